@@ -1,0 +1,31 @@
+# qorta_module(<name>): adds every source under the calling folder (except its
+# tests/ folders) to the engine library, and builds the folder's tests/ into
+# one GoogleTest program "<name>_tests" registered with CTest.
+#
+# Sources are found by globbing so that a module's files are its own business;
+# CONFIGURE_DEPENDS makes new files show up without touching any CMakeLists.
+function(qorta_module name)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER _sources EXCLUDE REGEX "/tests/")
+  target_sources(qorta_runtime PRIVATE ${_sources})
+
+  if(QORTA_BUILD_TESTS)
+    file(GLOB_RECURSE _tests CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(_tests)
+      add_executable(${name}_tests ${_tests})
+      target_link_libraries(${name}_tests PRIVATE qorta_test_main qorta_runtime GTest::gtest GTest::gmock)
+      add_test(NAME ${name}_tests COMMAND ${name}_tests --gtest_brief=1
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900)
+    endif()
+  endif()
+endfunction()
+
+# qorta_benchmark(<name> <sources...>): one Google Benchmark program.
+function(qorta_benchmark name)
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE qorta_runtime benchmark::benchmark)
+endfunction()

@@ -1,0 +1,43 @@
+// The engine's allocation entry points. All engine allocations go through
+// these (and the global operator new/delete), which route them by label.
+#pragma once
+
+#include "runtime/core/memory/MemoryLabel.h"
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+enum AllocateOptions
+{
+    kAllocateOptionNone = 0,
+    kAllocateOptionReturnNullIfOutOfMemory = 1, // "may fail": no out-of-memory report
+};
+
+void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line);
+void* LabelAllocAligned(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+void LabelFree(void* pointer, MemoryLabel label);
+
+#define QORTA_MALLOC(label, size) LabelAlloc((size), (label), 16, __FILE__, __LINE__)
+#define QORTA_MALLOC_ALIGNED(label, size, align) LabelAlloc((size), (label), (align), __FILE__, __LINE__)
+#define QORTA_REALLOC(label, pointer, size) LabelRealloc((pointer), (size), 16, (label), 0, __FILE__, __LINE__)
+#define QORTA_FREE(label, pointer) LabelFree((pointer), (label))
+
+// Constructs a T in memory of the given label: QORTA_NEW(Foo, kMemManager)(args...)
+#define QORTA_NEW(type, label) new (LabelAlloc(sizeof(type), (label), alignof(type), __FILE__, __LINE__)) type
+
+template<class T>
+inline void QortaDelete(T* object, MemoryLabel label)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    LabelFree(const_cast<void*>(static_cast<const volatile void*>(object)), label);
+}
+#define QORTA_DELETE(object, label) QortaDelete((object), (label))
+
+// Process start and end on the main thread (after SetCurrentThreadAsMain):
+// attach creates the label allocators, detach retires them.
+void StartupAttachAllocatorRouter();
+void ShutdownDetachAllocatorRouter();

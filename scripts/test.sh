@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the engine and runs the whole suite.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/setup.sh
+
+# ccache outside the clone, keyed on paths relative to it, so a fresh clone reuses it.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/qorta-ccache}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+jobs="$(nproc)"
+build="${QORTA_BUILD_DIR:-build}"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+
+cd "$build"
+ctest --output-on-failure -j "$jobs"
