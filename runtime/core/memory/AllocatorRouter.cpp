@@ -43,3 +43,14 @@ void LabelFree(void* pointer, MemoryLabel)
 
 void StartupAttachAllocatorRouter() {}
 void ShutdownDetachAllocatorRouter() {}
+
+#include "runtime/core/memory/AllocatorRouter.h"
+
+void AllocatorRouter::AttachThread(int) {}
+void AllocatorRouter::DetachThread() {}
+
+AllocatorRouter* AllocatorRouterInstance()
+{
+    static AllocatorRouter router;
+    return &router;
+}

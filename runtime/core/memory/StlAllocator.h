@@ -1,0 +1,31 @@
+// Standard-library allocator that takes its memory from one memory label,
+// and the engine's string types built on it.
+#pragma once
+
+#include "runtime/core/memory/MemoryManager.h"
+
+#include <string>
+
+template<class T, MemoryLabel Label>
+struct StlAllocator
+{
+    typedef T value_type;
+
+    StlAllocator() noexcept = default;
+    template<class U> StlAllocator(const StlAllocator<U, Label>&) noexcept {}
+    template<class U> struct rebind { typedef StlAllocator<U, Label> other; };
+
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(LabelAlloc(count * sizeof(T), Label, alignof(T) > 16 ? (int)alignof(T) : 16, __FILE__, __LINE__));
+    }
+    void deallocate(T* pointer, size_t) noexcept { LabelFree(pointer, Label); }
+
+    template<class U> bool operator==(const StlAllocator<U, Label>&) const noexcept { return true; }
+    template<class U> bool operator!=(const StlAllocator<U, Label>&) const noexcept { return false; }
+};
+
+// Object names, paths and version strings (label 55 "String").
+typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemString>> EngineString;
+// Short-lived text in the calling thread's temporary memory (label 78).
+typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemTempAlloc>> TempString;
