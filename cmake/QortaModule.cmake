@@ -16,7 +16,11 @@ function(qorta_module name)
     if(_tests)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_test_main qorta_runtime GTest::gtest GTest::gmock)
-      add_test(NAME ${name}_tests COMMAND ${name}_tests --gtest_brief=1
+      set(_args --gtest_brief=1)
+      if(QORTA_TEST_FILTER)
+        list(APPEND _args --gtest_filter=${QORTA_TEST_FILTER})
+      endif()
+      add_test(NAME ${name}_tests COMMAND ${name}_tests ${_args}
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900)
     endif()
