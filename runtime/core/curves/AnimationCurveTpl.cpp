@@ -176,7 +176,7 @@ void AnimationCurveTpl<T>::FindIndexForSampling(const Cache& cache, float time, 
     // A time before the first key (the repeat mapping can round just below it)
     // takes the first segment rather than a key before the array.
     lhs = std::max(p - 1, 0);
-    rhs = std::min(p, n - 1);
+    rhs = std::min(lhs + 1, n - 1);
 }
 
 template<class T>
