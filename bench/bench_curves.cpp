@@ -42,37 +42,46 @@ std::vector<float> SampleTimes(bool coherent)
     return times;
 }
 
+// Calls sample(time) over the coherent (argument 1) or random (0) times.
+template<class Sample>
+void RunSampling(benchmark::State& state, Sample sample)
+{
+    const std::vector<float> times = SampleTimes(state.range(0) != 0);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        sample(times[i]);
+        i = i + 1 == times.size() ? 0 : i + 1;
+    }
+    state.SetLabel(state.range(0) ? "coherent" : "random");
+}
+
 void BM_FloatEvaluate(benchmark::State& state)
 {
     AnimationCurve curve;
     FillCurve(curve, FloatAt);
     curve.SetPostInfinity(kCurveWrapRepeat);
-    const std::vector<float> times = SampleTimes(state.range(0) != 0);
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(curve.Evaluate(times[i]));
-        i = i + 1 == times.size() ? 0 : i + 1;
-    }
-    state.SetLabel(state.range(0) ? "coherent" : "random");
+    RunSampling(state, [&](float t) { benchmark::DoNotOptimize(curve.Evaluate(t)); });
 }
 BENCHMARK(BM_FloatEvaluate)->Arg(1)->Arg(0);
+
+// Samples a curve whose evaluation writes an out value.
+template<class Curve, class Value, class Evaluate>
+void SampleIntoValue(benchmark::State& state, Value (*valueAt)(int), Evaluate evaluate)
+{
+    Curve curve;
+    FillCurve(curve, valueAt);
+    Value value;
+    RunSampling(state, [&](float t) {
+        evaluate(curve, t, value);
+        benchmark::DoNotOptimize(value);
+    });
+}
 
 template<class Curve, class Value>
 void BM_ClampedSampling(benchmark::State& state, Value (*valueAt)(int))
 {
-    Curve curve;
-    FillCurve(curve, valueAt);
-    const std::vector<float> times = SampleTimes(state.range(0) != 0);
-    size_t i = 0;
-    Value value;
-    for (auto _ : state)
-    {
-        curve.EvaluateClamped(times[i], value);
-        benchmark::DoNotOptimize(value);
-        i = i + 1 == times.size() ? 0 : i + 1;
-    }
-    state.SetLabel(state.range(0) ? "coherent" : "random");
+    SampleIntoValue<Curve>(state, valueAt, [](Curve& curve, float t, Value& value) { curve.EvaluateClamped(t, value); });
 }
 
 void BM_FloatClamped(benchmark::State& state) { BM_ClampedSampling<AnimationCurve, float>(state, FloatAt); }
@@ -85,18 +94,7 @@ BENCHMARK(BM_QuaternionClamped)->Arg(1)->Arg(0);
 // The ping-pong path: wrapped Hermite evaluation with no cache to hit.
 void BM_FloatUncached(benchmark::State& state)
 {
-    AnimationCurve curve;
-    FillCurve(curve, FloatAt);
-    const std::vector<float> times = SampleTimes(state.range(0) != 0);
-    size_t i = 0;
-    float value;
-    for (auto _ : state)
-    {
-        curve.EvaluateUncached(times[i], value);
-        benchmark::DoNotOptimize(value);
-        i = i + 1 == times.size() ? 0 : i + 1;
-    }
-    state.SetLabel(state.range(0) ? "coherent" : "random");
+    SampleIntoValue<AnimationCurve>(state, FloatAt, [](AnimationCurve& curve, float t, float& value) { curve.EvaluateUncached(t, value); });
 }
 BENCHMARK(BM_FloatUncached)->Arg(1)->Arg(0);
 }
