@@ -11,68 +11,51 @@
 
 namespace mathref
 {
-// Row-major double 3x3 and 4x4 matrices.
-struct D3
+// Row-major double N x N matrices, identity when constructed.
+template<int N>
+struct DMat
 {
-    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double m[N][N];
+    DMat()
+    {
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                m[i][j] = i == j ? 1.0 : 0.0;
+    }
 };
-struct D4
-{
-    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-};
+using D3 = DMat<3>;
+using D4 = DMat<4>;
 
-inline D3 Mul(const D3& a, const D3& b)
+inline double At(const Matrix3x3f& f, int i, int j) { return f.Get(i, j); }
+inline double At(const Matrix4x4f& f, int i, int j) { return f.Get(i, j); }
+template<int N>
+double At(const DMat<N>& d, int i, int j) { return d.m[i][j]; }
+
+template<int N>
+DMat<N> Mul(const DMat<N>& a, const DMat<N>& b)
 {
-    D3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    DMat<N> r;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
         {
             r.m[i][j] = 0;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < N; ++k)
                 r.m[i][j] += a.m[i][k] * b.m[k][j];
         }
     return r;
 }
 
-inline D4 Mul(const D4& a, const D4& b)
+template<int N, typename Matrix>
+DMat<N> Widen(const Matrix& f)
 {
-    D4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-        {
-            r.m[i][j] = 0;
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-        }
+    DMat<N> r;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            r.m[i][j] = At(f, i, j);
     return r;
 }
-
-inline D4 ToD(const Matrix4x4f& f)
-{
-    D4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = f.Get(i, j);
-    return r;
-}
-
-inline D3 ToD(const Matrix3x3f& f)
-{
-    D3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r.m[i][j] = f.Get(i, j);
-    return r;
-}
-
-inline Matrix4x4f ToF(const D4& d)
-{
-    Matrix4x4f r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.Get(i, j) = float(d.m[i][j]);
-    return r;
-}
+inline D4 ToD(const Matrix4x4f& f) { return Widen<4>(f); }
+inline D3 ToD(const Matrix3x3f& f) { return Widen<3>(f); }
 
 // Right-handed rotation by angle about a unit axis (Rodrigues).
 inline D3 AxisAngle(double x, double y, double z, double angle)
@@ -93,25 +76,13 @@ inline void Apply(const D3& r, const double in[3], double out[3])
         out[i] = r.m[i][0] * in[0] + r.m[i][1] * in[1] + r.m[i][2] * in[2];
 }
 
-inline void ExpectNear(const D3& expected, const Matrix3x3f& actual, double tolerance)
+// actual is a float matrix or another double one.
+template<int N, typename Matrix>
+void ExpectNear(const DMat<N>& expected, const Matrix& actual, double tolerance)
 {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_NEAR(expected.m[i][j], actual.Get(i, j), tolerance) << "element (" << i << ", " << j << ")";
-}
-
-inline void ExpectNear(const D4& expected, const Matrix4x4f& actual, double tolerance)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(expected.m[i][j], actual.Get(i, j), tolerance) << "element (" << i << ", " << j << ")";
-}
-
-inline void ExpectNear(const D4& expected, const D4& actual, double tolerance)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(expected.m[i][j], actual.m[i][j], tolerance) << "element (" << i << ", " << j << ")";
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            EXPECT_NEAR(expected.m[i][j], At(actual, i, j), tolerance) << "element (" << i << ", " << j << ")";
 }
 
 inline void ExpectNear(const Vector3f& expected, const Vector3f& actual, double tolerance)
