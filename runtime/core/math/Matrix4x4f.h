@@ -17,6 +17,7 @@ struct Matrix4x4f
                         0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
     Matrix4x4f() = default;
+    explicit Matrix4x4f(const Matrix3x3f& m) : Matrix4x4f(FromMatrix3x3f(m)) {}
     static Matrix4x4f Identity() { return Matrix4x4f(); }
     static Matrix4x4f FromMatrix3x3f(const Matrix3x3f& m);
     static Matrix4x4f FromTranslation(const Vector3f& t);

@@ -378,7 +378,7 @@ TEST(Matrix3x3f, AxisAngleAndProductMatchTheReference)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(kAffine.Get(i, j), narrowed.Get(i, j));
-    const Matrix4x4f widened = Matrix4x4f::FromMatrix3x3f(narrowed);
+    const Matrix4x4f widened(narrowed);
     EXPECT_EQ(0.0f, widened.Get(3, 0));
     EXPECT_EQ(0.0f, widened.Get(0, 3));
     EXPECT_EQ(1.0f, widened.Get(3, 3));

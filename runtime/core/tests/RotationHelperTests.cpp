@@ -68,6 +68,8 @@ TEST(RotationHelpers, FromToQuaternionOfOppositeAndDegenerateVectors)
     EXPECT_EQ(Quaternionf::Identity(), FromToQuaternion(zero, unit));
     EXPECT_EQ(Quaternionf::Identity(), FromToQuaternion(unit, zero));
     EXPECT_EQ(Quaternionf::Identity(), FromToQuaternion(tiny, unit));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(Quaternionf::Identity(), FromToQuaternion(Vector3f(nan, 0, 0), unit)) << "unusable input gives no rotation";
     EXPECT_EQ(Quaternionf::Identity(), FromToQuaternion(unit, unit * 3.0f));
     // Within about 0.0014 rad the rotation is taken as none at all.
     EXPECT_EQ(Quaternionf::Identity(), FromToQuaternion(Vector3f(0.3f, -2, 0), Vector3f(0.3f, -2, 1e-3f)));
