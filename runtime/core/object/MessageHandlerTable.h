@@ -116,45 +116,47 @@ MessageHandlerTable* MessageHandlerTableInstance();
 
 void SendMessageToObject(Object* object, const MessageIdentifier& message, MessageData& data);
 
-// Delivery to every component of a list, in list order. The list offers
-// size(), ClassIDAt(i) (the class recorded with the entry) and ResolveAt(i)
-// (the component, resolving a stored reference). The length is re-read after
-// each call: handlers may add or remove components, and the walk simply goes
-// on with the next index. Entries whose class cannot receive the message are
-// skipped without being resolved.
-template<class ComponentList>
-void SendMessageToComponentList(ComponentList& list, const MessageIdentifier& message, MessageData& data)
+// Walks a component list for the receivers of one message, in list order. The
+// list offers size(), ClassIDAt(i) (the class recorded with the entry) and
+// ResolveAt(i) (the component, resolving a stored reference). The length is
+// re-read after each call: handlers may add or remove components, and the
+// walk simply goes on with the next index. Entries whose class cannot receive
+// the message are skipped without being resolved. The visit returns true to
+// stop; the result says whether it stopped.
+template<class ComponentList, class Visit>
+bool VisitMessageReceivers(ComponentList& list, int messageIndex, Visit visit)
 {
     const MessageHandlerTable* table = MessageHandlerTableInstance();
     if (table == nullptr)
-        return;
-    int index = message.messageIndex;
+        return false;
     for (int i = 0; i < (int)list.size(); ++i)
     {
         ClassID classID = list.ClassIDAt(i);
-        if (!table->CanReceive(classID, index))
+        if (!table->CanReceive(classID, messageIndex))
             continue;
         Object* component = list.ResolveAt(i);
-        if (component != nullptr)
-            table->Invoke(classID, component, index, data);
+        if (component != nullptr && visit(*table, classID, component))
+            return true;
     }
+    return false;
+}
+
+// Delivery to every component of a list (what a game object does for its own).
+template<class ComponentList>
+void SendMessageToComponentList(ComponentList& list, const MessageIdentifier& message, MessageData& data)
+{
+    int index = message.messageIndex;
+    VisitMessageReceivers(list, index, [&](const MessageHandlerTable& table, ClassID classID, Object* component) {
+        table.Invoke(classID, component, index, data);
+        return false;
+    });
 }
 
 template<class ComponentList>
 bool WillComponentListHandleMessage(ComponentList& list, const MessageIdentifier& message)
 {
-    const MessageHandlerTable* table = MessageHandlerTableInstance();
-    if (table == nullptr)
-        return false;
     int index = message.messageIndex;
-    for (int i = 0; i < (int)list.size(); ++i)
-    {
-        ClassID classID = list.ClassIDAt(i);
-        if (!table->CanReceive(classID, index))
-            continue;
-        Object* component = list.ResolveAt(i);
-        if (component != nullptr && table->WillHandle(classID, component, index))
-            return true;
-    }
-    return false;
+    return VisitMessageReceivers(list, index, [&](const MessageHandlerTable& table, ClassID classID, Object* component) {
+        return table.WillHandle(classID, component, index);
+    });
 }

@@ -1,6 +1,9 @@
 #include "runtime/core/object/ObjectPersistence.h"
 #include "runtime/core/tests/ObjectTestClasses.h"
 
+#include <set>
+#include <thread>
+
 namespace
 {
 class ObjectLifetime : public ObjectModelTest
@@ -189,4 +192,30 @@ TEST_F(ObjectLifetime, CompareBaseObjectsTreatsDestroyedObjectsAsNull)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareBaseObjects(c.a, c.b), c.equal) << c.name;
+}
+
+class ObjectMapConcurrency : public ObjectLifetime {};
+
+TEST_F(ObjectMapConcurrency, ThreadsCreateLookUpAndDestroyTheirOwnObjects)
+{
+    const int kThreads = 4, kPerThread = 500;
+    std::vector<std::vector<int>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i)
+                ids[t].push_back(Object::CreateByClassID(kClassEditorExtension, 0, kMemBaseObject, 0)->GetInstanceID());
+            for (int id : ids[t])
+                if (Object::InstanceIDToObjectLocked(id) == nullptr)
+                    ADD_FAILURE() << "lost " << id;
+            for (int id : ids[t])
+                Object::DestroyByInstanceID(id);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int> unique;
+    for (const std::vector<int>& perThread : ids)
+        unique.insert(perThread.begin(), perThread.end());
+    EXPECT_EQ((int)unique.size(), kThreads * kPerThread) << "every object got its own ID";
+    EXPECT_EQ(Object::FindAllDerivedObjects(kClassObject, nullptr, 0), 0);
 }
