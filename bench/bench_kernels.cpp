@@ -44,7 +44,7 @@ void Finish(benchmark::State& state, int itemsPerCall)
 }
 
 // Table entries: position only, position + normal + 2 words, all + 5 words.
-void BM_TransformVertices(benchmark::State& state, const TransformVerticesKernel* table)
+void BM_TransformVertices(benchmark::State& state, const TransformVerticesKernelTable& table)
 {
     const int entry = (int)state.range(0);
     const int group = entry / 6, words = entry % 6;
@@ -77,9 +77,9 @@ void BM_Sprite(benchmark::State& state, TransformSpriteVerticesKernel kernel, st
     Finish(state, kVertexCount);
 }
 BENCHMARK_CAPTURE(BM_Sprite, P_simd, TransformSpriteVertices, 24);
-BENCHMARK_CAPTURE(BM_Sprite, P_scalar, ReferenceKernels::TransformSpriteVertices, 24);
+BENCHMARK_CAPTURE(BM_Sprite, P_scalar, ReferenceKernels::TransformSpriteVerticesKernels[0], 24);
 BENCHMARK_CAPTURE(BM_Sprite, NT_simd, TransformSpriteVerticesNT, 52);
-BENCHMARK_CAPTURE(BM_Sprite, NT_scalar, ReferenceKernels::TransformSpriteVerticesNT, 52);
+BENCHMARK_CAPTURE(BM_Sprite, NT_scalar, ReferenceKernels::TransformSpriteVerticesKernels[2], 52);
 
 void BM_Skin(benchmark::State& state, SkinVerticesKernel kernel, int bones, std::size_t stride)
 {
@@ -109,58 +109,60 @@ void BM_Skin(benchmark::State& state, SkinVerticesKernel kernel, int bones, std:
     }
     Finish(state, kVertexCount);
 }
-#define QORTA_SKIN_BENCH(name, bones, stride)                                        \
-    BENCHMARK_CAPTURE(BM_Skin, name##_simd, name, bones, stride);                    \
-    BENCHMARK_CAPTURE(BM_Skin, name##_scalar, ReferenceKernels::name, bones, stride)
-QORTA_SKIN_BENCH(Skin1BoneP, 1, kSkinStrideP);
-QORTA_SKIN_BENCH(Skin1BonePN, 1, kSkinStridePN);
-QORTA_SKIN_BENCH(Skin1BonePNT, 1, kSkinStridePNT);
-QORTA_SKIN_BENCH(Skin2BonesP, 2, kSkinStrideP);
-QORTA_SKIN_BENCH(Skin2BonesPN, 2, kSkinStridePN);
-QORTA_SKIN_BENCH(Skin2BonesPNT, 2, kSkinStridePNT);
-QORTA_SKIN_BENCH(Skin4BonesP, 4, kSkinStrideP);
-QORTA_SKIN_BENCH(Skin4BonesPN, 4, kSkinStridePN);
-QORTA_SKIN_BENCH(Skin4BonesPNT, 4, kSkinStridePNT);
+#define QORTA_SKIN_BENCH(name, bones, normals, tangents, stride)                                                       \
+    BENCHMARK_CAPTURE(BM_Skin, name##_simd, name, bones, stride);                                                       \
+    BENCHMARK_CAPTURE(BM_Skin, name##_scalar, ReferenceKernels::SelectSkinVerticesKernel(bones, normals, tangents), bones, stride)
+QORTA_SKIN_BENCH(Skin1BoneP, 1, false, false, kSkinStrideP);
+QORTA_SKIN_BENCH(Skin1BonePN, 1, true, false, kSkinStridePN);
+QORTA_SKIN_BENCH(Skin1BonePNT, 1, true, true, kSkinStridePNT);
+QORTA_SKIN_BENCH(Skin2BonesP, 2, false, false, kSkinStrideP);
+QORTA_SKIN_BENCH(Skin2BonesPN, 2, true, false, kSkinStridePN);
+QORTA_SKIN_BENCH(Skin2BonesPNT, 2, true, true, kSkinStridePNT);
+QORTA_SKIN_BENCH(Skin4BonesP, 4, false, false, kSkinStrideP);
+QORTA_SKIN_BENCH(Skin4BonesPN, 4, true, false, kSkinStridePN);
+QORTA_SKIN_BENCH(Skin4BonesPNT, 4, true, true, kSkinStridePNT);
 
 typedef void (*MatrixArrayKernel)(const Matrix4x4f*, const Matrix4x4f*, Matrix4x4f*, int);
 typedef void (*SkinMatrixKernel)(const Matrix4x4f*, const Matrix4x4f*, const Matrix4x4f*, Matrix4x4f*, int);
 
-// Matrices per second: 256 products, or 256 bones' skinning matrices.
+// Matrices per second over 256 products, or 256 bones' skinning matrices.
+struct MatrixArrays
+{
+    static const int kCount = 256;
+    std::vector<Matrix4x4f> a, b, out;
+    MatrixArrays() : a(kCount), b(kCount), out(kCount)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            a[i] = MatrixAt(i);
+            b[i] = MatrixAt(i + kCount);
+        }
+    }
+};
+
 void BM_MatrixArrays(benchmark::State& state, MatrixArrayKernel kernel)
 {
-    const int count = 256;
-    std::vector<Matrix4x4f> a(count), b(count), out(count);
-    for (int i = 0; i < count; ++i)
-    {
-        a[i] = MatrixAt(i);
-        b[i] = MatrixAt(i + count);
-    }
+    MatrixArrays m;
     for (auto _ : state)
     {
-        kernel(a.data(), b.data(), out.data(), count);
+        kernel(m.a.data(), m.b.data(), m.out.data(), MatrixArrays::kCount);
         benchmark::ClobberMemory();
     }
-    Finish(state, count);
+    Finish(state, MatrixArrays::kCount);
 }
 BENCHMARK_CAPTURE(BM_MatrixArrays, simd, MultiplyMatrixArrays4x4);
 BENCHMARK_CAPTURE(BM_MatrixArrays, scalar, ReferenceKernels::MultiplyMatrixArrays4x4);
 
 void BM_SkinMatrices(benchmark::State& state, SkinMatrixKernel kernel)
 {
-    const int count = 256;
-    std::vector<Matrix4x4f> world(count), bind(count), out(count);
-    for (int i = 0; i < count; ++i)
-    {
-        world[i] = MatrixAt(i);
-        bind[i] = MatrixAt(i + count);
-    }
+    MatrixArrays m;
     const Matrix4x4f root = MatrixAt(-1);
     for (auto _ : state)
     {
-        kernel(&root, world.data(), bind.data(), out.data(), count);
+        kernel(&root, m.a.data(), m.b.data(), m.out.data(), MatrixArrays::kCount);
         benchmark::ClobberMemory();
     }
-    Finish(state, count);
+    Finish(state, MatrixArrays::kCount);
 }
 BENCHMARK_CAPTURE(BM_SkinMatrices, simd, BuildSkinMatricesNeon);
 BENCHMARK_CAPTURE(BM_SkinMatrices, scalar, ReferenceKernels::BuildSkinMatrices);

@@ -15,21 +15,21 @@ struct KernelCase
 {
     const char* name;
     SkinVerticesKernel simd;
-    SkinVerticesKernel reference;
     int bones;
+    bool normals, tangents;
     std::size_t stride;
 };
 
 const KernelCase kKernels[] = {
-    {"Skin1BoneP", Skin1BoneP, ReferenceKernels::Skin1BoneP, 1, kSkinStrideP},
-    {"Skin1BonePN", Skin1BonePN, ReferenceKernels::Skin1BonePN, 1, kSkinStridePN},
-    {"Skin1BonePNT", Skin1BonePNT, ReferenceKernels::Skin1BonePNT, 1, kSkinStridePNT},
-    {"Skin2BonesP", Skin2BonesP, ReferenceKernels::Skin2BonesP, 2, kSkinStrideP},
-    {"Skin2BonesPN", Skin2BonesPN, ReferenceKernels::Skin2BonesPN, 2, kSkinStridePN},
-    {"Skin2BonesPNT", Skin2BonesPNT, ReferenceKernels::Skin2BonesPNT, 2, kSkinStridePNT},
-    {"Skin4BonesP", Skin4BonesP, ReferenceKernels::Skin4BonesP, 4, kSkinStrideP},
-    {"Skin4BonesPN", Skin4BonesPN, ReferenceKernels::Skin4BonesPN, 4, kSkinStridePN},
-    {"Skin4BonesPNT", Skin4BonesPNT, ReferenceKernels::Skin4BonesPNT, 4, kSkinStridePNT},
+    {"Skin1BoneP", Skin1BoneP, 1, false, false, kSkinStrideP},
+    {"Skin1BonePN", Skin1BonePN, 1, true, false, kSkinStridePN},
+    {"Skin1BonePNT", Skin1BonePNT, 1, true, true, kSkinStridePNT},
+    {"Skin2BonesP", Skin2BonesP, 2, false, false, kSkinStrideP},
+    {"Skin2BonesPN", Skin2BonesPN, 2, true, false, kSkinStridePN},
+    {"Skin2BonesPNT", Skin2BonesPNT, 2, true, true, kSkinStridePNT},
+    {"Skin4BonesP", Skin4BonesP, 4, false, false, kSkinStrideP},
+    {"Skin4BonesPN", Skin4BonesPN, 4, true, false, kSkinStridePN},
+    {"Skin4BonesPNT", Skin4BonesPNT, 4, true, true, kSkinStridePNT},
 };
 
 // Influence records of any width as raw bytes: weights first, then indices.
@@ -76,7 +76,9 @@ TEST(SkinVertices, EveryKernelAndCountMatchesTheReference)
             source.Fill(vertices);
             const std::vector<std::uint8_t> influences = MakeInfluences(k.bones, count, source);
 
-            const std::vector<std::uint8_t> expected = Skin(k.reference, bones, vertices, influences);
+            const SkinVerticesKernel reference = ReferenceKernels::SelectSkinVerticesKernel(k.bones, k.normals, k.tangents);
+            ASSERT_NE(nullptr, reference);
+            const std::vector<std::uint8_t> expected = Skin(reference, bones, vertices, influences);
             const std::vector<std::uint8_t> actual = Skin(k.simd, bones, vertices, influences);
             ExpectSameBytes(expected.data(), actual.data(), expected.size());
             // The guard after the last vertex is untouched.
@@ -136,14 +138,18 @@ TEST(SkinVertices, TranslationIsAddedLast)
 
 TEST(SkinVertices, KernelSelection)
 {
-    struct Case { int bones; bool normals, tangents; SkinVerticesKernel expected; };
-    const Case cases[] = {
-        {1, false, false, Skin1BoneP}, {1, true, false, Skin1BonePN}, {1, true, true, Skin1BonePNT},
-        {2, false, false, Skin2BonesP}, {2, true, true, Skin2BonesPNT}, {4, true, false, Skin4BonesPN},
-        {4, true, true, Skin4BonesPNT}, {4, false, true, nullptr}, {1, false, true, nullptr},
-        {3, true, false, nullptr}, {0, false, false, nullptr}, {-1, false, false, nullptr},
-    };
+    for (const KernelCase& k : kKernels)
+        EXPECT_EQ(k.simd, SelectSkinVerticesKernel(k.bones, k.normals, k.tangents)) << k.name;
+}
+
+TEST(SkinVertices, NoKernelForOtherBoneCountsOrTangentsWithoutNormals)
+{
+    struct Case { int bones; bool normals, tangents; };
+    const Case cases[] = {{4, false, true}, {1, false, true}, {3, true, false}, {0, false, false}, {-1, false, false}, {8, true, true}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, SelectSkinVerticesKernel(c.bones, c.normals, c.tangents))
-            << c.bones << " bones, normals " << c.normals << ", tangents " << c.tangents;
+    {
+        SCOPED_TRACE(testing::Message() << c.bones << " bones, normals " << c.normals << ", tangents " << c.tangents);
+        EXPECT_EQ(nullptr, SelectSkinVerticesKernel(c.bones, c.normals, c.tangents));
+        EXPECT_EQ(nullptr, ReferenceKernels::SelectSkinVerticesKernel(c.bones, c.normals, c.tangents));
+    }
 }

@@ -121,9 +121,9 @@ TEST(TransformSpriteVertices, VariantsMatchTheReferenceAndCarryConstants)
 {
     struct Case { const char* name; TransformSpriteVerticesKernel simd, reference; std::size_t packed; };
     const Case cases[] = {
-        {"P", TransformSpriteVertices, ReferenceKernels::TransformSpriteVertices, 24},
-        {"N", TransformSpriteVerticesN, ReferenceKernels::TransformSpriteVerticesN, 36},
-        {"NT", TransformSpriteVerticesNT, ReferenceKernels::TransformSpriteVerticesNT, 52},
+        {"P", TransformSpriteVertices, ReferenceKernels::TransformSpriteVerticesKernels[0], 24},
+        {"N", TransformSpriteVerticesN, ReferenceKernels::TransformSpriteVerticesKernels[1], 36},
+        {"NT", TransformSpriteVerticesNT, ReferenceKernels::TransformSpriteVerticesKernels[2], 52},
     };
     const std::uint32_t color = 0x80FF4020u;
     for (const Case& c : cases)

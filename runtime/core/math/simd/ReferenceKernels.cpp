@@ -62,6 +62,12 @@ void TransformVerticesScalar(const void* source, const void* sourceEnd, const vo
     } while (src < sourceEnd);
 }
 
+template<int kGroup, int kCopyWords>
+struct ScalarEntry
+{
+    static constexpr TransformVerticesKernel kKernel = TransformVerticesScalar<kGroup, kCopyWords>;
+};
+
 template<bool kNormal, bool kTangent>
 void TransformSpriteVerticesScalar(const void* source, const void* sourceEnd, const Matrix4x4f& m, void* destination, std::uint32_t color)
 {
@@ -174,36 +180,18 @@ void BuildSkinMatrices(const Matrix4x4f* root, const Matrix4x4f* boneWorld, cons
     }
 }
 
-const TransformVerticesKernel TransformVerticesKernels[kTransformVerticesKernelCount] = {
-    TransformVerticesScalar<0, 0>, TransformVerticesScalar<0, 1>, TransformVerticesScalar<0, 2>,
-    TransformVerticesScalar<0, 3>, TransformVerticesScalar<0, 4>, TransformVerticesScalar<0, 5>,
-    TransformVerticesScalar<1, 0>, TransformVerticesScalar<1, 1>, TransformVerticesScalar<1, 2>,
-    TransformVerticesScalar<1, 3>, TransformVerticesScalar<1, 4>, TransformVerticesScalar<1, 5>,
-    TransformVerticesScalar<2, 0>, TransformVerticesScalar<2, 1>, TransformVerticesScalar<2, 2>,
-    TransformVerticesScalar<2, 3>, TransformVerticesScalar<2, 4>, TransformVerticesScalar<2, 5>};
+const TransformVerticesKernelTable TransformVerticesKernels = BuildTransformVerticesTable<ScalarEntry>();
 
-void TransformSpriteVertices(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* destination, std::uint32_t color)
+const TransformSpriteVerticesKernel TransformSpriteVerticesKernels[3] = {
+    TransformSpriteVerticesScalar<false, false>, TransformSpriteVerticesScalar<true, false>, TransformSpriteVerticesScalar<true, true>};
+
+SkinVerticesKernel SelectSkinVerticesKernel(int bonesPerVertex, bool skinNormals, bool skinTangents)
 {
-    TransformSpriteVerticesScalar<false, false>(source, sourceEnd, matrix, destination, color);
+    static const SkinVerticesKernel kKernels[kSkinVerticesKernelCount] = {
+        SkinVerticesScalar<std::int32_t, 1>, SkinVerticesScalar<std::int32_t, 2>, SkinVerticesScalar<std::int32_t, 3>,
+        SkinVerticesScalar<BoneWeights2, 1>, SkinVerticesScalar<BoneWeights2, 2>, SkinVerticesScalar<BoneWeights2, 3>,
+        SkinVerticesScalar<BoneWeights4, 1>, SkinVerticesScalar<BoneWeights4, 2>, SkinVerticesScalar<BoneWeights4, 3>};
+    const int index = SkinVerticesKernelIndex(bonesPerVertex, skinNormals, skinTangents);
+    return index < 0 ? nullptr : kKernels[index];
 }
-
-void TransformSpriteVerticesN(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* destination, std::uint32_t color)
-{
-    TransformSpriteVerticesScalar<true, false>(source, sourceEnd, matrix, destination, color);
-}
-
-void TransformSpriteVerticesNT(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* destination, std::uint32_t color)
-{
-    TransformSpriteVerticesScalar<true, true>(source, sourceEnd, matrix, destination, color);
-}
-
-void Skin1BoneP(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<std::int32_t, 1>(b, s, e, i, d); }
-void Skin1BonePN(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<std::int32_t, 2>(b, s, e, i, d); }
-void Skin1BonePNT(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<std::int32_t, 3>(b, s, e, i, d); }
-void Skin2BonesP(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<BoneWeights2, 1>(b, s, e, i, d); }
-void Skin2BonesPN(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<BoneWeights2, 2>(b, s, e, i, d); }
-void Skin2BonesPNT(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<BoneWeights2, 3>(b, s, e, i, d); }
-void Skin4BonesP(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<BoneWeights4, 1>(b, s, e, i, d); }
-void Skin4BonesPN(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<BoneWeights4, 2>(b, s, e, i, d); }
-void Skin4BonesPNT(const Matrix4x4f* b, const void* s, const void* e, const void* i, void* d) { SkinVerticesScalar<BoneWeights4, 3>(b, s, e, i, d); }
 }

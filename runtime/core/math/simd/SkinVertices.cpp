@@ -143,17 +143,8 @@ void Skin4BonesPNT(const Matrix4x4f* bones, const void* sourceBegin, const void*
 
 SkinVerticesKernel SelectSkinVerticesKernel(int bonesPerVertex, bool skinNormals, bool skinTangents)
 {
-    if (skinTangents && !skinNormals)
-        return nullptr;
-    const int channels = skinTangents ? 2 : skinNormals ? 1 : 0;
-    static const SkinVerticesKernel kKernels[3][3] = {{Skin1BoneP, Skin1BonePN, Skin1BonePNT},
-                                                      {Skin2BonesP, Skin2BonesPN, Skin2BonesPNT},
-                                                      {Skin4BonesP, Skin4BonesPN, Skin4BonesPNT}};
-    switch (bonesPerVertex)
-    {
-    case 1: return kKernels[0][channels];
-    case 2: return kKernels[1][channels];
-    case 4: return kKernels[2][channels];
-    default: return nullptr;
-    }
+    static const SkinVerticesKernel kKernels[kSkinVerticesKernelCount] = {
+        Skin1BoneP, Skin1BonePN, Skin1BonePNT, Skin2BonesP, Skin2BonesPN, Skin2BonesPNT, Skin4BonesP, Skin4BonesPN, Skin4BonesPNT};
+    const int index = SkinVerticesKernelIndex(bonesPerVertex, skinNormals, skinTangents);
+    return index < 0 ? nullptr : kKernels[index];
 }

@@ -46,6 +46,27 @@ void Skin4BonesP(const Matrix4x4f* bones, const void* sourceBegin, const void* s
 void Skin4BonesPN(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
 void Skin4BonesPNT(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
 
+enum
+{
+    kSkinVerticesKernelCount = 9
+};
+
+// 3 * (bones 1, 2, 4 as 0, 1, 2) + (channels P, PN, PNT as 0, 1, 2), the order of
+// the nine kernels above; -1 for any other bone count and for tangents without normals.
+inline int SkinVerticesKernelIndex(int bonesPerVertex, bool skinNormals, bool skinTangents)
+{
+    if (skinTangents && !skinNormals)
+        return -1;
+    const int channels = skinTangents ? 2 : skinNormals ? 1 : 0;
+    switch (bonesPerVertex)
+    {
+    case 1: return channels;
+    case 2: return 3 + channels;
+    case 4: return 6 + channels;
+    default: return -1;
+    }
+}
+
 // The kernel for a bones-per-vertex setting (1, 2 or 4) and the channels to
 // skin; null for any other bone count and for tangents without normals, which
 // the skinned-mesh code reports as a failure without skinning anything.

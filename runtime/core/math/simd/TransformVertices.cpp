@@ -66,6 +66,12 @@ void TransformVerticesSimd(const void* source, const void* sourceEnd, const void
     } while (src < end);
 }
 
+template<int kGroup, int kCopyWords>
+struct SimdEntry
+{
+    static constexpr TransformVerticesKernel kKernel = TransformVerticesSimd<kGroup, kCopyWords>;
+};
+
 template<bool kNormal, bool kTangent>
 void TransformSpriteVerticesSimd(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* destination, std::uint32_t color)
 {
@@ -104,13 +110,7 @@ void TransformSpriteVerticesSimd(const void* source, const void* sourceEnd, cons
 
 }
 
-const TransformVerticesKernel TransformVerticesKernels[kTransformVerticesKernelCount] = {
-    TransformVerticesSimd<0, 0>, TransformVerticesSimd<0, 1>, TransformVerticesSimd<0, 2>,
-    TransformVerticesSimd<0, 3>, TransformVerticesSimd<0, 4>, TransformVerticesSimd<0, 5>,
-    TransformVerticesSimd<1, 0>, TransformVerticesSimd<1, 1>, TransformVerticesSimd<1, 2>,
-    TransformVerticesSimd<1, 3>, TransformVerticesSimd<1, 4>, TransformVerticesSimd<1, 5>,
-    TransformVerticesSimd<2, 0>, TransformVerticesSimd<2, 1>, TransformVerticesSimd<2, 2>,
-    TransformVerticesSimd<2, 3>, TransformVerticesSimd<2, 4>, TransformVerticesSimd<2, 5>};
+const TransformVerticesKernelTable TransformVerticesKernels = BuildTransformVerticesTable<SimdEntry>();
 
 void TransformSpriteVertices(const void* source, const void* sourceEnd, const Matrix4x4f& matrix, void* destination, std::uint32_t color)
 {

@@ -4,8 +4,10 @@
 // empty range) and writes exactly count times its packed size.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 struct Matrix4x4f;
 
@@ -24,10 +26,25 @@ enum
     kTransformVerticesKernelCount = kTransformVerticesGroupCount * (kTransformVerticesMaxCopyWords + 1)
 };
 
+typedef std::array<TransformVerticesKernel, kTransformVerticesKernelCount> TransformVerticesKernelTable;
+
 // Entry 6 * group + copied words. Group 0 writes position', then the words;
 // group 1 position', normal', the words; group 2 position', normal', the words,
 // tangent' (its w copied).
-extern const TransformVerticesKernel TransformVerticesKernels[kTransformVerticesKernelCount];
+extern const TransformVerticesKernelTable TransformVerticesKernels;
+
+template<template<int, int> class Entry, int... kEntries>
+constexpr TransformVerticesKernelTable BuildTransformVerticesTable(std::integer_sequence<int, kEntries...>)
+{
+    return {{Entry<kEntries / (kTransformVerticesMaxCopyWords + 1), kEntries % (kTransformVerticesMaxCopyWords + 1)>::kKernel...}};
+}
+
+// Entry<group, copied words>::kKernel for every entry, in table order.
+template<template<int, int> class Entry>
+constexpr TransformVerticesKernelTable BuildTransformVerticesTable()
+{
+    return BuildTransformVerticesTable<Entry>(std::make_integer_sequence<int, kTransformVerticesKernelCount>());
+}
 
 // Packed destination size of one vertex of a table entry.
 inline std::size_t TransformVerticesPackedSize(int group, int copyWords)
