@@ -27,8 +27,8 @@ void FillCurve(Curve& curve, Value (*valueAt)(int))
 }
 
 float FloatAt(int i) { return std::sin((float)i * 0.7f); }
-CurveVector3f VectorAt(int i) { return {FloatAt(i), FloatAt(i + 3), FloatAt(i + 7)}; }
-CurveQuaternionf QuaternionAt(int i) { return {FloatAt(i), FloatAt(i + 3), FloatAt(i + 7), FloatAt(i + 11)}; }
+Vector3f VectorAt(int i) { return {FloatAt(i), FloatAt(i + 3), FloatAt(i + 7)}; }
+Quaternionf QuaternionAt(int i) { return {FloatAt(i), FloatAt(i + 3), FloatAt(i + 7), FloatAt(i + 11)}; }
 
 // Frame times over the key range (coherent), or the same count scattered
 // uniformly over it and a little beyond (random).
@@ -85,8 +85,8 @@ void BM_ClampedSampling(benchmark::State& state, Value (*valueAt)(int))
 }
 
 void BM_FloatClamped(benchmark::State& state) { BM_ClampedSampling<AnimationCurve, float>(state, FloatAt); }
-void BM_Vector3Clamped(benchmark::State& state) { BM_ClampedSampling<AnimationCurveVector3, CurveVector3f>(state, VectorAt); }
-void BM_QuaternionClamped(benchmark::State& state) { BM_ClampedSampling<AnimationCurveQuaternion, CurveQuaternionf>(state, QuaternionAt); }
+void BM_Vector3Clamped(benchmark::State& state) { BM_ClampedSampling<AnimationCurveVector3, Vector3f>(state, VectorAt); }
+void BM_QuaternionClamped(benchmark::State& state) { BM_ClampedSampling<AnimationCurveQuaternion, Quaternionf>(state, QuaternionAt); }
 BENCHMARK(BM_FloatClamped)->Arg(1)->Arg(0);
 BENCHMARK(BM_Vector3Clamped)->Arg(1)->Arg(0);
 BENCHMARK(BM_QuaternionClamped)->Arg(1)->Arg(0);

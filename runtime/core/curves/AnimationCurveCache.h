@@ -16,7 +16,11 @@ struct AnimationCurveCache
     float timeEnd;
     T coeff[4];
 
-    AnimationCurveCache() : index(0), time(std::numeric_limits<float>::infinity()), timeEnd(0.0f), coeff() {}
+    AnimationCurveCache() : index(0), time(std::numeric_limits<float>::infinity()), timeEnd(0.0f)
+    {
+        for (T& c : coeff)
+            c = CurveValueTraits<T>::Zero();
+    }
 
     // An invalid cache starts at +infinity, so no finite query falls inside it;
     // timeEnd is left as it was.
@@ -45,13 +49,13 @@ struct AnimationCurveCache
     {
         time = start;
         timeEnd = end;
-        coeff[0] = T();
-        coeff[1] = T();
-        coeff[2] = T();
+        coeff[0] = CurveValueTraits<T>::Zero();
+        coeff[1] = CurveValueTraits<T>::Zero();
+        coeff[2] = CurveValueTraits<T>::Zero();
         coeff[3] = value;
     }
 };
 
 static_assert(sizeof(AnimationCurveCache<float>) == 28, "index, interval and 4 x 1 coefficients");
-static_assert(sizeof(AnimationCurveCache<CurveVector3f>) == 60, "index, interval and 4 x 3 coefficients");
-static_assert(sizeof(AnimationCurveCache<CurveQuaternionf>) == 76, "index, interval and 4 x 4 coefficients");
+static_assert(sizeof(AnimationCurveCache<Vector3f>) == 60, "index, interval and 4 x 3 coefficients");
+static_assert(sizeof(AnimationCurveCache<Quaternionf>) == 76, "index, interval and 4 x 4 coefficients");

@@ -5,4 +5,4 @@
 
 #include "runtime/core/curves/AnimationCurveTpl.h"
 
-typedef AnimationCurveTpl<CurveQuaternionf> AnimationCurveQuaternion;
+typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuaternion;

@@ -223,7 +223,7 @@ void AnimationCurveTpl<T>::EvaluateClampedSlow(float time, T& value)
     const int n = GetKeyCount();
     if (n == 0)
     {
-        value = T();
+        value = CurveValueTraits<T>::Zero();
         return;
     }
     if (time > m_Curve[n - 1].time)
@@ -258,5 +258,5 @@ void AnimationCurveTpl<T>::BuildCacheForTime(Cache& cache, float time, float tim
 }
 
 template class AnimationCurveTpl<float>;
-template class AnimationCurveTpl<CurveVector3f>;
-template class AnimationCurveTpl<CurveQuaternionf>;
+template class AnimationCurveTpl<Vector3f>;
+template class AnimationCurveTpl<Quaternionf>;

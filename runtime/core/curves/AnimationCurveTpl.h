@@ -104,5 +104,5 @@ protected:
 };
 
 extern template class AnimationCurveTpl<float>;
-extern template class AnimationCurveTpl<CurveVector3f>;
-extern template class AnimationCurveTpl<CurveQuaternionf>;
+extern template class AnimationCurveTpl<Vector3f>;
+extern template class AnimationCurveTpl<Quaternionf>;

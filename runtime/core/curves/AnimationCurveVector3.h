@@ -4,4 +4,4 @@
 
 #include "runtime/core/curves/AnimationCurveTpl.h"
 
-typedef AnimationCurveTpl<CurveVector3f> AnimationCurveVector3;
+typedef AnimationCurveTpl<Vector3f> AnimationCurveVector3;

@@ -3,44 +3,36 @@
 // applies to one component or to the whole value.
 #pragma once
 
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Vector3f.h"
+
 #include <type_traits>
-
-// Three and four packed floats in the order x, y, z(, w): the layout of the
-// math library's Vector3f and Quaternionf, so keys and caches keep their sizes
-// whichever of the two stands behind a curve.
-struct CurveVector3f
-{
-    float x, y, z;
-};
-
-struct CurveQuaternionf
-{
-    float x, y, z, w;
-};
-
-static_assert(sizeof(CurveVector3f) == 12 && std::is_standard_layout_v<CurveVector3f>, "three packed floats");
-static_assert(sizeof(CurveQuaternionf) == 16 && std::is_standard_layout_v<CurveQuaternionf>, "four packed floats");
 
 template<class T> struct CurveValueTraits;
 
+// Zero() is the all-zero value: slopes, coefficients and the empty curve's
+// value start from it (a value-initialised Quaternionf is the identity).
 template<> struct CurveValueTraits<float>
 {
     static constexpr int kComponents = 1;
     static constexpr bool kStepWholeValue = false;
+    static constexpr float Zero() { return 0.0f; }
 };
 
-template<> struct CurveValueTraits<CurveVector3f>
+template<> struct CurveValueTraits<Vector3f>
 {
     static constexpr int kComponents = 3;
     static constexpr bool kStepWholeValue = false;
+    static constexpr Vector3f Zero() { return Vector3f(0.0f, 0.0f, 0.0f); }
 };
 
 // A rotation cannot hold some of its components and blend the others, so one
 // stepped component steps the whole quaternion.
-template<> struct CurveValueTraits<CurveQuaternionf>
+template<> struct CurveValueTraits<Quaternionf>
 {
     static constexpr int kComponents = 4;
     static constexpr bool kStepWholeValue = true;
+    static constexpr Quaternionf Zero() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
 };
 
 // The curve arithmetic runs per component over the packed floats of a value.

@@ -13,15 +13,15 @@ struct KeyframeTpl
     T inSlope;
     T outSlope;
 
-    KeyframeTpl() : time(0.0f), value(), inSlope(), outSlope() {}
-    KeyframeTpl(float keyTime, const T& keyValue) : time(keyTime), value(keyValue), inSlope(), outSlope() {}
+    KeyframeTpl() : time(0.0f), value(CurveValueTraits<T>::Zero()), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero()) {}
+    KeyframeTpl(float keyTime, const T& keyValue) : time(keyTime), value(keyValue), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero()) {}
     KeyframeTpl(float keyTime, const T& keyValue, const T& keyInSlope, const T& keyOutSlope)
         : time(keyTime), value(keyValue), inSlope(keyInSlope), outSlope(keyOutSlope) {}
 };
 
 typedef KeyframeTpl<float> Keyframe;
-typedef KeyframeTpl<CurveVector3f> KeyframeVector3;
-typedef KeyframeTpl<CurveQuaternionf> KeyframeQuaternion;
+typedef KeyframeTpl<Vector3f> KeyframeVector3;
+typedef KeyframeTpl<Quaternionf> KeyframeQuaternion;
 
 static_assert(sizeof(Keyframe) == 16, "float key: time, value, inSlope, outSlope");
 static_assert(sizeof(KeyframeVector3) == 40, "vector key: time and three 3-float fields");

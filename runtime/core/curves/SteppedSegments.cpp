@@ -31,17 +31,17 @@ void SteppedSlope(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, T& slope
 
 void SteppedValueFloat(const Keyframe& lhs, const Keyframe& rhs, float& value) { SteppedValue(lhs, rhs, value); }
 void SteppedSlopeFloat(const Keyframe& lhs, const Keyframe& rhs, float& slope) { SteppedSlope(lhs, rhs, slope); }
-void SteppedValueVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, CurveVector3f& value) { SteppedValue(lhs, rhs, value); }
-void SteppedSlopeVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, CurveVector3f& slope) { SteppedSlope(lhs, rhs, slope); }
-void SteppedValueQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, CurveQuaternionf& value) { SteppedValue(lhs, rhs, value); }
-void SteppedSlopeQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, CurveQuaternionf& slope) { SteppedSlope(lhs, rhs, slope); }
+void SteppedValueVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, Vector3f& value) { SteppedValue(lhs, rhs, value); }
+void SteppedSlopeVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, Vector3f& slope) { SteppedSlope(lhs, rhs, slope); }
+void SteppedValueQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, Quaternionf& value) { SteppedValue(lhs, rhs, value); }
+void SteppedSlopeQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, Quaternionf& slope) { SteppedSlope(lhs, rhs, slope); }
 
-void SteppedCoefficientsVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, AnimationCurveCache<CurveVector3f>& cache)
+void SteppedCoefficientsVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, AnimationCurveCache<Vector3f>& cache)
 {
     ApplySteppedCoefficients(lhs, rhs, cache);
 }
 
-void SteppedCoefficientsQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, AnimationCurveCache<CurveQuaternionf>& cache)
+void SteppedCoefficientsQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, AnimationCurveCache<Quaternionf>& cache)
 {
     ApplySteppedCoefficients(lhs, rhs, cache);
 }

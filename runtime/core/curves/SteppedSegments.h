@@ -46,9 +46,9 @@ inline void ApplySteppedCoefficients(const KeyframeTpl<T>& lhs, const KeyframeTp
 
 void SteppedValueFloat(const Keyframe& lhs, const Keyframe& rhs, float& value);
 void SteppedSlopeFloat(const Keyframe& lhs, const Keyframe& rhs, float& slope);
-void SteppedValueVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, CurveVector3f& value);
-void SteppedSlopeVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, CurveVector3f& slope);
-void SteppedValueQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, CurveQuaternionf& value);
-void SteppedSlopeQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, CurveQuaternionf& slope);
-void SteppedCoefficientsVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, AnimationCurveCache<CurveVector3f>& cache);
-void SteppedCoefficientsQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, AnimationCurveCache<CurveQuaternionf>& cache);
+void SteppedValueVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, Vector3f& value);
+void SteppedSlopeVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, Vector3f& slope);
+void SteppedValueQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, Quaternionf& value);
+void SteppedSlopeQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, Quaternionf& slope);
+void SteppedCoefficientsVector3(const KeyframeVector3& lhs, const KeyframeVector3& rhs, AnimationCurveCache<Vector3f>& cache);
+void SteppedCoefficientsQuaternion(const KeyframeQuaternion& lhs, const KeyframeQuaternion& rhs, AnimationCurveCache<Quaternionf>& cache);

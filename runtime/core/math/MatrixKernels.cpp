@@ -1,31 +1,41 @@
-// Provisional: plain scalar forms of the matrix kernels with the exact arithmetic
-// of the vectorised ones, which replace this file.
+// The matrix kernels on four-lane vectors: every input matrix is read into
+// registers before the output is written, which is what lets outputs alias inputs.
 #include "runtime/core/math/MatrixKernels.h"
 
 #include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/simd/Float4.h"
 
-#include <cstring>
+using namespace Simd;
 
 void CopyMatrix4x4(const Matrix4x4f* source, Matrix4x4f* destination)
 {
-    std::memmove(destination->m_Data, source->m_Data, sizeof(source->m_Data));
+    StoreColumns(destination->m_Data, LoadColumns(source->m_Data));
 }
 
 void TransposeMatrix4x4Neon(const Matrix4x4f* source, Matrix4x4f* destination)
 {
-    Matrix4x4f result;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            result.Get(r, c) = source->Get(c, r);
-    *destination = result;
+    Columns m = LoadColumns(source->m_Data);
+    _MM_TRANSPOSE4_PS(m.c[0], m.c[1], m.c[2], m.c[3]);
+    StoreColumns(destination->m_Data, m);
 }
 
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
-    Matrix4x4f result;
-    for (int j = 0; j < 4; ++j)
-        for (int r = 0; r < 4; ++r)
-            result.Get(r, j) = ((a->Get(r, 0) * b->Get(0, j) + a->Get(r, 1) * b->Get(1, j)) + a->Get(r, 2) * b->Get(2, j))
-                               + a->Get(r, 3) * b->Get(3, j);
-    *out = result;
+    StoreColumns(out->m_Data, Multiply(LoadColumns(a->m_Data), LoadColumns(b->m_Data)));
+}
+
+void MultiplyMatrixArrays4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        MultiplyMatrices4x4(a + i, b + i, out + i);
+}
+
+void BuildSkinMatricesNeon(const Matrix4x4f* root, const Matrix4x4f* boneWorld, const Matrix4x4f* bindPoses, Matrix4x4f* out, int count)
+{
+    const Columns rootColumns = LoadColumns(root->m_Data);
+    for (int i = 0; i < count; ++i)
+    {
+        const Columns bone = Multiply(LoadColumns(boneWorld[i].m_Data), LoadColumns(bindPoses[i].m_Data));
+        StoreColumns(out[i].m_Data, Multiply(rootColumns, bone));
+    }
 }

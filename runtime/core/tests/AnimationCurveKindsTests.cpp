@@ -40,7 +40,7 @@ TEST(AnimationCurveVector3, EachComponentEvaluatesLikeAFloatCurve)
     for (float t : {-4.0f, 0.0f, 0.1f, 0.5f, 0.75f, 0.8f, 1.5f, 1.999f, 2.0f, 9.0f, 0.3f})
     {
         SCOPED_TRACE(testing::Message() << "t = " << t);
-        CurveVector3f value;
+        Vector3f value;
         vector.EvaluateClamped(t, value);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(components[i].EvaluateClamped(t), CurveComponents(value)[i]) << "component " << i;
@@ -50,7 +50,7 @@ TEST(AnimationCurveVector3, EachComponentEvaluatesLikeAFloatCurve)
 TEST(AnimationCurveVector3, ClampCacheAndEmptyCurve)
 {
     AnimationCurveVector3 empty;
-    CurveVector3f value = {7.0f, 7.0f, 7.0f};
+    Vector3f value = {7.0f, 7.0f, 7.0f};
     empty.EvaluateClamped(1.0f, value);
     EXPECT_EQ(0.0f, value.x);
     EXPECT_EQ(0.0f, value.z);
@@ -85,7 +85,7 @@ TEST(AnimationCurveQuaternion, OneSteppedComponentHoldsTheWholeRotation)
         AnimationCurveQuaternion curve;
         curve.AddKey(left);
         curve.AddKey(right);
-        CurveQuaternionf value;
+        Quaternionf value;
         curve.EvaluateClamped(0.5f, value);
         EXPECT_EQ(0.0f, value.y);
         EXPECT_EQ(1.0f, value.w);
@@ -97,7 +97,7 @@ TEST(AnimationCurveQuaternion, ResultIsNotNormalised)
     AnimationCurveQuaternion curve;
     curve.AddKey(KeyframeQuaternion(0.0f, {1.0f, 0.0f, 0.0f, 0.0f}));
     curve.AddKey(KeyframeQuaternion(1.0f, {0.0f, 1.0f, 0.0f, 0.0f}));
-    CurveQuaternionf value;
+    Quaternionf value;
     curve.EvaluateClamped(0.5f, value);
     EXPECT_EQ(0.5f, value.x);
     EXPECT_EQ(0.5f, value.y);
@@ -108,12 +108,12 @@ TEST(SteppedSegments, VectorStepsPerComponentQuaternionAsAWhole)
 {
     KeyframeVector3 left(0.0f, {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, {kInf, -kInf, 0.0f});
     KeyframeVector3 right(1.0f, {5.0f, 6.0f, 7.0f}, {0.0f, 0.0f, kInf}, {0.0f, 0.0f, 0.0f});
-    CurveVector3f value = {-1.0f, -1.0f, -1.0f};
+    Vector3f value = {-1.0f, -1.0f, -1.0f};
     SteppedValueVector3(left, right, value);
     EXPECT_EQ(1.0f, value.x);
     EXPECT_EQ(-1.0f, value.y) << "-infinity does not step";
     EXPECT_EQ(3.0f, value.z);
-    CurveVector3f slope = {-1.0f, -1.0f, -1.0f};
+    Vector3f slope = {-1.0f, -1.0f, -1.0f};
     SteppedSlopeVector3(left, right, slope);
     EXPECT_EQ(kInf, slope.x);
     EXPECT_EQ(-1.0f, slope.y);
@@ -131,11 +131,11 @@ TEST(SteppedSegments, VectorStepsPerComponentQuaternionAsAWhole)
     KeyframeQuaternion qLeft(0.0f, {1.0f, 2.0f, 3.0f, 4.0f});
     KeyframeQuaternion qRight(1.0f, {5.0f, 6.0f, 7.0f, 8.0f});
     qRight.inSlope.y = kInf;
-    CurveQuaternionf q = {-1.0f, -1.0f, -1.0f, -1.0f};
+    Quaternionf q = {-1.0f, -1.0f, -1.0f, -1.0f};
     SteppedValueQuaternion(qLeft, qRight, q);
     EXPECT_EQ(1.0f, q.x);
     EXPECT_EQ(4.0f, q.w);
-    CurveQuaternionf qSlope = {-1.0f, -1.0f, -1.0f, -1.0f};
+    Quaternionf qSlope = {-1.0f, -1.0f, -1.0f, -1.0f};
     SteppedSlopeQuaternion(qLeft, qRight, qSlope);
     EXPECT_EQ(-1.0f, qSlope.x) << "slopes step per component";
     EXPECT_EQ(kInf, qSlope.y);
