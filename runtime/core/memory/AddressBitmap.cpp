@@ -129,12 +129,18 @@ AddressBitmap::Leaf* AddressBitmap::FindLeaf(uintptr_t address) const
 
 void AddressBitmap::Clear(const void* pointer)
 {
+    TestAndClear(pointer);
+}
+
+bool AddressBitmap::TestAndClear(const void* pointer)
+{
     uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (Leaf* leaf = FindLeaf(address))
-    {
-        size_t granule = Index(address, kGranuleShift, kLeafBits);
-        leaf->words[granule >> 5].fetch_and(~(1u << (granule & 31)), std::memory_order_relaxed);
-    }
+    Leaf* leaf = FindLeaf(address);
+    if (!leaf)
+        return false;
+    size_t granule = Index(address, kGranuleShift, kLeafBits);
+    uint32_t bit = 1u << (granule & 31);
+    return (leaf->words[granule >> 5].fetch_and(~bit, std::memory_order_relaxed) & bit) != 0;
 }
 
 bool AddressBitmap::Test(const void* pointer) const

@@ -20,6 +20,8 @@ public:
     // made. newNodeBytes receives the bytes of the nodes made for it.
     bool Set(const void* address, size_t& newNodeBytes);
     void Clear(const void* address);
+    // Clears the address's bit and tells whether it was set.
+    bool TestAndClear(const void* address);
     bool Test(const void* address) const;
 
     static const int kAddressBits = 48;

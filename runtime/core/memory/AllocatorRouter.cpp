@@ -30,14 +30,15 @@ const size_t kFallbackPoolSize = 0x100000;
 const int kMainThreadTempSize = 0x80000;
 const int kWorkerThreadTempSize = 0x10000;
 
-constexpr size_t ArenaSlot(size_t bytes) { return (bytes + 15) & ~size_t(15); }
+constexpr size_t kArenaAlignment = 64; // the heaps keep cache-line counters
+constexpr size_t ArenaSlot(size_t bytes) { return (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1); }
 
 // Exactly the fixed set of objects the router ever makes.
 constexpr size_t kArenaBytes = ArenaSlot(sizeof(AllocatorRouter)) + ArenaSlot(sizeof(FallbackHeap)) +
                                ArenaSlot(sizeof(TempAllocator)) + 4 * ArenaSlot(sizeof(DefaultHeap)) +
                                ArenaSlot(sizeof(IphoneNewLabelAllocator));
 
-alignas(16) unsigned char gArena[kArenaBytes];
+alignas(kArenaAlignment) unsigned char gArena[kArenaBytes];
 size_t gArenaUsed = 0;
 
 template<class T, class... Arguments>
@@ -74,6 +75,8 @@ AllocatorRouter* AllocatorRouterInstance()
 
 int AllocatorRouter::RoundAlignment(int alignment)
 {
+    if (alignment == 16)
+        return 16;
     const int64_t largest = int64_t(1) << 30;
     if (alignment <= 0)
         return 16;
@@ -144,8 +147,13 @@ void* AllocatorRouter::Allocate(size_t size, int alignment, MemoryLabel label, i
         return m_Fallback->Allocate(size, alignment);
     if (label == kMemTempAlloc)
     {
-        if (void* block = m_TempAllocator->Allocate(size, alignment))
-            return block;
+        if (StackAllocator* stack = TempAllocator::CurrentThreadStack())
+        {
+            if (void* block = stack->TryAllocateInBuffer(size, size_t(alignment)))
+                return block;
+            if (void* block = stack->Allocate(size, alignment))
+                return block;
+        }
         label = kMemDefault;
     }
     BaseAllocator* allocator = AllocatorForLabel(label);
@@ -166,14 +174,13 @@ void AllocatorRouter::Deallocate(void* pointer, MemoryLabel label)
     }
     if (label == kMemTempAlloc)
     {
-        if (m_TempAllocator->TryDeallocateLocal(pointer))
+        StackAllocator* stack = TempAllocator::CurrentThreadStack();
+        if (stack && (stack->TryPopTop(pointer) || m_TempAllocator->TryDeallocate(pointer)))
             return;
         label = kMemDefault;
     }
     BaseAllocator* allocator = AllocatorForLabel(label);
-    if (allocator && allocator->Contains(pointer))
-        allocator->Deallocate(pointer);
-    else
+    if (!allocator || !allocator->TryDeallocate(pointer))
         DeallocateUnlabelled(pointer);
 }
 

@@ -18,6 +18,15 @@ public:
     virtual void* Reallocate(void*, size_t, int) { return nullptr; }
     virtual void Deallocate(void* block) = 0;
     virtual bool Contains(const void* pointer) = 0;
+    // Frees the block when it is this allocator's; the router's free path asks
+    // ownership and frees in one step.
+    virtual bool TryDeallocate(void* block)
+    {
+        if (!Contains(block))
+            return false;
+        Deallocate(block);
+        return true;
+    }
     virtual bool IsUsable() { return true; }
     virtual bool VerifyHeap() { return true; }
     virtual bool VerifyBlock(const void*) { return true; }
@@ -34,8 +43,6 @@ public:
     virtual void DetachThread() {}
     virtual void PerFrameUpdate(int) {}
 
-    size_t OverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
-
 protected:
     // Counters that several threads change at once.
     void AddBlockShared(size_t size, size_t overhead)
@@ -49,7 +56,7 @@ protected:
         m_UsedBytes.fetch_sub(size, std::memory_order_relaxed);
         m_OverheadBytes.fetch_sub(overhead, std::memory_order_relaxed);
     }
-    void RaisePeak(size_t used)
+    void RaisePeak(size_t used) const
     {
         size_t peak = m_PeakUsedBytes.load(std::memory_order_relaxed);
         while (used > peak && !m_PeakUsedBytes.compare_exchange_weak(peak, used, std::memory_order_relaxed))
@@ -72,5 +79,51 @@ protected:
     std::atomic<size_t> m_UsedBytes{0};
     std::atomic<size_t> m_ReservedBytes{0};
     std::atomic<size_t> m_OverheadBytes{0};
-    std::atomic<size_t> m_PeakUsedBytes{0};
+    mutable std::atomic<size_t> m_PeakUsedBytes{0};
+};
+
+// Counters that many threads bump at once, spread over cache lines by thread so
+// that they do not bounce between cores. A thread may lower another thread's
+// shard; the sum wraps back to the right total.
+class ShardedCounters
+{
+public:
+    void Add(size_t bytes, size_t blocks)
+    {
+        Shard& shard = m_Shards[ShardIndex()];
+        shard.bytes.fetch_add(bytes, std::memory_order_relaxed);
+        shard.blocks.fetch_add(blocks, std::memory_order_relaxed);
+    }
+    void Sub(size_t bytes, size_t blocks)
+    {
+        Shard& shard = m_Shards[ShardIndex()];
+        shard.bytes.fetch_sub(bytes, std::memory_order_relaxed);
+        shard.blocks.fetch_sub(blocks, std::memory_order_relaxed);
+    }
+    size_t Bytes() const
+    {
+        size_t total = 0;
+        for (const Shard& shard : m_Shards)
+            total += shard.bytes.load(std::memory_order_relaxed);
+        return total;
+    }
+    size_t Blocks() const
+    {
+        size_t total = 0;
+        for (const Shard& shard : m_Shards)
+            total += shard.blocks.load(std::memory_order_relaxed);
+        return total;
+    }
+
+private:
+    static const int kShardCount = 16;
+    struct alignas(64) Shard
+    {
+        std::atomic<size_t> bytes{0};
+        std::atomic<size_t> blocks{0};
+    };
+    // The calling thread's shard, handed out round-robin at its first use.
+    static int ShardIndex();
+
+    Shard m_Shards[kShardCount];
 };

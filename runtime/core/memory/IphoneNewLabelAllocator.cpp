@@ -65,6 +65,14 @@ void IphoneNewLabelAllocator::Deallocate(void* block)
     free(block);
 }
 
+bool IphoneNewLabelAllocator::TryDeallocate(void* block)
+{
+    if (!m_Owned.TestAndClear(block))
+        return false;
+    free(block);
+    return true;
+}
+
 size_t IphoneNewLabelAllocator::MallocSize(const void* pointer) const
 {
     return m_Owned.Test(pointer) ? malloc_usable_size(const_cast<void*>(pointer)) : 0;

@@ -14,6 +14,7 @@ public:
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* block, size_t size, int alignment) override;
     void Deallocate(void* block) override;
+    bool TryDeallocate(void* block) override;
     bool Contains(const void* pointer) override { return m_Owned.Test(pointer); }
     size_t BlockSize(const void* block) const override { return MallocSize(block); }
     // Usable bytes of one of its blocks; 0 for any other pointer.

@@ -60,11 +60,39 @@ public:
         LowLevel::Free(HeapBlockHeader::RawOf(block));
     }
 
+    bool TryDeallocate(void* block) override
+    {
+        if (!m_Owned.TestAndClear(block))
+            return false;
+        m_Counters.Sub(HeapBlockHeader::SizeOf(block), 1);
+        LowLevel::Free(HeapBlockHeader::RawOf(block));
+        return true;
+    }
+
+    // Used bytes and block count are summed from per-thread shards, so the
+    // peak is the largest total seen whenever the statistics are read.
+    size_t UsedBytes() const override
+    {
+        size_t used = m_Counters.Bytes();
+        RaisePeak(used);
+        return used;
+    }
+    size_t PeakUsedBytes() const override
+    {
+        UsedBytes();
+        return BaseAllocator::PeakUsedBytes();
+    }
+    size_t UsedBytesWithOverhead() const override { return UsedBytes() + Overhead(); }
+    size_t ReservedBytes() const override { return m_Counters.Bytes() + m_Counters.Blocks() * kBlockOverhead; }
+
     bool Contains(const void* pointer) override { return m_Owned.Test(pointer); }
     size_t BlockSize(const void* block) const override { return HeapBlockHeader::SizeOf(block); }
     const void* BlockHeader(const void* block) const override { return block; }
 
 private:
+    // Table nodes are the rest of the overhead.
+    size_t Overhead() const { return m_Counters.Blocks() * kBlockOverhead + m_OverheadBytes.load(std::memory_order_relaxed); }
+
     bool Register(const void* user, size_t size)
     {
         size_t nodeBytes = 0;
@@ -73,16 +101,15 @@ private:
             m_OverheadBytes.fetch_add(nodeBytes, std::memory_order_relaxed);
         if (!marked)
             return false;
-        AddBlockShared(size, kBlockOverhead);
-        m_ReservedBytes.fetch_add(size + kBlockOverhead, std::memory_order_relaxed);
+        m_Counters.Add(size, 1);
         return true;
     }
     void Unregister(const void* user, size_t size)
     {
         m_Owned.Clear(user);
-        RemoveBlockShared(size, kBlockOverhead);
-        m_ReservedBytes.fetch_sub(size + kBlockOverhead, std::memory_order_relaxed);
+        m_Counters.Sub(size, 1);
     }
 
     AddressBitmap m_Owned;
+    ShardedCounters m_Counters;
 };

@@ -7,19 +7,26 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 namespace
 {
+// Alignments are powers of two here (the router rounds every request to one).
 inline char* AlignPointer(char* pointer, size_t alignment)
 {
     uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    return pointer + ((alignment - address % alignment) % alignment);
+    return pointer + ((0 - address) & (alignment - 1));
 }
-inline size_t AlignSize(size_t size, size_t alignment) { return (size + alignment - 1) / alignment * alignment; }
-// Headers hold a pointer, so blocks are at least pointer-aligned.
-inline size_t StackAlignment(int alignment) { return alignment < int(sizeof(void*)) ? sizeof(void*) : size_t(alignment); }
-inline int OverflowAlignment(int alignment) { return int(AlignSize(alignment > 0 ? size_t(alignment) : 16, 16)); }
+inline size_t AlignSize(size_t size, size_t alignment) { return (size + alignment - 1) & ~(alignment - 1); }
+// Headers hold a pointer, so blocks are at least pointer-aligned; other odd
+// alignments round up to the next power of two.
+inline size_t StackAlignment(int alignment)
+{
+    size_t align = sizeof(void*);
+    while (align < size_t(alignment))
+        align <<= 1;
+    return align;
+}
+inline int OverflowAlignment(int alignment) { return int(AlignSize(StackAlignment(alignment), 16)); }
 } // namespace
 
 StackAllocator::StackAllocator(size_t capacity, const char* name)
@@ -40,23 +47,8 @@ char* StackAllocator::EndOfTop() const
 
 void* StackAllocator::Allocate(size_t size, int alignment)
 {
-    size_t align = StackAlignment(alignment);
-    char* start = AlignPointer(EndOfTop(), align);
-    size_t headerSpace = AlignSize(sizeof(Header), align);
-    size_t offset = size_t(start - m_Buffer);
-    if (m_Buffer && offset < m_Capacity && m_Capacity - offset >= AlignSize(size + headerSpace, align))
-    {
-        char* user = start + headerSpace;
-        Header* header = new (HeaderOf(user)) Header;
-        header->previousTop = m_Top;
-        header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
-        m_Top = user;
-        OwnerAdd(m_UsedBytes, size);
-        OwnerAdd(m_OverheadBytes, sizeof(Header));
-        if (m_UsedBytes.load(std::memory_order_relaxed) > m_PeakUsedBytes.load(std::memory_order_relaxed))
-            m_PeakUsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    if (void* user = TryAllocateInBuffer(size, StackAlignment(alignment)))
         return user;
-    }
 
     BaseAllocator* overflow = AllocatorRouterInstance()->AllocatorForLabel(kMemTempOverflow);
     void* block = overflow ? overflow->Allocate(size, OverflowAlignment(alignment)) : nullptr;
@@ -159,7 +151,7 @@ void* StackAllocator::Reallocate(void* block, size_t size, int alignment)
     size_t oldSize = SizeOfBlock(header);
     ptrdiff_t tail = ptrdiff_t(m_Capacity) - (AlignPointer(EndOfTop(), align) - m_Buffer);
     bool fits = tail >= 0 ? size < oldSize + size_t(tail) : size < oldSize;
-    if ((block == m_Top || size <= oldSize) && reinterpret_cast<uintptr_t>(block) % align == 0 && fits)
+    if ((block == m_Top || size <= oldSize) && (reinterpret_cast<uintptr_t>(block) & (align - 1)) == 0 && fits)
     {
         size_t word = header->sizeAndFlags.load(std::memory_order_relaxed);
         header->sizeAndFlags.store((size << 1) | (word & kFreedBit), std::memory_order_relaxed);

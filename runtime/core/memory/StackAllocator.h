@@ -7,8 +7,9 @@
 #include "runtime/core/memory/BaseAllocator.h"
 
 #include <atomic>
+#include <cstdint>
 
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t capacity, const char* name);
@@ -20,6 +21,37 @@ public:
     bool Contains(const void* pointer) override;
     size_t BlockSize(const void* block) const override;
     void PerFrameUpdate(int argument) override;
+
+    // The hot path, inline for the router: a block from the buffer, or null
+    // when it does not fit. The alignment is a power of two of at least 8.
+    void* TryAllocateInBuffer(size_t size, size_t alignment)
+    {
+        char* end = m_Top ? m_Top + SizeOfBlock(HeaderOf(m_Top)) : m_Buffer;
+        char* start = end + ((0 - reinterpret_cast<uintptr_t>(end)) & (alignment - 1));
+        size_t headerSpace = (sizeof(Header) + alignment - 1) & ~(alignment - 1);
+        size_t offset = size_t(start - m_Buffer);
+        if (!m_Buffer || offset >= m_Capacity || m_Capacity - offset < ((size + headerSpace + alignment - 1) & ~(alignment - 1)))
+            return nullptr;
+        char* user = start + headerSpace;
+        Header* header = reinterpret_cast<Header*>(user - sizeof(Header));
+        header->previousTop = m_Top;
+        header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
+        m_Top = user;
+        size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        OwnerAdd(m_OverheadBytes, sizeof(Header));
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        return user;
+    }
+    // Frees the top block (and the marked blocks below it); false for others.
+    bool TryPopTop(const void* block)
+    {
+        if (block != m_Top || !block)
+            return false;
+        PopTop();
+        return true;
+    }
 
     // Marks a block freed on behalf of a thread that does not own this stack.
     // The owner reclaims it (and takes it out of the statistics) when the blocks

@@ -7,10 +7,6 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/StackAllocator.h"
 
-// Each thread's stack; shared by every facade instance, as one thread-local key.
-template<class Stack>
-static thread_local Stack* t_Stack = nullptr;
-
 template<class Stack>
 std::atomic<int> TLSAllocator<Stack>::s_InstanceCount{0};
 
@@ -30,35 +26,29 @@ TLSAllocator<Stack>::~TLSAllocator()
 template<class Stack>
 bool TLSAllocator<Stack>::IsUsable()
 {
-    return t_Stack<Stack> != nullptr;
-}
-
-template<class Stack>
-Stack* TLSAllocator<Stack>::CurrentThreadStack() const
-{
-    return t_Stack<Stack>;
+    return t_ThreadTempStack<Stack> != nullptr;
 }
 
 template<class Stack>
 void* TLSAllocator<Stack>::Allocate(size_t size, int alignment)
 {
-    Stack* stack = t_Stack<Stack>;
+    Stack* stack = t_ThreadTempStack<Stack>;
     return stack ? stack->Allocate(size, alignment) : nullptr;
 }
 
 template<class Stack>
 void* TLSAllocator<Stack>::Reallocate(void* block, size_t size, int alignment)
 {
-    Stack* stack = t_Stack<Stack>;
+    Stack* stack = t_ThreadTempStack<Stack>;
     if (!stack || !stack->Contains(block))
         return nullptr;
     return stack->Reallocate(block, size, alignment);
 }
 
 template<class Stack>
-bool TLSAllocator<Stack>::TryDeallocateLocal(void* block)
+bool TLSAllocator<Stack>::TryDeallocate(void* block)
 {
-    Stack* stack = t_Stack<Stack>;
+    Stack* stack = t_ThreadTempStack<Stack>;
     if (!stack || !stack->Contains(block))
         return false;
     stack->Deallocate(block);
@@ -68,7 +58,7 @@ bool TLSAllocator<Stack>::TryDeallocateLocal(void* block)
 template<class Stack>
 void TLSAllocator<Stack>::Deallocate(void* block)
 {
-    if (!block || TryDeallocateLocal(block))
+    if (!block || TryDeallocate(block))
         return;
     Mutex::AutoLock lock(m_AttachedMutex);
     for (Stack* stack = m_Attached; stack; stack = stack->m_NextAttached)
@@ -84,7 +74,7 @@ void TLSAllocator<Stack>::Deallocate(void* block)
 template<class Stack>
 bool TLSAllocator<Stack>::Contains(const void* pointer)
 {
-    Stack* stack = t_Stack<Stack>;
+    Stack* stack = t_ThreadTempStack<Stack>;
     if (stack && stack->Contains(pointer))
         return true;
     Mutex::AutoLock lock(m_AttachedMutex);
@@ -129,7 +119,7 @@ template<class Stack>
 void TLSAllocator<Stack>::AttachThread(void* data)
 {
     Stack* stack = static_cast<Stack*>(data);
-    t_Stack<Stack> = stack;
+    t_ThreadTempStack<Stack> = stack;
     Mutex::AutoLock lock(m_AttachedMutex);
     stack->m_NextAttached = m_Attached;
     m_Attached = stack;
@@ -138,10 +128,10 @@ void TLSAllocator<Stack>::AttachThread(void* data)
 template<class Stack>
 void TLSAllocator<Stack>::DetachThread()
 {
-    Stack* stack = t_Stack<Stack>;
+    Stack* stack = t_ThreadTempStack<Stack>;
     if (!stack)
         return;
-    t_Stack<Stack> = nullptr;
+    t_ThreadTempStack<Stack> = nullptr;
     {
         Mutex::AutoLock lock(m_AttachedMutex);
         for (Stack** link = &m_Attached; *link; link = &(*link)->m_NextAttached)
@@ -159,7 +149,7 @@ void TLSAllocator<Stack>::DetachThread()
 template<class Stack>
 bool TLSAllocator<Stack>::SetCurrentThreadCapacity(size_t capacity)
 {
-    Stack* stack = t_Stack<Stack>;
+    Stack* stack = t_ThreadTempStack<Stack>;
     if (!stack)
         return false;
     Mutex::AutoLock lock(m_AttachedMutex);

@@ -7,6 +7,10 @@
 
 #include <atomic>
 
+// Each thread's stack; shared by every facade instance, as one thread-local key.
+template<class Stack>
+inline thread_local Stack* t_ThreadTempStack = nullptr;
+
 template<class Stack>
 class TLSAllocator : public BaseAllocator
 {
@@ -29,9 +33,9 @@ public:
     void AttachThread(void* stack) override;
     void DetachThread() override;
 
-    // Frees the block when the calling thread's stack owns it.
-    bool TryDeallocateLocal(void* block);
-    Stack* CurrentThreadStack() const;
+    // Frees the block only when the calling thread's stack owns it.
+    bool TryDeallocate(void* block) override;
+    static Stack* CurrentThreadStack() { return t_ThreadTempStack<Stack>; }
     // Replaces the calling thread's stack buffer; its stack must be empty.
     bool SetCurrentThreadCapacity(size_t capacity);
 
