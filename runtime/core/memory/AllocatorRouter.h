@@ -1,15 +1,96 @@
-// The process-wide router from memory labels to allocators.
+// The process-wide router from memory labels to allocators. It builds itself
+// on first use (before main, for static constructors), serves everything from
+// the fallback heap until the main thread attaches, and gives every attached
+// thread its own temporary stack (label 78).
 #pragma once
 
 #include "runtime/core/memory/MemoryLabel.h"
+#include "runtime/core/memory/StlAllocator.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class BaseAllocator;
+class StackAllocator;
+struct LowLevelAllocator;
+template<class Stack> class TLSAllocator;
+template<class LowLevel> class DynamicHeapAllocator;
 
 class AllocatorRouter
 {
 public:
+    AllocatorRouter();
+
+    void* Allocate(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+    void Deallocate(void* pointer, MemoryLabel label);
+    void* Reallocate(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+    // Frees a block whose allocator is unknown: the owner search decides.
+    void DeallocateUnlabelled(void* pointer);
+
+    BaseAllocator* AllocatorForLabel(MemoryLabel label) const;
+    BaseAllocator* FindAllocatorOwningPointer(const void* pointer);
+
     // Every engine thread attaches at its start (temporary stack size, 0 for
-    // the default) and detaches at its end.
+    // the default) and detaches at its end. The main thread's first attach
+    // creates the label allocators; its detach retires them.
     void AttachThread(int tempAllocatorSize);
     void DetachThread();
+    // Resizes the calling thread's temporary stack; its stack must be empty.
+    void SetThreadTempAllocatorSize(int size);
+    void FrameMaintenance(int argument);
+
+    uint64_t TotalUsedBytes() const;
+    uint64_t TotalReservedBytes() const;
+    uint64_t TotalUnusedReservedBytes() const { return TotalReservedBytes() - TotalUsedBytes(); }
+    void DumpMemoryOverview(TempString& text) const;
+
+    // Labels above 86 reach the allocator registered for them here (null
+    // removes it); the engine itself registers none.
+    bool RegisterCustomLabel(MemoryLabel label, BaseAllocator* allocator);
+
+    bool IsActive() const { return m_Active.load(std::memory_order_relaxed); }
+    BaseAllocator* FallbackAllocator() const;
+    BaseAllocator* TemporaryAllocator() const;
+
+    // Every request's alignment: a power of two, at least 16 (0 or less too).
+    static int RoundAlignment(int alignment);
+
+private:
+    void InitializeDefaultAllocators();
+    void MapDefaultLabels();
+
+    static const int kMaxAllocators = 16;
+    static const int kMaxCustomLabels = 16;
+
+    struct CustomLabel
+    {
+        MemoryLabel label;
+        BaseAllocator* allocator;
+    };
+
+    int m_AllocatorCount = 0;
+    bool m_Initialized = false;
+    std::atomic<bool> m_Active{false};
+    TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
+    DynamicHeapAllocator<LowLevelAllocator>* m_Fallback = nullptr;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    BaseAllocator* m_GfxAllocator = nullptr;
+    BaseAllocator* m_GameObjectAllocator = nullptr;
+    BaseAllocator* m_ProfilerAllocator = nullptr;
+    BaseAllocator* m_NewDeleteAllocator = nullptr;
+    std::atomic<BaseAllocator*> m_LabelTable[kMemLabelCount];
+    int m_CustomLabelCount = 0;
+    CustomLabel m_CustomLabels[kMaxCustomLabels] = {};
 };
 
 AllocatorRouter* AllocatorRouterInstance();
+
+// Writes the out-of-memory report (with the memory overview) to the console and
+// the log; the process goes on.
+void ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
+
+// Memory the engine does not allocate itself (GPU buffers), by a key that need
+// not be an address. Registering a key twice warns and keeps the first entry.
+void RegisterTrackedAllocation(const void* key, size_t size, const void* owner, const char* file, int line);
+void UnregisterTrackedAllocation(const void* key);

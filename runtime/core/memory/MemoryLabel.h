@@ -27,3 +27,11 @@ enum : MemoryLabel
 };
 
 static_assert(kMemTempAlloc == 78 && kMemBaseObject == 39 && kMemWinRTTLS == 85, "stored label numbers");
+
+// The label's name for memory reports: "Default", "TempAlloc", ...; labels
+// above the built-in range print as "Custom".
+const char* MemoryLabelName(MemoryLabel label);
+
+// Runs before the allocator router is first built. The labels are compile-time
+// constants here, so there is nothing left to set up at run time.
+void InitializeMemoryLabelConstants();

@@ -29,3 +29,6 @@ struct StlAllocator
 typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemString>> EngineString;
 // Short-lived text in the calling thread's temporary memory (label 78).
 typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemTempAlloc>> TempString;
+
+// printf-style formatting into a TempString; output past 10240 bytes is cut.
+TempString FormatTempString(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,42 @@
+// Hands out blocks of one fixed size from large blocks that it carves up, and
+// takes them back on a free list; memory goes back to the allocator only when
+// the pool is cleared or destroyed. A pool has no lock: one user at a time.
+#pragma once
+
+#include "runtime/core/memory/DynamicArray.h"
+
+class MemoryPool
+{
+public:
+    // The name and the thread-safety byte are accepted for the callers' sake
+    // and not kept.
+    MemoryPool(bool threadSafe, const char* name, int blockSize, int largeBlockSize, MemoryLabel label);
+    ~MemoryPool();
+    MemoryPool(const MemoryPool&) = delete;
+    MemoryPool& operator=(const MemoryPool&) = delete;
+
+    void* Allocate() { return Allocate(size_t(m_BlockSize)); }
+    void* Allocate(size_t size);
+    void Deallocate(void* block);
+    void DeallocateAll();
+
+    int BlockSize() const { return m_BlockSize; }
+    int LargeBlockCount() const { return int(m_LargeBlocks.size()); }
+
+    // Stops (or resumes) taking new large blocks.
+    void SetAllowGrowing(bool allow) { m_MayGrow = allow; }
+
+private:
+    void AllocNewLargeBlock();
+
+    int m_BlockSize;
+    int m_LargeBlockSize;
+    int m_BlocksPerLargeBlock;
+    DynamicArray<void*> m_LargeBlocks;
+    void* m_FreeList = nullptr;
+    bool m_MayGrow = true;
+    MemoryLabel m_Label;
+};
+
+// Keeps a pool alive until engine shut-down; the list then owns and destroys it.
+void RegisterMemoryPool(MemoryPool* pool);

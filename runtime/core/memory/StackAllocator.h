@@ -1,0 +1,109 @@
+// A last-in-first-out allocator over one fixed buffer, for short-lived
+// temporary memory. Blocks freed out of order are marked and reclaimed when the
+// blocks above them go; requests that do not fit spill into label 44
+// ("TempOverflow").
+#pragma once
+
+#include "runtime/core/memory/BaseAllocator.h"
+
+#include <atomic>
+#include <cstdint>
+
+class StackAllocator final : public BaseAllocator
+{
+public:
+    StackAllocator(size_t capacity, const char* name);
+    ~StackAllocator() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* block, size_t size, int alignment) override;
+    void Deallocate(void* block) override;
+    bool Contains(const void* pointer) override;
+    size_t BlockSize(const void* block) const override;
+    void PerFrameUpdate(int argument) override;
+
+    // The hot path, inline for the router: a block from the buffer, or null
+    // when it does not fit. The alignment is a power of two of at least 8.
+    void* TryAllocateInBuffer(size_t size, size_t alignment)
+    {
+        char* end = m_Top ? m_Top + SizeOfBlock(HeaderOf(m_Top)) : m_Buffer;
+        char* start = end + ((0 - reinterpret_cast<uintptr_t>(end)) & (alignment - 1));
+        size_t headerSpace = (sizeof(Header) + alignment - 1) & ~(alignment - 1);
+        size_t offset = size_t(start - m_Buffer);
+        if (!m_Buffer || offset >= m_Capacity || m_Capacity - offset < ((size + headerSpace + alignment - 1) & ~(alignment - 1)))
+            return nullptr;
+        char* user = start + headerSpace;
+        Header* header = reinterpret_cast<Header*>(user - sizeof(Header));
+        header->previousTop = m_Top;
+        header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
+        m_Top = user;
+        size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        OwnerAdd(m_OverheadBytes, sizeof(Header));
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        return user;
+    }
+    // Frees the top block (and the marked blocks below it); false for others.
+    bool TryPopTop(const void* block)
+    {
+        if (block != m_Top || !block)
+            return false;
+        PopTop();
+        return true;
+    }
+
+    // Marks a block freed on behalf of a thread that does not own this stack.
+    // The owner reclaims it (and takes it out of the statistics) when the blocks
+    // above it are gone; nothing else of the stack is touched.
+    void DeallocateFromOtherThread(void* block);
+
+    bool InBuffer(const void* pointer) const
+    {
+        const char* p = static_cast<const char*>(pointer);
+        return p >= m_Buffer && p < m_Buffer + m_Capacity;
+    }
+    bool IsEmpty() const { return m_Top == nullptr; }
+    size_t Capacity() const { return m_Capacity; }
+    // Replaces the buffer; only while the stack holds no blocks.
+    bool SetCapacity(size_t capacity);
+
+    // The size word just before a block: stack blocks and the heaps' overflow
+    // blocks alike.
+    static size_t BlockSizeOf(const void* block) { return SizeOfBlock(HeaderOf(block)); }
+
+    // Link of the per-thread facade's list of attached stacks.
+    StackAllocator* m_NextAttached = nullptr;
+
+    size_t OverflowBytes() const { return m_OverflowBytes; }
+    size_t PeakOverflowBytes() const { return m_PeakOverflowBytes; }
+
+private:
+    // Sits directly before each user block: the previous top, then
+    // (size << 1) | freed, with a second flag for blocks freed by another thread.
+    struct Header
+    {
+        char* previousTop;
+        std::atomic<size_t> sizeAndFlags;
+    };
+    static const size_t kFreedBit = 1;
+    static const size_t kFreedElsewhereBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+
+    static Header* HeaderOf(const void* block)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(block)) - sizeof(Header));
+    }
+    static size_t SizeOfBlock(const Header* header)
+    {
+        return (header->sizeAndFlags.load(std::memory_order_relaxed) & ~kFreedElsewhereBit) >> 1;
+    }
+    char* EndOfTop() const;
+    void PopTop();
+    BaseAllocator* OverflowAllocator(const void* block) const;
+
+    char* m_Buffer;
+    size_t m_Capacity;
+    char* m_Top = nullptr;
+    size_t m_OverflowBytes = 0;
+    size_t m_PeakOverflowBytes = 0;
+};

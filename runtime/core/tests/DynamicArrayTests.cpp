@@ -1,0 +1,54 @@
+// The growable array: doubling growth and storage it does not own.
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/DynamicArray.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(DynamicArray, GrowthDoublesStartingAtOne)
+{
+    DynamicArray<int> array(kMemUtility);
+    size_t expected[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
+    for (int i = 0; i < 9; ++i)
+    {
+        array.push_back(i);
+        EXPECT_EQ(expected[i], array.capacity()) << "after element " << i;
+    }
+    EXPECT_EQ(AllocatorRouterInstance()->AllocatorForLabel(kMemUtility), AllocatorRouterInstance()->FindAllocatorOwningPointer(array.data()));
+    array.push_back(array[0]); // an element of the array itself, while growing
+    EXPECT_EQ(0, array.back());
+}
+
+TEST(DynamicArray, ExternalStorageIsCopiedNeverFreedOrGrownInPlace)
+{
+    int external[3] = {1, 2, 3};
+    {
+        DynamicArray<int> array;
+        array.assign_external(external, 3);
+        EXPECT_FALSE(array.owns_data());
+        EXPECT_EQ(3u, array.capacity());
+        EXPECT_EQ(external, array.data());
+
+        array.push_back(4);
+        EXPECT_TRUE(array.owns_data());
+        EXPECT_NE(external, array.data());
+        EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), std::vector<int>(array.begin(), array.end()));
+        array[0] = 9;
+    }
+    EXPECT_EQ(1, external[0]) << "the external memory was left alone";
+}
+
+TEST(DynamicArray, HoldsNonTrivialElements)
+{
+    DynamicArray<std::string> array;
+    for (int i = 0; i < 20; ++i)
+        array.emplace_back(std::string(40, char('a' + i)));
+    array.erase(array.begin());
+    EXPECT_EQ(19u, array.size());
+    EXPECT_EQ(std::string(40, 'b'), array[0]);
+    DynamicArray<std::string> copy(array);
+    array.clear_dealloc();
+    EXPECT_EQ(0u, array.capacity());
+    EXPECT_EQ(std::string(40, 't'), copy.back());
+}
