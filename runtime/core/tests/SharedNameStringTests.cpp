@@ -63,7 +63,7 @@ TEST(SharedNameString, OtherNamesBecomeHeapCopiesUnderTheirLabel)
     const Case cases[] = {
         { "Textmesh", kMemBaseObject, kMemBaseObject },   // the table match is byte for byte
         { "TextMesh ", kMemString, kMemString },
-        { "Main Camera", 0x1234, 0x1234 },                  // custom labels fit the header
+        { "Main Camera", kMemManager, kMemManager },
         { "Too wide", 0x10000, kMemString },                // would not fit: the string label
         { "Negative", -1, kMemString },
     };

@@ -37,6 +37,8 @@ namespace
             label = kMemString;
         size_t length = strlen(text);
         char* block = static_cast<char*>(QORTA_MALLOC(label, kHeaderSize + length + 1));
+        if (block == nullptr)
+            return 0; // reported by the allocator; the handle reads as the empty name
         new (block) std::atomic<uint32_t>(1u | (uint32_t(label) << kLabelShift));
         memcpy(block + kHeaderSize, text, length + 1);
         return reinterpret_cast<uintptr_t>(block + kHeaderSize) | 1;
