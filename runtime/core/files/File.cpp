@@ -48,7 +48,10 @@ bool File::Close()
     bool closed = true;
     if (m_Stream)
     {
-        if (fclose(m_Stream) != 0)
+        // A failed write or flush, including one that a flush of every
+        // stream made elsewhere, leaves only the error flag behind.
+        bool failedEarlier = ferror(m_Stream) != 0;
+        if (fclose(m_Stream) != 0 || failedEarlier)
         {
             EngineString message("Closing file ");
             message += m_Path;
@@ -95,7 +98,7 @@ bool File::WriteAtCurrentPosition(const void* data, size_t length, bool forgetPo
 {
     if (fwrite(data, 1, length, m_Stream) != length)
     {
-        clearerr(m_Stream);
+        // The error flag stays set: the close reports that the file is incomplete.
         if (forgetPositionOnError)
             m_Position = -1;
         return false;
