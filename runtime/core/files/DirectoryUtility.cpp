@@ -151,5 +151,5 @@ bool DeleteAbsolutePath(std::string_view path)
 
 bool RenamePath(std::string_view from, std::string_view to)
 {
-    return rename(EngineString(from).c_str(), EngineString(to).c_str()) == 0;
+    return rename(TempString(from).c_str(), TempString(to).c_str()) == 0;
 }

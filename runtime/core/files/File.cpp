@@ -36,7 +36,7 @@ bool File::Open(std::string_view path, int kind, int flags)
 
     if (!(flags & kSilentReturnOnOpenFail))
     {
-        EngineString message("Failed to open file at path: ");
+        TempString message("Failed to open file at path: ");
         message += m_Path;
         LogString(kLogModeError, message.c_str());
     }
@@ -53,7 +53,7 @@ bool File::Close()
         bool failedEarlier = ferror(m_Stream) != 0;
         if (fclose(m_Stream) != 0 || failedEarlier)
         {
-            EngineString message("Closing file ");
+            TempString message("Closing file ");
             message += m_Path;
             LogString(kLogModeError, message.c_str());
             closed = false;
