@@ -1,17 +1,37 @@
-// Provisional clock and processor count; replaced by the device services.
+// The device's monotonic clock and processor count, over the device layer.
 #include "runtime/ios/DeviceInfo.h"
 
-#include <chrono>
-#include <thread>
+#include "platform/ios/DeviceHardware.h"
+
+#include <mutex>
+
+namespace
+{
+    struct MonotonicClock
+    {
+        uint64_t start;
+        double secondsPerTick;
+    };
+
+    std::once_flag s_ClockOnce;
+    MonotonicClock s_Clock;
+}
 
 double MonotonicSeconds()
 {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool first = false;
+    std::call_once(s_ClockOnce, [&first] {
+        DeviceHardware::Timebase timebase = DeviceHardware::GetTimebase();
+        s_Clock.secondsPerTick = timebase.numerator * 1e-9 / timebase.denominator;
+        s_Clock.start = DeviceHardware::AbsoluteTime();
+        first = true;
+    });
+    if (first)
+        return 0.0;
+    return (double)(DeviceHardware::AbsoluteTime() - s_Clock.start) * s_Clock.secondsPerTick;
 }
 
 int ProcessorCount()
 {
-    unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : (int)count;
+    return DeviceHardware::ProcessorCount();
 }

@@ -1,0 +1,155 @@
+// Directories and the file system tree.
+#include "runtime/core/files/DirectoryUtility.h"
+
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/files/File.h"
+#include "runtime/core/utility/PathUtility.h"
+#include "runtime/core/utility/StringUtility.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static bool StatHasType(std::string_view path, mode_t type)
+{
+    struct stat status;
+    return stat(MakeAbsolutePath(path).c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+}
+
+bool IsExistingFile(std::string_view path)
+{
+    return StatHasType(path, S_IFREG);
+}
+
+bool IsExistingDirectory(std::string_view path)
+{
+    return StatHasType(path, S_IFDIR);
+}
+
+bool CreateDirectoryIfMissing(std::string_view path)
+{
+    if (IsExistingFile(path))
+        return false;
+    if (IsExistingDirectory(path))
+        return true;
+    return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0;
+}
+
+bool CreateDirectoryRecursive(std::string_view path)
+{
+    if (IsExistingDirectory(PathWithoutLastComponent(path)))
+    {
+        if (IsExistingDirectory(path))
+            return true;
+        if (IsExistingFile(path))
+            return false;
+        return CreateDirectoryIfMissing(path);
+    }
+
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return false;
+    return CreateDirectoryRecursive(path.substr(0, slash)) && CreateDirectoryIfMissing(path);
+}
+
+bool IsIgnoredFileName(const char* name, size_t length)
+{
+    if (length == 0 || name[0] == '.' || name[length - 1] == '~')
+        return true;
+    std::string_view text(name, length);
+    if (EqualStringsIgnoreCase(text, "cvs"))
+        return true;
+    return length >= 4 && EqualStringsIgnoreCase(text.substr(length - 4), ".tmp");
+}
+
+bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries)
+{
+    DIR* directory = opendir(MakeAbsolutePath(path).c_str());
+    if (!directory)
+        return false;
+    while (dirent* entry = readdir(directory))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (IsIgnoredFileName(entry->d_name, strlen(entry->d_name)))
+            continue;
+        entries.insert(JoinPath(path, entry->d_name));
+    }
+    closedir(directory);
+    return true;
+}
+
+static bool IsFileLockedElsewhere(std::string_view path)
+{
+    File file;
+    if (!file.Open(path, kReadPermission, 0))
+        return true;
+    // flock locks belong to the open file description, so our fresh
+    // description conflicts with any other holder's exclusive lock.
+    int descriptor = fileno(file.GetStream());
+    bool locked = flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+    if (!locked)
+        flock(descriptor, LOCK_UN | LOCK_NB);
+    file.Close();
+    return locked;
+}
+
+bool IsPathLockedRecursive(std::string_view path)
+{
+    if (IsExistingDirectory(path))
+    {
+        EnginePathSet entries;
+        if (!ListDirectoryEntries(path, entries))
+            return false;
+        for (const EngineString& entry : entries)
+        {
+            if (IsPathLockedRecursive(entry))
+                return true;
+        }
+        return false;
+    }
+    if (IsExistingFile(path))
+        return IsFileLockedElsewhere(path);
+    return false;
+}
+
+int DeleteTreeAtPath(std::string_view path)
+{
+    EngineString target(path);
+    struct stat status;
+    int result = lstat(target.c_str(), &status);
+    if (result != 0)
+        return result;
+    if (!S_ISDIR(status.st_mode))
+        return unlink(target.c_str());
+
+    DIR* directory = opendir(target.c_str());
+    if (!directory)
+        return -1;
+    while (dirent* entry = readdir(directory))
+    {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        result = DeleteTreeAtPath(JoinPath(target, entry->d_name));
+        if (result != 0)
+        {
+            closedir(directory);
+            return result;
+        }
+    }
+    closedir(directory);
+    return rmdir(target.c_str());
+}
+
+bool DeleteAbsolutePath(std::string_view path)
+{
+    return DeleteTreeAtPath(MakeAbsolutePath(path)) == 0;
+}
+
+bool RenamePath(std::string_view from, std::string_view to)
+{
+    return rename(EngineString(from).c_str(), EngineString(to).c_str()) == 0;
+}
