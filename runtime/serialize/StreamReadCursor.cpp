@@ -187,6 +187,8 @@ void StreamReadCursor::AlignTo4()
 {
     // Blocks start at multiples of the block size, itself a multiple of 4,
     // so aligning inside the block aligns the absolute position.
+    if (m_PastEnd)
+        return;
     size_t offset = (size_t)(m_Current - m_BlockBegin);
     size_t aligned = (offset + 3) & ~(size_t)3;
     if (m_BlockIndex < 0)
@@ -201,7 +203,15 @@ void StreamReadCursor::ReportOutOfBounds(size_t end, const char* relation, size_
 {
     LogStringFormat(kLogModeCorruptedFile, 0, kOutOfBoundsFormat, m_Reader != nullptr ? m_Reader->PathName() : "",
                     end, relation, bound);
+    MarkPastEnd();
+}
+
+void StreamReadCursor::MarkPastEnd()
+{
     m_PastEnd = true;
+    // Inline reads must not go on taking bytes of the held block either.
+    if (m_Current < m_BlockEnd)
+        m_BlockEnd = m_Current;
 }
 
 bool StreamReadCursor::CheckRange(size_t position, size_t n)
@@ -248,7 +258,7 @@ uint8_t* StreamReadCursor::ResourceImageAddress(size_t offset, size_t size)
     {
         LogStringFormat(kLogModeCorruptedFile, 0, kOutOfBoundsFormat, image->Path().c_str(), SaturatingAdd(offset, size),
                         ">", image->Size());
-        m_PastEnd = true;
+        MarkPastEnd();
         return nullptr;
     }
     return image->Data() + offset;

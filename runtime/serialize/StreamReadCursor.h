@@ -70,6 +70,7 @@ private:
     void AcquireBlockOf(size_t position);
     void ReleaseCurrentBlock(size_t position);
     void ReportOutOfBounds(size_t end, const char* relation, size_t bound);
+    void MarkPastEnd();
 
     const uint8_t* m_Current;
     const uint8_t* m_BlockBegin;
