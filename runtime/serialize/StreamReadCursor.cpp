@@ -102,6 +102,8 @@ void StreamReadCursor::SeekTo(size_t position)
 
 void StreamReadCursor::ReadSlow(void* buffer, size_t n)
 {
+    if (n == 0)
+        return;
     uint8_t* target = static_cast<uint8_t*>(buffer);
     size_t position = Position();
     if (!CheckRange(position, n))
@@ -130,6 +132,8 @@ void StreamReadCursor::ReadSlow(void* buffer, size_t n)
 
 void StreamReadCursor::ReadBytes(void* buffer, size_t n)
 {
+    if (n == 0)
+        return;
     if (m_BlockEnd - m_Current >= (ptrdiff_t)n)
     {
         memcpy(buffer, m_Current, n);

@@ -65,7 +65,8 @@ void StreamWriteCursor::WriteSlow(const void* bytes, size_t n)
     {
         ptrdiff_t room = m_BlockEnd - m_Current;
         size_t fit = room > 0 ? std::min((size_t)room, n - done) : 0;
-        memcpy(m_Current, source + done, fit);
+        if (fit > 0)
+            memcpy(m_Current, source + done, fit);
         done += fit;
         m_Current += fit;
         if (done < n || m_Current == m_BlockEnd)
@@ -79,6 +80,8 @@ void StreamWriteCursor::WriteSlow(const void* bytes, size_t n)
 
 void StreamWriteCursor::WriteBytes(const void* bytes, size_t n)
 {
+    if (n == 0)
+        return;
     if (m_BlockEnd - m_Current > (ptrdiff_t)n)
     {
         memcpy(m_Current, bytes, n);

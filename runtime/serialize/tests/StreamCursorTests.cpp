@@ -1,5 +1,6 @@
 // Read and write cursors: block crossings, the range check with its message
 // and zero fill, alignment, skipping and resource-image addresses.
+#include "runtime/serialize/FileCacherRead.h"
 #include "runtime/serialize/StreamReadCursor.h"
 #include "runtime/serialize/StreamWriteCursor.h"
 #include "runtime/serialize/tests/SerializeTestSupport.h"
@@ -35,11 +36,16 @@ TEST(StreamReadCursor, ReadsTheSameBytesWhereverBlocksEnd)
     const Case cases[] = { { 4, 4 }, { 12, 4 }, { 14, 4 }, { 10, 40 }, { 16, 32 }, { 0, 64 }, { 63, 1 }, { 64, 0 } };
     std::string bytes = PatternBytes(64);
     TestMemoryBlocks blocks(bytes, 16);
+    TemporaryFolder folder;
+    folder.WriteFile("data", bytes);
+    FileCacherRead file(folder / "data", 16, 2);
+    CacheReaderBase* readers[] = { &blocks.Reader(), &file };
+    for (CacheReaderBase* reader : readers)
     for (const Case& test : cases)
     {
-        SCOPED_TRACE(testing::Message() << test.position << "+" << test.n);
+        SCOPED_TRACE(testing::Message() << reader->PathName() << " " << test.position << "+" << test.n);
         StreamReadCursor cursor;
-        cursor.Begin(blocks.Reader(), 0, bytes.size());
+        cursor.Begin(*reader, 0, bytes.size());
         cursor.SeekTo(test.position);
         std::string target(test.n, 'x');
         cursor.ReadBytes(target.data(), test.n);
@@ -47,6 +53,7 @@ TEST(StreamReadCursor, ReadsTheSameBytesWhereverBlocksEnd)
         EXPECT_EQ(cursor.EndReading(), test.position + test.n);
         EXPECT_FALSE(cursor.IsPastEnd());
     }
+    EXPECT_LE(file.CachedBlockCount(), 2u) << "every acquired block was released";
 }
 
 TEST(StreamReadCursor, SmallValuesCrossBlockEndsThroughTheSlowPath)

@@ -499,3 +499,32 @@ TEST(ReferenceRemapTransfer, FieldFlagsStackAndUnwind)
     transfer.PopFieldFlags();
     EXPECT_EQ(transfer.GetCurrentMetaFlags(), 0u);
 }
+
+TEST(BinaryTransfer, TruncatedOrFlippedBytesNeverReadOutsideTheObject)
+{
+    AllKinds written = FilledSample();
+    const std::string bytes = WriteWithBody(written, 0, 16);
+    // Alignment may step into padding that a truncation cut off; it moves
+    // the position without reading, and the size check reports it.
+    auto limit = [](size_t length) { return (length + 3) & ~(size_t)3; };
+    std::string failures;
+    ConsoleCapture console;
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        AllKinds read;
+        size_t end = ReadWithBody(read, bytes.substr(0, length), 0, 16);
+        if (end > limit(length))
+            failures += "truncated to " + std::to_string(length) + " ended at " + std::to_string(end) + "\n";
+    }
+    for (size_t bit = 0; bit < bytes.size() * 8; ++bit)
+    {
+        std::string flipped = bytes;
+        flipped[bit / 8] = (char)(flipped[bit / 8] ^ (1 << (bit % 8)));
+        AllKinds read;
+        size_t end = ReadWithBody(read, flipped, 0, 8);
+        if (end > limit(flipped.size()))
+            failures += "bit " + std::to_string(bit) + " ended at " + std::to_string(end) + "\n";
+    }
+    console.Finish();
+    EXPECT_EQ(failures, "");
+}
