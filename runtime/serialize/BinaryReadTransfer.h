@@ -12,14 +12,9 @@
 #include <cstdint>
 #include <iterator>
 
-class BinaryReadTransfer
+class BinaryReadTransfer : public TransferPassKind<true, false, false, false>
 {
 public:
-    static constexpr bool kIsReading = true;
-    static constexpr bool kIsWriting = false;
-    static constexpr bool kIsRemapping = false;
-    static constexpr bool kIsDescribingLayout = false;
-
     explicit BinaryReadTransfer(uint32_t flags) : m_Flags(flags) {}
 
     // Begin it on a reader and range before the first field.

@@ -10,14 +10,9 @@
 
 #include <cstdint>
 
-class BinaryWriteTransfer
+class BinaryWriteTransfer : public TransferPassKind<false, true, false, false>
 {
 public:
-    static constexpr bool kIsReading = false;
-    static constexpr bool kIsWriting = true;
-    static constexpr bool kIsRemapping = false;
-    static constexpr bool kIsDescribingLayout = false;
-
     // targetPlatform -2 means this platform; the extra word is for bodies.
     explicit BinaryWriteTransfer(uint32_t flags, int targetPlatform = -2, int extraWord = 0)
         : m_Flags(flags), m_TargetPlatform(targetPlatform), m_ExtraWord(extraWord)

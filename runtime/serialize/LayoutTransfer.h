@@ -11,14 +11,9 @@
 
 class Object;
 
-class LayoutTransfer
+class LayoutTransfer : public TransferPassKind<false, false, false, true>
 {
 public:
-    static constexpr bool kIsReading = false;
-    static constexpr bool kIsWriting = false;
-    static constexpr bool kIsRemapping = false;
-    static constexpr bool kIsDescribingLayout = true;
-
     // The root is filled in place; fields inside [object, object + size)
     // get their byte offsets.
     LayoutTransfer(TypeTree& root, uint32_t flags, const void* objectAddress, size_t objectSize);

@@ -10,14 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-class ReferenceRemapTransfer
+class ReferenceRemapTransfer : public TransferPassKind<false, false, true, false>
 {
 public:
-    static constexpr bool kIsReading = false;
-    static constexpr bool kIsWriting = false;
-    static constexpr bool kIsRemapping = true;
-    static constexpr bool kIsDescribingLayout = false;
-
     // With store-back every reference takes the functor's answer.
     ReferenceRemapTransfer(uint32_t flags, bool storeBack);
 

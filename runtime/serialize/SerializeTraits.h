@@ -12,6 +12,17 @@
 #include <utility>
 #include <vector>
 
+// What a pass does, for bodies that branch on it with if constexpr
+// (TransferFunction::kIsReading ...).
+template<bool Reading, bool Writing, bool Remapping, bool DescribingLayout>
+struct TransferPassKind
+{
+    static constexpr bool kIsReading = Reading;
+    static constexpr bool kIsWriting = Writing;
+    static constexpr bool kIsRemapping = Remapping;
+    static constexpr bool kIsDescribingLayout = DescribingLayout;
+};
+
 // A structure: it names its stored type and has a body,
 //   static const char* GetTypeString();
 //   template<class TransferFunction> void Transfer(TransferFunction& transfer);

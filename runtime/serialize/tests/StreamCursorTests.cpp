@@ -41,17 +41,19 @@ TEST(StreamReadCursor, ReadsTheSameBytesWhereverBlocksEnd)
     FileCacherRead file(folder / "data", 16, 2);
     CacheReaderBase* readers[] = { &blocks.Reader(), &file };
     for (CacheReaderBase* reader : readers)
-    for (const Case& test : cases)
     {
-        SCOPED_TRACE(testing::Message() << reader->PathName() << " " << test.position << "+" << test.n);
-        StreamReadCursor cursor;
-        cursor.Begin(*reader, 0, bytes.size());
-        cursor.SeekTo(test.position);
-        std::string target(test.n, 'x');
-        cursor.ReadBytes(target.data(), test.n);
-        EXPECT_EQ(target, bytes.substr(test.position, test.n));
-        EXPECT_EQ(cursor.EndReading(), test.position + test.n);
-        EXPECT_FALSE(cursor.IsPastEnd());
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(testing::Message() << reader->PathName() << " " << test.position << "+" << test.n);
+            StreamReadCursor cursor;
+            cursor.Begin(*reader, 0, bytes.size());
+            cursor.SeekTo(test.position);
+            std::string target(test.n, 'x');
+            cursor.ReadBytes(target.data(), test.n);
+            EXPECT_EQ(target, bytes.substr(test.position, test.n));
+            EXPECT_EQ(cursor.EndReading(), test.position + test.n);
+            EXPECT_FALSE(cursor.IsPastEnd());
+        }
     }
     EXPECT_LE(file.CachedBlockCount(), 2u) << "every acquired block was released";
 }
