@@ -10,7 +10,6 @@
 #include "runtime/serialize/TransferFlags.h"
 
 #include <cstdint>
-#include <iterator>
 
 class BinaryReadTransfer : public TransferPassKind<true, false, false, false>
 {
