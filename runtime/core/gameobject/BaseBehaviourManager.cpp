@@ -18,26 +18,7 @@ void DeleteManager(T*& manager)
 }
 } // namespace
 
-void BehaviourListLink::Unlink()
-{
-    if (!IsLinked())
-        return;
-    previous->next = next;
-    next->previous = previous;
-    previous = nullptr;
-    next = nullptr;
-}
-
-void BehaviourListAppend(BehaviourListLink& head, BehaviourListLink& node)
-{
-    if (&node == &head)
-        return;
-    node.Unlink();
-    node.previous = head.previous;
-    node.next = &head;
-    head.previous->next = &node;
-    head.previous = &node;
-}
+void BehaviourListAppend(BehaviourListLink& head, BehaviourListLink& node) { node.AppendTo(head); }
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {

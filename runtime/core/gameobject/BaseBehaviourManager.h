@@ -3,21 +3,14 @@
 // members joining or leaving during the walk are handled without locking.
 #pragma once
 
+#include "runtime/core/gameobject/IntrusiveRingLink.h"
+
 #include <map>
 
 class Behaviour;
 
-// A ring link: list heads are bare links, members embed a node.
-struct BehaviourListLink
-{
-    BehaviourListLink* previous = nullptr;
-    BehaviourListLink* next = nullptr;
-
-    bool IsLinked() const { return previous != nullptr; }
-    void Unlink();
-    void MakeEmptyRing() { previous = next = this; }
-    bool IsEmptyRing() const { return next == this; }
-};
+// List heads are bare ring links, members embed a node.
+typedef IntrusiveRingLink BehaviourListLink;
 
 // A member's place in one manager's lists; a behaviour owns one per manager it uses.
 struct BehaviourListNode : BehaviourListLink

@@ -24,39 +24,14 @@ bool IsTransformClass(ClassID classID)
     return classID == kClassTransform || classID == kClassRectTransform;
 }
 
-void MakeSentinel(ActiveListNode& node)
-{
-    node.previous = &node;
-    node.next = &node;
-    node.owner = nullptr;
-}
 } // namespace
 
 // --- active lists
 
-void ActiveListNode::Unlink()
-{
-    if (!IsLinked())
-        return;
-    previous->next = next;
-    next->previous = previous;
-    previous = nullptr;
-    next = nullptr;
-}
-
-void ActiveListNode::AppendTo(ActiveListNode& sentinel)
-{
-    Unlink();
-    previous = sentinel.previous;
-    next = &sentinel;
-    sentinel.previous->next = this;
-    sentinel.previous = this;
-}
-
 ActiveGameObjectLists::ActiveGameObjectLists()
 {
-    MakeSentinel(tagged);
-    MakeSentinel(untagged);
+    tagged.MakeEmptyRing();
+    untagged.MakeEmptyRing();
 }
 
 ActiveGameObjectLists* ActiveGameObjectListsInstance() { return gActiveLists; }

@@ -3,6 +3,7 @@
 // objects, the combined message mask and the repairs made after loading.
 #pragma once
 
+#include "runtime/core/gameobject/IntrusiveRingLink.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/object/EditorExtension.h"
 #include "runtime/core/object/MessageHandlerTable.h"
@@ -20,16 +21,12 @@ namespace Qorta
 class Component;
 class GameObject;
 
-// Membership in one of the global active lists; previous is null while unlinked.
-struct ActiveListNode
+// Membership in one of the global active lists.
+struct ActiveListNode : IntrusiveRingLink
 {
-    ActiveListNode* previous = nullptr;
-    ActiveListNode* next = nullptr;
     GameObject* owner = nullptr;
 
-    bool IsLinked() const { return previous != nullptr; }
-    void Unlink();
-    void AppendTo(ActiveListNode& sentinel);
+    ActiveListNode* Next() const { return static_cast<ActiveListNode*>(next); }
 };
 
 // Two rings with sentinel heads: active tagged game objects, then active

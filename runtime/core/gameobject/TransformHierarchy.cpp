@@ -311,7 +311,7 @@ Transform* FindSceneTransformByPath(const char* path)
     const char* slash = strchr(path, '/');
     size_t length = slash != nullptr ? (size_t)(slash - path) : strlen(path);
     for (Qorta::ActiveListNode* sentinel : {&lists->tagged, &lists->untagged})
-        for (Qorta::ActiveListNode* node = sentinel->next; node != sentinel; node = node->next)
+        for (Qorta::ActiveListNode* node = sentinel->Next(); node != sentinel; node = node->Next())
             if (Transform* found = MatchRootAndFindByPath(*node->owner, path, length, absolute))
                 return found;
     return nullptr;

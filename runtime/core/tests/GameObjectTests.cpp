@@ -11,7 +11,7 @@ protected:
     static std::vector<std::string> ListNames(Qorta::ActiveListNode& sentinel)
     {
         std::vector<std::string> names;
-        for (Qorta::ActiveListNode* node = sentinel.next; node != &sentinel; node = node->next)
+        for (Qorta::ActiveListNode* node = sentinel.Next(); node != &sentinel; node = node->Next())
             names.push_back(node->owner->GetObjectName());
         return names;
     }
