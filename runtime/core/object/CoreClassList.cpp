@@ -3,6 +3,10 @@
 #include "runtime/core/object/CoreClassList.h"
 
 #include "runtime/core/modules/EngineModules.h"
+#include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/managers/GameManager.h"
 #include "runtime/core/object/EditorExtension.h"
 
 namespace
@@ -10,9 +14,9 @@ namespace
 // Classes whose stub is null are not built yet; each gets its stub here as
 // its class joins the engine.
 const CoreClassListEntry kCoreClassList[] = {
-    {"GameObject", 1, nullptr}, {"Component", 2, nullptr}, {"LevelGameManager", 3, nullptr},
-    {"Transform", 4, nullptr}, {"TimeManager", 5, nullptr}, {"GlobalGameManager", 6, nullptr},
-    {"Behaviour", 8, nullptr}, {"GameManager", 9, nullptr}, {"ParticleAnimator", 12, nullptr},
+    {"GameObject", 1, RegisterClass_GameObject}, {"Component", 2, RegisterClass_Component}, {"LevelGameManager", 3, RegisterLevelGameManagerClassCallbacks},
+    {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, nullptr}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
+    {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
     {"InputManager", 13, nullptr}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},

@@ -1,0 +1,70 @@
+// Component: the back reference, naming through the game object, and the
+// repair of a component its game object does not list.
+#include "runtime/core/gameobject/Component.h"
+
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/object/ClassRegistry.h"
+
+namespace Qorta
+{
+Component::Component(MemoryLabel label, int creationMode) : EditorExtension(label, creationMode) {}
+
+Component::~Component() = default;
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return AsGameObject(m_GameObject.Resolve());
+}
+
+void Component::SetGameObjectInternal(GameObject* gameObject) { m_GameObject.SetObject(gameObject); }
+
+void Component::AwakeAfterLoad(int)
+{
+    m_GameObject.Resolve();
+}
+
+void Component::CheckConsistency()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponentIndex(this) != -1)
+        return;
+    LogStringFormat(kLogModeError, gameObject->GetInstanceID(),
+                    "CheckConsistency: GameObject does not reference component %s. Fixing.", Object::ClassName(this));
+    gameObject->AddComponentInternal(this);
+}
+
+const char* Component::GetObjectName() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetObjectName() : Object::ClassName(this);
+}
+
+void Component::SetObjectName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetObjectName(name);
+}
+
+void Component::SendMessageToGameObject(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessageToComponents(message, data);
+}
+
+void Component::RegisterClass()
+{
+    RegisterClassWithBase(kClassComponent, kClassEditorExtension, EditorExtension::RegisterClass, "Component",
+                          sizeof(Component), ProduceObject<Component>, false);
+}
+
+Component* AsComponent(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(kClassComponent) ? static_cast<Component*>(object) : nullptr;
+}
+} // namespace Qorta
+
+void RegisterClass_Component()
+{
+    RegisterClassCallbacks(kClassComponent, Qorta::Component::RegisterClass, nullptr, nullptr, nullptr);
+}

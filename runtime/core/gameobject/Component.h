@@ -1,0 +1,57 @@
+// The base of everything a game object carries: the back reference to its
+// game object and the four operations through which the game object tells its
+// components about masks, destruction and deactivation.
+#pragma once
+
+#include "runtime/core/object/EditorExtension.h"
+#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/object/TaggedReference.h"
+
+#include <cstdint>
+
+namespace Qorta
+{
+class GameObject;
+
+class Component : public EditorExtension
+{
+public:
+    Component(MemoryLabel label, int creationMode);
+    ~Component() override;
+
+    void AwakeAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    const char* GetObjectName() const override;
+    void SetObjectName(const char* name) override;
+    int DynamicClassID() const override { return kClassComponent; }
+
+    // The message kinds this component wants its game object to collect.
+    virtual uint32_t MessageInterestMask() { return 0; }
+    virtual void OnGameObjectMaskChanged(uint32_t /*combinedMask*/) {}
+    // Told before the component (or its whole game object) goes.
+    virtual void WillDestroyGameObject() {}
+    virtual void OnDeactivate(int /*deactivationMode*/) {}
+
+    // The destroy path's name for the same call.
+    void WillBeDestroyed() { WillDestroyGameObject(); }
+
+    // The owning game object, resolving a stored reference in place; null
+    // when the component is not attached.
+    GameObject* GetGameObjectPtr() const;
+    GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
+    void SetGameObjectInternal(GameObject* gameObject);
+    // The reference as stored (readers of stored data set the ID form).
+    TaggedReference& GameObjectReference() { return m_GameObject; }
+
+    void SendMessageToGameObject(const MessageIdentifier& message, MessageData& data);
+
+    static void RegisterClass();
+
+private:
+    mutable TaggedReference m_GameObject;
+};
+
+Component* AsComponent(Object* object);
+} // namespace Qorta
+
+void RegisterClass_Component();

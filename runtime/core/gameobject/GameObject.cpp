@@ -1,0 +1,545 @@
+// GameObject: component list, activation walk, active lists, layer and tag,
+// message mask, consistency repair and registration.
+#include "runtime/core/gameobject/GameObject.h"
+
+#include "runtime/core/gameobject/Component.h"
+#include "runtime/core/gameobject/LoadedObjectQueues.h"
+#include "runtime/core/gameobject/RectTransform.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/player/AddComponent.h"
+#include "runtime/player/ComponentRequirements.h"
+
+#include <utility>
+
+namespace Qorta
+{
+namespace
+{
+ActiveGameObjectLists* gActiveLists = nullptr;
+
+bool IsTransformClass(ClassID classID)
+{
+    return classID == kClassTransform || classID == kClassRectTransform;
+}
+
+} // namespace
+
+// --- active lists
+
+ActiveGameObjectLists::ActiveGameObjectLists()
+{
+    tagged.MakeEmptyRing();
+    untagged.MakeEmptyRing();
+}
+
+ActiveGameObjectLists* ActiveGameObjectListsInstance() { return gActiveLists; }
+
+// --- construction
+
+GameObject::GameObject(MemoryLabel label, int creationMode)
+    : EditorExtension(label, creationMode), m_Layer(0), m_Tag(0), m_IsActive(0),
+      m_ActiveInHierarchyCache(kActivityUnknown), m_IsBeingDestroyed(0), m_IsActivating(0), m_MessageMask(0)
+{
+    m_ActiveNode.owner = this;
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveNode.Unlink();
+    m_Name.Release();
+}
+
+void GameObject::ResetToDefaults()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetObjectName(const char* name) { m_Name.Assign(name, Object::MemoryLabelOf(this)); }
+
+void GameObject::ApplyHideFlags(int flags)
+{
+    Object::ApplyHideFlags(flags & 0xF);
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (Component* component = ComponentAtIndex(i))
+            component->ApplyHideFlags(flags);
+}
+
+void GameObject::AwakeAfterLoad(int)
+{
+    UpdateMessageMask();
+    RelinkActiveList();
+}
+
+// --- component list
+
+Component* GameObject::ComponentAtIndex(int index)
+{
+    return static_cast<Component*>(m_Component[index].component.Resolve());
+}
+
+Transform* GameObject::ResolveTransformAt(int index)
+{
+    return static_cast<Transform*>(ComponentAtIndex(index));
+}
+
+void GameObject::AddComponentNoAwake(Component* component)
+{
+    m_Component.push_back(ComponentPair{component->GetClassID(), TaggedReference(component)});
+    component->SetGameObjectInternal(this);
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    if (component == nullptr)
+        return;
+    m_Component.push_back(ComponentPair{component->GetClassID(), TaggedReference(component)});
+    component->ApplyHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->AwakeAfterLoad(IsActiveInHierarchy() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+
+    MessageData data;
+    data.SetObject(component, kClassComponent);
+    SendMessageToComponents(kDidAddComponent, data);
+    UpdateMessageMask();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || index >= (int)m_Component.size())
+        return;
+    Component* component = ComponentAtIndex(index);
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    UpdateMessageMask();
+}
+
+int GameObject::FindComponentIndex(const Component* component)
+{
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (ComponentAtIndex(i) == component)
+            return i;
+    return -1;
+}
+
+Component* GameObject::FindComponentExactClass(ClassID classID)
+{
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (m_Component[i].classID == classID)
+            return ComponentAtIndex(i);
+    return nullptr;
+}
+
+Component* GameObject::FindComponentDerivedFrom(ClassID classID)
+{
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            return ComponentAtIndex(i);
+    return nullptr;
+}
+
+Transform* GameObject::FindTransformComponent()
+{
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (IsTransformClass(m_Component[i].classID))
+            return ResolveTransformAt(i);
+    return nullptr;
+}
+
+int GameObject::CountComponentsDerivedFrom(ClassID classID) const
+{
+    int count = 0;
+    for (const ComponentPair& entry : m_Component)
+        if (Object::IsDerivedFromClassID(entry.classID, classID))
+            ++count;
+    return count;
+}
+
+Component* GameObject::FindConflictingComponent(ClassID classID)
+{
+    const ClassIDList& conflicts = ComponentConflictClasses(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        for (ClassID conflict : conflicts)
+            if (Object::IsDerivedFromClassID(m_Component[i].classID, conflict))
+                return ComponentAtIndex(i);
+    return nullptr;
+}
+
+// --- activity
+
+bool GameObject::IsActiveInHierarchy()
+{
+    if (m_ActiveInHierarchyCache != kActivityUnknown)
+        return m_ActiveInHierarchyCache != 0;
+    // Objects that belong to a file (assets, prefabs) are never active.
+    m_ActiveInHierarchyCache = m_IsActive != 0 && !IsPersistent() ? 1 : 0;
+    Transform* transform = FindTransformComponent();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (parent != nullptr && m_ActiveInHierarchyCache == 1)
+    {
+        GameObject* parentObject = parent->GetGameObjectPtr();
+        if (parentObject != nullptr)
+            m_ActiveInHierarchyCache = parentObject->IsActiveInHierarchy() ? 1 : 0;
+    }
+    return m_ActiveInHierarchyCache != 0;
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    m_IsActive = 1;
+    ActivateAwakeRecursively(0);
+}
+
+void GameObject::Deactivate(int deactivationMode)
+{
+    if (!IsActiveInHierarchy())
+    {
+        m_IsActive = 0;
+        return;
+    }
+    m_IsActive = 0;
+    ActivateAwakeRecursively(deactivationMode);
+}
+
+void GameObject::SetActive(bool value)
+{
+    if (value)
+        Activate();
+    else
+        Deactivate(0);
+}
+
+namespace
+{
+void StoreActiveFlagRecursively(GameObject& gameObject, bool value, void (*store)(GameObject&, bool))
+{
+    store(gameObject, value);
+    Transform* transform = gameObject.FindTransformComponent();
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->ChildAt(i);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject != nullptr)
+            StoreActiveFlagRecursively(*childObject, value, store);
+    }
+}
+} // namespace
+
+void GameObject::SetActiveRecursively(bool value)
+{
+    StoreActiveFlagRecursively(*this, value, [](GameObject& object, bool v) { object.m_IsActive = v ? 1 : 0; });
+    ActivateAwakeRecursively(0);
+}
+
+void GameObject::RefreshActivityInHierarchy()
+{
+    if (m_ActiveInHierarchyCache != kActivityUnknown)
+        ActivateAwakeRecursively(0);
+}
+
+void GameObject::ActivateAwakeRecursively(int deactivationMode)
+{
+    LoadedObjectQueues queues(kMemTempAlloc);
+    ActivateHierarchyRecursive(deactivationMode, queues);
+    queues.AwakeAllScriptOrdered(kActivateAwakeFromLoad);
+}
+
+void GameObject::ActivateHierarchyRecursive(int deactivationMode, LoadedObjectQueues& queues)
+{
+    if (m_IsActivating)
+    {
+        LogString(kLogModeError, "GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+    m_IsActivating = 1;
+
+    bool changed = true;
+    if (m_ActiveInHierarchyCache == kActivityUnknown)
+    {
+        IsActiveInHierarchy();
+    }
+    else
+    {
+        uint8_t old = m_ActiveInHierarchyCache;
+        m_ActiveInHierarchyCache = kActivityUnknown;
+        IsActiveInHierarchy();
+        changed = old != m_ActiveInHierarchyCache;
+    }
+    bool nowActive = m_ActiveInHierarchyCache != 0;
+
+    // Every descendant re-evaluates itself, whether or not this object changed.
+    if (Transform* transform = FindTransformComponent())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->ChildAt(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                childObject->ActivateHierarchyRecursive(deactivationMode, queues);
+        }
+    }
+
+    if (changed)
+    {
+        // The length is re-read: deactivation callbacks may remove components.
+        for (int i = 0; i < (int)m_Component.size(); ++i)
+        {
+            Component* component = ComponentAtIndex(i);
+            if (component == nullptr)
+                continue;
+            if (nowActive)
+            {
+                component->SetGameObjectInternal(this);
+                queues.Add(component);
+            }
+            else
+            {
+                component->OnDeactivate(deactivationMode);
+            }
+        }
+        if (nowActive)
+            RelinkActiveList();
+        else
+            m_ActiveNode.Unlink();
+    }
+    m_IsActivating = 0;
+}
+
+void GameObject::RelinkActiveList()
+{
+    m_ActiveNode.Unlink();
+    if (gActiveLists == nullptr || !IsActiveInHierarchy())
+        return;
+    m_ActiveNode.AppendTo(m_Tag != 0 ? gActiveLists->tagged : gActiveLists->untagged);
+}
+
+// --- layer, tag, name
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= 32)
+    {
+        LogString(kLogModeError, "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = layer;
+    MessageData data;
+    SendMessageToComponents(kLayersChanged, data);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    RelinkActiveList();
+    MessageData data;
+    SendMessageToComponents(kLayersChanged, data);
+}
+
+void GameObject::SetStoredFields(uint32_t layer, uint16_t tag, bool isActive)
+{
+    m_Layer = layer;
+    m_Tag = tag;
+    m_IsActive = isActive ? 1 : 0;
+}
+
+// --- messages
+
+void GameObject::UpdateMessageMask()
+{
+    uint32_t old = m_MessageMask;
+    m_MessageMask = 0;
+    if (m_IsBeingDestroyed)
+        return;
+    CombineMessageMasks();
+    if (m_MessageMask == old)
+        return;
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (Component* component = ComponentAtIndex(i))
+            component->OnGameObjectMaskChanged(m_MessageMask);
+}
+
+void GameObject::CombineMessageMasks()
+{
+    uint32_t mask = 0;
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (Component* component = ComponentAtIndex(i))
+            mask |= component->MessageInterestMask();
+    m_MessageMask = mask;
+}
+
+void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
+{
+    SendMessageToComponentList(*this, message, data);
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    return WillComponentListHandleMessage(*this, message);
+}
+
+// --- consistency
+
+void GameObject::CheckConsistency()
+{
+    // Entries that can neither be found nor loaded.
+    for (int i = 0; i < (int)m_Component.size();)
+    {
+        int instanceID = m_Component[i].component.GetInstanceID();
+        if (IsInstanceIDLiveOrLoadable(instanceID))
+        {
+            ++i;
+            continue;
+        }
+        LogStringFormat(kLogModeError, GetInstanceID(),
+                        "Component %s could not be loaded when loading game object. Cleaning up!",
+                        Object::ClassNameForID(m_Component[i].classID));
+        m_Component.erase(m_Component.begin() + i);
+    }
+
+    for (ComponentPair& entry : m_Component)
+        entry.component.Resolve();
+
+    for (int i = 0; i < (int)m_Component.size();)
+    {
+        Object* resolved = m_Component[i].component.Resolve();
+        Component* component = AsComponent(resolved);
+        if (component == nullptr)
+        {
+            LogString(kLogModeError, (EngineString("Failed to load component (") +
+                                      Object::ClassNameForID(m_Component[i].classID) + ")! Removing it!").c_str(),
+                      GetInstanceID());
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+        {
+            ++i;
+            continue;
+        }
+        if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            LogString(kLogModeError, (EngineString("Component (") + Object::ClassName(component) +
+                                      ") has a broken GameObject reference. Fixing!").c_str(),
+                      GetInstanceID());
+            continue;
+        }
+        LogString(kLogModeError,
+                  (EngineString("Failed to load component (") + Object::ClassName(component) + ")! Removing it!").c_str(),
+                  GetInstanceID());
+        component->ApplyHideFlags(13);
+        m_Component.erase(m_Component.begin() + i);
+    }
+
+    EnsureSingleTransformFirst(false, false);
+}
+
+void GameObject::EnsureSingleTransformFirst(bool newestWins, bool repairStored)
+{
+    static const char kMissingTransform[] = "Transform component could not be found on game object. Adding one!";
+    int kept = -1;
+    bool merged = false;
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+    {
+        if (!IsTransformClass(m_Component[i].classID))
+            continue;
+        Transform* candidate = ResolveTransformAt(i);
+        if (candidate == nullptr)
+            continue;
+        if (kept == -1)
+        {
+            kept = i;
+            continue;
+        }
+        // Stored objects are repaired only when asked: a prefab keeps what it holds.
+        if (!repairStored && IsPersistent())
+            return;
+
+        Transform* keptTransform = ResolveTransformAt(kept);
+        bool sameClass = m_Component[i].classID == m_Component[kept].classID;
+        if (sameClass || merged || (m_Component[kept].classID == kClassRectTransform && !newestWins))
+        {
+            keptTransform->TakeOverFrom(*candidate, !sameClass && !merged);
+            RemoveComponentAtIndex(i);
+            DestroyObjectNoChecks(candidate);
+        }
+        else
+        {
+            candidate->TakeOverFrom(*keptTransform, true);
+            RemoveComponentAtIndex(kept);
+            DestroyObjectNoChecks(keptTransform);
+            kept = i - 1;
+        }
+        merged = true;
+        --i;
+    }
+
+    if (kept == -1)
+    {
+        LogString(kLogModeError, kMissingTransform, GetInstanceID());
+        Component* added = AddComponentByClassID(*this, kClassTransform, nullptr, nullptr);
+        // Adding a transform already moves it to the front; find where it is now.
+        kept = added != nullptr ? FindComponentIndex(added) : -1;
+        if (kept == -1)
+            return;
+    }
+    if (kept != 0)
+        std::swap(m_Component[kept], m_Component[0]);
+}
+
+// --- destruction
+
+void GameObject::MarkBeingDestroyed()
+{
+    m_IsBeingDestroyed = 1;
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        if (Component* component = ComponentAtIndex(i))
+            component->WillDestroyGameObject();
+}
+
+// --- registration
+
+void GameObject::RegisterClass()
+{
+    RegisterClassWithBase(kClassGameObject, kClassEditorExtension, EditorExtension::RegisterClass, "GameObject",
+                          sizeof(GameObject), ProduceObject<GameObject>, false);
+}
+
+void GameObject::InitializeClass()
+{
+    if (gActiveLists == nullptr)
+        gActiveLists = QORTA_NEW(ActiveGameObjectLists, kMemBaseObject)();
+}
+
+void GameObject::CleanupClass()
+{
+    if (gActiveLists != nullptr)
+    {
+        for (ActiveListNode* sentinel : {&gActiveLists->tagged, &gActiveLists->untagged})
+            while (sentinel->next != sentinel)
+                sentinel->next->Unlink();
+        QORTA_DELETE(gActiveLists, kMemBaseObject);
+        gActiveLists = nullptr;
+    }
+    DestroyMessageHandlerTable();
+}
+
+GameObject* AsGameObject(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(kClassGameObject) ? static_cast<GameObject*>(object) : nullptr;
+}
+} // namespace Qorta
+
+void RegisterClass_GameObject()
+{
+    RegisterClassCallbacks(kClassGameObject, Qorta::GameObject::RegisterClass, Qorta::GameObject::InitializeClass,
+                           nullptr, Qorta::GameObject::CleanupClass);
+}

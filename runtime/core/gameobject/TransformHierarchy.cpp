@@ -1,0 +1,449 @@
+// Transform hierarchy: parent and children, re-parenting with its refusals,
+// sibling order, path search, merging two transforms and the repair of
+// stored hierarchies.
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/RectTransform.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/log/Log.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Nested path searches ("../" chains can bounce between parent and child).
+int gFindByPathDepth = 0;
+const int kMaxFindByPathDepth = 2000;
+
+struct FindByPathDepthGuard
+{
+    FindByPathDepthGuard() { ++gFindByPathDepth; }
+    ~FindByPathDepthGuard() { --gFindByPathDepth; }
+};
+
+Transform* AsTransform(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(kClassTransform) ? static_cast<Transform*>(object) : nullptr;
+}
+
+bool IsBeingDestroyed(const Transform* transform)
+{
+    Qorta::GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->IsBeingDestroyed();
+}
+
+bool IsActivating(const Transform* transform)
+{
+    Qorta::GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->IsActivating();
+}
+
+// The name a path segment is compared with: the game object's, or none.
+const char* PathNameOf(const Transform* transform)
+{
+    Qorta::GameObject* gameObject = transform->GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetObjectName() : nullptr;
+}
+
+bool NameEqualsSegment(const char* name, const char* segment, size_t length)
+{
+    return name != nullptr && strlen(name) == length && memcmp(name, segment, length) == 0;
+}
+
+void SendChildrenChanged(Transform* parent)
+{
+    Qorta::GameObject* gameObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
+        return;
+    MessageData data;
+    gameObject->SendMessageToComponents(kTransformChildrenChanged, data);
+}
+
+Transform* MatchRootAndFindByPath(Qorta::GameObject& candidate, const char* path, size_t length, bool absolute)
+{
+    if (!NameEqualsSegment(candidate.GetObjectName(), path, length))
+        return nullptr;
+    Transform* transform = candidate.FindTransformComponent();
+    if (transform == nullptr || (absolute && transform->GetParent() != nullptr))
+        return nullptr;
+    if (path[length] == '\0')
+        return candidate.IsActiveInHierarchy() ? transform : nullptr;
+    Transform* found = transform->FindByPath(path + length + 1);
+    Qorta::GameObject* foundObject = found != nullptr ? found->GetGameObjectPtr() : nullptr;
+    return foundObject != nullptr && foundObject->IsActiveInHierarchy() ? found : nullptr;
+}
+} // namespace
+
+// --- links
+
+Transform* Transform::GetParent() const { return AsTransform(m_Father.Resolve()); }
+
+Transform* Transform::ChildAt(int index) const { return AsTransform(m_Children[index].Resolve()); }
+
+Transform* Transform::FindRoot() const
+{
+    const Transform* root = this;
+    while (Transform* parent = root->GetParent())
+        root = parent;
+    return const_cast<Transform*>(root);
+}
+
+int Transform::HierarchyDepth() const
+{
+    int depth = 0;
+    for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
+        ++depth;
+    return depth;
+}
+
+bool Transform::IsDescendantOrSelfOf(const Transform* ancestor) const
+{
+    for (const Transform* a = this; a != nullptr; a = a->GetParent())
+        if (a == ancestor)
+            return true;
+    return false;
+}
+
+int Transform::FindChildSlot(const Transform* child) const
+{
+    for (int i = 0; i < (int)m_Children.size(); ++i)
+        if (ChildAt(i) == child)
+            return i;
+    return (int)m_Children.size();
+}
+
+int Transform::GetSiblingIndex() const
+{
+    Transform* parent = GetParent();
+    return parent != nullptr ? parent->FindChildSlot(this) : 0;
+}
+
+void Transform::AppendChild(Transform* child) { m_Children.push_back(TaggedReference(child)); }
+
+void Transform::RemoveChild(const Transform* child)
+{
+    int slot = FindChildSlot(child);
+    if (slot < (int)m_Children.size())
+        m_Children.erase(m_Children.begin() + slot);
+}
+
+// --- re-parenting
+
+bool Transform::SetParent(Transform* newParent, int options)
+{
+    if (IsBeingDestroyed(this) || IsBeingDestroyed(newParent))
+        return false;
+    Transform* oldParent = GetParent();
+    if (IsActivating(oldParent) || IsActivating(newParent))
+    {
+        LogString(kLogModeError, "Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                  GetInstanceID());
+        return false;
+    }
+    if (newParent != nullptr && newParent->IsDescendantOrSelfOf(this))
+        return false;
+
+    bool messages = (options & kDisableTransformMessages) == 0;
+    if (messages)
+        SendParentChangingToHierarchy();
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    WorldPositionAndRotation(worldPosition, worldRotation);
+    Matrix3x3f worldRotationScale = WorldRotationScaleMatrix();
+    RectTransform* rect = GetClassID() == kClassRectTransform ? static_cast<RectTransform*>(this) : nullptr;
+    Vector3f rectWorldPosition;
+    Rectf rectBefore;
+    if (rect != nullptr)
+        rect->CaptureBeforeReparent(rectWorldPosition, rectBefore);
+
+    if (oldParent != nullptr)
+        oldParent->RemoveChild(this);
+    if (newParent != nullptr)
+        newParent->AppendChild(this);
+    m_Father.SetObject(newParent);
+
+    if (messages)
+    {
+        int mask = kPoseAndParentChanged;
+        if ((options & kWorldPoseStays) != 0)
+        {
+            SetWorldPositionAndRotationSilently(worldPosition, worldRotation);
+            // The new local scale is what maps the new parent's world
+            // rotation and scale onto the old one (skew is dropped). Under a
+            // parent chain with a zero scale axis nothing maps back: the old
+            // local scale is kept rather than collapsing the object to zero.
+            Vector3f oldScale = m_LocalScale;
+            m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+            Matrix3x3f refit = WorldRotationScaleMatrix();
+            if (refit.Invert())
+            {
+                refit *= worldRotationScale;
+                m_LocalScale = Vector3f(refit.Get(0, 0), refit.Get(1, 1), refit.Get(2, 2));
+            }
+            else
+            {
+                m_LocalScale = oldScale;
+            }
+            RecomputeScaleKind();
+            if (rect != nullptr)
+                rect->RestoreAfterReparent(rectWorldPosition, rectBefore);
+            mask = kParentChanged;
+        }
+        SendTransformChanged(mask);
+        SendChildrenChanged(oldParent);
+        SendChildrenChanged(newParent);
+    }
+    InvalidateMatrixCacheRecursive();
+    return true;
+}
+
+void Transform::RemoveFromParent(int mode)
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    bool notify = mode == 1 && GetGameObjectPtr() != nullptr;
+    if (notify)
+        SendParentChangingToHierarchy();
+    parent->RemoveChild(this);
+    if (notify)
+    {
+        SendTransformChanged(kParentChanged);
+        SendChildrenChanged(parent);
+    }
+}
+
+// --- sibling order
+
+void Transform::FinishSiblingMove() { SendTransformChanged(kSiblingOrderChanged); }
+
+void Transform::SetAsLastSibling()
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr || parent->GetChildrenCount() < 2 || parent->ChildAt(parent->GetChildrenCount() - 1) == this)
+        return;
+    parent->RemoveChild(this);
+    parent->AppendChild(this);
+    FinishSiblingMove();
+}
+
+void Transform::SetAsFirstSibling()
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr || parent->GetChildrenCount() < 2 || parent->ChildAt(0) == this)
+        return;
+    parent->RemoveChild(this);
+    parent->m_Children.insert(parent->m_Children.begin(), TaggedReference(this));
+    FinishSiblingMove();
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    if (index <= 0)
+    {
+        SetAsFirstSibling();
+        return;
+    }
+    Transform* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    if (index >= parent->GetChildrenCount() - 1)
+    {
+        SetAsLastSibling();
+        return;
+    }
+    if (parent->GetChildrenCount() < 2)
+        return;
+    parent->RemoveChild(this);
+    parent->m_Children.insert(parent->m_Children.begin() + index, TaggedReference(this));
+    FinishSiblingMove();
+}
+
+// --- search
+
+Transform* Transform::FindByPath(const char* path)
+{
+    FindByPathDepthGuard guard;
+    if (gFindByPathDepth > kMaxFindByPathDepth || path == nullptr)
+        return nullptr;
+    if (path[0] == '\0')
+        return this;
+    if (path[0] == '.')
+    {
+        if (strcmp(path, "..") == 0)
+            return GetParent();
+        if (strncmp(path, "../", 3) == 0)
+        {
+            Transform* parent = GetParent();
+            return parent != nullptr ? parent->FindByPath(path + 3) : nullptr;
+        }
+    }
+    if (path[0] == '/')
+        return FindSceneTransformByPath(path);
+
+    const char* slash = strchr(path, '/');
+    size_t length = slash != nullptr ? (size_t)(slash - path) : strlen(path);
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        Transform* child = ChildAt(i);
+        if (child == nullptr || !NameEqualsSegment(PathNameOf(child), path, length))
+            continue;
+        if (slash == nullptr)
+            return child;
+        // Two children may share a name: the next one is tried when the rest fails.
+        if (Transform* found = child->FindByPath(slash + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindSceneTransformByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    bool absolute = path[0] == '/';
+    if (absolute)
+        ++path;
+    Qorta::ActiveGameObjectLists* lists = Qorta::ActiveGameObjectListsInstance();
+    if (path[0] == '\0' || lists == nullptr)
+        return nullptr;
+    const char* slash = strchr(path, '/');
+    size_t length = slash != nullptr ? (size_t)(slash - path) : strlen(path);
+    for (Qorta::ActiveListNode* sentinel : {&lists->tagged, &lists->untagged})
+        for (Qorta::ActiveListNode* node = sentinel->Next(); node != sentinel; node = node->Next())
+            if (Transform* found = MatchRootAndFindByPath(*node->owner, path, length, absolute))
+                return found;
+    return nullptr;
+}
+
+Transform* Transform::FindDescendantByName(const char* name)
+{
+    const char* own = PathNameOf(this);
+    if (own != nullptr && name != nullptr && strcmp(own, name) == 0)
+        return this;
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = ChildAt(i))
+            if (Transform* found = child->FindDescendantByName(name))
+                return found;
+    return nullptr;
+}
+
+EngineString Transform::BuildPathFrom(const Transform* ancestor) const
+{
+    EngineString path;
+    if (ancestor == this || ancestor == nullptr)
+        return path;
+    for (const Transform* t = this; t != nullptr && t != ancestor; t = t->GetParent())
+    {
+        const char* name = PathNameOf(t);
+        EngineString segment = name != nullptr ? name : "";
+        path = path.empty() ? segment : segment + "/" + path;
+    }
+    return path;
+}
+
+void AppendPathComponent(EngineString& path, const char* name)
+{
+    if (!path.empty())
+        path += "/";
+    path += name;
+}
+
+// --- merging and repair
+
+void Transform::TakeOverFrom(Transform& merged, bool withPose)
+{
+    m_WantsTransformChanged = merged.m_WantsTransformChanged;
+
+    if (Transform* parent = merged.GetParent())
+    {
+        merged.m_Father.SetObject(nullptr);
+        int slot = parent->FindChildSlot(&merged);
+        bool found = slot < parent->GetChildrenCount();
+        if (GetParent() == nullptr)
+        {
+            if (found)
+                parent->m_Children[slot].SetObject(this);
+            else
+                parent->AppendChild(this);
+            m_Father.SetObject(parent);
+        }
+        else if (found)
+        {
+            parent->m_Children.erase(parent->m_Children.begin() + slot);
+        }
+    }
+
+    for (int i = 0; i < merged.GetChildrenCount(); ++i)
+    {
+        Transform* child = merged.ChildAt(i);
+        if (child == nullptr || FindChildSlot(child) < GetChildrenCount())
+            continue;
+        child->m_Father.SetObject(this);
+        AppendChild(child);
+    }
+    TransformChildren().swap(merged.m_Children);
+
+    if (!withPose)
+        return;
+    m_LocalPosition = merged.m_LocalPosition;
+    m_PendingChangeMask |= kPositionChanged;
+    if (GetClassID() == kClassRectTransform)
+        static_cast<RectTransform*>(this)->StoreAnchoredPosition(m_LocalPosition.x, m_LocalPosition.y);
+    m_LocalRotation = merged.m_LocalRotation;
+    m_LocalScale = merged.m_LocalScale;
+    m_PendingChangeMask |= kRotationChanged | kScaleChanged;
+    RecomputeScaleKind();
+}
+
+void Transform::CheckConsistency()
+{
+    Qorta::Component::CheckConsistency();
+
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                       &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* value : values)
+        if (!std::isfinite(*value))
+            *value = 0.0f;
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    RecomputeScaleKind();
+
+    Transform* parent = GetParent();
+    if (parent != nullptr && parent->FindChildSlot(this) == parent->GetChildrenCount())
+        parent->AppendChild(this);
+
+    for (int i = 0; i < GetChildrenCount();)
+    {
+        Transform* child = ChildAt(i);
+        if (child == nullptr)
+        {
+            LogString(kLogModeError, "CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            LogString(kLogModeError, "CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            continue;
+        }
+        bool removed = false;
+        for (int j = i + 1; j < GetChildrenCount();)
+        {
+            if (ChildAt(j) == child)
+            {
+                m_Children.erase(m_Children.begin() + j);
+                removed = true;
+                continue;
+            }
+            ++j;
+        }
+        if (removed)
+            LogString(kLogModeError,
+                      "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                      child->GetInstanceID());
+        ++i;
+    }
+}

@@ -1,0 +1,47 @@
+// The base classes of the engine's single-instance managers: GameManager,
+// GlobalGameManager (one per run) and LevelGameManager (one per scene). None
+// stores a field; a destroyed manager removes itself from the manager table.
+#pragma once
+
+#include "runtime/core/object/Object.h"
+
+class GameManager : public Object
+{
+public:
+    explicit GameManager(MemoryLabel label) : Object(label) {}
+    ~GameManager() override;
+    int DynamicClassID() const override { return kClassGameManager; }
+
+    // Called on the network managers when the application quits and once per frame.
+    virtual void QuitHook(int) {}
+    virtual void FrameHook(int) {}
+
+    static void RegisterClass();
+    static Object* Factory(MemoryLabel label, int creationMode);
+};
+
+class LevelGameManager : public GameManager
+{
+public:
+    LevelGameManager(MemoryLabel label, int creationMode);
+    const char* GetObjectName() const override;
+    int DynamicClassID() const override { return kClassLevelGameManager; }
+
+    static void RegisterClass();
+    static Object* Factory(MemoryLabel label, int creationMode);
+};
+
+class GlobalGameManager : public GameManager
+{
+public:
+    GlobalGameManager(MemoryLabel label, int creationMode);
+    const char* GetObjectName() const override;
+    int DynamicClassID() const override { return kClassGlobalGameManager; }
+
+    static void RegisterClass();
+    static Object* Factory(MemoryLabel label, int creationMode);
+};
+
+void RegisterGameManagerClassCallbacks();
+void RegisterLevelGameManagerClassCallbacks();
+void RegisterGlobalGameManagerClassCallbacks();

@@ -1,0 +1,48 @@
+// Destroying objects at once under the rules that keep the object model
+// consistent: no component another needs, no lone transform, nothing twice or
+// mid-activation, nothing inside callbacks that forbid it, no asset bundle;
+// a game object goes with its whole hierarchy in one batch.
+#pragma once
+
+#include "runtime/core/memory/StlAllocator.h"
+
+#include <vector>
+
+class Object;
+namespace Qorta
+{
+class Component;
+class GameObject;
+} // namespace Qorta
+
+// skipDependencyCheck 1 removes components whatever depends on them.
+void DestroyObjectWithChecks(Object* object, int skipDependencyCheck);
+// False with the refusal text (empty when the game object does not list the component).
+bool CanRemoveComponent(Qorta::Component& component, EngineString& error);
+void DestroyGameObjectHierarchy(Qorta::GameObject& gameObject);
+// Destroys the live objects of the IDs without detaching them from their files.
+void DestroyObjectsByInstanceID(const int* instanceIDs, int count);
+
+// A fixed-capacity list of objects destroyed together under the object-map lock.
+class DestroyBatch
+{
+public:
+    explicit DestroyBatch(int capacity);
+    // An object stored in a file is first detached from it.
+    void Add(Object* object);
+    void AddAttached(Object* object);
+    void DestroyAll();
+    int Count() const { return (int)m_Objects.size(); }
+
+private:
+    std::vector<Object*> m_Objects;
+    int m_Capacity;
+};
+
+// The optional callback told of every game object about to be destroyed.
+typedef void (*GameObjectDestroyCallback)(Qorta::GameObject& gameObject);
+void SetGameObjectDestroyCallback(GameObjectDestroyCallback callback);
+void InvokeGameObjectDestroyCallback(Qorta::GameObject& gameObject);
+
+void ObjectDestroyStartupHook(void* mainThread);
+void ObjectDestroyCleanupHook();
