@@ -1,0 +1,57 @@
+// The core class list in calling order. The order only decides which stub
+// reports a duplicate ID; registration itself runs in class-ID order.
+#include "runtime/core/object/CoreClassList.h"
+
+#include "runtime/core/modules/EngineModules.h"
+#include "runtime/core/object/EditorExtension.h"
+
+namespace
+{
+// Classes whose stub is null are not built yet; each gets its stub here as
+// its class joins the engine.
+const CoreClassListEntry kCoreClassList[] = {
+    {"GameObject", 1, nullptr}, {"Component", 2, nullptr}, {"LevelGameManager", 3, nullptr},
+    {"Transform", 4, nullptr}, {"TimeManager", 5, nullptr}, {"GlobalGameManager", 6, nullptr},
+    {"Behaviour", 8, nullptr}, {"GameManager", 9, nullptr}, {"ParticleAnimator", 12, nullptr},
+    {"InputManager", 13, nullptr}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
+    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
+    {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
+    {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, nullptr},
+    {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
+    {"Skybox", 45, nullptr}, {"QualitySettings", 47, nullptr}, {"Shader", 48, nullptr},
+    {"TextAsset", 49, nullptr}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
+    {"TagManager", 78, nullptr}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
+    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
+    {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, nullptr},
+    {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, nullptr},
+    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, nullptr}, {"Texture3D", 117, nullptr},
+    {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
+    {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
+    {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, nullptr},
+    {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, nullptr},
+    {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
+    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, nullptr},
+    {"AssetBundle", 142, nullptr}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
+    {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, nullptr}, {"PlayerSettings", 129, nullptr},
+    {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
+    {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
+    {"MonoScript", 115, nullptr}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, nullptr},
+    {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
+    {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
+};
+} // namespace
+
+const CoreClassListEntry* CoreClassList(int* count)
+{
+    if (count != nullptr)
+        *count = (int)(sizeof(kCoreClassList) / sizeof(kCoreClassList[0]));
+    return kCoreClassList;
+}
+
+void RegisterCoreClassCallbacks()
+{
+    for (const CoreClassListEntry& entry : kCoreClassList)
+        if (entry.stub != nullptr)
+            entry.stub();
+    RegisterModuleClasses(nullptr);
+}

@@ -1,0 +1,18 @@
+// The direct base of every scene object and asset class; it adds no field to
+// Object and stores nothing of its own.
+#pragma once
+
+#include "runtime/core/object/Object.h"
+
+class EditorExtension : public Object
+{
+public:
+    EditorExtension(MemoryLabel label, int creationMode);
+    int DynamicClassID() const override { return kClassEditorExtension; }
+
+    static void RegisterClass();
+    static Object* Factory(MemoryLabel label, int creationMode);
+};
+
+// Hands the class's functions to the class-callback table.
+void RegisterClass_EditorExtension();
