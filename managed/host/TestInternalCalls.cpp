@@ -57,6 +57,12 @@ void RaiseArgument(MonoString* message)
     ThrowArgumentException("%s", text.c_str());
 }
 
+// A message that expands past the exception buffer.
+void RaiseLongArgument(int length)
+{
+    ThrowArgumentException("%*s", length, "x");
+}
+
 void RaiseNullReference()
 {
     ScopedNativeWork work;
@@ -86,6 +92,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ReverseRay", (const void*)ReverseRay},
     {"QortaEngine.Tests.NativeCalls::GrowBounds", (const void*)GrowBounds},
     {"QortaEngine.Tests.NativeCalls::RaiseArgument", (const void*)RaiseArgument},
+    {"QortaEngine.Tests.NativeCalls::RaiseLongArgument", (const void*)RaiseLongArgument},
     {"QortaEngine.Tests.NativeCalls::RaiseNullReference", (const void*)RaiseNullReference},
     {"QortaEngine.Tests.NativeCalls::RaiseQorta", (const void*)RaiseQorta},
     {"QortaEngine.Tests.NativeCalls::DestructorRuns", (const void*)DestructorRuns},

@@ -18,6 +18,7 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Ray ReverseRay(Ray value, int tag, float scale);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Bounds GrowBounds(Bounds value, Vector3 amount);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseArgument(string message);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseLongArgument(int length);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseNullReference();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseQorta(string message);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int DestructorRuns();
@@ -111,6 +112,17 @@ namespace QortaEngine.Tests
             Assert.Throws<NullReferenceException>(() => NativeCalls.RaiseNullReference());
             QortaException qorta = Assert.Throws<QortaException>(() => NativeCalls.RaiseQorta("engine says no"));
             Assert.AreEqual("engine says no", qorta.Message);
+        }
+
+        [Test]
+        public void LongMessagesAreCutToTheBuffer()
+        {
+            int[] lengths = { 10, 5119, 5120, 6000 };
+            foreach (int length in lengths)
+            {
+                ArgumentException e = Assert.Throws<ArgumentException>(() => NativeCalls.RaiseLongArgument(length));
+                Assert.AreEqual(Math.Min(length, 5119), e.Message.Length, "message of " + length + " characters");
+            }
         }
 
         [Test]
