@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsparsehash-dev libssl-dev uuid-dev
+  mono-mcs libmonoboehm-2.0-dev libmono-2.0-dev libnunit-cil-dev mono-runtime-boehm
 )
 
 missing=()

@@ -1,0 +1,122 @@
+// Calling a parameterless managed instance method through the engine's
+// invocation record, against the runtime's fastest direct call of the same
+// method (its unmanaged thunk). The figure is the ratio of the two.
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingInvocation.h"
+#include "runtime/scripting/ScriptingPaths.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const int kCallsPerIteration = 10000;
+
+struct BenchWorld
+{
+    MonoObject* target = nullptr;
+    ScriptingMethod method = kNullScriptingMethod;
+    uint32_t targetHandle = 0;
+};
+
+// The fixture Data folder that the build makes beside the benchmark programs.
+std::string FixtureDataFolder()
+{
+    char path[PATH_MAX] = {0};
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe = length > 0 ? std::string(path, (size_t)length) : std::string();
+    std::string bench = exe.substr(0, exe.rfind('/'));
+    return bench.substr(0, bench.rfind('/')) + "/managed/fixtures/Data";
+}
+
+const BenchWorld* StartWorld()
+{
+    static BenchWorld world;
+    static bool started = false;
+    if (started)
+        return world.target != nullptr ? &world : nullptr;
+    started = true;
+
+    SetCurrentThreadAsMain();
+    StartupAttachAllocatorRouter();
+    Object::InitializeRegistry();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAllClasses();
+
+    std::string data = FixtureDataFolder();
+    EngineString managed = (data + "/Managed").c_str();
+    SetScriptingBaseDirectory(data.c_str());
+    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+        return nullptr;
+    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    manager->SetAssemblyNames({"QortaEngine.dll", "", "BridgeFixture.dll"});
+    manager->ReloadAssembly();
+
+    MonoClass* klass = manager->FindClass("BridgeFixture.dll", "Fixtures", "Methods");
+    if (klass == nullptr)
+        return nullptr;
+    world.target = ScriptObjectNew(klass);
+    world.targetHandle = ScriptGCHandleNewPinned(world.target);
+    world.method = ScriptClassFindMethodByName(klass, "Nothing", 0);
+    return world.method.IsNull() ? nullptr : &world;
+}
+
+typedef void (*NothingThunk)(MonoObject* target, MonoException** exception);
+
+double SecondsFor(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_InvocationAgainstDirectCall(benchmark::State& state)
+{
+    const BenchWorld* world = StartWorld();
+    if (world == nullptr)
+    {
+        state.SkipWithError("the managed runtime or the fixture assembly is not available");
+        return;
+    }
+    NothingThunk thunk = reinterpret_cast<NothingThunk>(mono_method_get_unmanaged_thunk(world->method.method));
+    double invocationSeconds = 0;
+    double directSeconds = 0;
+    for (auto _ : state)
+    {
+        invocationSeconds += SecondsFor([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i)
+            {
+                ScriptingInvocationNoArgs call(world->method);
+                call.target = world->target;
+                benchmark::DoNotOptimize(call.Call());
+            }
+        });
+        directSeconds += SecondsFor([&] {
+            for (int i = 0; i < kCallsPerIteration; ++i)
+            {
+                MonoException* exception = nullptr;
+                thunk(world->target, &exception);
+                benchmark::DoNotOptimize(exception);
+            }
+        });
+    }
+    double calls = (double)state.iterations() * kCallsPerIteration;
+    state.counters["invocation_ns"] = invocationSeconds * 1e9 / calls;
+    state.counters["direct_ns"] = directSeconds * 1e9 / calls;
+    state.counters["ratio"] = directSeconds > 0 ? invocationSeconds / directSeconds : 0;
+}
+BENCHMARK(BM_InvocationAgainstDirectCall)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+// The global manager that owns the script assemblies: it loads the engine's
+// managed assembly and the script assemblies into the root domain, and keeps
+// their images and the runtime class record of every class ID.
+#pragma once
+
+#include "runtime/scripting/ScriptingManager.h"
+
+enum { kClassMonoManager = 116 };
+
+// One bit per entry of the assembly name list.
+typedef std::vector<bool> AssemblyLoadMask;
+
+enum AssemblyReloadResult
+{
+    kReloadSucceeded = 0,
+    kReloadScriptAssemblyFailed = 1,
+    kReloadEngineAssemblyFailed = 2,
+};
+
+class MonoManager : public ScriptingManager
+{
+public:
+    MonoManager(MemoryLabel label, int creationMode);
+    ~MonoManager() override;
+
+    static void RegisterClass();
+
+    bool ReleaseMainThreadResources() override;
+    void AwakeAfterLoad(int mode) override;
+    int DynamicClassID() const override { return kClassMonoManager; }
+    void RebuildClassIDToScriptingClass() override;
+    virtual void SetupBuiltinClasses();
+
+    // The awake step: loads the assemblies and rebuilds every table.
+    int ReloadAssembly();
+    int BeginReloadAssembly();
+    AssemblyLoadMask CollectAssembliesToLoad() const;
+    int EndReloadAssembly(const AssemblyLoadMask& mask);
+    bool LoadAssemblies(const AssemblyLoadMask& mask);
+
+    // "Managed" joined to entry i of the assembly names.
+    EngineString AssemblyPath(int index) const;
+    int AssemblyIndex(const char* assemblyFileName) const;
+    void SetAssemblyNames(const std::vector<EngineString>& names);
+    int AssemblyNameCount() const { return (int)m_AssemblyNames.size(); }
+
+    MonoImage* GetImage(int index) const;
+    int ImageCount() const { return (int)m_Images.size(); }
+    int ImageIndex(MonoImage* image) const;
+
+    MonoClass* GetScriptingClass(const char* className, const char* nameSpace, const char* assemblyFileName) const;
+    MonoClass* FindClass(const char* assemblyFileName, const char* nameSpace, const char* className) const;
+    MonoClass* FindClassInLoadedImages(const char* nameSpace, const char* className) const;
+    MonoClass* GetEngineClass(const char* className, const char* nameSpace, bool optional) const;
+    MonoClass* GetEngineClass(const char* className, bool optional = false) const;
+    MonoObject* NewInstanceForClassID(int classID) const;
+    // The managed method that turns an exception into its message and stack
+    // trace; null until the engine assembly is loaded.
+    MonoMethod* ExceptionTextMethod() const;
+
+private:
+    void ClearAfterFailedLoad();
+
+    std::vector<MonoImage*, StlAllocator<MonoImage*, kMemScriptManager>> m_Images;
+    std::vector<EngineString, StlAllocator<EngineString, kMemScriptManager>> m_AssemblyNames;
+    std::vector<MonoVTable*, StlAllocator<MonoVTable*, kMemScriptManager>> m_ClassVTables;
+    double m_ReloadStartTime;
+};
+
+// The published start of the runtime class records, read without the manager.
+MonoVTable* const* PublishedScriptingClassVTables(int* count);

@@ -1,0 +1,181 @@
+// Calls into managed code: signature validation, the invoke, and the
+// exception kept in the record and logged with the record's log context.
+#include "runtime/scripting/ScriptingInvocation.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/ScriptExceptionInfo.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs()
+    : ScriptingInvocationNoArgs(kNullScriptingMethod)
+{
+}
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const ScriptingMethod& method_)
+    : method(method_)
+    , target(nullptr)
+    , logContext(0)
+    , logExceptions(1)
+    , exception(nullptr)
+{
+}
+
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(MonoMethod* method_, bool isInstance)
+    : ScriptingInvocationNoArgs(ScriptingMethod{method_, (uint8_t)(isInstance ? 1 : 0)})
+{
+}
+
+MonoObject* ScriptingInvocationNoArgs::InvokeWith(InvocationArgumentList& arguments, MonoObject** exceptionOut)
+{
+    *exceptionOut = nullptr;
+    exception = nullptr;
+    MonoObject* result = ScriptMethodInvoke(method.method, target, arguments, exceptionOut);
+    if (*exceptionOut == nullptr)
+        return result;
+    exception = *exceptionOut;
+    if (logExceptions)
+        LogManagedException(exception, logContext, "");
+    return nullptr;
+}
+
+MonoObject* ScriptingInvocationNoArgs::Call(MonoObject** exceptionOut)
+{
+    InvocationArgumentList none;
+    return InvokeWith(none, exceptionOut);
+}
+
+MonoObject* ScriptingInvocationNoArgs::Call()
+{
+    MonoObject* thrown = nullptr;
+    return Call(&thrown);
+}
+
+bool ScriptingInvocationNoArgs::Validate()
+{
+    if (method.IsNull())
+    {
+        LogString(kLogModeError, "Failed to call function because it was null");
+        return false;
+    }
+    if (method.isInstance && target == nullptr)
+    {
+        LogStringFormat(kLogModeError, logContext, "Failed to call instance function %s because the no object was provided",
+                        mono_method_get_name(method.method));
+        return false;
+    }
+    if (!method.isInstance && target != nullptr)
+    {
+        LogStringFormat(kLogModeError, logContext, "Failed to call static function %s because an object was provided",
+                        mono_method_get_name(method.method));
+        return false;
+    }
+    return true;
+}
+
+bool ScriptingInvocationNoArgs::CallIfValid()
+{
+    if (!Validate())
+        return false;
+    MonoObject* thrown = nullptr;
+    Call(&thrown);
+    return true;
+}
+
+bool ScriptingInvocationNoArgs::CallReturnsTrue(MonoObject** exceptionOut)
+{
+    MonoObject* result = Call(exceptionOut);
+    return *exceptionOut == nullptr && ScriptObjectIsBoxedTrue(result);
+}
+
+bool ScriptingInvocationNoArgs::CallReturnsTrue()
+{
+    MonoObject* thrown = nullptr;
+    return CallReturnsTrue(&thrown);
+}
+
+ScriptingInvocation::ScriptingInvocation(const char* assemblyFileName, const char* nameSpace, const char* className,
+                                         const char* methodName)
+    : ScriptingInvocation(FindScriptClassByName(assemblyFileName, nameSpace, className), methodName)
+{
+}
+
+ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName)
+    : ScriptingInvocationNoArgs(ScriptClassFindMethodByName(klass, methodName, -1))
+{
+}
+
+MonoObject* ScriptingInvocation::Call(MonoObject** exceptionOut)
+{
+    return InvokeWith(arguments, exceptionOut);
+}
+
+bool ScriptingInvocation::Validate()
+{
+    if (!ScriptingInvocationNoArgs::Validate())
+        return false;
+    MonoMethodSignature* signature = mono_method_signature(method.method);
+    if (signature == nullptr || (int)mono_signature_get_param_count(signature) != arguments.Count())
+        return false;
+    void* iterator = nullptr;
+    for (int i = 0; i < arguments.Count(); ++i)
+    {
+        MonoType* parameter = mono_signature_get_params(signature, &iterator);
+        if (arguments.KindAt(i) != kArgumentObject || arguments.AddressSlotAt(i) == nullptr)
+            continue;
+        MonoClass* argumentClass = mono_object_get_class(static_cast<MonoObject*>(arguments.AddressSlotAt(i)));
+        MonoClass* parameterClass = mono_class_from_mono_type(parameter);
+        if (argumentClass != parameterClass && !mono_class_is_subclass_of(argumentClass, parameterClass, 0))
+            return false;
+    }
+    return true;
+}
+
+MonoObject* ScriptingInvocation::CallIgnoringException()
+{
+    MonoObject* thrown = nullptr;
+    return Call(&thrown);
+}
+
+void ScriptingInvocation::TruncateArgumentsToMethod()
+{
+    int parameters = ScriptMethodGetParamCount(method.method);
+    if (parameters < arguments.Count())
+        arguments.SetCount(parameters);
+}
+
+MonoObject* InvokeStaticMethodLogged(MonoMethod* method, void** arguments, MonoObject** exception)
+{
+    *exception = nullptr;
+    MonoObject* result = ScriptMethodInvokeArgs(method, nullptr, arguments, exception);
+    if (*exception == nullptr)
+        return result;
+    LogManagedException(*exception, 0, "");
+    return nullptr;
+}
+
+MonoObject* CallStaticMethodOfClass(MonoClass* klass, const char* methodName, void** arguments)
+{
+    ScriptingMethod method = ScriptClassFindMethodByName(klass, methodName, -1);
+    if (method.IsNull())
+    {
+        LogStringFormat(kLogModeError, 0, "Couldn't call method %s in class %s because it wasn't found.", methodName,
+                        klass != nullptr ? mono_class_get_name(klass) : "");
+        return nullptr;
+    }
+    MonoObject* exception = nullptr;
+    return InvokeStaticMethodLogged(method.method, arguments, &exception);
+}
+
+MonoObject* CallEngineStaticMethod(const char* className, const char* methodName, void** arguments)
+{
+    ScriptingMethod method = FindEngineStaticMethod(className, methodName);
+    if (method.IsNull())
+    {
+        LogStringFormat(kLogModeError, 0, "Couldn't call method %s because the class %s or method couldn't be found.",
+                        methodName, className);
+        return nullptr;
+    }
+    MonoObject* exception = nullptr;
+    return InvokeStaticMethodLogged(method.method, arguments, &exception);
+}

@@ -1,0 +1,88 @@
+// The class-ID table and the engine class list: which managed class stands
+// for native objects of every class ID, and the way back.
+#include "runtime/scripting/ScriptingManager.h"
+
+#include "runtime/scripting/ScriptingGlue.h"
+
+#include <algorithm>
+
+namespace
+{
+MonoClass* FindEngineManagedClassForClassID(int classID, MonoClass* engineObjectClass)
+{
+    if (engineObjectClass == nullptr)
+        return nullptr;
+    const char* name = Object::ClassNameForID(classID);
+    if (name[0] == '\0')
+        return nullptr;
+    MonoClass* klass = FindScriptClassByName("QortaEngine.dll", "QortaEngine", name);
+    if (klass == nullptr)
+        klass = FindScriptClassByName("QortaEngine.dll", "QortaEngine.Audio", name);
+    return ScriptClassIsSubclassOf(klass, engineObjectClass) ? klass : nullptr;
+}
+} // namespace
+
+ScriptingManager::ScriptingManager(MemoryLabel label)
+    : Object(label)
+{
+}
+
+ScriptingManager::~ScriptingManager() = default;
+
+void ScriptingManager::ClearClassTables()
+{
+    m_ClassIDToClass.clear();
+    m_EngineClasses.clear();
+}
+
+void ScriptingManager::RebuildClassIDToScriptingClass()
+{
+    std::vector<ClassID> classIDs;
+    Object::CollectDerivedClassIDs(kClassObject, classIDs, 0);
+    int length = 1;
+    for (ClassID classID : classIDs)
+        length = std::max(length, (int)classID + 1);
+
+    m_ClassIDToClass.assign((size_t)length, nullptr);
+    m_EngineClasses.clear();
+
+    MonoClass* engineObjectClass = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "Object");
+    for (ClassID classID : classIDs)
+    {
+        MonoClass* klass = nullptr;
+        for (ClassID walk = classID; walk != kClassIDNone; walk = walk == kClassObject ? kClassIDNone : Object::BaseClassIDOf(walk))
+        {
+            klass = FindEngineManagedClassForClassID(walk, engineObjectClass);
+            if (klass != nullptr)
+                break;
+        }
+        m_ClassIDToClass[(size_t)classID] = klass;
+
+        MonoClass* own = FindEngineManagedClassForClassID(classID, engineObjectClass);
+        if (own != nullptr)
+            m_EngineClasses.push_back(EngineClassPair(own, classID));
+    }
+
+    std::stable_sort(m_EngineClasses.begin(), m_EngineClasses.end(),
+                     [](const EngineClassPair& a, const EngineClassPair& b) { return a.first < b.first; });
+    m_EngineClasses.erase(std::unique(m_EngineClasses.begin(), m_EngineClasses.end(),
+                                      [](const EngineClassPair& a, const EngineClassPair& b) { return a.first == b.first; }),
+                          m_EngineClasses.end());
+}
+
+MonoClass* ScriptingManager::BuiltinClassAt(int classID) const
+{
+    return classID >= 0 && classID < (int)m_ClassIDToClass.size() ? m_ClassIDToClass[(size_t)classID] : nullptr;
+}
+
+int ScriptingManager::ClassIDForScriptingClass(MonoClass* klass) const
+{
+    auto found = std::lower_bound(m_EngineClasses.begin(), m_EngineClasses.end(), klass,
+                                  [](const EngineClassPair& pair, MonoClass* value) { return pair.first < value; });
+    return found != m_EngineClasses.end() && found->first == klass ? found->second : -1;
+}
+
+MonoObject* ScriptingManager::CreateInstance(MonoClass* klass) const
+{
+    return klass != nullptr ? ScriptObjectNew(klass) : nullptr;
+}

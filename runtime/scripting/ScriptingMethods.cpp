@@ -1,0 +1,152 @@
+// Managed methods: handles, signatures, search by name with the filter, and
+// the one invoke through which every call into managed code passes; threads
+// and collector handles.
+#include "runtime/scripting/ScriptingGlue.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/scripting/InvocationArgumentList.h"
+
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/reflection.h>
+#include <mono/metadata/threads.h>
+
+#include <cstring>
+
+// Exported by the runtime without a public declaration: the generic parameter
+// container of a generic method definition, null for any other method.
+extern "C" void* mono_method_get_generic_container(MonoMethod* method);
+
+namespace
+{
+const int kNotAttachedLine = 441;
+const char kThreadNotAttached[] = "Thread is not attached to scripting runtime";
+} // namespace
+
+void LogThreadNotAttached()
+{
+    EmitLogMessage(kThreadNotAttached, 0, "", kNotAttachedLine, kLogModeNotAttached, 0, 0);
+}
+
+bool ScriptingMethodPassesFilter(int filter, bool isInstance, int parameterCount)
+{
+    if ((filter & 1) != 0 && !isInstance)
+        return false;
+    if ((filter & 2) != 0 && isInstance)
+        return false;
+    if ((filter & 4) != 0 && parameterCount != 0)
+        return false;
+    return true;
+}
+
+ScriptingMethod MakeScriptMethodHandle(MonoMethod* method)
+{
+    if (method == nullptr)
+        return kNullScriptingMethod;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+    {
+        // This runtime keeps no public loader error to turn into an exception.
+        LogStringFormat(kLogModeError, 0, "Error looking up signature for method %s.%s",
+                        mono_class_get_name(mono_method_get_class(method)), mono_method_get_name(method));
+        return kNullScriptingMethod;
+    }
+    return ScriptingMethod{method, (uint8_t)(mono_signature_is_instance(signature) ? 1 : 0)};
+}
+
+bool ScriptMethodHandleIsInstance(const ScriptingMethod& handle) { return handle.isInstance != 0; }
+const char* ScriptMethodGetName(MonoMethod* method) { return mono_method_get_name(method); }
+
+int ScriptMethodGetParamCount(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    return signature != nullptr ? (int)mono_signature_get_param_count(signature) : 0;
+}
+
+MonoType* ScriptMethodGetReturnType(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    return signature != nullptr ? mono_signature_get_return_type(signature) : nullptr;
+}
+
+MonoType* ScriptMethodGetParamType(MonoMethod* method, int index)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr || index < 0)
+        return nullptr;
+    void* iterator = nullptr;
+    MonoType* type = nullptr;
+    for (int i = 0; i <= index; ++i)
+        type = mono_signature_get_params(signature, &iterator);
+    return type;
+}
+
+MonoClass* ScriptMethodGetClass(MonoMethod* method) { return mono_method_get_class(method); }
+
+bool ScriptMethodHasAttribute(MonoMethod* method, MonoClass* attributeClass)
+{
+    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method);
+    if (attributes == nullptr)
+        return false;
+    bool found = attributeClass != nullptr && mono_custom_attrs_has_attr(attributes, attributeClass);
+    mono_custom_attrs_free(attributes);
+    return found;
+}
+
+ScriptingMethod ScriptClassFindMethodByName(MonoClass* klass, const char* name, int parameterCount)
+{
+    return ScriptClassFindMethodByNameFiltered(klass, name, parameterCount, 0);
+}
+
+ScriptingMethod ScriptClassFindMethodByNameFiltered(MonoClass* klass, const char* name, int parameterCount, int filter)
+{
+    if (klass == nullptr || name == nullptr)
+        return kNullScriptingMethod;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+    {
+        const char* methodName = mono_method_get_name(method);
+        if (methodName[0] != name[0] || strcmp(methodName, name) != 0)
+            continue;
+        MonoMethodSignature* signature = mono_method_signature(method);
+        int count = signature != nullptr ? (int)mono_signature_get_param_count(signature) : -1;
+        if (parameterCount != -1 && count != parameterCount)
+            continue;
+        if (mono_method_get_generic_container(method) != nullptr)
+            continue;
+        if (filter != 0 && !ScriptingMethodPassesFilter(filter, signature != nullptr && mono_signature_is_instance(signature), count))
+            continue;
+        return MakeScriptMethodHandle(method);
+    }
+    return kNullScriptingMethod;
+}
+
+ScriptingMethod ScriptObjectVirtualMethod(MonoObject* object, MonoMethod* method)
+{
+    return MakeScriptMethodHandle(mono_object_get_virtual_method(object, method));
+}
+
+MonoObject* ScriptMethodInvokeArgs(MonoMethod* method, MonoObject* object, void** arguments, MonoObject** exception)
+{
+    if (!ScriptCurrentThreadIsAttached())
+    {
+        LogThreadNotAttached();
+        return nullptr;
+    }
+    return mono_runtime_invoke(method, object, arguments, exception);
+}
+
+MonoObject* ScriptMethodInvoke(MonoMethod* method, MonoObject* object, InvocationArgumentList& arguments, MonoObject** exception)
+{
+    return ScriptMethodInvokeArgs(method, object, arguments.AddressSlots(), exception);
+}
+
+MonoDomain* ScriptCurrentDomain() { return mono_domain_get(); }
+
+// A thread the runtime does not know has no current domain.
+bool ScriptCurrentThreadIsAttached() { return mono_domain_get() != nullptr; }
+
+MonoThread* ScriptAttachCurrentThread(MonoDomain* domain) { return mono_thread_attach(domain); }
+void ScriptDetachThread(MonoThread* thread) { mono_thread_detach(thread); }
+uint32_t ScriptGCHandleNewPinned(MonoObject* object) { return mono_gchandle_new(object, 1); }
+void ScriptGCHandleFree(uint32_t handle) { mono_gchandle_free(handle); }
+MonoObject* ScriptGCHandleTarget(uint32_t handle) { return mono_gchandle_get_target(handle); }

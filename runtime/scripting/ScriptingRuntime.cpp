@@ -1,0 +1,161 @@
+// Runtime start-up and shut-down. On this host the runtime's own folders (its
+// class library, native helpers and configuration) are the installed ones;
+// the engine's directories form the assembly search path in front of them.
+#include "runtime/scripting/ScriptingRuntime.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/core/modules/EngineModules.h"
+#include "runtime/scripting/ScriptingPaths.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/threads.h>
+
+#include <cstdlib>
+
+
+// Exported by the runtime's JIT without a public declaration.
+extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+extern "C" uint32_t mono_parse_default_optimizations(const char* text);
+
+#ifndef QORTA_MONO_CLASS_LIBRARY
+#define QORTA_MONO_CLASS_LIBRARY "/usr/lib/mono/4.5"
+#endif
+#ifndef QORTA_MONO_ASSEMBLY_ROOT
+#define QORTA_MONO_ASSEMBLY_ROOT "/usr/lib"
+#endif
+#ifndef QORTA_MONO_CONFIG_ROOT
+#define QORTA_MONO_CONFIG_ROOT "/etc"
+#endif
+
+namespace
+{
+const char kRootDomainName[] = "Qorta Root Domain";
+const char kRuntimeVersion[] = "v2.0.50727";
+// The profile folder the runtime loads its core library from under its root.
+const char kClassLibraryProfile[] = "mono/4.5";
+const char kCoreLibraryName[] = "mscorlib.dll";
+
+ScriptingDirectoryList* gAssemblyDirectories = nullptr;
+InternalCallRegistrar gCoreInternalCalls = nullptr;
+bool gRuntimeRunning = false;
+
+ScriptingHostInstallation& HostInstallation()
+{
+    static ScriptingHostInstallation installation{QORTA_MONO_CLASS_LIBRARY, QORTA_MONO_ASSEMBLY_ROOT, QORTA_MONO_CONFIG_ROOT};
+    return installation;
+}
+
+// The runtime ends the process when it cannot load its core library, so the
+// start-up looks where the runtime will look before it asks it to start.
+bool CoreLibraryIsReachable(const ScriptingDirectoryList& directories)
+{
+    for (const EngineString& directory : directories)
+        if (IsExistingScriptingFile(directory + "/" + kCoreLibraryName))
+            return true;
+    const ScriptingHostInstallation& host = HostInstallation();
+    return IsExistingScriptingFile(host.assemblyRoot + "/" + kClassLibraryProfile + "/" + kCoreLibraryName);
+}
+
+mono_bool PlatformAssemblyHook(const char* imageName)
+{
+    return PlatformAssemblyCallback(imageName) ? 1 : 0;
+}
+} // namespace
+
+const ScriptingHostInstallation& GetScriptingHostInstallation() { return HostInstallation(); }
+void SetScriptingHostInstallation(const ScriptingHostInstallation& installation) { HostInstallation() = installation; }
+void SetCoreInternalCallRegistrar(InternalCallRegistrar registrar) { gCoreInternalCalls = registrar; }
+const ScriptingDirectoryList* ScriptingAssemblyDirectories() { return gAssemblyDirectories; }
+bool IsScriptingRuntimeRunning() { return gRuntimeRunning; }
+
+bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const EngineString& configDirectory)
+{
+    if (gRuntimeRunning || directories.empty())
+        return false;
+
+    for (size_t i = 0; i < directories.size(); ++i)
+        PrintConsole("Mono path[%d] = '%s'\n", (int)i, directories[i].c_str());
+    PrintConsole("Mono config path = '%s'\n", configDirectory.c_str());
+
+    if (!CoreLibraryIsReachable(directories))
+        return false;
+
+    if (gAssemblyDirectories == nullptr)
+        gAssemblyDirectories = QORTA_NEW(ScriptingDirectoryList, kMemString)();
+    const ScriptingHostInstallation& host = HostInstallation();
+    mono_set_dirs(host.assemblyRoot.c_str(), host.configRoot.c_str());
+
+    EngineString searchPath;
+    for (const EngineString& directory : directories)
+    {
+        if (!searchPath.empty())
+            searchPath += ":";
+        searchPath += directory;
+    }
+    mono_set_assemblies_path(searchPath.c_str());
+    *gAssemblyDirectories = directories;
+
+    // The engine calls into the runtime from native frames at any time (the
+    // collector from the assembly loader, invocations from engine loops) the way
+    // the runtime it was written for allowed: threads are suspended by signal,
+    // not cooperatively at safe points that native engine code never reaches.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    mono_config_parse(nullptr);
+    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+
+    MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
+    if (domain == nullptr)
+        return false;
+    mono_thread_set_main(mono_thread_current());
+    // This runtime has no unhandled-exception policy switch: an exception that
+    // escapes a managed thread is reported by the runtime itself.
+
+    if (gCoreInternalCalls != nullptr)
+        gCoreInternalCalls();
+    RegisterModuleInternalCalls();
+    gRuntimeRunning = true;
+    return true;
+}
+
+void CleanupScriptingRuntime()
+{
+    if (!gRuntimeRunning)
+        return;
+    // Thread-pool clean-up and suspending the other threads are part of the
+    // runtime's own shut-down here.
+    mono_runtime_set_shutting_down();
+    mono_jit_cleanup(mono_get_root_domain());
+    gRuntimeRunning = false;
+    QORTA_DELETE(gAssemblyDirectories, kMemString);
+    gAssemblyDirectories = nullptr;
+}
+
+bool PlatformAssemblyCallback(const char* assemblyFileName)
+{
+    EngineString path = assemblyFileName != nullptr ? assemblyFileName : "";
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    size_t slash = path.rfind('/');
+    EngineString directory = slash == EngineString::npos ? EngineString() : path.substr(0, slash);
+
+    bool found = false;
+    if (gAssemblyDirectories != nullptr)
+        for (const EngineString& candidate : *gAssemblyDirectories)
+            found = found || candidate == directory;
+    if (found)
+        PrintConsole("Platform assembly: %s (this message is harmless)\n", assemblyFileName);
+    else
+        PrintConsole("Non platform assembly: %s (this message is harmless)\n", assemblyFileName);
+    return found;
+}
+
+void ConfigureRuntimeAssemblyPolicy()
+{
+    // Security stays off (the core security model is never enabled); the
+    // callback only answers when it is.
+    mono_security_set_core_clr_platform_callback(PlatformAssemblyHook);
+}
