@@ -20,16 +20,16 @@ std::atomic<AssemblyReloadLogHook> gAssemblyReloadLogHook{nullptr};
 
 // The per-thread "inside the dispatch" flag lives under a thread-local key
 // made at program start. Messages logged by other modules' static
-// initializers may come first, so the key is also made on first use; after
-// it is deleted at exit the dispatch runs unguarded.
-enum ReentryKeyState { kKeyNotCreated, kKeyCreated, kKeyDeleted };
+// initializers may come first, so the key is also made on first use. Once it
+// is deleted at exit (or could not be made) the dispatch runs unguarded.
+enum ReentryKeyState { kKeyNotCreated, kKeyCreated, kKeyUnavailable };
 pthread_key_t gReentryKey;
 ReentryKeyState gReentryKeyState = kKeyNotCreated;
 
 bool EnsureReentryKey()
 {
-    if (gReentryKeyState == kKeyNotCreated && pthread_key_create(&gReentryKey, nullptr) == 0)
-        gReentryKeyState = kKeyCreated;
+    if (gReentryKeyState == kKeyNotCreated)
+        gReentryKeyState = pthread_key_create(&gReentryKey, nullptr) == 0 ? kKeyCreated : kKeyUnavailable;
     return gReentryKeyState == kKeyCreated;
 }
 
@@ -40,7 +40,7 @@ struct ReentryKeyLifetime
     {
         if (gReentryKeyState == kKeyCreated)
             pthread_key_delete(gReentryKey);
-        gReentryKeyState = kKeyDeleted;
+        gReentryKeyState = kKeyUnavailable;
     }
 } gReentryKeyLifetime;
 

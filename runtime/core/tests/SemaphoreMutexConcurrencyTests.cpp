@@ -43,10 +43,15 @@ protected:
     {
         for (int i = 0; i < count && !pastTheWait; ++i)
         {
+            // The thread sanitizer may hold back a signal that lands just
+            // before the thread blocks, so an unhandled one is sent again.
             const int before = gSignalsHandled.load();
-            pthread_kill(thread, SIGUSR1);
             while (gSignalsHandled.load() == before && !pastTheWait)
-                sched_yield();
+            {
+                pthread_kill(thread, SIGUSR1);
+                for (int spin = 0; spin < 1000 && gSignalsHandled.load() == before && !pastTheWait; ++spin)
+                    sched_yield();
+            }
         }
     }
 
@@ -95,16 +100,21 @@ TEST_F(SemaphoreMutexConcurrency, ThreadsKeepExclusionWhileSignalsArrive)
 {
     const int kThreads = 4;
     const int kIterations = 20000;
+    // Workers go on past their iterations until this many signals have come.
+    const int kSignals = 200;
     SemaphoreMutex mutex;
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> finished{0};
+    std::atomic<long> iterations{0};
     long counter = 0; // guarded by the mutex alone
+    const int signalsBefore = gSignalsHandled.load();
 
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t)
         workers.emplace_back([&] {
-            for (int i = 0; i < kIterations; ++i)
+            long done = 0;
+            for (; done < kIterations || gSignalsHandled.load() - signalsBefore < kSignals; ++done)
             {
                 mutex.Lock();
                 if (inside.fetch_add(1) != 0)
@@ -113,10 +123,10 @@ TEST_F(SemaphoreMutexConcurrency, ThreadsKeepExclusionWhileSignalsArrive)
                 inside.fetch_sub(1);
                 mutex.Unlock();
             }
+            iterations += done;
             finished++;
         });
 
-    const int signalsBefore = gSignalsHandled.load();
     while (finished.load() < kThreads)
     {
         // Finished workers are not yet joined, so their handles stay valid.
@@ -128,8 +138,8 @@ TEST_F(SemaphoreMutexConcurrency, ThreadsKeepExclusionWhileSignalsArrive)
         worker.join();
 
     EXPECT_EQ(overlaps, 0);
-    EXPECT_EQ(counter, (long)kThreads * kIterations);
-    EXPECT_GT(gSignalsHandled.load(), signalsBefore);
+    EXPECT_EQ(counter, iterations.load());
+    EXPECT_GE(gSignalsHandled.load() - signalsBefore, kSignals);
 }
 
 TEST(Semaphore, FailuresAreReportedAndAFailedWaitIsNoSignal)

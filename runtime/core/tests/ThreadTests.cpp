@@ -97,6 +97,9 @@ TEST(ThreadConcurrency, PriorityChangesUnderTheDefaultPolicyLogNothing)
 
 TEST(ThreadConcurrency, ThreadJoiningItselfIsReportedAndClearsItsHandle)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer retires a thread on any join, even one that fails";
+#endif
     struct Shared { Thread thread; pthread_t self; std::atomic<bool> started{false}; };
     Shared shared;
     shared.thread.SetName("Selfish");
