@@ -1,6 +1,8 @@
 // The engine's single log entry and the console printers.
 #pragma once
 
+#include "runtime/core/memory/StlAllocator.h"
+
 #include <cstdarg>
 
 // What the scripting layer's log callback receives.
@@ -42,6 +44,11 @@ enum LogMode
     kLogModeScriptException = 0x20104,
 };
 
+// The two independent readings of a mode: what scripts are told, and which
+// console printer writes the message.
+LogType LogTypeFromMode(int mode);
+int ConsoleTypeFromMode(int mode);
+
 void EmitLogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID, int identifier);
 
 void DispatchLogMessage(const char* message, const char* stackTrace, const char* consoleStackTrace, int errorNumber,
@@ -57,3 +64,38 @@ void PrintConsoleError(const char* format, ...) __attribute__((format(printf, 1,
 void PrintConsoleAssert(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void PrintConsoleWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void PrintConsoleLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Long texts (shader sources) one console line at a time; width -1 means 1023.
+void PrintTextByLines(const char* text, int width);
+
+// The log's receivers. They are plain function pointers, set and cleared by
+// their owners, usually from the main thread.
+typedef void (*ScriptLogCallback)(const char* message, const char* stackTrace, LogType type);
+// The hook may fill both stack traces and rewrite the file and the line.
+typedef void (*PreLogHook)(TempString& message, TempString& stackTrace, TempString& consoleStackTrace, int errorNumber,
+                           TempString& file, int* line, int mode, int instanceID);
+// A result of 1 lets the default print to standard output follow.
+typedef int (*ConsolePrintHook)(int consoleType, const char* format, va_list arguments);
+typedef void (*LogEntryHandler)(const char* fullText, int errorNumber, const char* file, int line, int mode,
+                                int instanceID, int identifier);
+typedef void (*LogListener)(int logType, const char* format, va_list arguments);
+typedef int (*AssemblyReloadLogHook)(int value);
+
+// With callableFromAnyThread false the callback only hears messages logged on
+// the main thread.
+void SetScriptLogCallback(ScriptLogCallback callback, bool callableFromAnyThread);
+void SetPreLogHook(PreLogHook hook);
+void SetConsolePrintHook(ConsolePrintHook hook);
+void SetLogEntryHandler(LogEntryHandler handler);
+void SetAssemblyReloadLogHook(AssemblyReloadLogHook hook);
+// Returns the value unchanged when no hook is set.
+int CallAssemblyReloadLogHook(int value);
+
+EngineString ConsoleLogPath();
+
+// Listeners are registered at set-up on the main thread; ClearLogListeners
+// frees the list at engine shut-down.
+void AddLogListener(LogListener listener);
+void RemoveLogListener(LogListener listener);
+void ClearLogListeners();
+void BroadcastLogToListeners(int logType, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,9 +1,10 @@
+// The recursive mutex as seen from its holder and from other threads.
 #include "runtime/core/threads/Mutex.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
-TEST(Mutex, IsLockedIsFalseForTheHolderAndTrueForOthers)
+TEST(MutexConcurrency, IsLockedIsFalseForTheHolderAndTrueForOthers)
 {
     Mutex mutex;
     EXPECT_FALSE(mutex.IsLocked());

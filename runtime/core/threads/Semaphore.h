@@ -16,14 +16,17 @@ public:
     void Create();
     void Destroy();
     void Signal();
-    void WaitForSignal();
+    // Waits until signalled; a signal handler running meanwhile does not end
+    // the wait. Returns false (after logging) only when the wait failed.
+    bool WaitForSignal();
 
 private:
     sem_t m_Semaphore;
     bool m_Created = false;
 };
 
-// Not recursive.
+// Not recursive. An uncontended lock costs one atomic add; a waiter is handed
+// the lock by exactly one signal from the unlocking thread.
 class SemaphoreMutex
 {
 public:

@@ -5,6 +5,7 @@
 #include "runtime/core/threads/ThreadID.h"
 
 #include <atomic>
+#include <ctime>
 
 class Thread
 {
@@ -31,9 +32,17 @@ public:
     void* GetUserData() const { return m_UserData; }
 
     static void SleepSeconds(double seconds);
+    // The nanosleep request for a duration: whole seconds, then the rest in
+    // whole microseconds.
+    static timespec SleepDuration(double seconds);
+    // The scheduling priority that a wanted priority maps to under a policy
+    // with the given range, relative to the priority the thread started with.
+    static int PriorityTarget(int priority, int defaultPriority, int minPriority, int maxPriority);
 
 private:
     static void* StartRoutine(void* thread);
+    void ApplyPriority();
+    void JoinPlatformThread();
 
     pthread_t m_Thread = 0;
     int m_DefaultPriority = 0;

@@ -1,0 +1,61 @@
+// The counting semaphore over POSIX semaphores; every failure is reported
+// through the log with one message and otherwise ignored.
+#include "runtime/core/threads/Semaphore.h"
+
+#include "runtime/core/log/Log.h"
+
+#include <cerrno>
+
+static void ReportSemaphoreFailure(const char* verb, int error)
+{
+    LogStringFormat(kLogModeError, 0, "Failed to %s a semaphore (errno:%d)\n", verb, error);
+}
+
+void Semaphore::Create()
+{
+    if (m_Created)
+        return;
+    if (sem_init(&m_Semaphore, 0, 0) != 0)
+    {
+        ReportSemaphoreFailure("open", errno);
+        return;
+    }
+    m_Created = true;
+}
+
+void Semaphore::Destroy()
+{
+    if (!m_Created)
+        return;
+    if (sem_destroy(&m_Semaphore) != 0)
+        ReportSemaphoreFailure("close", errno);
+    m_Created = false;
+}
+
+void Semaphore::Signal()
+{
+    if (!m_Created)
+        ReportSemaphoreFailure("post to", EINVAL);
+    else if (sem_post(&m_Semaphore) != 0)
+        ReportSemaphoreFailure("post to", errno);
+}
+
+bool Semaphore::WaitForSignal()
+{
+    if (!m_Created)
+    {
+        ReportSemaphoreFailure("wait on", EINVAL);
+        return false;
+    }
+    // A signal handler interrupts sem_wait whatever its SA_RESTART flag says;
+    // that is no signal of ours, so the wait goes on.
+    while (sem_wait(&m_Semaphore) != 0)
+    {
+        if (errno != EINTR)
+        {
+            ReportSemaphoreFailure("wait on", errno);
+            return false;
+        }
+    }
+    return true;
+}
