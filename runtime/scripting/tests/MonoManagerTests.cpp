@@ -146,7 +146,7 @@ TEST(MonoManagerBuiltins, OneMessagePerMissingRequiredEntry)
     for (int entry = 0; entry < kBuiltinClassCount; ++entry)
     {
         const BuiltinEntry& e = BuiltinScriptingClasses::ClassEntry((BuiltinClass)entry);
-        std::string required = std::string("Unable to find type [") + e.assembly + "]" + e.nameSpace + "." + e.className + " ";
+        std::string required = std::string("Unable to find type [") + e.assembly + "]" + e.nameSpace + "." + e.className + "\n";
         int expected = e.lookup == kLookupRequired && builtins.Class((BuiltinClass)entry) == nullptr ? 1 : 0;
         // The record names the Event class twice.
         if (entry == kBuiltinEvent || entry == kBuiltinEventSecond)
@@ -154,7 +154,7 @@ TEST(MonoManagerBuiltins, OneMessagePerMissingRequiredEntry)
         EXPECT_EQ(expected, CountOccurrences(output, required)) << e.className;
         if (e.lookup == kLookupOptional)
         {
-            EXPECT_EQ(0, CountOccurrences(output, std::string(".") + e.className + " ")) << e.className;
+            EXPECT_EQ(0, CountOccurrences(output, std::string(".") + e.className + "\n")) << e.className;
         }
     }
     for (int entry = 0; entry < kBuiltinMethodCount; ++entry)
