@@ -43,7 +43,7 @@ public:
     static constexpr bool kIsLayingOutBlob = true;
     // The layout of this platform: each pointer field takes 8 bytes, a 4-byte
     // offset followed by 4 zero bytes.
-    static const int kThisPlatform = -2;
+    static constexpr int kThisPlatform = -2;
 
     // flags may hold kTransferOtherByteOrder: every value and offset is then
     // stored in the other byte order.

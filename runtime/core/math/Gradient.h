@@ -25,7 +25,7 @@ struct GradientAlphaKey
 // so a sampler divides by the span with a multiply and a shift.
 struct OptimizedGradient
 {
-    static const int kMaxEntries = 16;
+    static constexpr int kMaxEntries = 16;
     uint32_t m_Colors[kMaxEntries];
     uint32_t m_Times[kMaxEntries];
     uint32_t m_Multipliers[kMaxEntries]; // entry 0 is never written
@@ -36,8 +36,8 @@ static_assert(sizeof(OptimizedGradient) == 49 * 4);
 class Gradient
 {
 public:
-    static const int kMaxKeys = 8;
-    static const int kMinKeys = 2;
+    static constexpr int kMaxKeys = 8;
+    static constexpr int kMinKeys = 2;
 
     Gradient() { SetDefaultKeys(); }
     ~Gradient() {}
