@@ -18,7 +18,6 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/mono-gc.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace

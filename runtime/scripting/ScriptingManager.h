@@ -1,6 +1,6 @@
-// The runtime-neutral tables of the scripting manager: the builtin classes,
-// the managed class of every engine class ID and the reverse map from an
-// engine managed class to its class ID.
+// The runtime-neutral part of the scripting manager: the script assets it
+// knows, the builtin classes, the managed class of every engine class ID and
+// the reverse map from an engine managed class to its class ID.
 #pragma once
 
 #include "runtime/core/managers/GameManager.h"
@@ -12,6 +12,8 @@
 #include <set>
 #include <utility>
 
+// The manager refers to script assets only by reference; the stored type
+// name is all it needs of their class.
 class MonoScript;
 template<>
 struct PPtrClassName<MonoScript>
