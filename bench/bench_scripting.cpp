@@ -1,13 +1,13 @@
 // Calling a parameterless managed instance method through the engine's
 // invocation record, against the runtime's fastest direct call of the same
 // method (its unmanaged thunk). The figure is the ratio of the two.
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
-#include "runtime/scripting/ScriptingPaths.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +56,7 @@ const BenchWorld* StartWorld()
 
     std::string data = FixtureDataFolder();
     EngineString managed = (data + "/Managed").c_str();
-    SetScriptingBaseDirectory(data.c_str());
+    SetBaseDirectory(data);
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
         return nullptr;
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));

@@ -4,6 +4,7 @@
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
 #include "managed/host/TestInternalCalls.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/threads/ThreadID.h"
@@ -12,7 +13,6 @@
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
-#include "runtime/scripting/ScriptingPaths.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include <mono/metadata/metadata.h>
@@ -84,7 +84,7 @@ int RunTests(const EngineString& managedFolder, const char* testAssembly)
 {
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
     size_t slash = managedFolder.rfind('/');
-    SetScriptingBaseDirectory(slash == EngineString::npos ? EngineString(".") : managedFolder.substr(0, slash));
+    SetBaseDirectory(slash == EngineString::npos ? EngineString(".") : managedFolder.substr(0, slash));
     manager->SetAssemblyNames({"QortaEngine.dll", "", testAssembly});
     if (manager->ReloadAssembly() != kReloadSucceeded || manager->GetImage(2) == nullptr)
     {

@@ -2,20 +2,22 @@
 // root domain, and the tables rebuilt after every load.
 #include "runtime/scripting/MonoManager.h"
 
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/files/WholeFile.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/utility/PathUtility.h"
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
-#include "runtime/scripting/ScriptingPaths.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include <mono/metadata/image.h>
 #include <mono/metadata/mono-gc.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -32,28 +34,6 @@ void PublishVTables(MonoVTable* const* vtables, int count)
 {
     gPublishedVTables = vtables;
     gPublishedVTableCount = count;
-}
-
-typedef std::vector<char, StlAllocator<char, kMemTempAlloc>> FileBuffer;
-
-bool ReadWholeFile(const EngineString& path, FileBuffer& buffer)
-{
-    buffer.clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bool complete = fseek(file, 0, SEEK_END) == 0;
-    long size = complete ? ftell(file) : -1;
-    complete = size >= 0 && fseek(file, 0, SEEK_SET) == 0;
-    if (complete)
-    {
-        buffer.resize((size_t)size);
-        complete = fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
-    }
-    fclose(file);
-    if (!complete)
-        buffer.clear();
-    return complete;
 }
 
 // --- the object model's view of a managed wrapper on this runtime
@@ -90,28 +70,35 @@ MonoVTable* const* PublishedScriptingClassVTables(int* count)
     return gPublishedVTables;
 }
 
-MonoManager::MonoManager(MemoryLabel label, int)
-    : ScriptingManager(label)
+MonoManager::MonoManager(MemoryLabel label, int creationMode)
+    : ScriptingManager(label, creationMode)
     , m_ReloadStartTime(0.0)
 {
     PublishVTables(nullptr, 0);
-    SetMonoManagerSlot(this);
 }
 
 MonoManager::~MonoManager()
 {
+    // The game manager base empties the table slot after this.
     if (MonoManagerPointer() == this)
-    {
         PublishVTables(nullptr, 0);
-        SetMonoManagerSlot(nullptr);
-    }
 }
 
 void MonoManager::RegisterClass()
 {
-    RegisterClassWithBase(kClassMonoManager, kClassGlobalGameManager, nullptr, "MonoManager", (int)sizeof(MonoManager),
-                          ProduceObject<MonoManager>, false);
+    RegisterClassWithBase(kClassMonoManager, kClassGlobalGameManager, GlobalGameManager::RegisterClass, "MonoManager",
+                          (int)sizeof(MonoManager), ProduceObject<MonoManager>, false);
 }
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 bool MonoManager::ReleaseMainThreadResources()
 {
@@ -129,7 +116,7 @@ EngineString MonoManager::AssemblyPath(int index) const
 {
     if (index < 0 || index >= (int)m_AssemblyNames.size())
         return EngineString();
-    return JoinScriptingPath(kManagedFolder, m_AssemblyNames[(size_t)index]);
+    return JoinPath(kManagedFolder, m_AssemblyNames[(size_t)index]);
 }
 
 int MonoManager::AssemblyIndex(const char* assemblyFileName) const
@@ -216,7 +203,7 @@ AssemblyLoadMask MonoManager::CollectAssembliesToLoad() const
     if (!mask.empty())
         mask[0] = true;
     for (size_t i = 2; i < mask.size(); ++i)
-        mask[i] = IsExistingScriptingFile(MakeAbsoluteScriptingPath(AssemblyPath((int)i)));
+        mask[i] = IsExistingFile(AssemblyPath((int)i));
     return mask;
 }
 
@@ -241,11 +228,11 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
         m_Images[i] = nullptr;
         attemptedEngineAssembly = attemptedEngineAssembly || i < 2;
         EngineString relativePath = AssemblyPath((int)i);
-        EngineString absolutePath = MakeAbsoluteScriptingPath(relativePath);
+        EngineString absolutePath = MakeAbsolutePath(relativePath);
 
         MonoAssembly* assembly = nullptr;
-        FileBuffer buffer;
-        if (ReadWholeFile(absolutePath, buffer) && !buffer.empty())
+        EngineString buffer;
+        if (ReadWholeFileToString(absolutePath, buffer) && !buffer.empty())
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
             MonoImage* image = mono_image_open_from_data_with_name(buffer.data(), (uint32_t)buffer.size(), 1, &status, 0,
@@ -305,7 +292,8 @@ int MonoManager::EndReloadAssembly(const AssemblyLoadMask& mask)
 void MonoManager::RebuildClassIDToScriptingClass()
 {
     ScriptingManager::RebuildClassIDToScriptingClass();
-    m_ClassVTables.assign(m_ClassIDToClass.size(), nullptr);
+    m_ClassVTables.clear();
+    m_ClassVTables.resize(m_ClassIDToClass.size(), nullptr);
     PublishVTables(m_ClassVTables.data(), (int)m_ClassVTables.size());
     MonoDomain* domain = mono_domain_get();
     for (size_t classID = 0; classID < m_ClassIDToClass.size(); ++classID)
@@ -320,7 +308,7 @@ void MonoManager::SetupBuiltinClasses()
     const ScriptingMethod& setProjectFolder = m_Builtins.Method(kBuiltinSetProjectFolder);
     if (setProjectFolder.IsNull())
         return;
-    EngineString folder = ScriptingBaseDirectory();
+    EngineString folder = BaseDirectory();
     if (!folder.empty())
         folder += "/";
     void* arguments[1] = {ScriptStringNewUTF8(folder.c_str())};

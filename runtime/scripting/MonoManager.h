@@ -4,6 +4,9 @@
 #pragma once
 
 #include "runtime/scripting/ScriptingManager.h"
+#include "runtime/serialize/TransferPasses.h"
+
+#include <vector>
 
 enum { kClassMonoManager = 116 };
 
@@ -24,6 +27,7 @@ public:
     ~MonoManager() override;
 
     static void RegisterClass();
+    QORTA_DECLARE_OBJECT_SERIALIZE(MonoManager)
 
     bool ReleaseMainThreadResources() override;
     void AwakeAfterLoad(int mode) override;
@@ -41,8 +45,10 @@ public:
     // "Managed" joined to entry i of the assembly names.
     EngineString AssemblyPath(int index) const;
     int AssemblyIndex(const char* assemblyFileName) const;
+    // The stored list is read with the manager; tests and tools set it directly.
     void SetAssemblyNames(const std::vector<EngineString>& names);
     int AssemblyNameCount() const { return (int)m_AssemblyNames.size(); }
+    const EngineString& AssemblyName(int index) const { return m_AssemblyNames[(size_t)index]; }
 
     MonoImage* GetImage(int index) const;
     int ImageCount() const { return (int)m_Images.size(); }
@@ -61,9 +67,11 @@ public:
 private:
     void ClearAfterFailedLoad();
 
-    std::vector<MonoImage*, StlAllocator<MonoImage*, kMemScriptManager>> m_Images;
+    DynamicArray<MonoImage*> m_Images{kMemScriptManager};
+    // Index 0 is the engine's managed assembly, index 1 is never loaded by
+    // the player, script assemblies follow; relative to "Managed".
     std::vector<EngineString, StlAllocator<EngineString, kMemScriptManager>> m_AssemblyNames;
-    std::vector<MonoVTable*, StlAllocator<MonoVTable*, kMemScriptManager>> m_ClassVTables;
+    DynamicArray<MonoVTable*> m_ClassVTables{kMemScriptManager};
     double m_ReloadStartTime;
 };
 

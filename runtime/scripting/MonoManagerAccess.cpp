@@ -1,12 +1,11 @@
-// The single slot behind MonoManagerPointer.
+// The scripting manager's getters over the global manager table.
 #include "runtime/scripting/MonoManagerAccess.h"
 
-namespace
-{
-MonoManager* gMonoManager = nullptr;
-}
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scripting/MonoManager.h"
 
-MonoManager* MonoManagerPointer() { return gMonoManager; }
-MonoManager& MonoManagerInstance() { return *gMonoManager; }
-MonoManager& MonoManagerInstance2() { return *gMonoManager; }
-void SetMonoManagerSlot(MonoManager* manager) { gMonoManager = manager; }
+// Only a MonoManager is ever stored in this slot: its own constructor and the
+// table's loading, which matches slots by class, put it there.
+MonoManager* MonoManagerPointer() { return static_cast<MonoManager*>(GlobalManagerByIndex(kMonoManagerSlot)); }
+MonoManager& MonoManagerInstance() { return *MonoManagerPointer(); }
+MonoManager& MonoManagerInstance2() { return *MonoManagerPointer(); }

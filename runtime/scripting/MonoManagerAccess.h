@@ -1,6 +1,5 @@
-// Where engine code finds the scripting manager. It is slot 5 of the global
-// manager table; until that table exists the manager registers itself here,
-// and the table takes this seam over when it arrives.
+// Where engine code finds the scripting manager: slot 5 of the global manager
+// table, filled when the manager is created and emptied when it is destroyed.
 #pragma once
 
 class MonoManager;
@@ -10,7 +9,3 @@ MonoManager* MonoManagerPointer();
 // For callers that know the manager exists.
 MonoManager& MonoManagerInstance();
 MonoManager& MonoManagerInstance2();
-
-enum { kMonoManagerGlobalSlot = 5 };
-// The manager stores itself on construction and clears the slot when destroyed.
-void SetMonoManagerSlot(MonoManager* manager);

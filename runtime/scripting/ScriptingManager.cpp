@@ -2,6 +2,7 @@
 // for native objects of every class ID, and the way back.
 #include "runtime/scripting/ScriptingManager.h"
 
+#include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <algorithm>
@@ -22,9 +23,10 @@ MonoClass* FindEngineManagedClassForClassID(int classID, MonoClass* engineObject
 }
 } // namespace
 
-ScriptingManager::ScriptingManager(MemoryLabel label)
-    : Object(label)
+ScriptingManager::ScriptingManager(MemoryLabel label, int creationMode)
+    : GlobalGameManager(label, creationMode)
 {
+    SetGlobalManagerSlot(kMonoManagerSlot, this);
 }
 
 ScriptingManager::~ScriptingManager() = default;
@@ -43,7 +45,8 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     for (ClassID classID : classIDs)
         length = std::max(length, (int)classID + 1);
 
-    m_ClassIDToClass.assign((size_t)length, nullptr);
+    m_ClassIDToClass.clear();
+    m_ClassIDToClass.resize((size_t)length, nullptr);
     m_EngineClasses.clear();
 
     MonoClass* engineObjectClass = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "Object");
@@ -65,9 +68,9 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
 
     std::stable_sort(m_EngineClasses.begin(), m_EngineClasses.end(),
                      [](const EngineClassPair& a, const EngineClassPair& b) { return a.first < b.first; });
-    m_EngineClasses.erase(std::unique(m_EngineClasses.begin(), m_EngineClasses.end(),
-                                      [](const EngineClassPair& a, const EngineClassPair& b) { return a.first == b.first; }),
-                          m_EngineClasses.end());
+    auto unique = std::unique(m_EngineClasses.begin(), m_EngineClasses.end(),
+                              [](const EngineClassPair& a, const EngineClassPair& b) { return a.first == b.first; });
+    m_EngineClasses.resize((size_t)(unique - m_EngineClasses.begin()));
 }
 
 MonoClass* ScriptingManager::BuiltinClassAt(int classID) const

@@ -1,22 +1,32 @@
-// The runtime-neutral tables of the scripting manager: the builtin classes,
-// the managed class of every engine class ID and the reverse map from an
-// engine managed class to its class ID.
+// The runtime-neutral part of the scripting manager: the script assets it
+// knows, the builtin classes, the managed class of every engine class ID and
+// the reverse map from an engine managed class to its class ID.
 #pragma once
 
+#include "runtime/core/managers/GameManager.h"
+#include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/Object.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
+#include "runtime/serialize/PPtr.h"
 
 #include <set>
 #include <utility>
-#include <vector>
 
-// The base of MonoManager. Its own base is the global game manager; until
-// that class joins the engine it derives from Object directly.
-class ScriptingManager : public Object
+// The manager refers to script assets only by reference; the stored type
+// name is all it needs of their class.
+class MonoScript;
+template<>
+struct PPtrClassName<MonoScript>
+{
+    static const char* Get() { return "MonoScript"; }
+};
+
+// The base of MonoManager; constructing it puts the manager into its slot of
+// the global manager table.
+class ScriptingManager : public GlobalGameManager
 {
 public:
-    explicit ScriptingManager(MemoryLabel label);
+    ScriptingManager(MemoryLabel label, int creationMode);
     ~ScriptingManager() override;
 
     // Rebuilds the class-ID table and the engine class list from the
@@ -34,7 +44,8 @@ public:
     int ClassIDTableSize() const { return (int)m_ClassIDToClass.size(); }
     int EngineClassCount() const { return (int)m_EngineClasses.size(); }
 
-    typedef std::set<int, std::less<int>, StlAllocator<int, kMemScriptManager>> ScriptSet;
+    // Every script asset known to the player, in instance-ID order.
+    typedef std::set<PPtr<MonoScript>, std::less<PPtr<MonoScript>>, StlAllocator<PPtr<MonoScript>, kMemScriptManager>> ScriptSet;
     ScriptSet& GetScripts() { return m_Scripts; }
 
 protected:
@@ -43,6 +54,6 @@ protected:
     typedef std::pair<MonoClass*, int> EngineClassPair;
     ScriptSet m_Scripts;
     BuiltinScriptingClasses m_Builtins;
-    std::vector<MonoClass*, StlAllocator<MonoClass*, kMemScriptManager>> m_ClassIDToClass;
-    std::vector<EngineClassPair, StlAllocator<EngineClassPair, kMemScriptManager>> m_EngineClasses;
+    DynamicArray<MonoClass*> m_ClassIDToClass{kMemScriptManager};
+    DynamicArray<EngineClassPair> m_EngineClasses{kMemScriptManager};
 };

@@ -3,9 +3,11 @@
 // the engine's directories form the assembly search path in front of them.
 #include "runtime/scripting/ScriptingRuntime.h"
 
+#include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/modules/EngineModules.h"
-#include "runtime/scripting/ScriptingPaths.h"
+#include "runtime/core/utility/PathUtility.h"
+#include "runtime/scripting/ScriptingGlue.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -53,10 +55,10 @@ ScriptingHostInstallation& HostInstallation()
 bool CoreLibraryIsReachable(const ScriptingDirectoryList& directories)
 {
     for (const EngineString& directory : directories)
-        if (IsExistingScriptingFile(directory + "/" + kCoreLibraryName))
+        if (IsExistingFile(JoinPath(directory, kCoreLibraryName)))
             return true;
     const ScriptingHostInstallation& host = HostInstallation();
-    return IsExistingScriptingFile(host.assemblyRoot + "/" + kClassLibraryProfile + "/" + kCoreLibraryName);
+    return IsExistingFile(JoinPath(JoinPath(host.assemblyRoot, kClassLibraryProfile), kCoreLibraryName));
 }
 
 mono_bool PlatformAssemblyHook(const char* imageName)
@@ -136,11 +138,8 @@ void CleanupScriptingRuntime()
 bool PlatformAssemblyCallback(const char* assemblyFileName)
 {
     EngineString path = assemblyFileName != nullptr ? assemblyFileName : "";
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    size_t slash = path.rfind('/');
-    EngineString directory = slash == EngineString::npos ? EngineString() : path.substr(0, slash);
+    ConvertBackslashesToSlashes(path);
+    EngineString directory = PathWithoutLastComponent(path);
 
     bool found = false;
     if (gAssemblyDirectories != nullptr)

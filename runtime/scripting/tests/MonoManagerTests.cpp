@@ -106,7 +106,7 @@ TEST_F(MonoManagerTables, ClassIDsMapToTheNearestManagedBase)
         {kClassMonoBehaviour, monoBehaviour},
         {kClassEditorExtension, object},      // no managed class of its own
         {kClassTestOnlyManager, object},
-        {kClassMonoManager, nullptr},         // not derived from Object in this registry
+        {kClassMonoManager, object},          // the managers have no managed class
         {kClassIDRange + 5, nullptr},
     };
     for (const auto& c : cases)

@@ -4,7 +4,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/EditorExtension.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/ScriptingPaths.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 namespace
@@ -39,7 +39,7 @@ bool StartOnce()
     RegisterAllClasses();
 
     EngineString managed = (FixtureDataFolder() + "/Managed").c_str();
-    SetScriptingBaseDirectory(FixtureDataFolder().c_str());
+    SetBaseDirectory(FixtureDataFolder());
     return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
 }
 } // namespace
