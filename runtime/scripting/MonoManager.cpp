@@ -103,6 +103,7 @@ QORTA_IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 bool MonoManager::ReleaseMainThreadResources()
 {
     PublishVTables(nullptr, 0);
+    SetPreLogHook(nullptr);
     ScriptingManager::ReleaseMainThreadResources();
     return true;
 }
@@ -156,6 +157,7 @@ int MonoManager::BeginReloadAssembly()
 {
     PrintConsole("Begin MonoManager ReloadAssembly\n");
     m_ReloadStartTime = MonotonicSeconds();
+    CallAssemblyReloadLogHook(GetInstanceID());
 
     if (!m_Images.empty())
         LogString(kLogModeError, "Reload Assembly may not be called multiple times in the player");

@@ -126,6 +126,7 @@ void CleanupScriptingRuntime()
 {
     if (!gRuntimeRunning)
         return;
+    SetPreLogHook(nullptr);
     // Thread-pool clean-up and suspending the other threads are part of the
     // runtime's own shut-down here.
     mono_runtime_set_shutting_down();
