@@ -59,7 +59,8 @@ public:
     void InstanceIDToFileReference(int, FileReference& reference) override { reference = FileReference{ 0, 0 }; }
     void FileReferenceToInstanceID(const FileReference& reference, int& instanceID) override
     {
-        instanceID = 1000 * reference.fileID + 2 * reference.pathID;
+        // Corrupt files store any numbers; the rule wraps instead of overflowing.
+        instanceID = (int)(1000u * (uint32_t)reference.fileID + 2u * (uint32_t)reference.pathID);
     }
 };
 
