@@ -1,0 +1,64 @@
+// Test support for the persistent manager: one stored test class that stands
+// in for the engine classes the load queues sort (each registered under its
+// class ID), a log of awakenings, and a fixture with a fresh registry.
+#pragma once
+
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/object/EditorExtension.h"
+#include "runtime/serialize/TransferPasses.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <vector>
+
+enum : ClassID
+{
+    kClassTestRigidbody2D = 50,
+    kClassTestRigidbody = 54,
+    kClassTestAnimator = 95,
+    kClassTestTerrainData = 156,
+    kClassTestCanvas = 223,
+    kClassTestManager = 176,          // base GameManager
+    kClassTestComponent = 177,        // base Component
+    kClassTestAsset = 178,            // base EditorExtension
+    kClassTestAnimatorSubclass = 179, // base Animator
+    kClassTestAbstract = 180,         // abstract, base EditorExtension
+};
+
+// What the stored objects report. Awakenings on the main thread are listed;
+// the loading thread only counts.
+struct StoredObjectLog
+{
+    std::vector<int> awakened;
+    std::vector<int> awakeModes;
+    std::atomic<int> loadingThreadAwakes{0};
+};
+StoredObjectLog& StoredLog();
+
+class StoredTestObject : public EditorExtension
+{
+public:
+    StoredTestObject(MemoryLabel label, int mode) : EditorExtension(label, mode) {}
+    int DynamicClassID() const override { return m_ClassID; }
+    void AwakeAfterLoad(int mode) override;
+    void AwakeOnLoadingThread() override;
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(StoredTestObject)
+
+    ClassID m_ClassID = kClassTestAsset;
+    int32_t m_Value = 0;
+    PPtr<Object> m_Reference;
+    // Awakening resolves the reference, as classes that reach their
+    // neighbours on awake do (and so may load further objects).
+    bool m_ResolveOnAwake = true;
+};
+
+// An object made as the loading thread makes it: outside the object map.
+Object* NewUnregisteredStoredObject(ClassID classID, int instanceID);
+
+class StoredObjectTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
