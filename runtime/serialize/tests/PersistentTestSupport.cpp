@@ -1,6 +1,8 @@
 #include "runtime/serialize/tests/PersistentTestSupport.h"
 
 #include "runtime/core/threads/ThreadID.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <mutex>
 
@@ -31,6 +33,8 @@ void StoredTestObject::AwakeOnLoadingThread()
 {
     if (!CurrentThreadIsMainThread())
         StoredLog().loadingThreadAwakes++;
+    if (StoredLog().onLoadingThreadAwake != nullptr)
+        StoredLog().onLoadingThreadAwake(this);
 }
 
 namespace
@@ -86,6 +90,7 @@ void StoredObjectTest::SetUp()
     StoredLog().awakened.clear();
     StoredLog().awakeModes.clear();
     StoredLog().loadingThreadAwakes = 0;
+    StoredLog().onLoadingThreadAwake = nullptr;
 }
 
 void StoredObjectTest::TearDown()
@@ -95,4 +100,36 @@ void StoredObjectTest::TearDown()
     for (Object* object : live)
         Object::DeleteObjectLocked(object);
     CleanupAllClasses();
+}
+
+std::string StoredTestBody(int32_t value, int32_t fileID, int32_t pathID)
+{
+    std::string bytes;
+    for (int32_t word : {value, fileID, pathID})
+        bytes.append(reinterpret_cast<const char*>(&word), 4);
+    return bytes;
+}
+
+void AddStoredEntry(SerializedFileWriter& writer, int64_t localID, ClassID classID, int32_t value, int32_t fileID,
+                    int32_t pathID)
+{
+    writer.AddObjectBytes(localID, classID, StoredTestBody(value, fileID, pathID));
+}
+
+void PersistentManagerTest::SetUp()
+{
+    StoredObjectTest::SetUp();
+    m_Manager = PathNamePersistentManager::Create();
+}
+
+void PersistentManagerTest::TearDown()
+{
+    StoredObjectTest::TearDown();
+    PersistentManager::DestroyGlobal();
+}
+
+std::string PersistentManagerTest::WriteFixture(const std::string& name, const SerializedFileWriter& writer)
+{
+    m_Folder.WriteFile(name, writer.Build());
+    return m_Folder / name;
 }

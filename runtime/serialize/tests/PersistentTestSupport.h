@@ -5,10 +5,12 @@
 
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/EditorExtension.h"
+#include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/serialize/TransferPasses.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 enum : ClassID
@@ -32,6 +34,8 @@ struct StoredObjectLog
     std::vector<int> awakened;
     std::vector<int> awakeModes;
     std::atomic<int> loadingThreadAwakes{0};
+    // Runs inside every AwakeOnLoadingThread while set.
+    void (*onLoadingThreadAwake)(Object* object) = nullptr;
 };
 StoredObjectLog& StoredLog();
 
@@ -61,4 +65,34 @@ class StoredObjectTest : public testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+class PathNamePersistentManager;
+class SerializedFileWriter;
+
+// Stored bytes of a StoredTestObject: its value and its reference (m_FileID, m_PathID).
+std::string StoredTestBody(int32_t value, int32_t fileID, int32_t pathID);
+// Adds a StoredTestObject entry of the class to a fixture file.
+void AddStoredEntry(SerializedFileWriter& writer, int64_t localID, ClassID classID, int32_t value, int32_t fileID = 0,
+                    int32_t pathID = 0);
+
+// A fresh global persistent manager per test, over a temporary folder.
+class PersistentManagerTest : public StoredObjectTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes the fixture file under the folder; returns its absolute path.
+    std::string WriteFixture(const std::string& name, const SerializedFileWriter& writer);
+    // Messages logged while the block ran.
+    template<class Block>
+    std::string LoggedDuring(Block block)
+    {
+        ConsoleCapture capture;
+        block();
+        return capture.Finish();
+    }
+
+    TemporaryFolder m_Folder;
+    PathNamePersistentManager* m_Manager = nullptr;
 };
