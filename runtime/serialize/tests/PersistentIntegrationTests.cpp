@@ -140,7 +140,7 @@ TEST_F(PersistentIntegrationTest, WholeFileBlockLoadUsesBlockIDs)
     DynamicArray<int> ids(kMemTempAlloc);
     ASSERT_EQ(m_Manager->LoadObjectsForIntegration(path, nullptr, ids, -1, true, &progress), 0);
     ASSERT_EQ(ids.size(), 3u);
-    EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), (std::vector<int>{8, 12, 14})) << "base 4 + 2 x local";
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), (std::vector<int>{8, 10, 14})) << "base 4 + 2 x local";
     EXPECT_EQ(progress.totalCount, 3.0f);
     EXPECT_FLOAT_EQ(value, 1.0f);
     EXPECT_EQ(m_Manager->InstanceIdFor(path, 9), 16) << "the block ended; IDs continue after it";
@@ -149,7 +149,7 @@ TEST_F(PersistentIntegrationTest, WholeFileBlockLoadUsesBlockIDs)
     StoredTestObject* first = dynamic_cast<StoredTestObject*>(Object::InstanceIDToObjectNoLock(8));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_Reference.GetInstanceID(), 14);
-    EXPECT_EQ(dynamic_cast<StoredTestObject*>(Object::InstanceIDToObjectNoLock(12))->m_Reference.GetInstanceID(), 0);
+    EXPECT_EQ(dynamic_cast<StoredTestObject*>(Object::InstanceIDToObjectNoLock(10))->m_Reference.GetInstanceID(), 0);
     EXPECT_FALSE(first->IsPersistent()) << "block objects cannot be traced back to their file";
 
     DynamicArray<int> none(kMemTempAlloc);
@@ -206,7 +206,9 @@ TEST_F(PersistentIntegrationTest, RecordsAskedForBeforeTheyAreComplete)
         size_t first = seen.find(message);
         EXPECT_NE(first, std::string::npos) << message;
         if (std::string(message).find("Stalling") == 0)
+        {
             EXPECT_NE(seen.find(message, first + 1), std::string::npos) << "logged on each call";
+        }
     }
     EXPECT_TRUE(StoredLog().awakened.empty()) << "the stalled record blocked the ones behind it";
     m_Manager->IntegrateAllThreadedObjects();

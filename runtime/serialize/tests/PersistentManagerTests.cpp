@@ -115,7 +115,9 @@ TEST_F(PersistentManagerTest, BuiltinResourceFilesSkipTheVersionCheck)
             AssetFileStream* stream = m_Manager->StreamForPath(c.name);
             EXPECT_EQ(stream != nullptr, c.opens);
             if (stream != nullptr)
+            {
                 EXPECT_NE(stream->GetFlags() & 0x1000000u, 0u);
+            }
         });
         EXPECT_EQ(logged.find("Invalid serialized file version") == std::string::npos, c.opens);
     }
@@ -136,7 +138,7 @@ TEST_F(PersistentManagerTest, ResourceCompanionsBecomeImages)
     ResourceImage* streamed = stream->GetResourceImage(kStreamedResourceImage);
     ASSERT_NE(streamed, nullptr);
     EXPECT_EQ(streamed->Data(), nullptr) << "a streamed image keeps only its path";
-    EXPECT_EQ(streamed->Path(), path + ".resS");
+    EXPECT_EQ(std::string(streamed->Path().c_str()), path + ".resS");
     ASSERT_NE(stream->GetResourceImage(kResourceImage), nullptr);
     EXPECT_EQ(stream->GetResourceImage(kResourceImage)->Size(), 4u);
     EXPECT_EQ(stream->GetResourceImage(kGPUResourceImage), nullptr);
