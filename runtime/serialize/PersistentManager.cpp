@@ -207,6 +207,14 @@ AssetFileStream* PersistentManager::StreamAt(int fileIndex)
     return stream;
 }
 
+AssetFileStream* PersistentManager::StreamForInstanceID(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    Mutex::AutoLock lock(m_ManagerMutex);
+    if (!m_Remapper.FileReferenceFor(instanceID, identifier))
+        return nullptr;
+    return StreamAt(identifier.serializedFileIndex);
+}
+
 AssetFileStream* PersistentManager::StreamForPath(std::string_view path)
 {
     Mutex::AutoLock lock(m_ManagerMutex);
@@ -432,9 +440,7 @@ bool PersistentManager::IsLoadableInstanceID(int instanceID)
         return true;
     Mutex::AutoLock lock(m_ManagerMutex);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.FileReferenceFor(instanceID, identifier))
-        return false;
-    AssetFileStream* stream = StreamAt(identifier.serializedFileIndex);
+    AssetFileStream* stream = StreamForInstanceID(instanceID, identifier);
     if (stream == nullptr || !stream->ObjectExists(identifier.localIdentifierInFile))
         return false;
     const ClassRecord* record = Object::FindClassRecord(stream->ClassIdOfObject(identifier.localIdentifierInFile));
@@ -464,9 +470,7 @@ Object* PersistentManager::LoadObjectImmediately(int instanceID)
         return alive;
 
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.FileReferenceFor(instanceID, identifier))
-        return nullptr;
-    AssetFileStream* stream = StreamAt(identifier.serializedFileIndex);
+    AssetFileStream* stream = StreamForInstanceID(instanceID, identifier);
     if (stream == nullptr)
         return nullptr;
     Object* object = nullptr;

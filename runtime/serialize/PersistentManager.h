@@ -136,6 +136,8 @@ private:
     EngineString ResolvePath(const EngineString& path);
     void RegisterStreamReferences(int fileIndex, AssetFileStream& stream);
     void DestroyStream(int fileIndex);
+    // The open stream of the file an ID maps into, or null.
+    AssetFileStream* StreamForInstanceID(int instanceID, SerializedObjectIdentifier& identifier);
     bool OpenNamedStream(std::string_view name, std::string_view realPath, uint32_t flags, size_t baseOffset, bool onlyWhenEmpty);
     bool InstallNamedStream(int fileIndex, std::string_view name, AssetFileStream* stream, bool opened);
     static int LookUpFileID(const FileIDTable& table, int key);

@@ -146,9 +146,7 @@ Object* PersistentManager::LoadObjectById(int instanceID)
             return record->object;
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.FileReferenceFor(instanceID, identifier))
-        return nullptr;
-    AssetFileStream* stream = StreamAt(identifier.serializedFileIndex);
+    AssetFileStream* stream = StreamForInstanceID(instanceID, identifier);
     if (stream == nullptr)
         return nullptr;
     bool persistent = !m_Remapper.IsInActiveBlock(instanceID);
@@ -168,9 +166,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     for (int instanceID : toLoad)
     {
         SerializedObjectIdentifier identifier;
-        AssetFileStream* stream = nullptr;
-        if (instanceID != 0 && m_Remapper.FileReferenceFor(instanceID, identifier))
-            stream = StreamAt(identifier.serializedFileIndex);
+        AssetFileStream* stream = instanceID != 0 ? StreamForInstanceID(instanceID, identifier) : nullptr;
         if (stream == nullptr)
         {
             StepLoadProgress(progress);
