@@ -152,41 +152,12 @@ private:
 class MemoryFile
 {
 public:
-    explicit MemoryFile(const std::string& bytes, size_t blockSize = kSerializedFileMemoryBlockSize)
-        : m_Blocks(bytes, blockSize)
-    {
-    }
+    explicit MemoryFile(const std::string& bytes) : m_Blocks(bytes, kSerializedFileMemoryBlockSize) {}
     bool Open(AssetFileStream& stream, size_t baseOffset = 0, uint32_t flags = 0)
     {
-        m_Addresses = m_Blocks.BlockAddresses();
-        return stream.OpenMemory(m_Addresses.data(), m_Blocks.Length(), baseOffset, flags);
+        return stream.OpenMemory(m_Blocks.BlockAddresses(), m_Blocks.Length(), baseOffset, flags);
     }
 
 private:
-    class Blocks
-    {
-    public:
-        Blocks(const std::string& bytes, size_t blockSize) : m_Length(bytes.size())
-        {
-            for (size_t start = 0; start < bytes.size() || start == 0; start += blockSize)
-            {
-                m_Storage.emplace_back(bytes.substr(start, blockSize));
-                m_Storage.back().resize(blockSize);
-            }
-        }
-        std::vector<uint8_t*> BlockAddresses()
-        {
-            std::vector<uint8_t*> addresses;
-            for (std::string& block : m_Storage)
-                addresses.push_back(reinterpret_cast<uint8_t*>(block.data()));
-            return addresses;
-        }
-        size_t Length() const { return m_Length; }
-
-    private:
-        size_t m_Length;
-        std::vector<std::string> m_Storage;
-    };
-    Blocks m_Blocks;
-    std::vector<uint8_t*> m_Addresses;
+    TestMemoryBlocks m_Blocks;
 };
