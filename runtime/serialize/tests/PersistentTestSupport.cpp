@@ -1,0 +1,135 @@
+#include "runtime/serialize/tests/PersistentTestSupport.h"
+
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "testing/SerializedFileWriter.h"
+
+#include <mutex>
+
+StoredObjectLog& StoredLog()
+{
+    static StoredObjectLog log;
+    return log;
+}
+
+template<class TransferFunction>
+void StoredTestObject::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Value, "m_Value");
+    transfer.Transfer(m_Reference, "m_Reference");
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(StoredTestObject)
+
+void StoredTestObject::AwakeAfterLoad(int mode)
+{
+    StoredLog().awakened.push_back(GetInstanceID());
+    StoredLog().awakeModes.push_back(mode);
+    if (m_ResolveOnAwake)
+        m_Reference.Resolve();
+}
+
+void StoredTestObject::AwakeOnLoadingThread()
+{
+    if (!CurrentThreadIsMainThread())
+        StoredLog().loadingThreadAwakes++;
+    if (StoredLog().onLoadingThreadAwake != nullptr)
+        StoredLog().onLoadingThreadAwake(this);
+}
+
+namespace
+{
+template<ClassID ID>
+Object* ProduceStored(MemoryLabel label, int creationMode)
+{
+    StoredTestObject* object = static_cast<StoredTestObject*>(ProduceObject<StoredTestObject>(label, creationMode));
+    if (object != nullptr)
+        object->m_ClassID = ID;
+    return object;
+}
+
+template<ClassID ID>
+void AddStored(ClassID base, const char* name)
+{
+    Object::AddClassRecord(ID, base, name, sizeof(StoredTestObject), ProduceStored<ID>, false);
+}
+
+void RegisterStoredTestClasses()
+{
+    EditorExtension::RegisterClass();
+    AddStored<kClassGameObject>(kClassEditorExtension, "GameObject");
+    AddStored<kClassComponent>(kClassEditorExtension, "Component");
+    AddStored<kClassGameManager>(kClassEditorExtension, "GameManager");
+    AddStored<kClassTestManager>(kClassGameManager, "TestManager");
+    AddStored<kClassTestComponent>(kClassComponent, "TestComponent");
+    AddStored<kClassTestAsset>(kClassEditorExtension, "TestAsset");
+    AddStored<kClassTestRigidbody2D>(kClassComponent, "Rigidbody2D");
+    AddStored<kClassTestRigidbody>(kClassComponent, "Rigidbody");
+    AddStored<kClassTestAnimator>(kClassComponent, "Animator");
+    AddStored<kClassTestAnimatorSubclass>(kClassTestAnimator, "TestAnimatorSubclass");
+    AddStored<kClassTestTerrainData>(kClassEditorExtension, "TerrainData");
+    AddStored<kClassTestCanvas>(kClassComponent, "Canvas");
+    AddStored<kClassMonoBehaviour>(kClassComponent, "MonoBehaviour");
+    Object::AddClassRecord(kClassTestAbstract, kClassEditorExtension, "TestAbstract", sizeof(StoredTestObject),
+                           nullptr, true);
+}
+} // namespace
+
+Object* NewUnregisteredStoredObject(ClassID classID, int instanceID)
+{
+    return Object::CreateByClassID(classID, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+}
+
+void StoredObjectTest::SetUp()
+{
+    CleanupAllClasses();
+    Object::CleanupRegistry();
+    Object::InitializeRegistry();
+    RegisterClassCallbacks(kClassTestAsset, RegisterStoredTestClasses, nullptr, nullptr, nullptr);
+    RegisterAllClasses();
+    StoredLog().awakened.clear();
+    StoredLog().awakeModes.clear();
+    StoredLog().loadingThreadAwakes = 0;
+    StoredLog().onLoadingThreadAwake = nullptr;
+}
+
+void StoredObjectTest::TearDown()
+{
+    std::vector<Object*> live;
+    Object::FindAllDerivedObjectPointers(kClassObject, &live, 0);
+    for (Object* object : live)
+        Object::DeleteObjectLocked(object);
+    CleanupAllClasses();
+}
+
+std::string StoredTestBody(int32_t value, int32_t fileID, int32_t pathID)
+{
+    std::string bytes;
+    for (int32_t word : {value, fileID, pathID})
+        bytes.append(reinterpret_cast<const char*>(&word), 4);
+    return bytes;
+}
+
+void AddStoredEntry(SerializedFileWriter& writer, int64_t localID, ClassID classID, int32_t value, int32_t fileID,
+                    int32_t pathID)
+{
+    writer.AddObjectBytes(localID, classID, StoredTestBody(value, fileID, pathID));
+}
+
+void PersistentManagerTest::SetUp()
+{
+    StoredObjectTest::SetUp();
+    m_Manager = PathNamePersistentManager::Create();
+}
+
+void PersistentManagerTest::TearDown()
+{
+    StoredObjectTest::TearDown();
+    PersistentManager::DestroyGlobal();
+}
+
+std::string PersistentManagerTest::WriteFixture(const std::string& name, const SerializedFileWriter& writer)
+{
+    m_Folder.WriteFile(name, writer.Build());
+    return m_Folder / name;
+}
