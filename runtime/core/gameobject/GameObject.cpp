@@ -3,7 +3,7 @@
 #include "runtime/core/gameobject/GameObject.h"
 
 #include "runtime/core/gameobject/Component.h"
-#include "runtime/core/gameobject/LoadedObjectQueues.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/gameobject/RectTransform.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
@@ -246,7 +246,8 @@ void GameObject::RefreshActivityInHierarchy()
 
 void GameObject::ActivateAwakeRecursively(int deactivationMode)
 {
-    LoadedObjectQueues queues(kMemTempAlloc);
+    LoadedObjectQueues queues;
+    queues.Init(kMemTempAlloc);
     ActivateHierarchyRecursive(deactivationMode, queues);
     queues.AwakeAllScriptOrdered(kActivateAwakeFromLoad);
 }

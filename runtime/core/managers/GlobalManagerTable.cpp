@@ -2,7 +2,7 @@
 // settings file, creation of missing managers, checks and scene managers.
 #include "runtime/core/managers/GlobalManagerTable.h"
 
-#include "runtime/core/gameobject/LoadedObjectQueues.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/object/ClassRegistry.h"

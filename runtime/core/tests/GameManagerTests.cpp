@@ -1,4 +1,4 @@
-#include "runtime/core/gameobject/LoadedObjectQueues.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/tests/SceneTestFixture.h"
