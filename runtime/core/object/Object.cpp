@@ -2,6 +2,9 @@
 // destruction, enumeration by class, events and the managed-wrapper link.
 #include "runtime/core/object/Object.h"
 
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/BaseAllocator.h"
+
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/EventManager.h"
@@ -110,8 +113,9 @@ Object::Object(MemoryLabel label)
     : m_InstanceID(0), m_Flags((uint32_t)label & kMemLabelMask), m_EventList(nullptr), m_ManagedWrapperHandle(0),
       m_ManagedWrapper(nullptr)
 {
-    // Bit 13 (the label's allocator keeps a block header for this address)
-    // waits for the router's allocator queries; until then it stays clear.
+    BaseAllocator* allocator = AllocatorRouterInstance()->AllocatorForLabel(label);
+    if (allocator != nullptr && allocator->BlockHeader(this) != nullptr)
+        m_Flags |= kBlockHeaderBit;
 }
 
 Object::~Object()

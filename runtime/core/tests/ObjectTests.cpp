@@ -1,3 +1,5 @@
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/BaseAllocator.h"
 #include "runtime/core/object/ObjectPersistence.h"
 #include "runtime/core/tests/ObjectTestClasses.h"
 
@@ -128,12 +130,20 @@ TEST_F(ObjectLifetime, DestroyEventsRunNewestFirstBeforeTheMapRemoval)
 
 TEST_F(ObjectLifetime, DestructionFreesUnderTheStoredLabel)
 {
+    // Each label's own allocator holds the object while it lives and gets the
+    // memory back when it is destroyed; all of them keep block headers.
     const MemoryLabel labels[] = {kMemBaseObject, kMemRenderer, kMemDefault, kMemTexture};
     for (MemoryLabel label : labels)
     {
+        SCOPED_TRACE(MemoryLabelName(label));
+        BaseAllocator* allocator = AllocatorRouterInstance()->AllocatorForLabel(label);
+        ASSERT_NE(allocator, nullptr);
         Object* object = Object::CreateByClassID(kClassTestReceiver, 0, label, 0);
         EXPECT_EQ(Object::MemoryLabelOf(object), label);
+        EXPECT_TRUE(object->HasAllocatorBlockHeader());
+        EXPECT_TRUE(allocator->Contains(object));
         Object::DestroyByInstanceID(object->GetInstanceID());
+        EXPECT_FALSE(allocator->Contains(object));
     }
     EXPECT_EQ(TestLog().destroyedLabels, std::vector<MemoryLabel>(std::begin(labels), std::end(labels)));
 }
