@@ -216,11 +216,9 @@ void JobScheduler::RunJob(JobGroup& group, int index)
     JobInfo job = group.jobs[index];
     int value = job.function(job.userData);
     if (job.result != nullptr)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         *job.result = value;
-    }
-    // The result is stored before the count drops, so the finishing thread sees it.
+    // The full-barrier decrement publishes the result: the finishing thread
+    // reads the count (or the done semaphore) before it returns.
     if (group.pendingCount.fetch_sub(1) - 1 == 0)
         group.doneSemaphore.Signal();
 }

@@ -136,31 +136,7 @@ bool StreamQueue::MakeRoomForWrite(int& start, int& end)
     if (m_Writer.publishedPosition.load() != m_Writer.position || m_Writer.publishedLap.load() != m_Writer.lap)
         PublishWritePosition();
 
-    m_Mutex->Lock();
-    if (end > m_Size)
-    {
-        // The tail is left unused rather than split across the end.
-        end -= start;
-        start = 0;
-        m_Writer.position = 0;
-        ++m_Writer.lap;
-    }
-    for (;;)
-    {
-        int seenPosition = m_Reader.publishedPosition.load();
-        int seenLap = m_Reader.publishedLap.load();
-        m_Writer.limit = LimitAgainst(m_Writer, m_Reader, true);
-        if (m_Writer.limit >= end)
-            break;
-        m_WriterWaiting.fetch_add(1);
-        m_Mutex->Unlock();
-        if (m_Reader.publishedPosition.load() != seenPosition || m_Reader.publishedLap.load() != seenLap)
-            Wake(m_WriterWaiting, m_WriterSemaphore);
-        Wake(m_ReaderWaiting, m_ReaderSemaphore);
-        WaitOn(m_WriterSemaphore, m_WriterWaitTime);
-        m_Mutex->Lock();
-    }
-    m_Mutex->Unlock();
+    SynchronizeAccess(true, start, end);
     return true;
 }
 
@@ -181,45 +157,64 @@ bool StreamQueue::WaitForData(int& start, int& end)
     if (!FitsInBuffer(start, end))
         return false;
 
-    m_Mutex->Lock();
-    bool wrapped = false;
-    if (end > m_Size)
-    {
-        end -= start;
-        start = 0;
-        m_Reader.position = 0;
-        ++m_Reader.lap;
-        // The writer wrapped at this same access, so the old lap is fully read.
-        // Saying so at once lets a writer whose wrapped access reaches past our
-        // last published position go on; otherwise both sides would wait.
-        m_Reader.publishedPosition.store(0);
-        m_Reader.publishedLap.store(m_Reader.lap);
-        wrapped = true;
-    }
-    for (;;)
-    {
-        int seenPosition = m_Writer.publishedPosition.load();
-        int seenLap = m_Writer.publishedLap.load();
-        m_Reader.limit = LimitAgainst(m_Reader, m_Writer, false);
-        if (m_Reader.limit >= end)
-            break;
-        m_ReaderWaiting.fetch_add(1);
-        m_Mutex->Unlock();
-        if (m_Writer.publishedPosition.load() != seenPosition || m_Writer.publishedLap.load() != seenLap)
-            Wake(m_ReaderWaiting, m_ReaderSemaphore);
-        Wake(m_WriterWaiting, m_WriterSemaphore);
-        WaitOn(m_ReaderSemaphore, m_ReaderWaitTime);
-        m_Mutex->Lock();
-    }
-    m_Mutex->Unlock();
-    if (wrapped)
-        Wake(m_WriterWaiting, m_WriterSemaphore);
+    SynchronizeAccess(false, start, end);
     return true;
 }
 
+void StreamQueue::SynchronizeAccess(bool writer, int& start, int& end)
+{
+    PositionRecord& own = writer ? m_Writer : m_Reader;
+    PositionRecord& other = writer ? m_Reader : m_Writer;
+    std::atomic<int32_t>& ownWaiting = writer ? m_WriterWaiting : m_ReaderWaiting;
+    std::atomic<int32_t>& otherWaiting = writer ? m_ReaderWaiting : m_WriterWaiting;
+    Semaphore* ownSemaphore = writer ? m_WriterSemaphore : m_ReaderSemaphore;
+    Semaphore* otherSemaphore = writer ? m_ReaderSemaphore : m_WriterSemaphore;
+
+    m_Mutex->Lock();
+    bool wrapped = end > m_Size;
+    if (wrapped)
+    {
+        // Both sides wrap at this same access; the tail is left unused rather
+        // than split across the end.
+        end -= start;
+        start = 0;
+        own.position = 0;
+        ++own.lap;
+        if (!writer)
+        {
+            // So the old lap is fully read. Saying so at once lets a writer whose
+            // wrapped access reaches past our last published position go on;
+            // otherwise both sides would wait.
+            own.publishedPosition.store(0);
+            own.publishedLap.store(own.lap);
+        }
+    }
+    for (;;)
+    {
+        int seenPosition = other.publishedPosition.load();
+        int seenLap = other.publishedLap.load();
+        own.limit = LimitAgainst(own, other, writer);
+        if (own.limit >= end)
+            break;
+        ownWaiting.fetch_add(1);
+        m_Mutex->Unlock();
+        // A publish between our look and our announcement found nobody waiting.
+        if (other.publishedPosition.load() != seenPosition || other.publishedLap.load() != seenLap)
+            Wake(ownWaiting, ownSemaphore);
+        Wake(otherWaiting, otherSemaphore);
+        WaitOn(ownSemaphore, writer ? m_WriterWaitTime : m_ReaderWaitTime);
+        m_Mutex->Lock();
+    }
+    m_Mutex->Unlock();
+    if (wrapped && !writer)
+        Wake(otherWaiting, otherSemaphore);
+}
+
+// Every store here is a full barrier: the bytes written (or read) before it
+// are visible first, and the wake that follows cannot miss a side that just
+// announced its wait.
 void StreamQueue::Publish(PositionRecord& record)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (record.publishedLap.load() == record.lap)
     {
         record.publishedPosition.store(record.position);
@@ -232,7 +227,6 @@ void StreamQueue::Publish(PositionRecord& record)
         record.publishedLap.store(record.lap);
         m_Mutex->Unlock();
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void StreamQueue::PublishWritePosition()

@@ -105,8 +105,11 @@ public:
 private:
     static int AlignUp(int value, int alignment) { return (value + alignment - 1) & ~(alignment - 1); }
     bool FitsInBuffer(int start, int end) const;
-    // The threaded mode's wait: the side's limit from the other side's published record.
+    // How far a side may go, from the other side's published record.
     int LimitAgainst(const PositionRecord& own, const PositionRecord& other, bool ownIsWriter) const;
+    // The threaded mode's slow path of one side's access: wrap, then wait until
+    // the other side's published record lets the access through.
+    void SynchronizeAccess(bool writer, int& start, int& end);
     void Publish(PositionRecord& record);
     static void Wake(std::atomic<int32_t>& waiting, Semaphore* semaphore);
     static void WaitOn(Semaphore* semaphore, double& waitTime);
