@@ -54,38 +54,30 @@ const DefaultAxis kDefaultAxes[] = {
     {"Cancel", kButtonAxis, "escape", "", "joystick button 1", "", 0, false},
 };
 
+// Type, gravity, sensitivity, snap and dead zone of each preset.
+struct AxisPresetValues
+{
+    int type;
+    float gravity;
+    float sensitivity;
+    bool snap;
+    float dead;
+};
+const AxisPresetValues kPresets[] = {
+    {kAxisKeyOrMouseButton, 3.0f, 3.0f, true, 0.001f},        // key axis
+    {kAxisKeyOrMouseButton, 1000.0f, 1000.0f, false, 0.001f}, // button axis
+    {kAxisMouseMovement, 0.0f, 0.1f, false, 0.0f},            // mouse axis
+    {kAxisJoystickAxis, 0.0f, 1.0f, false, 0.19f},            // joystick axis
+};
+
 void ApplyPreset(InputAxis& axis, AxisPreset preset)
 {
-    switch (preset)
-    {
-    case kKeyAxis:
-        axis.m_Type = kAxisKeyOrMouseButton;
-        axis.m_Gravity = 3.0f;
-        axis.m_Sensitivity = 3.0f;
-        axis.m_Snap = true;
-        axis.m_Dead = 0.001f;
-        break;
-    case kButtonAxis:
-        axis.m_Type = kAxisKeyOrMouseButton;
-        axis.m_Gravity = 1000.0f;
-        axis.m_Sensitivity = 1000.0f;
-        axis.m_Snap = false;
-        axis.m_Dead = 0.001f;
-        break;
-    case kMouseAxis:
-        axis.m_Type = kAxisMouseMovement;
-        axis.m_Dead = 0.0f;
-        axis.m_Sensitivity = 0.1f;
-        axis.m_Gravity = 0.0f;
-        break;
-    case kJoystickAxis:
-        axis.m_Type = kAxisJoystickAxis;
-        axis.m_Gravity = 0.0f;
-        axis.m_Dead = 0.19f;
-        axis.m_Sensitivity = 1.0f;
-        axis.m_Snap = false;
-        break;
-    }
+    const AxisPresetValues& values = kPresets[preset];
+    axis.m_Type = values.type;
+    axis.m_Gravity = values.gravity;
+    axis.m_Sensitivity = values.sensitivity;
+    axis.m_Snap = values.snap;
+    axis.m_Dead = values.dead;
 }
 
 bool SameName(const EngineString& axisName, std::string_view name)
