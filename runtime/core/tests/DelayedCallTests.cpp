@@ -257,3 +257,15 @@ TEST_F(DelayedCallTest, DestroyObjectDelayedDestroysInTheFramePasses)
     UpdateAt(0.5, kRunFixedFrameRate);
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(id), nullptr);
 }
+
+TEST_F(DelayedCallTest, AnUpdateFromInsideACallbackDoesNothing)
+{
+    DelayedCallback nested = [](Object*, void*) {
+        CallLog().push_back("outer");
+        DelayedCallManagerInstance()->Update(kRunDynamicFrameRate);
+    };
+    Schedule("n", 1.0f, 3, 0.0f, nested);
+    Schedule("b", 1.0f, 3);
+    Schedule("c", 1.0f, 3);
+    EXPECT_EQ(UpdateAt(1.0), "outer cleanup n b cleanup b c cleanup c");
+}
