@@ -3,12 +3,15 @@
 #include "runtime/core/object/CoreClassList.h"
 
 #include "runtime/core/modules/EngineModules.h"
+#include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/gameobject/Behaviour.h"
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/input/InputManager.h"
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/object/EditorExtension.h"
 #include "runtime/core/object/NamedObject.h"
+#include "runtime/core/time/TimeManager.h"
 
 namespace
 {
@@ -16,9 +19,9 @@ namespace
 // its class joins the engine.
 const CoreClassListEntry kCoreClassList[] = {
     {"GameObject", 1, RegisterClass_GameObject}, {"Component", 2, RegisterClass_Component}, {"LevelGameManager", 3, RegisterLevelGameManagerClassCallbacks},
-    {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, nullptr}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
+    {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, RegisterClass_TimeManager}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
     {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
-    {"InputManager", 13, nullptr}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
+    {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
     {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, nullptr},
@@ -27,7 +30,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"TextAsset", 49, nullptr}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, nullptr}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
-    {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, nullptr},
+    {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, nullptr},
     {"LightProbes", 197, nullptr}, {"ResourceManager", 147, nullptr}, {"Texture3D", 117, nullptr},
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},

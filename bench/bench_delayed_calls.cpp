@@ -1,0 +1,106 @@
+// Delayed calls: one update over 10,000 scheduled entries of which only a
+// few are due, as when many coroutines wait and a handful resume per frame.
+#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/object/EditorExtension.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/core/time/TimeManager.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+const int kScheduledCalls = 10000;
+// Entries are one second apart and come round again after all the others.
+const float kSpacing = 1.0f;
+const float kRepeatRate = kScheduledCalls * kSpacing;
+// Float due times stay exact to well below the spacing up to here.
+const double kRestartTime = 1.0e6;
+
+int gCallsRun = 0;
+
+void CountCall(Object*, void*)
+{
+    ++gCallsRun;
+}
+
+struct Managers
+{
+    TimeManager* time;
+    DelayedCallManager* calls;
+    Object* target;
+};
+
+Managers& SetUpManagers()
+{
+    static Managers managers{};
+    if (managers.time != nullptr)
+        return managers;
+    Object::InitializeRegistry();
+    RegisterGlobalGameManagerClassCallbacks();
+    RegisterClass_TimeManager();
+    RegisterClass_DelayedCallManager();
+    RegisterClass_EditorExtension();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    managers.time = static_cast<TimeManager*>(Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, 0));
+    managers.calls =
+        static_cast<DelayedCallManager*>(Object::CreateByClassID(kClassDelayedCallManager, 0, kMemBaseObject, 0));
+    managers.target = Object::CreateByClassID(kClassEditorExtension, 0, kMemBaseObject, 0);
+    SetGlobalManagerSlot(kTimeManagerSlot, managers.time);
+    SetGlobalManagerSlot(kDelayedCallManagerSlot, managers.calls);
+    return managers;
+}
+
+void ScheduleAll(Managers& managers)
+{
+    managers.calls->ClearAll();
+    managers.time->SetTime(0.0);
+    for (int i = 0; i < kScheduledCalls; ++i)
+        managers.calls->ScheduleCall(CountCall, managers.target, 1.0f + i * kSpacing, nullptr, kRepeatRate, nullptr,
+                                     kRunDynamicFrameRate);
+}
+
+// Arg: entries due per update.
+void BM_DelayedCallUpdateFewDue(benchmark::State& state)
+{
+    Managers& managers = SetUpManagers();
+    ScheduleAll(managers);
+    double advance = (double)state.range(0) * kSpacing;
+    double now = 0.0;
+    gCallsRun = 0;
+    for (auto _ : state)
+    {
+        now += advance;
+        if (now > kRestartTime)
+        {
+            state.PauseTiming();
+            ScheduleAll(managers);
+            now = advance;
+            state.ResumeTiming();
+        }
+        managers.time->SetTime(now);
+        managers.calls->Update(kRunDynamicFrameRate);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["calls per update"] = benchmark::Counter((double)gCallsRun / (double)state.iterations());
+    managers.calls->ClearAll();
+}
+BENCHMARK(BM_DelayedCallUpdateFewDue)->Arg(0)->Arg(1)->Arg(10)->Arg(100);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetCurrentThreadAsMain();
+    StartupAttachAllocatorRouter();
+    RunStartupHooks();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RunShutdownHooks();
+    ShutdownDetachAllocatorRouter();
+    return 0;
+}
