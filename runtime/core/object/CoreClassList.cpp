@@ -8,6 +8,7 @@
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/object/EditorExtension.h"
+#include "runtime/core/object/NamedObject.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, nullptr},
-    {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, nullptr},
+    {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, nullptr},
     {"AssetBundle", 142, nullptr}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},

@@ -9,6 +9,9 @@ class EditorExtension : public Object
 public:
     EditorExtension(MemoryLabel label, int creationMode);
     int DynamicClassID() const override { return kClassEditorExtension; }
+    // Stores nothing beyond the Object part.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { Object::Transfer(transfer); }
 
     static void RegisterClass();
     static Object* Factory(MemoryLabel label, int creationMode);

@@ -76,6 +76,9 @@ public:
     virtual void SerializeRead(BinaryReadTransfer&) {}
     virtual void SerializeRemapReferences(ReferenceRemapTransfer&) {}
     virtual void SerializeTypeTree(LayoutTransfer&) {}
+    // The body every class's transfer body begins with; Object stores nothing.
+    template<class TransferFunction>
+    void Transfer(TransferFunction&) {}
 
     int GetInstanceID() const { return m_InstanceID; }
     // The class ID written at registration (flags >> 20).

@@ -77,6 +77,8 @@ public:
         m_Reader.reset(new MemoryCacherReadBlocks(m_Addresses.data(), m_Length, blockSize));
     }
     MemoryCacherReadBlocks& Reader() { return *m_Reader; }
+    uint8_t* const* BlockAddresses() const { return m_Addresses.data(); }
+    size_t Length() const { return m_Length; }
 
 private:
     size_t m_Length;
