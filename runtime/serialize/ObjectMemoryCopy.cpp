@@ -7,6 +7,8 @@
 #include "runtime/serialize/TransferPasses.h"
 #include "runtime/serialize/TypeTree.h"
 
+#include <cstdint>
+
 void WriteObjectToMemory(Object& object, DynamicArray<UInt8>& data, uint32_t transferFlags)
 {
     data.clear_dealloc();
@@ -24,7 +26,9 @@ void ReadObjectFromMemory(Object& object, const DynamicArray<UInt8>& data, uint3
 {
     MemoryCacheReader reader(data);
     BinaryReadTransfer transfer(transferFlags);
-    transfer.GetCursor().Begin(reader, 0, data.size());
+    // The reader ends at the array's size; the range is left open so that an
+    // overrun meets one bound and is reported once, not once per bound.
+    transfer.GetCursor().Begin(reader, 0, SIZE_MAX);
     object.SerializeRead(transfer);
     // A refused read leaves the position where it was, so the past-end mark
     // counts as well as the position reached.

@@ -8,6 +8,8 @@
 #include "runtime/serialize/MemoryCacherReadBlocks.h"
 #include "runtime/serialize/TransferPasses.h"
 
+#include <cstdint>
+
 using Qorta::Component;
 using Qorta::GameObject;
 
@@ -43,7 +45,9 @@ void CopyObjectData(Object& source, Object& clone, BlockMemoryCacheWriter& write
 
     MemoryCacherReadBlocks reader(writer.BlockAddresses(), writer.Length(), writer.BlockSize());
     BinaryReadTransfer read(kTransferInMemoryCopy);
-    read.GetCursor().Begin(reader, 0, writer.Length());
+    // The reader ends at the written length; an open range makes a body that
+    // reads more than it wrote meet one bound, reported once.
+    read.GetCursor().Begin(reader, 0, SIZE_MAX);
     clone.SerializeRead(read);
     read.GetCursor().EndReading();
 }
