@@ -86,6 +86,7 @@ void TagManager::RegisterTag(uint32_t tagID, const char* name)
 
 void TagManager::RegisterLayer(uint32_t layerIndex, const char* name)
 {
+    // Layers are named only while the tables exist, so that names and indices agree.
     if (gTables == nullptr || name == nullptr || layerIndex >= (uint32_t)kLayerCount)
         return;
     if (!gTables->layerIndices.emplace(ResourceString(name), (int)layerIndex).second && name[0] != '\0')

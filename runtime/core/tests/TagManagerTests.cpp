@@ -7,6 +7,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/TypeTree.h"
+#include "runtime/serialize/tests/StoredBytes.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,16 +15,6 @@
 
 namespace
 {
-std::string Word(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-
-// A stored string: length, bytes, padding to 4.
-std::string Str(const std::string& text)
-{
-    std::string bytes = Word((uint32_t)text.size()) + text;
-    bytes.resize((bytes.size() + 3) & ~(size_t)3, '\0');
-    return bytes;
-}
-
 struct StoredSortingLayer
 {
     std::string name;
@@ -314,4 +305,18 @@ TEST_F(TagManagerTest, LayoutNamesEveryStoredField)
     EXPECT_NE(TypeTree::FindByPath(layout, "m_SortingLayers.Array.data.uniqueID"), nullptr);
     EXPECT_EQ(TypeTree::FindByPath(layout, "Builtin Layer 3")->m_MetaFlag & kMetaFlag10, (uint32_t)kMetaFlag10);
     EXPECT_EQ(TypeTree::FindByPath(layout, "tags")->m_MetaFlag & kMetaFlag800, (uint32_t)kMetaFlag800);
+}
+
+TEST_F(TagManagerTest, WithoutTheTablesLookupsFindNothing)
+{
+    TagManager::DestroyTables();
+    TagManager::RegisterDefaultTagsAndLayers();
+    EXPECT_EQ(TagManager::TagNameToID("Player"), -1);
+    EXPECT_STREQ(TagManager::TagIDToName(6), "");
+    EXPECT_EQ(TagManager::LayerNameToIndex("Default"), -1);
+    EXPECT_STREQ(TagManager::LayerIndexToName(0), "") << "layer names are kept outside the tables but not filled";
+    TagManager::CreateTables();
+    TagManager::RegisterDefaultTagsAndLayers();
+    EXPECT_EQ(TagManager::TagNameToID("Player"), 6);
+    EXPECT_STREQ(TagManager::LayerIndexToName(0), "Default");
 }

@@ -6,6 +6,7 @@
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/TypeTree.h"
+#include "runtime/serialize/tests/StoredBytes.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,15 +14,6 @@
 
 namespace
 {
-std::string Word(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-
-std::string Str(const std::string& text)
-{
-    std::string bytes = Word((uint32_t)text.size()) + text;
-    bytes.resize((bytes.size() + 3) & ~(size_t)3, '\0');
-    return bytes;
-}
-
 class BuildSettingsTest : public testing::Test
 {
 protected:
