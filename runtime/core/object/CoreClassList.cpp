@@ -12,6 +12,8 @@
 #include "runtime/core/object/EditorExtension.h"
 #include "runtime/core/object/NamedObject.h"
 #include "runtime/core/time/TimeManager.h"
+#include "runtime/core/tags/TagManager.h"
+#include "runtime/serialize/BuildSettings.h"
 
 namespace
 {
@@ -28,7 +30,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, nullptr}, {"Shader", 48, nullptr},
     {"TextAsset", 49, nullptr}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
-    {"TagManager", 78, nullptr}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
+    {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, nullptr},
@@ -38,7 +40,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, nullptr},
     {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
-    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, nullptr},
+    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, nullptr}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, nullptr}, {"PlayerSettings", 129, nullptr},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},

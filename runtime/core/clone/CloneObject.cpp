@@ -1,0 +1,210 @@
+// The four phases of cloning: produce, link, copy through memory, awake.
+#include "runtime/core/clone/CloneObject.h"
+
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/serialize/MemoryCacheWriter.h"
+#include "runtime/serialize/MemoryCacherReadBlocks.h"
+#include "runtime/serialize/TransferPasses.h"
+
+#include <cstdint>
+
+using Qorta::Component;
+using Qorta::GameObject;
+
+namespace
+{
+const char kCloneSuffix[] = "(Clone)";
+const size_t kReservedRemapPairs = 64;
+
+AdoptScriptForCloneFunction gAdoptScriptForClone = nullptr;
+
+void AppendCloneSuffix(Object& clone)
+{
+    // Copied first: renaming replaces the storage the old name lives in.
+    TempString name(clone.GetObjectName());
+    name += kCloneSuffix;
+    clone.SetObjectName(name.c_str());
+}
+
+Object* ResolveClone(const TempRemapTable& table, int sourceID)
+{
+    TempRemapTable::const_iterator found = table.find(sourceID);
+    return found == table.end() ? nullptr : PPtrResolve(found->second);
+}
+
+// Writes the source from the writer's start and reads the bytes back into the
+// clone through the block addresses, without copying them.
+void CopyObjectData(Object& source, Object& clone, BlockMemoryCacheWriter& writer)
+{
+    BinaryWriteTransfer write(kTransferInMemoryCopy);
+    write.GetCursor().Begin(writer);
+    source.SerializeWrite(write);
+    write.GetCursor().Finish();
+
+    MemoryCacherReadBlocks reader(writer.BlockAddresses(), writer.Length(), writer.BlockSize());
+    BinaryReadTransfer read(kTransferInMemoryCopy);
+    // The reader ends at the written length; an open range makes a body that
+    // reads more than it wrote meet one bound, reported once.
+    read.GetCursor().Begin(reader, 0, SIZE_MAX);
+    clone.SerializeRead(read);
+    read.GetCursor().EndReading();
+}
+} // namespace
+
+void SetAdoptScriptForClone(AdoptScriptForCloneFunction adopt) { gAdoptScriptForClone = adopt; }
+
+Object* ProduceClone(Object& source)
+{
+    Object* clone = Object::CreateByClassID(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+    if (clone != nullptr && gAdoptScriptForClone != nullptr && source.IsDerivedFrom(kClassMonoBehaviour))
+        gAdoptScriptForClone(*clone, source);
+    return clone;
+}
+
+Transform* ProduceGameObjectHierarchyClone(GameObject& gameObject, Transform* transform, TempRemapTable& table)
+{
+    GameObject* clone = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clone == nullptr)
+        return nullptr;
+    table.insert(gameObject.GetInstanceID(), clone->GetInstanceID());
+
+    // Components that are gone or whose class cannot be made are left out of
+    // the clone rather than leaving empty entries in its list.
+    GameObject::Container& entries = clone->ComponentEntries();
+    entries.reserve((size_t)gameObject.GetComponentCount());
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.ComponentAtIndex(i);
+        Component* componentClone = component != nullptr ? Qorta::AsComponent(ProduceClone(*component)) : nullptr;
+        if (componentClone == nullptr)
+            continue;
+        entries.push_back(GameObject::ComponentPair{gameObject.ComponentClassIDAtIndex(i), TaggedReference(componentClone)});
+        componentClone->SetGameObjectInternal(clone);
+        table.insert(component->GetInstanceID(), componentClone->GetInstanceID());
+    }
+
+    Transform* transformClone = transform != nullptr ? clone->FindTransformComponent() : nullptr;
+    if (transformClone == nullptr)
+        return nullptr;
+    Transform::TransformChildren& children = transformClone->ChildrenReferences();
+    children.reserve((size_t)transform->GetChildrenCount());
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->ChildAt(i);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        Transform* childClone = ProduceGameObjectHierarchyClone(*childObject, child, table);
+        if (childClone == nullptr)
+            continue;
+        childClone->FatherReference().SetObject(transformClone);
+        children.push_back(TaggedReference(childClone));
+    }
+    return transformClone;
+}
+
+void CollectAndProduceClones(Object& source, TempRemapTable& table)
+{
+    table.reserve(kReservedRemapPairs);
+    GameObject* gameObject = Qorta::AsGameObject(&source);
+    if (gameObject == nullptr)
+        if (Component* component = Qorta::AsComponent(&source))
+            gameObject = component->GetGameObjectPtr();
+
+    // The hierarchy below and including the game object; never its ancestors.
+    if (gameObject != nullptr)
+        ProduceGameObjectHierarchyClone(*gameObject, gameObject->FindTransformComponent(), table);
+    else if (Object* clone = ProduceClone(source))
+        table.insert(source.GetInstanceID(), clone->GetInstanceID());
+    table.sort();
+}
+
+Object* CloneObjectImpl(Object* source, TempRemapTable& table)
+{
+    if (source == nullptr)
+        return nullptr;
+    CollectAndProduceClones(*source, table);
+
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    RemapFunctorTempRemapTable functor(table);
+    ReferenceRemapTransfer remap(kTransferInMemoryCopy, true);
+    remap.SetGenerateIDFunctor(&functor);
+    // The table is complete before the first copy, so references inside the
+    // hierarchy find their clones whatever the copy order.
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        Object* original = PPtrResolve(pair.first);
+        Object* clone = PPtrResolve(pair.second);
+        if (original == nullptr || clone == nullptr)
+            continue;
+        CopyObjectData(*original, *clone, writer);
+        clone->SerializeRemapReferences(remap);
+    }
+    return ResolveClone(table, source->GetInstanceID());
+}
+
+void AwakeAndActivateClones(const TempRemapTable& table)
+{
+    LoadedObjectQueues queues;
+    queues.Init(kMemTempAlloc);
+    queues.Reserve(table.size());
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        Object* clone = PPtrResolve(pair.second);
+        if (clone == nullptr)
+            continue;
+        clone->ApplyHideFlags(0);
+        queues.Add(clone);
+    }
+    queues.AwakeAllScriptOrdered(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    queues.ClearAll();
+}
+
+Object* CloneObject(Object* source)
+{
+    TempRemapTable table;
+    Object* clone = CloneObjectImpl(source, table);
+    if (clone != nullptr)
+    {
+        AppendCloneSuffix(*clone);
+        AwakeAndActivateClones(table);
+    }
+    table.clear_dealloc();
+    return clone;
+}
+
+Object* InstantiateObjectNoAwake(Object* source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table)
+{
+    Object* clone = CloneObjectImpl(source, table);
+    if (clone == nullptr)
+        return nullptr;
+
+    GameObject* gameObject = Qorta::AsGameObject(clone);
+    if (gameObject == nullptr)
+        if (Component* component = Qorta::AsComponent(clone))
+            gameObject = component->GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+
+    AppendCloneSuffix(*clone);
+    if (transform != nullptr)
+    {
+        // A rectangle transform prepares its rect before it is placed.
+        if (transform->GetClassID() == kClassRectTransform)
+            transform->AwakeAfterLoad(kDefaultAwakeFromLoad);
+        transform->SetWorldPosition(position);
+        transform->SetWorldRotationNormalized(rotation);
+    }
+    return clone;
+}
+
+Object* InstantiateObject(Object* source, const Vector3f& position, const Quaternionf& rotation)
+{
+    TempRemapTable table;
+    Object* clone = InstantiateObjectNoAwake(source, position, rotation, table);
+    if (clone != nullptr)
+        AwakeAndActivateClones(table);
+    table.clear_dealloc();
+    return clone;
+}

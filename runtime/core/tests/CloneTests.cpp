@@ -1,0 +1,418 @@
+// Object cloning: game object hierarchies with references inside and outside
+// the copy, components that clone their whole game object, single assets and
+// their names, hide flags, placement of instantiated clones, the script seam
+// and components whose class cannot be made.
+#include "runtime/core/clone/CloneObject.h"
+#include "runtime/core/object/NamedObject.h"
+#include "runtime/core/tests/SceneTestFixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+enum : ClassID
+{
+    kClassCloneLink = 233,  // base Component: two references and a number
+    kClassCloneAsset = 234, // base NamedObject: a named asset with a number and a reference
+};
+
+// Cleared by a test to make the link class refuse to be created.
+bool gCloneLinkCreatable = true;
+
+class CloneLink : public Qorta::Component
+{
+public:
+    CloneLink(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return kClassCloneLink; }
+    void AwakeAfterLoad(int mode) override
+    {
+        Qorta::Component::AwakeAfterLoad(mode);
+        awakeModes.push_back(mode);
+    }
+    static Object* Produce(MemoryLabel label, int mode)
+    {
+        return gCloneLinkCreatable ? ProduceObject<CloneLink>(label, mode) : nullptr;
+    }
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(CloneLink)
+
+    PPtr<Object> m_Target;
+    PPtr<Object> m_Other;
+    int32_t m_Value = 0;
+    std::vector<int> awakeModes;
+};
+
+template<class TransferFunction>
+void CloneLink::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    transfer.Transfer(m_Target, "m_Target", kStrongReferenceMeta);
+    transfer.Transfer(m_Other, "m_Other");
+    transfer.Transfer(m_Value, "m_Value");
+}
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(CloneLink)
+
+class CloneAsset : public NamedObject
+{
+public:
+    CloneAsset(MemoryLabel label, int mode) : NamedObject(label, mode) {}
+    int DynamicClassID() const override { return kClassCloneAsset; }
+    void AwakeAfterLoad(int mode) override { awakeModes.push_back(mode); }
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(CloneAsset)
+
+    int32_t m_Value = 0;
+    PPtr<Object> m_Reference;
+    std::vector<int> awakeModes;
+};
+
+template<class TransferFunction>
+void CloneAsset::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Value, "m_Value");
+    transfer.Transfer(m_Reference, "m_Reference");
+}
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(CloneAsset)
+
+// A script component for the scripting seam: the engine's class ID 114.
+class CloneScript : public TestBehaviour
+{
+public:
+    CloneScript(MemoryLabel label, int mode) : TestBehaviour(label, mode) {}
+    int DynamicClassID() const override { return kClassMonoBehaviour; }
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(CloneScript)
+
+    int32_t m_Field = 0;
+    int m_AdoptedFrom = 0;
+    int32_t m_FieldWhenAdopted = -1;
+};
+
+template<class TransferFunction>
+void CloneScript::Transfer(TransferFunction& transfer)
+{
+    TestBehaviour::Transfer(transfer);
+    transfer.Transfer(m_Field, "m_Field");
+}
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(CloneScript)
+
+class CloneTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        gCloneLinkCreatable = true;
+        RegisterClassCallbacks(kClassCloneLink, [] {
+            RegisterClassWithBase(kClassCloneLink, kClassComponent, nullptr, "CloneLink", sizeof(CloneLink), CloneLink::Produce, false);
+        }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(kClassNamedObject, NamedObject::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(kClassCloneAsset, [] {
+            RegisterClassWithBase(kClassCloneAsset, kClassNamedObject, NamedObject::RegisterClass, "CloneAsset",
+                                  sizeof(CloneAsset), ProduceObject<CloneAsset>, false);
+        }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(kClassMonoBehaviour, [] {
+            RegisterClassWithBase(kClassMonoBehaviour, kClassBehaviour, nullptr, "MonoBehaviour", sizeof(CloneScript),
+                                  ProduceObject<CloneScript>, false);
+        }, nullptr, nullptr, nullptr);
+        RegisterAllClasses();
+    }
+    void TearDown() override
+    {
+        SetAdoptScriptForClone(nullptr);
+        gCloneLinkCreatable = true;
+        SceneTest::TearDown();
+    }
+
+    CloneLink* Link(Qorta::GameObject* gameObject) { return Add<CloneLink>(gameObject, kClassCloneLink); }
+    static CloneLink* LinkOf(Qorta::GameObject* gameObject)
+    {
+        return static_cast<CloneLink*>(gameObject->FindComponentExactClass(kClassCloneLink));
+    }
+    static Qorta::GameObject* GameObjectOf(Transform* transform) { return transform->GetGameObjectPtr(); }
+    CloneAsset* NewAsset(const char* name)
+    {
+        CloneAsset* asset = static_cast<CloneAsset*>(Object::CreateByClassID(kClassCloneAsset, 0, kMemBaseObject, 0));
+        asset->SetObjectName(name);
+        return asset;
+    }
+};
+
+// Root R (Transform, CloneLink) with child C (Transform, CloneLink) with child G (Transform).
+struct Hierarchy
+{
+    Qorta::GameObject* root;
+    Qorta::GameObject* child;
+    Qorta::GameObject* grandchild;
+};
+} // namespace
+
+TEST_F(CloneTest, AHierarchyCloneKeepsInternalReferencesInsideAndExternalOnesOutside)
+{
+    Hierarchy source{NewObject("R"), nullptr, nullptr};
+    source.child = GameObjectOf(NewChild(TransformOf(source.root), "C"));
+    source.grandchild = GameObjectOf(NewChild(TransformOf(source.child), "G"));
+    Qorta::GameObject* outsider = NewObject("X");
+    CloneAsset* asset = NewAsset("Asset");
+    CloneLink* rootLink = Link(source.root);
+    CloneLink* childLink = Link(source.child);
+    rootLink->m_Value = 11;
+    childLink->m_Value = 22;
+    rootLink->m_Target = PPtr<Object>(source.grandchild);
+    rootLink->m_Other = PPtr<Object>(asset);
+    childLink->m_Target = PPtr<Object>(TransformOf(source.root));
+    childLink->m_Other = PPtr<Object>(outsider);
+    rootLink->awakeModes.clear();
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(source.root));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, source.root);
+    Transform* cloneTransform = TransformOf(clone);
+    ASSERT_NE(cloneTransform, nullptr);
+    EXPECT_EQ(cloneTransform->GetParent(), nullptr);
+    ASSERT_EQ(cloneTransform->GetChildrenCount(), 1);
+    Qorta::GameObject* cloneChild = GameObjectOf(cloneTransform->ChildAt(0));
+    ASSERT_EQ(TransformOf(cloneChild)->GetChildrenCount(), 1);
+    Qorta::GameObject* cloneGrandchild = GameObjectOf(TransformOf(cloneChild)->ChildAt(0));
+    EXPECT_EQ(cloneTransform->ChildAt(0)->GetParent(), cloneTransform);
+
+    struct Pair
+    {
+        const char* name;
+        Qorta::GameObject* source;
+        Qorta::GameObject* clone;
+    };
+    for (const Pair& pair : {Pair{"root", source.root, clone}, Pair{"child", source.child, cloneChild},
+                             Pair{"grandchild", source.grandchild, cloneGrandchild}})
+    {
+        SCOPED_TRACE(pair.name);
+        EXPECT_NE(pair.clone, pair.source);
+        ASSERT_EQ(pair.clone->GetComponentCount(), pair.source->GetComponentCount());
+        for (int i = 0; i < pair.clone->GetComponentCount(); ++i)
+        {
+            EXPECT_EQ(pair.clone->ComponentClassIDAtIndex(i), pair.source->ComponentClassIDAtIndex(i));
+            EXPECT_NE(pair.clone->ComponentAtIndex(i), pair.source->ComponentAtIndex(i));
+            EXPECT_EQ(pair.clone->ComponentAtIndex(i)->GetGameObjectPtr(), pair.clone);
+        }
+    }
+
+    CloneLink* cloneRootLink = LinkOf(clone);
+    CloneLink* cloneChildLink = LinkOf(cloneChild);
+    struct Reference
+    {
+        const char* name;
+        PPtr<Object> reference;
+        Object* expected;
+    };
+    for (const Reference& test : {Reference{"root to grandchild, inside", cloneRootLink->m_Target, cloneGrandchild},
+                                  Reference{"root to asset, outside", cloneRootLink->m_Other, asset},
+                                  Reference{"child to root transform, inside", cloneChildLink->m_Target, cloneTransform},
+                                  Reference{"child to another object, outside", cloneChildLink->m_Other, outsider},
+                                  Reference{"source untouched", rootLink->m_Target, source.grandchild}})
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(test.reference.GetInstanceID(), test.expected->GetInstanceID());
+    }
+    EXPECT_EQ(cloneRootLink->m_Value, 11);
+    EXPECT_EQ(cloneChildLink->m_Value, 22);
+    EXPECT_EQ(cloneRootLink->awakeModes, std::vector<int>{4});
+    EXPECT_EQ(rootLink->awakeModes, std::vector<int>{}) << "the source is not awoken again";
+    EXPECT_EQ(TransformOf(source.root)->GetChildrenCount(), 1) << "the source hierarchy keeps its children";
+}
+
+TEST_F(CloneTest, CloningAComponentClonesItsGameObjectFromThereDown)
+{
+    Qorta::GameObject* root = NewObject("R");
+    Qorta::GameObject* child = GameObjectOf(NewChild(TransformOf(root), "C"));
+    GameObjectOf(NewChild(TransformOf(child), "G"));
+    CloneLink* childLink = Link(child);
+    childLink->m_Target = PPtr<Object>(root);
+
+    CloneLink* clone = static_cast<CloneLink*>(CloneObject(childLink));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->GetClassID(), kClassCloneLink);
+    EXPECT_NE(clone, childLink);
+    Qorta::GameObject* cloneObject = clone->GetGameObjectPtr();
+    ASSERT_NE(cloneObject, nullptr);
+    EXPECT_NE(cloneObject, child);
+    EXPECT_EQ(TransformOf(cloneObject)->GetParent(), nullptr) << "a cloned child becomes a root";
+    EXPECT_EQ(TransformOf(cloneObject)->GetChildrenCount(), 1) << "its descendants come along";
+    EXPECT_EQ(clone->m_Target.GetInstanceID(), root->GetInstanceID()) << "the parent is outside the copy";
+    std::string name = cloneObject->GetObjectName();
+    EXPECT_EQ(name.substr(name.size() - 7), "(Clone)") << "the game object is renamed, not the component";
+    EXPECT_EQ(TransformOf(root)->GetChildrenCount(), 1);
+}
+
+TEST_F(CloneTest, ClonedAssetsAppendTheSuffixEachTime)
+{
+    CloneAsset* rock = NewAsset("Rock");
+    CloneAsset* other = NewAsset("Other");
+    rock->m_Value = 5;
+    rock->m_Reference = PPtr<Object>(rock);
+    struct Case
+    {
+        const char* name;
+        PPtr<Object> reference;
+        bool toClone;
+    };
+    const Case cases[] = {{"to itself", PPtr<Object>(rock), true}, {"to another asset", PPtr<Object>(other), false}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        rock->m_Reference = test.reference;
+        CloneAsset* clone = static_cast<CloneAsset*>(CloneObject(rock));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_STREQ(clone->GetObjectName(), "Rock(Clone)");
+        EXPECT_EQ(clone->m_Value, 5);
+        EXPECT_EQ(clone->m_Reference.GetInstanceID(), test.toClone ? clone->GetInstanceID() : other->GetInstanceID());
+        EXPECT_EQ(clone->awakeModes, std::vector<int>{4});
+
+        CloneAsset* cloneOfClone = static_cast<CloneAsset*>(CloneObject(clone));
+        ASSERT_NE(cloneOfClone, nullptr);
+        EXPECT_STREQ(cloneOfClone->GetObjectName(), "Rock(Clone)(Clone)");
+        EXPECT_STREQ(rock->GetObjectName(), "Rock");
+    }
+}
+
+TEST_F(CloneTest, ClonesHaveNoHideFlags)
+{
+    Qorta::GameObject* hidden = NewObject("Hidden");
+    Link(hidden);
+    hidden->ApplyHideFlags(3);
+    CloneAsset* asset = NewAsset("HiddenAsset");
+    asset->ApplyHideFlags(9);
+    ASSERT_EQ(LinkOf(hidden)->GetHideFlags(), 3);
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(hidden));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetHideFlags(), 0);
+    for (int i = 0; i < clone->GetComponentCount(); ++i)
+        EXPECT_EQ(clone->ComponentAtIndex(i)->GetHideFlags(), 0) << "component " << i;
+    Object* assetClone = CloneObject(asset);
+    ASSERT_NE(assetClone, nullptr);
+    EXPECT_EQ(assetClone->GetHideFlags(), 0);
+    EXPECT_EQ(hidden->GetHideFlags(), 3) << "the source keeps its flags";
+}
+
+TEST_F(CloneTest, InstantiatePlacesTheRootAtTheGivenPose)
+{
+    struct Case
+    {
+        const char* name;
+        Quaternionf rotation;
+        Quaternionf expected;
+    };
+    const float half = 0.70710678f;
+    const Case cases[] = {
+        {"zero rotation", Quaternionf(0, 0, 0, 0), Quaternionf::Identity()},
+        {"scaled identity", Quaternionf(0, 0, 0, 2), Quaternionf::Identity()},
+        {"quarter turn", Quaternionf(0, half, 0, half), Quaternionf(0, half, 0, half)},
+    };
+    Qorta::GameObject* parent = NewObject("P");
+    TransformOf(parent)->SetLocalPosition(Vector3f(100, 0, 0));
+    Transform* child = NewChild(TransformOf(parent), "C");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Qorta::GameObject* clone = Qorta::AsGameObject(InstantiateObject(GameObjectOf(child), Vector3f(1, 2, 3), test.rotation));
+        ASSERT_NE(clone, nullptr);
+        Transform* transform = TransformOf(clone);
+        EXPECT_EQ(transform->GetParent(), nullptr);
+        Vector3f position = transform->WorldPosition();
+        EXPECT_FLOAT_EQ(position.x, 1);
+        EXPECT_FLOAT_EQ(position.y, 2);
+        EXPECT_FLOAT_EQ(position.z, 3);
+        Quaternionf rotation = transform->WorldRotation();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(rotation[k], test.expected[k], 1e-6f) << "component " << k;
+    }
+}
+
+TEST_F(CloneTest, ScriptComponentsAdoptTheirScriptBeforeTheDataArrives)
+{
+    static std::vector<std::pair<Object*, Object*>> adopted;
+    adopted.clear();
+    SetAdoptScriptForClone([](Object& clone, Object& source) {
+        adopted.push_back({&clone, &source});
+        CloneScript& script = static_cast<CloneScript&>(clone);
+        script.m_AdoptedFrom = source.GetInstanceID();
+        script.m_FieldWhenAdopted = script.m_Field;
+    });
+    Qorta::GameObject* holder = NewObject("H");
+    CloneScript* script = Add<CloneScript>(holder, kClassMonoBehaviour);
+    ASSERT_NE(script, nullptr);
+    script->m_Field = 42;
+    Link(holder);
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(holder));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(adopted.size(), 1u) << "only script components adopt a script";
+    CloneScript* cloneScript = static_cast<CloneScript*>(clone->FindComponentExactClass(kClassMonoBehaviour));
+    EXPECT_EQ(adopted[0].first, cloneScript);
+    EXPECT_EQ(adopted[0].second, script);
+    EXPECT_EQ(cloneScript->m_FieldWhenAdopted, 0);
+    EXPECT_EQ(cloneScript->m_Field, 42);
+}
+
+TEST_F(CloneTest, ComponentsWhoseClassCannotBeMadeAreLeftOut)
+{
+    Qorta::GameObject* holder = NewObject("H");
+    CloneLink* first = Link(holder);
+    CloneLink* second = static_cast<CloneLink*>(Object::CreateByClassID(kClassCloneLink, 0, kMemBaseObject, 0));
+    holder->AddComponentInternal(second);
+    gCloneLinkCreatable = false;
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(holder));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(clone->GetComponentCount(), 1);
+    EXPECT_EQ(clone->ComponentClassIDAtIndex(0), kClassTransform);
+    EXPECT_EQ(CloneObject(first), nullptr) << "a component never makes a clone without its game object";
+}
+
+TEST_F(CloneTest, NothingComesOfNothing)
+{
+    EXPECT_EQ(CloneObject(nullptr), nullptr);
+    EXPECT_EQ(InstantiateObject(nullptr, Vector3f(), Quaternionf::Identity()), nullptr);
+}
+
+TEST_F(CloneTest, AGameObjectWithoutATransformIsClonedWithItsComponents)
+{
+    Qorta::GameObject* bare = NewBareObject("Bare");
+    CloneLink* link = static_cast<CloneLink*>(Object::CreateByClassID(kClassCloneLink, 0, kMemBaseObject, 0));
+    bare->AddComponentInternal(link);
+    link->m_Target = PPtr<Object>(bare);
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(InstantiateObject(bare, Vector3f(1, 1, 1), Quaternionf::Identity()));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(TransformOf(clone), nullptr);
+    ASSERT_EQ(clone->GetComponentCount(), 1);
+    EXPECT_EQ(LinkOf(clone)->m_Target.GetInstanceID(), clone->GetInstanceID());
+    DestroyGameObjectHierarchy(*clone);
+    DestroyGameObjectHierarchy(*bare);
+}
+
+TEST(TempRemapTable, KeepsOnePairPerSourceInOrder)
+{
+    TempRemapTable table;
+    for (auto [source, clone] : std::vector<std::pair<int, int>>{{8, 80}, {-4, -40}, {2, 20}, {8, 99}, {0, 1}})
+        table.insert(source, clone);
+    std::vector<TempRemapTable::Pair> pairs(table.begin(), table.end());
+    EXPECT_EQ(pairs, (std::vector<TempRemapTable::Pair>{{-4, -40}, {0, 1}, {2, 20}, {8, 80}}));
+    RemapFunctorTempRemapTable functor(table);
+    struct Case
+    {
+        int id;
+        int mapped;
+    };
+    for (const Case& test : {Case{8, 80}, Case{-4, -40}, Case{6, 6}, Case{100, 100}, Case{-100, -100}})
+    {
+        SCOPED_TRACE(test.id);
+        EXPECT_EQ(functor.GenerateInstanceID(test.id, 0), test.mapped);
+    }
+    table.clear_dealloc();
+    EXPECT_EQ(table.size(), 0u);
+}
