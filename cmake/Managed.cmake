@@ -66,7 +66,7 @@ function(qorta_managed_tests name)
   # The managed world does not run under the thread sanitizer's filtered pass.
   if(QORTA_BUILD_TESTS AND NOT QORTA_TEST_FILTER)
     add_test(NAME ${name} COMMAND qorta_managed_test_host "${_folder}" "${name}.dll")
-    set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 300
+    set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 300 ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}"
       PASS_REGULAR_EXPRESSION "[1-9][0-9]* passed, 0 failed")
   endif()
 endfunction()

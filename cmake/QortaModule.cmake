@@ -22,7 +22,8 @@ function(qorta_module name)
       endif()
       add_test(NAME ${name}_tests COMMAND ${name}_tests ${_args}
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900)
+      set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900
+                           ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}")
     endif()
   endif()
 endfunction()
