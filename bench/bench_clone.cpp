@@ -101,16 +101,3 @@ void BM_CloneHierarchy(benchmark::State& state)
 }
 BENCHMARK(BM_CloneHierarchy)->Arg(10)->Arg(100)->Arg(1000);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    RunStartupHooks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RunShutdownHooks();
-    ShutdownDetachAllocatorRouter();
-    return 0;
-}

@@ -98,5 +98,3 @@ void BM_FloatUncached(benchmark::State& state)
 }
 BENCHMARK(BM_FloatUncached)->Arg(1)->Arg(0);
 }
-
-BENCHMARK_MAIN();

@@ -91,16 +91,3 @@ void BM_DelayedCallUpdateFewDue(benchmark::State& state)
 }
 BENCHMARK(BM_DelayedCallUpdateFewDue)->Arg(0)->Arg(1)->Arg(10)->Arg(100);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    RunStartupHooks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RunShutdownHooks();
-    ShutdownDetachAllocatorRouter();
-    return 0;
-}

@@ -66,5 +66,3 @@ void BM_SingleJobGroupRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_SingleJobGroupRoundTrip)->UseRealTime();
 }
-
-BENCHMARK_MAIN();

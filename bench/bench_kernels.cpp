@@ -167,5 +167,3 @@ void BM_SkinMatrices(benchmark::State& state, SkinMatrixKernel kernel)
 BENCHMARK_CAPTURE(BM_SkinMatrices, simd, BuildSkinMatricesNeon);
 BENCHMARK_CAPTURE(BM_SkinMatrices, scalar, ReferenceKernels::BuildSkinMatrices);
 }
-
-BENCHMARK_MAIN();

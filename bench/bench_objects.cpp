@@ -116,14 +116,3 @@ void BM_SendMessageToComponents(benchmark::State& state)
 // 10,000 objects of five components: one receiving class (few) or all five (many).
 BENCHMARK(BM_SendMessageToComponents)->Args({10000, 1})->Args({10000, 5})->Unit(benchmark::kMicrosecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownDetachAllocatorRouter();
-    return 0;
-}

@@ -11,9 +11,9 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/TransferPasses.h"
 
-// The bench programs link only the engine; the fixture writer of the test
-// support is compiled in here.
-#include "testing/SerializedFileWriter.cpp"
+#include "testing/SerializedFileWriter.h"
+
+#include "bench/support/BenchmarkProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -165,17 +165,14 @@ void BM_LongestIntegrationCall(benchmark::State& state)
 BENCHMARK(BM_LongestIntegrationCall)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
-int main(int argc, char** argv)
+// The fixture file goes once the benchmarks are done.
+static void RemoveFixtureFile()
 {
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    RunStartupHooks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (!FixturePath(kObjectCount).empty())
         unlink(FixturePath(kObjectCount).c_str());
-    RunShutdownHooks();
-    ShutdownDetachAllocatorRouter();
-    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarkProcess(argc, argv, RemoveFixtureFile);
 }

@@ -164,16 +164,3 @@ void BM_UpdateWalk(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateWalk);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    RunStartupHooks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RunShutdownHooks();
-    ShutdownDetachAllocatorRouter();
-    return 0;
-}

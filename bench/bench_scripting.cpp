@@ -118,5 +118,3 @@ void BM_InvocationAgainstDirectCall(benchmark::State& state)
 }
 BENCHMARK(BM_InvocationAgainstDirectCall)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 #include "runtime/serialize/SerializedFile.h"
 #include "testing/SerializedFileWriter.h"
 
+#include "bench/support/BenchmarkProcess.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
@@ -125,16 +127,13 @@ void BM_LoadObjects(benchmark::State& state)
 BENCHMARK(BM_LoadObjects)->Unit(benchmark::kMillisecond);
 } // namespace
 
+// The fixture file goes once the benchmarks are done.
+static void RemoveFixtureFile()
+{
+    unlink(BenchFilePath().c_str());
+}
+
 int main(int argc, char** argv)
 {
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    RunStartupHooks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    unlink(BenchFilePath().c_str());
-    RunShutdownHooks();
-    ShutdownDetachAllocatorRouter();
-    return 0;
+    return RunBenchmarkProcess(argc, argv, RemoveFixtureFile);
 }

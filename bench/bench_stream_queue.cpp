@@ -71,5 +71,3 @@ void BM_StreamQueueGrowable(benchmark::State& state)
 }
 BENCHMARK(BM_StreamQueueGrowable)->Arg(16)->Arg(64)->Arg(256);
 }
-
-BENCHMARK_MAIN();

@@ -27,10 +27,3 @@ function(qorta_module name)
     endif()
   endif()
 endfunction()
-
-# qorta_benchmark(<name> <sources...>): one Google Benchmark program.
-function(qorta_benchmark name)
-  find_package(benchmark REQUIRED)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE qorta_runtime benchmark::benchmark)
-endfunction()

@@ -1,0 +1,8 @@
+// Benchmark programs start and end the process the way the player does:
+// main thread recorded, allocator router attached, start-up hooks run, and
+// the reverse at the end.
+#pragma once
+
+// Runs the benchmarks named on the command line; afterRun (may be null) runs
+// once they are done, while the engine is still up.
+int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)() = nullptr);
