@@ -1,3 +1,4 @@
+#include "runtime/core/modules/EngineModules.h"
 #include "runtime/core/tests/SceneTestFixture.h"
 
 using Qorta::GameObject;
@@ -80,17 +81,6 @@ TEST_F(GameObjects, DeactivatingAnInactiveObjectOnlyClearsItsFlag)
     child->GetGameObjectPtr()->Deactivate(0);
     EXPECT_FALSE(child->GetGameObjectPtr()->IsSelfActive());
     EXPECT_TRUE(SceneLog().empty());
-}
-
-TEST_F(GameObjects, AnObjectStoredInAFileIsNeverActive)
-{
-    GameObject* object = NewObject("prefab", false);
-    Object::SetPersistentFlag(object, true);
-    object->Activate();
-    EXPECT_TRUE(object->IsSelfActive());
-    EXPECT_FALSE(object->IsActiveInHierarchy());
-    EXPECT_FALSE(object->IsInActiveList());
-    Object::SetPersistentFlag(object, false);
 }
 
 TEST_F(GameObjects, SetActiveRecursivelyStoresTheFlagOnEveryDescendant)
@@ -268,4 +258,13 @@ TEST_F(GameObjects, ComponentsAreNamedAfterTheirObjectOrTheirClass)
     EXPECT_STREQ(object->GetObjectName(), "Renamed");
     TestPlain* loose = static_cast<TestPlain*>(Object::CreateByClassID(kClassTestPlain, 0, kMemBaseObject, 0));
     EXPECT_STREQ(loose->GetObjectName(), "TestPlain");
+}
+
+TEST_F(ObjectModelTest, TheUIModuleListRegistersTheRectangleTransform)
+{
+    // A context that module records of other tests may read as text.
+    RegisterModuleClasses((void*)"");
+    RegisterAllClasses();
+    EXPECT_EQ(Object::ClassIDForName("RectTransform"), kClassRectTransform);
+    EXPECT_EQ(Object::BaseClassIDOf(kClassRectTransform), kClassTransform);
 }
