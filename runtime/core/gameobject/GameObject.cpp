@@ -76,9 +76,21 @@ void GameObject::AwakeAfterLoad(int)
 
 // --- component list
 
+// Stored entries can name any object under any class; one that is not a
+// component of the entry's class counts as missing, so that lookups by the
+// entry's class never hand out an object of another kind.
+Object* GameObject::ResolveAt(int index)
+{
+    ComponentPair& entry = m_Component[index];
+    Object* object = entry.component.Resolve();
+    if (object == nullptr || !object->IsDerivedFrom(kClassComponent) || !object->IsDerivedFrom(entry.classID))
+        return nullptr;
+    return object;
+}
+
 Component* GameObject::ComponentAtIndex(int index)
 {
-    return static_cast<Component*>(m_Component[index].component.Resolve());
+    return static_cast<Component*>(ResolveAt(index));
 }
 
 Transform* GameObject::ResolveTransformAt(int index)
@@ -404,8 +416,7 @@ void GameObject::CheckConsistency()
 
     for (int i = 0; i < (int)m_Component.size();)
     {
-        Object* resolved = m_Component[i].component.Resolve();
-        Component* component = AsComponent(resolved);
+        Component* component = ComponentAtIndex(i);
         if (component == nullptr)
         {
             LogString(kLogModeError, (EngineString("Failed to load component (") +

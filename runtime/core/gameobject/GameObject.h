@@ -83,7 +83,7 @@ public:
     // The list interface of the message walk.
     size_t size() const { return m_Component.size(); }
     ClassID ClassIDAt(int index) const { return m_Component[index].classID; }
-    Object* ResolveAt(int index) { return m_Component[index].component.Resolve(); }
+    Object* ResolveAt(int index);
 
     // --- activity
     bool IsActiveInHierarchy();

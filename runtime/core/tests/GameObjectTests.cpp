@@ -131,7 +131,7 @@ TEST_F(GameObjects, ChangingTheTagMovesAnActiveObjectBetweenTheLists)
 
 TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
 {
-    enum Damage { kMissingComponent, kBrokenBackReference, kForeignComponent, kNoTransform, kRectBesideTransform };
+    enum Damage { kMissingComponent, kBrokenBackReference, kForeignComponent, kNoTransform, kRectBesideTransform, kEntryOfAnotherClass };
     struct Case
     {
         Damage damage;
@@ -144,6 +144,7 @@ TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
         {kForeignComponent, "Failed to load component (TestPlain)! Removing it!", 1, kClassTransform},
         {kNoTransform, "Transform component could not be found on game object. Adding one!", 2, kClassTransform},
         {kRectBesideTransform, "", 1, kClassRectTransform},
+        {kEntryOfAnotherClass, "Failed to load component (Transform)! Removing it!", 1, kClassTransform},
     };
     for (const Case& c : cases)
     {
@@ -185,6 +186,14 @@ TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
             grandchild = NewChild(transform, "child");
             break;
         }
+        case kEntryOfAnotherClass:
+            // Stored data can name any object under any class: the entry must not be taken for a transform.
+            plain->SetGameObjectInternal(object);
+            entries.push_back({kClassTransform, TaggedReference(plain)});
+            entries.push_back({kClassTransform, TaggedReference(transform)});
+            EXPECT_EQ(object->ComponentAtIndex(0), nullptr);
+            EXPECT_NE(object->FindTransformComponent(), static_cast<Object*>(plain));
+            break;
         }
         std::string output = Output([&] { object->CheckConsistency(); });
         if (c.message[0] != '\0')
@@ -206,7 +215,7 @@ TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
             EXPECT_EQ(grandchild->GetParent(), object->FindTransformComponent()) << "children move to the survivor";
             EXPECT_EQ(object->FindTransformComponent()->GetChildrenCount(), 1);
         }
-        if (c.damage == kMissingComponent || c.damage == kForeignComponent)
+        if (c.damage == kMissingComponent || c.damage == kForeignComponent || c.damage == kEntryOfAnotherClass)
             DestroyObjectNoChecks(plain);
     }
 }
