@@ -53,6 +53,8 @@ void Behaviour::OnDeactivate(int)
     LeaveUpdateLists();
 }
 
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
+
 void Behaviour::RegisterClass()
 {
     RegisterClassWithBase(kClassBehaviour, kClassComponent, Qorta::Component::RegisterClass, "Behaviour",

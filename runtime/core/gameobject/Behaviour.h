@@ -28,12 +28,14 @@ public:
     bool GetEnabled() const { return m_Enabled != 0; }
     bool IsJoined() const { return m_Joined != 0; }
     void UpdateListMembership(bool active);
-    // Readers of stored data set the flag without joining.
+    // Sets the flag without joining, as reading stored data does.
     void SetEnabledStored(bool enabled) { m_Enabled = enabled ? 1 : 0; }
 
     static void RegisterClass();
     static void InitializeClass();
     static void CleanupClass();
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(Behaviour)
 
 private:
     bool IsGameObjectActive() const;
@@ -41,5 +43,14 @@ private:
     uint8_t m_Enabled;
     uint8_t m_Joined;
 };
+
+// One byte, padded to 4; subclasses without fields of their own store exactly this.
+template<class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kMetaFlag100 | kMetaFlag1);
+    transfer.AlignTo4();
+}
 
 void RegisterClass_Behaviour();

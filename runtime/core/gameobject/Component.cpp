@@ -58,6 +58,8 @@ void Component::RegisterClass()
                           sizeof(Component), ProduceObject<Component>, false);
 }
 
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Component)
+
 Component* AsComponent(Object* object)
 {
     return object != nullptr && object->IsDerivedFrom(kClassComponent) ? static_cast<Component*>(object) : nullptr;

@@ -3,16 +3,20 @@
 // components about masks, destruction and deactivation.
 #pragma once
 
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/TaggedReferenceTransfer.h"
 #include "runtime/core/object/EditorExtension.h"
 #include "runtime/core/object/MessageHandlerTable.h"
 #include "runtime/core/object/TaggedReference.h"
 
 #include <cstdint>
 
+// References that tie a scene together (a component's game object, a game
+// object's components, a transform's children): the reference collector follows them.
+const uint32_t kSceneLinkMeta = kMetaFlag10000 | kStrongReferenceMeta | kMetaFlag1; // 0x10041
+
 namespace Qorta
 {
-class GameObject;
-
 class Component : public EditorExtension
 {
 public:
@@ -45,13 +49,26 @@ public:
 
     void SendMessageToGameObject(const MessageIdentifier& message, MessageData& data);
 
+    static const char* GetClassStringStatic() { return "Component"; }
     static void RegisterClass();
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(Component)
 
 private:
     mutable TaggedReference m_GameObject;
 };
 
 Component* AsComponent(Object* object);
+
+// The game object reference, left out of in-memory copies (the copy is
+// attached by whoever made it).
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kTransferInMemoryCopy) == 0)
+        TransferTaggedReference<GameObject>(transfer, m_GameObject, "m_GameObject", kSceneLinkMeta);
+}
 } // namespace Qorta
 
 void RegisterClass_Component();

@@ -3,6 +3,7 @@
 #include "runtime/core/gameobject/GameObject.h"
 
 #include "runtime/core/gameobject/Component.h"
+#include "runtime/core/gameobject/TaggedReferenceTransfer.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/gameobject/RectTransform.h"
 #include "runtime/core/gameobject/Transform.h"
@@ -75,9 +76,21 @@ void GameObject::AwakeAfterLoad(int)
 
 // --- component list
 
+// Stored entries can name any object under any class; one that is not a
+// component of the entry's class counts as missing, so that lookups by the
+// entry's class never hand out an object of another kind.
+Object* GameObject::ResolveAt(int index)
+{
+    ComponentPair& entry = m_Component[index];
+    Object* object = entry.component.Resolve();
+    if (object == nullptr || !object->IsDerivedFrom(kClassComponent) || !object->IsDerivedFrom(entry.classID))
+        return nullptr;
+    return object;
+}
+
 Component* GameObject::ComponentAtIndex(int index)
 {
-    return static_cast<Component*>(m_Component[index].component.Resolve());
+    return static_cast<Component*>(ResolveAt(index));
 }
 
 Transform* GameObject::ResolveTransformAt(int index)
@@ -343,12 +356,6 @@ void GameObject::SetTag(uint16_t tag)
     SendMessageToComponents(kLayersChanged, data);
 }
 
-void GameObject::SetStoredFields(uint32_t layer, uint16_t tag, bool isActive)
-{
-    m_Layer = layer;
-    m_Tag = tag;
-    m_IsActive = isActive ? 1 : 0;
-}
 
 // --- messages
 
@@ -409,8 +416,7 @@ void GameObject::CheckConsistency()
 
     for (int i = 0; i < (int)m_Component.size();)
     {
-        Object* resolved = m_Component[i].component.Resolve();
-        Component* component = AsComponent(resolved);
+        Component* component = ComponentAtIndex(i);
         if (component == nullptr)
         {
             LogString(kLogModeError, (EngineString("Failed to load component (") +
@@ -505,6 +511,84 @@ void GameObject::MarkBeingDestroyed()
         if (Component* component = ComponentAtIndex(i))
             component->WillDestroyGameObject();
 }
+
+// --- stored form
+
+// Entries as stored: (class ID, PPtr<Component>). Read entries keep the
+// component's ID, resolved on first use.
+template<class TransferFunction>
+void GameObject::TransferComponentList(TransferFunction& transfer)
+{
+    typedef std::pair<int32_t, PPtr<Component>> StoredEntry;
+    std::vector<StoredEntry, StlAllocator<StoredEntry, kMemTempAlloc>> stored;
+    if constexpr (!TransferFunction::kIsReading)
+    {
+        stored.reserve(m_Component.size());
+        for (const ComponentPair& entry : m_Component)
+            stored.emplace_back(entry.classID, StoredReferenceOf<Component>(entry.component));
+    }
+    TransferStoredForm(transfer, stored, &m_Component, "m_Component", kSceneLinkMeta);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_Component.clear();
+        m_Component.reserve(stored.size());
+        for (const StoredEntry& entry : stored)
+            m_Component.push_back(ComponentPair{entry.first, TaggedReference::FromInstanceID(entry.second.GetInstanceID())});
+    }
+    else if constexpr (TransferFunction::kIsRemapping)
+    {
+        for (size_t i = 0; i < stored.size(); ++i)
+            TakeStoredReference<TransferFunction>(m_Component[i].component, stored[i].second);
+    }
+}
+
+// A "string" whose own node carries no meta flag but whose array does.
+template<class TransferFunction>
+void GameObject::TransferName(TransferFunction& transfer)
+{
+    if constexpr (TransferFunction::kIsReading)
+    {
+        TempString name;
+        transfer.Transfer(name, "m_Name");
+        m_Name.Assign(name.c_str(), Object::MemoryLabelOf(this));
+    }
+    else if constexpr (TransferFunction::kIsWriting)
+    {
+        TempString name(m_Name.c_str());
+        transfer.Transfer(name, "m_Name");
+    }
+    else if constexpr (TransferFunction::kIsDescribingLayout)
+    {
+        transfer.BeginField("m_Name", SerializeTraits<TempString>::GetTypeString(), &m_Name, kNoMetaFlags);
+        transfer.BeginArrayField("Array", "Array", nullptr, kMetaFlag1);
+        char element = 0;
+        transfer.Transfer(element, "data");
+        transfer.EndArrayField();
+        transfer.AlignTo4();
+        transfer.EndField();
+    }
+}
+
+// In-memory copies leave the component list out: the copy's components are
+// attached by whoever made it. The tag and the active flag are taken as
+// stored; awakening links the object into its active list.
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    transfer.SetVersion(4);
+    if ((transfer.GetFlags() & kTransferInMemoryCopy) == 0)
+        TransferComponentList(transfer);
+    transfer.Transfer(m_Layer, "m_Layer");
+    TransferName(transfer);
+    transfer.Transfer(m_Tag, "m_Tag");
+    bool isActive = m_IsActive != 0;
+    TransferStoredForm(transfer, isActive, &m_IsActive, "m_IsActive", kNoMetaFlags);
+    if constexpr (TransferFunction::kIsReading)
+        m_IsActive = isActive ? 1 : 0;
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 // --- registration
 

@@ -9,6 +9,7 @@
 #include "runtime/core/object/MessageHandlerTable.h"
 #include "runtime/core/object/TaggedReference.h"
 #include "runtime/core/utility/SharedNameString.h"
+#include "runtime/serialize/TransferPasses.h"
 
 #include <cstdint>
 #include <vector>
@@ -82,7 +83,7 @@ public:
     // The list interface of the message walk.
     size_t size() const { return m_Component.size(); }
     ClassID ClassIDAt(int index) const { return m_Component[index].classID; }
-    Object* ResolveAt(int index) { return m_Component[index].component.Resolve(); }
+    Object* ResolveAt(int index);
 
     // --- activity
     bool IsActiveInHierarchy();
@@ -102,8 +103,6 @@ public:
     void SetLayer(uint32_t layer);
     uint16_t GetTag() const { return m_Tag; }
     void SetTag(uint16_t tag);
-    // Readers of stored data set the fields without messages.
-    void SetStoredFields(uint32_t layer, uint16_t tag, bool isActive);
     SharedNameString& NameHandle() { return m_Name; }
 
     // --- messages
@@ -119,12 +118,19 @@ public:
     void MarkBeingDestroyed();
     bool IsBeingDestroyed() const { return m_IsBeingDestroyed != 0; }
 
+    static const char* GetClassStringStatic() { return "GameObject"; }
     static void RegisterClass();
     static void InitializeClass();
     static void CleanupClass();
 
+    QORTA_DECLARE_OBJECT_SERIALIZE(GameObject)
+
 private:
     void CombineMessageMasks();
+    template<class TransferFunction>
+    void TransferComponentList(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferName(TransferFunction& transfer);
     Transform* ResolveTransformAt(int index);
 
     Container m_Component;

@@ -4,6 +4,8 @@
 #include "runtime/core/gameobject/Transform.h"
 
 #include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/TaggedReferenceTransfer.h"
+#include "runtime/core/math/MathTransfer.h"
 #include "runtime/core/math/MatrixKernels.h"
 #include "runtime/core/object/ClassRegistry.h"
 
@@ -119,6 +121,28 @@ void Transform::OnGameObjectMaskChanged(uint32_t combinedMask)
     m_WantsTransformChanged = (uint8_t)(combinedMask & kTransformChangedInterest);
 }
 
+// --- stored form
+
+// Ten floats, then the hierarchy links, which in-memory copies leave out
+// (a clone is placed by its cloner). The father is no link the reference
+// collector follows: a child does not keep its parent alive.
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaFlag800);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaFlag800);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaFlag800);
+    if constexpr (TransferFunction::kIsReading)
+        RecomputeScaleKind();
+    if ((transfer.GetFlags() & kTransferInMemoryCopy) != 0)
+        return;
+    TransferTaggedReferenceArray<Transform>(transfer, m_Children, "m_Children", kSceneLinkMeta);
+    TransferTaggedReference<Transform>(transfer, m_Father, "m_Father", kMetaFlag10000 | kMetaFlag1);
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Transform)
+
 // --- scale kinds
 
 int Transform::ClassifyScaleKind(const Vector3f& s)
@@ -182,13 +206,6 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
     SendTransformChanged(kPoseChanged);
 }
 
-void Transform::SetLocalValuesStored(const Quaternionf& rotation, const Vector3f& position, const Vector3f& scale)
-{
-    m_LocalRotation = rotation;
-    m_LocalPosition = position;
-    m_LocalScale = scale;
-    RecomputeScaleKind();
-}
 
 // --- world setters
 

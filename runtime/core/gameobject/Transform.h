@@ -152,16 +152,18 @@ public:
     // values of another that is about to be destroyed.
     void TakeOverFrom(Transform& merged, bool withPose);
 
-    // Stored fields for the readers and writers of stored data.
+    // The stored links as they are held (tests of repairs build broken ones).
     TransformChildren& ChildrenReferences() { return m_Children; }
     TaggedReference& FatherReference() { return m_Father; }
-    void SetLocalValuesStored(const Quaternionf& rotation, const Vector3f& position, const Vector3f& scale);
 
+    static const char* GetClassStringStatic() { return "Transform"; }
     static int ClassifyScaleKind(const Vector3f& scale);
     // Combines a transform's own kind with the kind of the chain above it.
     static int CombineScaleKinds(int chainKind, int ownKind);
 
     static void RegisterClass();
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(Transform)
 
 private:
     int LocalMatrix(Matrix4x4f& out) const;

@@ -19,6 +19,34 @@ GlobalGameManager::GlobalGameManager(MemoryLabel label, int) : GameManager(label
 const char* LevelGameManager::GetObjectName() const { return Object::ClassName(this); }
 const char* GlobalGameManager::GetObjectName() const { return Object::ClassName(this); }
 
+template<class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Object::Transfer(transfer);
+}
+
+template<class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Object::Transfer(transfer);
+}
+
+// The base classes name themselves in the layout; concrete managers replace
+// these entries with their own, which name the concrete class.
+#define QORTA_IMPLEMENT_MANAGER_BASE_SERIALIZE(TYPE)                                                 \
+    void TYPE::SerializeWrite(BinaryWriteTransfer& transfer) { Transfer(transfer); }                 \
+    void TYPE::SerializeRead(BinaryReadTransfer& transfer) { Transfer(transfer); }                   \
+    void TYPE::SerializeRemapReferences(ReferenceRemapTransfer& transfer) { Transfer(transfer); }     \
+    void TYPE::SerializeTypeTree(LayoutTransfer& transfer)                                           \
+    {                                                                                                \
+        transfer.BeginField("Base", #TYPE, this, kNoMetaFlags);                                      \
+        Transfer(transfer);                                                                          \
+        transfer.EndField();                                                                         \
+    }
+QORTA_IMPLEMENT_MANAGER_BASE_SERIALIZE(LevelGameManager)
+QORTA_IMPLEMENT_MANAGER_BASE_SERIALIZE(GlobalGameManager)
+#undef QORTA_IMPLEMENT_MANAGER_BASE_SERIALIZE
+
 // The classes are abstract: their factories produce nothing.
 Object* GameManager::Factory(MemoryLabel, int) { return nullptr; }
 Object* LevelGameManager::Factory(MemoryLabel, int) { return nullptr; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/core/object/Object.h"
+#include "runtime/serialize/TransferPasses.h"
 
 class GameManager : public Object
 {
@@ -29,6 +30,9 @@ public:
 
     static void RegisterClass();
     static Object* Factory(MemoryLabel label, int creationMode);
+
+    // Stores nothing: a concrete manager's fields start right after "Base".
+    QORTA_DECLARE_OBJECT_SERIALIZE(LevelGameManager)
 };
 
 class GlobalGameManager : public GameManager
@@ -40,6 +44,9 @@ public:
 
     static void RegisterClass();
     static Object* Factory(MemoryLabel label, int creationMode);
+
+    // Stores nothing: a concrete manager's fields start right after "Base".
+    QORTA_DECLARE_OBJECT_SERIALIZE(GlobalGameManager)
 };
 
 void RegisterGameManagerClassCallbacks();

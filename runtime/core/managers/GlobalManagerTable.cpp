@@ -2,11 +2,13 @@
 // settings file, creation of missing managers, checks and scene managers.
 #include "runtime/core/managers/GlobalManagerTable.h"
 
-#include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/player/DestroyRules.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/SerializedFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,14 +28,31 @@ const int kEarlySlots[] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSetting
                            kQualitySettingsSlot};
 
 GlobalManagerTable gTable = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
-GlobalManagerCandidateCollector gCandidateCollector = nullptr;
-void (*gReserveInstanceIDRanges)() = nullptr;
+// The global managers stored in a file: (class ID, instance ID) pairs.
+typedef std::vector<std::pair<ClassID, int>, StlAllocator<std::pair<ClassID, int>, kMemTempAlloc>> GlobalManagerCandidates;
 
+// The file's objects in table order, read under the persistent manager's lock
+// so that the table cannot change underneath. Of two managers of one class
+// in a file, either may be the one found.
 GlobalManagerCandidates CollectGlobalManagerObjects(const char* fileName)
 {
     GlobalManagerCandidates candidates;
-    if (gCandidateCollector != nullptr)
-        gCandidateCollector(fileName, candidates);
+    PersistentManager* persistentManager = PersistentManagerPointer();
+    if (persistentManager == nullptr)
+        return candidates;
+    persistentManager->EnterLock();
+    if (AssetFileStream* stream = persistentManager->StreamForPath(fileName))
+    {
+        std::vector<int32_t> localIDs;
+        stream->CollectCreatableObjects(localIDs);
+        for (int32_t localID : localIDs)
+        {
+            ClassID classID = stream->ClassIdOfObject(localID);
+            if (Object::IsDerivedFromClassID(classID, kClassGlobalGameManager))
+                candidates.emplace_back(classID, persistentManager->InstanceIdFor(fileName, localID));
+        }
+    }
+    persistentManager->LeaveLock();
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return candidates;
@@ -79,9 +98,6 @@ GameManager* GlobalManagerByIndexCopy(int slot) { return gTable.managers[slot]; 
 GameManager* GlobalManagerAt(int slot) { return gTable.managers[slot]; }
 bool HasGlobalManager(int slot) { return gTable.managers[slot] != nullptr; }
 void SetGlobalManagerSlot(int slot, GameManager* manager) { gTable.managers[slot] = manager; }
-
-void SetGlobalManagerCandidateCollector(GlobalManagerCandidateCollector collector) { gCandidateCollector = collector; }
-void SetReserveInstanceIDRangesHook(void (*hook)()) { gReserveInstanceIDRanges = hook; }
 
 bool PlayerRunningFlag() { return true; }
 
@@ -140,8 +156,8 @@ void PlayerLoadGlobalManagers(EngineString& result, const char* fileName)
         result += "\n";
         return;
     }
-    if (gReserveInstanceIDRanges != nullptr)
-        gReserveInstanceIDRanges();
+    if (PersistentManager* persistentManager = PersistentManagerPointer())
+        persistentManager->ReserveInstanceIDRanges();
 }
 
 void ValidateGlobalManagers(EngineString& error)

@@ -6,7 +6,6 @@
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/object/ClassID.h"
 
-#include <utility>
 #include <vector>
 
 class GameManager;
@@ -59,17 +58,12 @@ GameManager* GlobalManagerAt(int slot);
 bool HasGlobalManager(int slot);
 void SetGlobalManagerSlot(int slot, GameManager* manager);
 
-// The global managers stored in a file: (class ID, instance ID) pairs. The
-// persistent manager installs the collector; without one a file holds none.
-typedef std::vector<std::pair<ClassID, int>> GlobalManagerCandidates;
-typedef void (*GlobalManagerCandidateCollector)(const char* fileName, GlobalManagerCandidates& candidates);
-void SetGlobalManagerCandidateCollector(GlobalManagerCandidateCollector collector);
-// Run after the global managers are in place (moves stored and run-time ID ranges apart).
-void SetReserveInstanceIDRangesHook(void (*hook)());
-
+// The file is read through the persistent manager; without one it holds no
+// managers.
 // Start-up without graphics: the five early managers; a non-empty error on failure.
 void PreloadGlobalManagers(EngineString& error, const char* fileName);
-// Start-up with graphics: every global manager, missing ones created from code.
+// Start-up with graphics: every global manager, missing ones created from
+// code; on success stored and run-time instance IDs are moved apart.
 void PlayerLoadGlobalManagers(EngineString& result, const char* fileName);
 void ValidateGlobalManagers(EngineString& error);
 void CollectLevelManagers(LoadedObjectQueues& queues);

@@ -1,8 +1,17 @@
 // The records of the seven statically linked modules. A module's record
-// names its class list and internal-call registration; none of the seven
-// modules is part of this build yet, so their records carry no callbacks and
-// each fills its own as the module joins.
+// names its class list and internal-call registration; modules that are not
+// part of this build yet carry no callbacks and each fills its own as the
+// module joins.
 #include "runtime/core/modules/EngineModules.h"
+
+#include "runtime/core/gameobject/RectTransform.h"
+
+namespace
+{
+// The UI module's classes that exist so far: the rectangle transform that
+// game objects and transforms already deal with.
+void RegisterUIModuleClasses(void*) { RegisterClass_RectTransform(); }
+} // namespace
 
 void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
@@ -10,4 +19,4 @@ void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{nullptr, 
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterAudioModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
-void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{RegisterUIModuleClasses, nullptr}); }

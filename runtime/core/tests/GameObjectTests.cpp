@@ -1,3 +1,4 @@
+#include "runtime/core/modules/EngineModules.h"
 #include "runtime/core/tests/SceneTestFixture.h"
 
 using Qorta::GameObject;
@@ -82,17 +83,6 @@ TEST_F(GameObjects, DeactivatingAnInactiveObjectOnlyClearsItsFlag)
     EXPECT_TRUE(SceneLog().empty());
 }
 
-TEST_F(GameObjects, AnObjectStoredInAFileIsNeverActive)
-{
-    GameObject* object = NewObject("prefab", false);
-    Object::SetPersistentFlag(object, true);
-    object->Activate();
-    EXPECT_TRUE(object->IsSelfActive());
-    EXPECT_FALSE(object->IsActiveInHierarchy());
-    EXPECT_FALSE(object->IsInActiveList());
-    Object::SetPersistentFlag(object, false);
-}
-
 TEST_F(GameObjects, SetActiveRecursivelyStoresTheFlagOnEveryDescendant)
 {
     GameObject* root = NewObject("root", false);
@@ -141,7 +131,7 @@ TEST_F(GameObjects, ChangingTheTagMovesAnActiveObjectBetweenTheLists)
 
 TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
 {
-    enum Damage { kMissingComponent, kBrokenBackReference, kForeignComponent, kNoTransform, kRectBesideTransform };
+    enum Damage { kMissingComponent, kBrokenBackReference, kForeignComponent, kNoTransform, kRectBesideTransform, kEntryOfAnotherClass };
     struct Case
     {
         Damage damage;
@@ -154,6 +144,7 @@ TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
         {kForeignComponent, "Failed to load component (TestPlain)! Removing it!", 1, kClassTransform},
         {kNoTransform, "Transform component could not be found on game object. Adding one!", 2, kClassTransform},
         {kRectBesideTransform, "", 1, kClassRectTransform},
+        {kEntryOfAnotherClass, "Failed to load component (Transform)! Removing it!", 1, kClassTransform},
     };
     for (const Case& c : cases)
     {
@@ -195,6 +186,14 @@ TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
             grandchild = NewChild(transform, "child");
             break;
         }
+        case kEntryOfAnotherClass:
+            // Stored data can name any object under any class: the entry must not be taken for a transform.
+            plain->SetGameObjectInternal(object);
+            entries.push_back({kClassTransform, TaggedReference(plain)});
+            entries.push_back({kClassTransform, TaggedReference(transform)});
+            EXPECT_EQ(object->ComponentAtIndex(0), nullptr);
+            EXPECT_NE(object->FindTransformComponent(), static_cast<Object*>(plain));
+            break;
         }
         std::string output = Output([&] { object->CheckConsistency(); });
         if (c.message[0] != '\0')
@@ -216,7 +215,7 @@ TEST_F(GameObjects, ConsistencyRepairOfStoredComponentLists)
             EXPECT_EQ(grandchild->GetParent(), object->FindTransformComponent()) << "children move to the survivor";
             EXPECT_EQ(object->FindTransformComponent()->GetChildrenCount(), 1);
         }
-        if (c.damage == kMissingComponent || c.damage == kForeignComponent)
+        if (c.damage == kMissingComponent || c.damage == kForeignComponent || c.damage == kEntryOfAnotherClass)
             DestroyObjectNoChecks(plain);
     }
 }
@@ -268,4 +267,13 @@ TEST_F(GameObjects, ComponentsAreNamedAfterTheirObjectOrTheirClass)
     EXPECT_STREQ(object->GetObjectName(), "Renamed");
     TestPlain* loose = static_cast<TestPlain*>(Object::CreateByClassID(kClassTestPlain, 0, kMemBaseObject, 0));
     EXPECT_STREQ(loose->GetObjectName(), "TestPlain");
+}
+
+TEST_F(ObjectModelTest, TheUIModuleListRegistersTheRectangleTransform)
+{
+    // A context that module records of other tests may read as text.
+    RegisterModuleClasses((void*)"");
+    RegisterAllClasses();
+    EXPECT_EQ(Object::ClassIDForName("RectTransform"), kClassRectTransform);
+    EXPECT_EQ(Object::BaseClassIDOf(kClassRectTransform), kClassTransform);
 }

@@ -1,8 +1,12 @@
 #include "runtime/core/tests/SceneTestFixture.h"
 
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/player/ComponentRequirements.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <map>
 
@@ -246,4 +250,33 @@ std::string SceneTest::Output(const std::function<void()>& call)
     testing::internal::CaptureStdout();
     call();
     return testing::internal::GetCapturedStdout();
+}
+
+void StoredSceneTest::SetUp()
+{
+    SceneTest::SetUp();
+    PathNamePersistentManager::Create();
+    SetBaseDirectory(m_Folder.Path());
+}
+
+void StoredSceneTest::TearDown()
+{
+    // Stored objects detach from their files as they go, so the manager outlives them.
+    SceneTest::TearDown();
+    PersistentManager::DestroyGlobal();
+    ClearBaseDirectory();
+}
+
+void StoredSceneTest::WriteFixture(const std::string& name, const SerializedFileWriter& writer)
+{
+    m_Folder.WriteFile(name, writer.Build());
+}
+
+void StoredSceneTest::LoadSceneIntoQueues(const char* name, LoadedObjectQueues& queues)
+{
+    DynamicArray<int> instanceIDs;
+    ASSERT_EQ(PersistentManagerInstance().LoadObjectsForIntegration(name, nullptr, instanceIDs, -1, true, nullptr), 0);
+    queues.Init(kMemTempAlloc);
+    PersistentManagerInstance().MovePendingToQueues(queues);
+    queues.RegisterAll();
 }

@@ -8,6 +8,7 @@
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/RectTransform.h"
 #include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/core/tests/ObjectTestClasses.h"
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/DestroyRules.h"
@@ -97,4 +98,23 @@ protected:
 
     // Runs the call and returns what it printed.
     static std::string Output(const std::function<void()>& call);
+};
+
+class SerializedFileWriter;
+
+// Scene classes with a fresh global persistent manager whose base directory
+// is a temporary folder, so that files written there load by their names
+// ("mainData", "level0").
+class StoredSceneTest : public SceneTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void WriteFixture(const std::string& name, const SerializedFileWriter& writer);
+    // Loads every object of a scene file as the loading thread does (block
+    // mode, not stored in the file) and moves them into the queues, entered
+    // in the object map but not yet awakened.
+    void LoadSceneIntoQueues(const char* name, LoadedObjectQueues& queues);
+
+    TemporaryFolder m_Folder;
 };

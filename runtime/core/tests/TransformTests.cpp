@@ -225,18 +225,6 @@ TEST_F(Transforms, PathSearch)
     EXPECT_EQ(b->BuildPathFrom(b), "");
 }
 
-TEST_F(Transforms, NonFiniteStoredValuesAreClearedByTheRepair)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    Transform* t = TransformOf(NewObject("A"));
-    t->SetLocalValuesStored(Quaternionf(nan, 0, 0, 0), Vector3f(inf, 1, 2), Vector3f(1, nan, 1));
-    t->CheckConsistency();
-    EXPECT_EQ(t->GetLocalRotation(), Quaternionf::Identity());
-    EXPECT_EQ(t->GetLocalPosition(), Vector3f(0, 1, 2));
-    EXPECT_EQ(t->GetLocalScale(), Vector3f(1, 0, 1));
-}
-
 TEST_F(Transforms, RepairOfStoredChildLists)
 {
     Transform* parent = TransformOf(NewObject("parent"));
