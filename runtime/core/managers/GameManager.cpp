@@ -19,18 +19,6 @@ GlobalGameManager::GlobalGameManager(MemoryLabel label, int) : GameManager(label
 const char* LevelGameManager::GetObjectName() const { return Object::ClassName(this); }
 const char* GlobalGameManager::GetObjectName() const { return Object::ClassName(this); }
 
-template<class TransferFunction>
-void LevelGameManager::Transfer(TransferFunction& transfer)
-{
-    Object::Transfer(transfer);
-}
-
-template<class TransferFunction>
-void GlobalGameManager::Transfer(TransferFunction& transfer)
-{
-    Object::Transfer(transfer);
-}
-
 // The base classes name themselves in the layout; concrete managers replace
 // these entries with their own, which name the concrete class.
 #define QORTA_IMPLEMENT_MANAGER_BASE_SERIALIZE(TYPE)                                                 \

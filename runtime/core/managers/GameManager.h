@@ -49,6 +49,20 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(GlobalGameManager)
 };
 
+// The bases store nothing of their own; they sit in the header so that every
+// concrete manager's body can begin with them.
+template<class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Object::Transfer(transfer);
+}
+
+template<class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Object::Transfer(transfer);
+}
+
 void RegisterGameManagerClassCallbacks();
 void RegisterLevelGameManagerClassCallbacks();
 void RegisterGlobalGameManagerClassCallbacks();
