@@ -247,6 +247,128 @@ TEST_F(CloneTest, CloningAComponentClonesItsGameObjectFromThereDown)
     EXPECT_EQ(TransformOf(root)->GetChildrenCount(), 1);
 }
 
+TEST_F(CloneTest, ClonedGameObjectsKeepLayerTagAndActiveFlag)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t layer;
+        uint16_t tag;
+        bool active;
+    };
+    const Case cases[] = {
+        {"Plain", 0, 0, true},
+        {"Tagged", 31, 7, true},
+        {"Asleep", 5, 0, false},
+        {"AsleepTagged", 8, 20000, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Qorta::GameObject* source = NewObject(test.name, test.active);
+        source->SetLayer(test.layer);
+        source->SetTag(test.tag);
+        TestBehaviour* behaviour = Add<TestBehaviour>(source, kClassTestBehaviour);
+        behaviour->ChangeEnabled(true);
+
+        Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(source));
+        ASSERT_NE(clone, nullptr);
+        Qorta::GameObject* cloneOfClone = Qorta::AsGameObject(CloneObject(clone));
+        ASSERT_NE(cloneOfClone, nullptr);
+        EXPECT_STREQ(clone->GetObjectName(), (std::string(test.name) + "(Clone)").c_str());
+        EXPECT_STREQ(cloneOfClone->GetObjectName(), (std::string(test.name) + "(Clone)(Clone)").c_str());
+        EXPECT_STREQ(source->GetObjectName(), test.name);
+        for (Qorta::GameObject* copy : {clone, cloneOfClone})
+        {
+            EXPECT_EQ(copy->GetLayer(), test.layer);
+            EXPECT_EQ(copy->GetTag(), test.tag);
+            EXPECT_EQ(copy->IsSelfActive(), test.active);
+            EXPECT_EQ(copy->IsActiveInHierarchy(), test.active);
+            EXPECT_EQ(copy->IsInActiveList(), test.active) << "awakening links an active clone into its list";
+            TestBehaviour* copied = static_cast<TestBehaviour*>(copy->FindComponentExactClass(kClassTestBehaviour));
+            ASSERT_NE(copied, nullptr);
+            EXPECT_TRUE(copied->GetEnabled());
+            EXPECT_EQ(copied->IsJoined(), test.active) << "an enabled behaviour joins only on an active clone";
+        }
+        std::string path = std::string("/") + test.name + "(Clone)";
+        EXPECT_EQ(FindSceneTransformByPath(path.c_str()), test.active ? TransformOf(clone) : nullptr);
+    }
+}
+
+TEST_F(CloneTest, ACloneOfAChildIsARootAtTheChildsLocalPose)
+{
+    // The clone's links are built, not copied: its stored local values are
+    // all it keeps of its place, so they become world values.
+    struct Case
+    {
+        const char* name;
+        bool parentActive;
+    };
+    const Case cases[] = {{"under an active parent", true}, {"under an inactive parent", false}};
+    const Quaternionf localRotation = Quaternionf::FromEulerRadians(Vector3f(0.3f, 0.2f, 0.1f));
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Qorta::GameObject* parent = NewObject("P", test.parentActive);
+        TransformOf(parent)->SetLocalTRS(Vector3f(100, 0, 0), Quaternionf::FromEulerRadians(Vector3f(0, 1.5f, 0)),
+                                         Vector3f(2, 2, 2));
+        Transform* child = NewChild(TransformOf(parent), "C");
+        child->SetLocalTRS(Vector3f(1, 2, 3), localRotation, Vector3f(1, 2, 3));
+        Transform* grandchild = NewChild(child, "G");
+        grandchild->SetLocalPosition(Vector3f(0, 0, 5));
+        ASSERT_EQ(child->GetGameObjectPtr()->IsActiveInHierarchy(), test.parentActive);
+
+        Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(child->GetGameObjectPtr()));
+        ASSERT_NE(clone, nullptr);
+        Transform* transform = TransformOf(clone);
+        EXPECT_EQ(transform->GetParent(), nullptr);
+        EXPECT_EQ(transform->GetLocalPosition(), Vector3f(1, 2, 3));
+        EXPECT_EQ(transform->WorldPosition(), Vector3f(1, 2, 3));
+        EXPECT_EQ(transform->GetLocalRotation(), localRotation);
+        EXPECT_EQ(transform->GetLocalScale(), Vector3f(1, 2, 3));
+        EXPECT_EQ(transform->GetScaleKind(), Transform::kNonUniformScale) << "the scale kind follows the copied scale";
+        EXPECT_TRUE(clone->IsActiveInHierarchy()) << "a root answers to its own flag only";
+
+        ASSERT_EQ(transform->GetChildrenCount(), 1);
+        Transform* cloneGrandchild = transform->ChildAt(0);
+        EXPECT_STREQ(cloneGrandchild->GetGameObjectPtr()->GetObjectName(), "G") << "only the cloned root is renamed";
+        EXPECT_EQ(cloneGrandchild->GetLocalPosition(), Vector3f(0, 0, 5));
+        EXPECT_EQ(cloneGrandchild->WorldPosition(), transform->TransformPoint(Vector3f(0, 0, 5)));
+        EXPECT_TRUE(cloneGrandchild->GetGameObjectPtr()->IsActiveInHierarchy());
+
+        EXPECT_EQ(child->GetParent(), TransformOf(parent)) << "the source keeps its place";
+        EXPECT_EQ(TransformOf(parent)->GetChildrenCount(), 1);
+        EXPECT_EQ(grandchild->GetParent(), child);
+    }
+}
+
+TEST_F(CloneTest, ClonedHierarchiesKeepChildOrderAndEachChildsOwnFlag)
+{
+    Qorta::GameObject* root = NewObject("R");
+    for (const char* name : {"A", "B", "C"})
+        NewChild(TransformOf(root), name, name[0] != 'B');
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(root));
+    ASSERT_NE(clone, nullptr);
+    Transform* transform = TransformOf(clone);
+    ASSERT_EQ(transform->GetChildrenCount(), 3);
+    struct Case
+    {
+        const char* name;
+        bool active;
+    };
+    const Case cases[] = {{"A", true}, {"B", false}, {"C", true}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        Transform* child = transform->ChildAt(i);
+        EXPECT_EQ(child->GetParent(), transform);
+        EXPECT_STREQ(child->GetGameObjectPtr()->GetObjectName(), cases[i].name);
+        EXPECT_EQ(child->GetGameObjectPtr()->IsActiveInHierarchy(), cases[i].active);
+        EXPECT_NE(child, TransformOf(root)->ChildAt(i));
+    }
+}
+
 TEST_F(CloneTest, ClonedAssetsAppendTheSuffixEachTime)
 {
     CloneAsset* rock = NewAsset("Rock");
