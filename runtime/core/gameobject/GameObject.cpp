@@ -20,6 +20,9 @@ namespace
 {
 ActiveGameObjectLists* gActiveLists = nullptr;
 
+const uint32_t kLayerCount = 32;
+const char kLayerOutOfRange[] = "A game object can only be in one layer. The layer needs to be in the range [0...31]";
+
 bool IsTransformClass(ClassID classID)
 {
     return classID == kClassTransform || classID == kClassRectTransform;
@@ -68,8 +71,14 @@ void GameObject::ApplyHideFlags(int flags)
             component->ApplyHideFlags(flags);
 }
 
-void GameObject::AwakeAfterLoad(int)
+void GameObject::AwakeAfterLoad(int mode)
 {
+    // Activity is worked out up the parent chain: a stored chain that loops
+    // is broken first, so that the answer kept in the cache is the one for
+    // the repaired hierarchy, whichever of the object and its transform wakes first.
+    if (Transform::IsLoadedDataAwake(mode))
+        if (Transform* transform = FindTransformComponent())
+            transform->BreakParentLoop();
     UpdateMessageMask();
     RelinkActiveList();
 }
@@ -338,9 +347,9 @@ void GameObject::RelinkActiveList()
 
 void GameObject::SetLayer(uint32_t layer)
 {
-    if (layer >= 32)
+    if (layer >= kLayerCount)
     {
-        LogString(kLogModeError, "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        LogString(kLogModeError, kLayerOutOfRange);
         return;
     }
     m_Layer = layer;
@@ -579,7 +588,20 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.SetVersion(4);
     if ((transfer.GetFlags() & kTransferInMemoryCopy) == 0)
         TransferComponentList(transfer);
-    transfer.Transfer(m_Layer, "m_Layer");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // A stored layer out of range is refused as SetLayer refuses it.
+        uint32_t layer = m_Layer;
+        transfer.Transfer(layer, "m_Layer");
+        if (layer < kLayerCount)
+            m_Layer = layer;
+        else
+            LogString(kLogModeError, kLayerOutOfRange, GetInstanceID());
+    }
+    else
+    {
+        transfer.Transfer(m_Layer, "m_Layer");
+    }
     TransferName(transfer);
     transfer.Transfer(m_Tag, "m_Tag");
     bool isActive = m_IsActive != 0;

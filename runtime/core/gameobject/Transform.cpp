@@ -102,6 +102,9 @@ void Transform::ResetToDefaults()
 void Transform::AwakeAfterLoad(int mode)
 {
     Qorta::Component::AwakeAfterLoad(mode);
+    // Stored links are repaired before the first walk down the hierarchy.
+    if (IsLoadedDataAwake(mode))
+        RepairLoadedHierarchy();
     InvalidateMatrixCacheRecursive();
     // Integrated thread loads are announced by their scene's own awake pass.
     if ((mode & 1) != 0)

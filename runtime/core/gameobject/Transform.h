@@ -152,6 +152,18 @@ public:
     // values of another that is about to be destroyed.
     void TakeOverFrom(Transform& merged, bool withPose);
 
+    // Stored links can form loops that no setter would make and that every
+    // walk of the hierarchy would follow forever. A loop in the parent chain
+    // above this transform is broken by detaching the transform that closes it.
+    void BreakParentLoop();
+    // The repair a transform taken in from stored data gets when it wakes:
+    // the parent loop, then, through the whole subtree, child slots whose
+    // child does not name the list's owner as its parent (the way a child
+    // list reaches back to an ancestor) and repeated slots.
+    void RepairLoadedHierarchy();
+    // Awake modes of objects whose links come from stored data.
+    static bool IsLoadedDataAwake(int mode);
+
     // The stored links as they are held (tests of repairs build broken ones).
     TransformChildren& ChildrenReferences() { return m_Children; }
     TaggedReference& FatherReference() { return m_Father; }
@@ -170,6 +182,10 @@ private:
     void ComputeAndCacheWorldMatrix();
     void AppendChild(Transform* child);
     void FinishSiblingMove();
+    // Removes child slots that break the hierarchy's invariants. On waking,
+    // slots that cannot be resolved stay (every walk skips them).
+    void RepairChildSlots(bool waking);
+    void RepairLoadedChildren();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

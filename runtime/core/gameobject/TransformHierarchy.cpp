@@ -397,36 +397,121 @@ void Transform::TakeOverFrom(Transform& merged, bool withPose)
     RecomputeScaleKind();
 }
 
-void Transform::CheckConsistency()
+namespace
 {
-    Qorta::Component::CheckConsistency();
+const char kChildNotLoaded[] = "CheckConsistency: Transform child can't be loaded";
+const char kChildHasAnotherParent[] = "CheckConsistency: Transform child has another parent";
+const char kChildLinkedMultipleTimes[] =
+    "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+const char kParentChainLoops[] = "Transform parent chain loops back on itself; detached the transform that closes the loop";
+const char kChildListLoops[] =
+    "Transform child list contains the transform itself or one of its parents; removed the link that closes the loop";
 
-    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
-                       &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
-    for (float* value : values)
-        if (!std::isfinite(*value))
-            *value = 0.0f;
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
-    RecomputeScaleKind();
+// The transform whose parent link closes a loop in the chain above start, or
+// null when the chain ends. Floyd's search: no allocation, linear in the
+// chain. Resolving a parent can load it, and its own awake can cut links of
+// this chain; such a change makes a later phase run longer than the first
+// phase allows for an unchanging chain, and the search starts over.
+Transform* FindParentLoopClosure(Transform* start)
+{
+    for (;;)
+    {
+        Transform* slow = start;
+        Transform* fast = start;
+        size_t steps = 0;
+        do
+        {
+            fast = fast->GetParent();
+            if (fast != nullptr)
+                fast = fast->GetParent();
+            slow = slow->GetParent();
+            if (fast == nullptr || slow == nullptr)
+                return nullptr;
+            ++steps;
+        } while (slow != fast);
 
-    Transform* parent = GetParent();
-    if (parent != nullptr && parent->FindChildSlot(this) == parent->GetChildrenCount())
-        parent->AppendChild(this);
+        // The loop's first transform, then the one whose parent it is.
+        Transform* loopStart = start;
+        size_t walked = 0;
+        while (loopStart != nullptr && fast != nullptr && loopStart != fast && walked <= steps)
+        {
+            loopStart = loopStart->GetParent();
+            fast = fast->GetParent();
+            ++walked;
+        }
+        if (loopStart == nullptr || loopStart != fast)
+            continue;
+        Transform* closing = loopStart;
+        walked = 0;
+        while (closing != nullptr && closing->GetParent() != loopStart && walked <= steps)
+        {
+            closing = closing->GetParent();
+            ++walked;
+        }
+        if (closing != nullptr && closing->GetParent() == loopStart)
+            return closing;
+    }
+}
+} // namespace
 
+bool Transform::IsLoadedDataAwake(int mode)
+{
+    return mode == kDidLoadFromDisk || mode == kDidLoadFromBundle || mode == kDidLoadThreaded;
+}
+
+void Transform::BreakParentLoop()
+{
+    while (Transform* closing = FindParentLoopClosure(this))
+    {
+        LogString(kLogModeError, kParentChainLoops, closing->GetInstanceID());
+        Transform* parent = closing->GetParent();
+        closing->m_Father.SetObject(nullptr);
+        parent->RemoveChild(closing);
+    }
+}
+
+void Transform::RepairLoadedHierarchy()
+{
+    BreakParentLoop();
+    RepairLoadedChildren();
+}
+
+// Only children that name this transform as their parent stay, so the walk
+// follows parent links backwards from a chain without a loop: every
+// transform below has a loop-free chain too, and the walk ends.
+void Transform::RepairLoadedChildren()
+{
+    RepairChildSlots(true);
+    for (int i = 0; i < GetChildrenCount(); ++i)
+        if (Transform* child = ChildAt(i))
+            child->RepairLoadedChildren();
+}
+
+void Transform::RepairChildSlots(bool waking)
+{
     for (int i = 0; i < GetChildrenCount();)
     {
         Transform* child = ChildAt(i);
         if (child == nullptr)
         {
-            LogString(kLogModeError, "CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            if (waking)
+            {
+                ++i;
+                continue;
+            }
+            LogString(kLogModeError, kChildNotLoaded, GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
         if (child->GetParent() != this)
         {
             m_Children.erase(m_Children.begin() + i);
-            LogString(kLogModeError, "CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            // On waking the parent chain is known to end, so asking whether
+            // the child is above this transform is safe.
+            if (waking && IsDescendantOrSelfOf(child))
+                LogString(kLogModeError, kChildListLoops, GetInstanceID());
+            else
+                LogString(kLogModeError, kChildHasAnotherParent, child->GetInstanceID());
             continue;
         }
         bool removed = false;
@@ -441,9 +526,27 @@ void Transform::CheckConsistency()
             ++j;
         }
         if (removed)
-            LogString(kLogModeError,
-                      "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
-                      child->GetInstanceID());
+            LogString(kLogModeError, kChildLinkedMultipleTimes, child->GetInstanceID());
         ++i;
     }
+}
+
+void Transform::CheckConsistency()
+{
+    Qorta::Component::CheckConsistency();
+
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                       &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* value : values)
+        if (!std::isfinite(*value))
+            *value = 0.0f;
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    RecomputeScaleKind();
+
+    BreakParentLoop();
+    Transform* parent = GetParent();
+    if (parent != nullptr && parent->FindChildSlot(this) == parent->GetChildrenCount())
+        parent->AppendChild(this);
+    RepairChildSlots(false);
 }

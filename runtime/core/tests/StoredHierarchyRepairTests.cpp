@@ -1,0 +1,270 @@
+// Stored hierarchies whose links loop (a transform that is its own parent,
+// parents of each other, a child list that reaches back up) and stored layers
+// out of range, written by the fixture writer and loaded both ways: as a
+// scene integrated after the loading thread, and object by object on first use.
+#include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/StoredBytes.h"
+#include "testing/SerializedFileWriter.h"
+
+#include <algorithm>
+#include <iterator>
+
+using Qorta::GameObject;
+
+namespace
+{
+const char kParentLoop[] = "Transform parent chain loops back on itself";
+const char kChildListLoop[] = "Transform child list contains the transform itself or one of its parents";
+const char kAnotherParent[] = "CheckConsistency: Transform child has another parent";
+const char kLayerOutOfRange[] = "A game object can only be in one layer. The layer needs to be in the range [0...31]";
+
+// Node i is game object (local ID 2i + 1) with its transform (2i + 2).
+int64_t GameObjectID(int node) { return 2 * node + 1; }
+int64_t TransformID(int node) { return 2 * node + 2; }
+
+std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
+
+std::string StoredGameObject(const std::string& name, int node, uint32_t layer)
+{
+    std::string bytes = Word(1) + Word(kClassTransform) + Reference(TransformID(node)) + Word(layer) + Str(name);
+    uint16_t tag = 0;
+    bytes.append(reinterpret_cast<const char*>(&tag), 2);
+    bytes += '\1';
+    return bytes;
+}
+
+// Identity pose moved by x; children and the father as nodes (-1: none).
+std::string StoredTransform(int node, float x, const std::vector<int>& children, int father)
+{
+    std::string bytes = Reference(GameObjectID(node));
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f, x, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        bytes.append(reinterpret_cast<const char*>(&value), 4);
+    bytes += Word((uint32_t)children.size());
+    for (int child : children)
+        bytes += Reference(TransformID(child));
+    bytes += father >= 0 ? Reference(TransformID(father)) : Reference(0);
+    return bytes;
+}
+
+struct StoredNode
+{
+    int father;
+    std::vector<int> children;
+};
+
+struct LoopCase
+{
+    const char* name;
+    std::vector<StoredNode> stored;
+    std::vector<const char*> messages; // as often as each is reported
+    std::vector<StoredNode> integrated; // the shape after a scene load
+};
+
+const LoopCase kLoopCases[] = {
+    {"its own parent", {{0, {0}}}, {kParentLoop}, {{-1, {}}}},
+    {"its own parent, listed twice", {{0, {0, 0}}}, {kParentLoop, kChildListLoop}, {{-1, {}}}},
+    {"parents of each other", {{1, {1}}, {0, {0}}}, {kParentLoop}, {{1, {}}, {-1, {0}}}},
+    {"a loop above a sound child", {{1, {}}, {2, {0, 2}}, {1, {1}}}, {kParentLoop}, {{1, {}}, {2, {0}}, {-1, {1}}}},
+    {"a child list that reaches the root", {{-1, {1}}, {0, {2}}, {1, {0}}}, {kChildListLoop},
+     {{-1, {1}}, {0, {2}}, {1, {}}}},
+    {"a root that lists itself", {{-1, {0}}}, {kChildListLoop}, {{-1, {}}}},
+    {"roots that list each other", {{-1, {1}}, {-1, {0}}}, {kAnotherParent, kAnotherParent}, {{-1, {}}, {-1, {}}}},
+    {"a sound hierarchy", {{-1, {1, 2}}, {0, {}}, {0, {}}}, {}, {{-1, {1, 2}}, {0, {}}, {0, {}}}},
+};
+
+size_t CountOf(const std::string& text, const char* part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class StoredHierarchyRepair : public StoredSceneTest
+{
+protected:
+    void WriteNodes(const std::string& file, const std::vector<StoredNode>& nodes)
+    {
+        SerializedFileWriter writer;
+        for (int node = 0; node < (int)nodes.size(); ++node)
+        {
+            writer.AddObjectBytes(GameObjectID(node), kClassGameObject, StoredGameObject("N" + std::to_string(node), node, 0));
+            writer.AddObjectBytes(TransformID(node), kClassTransform,
+                                  StoredTransform(node, (float)node + 1.0f, nodes[node].children, nodes[node].father));
+        }
+        WriteFixture(file, writer);
+    }
+
+    Transform* LoadedTransform(const std::string& file, int node)
+    {
+        Object* object = PPtrResolve(PersistentManagerInstance().InstanceIdFor(file, (int)TransformID(node)));
+        return dynamic_cast<Transform*>(object);
+    }
+
+    // The invariants every walk relies on, checked with walks that cannot run away.
+    static void ExpectSoundHierarchy(const std::vector<Transform*>& transforms)
+    {
+        for (size_t i = 0; i < transforms.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "node " << i);
+            Transform* transform = transforms[i];
+            const Transform* walk = transform;
+            size_t steps = 0;
+            while (walk != nullptr && steps <= transforms.size())
+            {
+                walk = walk->GetParent();
+                ++steps;
+            }
+            ASSERT_EQ(walk, nullptr) << "the parent chain ends";
+            for (int c = 0; c < transform->GetChildrenCount(); ++c)
+            {
+                Transform* child = transform->ChildAt(c);
+                ASSERT_NE(child, nullptr);
+                EXPECT_EQ(child->GetParent(), transform) << "child " << c << " names its list's owner";
+                for (int d = c + 1; d < transform->GetChildrenCount(); ++d)
+                    EXPECT_NE(transform->ChildAt(d), child) << "slots " << c << " and " << d;
+            }
+        }
+    }
+
+    static std::vector<int> NodesOf(const std::vector<Transform*>& transforms, Transform* transform)
+    {
+        std::vector<int> nodes;
+        for (int c = 0; c < transform->GetChildrenCount(); ++c)
+            for (size_t n = 0; n < transforms.size(); ++n)
+                if (transforms[n] == transform->ChildAt(c))
+                    nodes.push_back((int)n);
+        return nodes;
+    }
+};
+} // namespace
+
+TEST_F(StoredHierarchyRepair, LoopsInAnIntegratedSceneAreBrokenOnceWithAnError)
+{
+    int index = 0;
+    for (const LoopCase& test : kLoopCases)
+    {
+        SCOPED_TRACE(test.name);
+        std::string file = "level" + std::to_string(index++);
+        WriteNodes(file, test.stored);
+        ConsoleCapture console;
+        DynamicArray<int> instanceIDs;
+        ASSERT_EQ(PersistentManagerInstance().LoadObjectsForIntegration(file, nullptr, instanceIDs, -1, true, nullptr), 0);
+        PersistentManagerInstance().IntegrateAllThreadedObjects();
+        std::string log = console.Finish();
+
+        // Scene objects leave their file: they are found by their names.
+        std::vector<Transform*> transforms(test.stored.size(), nullptr);
+        for (int instanceID : instanceIDs)
+            if (Transform* transform = dynamic_cast<Transform*>(PPtrResolve(instanceID)))
+                transforms[(size_t)std::stoi(transform->GetGameObject().GetObjectName() + 1)] = transform;
+        for (Transform* transform : transforms)
+            ASSERT_NE(transform, nullptr);
+        ExpectSoundHierarchy(transforms);
+        if (HasFatalFailure())
+            return;
+
+        for (const char* message : test.messages)
+            EXPECT_EQ(CountOf(log, message), (size_t)std::count(test.messages.begin(), test.messages.end(), message))
+                << message << "\n" << log;
+        EXPECT_EQ(CountOf(log, "Transform"), test.messages.size()) << "nothing else is reported:\n" << log;
+        for (size_t node = 0; node < transforms.size(); ++node)
+        {
+            SCOPED_TRACE(testing::Message() << "node " << node);
+            const StoredNode& expected = test.integrated[node];
+            Transform* parent = transforms[node]->GetParent();
+            EXPECT_EQ(parent, expected.father >= 0 ? transforms[(size_t)expected.father] : nullptr);
+            EXPECT_EQ(NodesOf(transforms, transforms[node]), expected.children);
+
+            // The walks that would have run forever now end.
+            GameObject& gameObject = transforms[node]->GetGameObject();
+            EXPECT_TRUE(gameObject.IsActiveInHierarchy());
+            Matrix4x4f world = transforms[node]->GetLocalToWorldMatrix();
+            EXPECT_FLOAT_EQ(world.GetPosition().x, transforms[node]->WorldPosition().x);
+        }
+        for (Transform* transform : transforms)
+            if (transform->GetParent() == nullptr)
+                transform->SendTransformChanged(Transform::kPoseChanged);
+    }
+}
+
+TEST_F(StoredHierarchyRepair, LoopsInObjectsLoadedOnFirstUseAreBroken)
+{
+    int index = 0;
+    for (const LoopCase& test : kLoopCases)
+    {
+        SCOPED_TRACE(test.name);
+        ++index;
+        for (int first = 0; first < (int)test.stored.size(); ++first)
+        {
+            // Each node in turn is the first one asked for, from a file of its own.
+            SCOPED_TRACE(testing::Message() << "first asked: node " << first);
+            std::string file = "prefab" + std::to_string(index) + "_" + std::to_string(first) + ".assets";
+            WriteNodes(file, test.stored);
+            ConsoleCapture console;
+            std::vector<Transform*> transforms(test.stored.size(), nullptr);
+            transforms[(size_t)first] = LoadedTransform(file, first);
+            for (int node = 0; node < (int)test.stored.size(); ++node)
+                transforms[(size_t)node] = LoadedTransform(file, node);
+            std::string log = console.Finish();
+            for (Transform* transform : transforms)
+                ASSERT_NE(transform, nullptr);
+            ExpectSoundHierarchy(transforms);
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(test.messages.empty(), log.find("Transform") == std::string::npos) << log;
+            for (Transform* transform : transforms)
+            {
+                EXPECT_FALSE(transform->GetGameObject().IsActiveInHierarchy()) << "stored objects stay asleep";
+                transform->GetLocalToWorldMatrix();
+            }
+        }
+    }
+}
+
+TEST_F(StoredHierarchyRepair, StoredLayersOutOfRangeAreRefusedAsSetLayerRefusesThem)
+{
+    struct Case
+    {
+        uint32_t stored;
+        uint32_t loaded;
+        bool reported;
+    };
+    const Case cases[] = {{0, 0, false}, {31, 31, false}, {32, 0, true}, {0x80000001u, 0, true}, {0xFFFFFFFFu, 0, true}};
+    SerializedFileWriter writer;
+    for (int node = 0; node < (int)std::size(cases); ++node)
+    {
+        writer.AddObjectBytes(GameObjectID(node), kClassGameObject, StoredGameObject("L", node, cases[node].stored));
+        writer.AddObjectBytes(TransformID(node), kClassTransform, StoredTransform(node, 0.0f, {}, -1));
+    }
+    WriteFixture("layers", writer);
+    for (int node = 0; node < (int)std::size(cases); ++node)
+    {
+        SCOPED_TRACE(testing::Message() << "stored layer " << cases[node].stored);
+        ConsoleCapture console;
+        int instanceID = PersistentManagerInstance().InstanceIdFor("layers", (int)GameObjectID(node));
+        GameObject* gameObject = Qorta::AsGameObject(PPtrResolve(instanceID));
+        std::string log = console.Finish();
+        ASSERT_NE(gameObject, nullptr);
+        EXPECT_EQ(gameObject->GetLayer(), cases[node].loaded);
+        EXPECT_EQ(CountOf(log, kLayerOutOfRange), cases[node].reported ? 1u : 0u) << log;
+        EXPECT_STREQ(gameObject->GetObjectName(), "L") << "the fields after the layer are read as stored";
+        EXPECT_TRUE(gameObject->IsSelfActive());
+    }
+}
+
+TEST_F(StoredHierarchyRepair, TheRepairOnRequestBreaksAParentLoopToo)
+{
+    Transform* a = TransformOf(NewObject("A"));
+    Transform* b = NewChild(a, "B");
+    a->FatherReference().SetObject(b);
+    b->ChildrenReferences().push_back(TaggedReference(a));
+    std::string log = Output([&] { a->CheckConsistency(); });
+    EXPECT_EQ(CountOf(log, kParentLoop), 1u) << log;
+    EXPECT_EQ(a->GetParent(), b);
+    EXPECT_EQ(b->GetParent(), nullptr) << "the transform that closed the loop seen from A is detached";
+    EXPECT_EQ(a->GetChildrenCount(), 0);
+    EXPECT_EQ(b->GetChildrenCount(), 1);
+    EXPECT_EQ(b->FindRoot(), b);
+}
