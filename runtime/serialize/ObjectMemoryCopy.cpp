@@ -26,9 +26,7 @@ void ReadObjectFromMemory(Object& object, const DynamicArray<UInt8>& data, uint3
 {
     MemoryCacheReader reader(data);
     BinaryReadTransfer transfer(transferFlags);
-    // The reader ends at the array's size; the range is left open so that an
-    // overrun meets one bound and is reported once, not once per bound.
-    transfer.GetCursor().Begin(reader, 0, SIZE_MAX);
+    transfer.GetCursor().Begin(reader, 0, data.size());
     object.SerializeRead(transfer);
     // A refused read leaves the position where it was, so the past-end mark
     // counts as well as the position reached.

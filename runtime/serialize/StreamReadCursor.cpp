@@ -224,10 +224,11 @@ bool StreamReadCursor::CheckRange(size_t position, size_t n)
         return false;
     size_t end = SaturatingAdd(position, n);
     size_t length = m_Reader != nullptr ? m_Reader->Length() : 0;
-    if (end > length)
-        ReportOutOfBounds(end, ">", length);
-    if (end > m_RangeEnd)
-        ReportOutOfBounds(end, ">", m_RangeEnd);
+    // One overrun is one report, against the nearer of the two ends (a range
+    // that ends where the reader ends would otherwise report it twice).
+    size_t limit = std::min(length, m_RangeEnd);
+    if (end > limit)
+        ReportOutOfBounds(end, ">", limit);
     if (position < m_RangeStart)
         ReportOutOfBounds(end, "<", m_RangeStart);
     return !m_PastEnd;

@@ -44,8 +44,8 @@ public:
     void SkipBytes(size_t n);
     void AlignTo4();
 
-    // Reports [position, position + n) when it leaves the reader or the range;
-    // false once the past-end mark is set.
+    // Reports [position, position + n) when it leaves the reader or the range
+    // (an overrun once, against the nearer end); false once the past-end mark is set.
     bool CheckRange(size_t position, size_t n);
     bool IsPastEnd() const { return m_PastEnd; }
     size_t RangeStart() const { return m_RangeStart; }

@@ -45,9 +45,7 @@ void CopyObjectData(Object& source, Object& clone, BlockMemoryCacheWriter& write
 
     MemoryCacherReadBlocks reader(writer.BlockAddresses(), writer.Length(), writer.BlockSize());
     BinaryReadTransfer read(kTransferInMemoryCopy);
-    // The reader ends at the written length; an open range makes a body that
-    // reads more than it wrote meet one bound, reported once.
-    read.GetCursor().Begin(reader, 0, SIZE_MAX);
+    read.GetCursor().Begin(reader, 0, writer.Length());
     clone.SerializeRead(read);
     read.GetCursor().EndReading();
 }

@@ -4,6 +4,7 @@
 // and components whose class cannot be made.
 #include "runtime/core/clone/CloneObject.h"
 #include "runtime/core/object/NamedObject.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/tests/SceneTestFixture.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ enum : ClassID
 {
     kClassCloneLink = 233,  // base Component: two references and a number
     kClassCloneAsset = 234, // base NamedObject: a named asset with a number and a reference
+    kClassCloneGreedy = 235, // base NamedObject: reads a field it never writes
 };
 
 // Cleared by a test to make the link class refuse to be created.
@@ -78,6 +80,29 @@ void CloneAsset::Transfer(TransferFunction& transfer)
 }
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(CloneAsset)
 
+// A class whose read pass wants more than its write pass gave.
+class CloneGreedy : public NamedObject
+{
+public:
+    CloneGreedy(MemoryLabel label, int mode) : NamedObject(label, mode) {}
+    int DynamicClassID() const override { return kClassCloneGreedy; }
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(CloneGreedy)
+
+    int32_t m_Value = 0;
+    int32_t m_Extra = 0;
+};
+
+template<class TransferFunction>
+void CloneGreedy::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Value, "m_Value");
+    if constexpr (TransferFunction::kIsReading)
+        transfer.Transfer(m_Extra, "m_Extra");
+}
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(CloneGreedy)
+
 // A script component for the scripting seam: the engine's class ID 114.
 class CloneScript : public TestBehaviour
 {
@@ -114,6 +139,10 @@ protected:
         RegisterClassCallbacks(kClassCloneAsset, [] {
             RegisterClassWithBase(kClassCloneAsset, kClassNamedObject, NamedObject::RegisterClass, "CloneAsset",
                                   sizeof(CloneAsset), ProduceObject<CloneAsset>, false);
+        }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(kClassCloneGreedy, [] {
+            RegisterClassWithBase(kClassCloneGreedy, kClassNamedObject, NamedObject::RegisterClass, "CloneGreedy",
+                                  sizeof(CloneGreedy), ProduceObject<CloneGreedy>, false);
         }, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(kClassMonoBehaviour, [] {
             RegisterClassWithBase(kClassMonoBehaviour, kClassBehaviour, nullptr, "MonoBehaviour", sizeof(CloneScript),
@@ -398,6 +427,25 @@ TEST_F(CloneTest, ClonedAssetsAppendTheSuffixEachTime)
         EXPECT_STREQ(cloneOfClone->GetObjectName(), "Rock(Clone)(Clone)");
         EXPECT_STREQ(rock->GetObjectName(), "Rock");
     }
+}
+
+TEST_F(CloneTest, AReadPastTheCopiedBytesIsReportedOnceAndYieldsZeros)
+{
+    // The copy shares its writer's blocks with the objects copied before it;
+    // the read of each object ends where its own bytes end.
+    CloneGreedy* source = static_cast<CloneGreedy*>(Object::CreateByClassID(kClassCloneGreedy, 0, kMemBaseObject, 0));
+    source->SetObjectName("Greedy");
+    source->m_Value = 17;
+    source->m_Extra = 23;
+    LogCapture log;
+    CloneGreedy* clone = static_cast<CloneGreedy*>(CloneObject(source));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->m_Value, 17);
+    EXPECT_EQ(clone->m_Extra, 0);
+    size_t reports = 0;
+    for (const std::string& message : log.Messages())
+        reports += message.find("is corrupted!") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1u);
 }
 
 TEST_F(CloneTest, ClonesHaveNoHideFlags)

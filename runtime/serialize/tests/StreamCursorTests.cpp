@@ -94,7 +94,10 @@ TEST(StreamReadCursor, ReadsOutsideTheRangeAreReportedAndYieldZeros)
         // Every block ends at the range end, not only the first one.
         { "past the range end in a later block", 64, 8, 16, 22, 4, { OutOfBounds("none", 26, ">", 24) } },
         { "past the reader's end", 64, 48, 32, 60, 8, { OutOfBounds("none", 68, ">", 64) } },
-        { "past both", 64, 40, 24, 62, 8, { OutOfBounds("none", 70, ">", 64), OutOfBounds("none", 70, ">", 64) } },
+        // One overrun is one report, against the nearer end.
+        { "past both, range ending at the reader's end", 64, 40, 24, 62, 8, { OutOfBounds("none", 70, ">", 64) } },
+        { "past both, range ending first", 64, 40, 20, 58, 8, { OutOfBounds("none", 66, ">", 60) } },
+        { "past both, open range", 64, 0, SIZE_MAX, 60, 8, { OutOfBounds("none", 68, ">", 64) } },
         { "inside the range", 64, 8, 16, 20, 4, {} },
     };
     for (const Case& test : cases)
@@ -126,7 +129,10 @@ TEST(StreamReadCursor, ReadsOutsideTheRangeAreReportedAndYieldZeros)
             EXPECT_EQ(target, bytes.substr(test.position, test.n));
             continue;
         }
-        EXPECT_EQ(log.find("corrupted", found), std::string::npos) << "one report per failed test:\n" << log;
+        size_t reports = 0;
+        for (size_t at = log.find("corrupted"); at != std::string::npos; at = log.find("corrupted", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, test.messages.size()) << "one report per fault:\n" << log;
         EXPECT_TRUE(cursor.IsPastEnd());
         EXPECT_EQ(target, std::string(test.n, '\0'));
         EXPECT_EQ(next, 0u) << "reads after the fault yield zeros";
