@@ -186,6 +186,11 @@ private:
     // slots that cannot be resolved stay (every walk skips them).
     void RepairChildSlots(bool waking);
     void RepairLoadedChildren();
+    void AppendToParentWhenMissing();
+    Transform* FindParentLoopClosure();
+    Transform* ResolveFatherForRepair();
+    bool ResolveChildForRepair(int index, Transform*& child);
+    void RemoveChildSlotOf(const Transform* child);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

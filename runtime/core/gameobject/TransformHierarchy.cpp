@@ -407,52 +407,90 @@ const char kParentChainLoops[] = "Transform parent chain loops back on itself; d
 const char kChildListLoops[] =
     "Transform child list contains the transform itself or one of its parents; removed the link that closes the loop";
 
-// The transform whose parent link closes a loop in the chain above start, or
-// null when the chain ends. Floyd's search: no allocation, linear in the
-// chain. Resolving a parent can load it, and its own awake can cut links of
-// this chain; such a change makes a later phase run longer than the first
-// phase allows for an unchanging chain, and the search starts over.
-Transform* FindParentLoopClosure(Transform* start)
+// Stored slots are compared by instance ID, which reads no file.
+bool SlotHolds(const TaggedReference& slot, const Transform* transform)
+{
+    return !slot.IsNull() && slot.GetInstanceID() == transform->GetInstanceID();
+}
+} // namespace
+
+// The repair reads links through these two instead of resolving them in
+// place: loading the target wakes it, and its own repair can change this very
+// link or list before the load returns. The pointer found is kept only where
+// the slot still holds what was resolved.
+Transform* Transform::ResolveFatherForRepair()
 {
     for (;;)
     {
-        Transform* slow = start;
-        Transform* fast = start;
+        TaggedReference resolved = m_Father;
+        uintptr_t stored = resolved.RawValue();
+        Object* object = resolved.Resolve();
+        if (m_Father.RawValue() == stored)
+        {
+            m_Father = resolved;
+            return AsTransform(object);
+        }
+    }
+}
+
+// False when the list changed under the load: the slot is to be looked at again.
+bool Transform::ResolveChildForRepair(int index, Transform*& child)
+{
+    TaggedReference resolved = m_Children[index];
+    uintptr_t stored = resolved.RawValue();
+    Object* object = resolved.Resolve();
+    if (index >= GetChildrenCount() || m_Children[index].RawValue() != stored)
+        return false;
+    m_Children[index] = resolved;
+    child = AsTransform(object);
+    return true;
+}
+
+// The transform whose parent link closes a loop in the chain above this one,
+// or null when the chain ends. Floyd's search: no allocation, linear in the
+// chain. A load on the way can cut links of this chain; a changed chain makes
+// a later phase run longer than the first phase allows for an unchanging one,
+// and the search starts over.
+Transform* Transform::FindParentLoopClosure()
+{
+    for (;;)
+    {
+        Transform* slow = this;
+        Transform* fast = this;
         size_t steps = 0;
         do
         {
-            fast = fast->GetParent();
+            fast = fast->ResolveFatherForRepair();
             if (fast != nullptr)
-                fast = fast->GetParent();
-            slow = slow->GetParent();
+                fast = fast->ResolveFatherForRepair();
+            slow = slow->ResolveFatherForRepair();
             if (fast == nullptr || slow == nullptr)
                 return nullptr;
             ++steps;
         } while (slow != fast);
 
         // The loop's first transform, then the one whose parent it is.
-        Transform* loopStart = start;
+        Transform* loopStart = this;
         size_t walked = 0;
         while (loopStart != nullptr && fast != nullptr && loopStart != fast && walked <= steps)
         {
-            loopStart = loopStart->GetParent();
-            fast = fast->GetParent();
+            loopStart = loopStart->ResolveFatherForRepair();
+            fast = fast->ResolveFatherForRepair();
             ++walked;
         }
         if (loopStart == nullptr || loopStart != fast)
             continue;
         Transform* closing = loopStart;
         walked = 0;
-        while (closing != nullptr && closing->GetParent() != loopStart && walked <= steps)
+        while (closing != nullptr && closing->ResolveFatherForRepair() != loopStart && walked <= steps)
         {
-            closing = closing->GetParent();
+            closing = closing->ResolveFatherForRepair();
             ++walked;
         }
-        if (closing != nullptr && closing->GetParent() == loopStart)
+        if (closing != nullptr && closing->ResolveFatherForRepair() == loopStart)
             return closing;
     }
 }
-} // namespace
 
 bool Transform::IsLoadedDataAwake(int mode)
 {
@@ -461,19 +499,43 @@ bool Transform::IsLoadedDataAwake(int mode)
 
 void Transform::BreakParentLoop()
 {
-    while (Transform* closing = FindParentLoopClosure(this))
+    while (Transform* closing = FindParentLoopClosure())
     {
         LogString(kLogModeError, kParentChainLoops, closing->GetInstanceID());
-        Transform* parent = closing->GetParent();
+        Transform* parent = closing->ResolveFatherForRepair();
         closing->m_Father.SetObject(nullptr);
-        parent->RemoveChild(closing);
+        parent->RemoveChildSlotOf(closing);
     }
+}
+
+void Transform::RemoveChildSlotOf(const Transform* child)
+{
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (SlotHolds(m_Children[i], child))
+        {
+            m_Children.erase(m_Children.begin() + (ptrdiff_t)i);
+            return;
+        }
 }
 
 void Transform::RepairLoadedHierarchy()
 {
     BreakParentLoop();
+    AppendToParentWhenMissing();
     RepairLoadedChildren();
+}
+
+// A child its parent does not list would outlive the parent's destruction
+// with a link to it.
+void Transform::AppendToParentWhenMissing()
+{
+    Transform* parent = ResolveFatherForRepair();
+    if (parent == nullptr)
+        return;
+    for (const TaggedReference& slot : parent->m_Children)
+        if (SlotHolds(slot, this))
+            return;
+    parent->AppendChild(this);
 }
 
 // Only children that name this transform as their parent stay, so the walk
@@ -491,7 +553,9 @@ void Transform::RepairChildSlots(bool waking)
 {
     for (int i = 0; i < GetChildrenCount();)
     {
-        Transform* child = ChildAt(i);
+        Transform* child = nullptr;
+        if (!ResolveChildForRepair(i, child))
+            continue;
         if (child == nullptr)
         {
             if (waking)
@@ -503,7 +567,10 @@ void Transform::RepairChildSlots(bool waking)
             m_Children.erase(m_Children.begin() + i);
             continue;
         }
-        if (child->GetParent() != this)
+        Transform* childParent = child->ResolveFatherForRepair();
+        if (i >= GetChildrenCount() || !SlotHolds(m_Children[i], child))
+            continue;
+        if (childParent != this)
         {
             m_Children.erase(m_Children.begin() + i);
             // On waking the parent chain is known to end, so asking whether
@@ -517,7 +584,7 @@ void Transform::RepairChildSlots(bool waking)
         bool removed = false;
         for (int j = i + 1; j < GetChildrenCount();)
         {
-            if (ChildAt(j) == child)
+            if (SlotHolds(m_Children[j], child))
             {
                 m_Children.erase(m_Children.begin() + j);
                 removed = true;
@@ -545,8 +612,6 @@ void Transform::CheckConsistency()
     RecomputeScaleKind();
 
     BreakParentLoop();
-    Transform* parent = GetParent();
-    if (parent != nullptr && parent->FindChildSlot(this) == parent->GetChildrenCount())
-        parent->AppendChild(this);
+    AppendToParentWhenMissing();
     RepairChildSlots(false);
 }

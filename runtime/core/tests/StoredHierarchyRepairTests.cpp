@@ -70,6 +70,8 @@ const LoopCase kLoopCases[] = {
      {{-1, {1}}, {0, {2}}, {1, {}}}},
     {"a root that lists itself", {{-1, {0}}}, {kChildListLoop}, {{-1, {}}}},
     {"roots that list each other", {{-1, {1}}, {-1, {0}}}, {kAnotherParent, kAnotherParent}, {{-1, {}}, {-1, {}}}},
+    // Not a loop, but the child would outlive its parent's destruction.
+    {"a child its parent does not list", {{1, {}}, {-1, {}}}, {}, {{1, {}}, {-1, {0}}}},
     {"a sound hierarchy", {{-1, {1, 2}}, {0, {}}, {0, {}}}, {}, {{-1, {1, 2}}, {0, {}}, {0, {}}}},
 };
 
@@ -117,6 +119,10 @@ protected:
                 ++steps;
             }
             ASSERT_EQ(walk, nullptr) << "the parent chain ends";
+            if (Transform* parent = transform->GetParent())
+            {
+                EXPECT_LT(parent->FindChildSlot(transform), parent->GetChildrenCount()) << "its parent lists it";
+            }
             for (int c = 0; c < transform->GetChildrenCount(); ++c)
             {
                 Transform* child = transform->ChildAt(c);
