@@ -6,6 +6,8 @@
 #include "runtime/core/object/NamedObject.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -563,6 +565,58 @@ TEST_F(CloneTest, AGameObjectWithoutATransformIsClonedWithItsComponents)
     EXPECT_EQ(LinkOf(clone)->m_Target.GetInstanceID(), clone->GetInstanceID());
     DestroyGameObjectHierarchy(*clone);
     DestroyGameObjectHierarchy(*bare);
+}
+
+namespace
+{
+class ClonePrefab : public StoredSceneTest
+{
+};
+} // namespace
+
+TEST_F(ClonePrefab, AHierarchyLoadedFromAFileClonesIntoTheScene)
+{
+    // Written from live objects, destroyed, then read back object by object on first use.
+    {
+        Qorta::GameObject* root = NewObject("Prefab");
+        root->SetLayer(4);
+        TransformOf(root)->SetLocalPosition(Vector3f(1, 2, 3));
+        Add<TestBehaviour>(root, kClassTestBehaviour)->ChangeEnabled(true);
+        Transform* part = NewChild(TransformOf(root), "Part");
+        part->SetLocalPosition(Vector3f(0, 1, 0));
+        SerializedFileWriter writer;
+        int64_t localID = 0;
+        for (Qorta::GameObject* gameObject : {root, part->GetGameObjectPtr()})
+        {
+            writer.AddObject(++localID, *gameObject);
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        }
+        WriteFixture("prefab.assets", writer);
+        DestroyGameObjectHierarchy(*root);
+    }
+    Qorta::GameObject* prefab =
+        Qorta::AsGameObject(PPtrResolve(PersistentManagerInstance().InstanceIdFor("prefab.assets", 1)));
+    ASSERT_NE(prefab, nullptr);
+    ASSERT_TRUE(prefab->IsPersistent());
+
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(prefab));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FALSE(clone->IsPersistent()) << "a clone belongs to no file";
+    EXPECT_STREQ(clone->GetObjectName(), "Prefab(Clone)");
+    EXPECT_EQ(clone->GetLayer(), 4u);
+    EXPECT_TRUE(clone->IsActiveInHierarchy()) << "the stored flag counts once the object is out of the file";
+    EXPECT_EQ(FindSceneTransformByPath("/Prefab(Clone)/Part"), TransformOf(clone)->ChildAt(0));
+    EXPECT_EQ(TransformOf(clone)->WorldPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(TransformOf(clone)->ChildAt(0)->WorldPosition(), Vector3f(1, 3, 3));
+    TestBehaviour* behaviour = static_cast<TestBehaviour*>(clone->FindComponentExactClass(kClassTestBehaviour));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_TRUE(behaviour->IsJoined());
+
+    EXPECT_FALSE(prefab->IsActiveInHierarchy()) << "the prefab stays asleep in its file";
+    TestBehaviour* stored = static_cast<TestBehaviour*>(prefab->FindComponentExactClass(kClassTestBehaviour));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->IsJoined());
 }
 
 TEST(TempRemapTable, KeepsOnePairPerSourceInOrder)
