@@ -2,11 +2,16 @@
 // capacity's top bit marks storage the array does not own (it points into other
 // memory, such as a resource image): such storage is never freed or grown in
 // place, and growing first copies it into a block of the array's own.
+// When storage cannot be had (the allocator has reported it), reserve, resize
+// and assign leave the array as it was; appending has nowhere to go and ends
+// the process rather than write past the storage.
 #pragma once
 
 #include "runtime/core/memory/MemoryManager.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -74,10 +79,12 @@ public:
     T& back() { return m_Data[m_Size - 1]; }
     const T& back() const { return m_Data[m_Size - 1]; }
 
-    void reserve(size_t count)
+    // False when the storage could not be had; the array is unchanged then.
+    bool reserve(size_t count)
     {
         if (count > capacity() || (!owns_data() && count > m_Size))
-            Reallocate(count);
+            return Reallocate(count);
+        return true;
     }
 
     template<class... Arguments>
@@ -88,7 +95,8 @@ public:
         {
             // The arguments may refer into the old storage, which growing frees.
             T value(std::forward<Arguments>(arguments)...);
-            Grow(m_Size + 1);
+            if (!Grow(m_Size + 1))
+                std::abort();
             slot = new (m_Data + m_Size) T(std::move(value));
         }
         else
@@ -108,7 +116,8 @@ public:
     {
         if (count > m_Size)
         {
-            reserve(count);
+            if (!reserve(count))
+                return;
             for (size_t i = m_Size; i < count; ++i)
                 new (m_Data + i) T();
         }
@@ -120,7 +129,8 @@ public:
     {
         if (count > m_Size)
         {
-            reserve(count);
+            if (!reserve(count))
+                return;
             std::uninitialized_fill(m_Data + m_Size, m_Data + count, value);
         }
         else
@@ -133,7 +143,8 @@ public:
     {
         clear();
         size_t count = size_t(std::distance(first, last));
-        reserve(count);
+        if (!reserve(count))
+            return;
         std::uninitialized_copy(first, last, m_Data);
         m_Size = count;
     }
@@ -172,18 +183,22 @@ public:
 private:
     static const size_t kNotOwnedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
 
-    void Grow(size_t needed)
+    bool Grow(size_t needed)
     {
         size_t grown = capacity() ? capacity() * 2 : 1;
-        Reallocate(grown < needed ? needed : grown);
+        return Reallocate(grown < needed ? needed : grown);
     }
 
-    void Reallocate(size_t count)
+    bool Reallocate(size_t count)
     {
+        // A count whose byte size does not fit a size_t (or the capacity word
+        // below its ownership bit) can never be had.
+        if (count > (SIZE_MAX >> 1) / sizeof(T))
+            return false;
         int alignment = alignof(T) > 16 ? int(alignof(T)) : 16;
         T* data = static_cast<T*>(LabelAlloc(count * sizeof(T), m_Label, alignment, __FILE__, __LINE__));
         if (!data)
-            return;
+            return false;
         if (owns_data())
         {
             std::uninitialized_move(m_Data, m_Data + m_Size, data);
@@ -194,6 +209,7 @@ private:
         ReleaseStorage();
         m_Data = data;
         m_Capacity = count;
+        return true;
     }
 
     void ReleaseStorage()

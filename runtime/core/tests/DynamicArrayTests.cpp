@@ -52,3 +52,25 @@ TEST(DynamicArray, HoldsNonTrivialElements)
     EXPECT_EQ(0u, array.capacity());
     EXPECT_EQ(std::string(40, 't'), copy.back());
 }
+
+TEST(DynamicArray, StorageThatCannotBeHadLeavesTheArrayAsItWas)
+{
+    // Label 86 has no allocator, so every request fails (after its report);
+    // a count too large for the address space fails before any request.
+    DynamicArray<int> unbacked(kMemNoLabel);
+    EXPECT_FALSE(unbacked.reserve(4));
+    unbacked.resize(10);
+    unbacked.resize(10, 7);
+    const int values[] = {1, 2, 3};
+    unbacked.assign(values, values + 3);
+    EXPECT_EQ(unbacked.size(), 0u);
+    EXPECT_EQ(unbacked.data(), nullptr);
+
+    volatile size_t hugeCount = SIZE_MAX / 2; // as if read from a file
+    DynamicArray<double> huge;
+    huge.push_back(1.5);
+    EXPECT_FALSE(huge.reserve(hugeCount / 2));
+    huge.resize(hugeCount);
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0], 1.5);
+}
