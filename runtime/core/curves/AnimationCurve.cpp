@@ -141,7 +141,7 @@ int AnimationCurve::RemoveKeys(int first, int last)
     const int n = GetKeyCount();
     first = std::clamp(first, 0, n);
     last = std::clamp(last, first, n);
-    m_Curve.erase((size_t)first, (size_t)last);
+    m_Curve.erase(m_Curve.begin() + first, m_Curve.begin() + last);
     return GetKeyCount();
 }
 

@@ -53,7 +53,7 @@ int AnimationCurveTpl<T>::AddKey(const Key& key)
     if (found != m_Curve.end() && found->time == key.time)
         return -1;
     size_t index = (size_t)(found - m_Curve.begin());
-    if (!m_Curve.insert(index, key))
+    if (m_Curve.insert(m_Curve.begin() + index, key) == nullptr)
         return -1;
     return (int)index;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "runtime/core/curves/AnimationCurveCache.h"
-#include "runtime/core/curves/CurveKeyArray.h"
+#include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/curves/Keyframe.h"
 #include "runtime/core/memory/MemoryLabel.h"
 
@@ -34,7 +34,7 @@ public:
     typedef T ValueType;
     typedef KeyframeTpl<T> Key;
     typedef AnimationCurveCache<T> Cache;
-    typedef CurveKeyArray<Key> KeyArray;
+    typedef DynamicArray<Key> KeyArray;
 
     explicit AnimationCurveTpl(MemoryLabel label = kMemAnimation);
 

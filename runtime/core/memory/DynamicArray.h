@@ -9,6 +9,7 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -149,11 +150,32 @@ public:
         m_Size = count;
     }
 
-    iterator erase(iterator position)
+    // Inserts before position; null (array unchanged) when storage cannot be had.
+    iterator insert(iterator position, const T& value)
     {
-        std::move(position + 1, end(), position);
-        pop_back();
-        return position;
+        size_t index = size_t(position - m_Data);
+        T copy(value); // the value may live in the array, which growing frees
+        if ((m_Size == capacity() || !owns_data()) && !Grow(m_Size + 1))
+            return nullptr;
+        if (index == m_Size)
+            new (m_Data + m_Size) T(std::move(copy));
+        else
+        {
+            new (m_Data + m_Size) T(std::move(m_Data[m_Size - 1]));
+            std::move_backward(m_Data + index, m_Data + m_Size - 1, m_Data + m_Size);
+            m_Data[index] = std::move(copy);
+        }
+        ++m_Size;
+        return m_Data + index;
+    }
+
+    iterator erase(iterator position) { return erase(position, position + 1); }
+    iterator erase(iterator first, iterator last)
+    {
+        iterator newEnd = std::move(last, end(), first);
+        std::destroy(newEnd, end());
+        m_Size = size_t(newEnd - m_Data);
+        return first;
     }
 
     // Empties the array and, when it owns its storage, keeps the storage.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(DynamicArray, GrowthDoublesStartingAtOne)
 {
@@ -73,4 +74,24 @@ TEST(DynamicArray, StorageThatCannotBeHadLeavesTheArrayAsItWas)
     huge.resize(hugeCount);
     ASSERT_EQ(huge.size(), 1u);
     EXPECT_EQ(huge[0], 1.5);
+}
+
+TEST(DynamicArray, InsertAndRangeErase)
+{
+    DynamicArray<int> array;
+    const int start[] = {10, 20, 30};
+    array.assign(start, start + 3);
+    ASSERT_NE(array.insert(array.begin(), 5), nullptr);
+    ASSERT_NE(array.insert(array.begin() + 2, 15), nullptr);
+    ASSERT_NE(array.insert(array.end(), array[0]), nullptr); // a value from the array itself, while it grows
+    EXPECT_EQ(std::vector<int>(array.begin(), array.end()), (std::vector<int>{5, 10, 15, 20, 30, 5}));
+
+    EXPECT_EQ(array.erase(array.begin() + 1, array.begin() + 4), array.begin() + 1);
+    EXPECT_EQ(std::vector<int>(array.begin(), array.end()), (std::vector<int>{5, 30, 5}));
+    array.erase(array.begin(), array.end());
+    EXPECT_TRUE(array.empty());
+
+    DynamicArray<int> unbacked(kMemNoLabel);
+    EXPECT_EQ(unbacked.insert(unbacked.begin(), 1), nullptr);
+    EXPECT_TRUE(unbacked.empty());
 }
