@@ -2,9 +2,7 @@
 // free IDs are chained through the array itself. ID 0 is never handed out.
 #pragma once
 
-#include "runtime/core/memory/StlAllocator.h"
-
-#include <vector>
+#include "runtime/core/memory/DynamicArray.h"
 
 class IndexFreeList
 {
@@ -17,6 +15,6 @@ public:
 
 private:
     // Element i of a free ID holds the next free ID.
-    std::vector<int, StlAllocator<int, kMemDynamicArray>> m_Next;
+    DynamicArray<int> m_Next;
     int m_FirstFree;
 };
