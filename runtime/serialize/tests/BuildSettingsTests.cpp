@@ -51,9 +51,9 @@ TEST_F(BuildSettingsTest, LevelFileNamesFollowTheSceneOrder)
     };
     const Case cases[] = {
         {"no scenes", {}, {"mainData"}, {""}},
-        {"one scene", {"Assets/Menu.unity"}, {"mainData"}, {"Assets/Menu.unity"}},
-        {"three scenes", {"Assets/Menu.unity", "Assets/Scenes/Game.unity", "End.unity"}, {"mainData", "level0", "level1"},
-         {"Assets/Menu.unity", "Assets/Scenes/Game.unity", "End.unity"}},
+        {"one scene", {"Assets/Menu.level"}, {"mainData"}, {"Assets/Menu.level"}},
+        {"three scenes", {"Assets/Menu.level", "Assets/Scenes/Game.level", "End.level"}, {"mainData", "level0", "level1"},
+         {"Assets/Menu.level", "Assets/Scenes/Game.level", "End.level"}},
     };
     for (const Case& test : cases)
     {
@@ -72,15 +72,15 @@ TEST_F(BuildSettingsTest, LevelFileNamesFollowTheSceneOrder)
 
 TEST_F(BuildSettingsTest, ScenesAreFoundByNameIgnoringCase)
 {
-    Load({"Assets/Menu.unity", "Assets/Scenes/Game.unity", "End", "Assets/Scenes/game.scene"});
+    Load({"Assets/Menu.level", "Assets/Scenes/Game.level", "End", "Assets/Scenes/game.scene"});
     struct Case
     {
         const char* name;
         int index;
     };
     const Case cases[] = {
-        {"Menu", 0}, {"game", 1}, {"GAME", 1}, {"End", 2}, {"Assets/Scenes/Game.unity", -1},
-        {"Game.unity", -1}, {"", -1}, {"Missing", -1},
+        {"Menu", 0}, {"game", 1}, {"GAME", 1}, {"End", 2}, {"Assets/Scenes/Game.level", -1},
+        {"Game.level", -1}, {"", -1}, {"Missing", -1},
     };
     for (const Case& test : cases)
     {
@@ -136,7 +136,7 @@ TEST_F(BuildSettingsTest, StoredFormRoundTrips)
     // levels, seven unused flags, the three shadow flags, one unused flag,
     // batching, debug build, mouse events, the plug-in flag, alignment, the
     // version, the unused text, the class hashes.
-    std::string stored = Word(2) + Str("Assets/Menu.unity") + Str("Game") + std::string(7, '\0') +
+    std::string stored = Word(2) + Str("Assets/Menu.level") + Str("Game") + std::string(7, '\0') +
                          std::string("\x01\x00\x01", 3) + std::string(1, '\0') + std::string("\x00\x01\x00\x01", 4) +
                          std::string(1, '\0') + Str("4.6.3f1") + Str("") + Word(2) + Word(1) + Word(0x11) + Word(4) +
                          Word(0x44);
