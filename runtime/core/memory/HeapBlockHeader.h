@@ -44,6 +44,13 @@ inline Word HeaderOf(const void* user)
 
 inline size_t SizeOf(const void* user) { return HeaderOf(user) >> 1; }
 
+// Gives a placed block a new size, keeping its pad.
+inline void SetSize(void* user, size_t size)
+{
+    Word header = (Word(size) << 1) | (HeaderOf(user) & 1);
+    memcpy(static_cast<char*>(user) - sizeof(Word), &header, sizeof(header));
+}
+
 inline size_t PadOf(const void* user)
 {
     if ((HeaderOf(user) & 1) == 0)

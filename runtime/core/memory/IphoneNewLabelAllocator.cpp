@@ -7,7 +7,7 @@
 
 static const size_t kSystemAlignment = 16;
 
-IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name), m_Slot(ThreadHeapCache::AcquireSlot())
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name), m_Slot(ThreadHeapCache::AcquireSlot(ThreadHeapCache::kSystemBlocks))
 {
     if (m_Slot >= 0)
         m_FastPath = kNewDeleteFastPath;
@@ -20,14 +20,16 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
         if (void* block = TryAllocateFast(size))
             return block;
     }
-    ThreadHeapCache* cache = ThreadHeapCache::Current();
+    ThreadHeapCache* cache = CurrentCache();
     void* block = nullptr;
-    uint8_t tag = ThreadHeapCache::TagForCapacity(size);
+    uint8_t tag = ThreadHeapCache::TagForUsable(size);
     if (cache && size_t(alignment) <= kSystemAlignment && size <= ThreadHeapCache::LargestCachedBytes())
     {
-        int c = size ? ThreadHeapCache::ClassFor(size) : 1;
+        // Room for the whole class, so that any request of the class fits the
+        // block when it comes back through the cache.
+        int c = ThreadHeapCache::ClassFor(size);
         tag = uint8_t(c);
-        block = cache->Pop(c);
+        block = cache->Pop(m_Slot, c);
         if (!block)
             block = malloc(ThreadHeapCache::ClassBytes(c));
     }
@@ -60,7 +62,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, int alignmen
         Deallocate(block);
         return moved;
     }
-    ThreadHeapCache* cache = ThreadHeapCache::Current();
+    ThreadHeapCache* cache = CurrentCache();
     uint8_t oldTag = m_Owned.TestAndClear(block, Hint(cache));
     void* moved = realloc(block, size);
     if (!moved)
@@ -68,7 +70,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, int alignmen
         Mark(cache, block, oldTag ? oldTag : ThreadHeapCache::kUncachedTag);
         return nullptr;
     }
-    if (!Mark(cache, moved, ThreadHeapCache::TagForCapacity(size)))
+    if (!Mark(cache, moved, ThreadHeapCache::TagForUsable(size)))
     {
         free(moved);
         return nullptr;
@@ -80,7 +82,7 @@ void IphoneNewLabelAllocator::Deallocate(void* block)
 {
     if (!block)
         return;
-    ThreadHeapCache* cache = ThreadHeapCache::Current();
+    ThreadHeapCache* cache = CurrentCache();
     Release(cache, block, m_Owned.TestAndClear(block, Hint(cache)));
 }
 
@@ -89,7 +91,7 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* block)
     FastFree fast = TryDeallocateFast(block);
     if (fast != kFastFreeUnknown)
         return fast == kFastFreeDone;
-    ThreadHeapCache* cache = ThreadHeapCache::Current();
+    ThreadHeapCache* cache = CurrentCache();
     uint8_t tag = m_Owned.TestAndClear(block, Hint(cache));
     if (!tag)
         return false;
@@ -110,6 +112,6 @@ bool IphoneNewLabelAllocator::Mark(ThreadHeapCache* cache, void* block, uint8_t 
 
 void IphoneNewLabelAllocator::Release(ThreadHeapCache* cache, void* block, uint8_t tag)
 {
-    if (!cache || !cache->Push(block, tag))
+    if (!cache || !cache->Push(m_Slot, block, tag))
         free(block);
 }

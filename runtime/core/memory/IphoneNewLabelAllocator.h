@@ -26,24 +26,24 @@ public:
     size_t MallocSize(const void* pointer) const;
 
     // The fast paths, inline for the entry points (alignment 16 or less): a
-    // cached system block whose map leaf the thread used last, and its return
-    // to the cache. Null or kFastFreeUnknown sends the request down the full path.
+    // cached block of the calling thread (its map leaf found through the
+    // thread's hint), and its return to the cache. They call nothing, so that
+    // the entry points need no stack frame; null or kFastFreeUnknown sends the
+    // request down the full path, which walks the map and renews the hint.
     __attribute__((always_inline)) void* TryAllocateFast(size_t size)
     {
-        ThreadHeapCache* cache = ThreadHeapCache::Current();
-        if (!cache || m_Slot < 0 || size > ThreadHeapCache::LargestCachedBytes())
+        ThreadHeapCache* cache = CurrentCache();
+        if (!cache || size > ThreadHeapCache::LargestCachedBytes())
             return nullptr;
-        int c = size ? ThreadHeapCache::ClassFor(size) : 1;
-        void* block = cache->Pop(c);
+        int c = ThreadHeapCache::ClassFor(size);
+        void* block = cache->Pop(m_Slot, c);
         if (!block)
             return nullptr;
-        OwnershipMap::Hint& hint = *cache->MapHint(m_Slot);
+        OwnershipMap::Hint& hint = cache->MapHint(m_Slot);
         std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
         if (!cell)
-            cell = m_Owned.CellRememberingLeaf(block, hint);
-        if (!cell)
         {
-            cache->Push(block, uint8_t(c));
+            cache->Push(m_Slot, block, uint8_t(c));
             return nullptr;
         }
         cell->store(uint8_t(c), std::memory_order_relaxed);
@@ -51,26 +51,26 @@ public:
     }
     __attribute__((always_inline)) FastFree TryDeallocateFast(void* block)
     {
-        ThreadHeapCache* cache = ThreadHeapCache::Current();
-        if (!cache || m_Slot < 0)
+        ThreadHeapCache* cache = CurrentCache();
+        if (!cache)
             return kFastFreeUnknown;
-        OwnershipMap::Hint& hint = *cache->MapHint(m_Slot);
+        OwnershipMap::Hint& hint = cache->MapHint(m_Slot);
         std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
         if (!cell)
-            cell = m_Owned.CellRememberingLeaf(block, hint);
-        if (!cell)
-            return kFastFreeNotOwned;
+            return kFastFreeUnknown;
         uint8_t tag = cell->load(std::memory_order_relaxed);
         if (!tag)
             return kFastFreeNotOwned;
+        if (!cache->HasRoom(m_Slot, tag))
+            return kFastFreeUnknown;
         cell->store(0, std::memory_order_relaxed);
-        if (!cache->Push(block, tag))
-            free(block);
+        cache->Push(m_Slot, block, tag);
         return kFastFreeDone;
     }
 
 private:
-    OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache && m_Slot >= 0 ? cache->MapHint(m_Slot) : nullptr; }
+    ThreadHeapCache* CurrentCache() const { return m_Slot >= 0 ? ThreadHeapCache::Current() : nullptr; }
+    OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache ? &cache->MapHint(m_Slot) : nullptr; }
     bool Mark(ThreadHeapCache* cache, void* block, uint8_t tag);
     void Release(ThreadHeapCache* cache, void* block, uint8_t tag);
 

@@ -88,6 +88,26 @@ __attribute__((noinline)) void FreeLabelled(void* pointer, MemoryLabel label)
     }
     router->Deallocate(pointer, label);
 }
+
+// A built-in label's heap frees its own cached blocks in one step; a block it
+// certainly does not own goes to the owner search, as the router's free does.
+__attribute__((noinline)) void FreeToHeap(void* pointer, MemoryLabel label)
+{
+    if (AllocatorRouter* router = AllocatorRouter::ActiveInstance())
+    {
+        BaseAllocator* allocator = router->BuiltinLabelAllocator(label);
+        BaseAllocator::FastFree result = BaseAllocator::kFastFreeUnknown;
+        if (allocator->GetFastPath() == BaseAllocator::kDefaultHeapFastPath)
+            result = static_cast<DefaultHeap*>(allocator)->TryDeallocateFast(pointer);
+        else if (allocator->GetFastPath() == BaseAllocator::kNewDeleteFastPath)
+            result = static_cast<IphoneNewLabelAllocator*>(allocator)->TryDeallocateFast(pointer);
+        if (result == BaseAllocator::kFastFreeDone)
+            return;
+        if (result == BaseAllocator::kFastFreeNotOwned)
+            return router->DeallocateUnlabelled(pointer);
+    }
+    FreeLabelled(pointer, label);
+}
 } // namespace
 
 void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line)
@@ -118,26 +138,10 @@ void LabelFree(void* pointer, MemoryLabel label)
         StackAllocator* stack = TLSAllocator<StackAllocator>::CurrentThreadStack();
         if (stack && stack->TryPopTop(pointer))
             return;
+        return FreeLabelled(pointer, label);
     }
-    else if (uint32_t(label) < uint32_t(kMemLabelCount))
-    {
-        if (AllocatorRouter* router = AllocatorRouter::ActiveInstance())
-        {
-            BaseAllocator* allocator = router->BuiltinLabelAllocator(label);
-            BaseAllocator::FastFree result = BaseAllocator::kFastFreeUnknown;
-            if (allocator->GetFastPath() == BaseAllocator::kDefaultHeapFastPath)
-                result = static_cast<DefaultHeap*>(allocator)->TryDeallocateFast(pointer);
-            else if (allocator->GetFastPath() == BaseAllocator::kNewDeleteFastPath)
-                result = static_cast<IphoneNewLabelAllocator*>(allocator)->TryDeallocateFast(pointer);
-            if (result == BaseAllocator::kFastFreeDone)
-                return;
-            if (result == BaseAllocator::kFastFreeNotOwned)
-            {
-                router->DeallocateUnlabelled(pointer);
-                return;
-            }
-        }
-    }
+    if (uint32_t(label) < uint32_t(kMemLabelCount))
+        return FreeToHeap(pointer, label);
     FreeLabelled(pointer, label);
 }
 

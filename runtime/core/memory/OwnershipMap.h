@@ -66,13 +66,6 @@ public:
             return nullptr;
         return &static_cast<Leaf*>(leaf)->cells[Index(address, kGranuleShift, kLeafBits)];
     }
-    // The walk behind a hint that missed: the cell (null when a node on its
-    // path is missing, so the address is not marked), remembered in the hint.
-    __attribute__((noinline)) std::atomic<uint8_t>* CellRememberingLeaf(const void* pointer, Hint& hint) const
-    {
-        return Cell(reinterpret_cast<uintptr_t>(pointer), &hint);
-    }
-
     bool Test(const void* address) const
     {
         std::atomic<uint8_t>* cell = Cell(reinterpret_cast<uintptr_t>(address));

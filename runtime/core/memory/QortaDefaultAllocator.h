@@ -1,8 +1,9 @@
 // The general heap over the system allocator ("ALLOC_DEFAULT", "ALLOC_GFX",
 // ...). It marks every block it hands out in an ownership map, so the owner
 // search can ask it about any pointer without touching the pointer. Small
-// blocks of attached threads go through the thread's cache of system blocks,
-// and their statistics through the thread's own counters.
+// blocks of attached threads go back to the thread's cache in their full
+// layout and come out again with one header write; their statistics go to the
+// thread's own counters.
 #pragma once
 
 #include "runtime/core/memory/BaseAllocator.h"
@@ -21,7 +22,7 @@ public:
     static const size_t kBlockOverhead = HeapBlockHeader::kSlack + LowLevelAllocator::kPrefix;
 
     explicit QortaDefaultAllocator(const char* name)
-        : BaseAllocator(name), m_Slot(kUsesThreadCache ? ThreadHeapCache::AcquireSlot() : -1)
+        : BaseAllocator(name), m_Slot(kUsesThreadCache ? ThreadHeapCache::AcquireSlot(ThreadHeapCache::kHeaderedBlocks) : -1)
     {
         if (m_Slot >= 0)
             m_FastPath = kDefaultHeapFastPath;
@@ -37,32 +38,31 @@ public:
         return AllocateFull(size, alignment);
     }
 
-    // The fast paths, inline for the entry points: a cached system block whose
-    // map leaf the thread used last, and its return to the cache. Null or
-    // kFastFreeUnknown sends the request down the full path.
+    // The fast paths, inline for the entry points: a cached block of the
+    // calling thread (its map leaf found through the thread's hint), and its
+    // return to the cache. They call nothing, so that the entry points need
+    // no stack frame; null or kFastFreeUnknown sends the request down the full
+    // path, which walks the map and renews the hint.
     __attribute__((always_inline)) void* TryAllocateFast(size_t size)
     {
         ThreadHeapCache* cache = CurrentCache();
         int slot = m_Slot;
-        if (!cache || slot < 0 || size > kLargestCachedSize)
+        if (!cache || slot < 0 || size > ThreadHeapCache::LargestCachedBytes())
             return nullptr;
-        int c = ThreadHeapCache::ClassFor(size + kCachedExtra);
-        void* system = cache->Pop(c);
-        if (!system)
+        int c = ThreadHeapCache::ClassFor(size);
+        void* user = cache->Pop(slot, c);
+        if (!user)
             return nullptr;
-        void* raw = LowLevelAllocator::Adopt(system, ThreadHeapCache::ClassBytes(c) - LowLevelAllocator::kPrefix);
-        void* user = HeapBlockHeader::Place(raw, size, 16);
-        OwnershipMap::Hint& hint = *cache->MapHint(slot);
+        OwnershipMap::Hint& hint = cache->MapHint(slot);
         std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(user, hint);
         if (!cell)
-            cell = m_Owned.CellRememberingLeaf(user, hint);
-        if (!cell)
         {
-            cache->Push(system, uint8_t(c));
+            cache->Push(slot, user, uint8_t(c));
             return nullptr;
         }
+        HeapBlockHeader::SetSize(user, size);
         cell->store(uint8_t(c), std::memory_order_relaxed);
-        cache->Count(slot, size);
+        cache->CountBytes(slot, size);
         return user;
     }
     __attribute__((always_inline)) FastFree TryDeallocateFast(void* block)
@@ -71,20 +71,18 @@ public:
         int slot = m_Slot;
         if (!cache || slot < 0)
             return kFastFreeUnknown;
-        OwnershipMap::Hint& hint = *cache->MapHint(slot);
+        OwnershipMap::Hint& hint = cache->MapHint(slot);
         std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
         if (!cell)
-            cell = m_Owned.CellRememberingLeaf(block, hint);
-        if (!cell)
-            return kFastFreeNotOwned;
+            return kFastFreeUnknown;
         uint8_t tag = cell->load(std::memory_order_relaxed);
         if (!tag)
             return kFastFreeNotOwned;
+        if (!cache->HasRoom(slot, tag))
+            return kFastFreeUnknown;
         cell->store(0, std::memory_order_relaxed);
-        cache->Uncount(slot, HeapBlockHeader::SizeOf(block));
-        void* raw = HeapBlockHeader::RawOf(block);
-        if (!cache->Push(LowLevelAllocator::SystemBlockOf(raw), tag))
-            LowLevel::Free(raw);
+        cache->CountBytes(slot, 0 - HeapBlockHeader::SizeOf(block));
+        cache->Push(slot, block, tag);
         return kFastFreeDone;
     }
 
@@ -107,7 +105,7 @@ public:
             return nullptr;
         }
         void* user = HeapBlockHeader::Reseat(raw, oldPad, oldSize, size, size_t(alignment));
-        if (!Register(cache, user, size, TagFor(request)))
+        if (!Register(cache, user, size, TagFor(raw, user, request)))
         {
             LowLevel::Free(raw);
             return nullptr;
@@ -165,53 +163,46 @@ public:
 private:
     // Only blocks of the real system heap can be cached.
     static constexpr bool kUsesThreadCache = std::is_same_v<LowLevel, LowLevelAllocator>;
-    // What a cached 16-aligned block needs beyond its size: the worst pad, the
-    // header word and the layer below's prefix.
-    static const size_t kCachedExtra = 15 + sizeof(HeapBlockHeader::Word) + LowLevelAllocator::kPrefix;
-    static const size_t kLargestCachedSize = ThreadHeapCache::kLargestClass * ThreadHeapCache::kGranule - kCachedExtra;
 
-    static ThreadHeapCache* CurrentCache() { return kUsesThreadCache ? ThreadHeapCache::Current() : nullptr; }
-    // The tag of a block for which the layer below was asked request bytes.
-    static uint8_t TagFor(size_t request)
+    ThreadHeapCache* CurrentCache() const { return kUsesThreadCache && m_Slot >= 0 ? ThreadHeapCache::Current() : nullptr; }
+    OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache ? &cache->MapHint(m_Slot) : nullptr; }
+    // The tag of a block placed at user in a raw block of request bytes: the
+    // class its usable bytes can serve.
+    static uint8_t TagFor(const void* raw, const void* user, size_t request)
     {
-        return kUsesThreadCache ? ThreadHeapCache::TagForCapacity(request + LowLevelAllocator::kPrefix) : ThreadHeapCache::kUncachedTag;
+        size_t offset = size_t(static_cast<const char*>(user) - static_cast<const char*>(raw));
+        return kUsesThreadCache ? ThreadHeapCache::TagForUsable(request - offset) : ThreadHeapCache::kUncachedTag;
     }
-
-    OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache && m_Slot >= 0 ? cache->MapHint(m_Slot) : nullptr; }
 
     __attribute__((noinline)) void* AllocateFull(size_t size, int alignment)
     {
-        ThreadHeapCache* cache = CurrentCache();
-        if (cache && alignment == 16 && size <= kLargestCachedSize)
-            return AllocateCached(*cache, size);
         if (size > LowLevelAllocator::kLargest / 2)
             return nullptr;
-        size_t request = size + size_t(alignment) + HeapBlockHeader::kSlack;
+        ThreadHeapCache* cache = CurrentCache();
+        // A block that may come back through the cache gets room for its whole
+        // class, so that any request of the class fits it later.
+        size_t room = size;
+        if (cache && alignment == 16 && size <= ThreadHeapCache::LargestCachedBytes())
+        {
+            int c = ThreadHeapCache::ClassFor(size);
+            if (void* user = cache->Pop(m_Slot, c))
+            {
+                HeapBlockHeader::SetSize(user, size);
+                if (Register(cache, user, size, uint8_t(c), true))
+                    return user;
+                cache->Push(m_Slot, user, uint8_t(c));
+                return nullptr;
+            }
+            room = ThreadHeapCache::ClassBytes(c);
+        }
+        size_t request = room + size_t(alignment) + HeapBlockHeader::kSlack;
         void* raw = LowLevel::Malloc(request);
         if (!raw)
             return nullptr;
         void* user = HeapBlockHeader::Place(raw, size, size_t(alignment));
-        if (!Register(cache, user, size, TagFor(request)))
+        if (!Register(cache, user, size, TagFor(raw, user, request)))
         {
             LowLevel::Free(raw);
-            return nullptr;
-        }
-        return user;
-    }
-
-    void* AllocateCached(ThreadHeapCache& cache, size_t size)
-    {
-        int c = ThreadHeapCache::ClassFor(size + kCachedExtra);
-        void* system = cache.Pop(c);
-        if (!system)
-            system = malloc(ThreadHeapCache::ClassBytes(c));
-        void* raw = LowLevelAllocator::Adopt(system, ThreadHeapCache::ClassBytes(c) - LowLevelAllocator::kPrefix);
-        if (!raw)
-            return nullptr;
-        void* user = HeapBlockHeader::Place(raw, size, 16);
-        if (!Register(&cache, user, size, uint8_t(c)))
-        {
-            LowLevelAllocator::Free(raw);
             return nullptr;
         }
         return user;
@@ -220,14 +211,18 @@ private:
     void Release(void* block, uint8_t tag)
     {
         ThreadHeapCache* cache = CurrentCache();
-        Uncount(cache, HeapBlockHeader::SizeOf(block));
-        void* raw = HeapBlockHeader::RawOf(block);
-        if (cache && cache->Push(LowLevelAllocator::SystemBlockOf(raw), tag))
+        size_t size = HeapBlockHeader::SizeOf(block);
+        if (cache && cache->Push(m_Slot, block, tag))
+        {
+            cache->CountBytes(m_Slot, 0 - size);
             return;
-        LowLevel::Free(raw);
+        }
+        Uncount(cache, size);
+        LowLevel::Free(HeapBlockHeader::RawOf(block));
     }
 
-    bool Register(ThreadHeapCache* cache, const void* user, size_t size, uint8_t tag)
+    // popped: the block came out of the thread's cache, which counted it.
+    bool Register(ThreadHeapCache* cache, const void* user, size_t size, uint8_t tag, bool popped = false)
     {
         size_t nodeBytes = 0;
         bool marked = m_Owned.Set(user, tag, nodeBytes, Hint(cache));
@@ -235,7 +230,9 @@ private:
             m_OverheadBytes.fetch_add(nodeBytes, std::memory_order_relaxed);
         if (!marked)
             return false;
-        if (cache && m_Slot >= 0)
+        if (popped)
+            cache->CountBytes(m_Slot, size);
+        else if (cache)
             cache->Count(m_Slot, size);
         else
             m_Counters.Add(size, 1);
@@ -243,7 +240,7 @@ private:
     }
     void Uncount(ThreadHeapCache* cache, size_t size)
     {
-        if (cache && m_Slot >= 0)
+        if (cache)
             cache->Uncount(m_Slot, size);
         else
             m_Counters.Sub(size, 1);

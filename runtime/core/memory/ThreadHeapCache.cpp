@@ -3,6 +3,8 @@
 // attaches or detaches and when statistics are read.
 #include "runtime/core/memory/ThreadHeapCache.h"
 
+#include "runtime/core/memory/HeapBlockHeader.h"
+#include "runtime/core/memory/LowLevelAllocator.h"
 #include "runtime/core/threads/Mutex.h"
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 namespace
 {
 std::atomic<int> gNextSlot{0};
+std::atomic<ThreadHeapCache::Layout> gSlotLayouts[ThreadHeapCache::kMaxHeapSlots];
 
 struct Registry
 {
@@ -32,14 +35,20 @@ Registry& TheRegistry()
 
 ThreadHeapCache::ThreadHeapCache()
 {
-    for (int c = 1; c <= kLargestClass; ++c)
-        m_Room[c] = uint8_t(ClassLimit(c));
+    for (Slot& slot : m_Slots)
+    {
+        for (int c = 1; c <= kLargestClass; ++c)
+            slot.room[c].store(uint8_t(ClassLimit(c)), std::memory_order_relaxed);
+    }
 }
 
-int ThreadHeapCache::AcquireSlot()
+int ThreadHeapCache::AcquireSlot(Layout layout)
 {
     int slot = gNextSlot.fetch_add(1, std::memory_order_relaxed);
-    return slot < kMaxHeapSlots ? slot : -1;
+    if (slot >= kMaxHeapSlots)
+        return -1;
+    gSlotLayouts[slot].store(layout, std::memory_order_relaxed);
+    return slot;
 }
 
 void ThreadHeapCache::AttachCurrentThread()
@@ -68,12 +77,14 @@ void ThreadHeapCache::DetachCurrentThread()
     if (!cache)
         return;
     t_Current = nullptr;
-    cache->Flush();
     Registry& registry = TheRegistry();
     {
         Mutex::AutoLock lock(registry.mutex);
         for (int slot = 0; slot < kMaxHeapSlots; ++slot)
-            cache->AddCounts(slot, registry.retiredBytes[slot], registry.retiredBlocks[slot]);
+        {
+            registry.retiredBytes[slot] += cache->m_Slots[slot].bytes.load(std::memory_order_relaxed);
+            registry.retiredBlocks[slot] += cache->m_Slots[slot].blocks.load(std::memory_order_relaxed) + cache->PoppedBlocks(slot);
+        }
         if (cache->m_Previous)
             cache->m_Previous->m_Next = cache->m_Next;
         else
@@ -81,16 +92,28 @@ void ThreadHeapCache::DetachCurrentThread()
         if (cache->m_Next)
             cache->m_Next->m_Previous = cache->m_Previous;
     }
+    // Emptying the lists is not handing blocks out: it comes after the counts
+    // were settled.
+    cache->Flush();
     cache->~ThreadHeapCache();
     free(cache);
 }
 
 void ThreadHeapCache::Flush()
 {
-    for (int c = 1; c <= kLargestClass; ++c)
+    for (int slot = 0; slot < kMaxHeapSlots; ++slot)
     {
-        while (void* block = Pop(c))
-            free(block);
+        bool headered = gSlotLayouts[slot].load(std::memory_order_relaxed) == kHeaderedBlocks;
+        for (int c = 1; c <= kLargestClass; ++c)
+        {
+            while (void* block = Pop(slot, c))
+            {
+                if (headered)
+                    LowLevelAllocator::Free(HeapBlockHeader::RawOf(block));
+                else
+                    free(block);
+            }
+        }
     }
 }
 
@@ -101,11 +124,16 @@ void ThreadHeapCache::SlotTotals(int slot, size_t& bytes, size_t& blocks)
     bytes = registry.retiredBytes[slot];
     blocks = registry.retiredBlocks[slot];
     for (ThreadHeapCache* cache = registry.first; cache; cache = cache->m_Next)
-        cache->AddCounts(slot, bytes, blocks);
+    {
+        bytes += cache->m_Slots[slot].bytes.load(std::memory_order_relaxed);
+        blocks += cache->m_Slots[slot].blocks.load(std::memory_order_relaxed) + cache->PoppedBlocks(slot);
+    }
 }
 
-void ThreadHeapCache::AddCounts(int slot, size_t& bytes, size_t& blocks) const
+size_t ThreadHeapCache::PoppedBlocks(int slot) const
 {
-    bytes += m_Counters[slot].bytes.load(std::memory_order_relaxed);
-    blocks += m_Counters[slot].blocks.load(std::memory_order_relaxed);
+    size_t popped = 0;
+    for (int c = 1; c <= kLargestClass; ++c)
+        popped += size_t(m_Slots[slot].room[c].load(std::memory_order_relaxed)) - size_t(ClassLimit(c));
+    return popped;
 }

@@ -1,9 +1,11 @@
-// Each attached thread's cache of small system-heap blocks that the default
-// heaps and operator new's allocator gave back, handed out again before the
-// system heap is asked, and the thread's share of those heaps' statistics.
+// Each attached thread's cache of small blocks that the default heaps and
+// operator new's allocator gave back, handed out again before the system heap
+// is asked, with the thread's share of those heaps' statistics. Every heap has
+// its own slot of lists, so a cached block keeps its layout (a default heap's
+// header and pad words stay in place) and goes back out with one header write.
 // Only the owning thread touches its lists and writes its counters; a block
-// freed on another thread simply joins that thread's cache, since every cached
-// block is plain system-heap memory that belongs to no allocator.
+// freed on another thread joins that thread's lists, since a cached block is
+// plain system-heap memory in the heap's own layout.
 #pragma once
 
 #include "runtime/core/memory/OwnershipMap.h"
@@ -11,23 +13,33 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 class ThreadHeapCache
 {
 public:
-    // Class c holds system blocks of at least c * 16 bytes.
+    // Class c holds blocks with at least c * 16 usable bytes.
     static const size_t kGranule = 16;
     static const int kLargestClass = 32;
     static const uint8_t kUncachedTag = 0xFF;
-    static const int kMaxHeapSlots = 32;
+    static const int kMaxHeapSlots = 16;
 
-    // The class whose blocks hold the given number of bytes.
-    static int ClassFor(size_t bytes) { return int((bytes + kGranule - 1) / kGranule); }
+    // How a slot's blocks are laid out, so that they can be given back to the
+    // system heap.
+    enum Layout : uint8_t
+    {
+        kSystemBlocks,    // the block is the system-heap block
+        kHeaderedBlocks,  // a default heap's block: header word, pad and size prefix before it
+    };
+
+    // The class a request of this many bytes takes from (sizes up to
+    // LargestCachedBytes()).
+    static int ClassFor(size_t bytes) { return bytes ? int((bytes + kGranule - 1) / kGranule) : 1; }
     static size_t ClassBytes(int c) { return size_t(c) * kGranule; }
     static size_t LargestCachedBytes() { return ClassBytes(kLargestClass); }
-    // The ownership tag of a system block known to hold this many bytes: the
-    // class it can serve, or kUncachedTag when too small or too large to keep.
-    static uint8_t TagForCapacity(size_t bytes)
+    // The ownership tag of a block with this many usable bytes: the class it
+    // can serve, or kUncachedTag when too small or too large to keep.
+    static uint8_t TagForUsable(size_t bytes)
     {
         size_t c = bytes / kGranule;
         return c >= 1 && c <= size_t(kLargestClass) ? uint8_t(c) : kUncachedTag;
@@ -39,46 +51,60 @@ public:
     static void AttachCurrentThread();
     static void DetachCurrentThread();
 
-    // A system block of at least ClassBytes(c) bytes, or null.
-    void* Pop(int c)
+    // A heap's slot, taken once for its lifetime; -1 when all are taken, and
+    // the heap then keeps shared counters and no cache.
+    static int AcquireSlot(Layout layout);
+
+    // A block of the slot with at least ClassBytes(c) usable bytes, or null.
+    // A block taken out is a block handed out: the slot's block count follows
+    // from its classes' free room (see SlotTotals), so the caller counts only
+    // its bytes.
+    void* Pop(int slot, int c)
     {
-        void* block = m_Heads[c];
+        Slot& s = m_Slots[slot];
+        void* block = s.heads[c];
         if (!block)
             return nullptr;
         Unpoison(block, ClassBytes(c));
-        m_Heads[c] = *static_cast<void**>(block);
-        ++m_Room[c];
+        s.heads[c] = *static_cast<void**>(block);
+        OwnerAdd(s.room[c], 1);
         return block;
     }
-    // Keeps a system block whose ownership tag was tag; false when the class is
-    // full or the tag says not to keep it (the caller frees it).
-    bool Push(void* block, uint8_t tag)
+    // Whether Push would keep a block of this tag.
+    bool HasRoom(int slot, uint8_t tag) const
     {
-        if (tag > kLargestClass || m_Room[tag] == 0)
+        return tag <= kLargestClass && m_Slots[slot].room[tag].load(std::memory_order_relaxed) != 0;
+    }
+    // Keeps a block of the slot whose ownership tag was tag, which counts as a
+    // block given back; false when its class is full or the tag says not to
+    // keep it (the caller frees it and counts it).
+    bool Push(int slot, void* block, uint8_t tag)
+    {
+        if (!HasRoom(slot, tag))
             return false;
-        *static_cast<void**>(block) = m_Heads[tag];
-        m_Heads[tag] = block;
-        --m_Room[tag];
+        Slot& s = m_Slots[slot];
+        *static_cast<void**>(block) = s.heads[tag];
+        s.heads[tag] = block;
+        OwnerAdd(s.room[tag], uint8_t(-1));
         Poison(block, ClassBytes(tag));
         return true;
     }
 
-    // Per-thread counters and map hint of a heap: its slot, taken once for its
-    // lifetime (-1 when all are taken, and the heap counts in shared counters
-    // instead).
-    static int AcquireSlot();
+    // Bytes of the slot's heap come or go, with their block when it did not
+    // pass through Pop or Push.
+    void CountBytes(int slot, size_t bytes) { OwnerAdd(m_Slots[slot].bytes, bytes); }
     void Count(int slot, size_t bytes)
     {
-        OwnerAdd(m_Counters[slot].bytes, bytes);
-        OwnerAdd(m_Counters[slot].blocks, 1);
+        OwnerAdd(m_Slots[slot].bytes, bytes);
+        OwnerAdd(m_Slots[slot].blocks, 1);
     }
     void Uncount(int slot, size_t bytes)
     {
-        OwnerAdd(m_Counters[slot].bytes, 0 - bytes);
-        OwnerAdd(m_Counters[slot].blocks, size_t(0) - 1);
+        OwnerAdd(m_Slots[slot].bytes, 0 - bytes);
+        OwnerAdd(m_Slots[slot].blocks, size_t(0) - 1);
     }
-    // The thread's last leaf of the slot's ownership map.
-    OwnershipMap::Hint* MapHint(int slot) { return &m_Hints[slot]; }
+    // The thread's last leaves of the slot's ownership map.
+    OwnershipMap::Hint& MapHint(int slot) { return m_Slots[slot].hint; }
     // The slot's bytes and blocks over every thread, live or gone.
     static void SlotTotals(int slot, size_t& bytes, size_t& blocks);
 
@@ -88,31 +114,34 @@ public:
 private:
     ThreadHeapCache();
     void Flush();
-    void AddCounts(int slot, size_t& bytes, size_t& blocks) const;
 
     // Counters written by their thread only; others read them. A thread that
     // frees another thread's block lowers its own counter, so one thread's
     // counters may wrap; the sum over all threads is right.
-    static void OwnerAdd(std::atomic<size_t>& counter, size_t delta)
+    template<class T>
+    static void OwnerAdd(std::atomic<T>& counter, std::type_identity_t<T> delta)
     {
-        counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        counter.store(T(counter.load(std::memory_order_relaxed) + delta), std::memory_order_relaxed);
     }
+    // Blocks the slot's heap handed out from this cache beyond those it took back.
+    size_t PoppedBlocks(int slot) const;
 
     // Under the address sanitizer a cached block stays unaddressable, so that
     // use after free is still reported.
     static void Poison(void* block, size_t bytes);
     static void Unpoison(void* block, size_t bytes);
 
-    struct Counter
+    struct Slot
     {
+        void* heads[kLargestClass + 1] = {};
+        // Blocks each class may still take: its limit less the blocks it holds.
+        std::atomic<uint8_t> room[kLargestClass + 1] = {};
         std::atomic<size_t> bytes{0};
         std::atomic<size_t> blocks{0};
+        OwnershipMap::Hint hint;
     };
 
-    void* m_Heads[kLargestClass + 1] = {};
-    uint8_t m_Room[kLargestClass + 1] = {};
-    Counter m_Counters[kMaxHeapSlots];
-    OwnershipMap::Hint m_Hints[kMaxHeapSlots];
+    Slot m_Slots[kMaxHeapSlots];
     ThreadHeapCache* m_Next = nullptr;
     ThreadHeapCache* m_Previous = nullptr;
 
