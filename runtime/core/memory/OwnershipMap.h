@@ -66,10 +66,18 @@ public:
             return nullptr;
         return &static_cast<Leaf*>(leaf)->cells[Index(address, kGranuleShift, kLeafBits)];
     }
-    bool Test(const void* address) const
+    bool Test(const void* address) const { return Tag(address) != 0; }
+    // The address's tag, 0 when it is not marked.
+    uint8_t Tag(const void* address, Hint* hint = nullptr) const
     {
-        std::atomic<uint8_t>* cell = Cell(reinterpret_cast<uintptr_t>(address));
-        return cell && cell->load(std::memory_order_relaxed) != 0;
+        std::atomic<uint8_t>* cell = Cell(reinterpret_cast<uintptr_t>(address), hint);
+        return cell ? cell->load(std::memory_order_relaxed) : 0;
+    }
+    // Clears the mark of an address known to be marked.
+    void Clear(const void* address, Hint* hint = nullptr)
+    {
+        if (std::atomic<uint8_t>* cell = Cell(reinterpret_cast<uintptr_t>(address), hint))
+            cell->store(0, std::memory_order_relaxed);
     }
 
     static const int kAddressBits = 48;

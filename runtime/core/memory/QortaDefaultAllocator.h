@@ -1,9 +1,9 @@
 // The general heap over the system allocator ("ALLOC_DEFAULT", "ALLOC_GFX",
-// ...). It marks every block it hands out in an ownership map, so the owner
-// search can ask it about any pointer without touching the pointer. Small
-// blocks of attached threads go back to the thread's cache in their full
-// layout and come out again with one header write; their statistics go to the
-// thread's own counters.
+// ...). It marks every block it holds in an ownership map, so the owner search
+// can ask it about any pointer without touching memory that is not its own.
+// Small blocks of attached threads go back to the thread's cache in their full
+// layout, still marked, with a header that says they are free; they come out
+// again with one header write. Their statistics go to the thread's counters.
 #pragma once
 
 #include "runtime/core/memory/BaseAllocator.h"
@@ -12,6 +12,7 @@
 #include "runtime/core/memory/OwnershipMap.h"
 #include "runtime/core/memory/ThreadHeapCache.h"
 
+#include <cstring>
 #include <type_traits>
 
 template<class LowLevel>
@@ -22,11 +23,12 @@ public:
     static const size_t kBlockOverhead = HeapBlockHeader::kSlack + LowLevelAllocator::kPrefix;
 
     explicit QortaDefaultAllocator(const char* name)
-        : BaseAllocator(name), m_Slot(kUsesThreadCache ? ThreadHeapCache::AcquireSlot(ThreadHeapCache::kHeaderedBlocks) : -1)
+        : BaseAllocator(name), m_Slot(kUsesThreadCache ? ThreadHeapCache::AcquireSlot(ThreadHeapCache::kHeaderedBlocks, &m_Owned) : -1)
     {
         if (m_Slot >= 0)
             m_FastPath = kDefaultHeapFastPath;
     }
+    ~QortaDefaultAllocator() override { ThreadHeapCache::ReleaseSlot(m_Slot); }
 
     void* Allocate(size_t size, int alignment) override
     {
@@ -39,40 +41,30 @@ public:
     }
 
     // The fast paths, inline for the entry points: a cached block of the
-    // calling thread (its map leaf found through the thread's hint), and its
-    // return to the cache. They call nothing, so that the entry points need
-    // no stack frame; null or kFastFreeUnknown sends the request down the full
-    // path, which walks the map and renews the hint.
+    // calling thread, and a block's return to the cache (its map leaf found
+    // through the thread's hint). They call nothing, so that the entry points
+    // need no stack frame; null or kFastFreeUnknown sends the request down the
+    // full path.
     __attribute__((always_inline)) void* TryAllocateFast(size_t size)
     {
         ThreadHeapCache* cache = CurrentCache();
-        int slot = m_Slot;
-        if (!cache || slot < 0 || size > ThreadHeapCache::LargestCachedBytes())
+        if (!cache || size > ThreadHeapCache::LargestCachedBytes())
             return nullptr;
-        int c = ThreadHeapCache::ClassFor(size);
-        void* user = cache->Pop(slot, c);
+        int slot = m_Slot;
+        void* user = cache->Pop(slot, ThreadHeapCache::ClassFor(size));
         if (!user)
             return nullptr;
-        OwnershipMap::Hint& hint = cache->MapHint(slot);
-        std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(user, hint);
-        if (!cell)
-        {
-            cache->Push(slot, user, uint8_t(c));
-            return nullptr;
-        }
         HeapBlockHeader::SetSize(user, size);
-        cell->store(uint8_t(c), std::memory_order_relaxed);
         cache->CountBytes(slot, size);
         return user;
     }
     __attribute__((always_inline)) FastFree TryDeallocateFast(void* block)
     {
         ThreadHeapCache* cache = CurrentCache();
-        int slot = m_Slot;
-        if (!cache || slot < 0)
+        if (!cache)
             return kFastFreeUnknown;
-        OwnershipMap::Hint& hint = cache->MapHint(slot);
-        std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
+        int slot = m_Slot;
+        std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, cache->MapHint(slot));
         if (!cell)
             return kFastFreeUnknown;
         uint8_t tag = cell->load(std::memory_order_relaxed);
@@ -80,8 +72,11 @@ public:
             return kFastFreeNotOwned;
         if (!cache->HasRoom(slot, tag))
             return kFastFreeUnknown;
-        cell->store(0, std::memory_order_relaxed);
-        cache->CountBytes(slot, 0 - HeapBlockHeader::SizeOf(block));
+        HeapBlockHeader::Word header = HeapBlockHeader::HeaderOf(block);
+        if ((header >> 1) == HeapBlockHeader::kCachedSize)
+            return kFastFreeNotOwned; // already free
+        cache->CountBytes(slot, 0 - (header >> 1));
+        HeapBlockHeader::MarkCached(block);
         cache->Push(slot, block, tag);
         return kFastFreeDone;
     }
@@ -92,12 +87,24 @@ public:
             return Allocate(size, alignment);
         if (size > LowLevelAllocator::kLargest / 2)
             return nullptr;
-        ThreadHeapCache* cache = CurrentCache();
         size_t oldSize = HeapBlockHeader::SizeOf(block);
         size_t oldPad = HeapBlockHeader::PadOf(block);
+        size_t kept = oldSize < size ? oldSize : size;
+        size_t request = size + size_t(alignment) + HeapBlockHeader::kSlack;
+        // The layer below keeps only the first request bytes of the raw block:
+        // when the kept bytes lie beyond them (a large old pad), move by hand.
+        if (oldPad + sizeof(HeapBlockHeader::Word) + kept > request)
+        {
+            void* moved = Allocate(size, alignment);
+            if (!moved)
+                return nullptr;
+            memcpy(moved, block, kept);
+            Deallocate(block);
+            return moved;
+        }
+        ThreadHeapCache* cache = CurrentCache();
         uint8_t oldTag = m_Owned.TestAndClear(block, Hint(cache));
         Uncount(cache, oldSize);
-        size_t request = size + size_t(alignment) + HeapBlockHeader::kSlack;
         void* raw = LowLevel::Realloc(HeapBlockHeader::RawOf(block), request);
         if (!raw)
         {
@@ -115,8 +122,10 @@ public:
 
     void Deallocate(void* block) override
     {
-        if (block)
-            Release(block, m_Owned.TestAndClear(block, Hint(CurrentCache())));
+        if (!block)
+            return;
+        ThreadHeapCache* cache = CurrentCache();
+        Release(cache, block, m_Owned.Tag(block, Hint(cache)));
     }
 
     bool TryDeallocate(void* block) override
@@ -124,10 +133,11 @@ public:
         FastFree fast = TryDeallocateFast(block);
         if (fast != kFastFreeUnknown)
             return fast == kFastFreeDone;
-        uint8_t tag = m_Owned.TestAndClear(block, Hint(CurrentCache()));
-        if (!tag)
+        ThreadHeapCache* cache = CurrentCache();
+        uint8_t tag = m_Owned.Tag(block, Hint(cache));
+        if (!tag || (IsCacheable(tag) && HeapBlockHeader::IsCached(block)))
             return false;
-        Release(block, tag);
+        Release(cache, block, tag);
         return true;
     }
 
@@ -156,7 +166,17 @@ public:
         return total.bytes + total.blocks * kBlockOverhead;
     }
 
-    bool Contains(const void* pointer) override { return m_Owned.Test(pointer); }
+    // A marked granule is the start of a block this heap holds: a live one,
+    // or for the classes a thread cache keeps, one whose header says cached.
+    // Either way the header is this heap's memory, so reading it is safe.
+    bool Contains(const void* pointer) override
+    {
+        uint8_t tag = m_Owned.Tag(pointer);
+        if (!IsCacheable(tag))
+            return tag != 0;
+        const void* start = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(pointer) & ~uintptr_t(15));
+        return !HeapBlockHeader::IsCached(start);
+    }
     size_t BlockSize(const void* block) const override { return HeapBlockHeader::SizeOf(block); }
     const void* BlockHeader(const void* block) const override { return block; }
 
@@ -164,14 +184,18 @@ private:
     // Only blocks of the real system heap can be cached.
     static constexpr bool kUsesThreadCache = std::is_same_v<LowLevel, LowLevelAllocator>;
 
+    static bool IsCacheable(uint8_t tag) { return tag != 0 && tag <= ThreadHeapCache::kLargestClass; }
     ThreadHeapCache* CurrentCache() const { return kUsesThreadCache && m_Slot >= 0 ? ThreadHeapCache::Current() : nullptr; }
     OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache ? &cache->MapHint(m_Slot) : nullptr; }
     // The tag of a block placed at user in a raw block of request bytes: the
-    // class its usable bytes can serve.
+    // class its usable bytes can serve. Only blocks that start a granule can be
+    // cached, since Contains finds a cached block's header from the granule.
     static uint8_t TagFor(const void* raw, const void* user, size_t request)
     {
         size_t offset = size_t(static_cast<const char*>(user) - static_cast<const char*>(raw));
-        return kUsesThreadCache ? ThreadHeapCache::TagForUsable(request - offset) : ThreadHeapCache::kUncachedTag;
+        if (!kUsesThreadCache || (reinterpret_cast<uintptr_t>(user) & 15) != 0)
+            return ThreadHeapCache::kUncachedTag;
+        return ThreadHeapCache::TagForUsable(request - offset);
     }
 
     __attribute__((noinline)) void* AllocateFull(size_t size, int alignment)
@@ -188,10 +212,8 @@ private:
             if (void* user = cache->Pop(m_Slot, c))
             {
                 HeapBlockHeader::SetSize(user, size);
-                if (Register(cache, user, size, uint8_t(c), true))
-                    return user;
-                cache->Push(m_Slot, user, uint8_t(c));
-                return nullptr;
+                cache->CountBytes(m_Slot, size);
+                return user;
             }
             room = ThreadHeapCache::ClassBytes(c);
         }
@@ -208,21 +230,26 @@ private:
         return user;
     }
 
-    void Release(void* block, uint8_t tag)
+    // Frees a block that is this heap's (tag 0: one it does not know, which is
+    // freed all the same): into the calling thread's cache, still marked, when
+    // its class has room, else back to the system.
+    void Release(ThreadHeapCache* cache, void* block, uint8_t tag)
     {
-        ThreadHeapCache* cache = CurrentCache();
         size_t size = HeapBlockHeader::SizeOf(block);
-        if (cache && cache->Push(m_Slot, block, tag))
+        if (cache && IsCacheable(tag) && cache->HasRoom(m_Slot, tag))
         {
             cache->CountBytes(m_Slot, 0 - size);
+            HeapBlockHeader::MarkCached(block);
+            cache->Push(m_Slot, block, uint8_t(tag));
             return;
         }
+        if (tag)
+            m_Owned.Clear(block, Hint(cache));
         Uncount(cache, size);
         LowLevel::Free(HeapBlockHeader::RawOf(block));
     }
 
-    // popped: the block came out of the thread's cache, which counted it.
-    bool Register(ThreadHeapCache* cache, const void* user, size_t size, uint8_t tag, bool popped = false)
+    bool Register(ThreadHeapCache* cache, const void* user, size_t size, uint8_t tag)
     {
         size_t nodeBytes = 0;
         bool marked = m_Owned.Set(user, tag, nodeBytes, Hint(cache));
@@ -230,9 +257,7 @@ private:
             m_OverheadBytes.fetch_add(nodeBytes, std::memory_order_relaxed);
         if (!marked)
             return false;
-        if (popped)
-            cache->CountBytes(m_Slot, size);
-        else if (cache)
+        if (cache)
             cache->Count(m_Slot, size);
         else
             m_Counters.Add(size, 1);

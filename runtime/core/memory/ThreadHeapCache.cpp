@@ -18,6 +18,8 @@ std::atomic<ThreadHeapCache::Layout> gSlotLayouts[ThreadHeapCache::kMaxHeapSlots
 struct Registry
 {
     Mutex mutex;
+    // The ownership maps in which cached blocks stay marked; null once their heap is gone.
+    OwnershipMap* markedMaps[ThreadHeapCache::kMaxHeapSlots] = {};
     ThreadHeapCache* first = nullptr;
     // What detached threads counted, per slot.
     size_t retiredBytes[ThreadHeapCache::kMaxHeapSlots] = {};
@@ -42,13 +44,25 @@ ThreadHeapCache::ThreadHeapCache()
     }
 }
 
-int ThreadHeapCache::AcquireSlot(Layout layout)
+int ThreadHeapCache::AcquireSlot(Layout layout, OwnershipMap* markedMap)
 {
     int slot = gNextSlot.fetch_add(1, std::memory_order_relaxed);
     if (slot >= kMaxHeapSlots)
         return -1;
     gSlotLayouts[slot].store(layout, std::memory_order_relaxed);
+    Registry& registry = TheRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    registry.markedMaps[slot] = markedMap;
     return slot;
+}
+
+void ThreadHeapCache::ReleaseSlot(int slot)
+{
+    if (slot < 0)
+        return;
+    Registry& registry = TheRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    registry.markedMaps[slot] = nullptr;
 }
 
 void ThreadHeapCache::AttachCurrentThread()
@@ -93,13 +107,16 @@ void ThreadHeapCache::DetachCurrentThread()
             cache->m_Next->m_Previous = cache->m_Previous;
     }
     // Emptying the lists is not handing blocks out: it comes after the counts
-    // were settled.
-    cache->Flush();
+    // were settled. Under the lock, so that no heap goes while its map is used.
+    {
+        Mutex::AutoLock lock(registry.mutex);
+        cache->Flush(registry.markedMaps);
+    }
     cache->~ThreadHeapCache();
     free(cache);
 }
 
-void ThreadHeapCache::Flush()
+void ThreadHeapCache::Flush(OwnershipMap* const* markedMaps)
 {
     for (int slot = 0; slot < kMaxHeapSlots; ++slot)
     {
@@ -108,6 +125,8 @@ void ThreadHeapCache::Flush()
         {
             while (void* block = Pop(slot, c))
             {
+                if (markedMaps[slot])
+                    markedMaps[slot]->Clear(block);
                 if (headered)
                     LowLevelAllocator::Free(HeapBlockHeader::RawOf(block));
                 else

@@ -29,7 +29,7 @@ public:
     enum Layout : uint8_t
     {
         kSystemBlocks,    // the block is the system-heap block
-        kHeaderedBlocks,  // a default heap's block: header word, pad and size prefix before it
+        kHeaderedBlocks,  // a default heap's block: header word, pad and size prefix before it, still marked
     };
 
     // The class a request of this many bytes takes from (sizes up to
@@ -52,8 +52,12 @@ public:
     static void DetachCurrentThread();
 
     // A heap's slot, taken once for its lifetime; -1 when all are taken, and
-    // the heap then keeps shared counters and no cache.
-    static int AcquireSlot(Layout layout);
+    // the heap then keeps shared counters and no cache. A heap whose cached
+    // blocks stay marked in its ownership map names the map, so that blocks
+    // leaving a cache for the system heap are unmarked while the heap lives;
+    // it gives the slot up when it goes.
+    static int AcquireSlot(Layout layout, OwnershipMap* markedMap = nullptr);
+    static void ReleaseSlot(int slot);
 
     // A block of the slot with at least ClassBytes(c) usable bytes, or null.
     // A block taken out is a block handed out: the slot's block count follows
@@ -113,7 +117,9 @@ public:
 
 private:
     ThreadHeapCache();
-    void Flush();
+    // Gives every cached block back to the system heap, unmarking it in its
+    // heap's map where that heap still lives.
+    void Flush(OwnershipMap* const* markedMaps);
 
     // Counters written by their thread only; others read them. A thread that
     // frees another thread's block lowers its own counter, so one thread's
