@@ -112,6 +112,12 @@ bool IphoneNewLabelAllocator::Mark(ThreadHeapCache* cache, void* block, uint8_t 
 
 void IphoneNewLabelAllocator::Release(ThreadHeapCache* cache, void* block, uint8_t tag)
 {
-    if (!cache || !cache->Push(m_Slot, block, tag))
-        free(block);
+    if (cache && tag != 0 && tag <= ThreadHeapCache::kLargestClass)
+    {
+        if (!cache->HasRoom(m_Slot, tag))
+            cache->Trim(m_Slot, nullptr);
+        cache->PushChecked(m_Slot, block, tag);
+        return;
+    }
+    free(block);
 }

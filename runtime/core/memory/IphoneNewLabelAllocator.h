@@ -64,7 +64,7 @@ public:
         if (!cache->HasRoom(m_Slot, tag))
             return kFastFreeUnknown;
         cell->store(0, std::memory_order_relaxed);
-        cache->Push(m_Slot, block, tag);
+        cache->PushChecked(m_Slot, block, tag);
         return kFastFreeDone;
     }
 

@@ -83,12 +83,14 @@ public:
     static const int kAddressBits = 48;
 
 private:
-    // Address bits 37-47 index the root, 26-36 the second level, 16-25 the
-    // third, and a leaf holds one byte per granule of bits 4-15.
+    // Address bits 38-47 index the root, 28-37 the second level, 18-27 the
+    // third, and a leaf holds one byte per granule of bits 4-17: 16 KB for
+    // 256 KB of addresses, so that a thread's two hinted leaves usually cover
+    // the blocks it works with.
     static const int kGranuleShift = 4;
-    static const int kLeafBits = 12;
+    static const int kLeafBits = 14;
     static const int kLevel3Bits = 10;
-    static const int kLevel2Bits = 11;
+    static const int kLevel2Bits = 10;
     static const int kRootBits = kAddressBits - kGranuleShift - kLeafBits - kLevel3Bits - kLevel2Bits;
     static const int kLevel3Shift = kGranuleShift + kLeafBits;
     static const int kLevel2Shift = kLevel3Shift + kLevel3Bits;

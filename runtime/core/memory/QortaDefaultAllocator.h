@@ -77,7 +77,7 @@ public:
             return kFastFreeNotOwned; // already free
         cache->CountBytes(slot, 0 - (header >> 1));
         HeapBlockHeader::MarkCached(block);
-        cache->Push(slot, block, tag);
+        cache->PushChecked(slot, block, tag);
         return kFastFreeDone;
     }
 
@@ -232,15 +232,17 @@ private:
 
     // Frees a block that is this heap's (tag 0: one it does not know, which is
     // freed all the same): into the calling thread's cache, still marked, when
-    // its class has room, else back to the system.
+    // its class is one the cache keeps, else back to the system.
     void Release(ThreadHeapCache* cache, void* block, uint8_t tag)
     {
         size_t size = HeapBlockHeader::SizeOf(block);
-        if (cache && IsCacheable(tag) && cache->HasRoom(m_Slot, tag))
+        if (cache && IsCacheable(tag))
         {
+            if (!cache->HasRoom(m_Slot, tag))
+                cache->Trim(m_Slot, &m_Owned);
             cache->CountBytes(m_Slot, 0 - size);
             HeapBlockHeader::MarkCached(block);
-            cache->Push(m_Slot, block, uint8_t(tag));
+            cache->PushChecked(m_Slot, block, tag);
             return;
         }
         if (tag)

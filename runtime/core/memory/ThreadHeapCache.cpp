@@ -35,14 +35,7 @@ Registry& TheRegistry()
 }
 } // namespace
 
-ThreadHeapCache::ThreadHeapCache()
-{
-    for (Slot& slot : m_Slots)
-    {
-        for (int c = 1; c <= kLargestClass; ++c)
-            slot.room[c].store(uint8_t(ClassLimit(c)), std::memory_order_relaxed);
-    }
-}
+ThreadHeapCache::ThreadHeapCache() = default;
 
 int ThreadHeapCache::AcquireSlot(Layout layout, OwnershipMap* markedMap)
 {
@@ -119,21 +112,37 @@ void ThreadHeapCache::DetachCurrentThread()
 void ThreadHeapCache::Flush(OwnershipMap* const* markedMaps)
 {
     for (int slot = 0; slot < kMaxHeapSlots; ++slot)
+        GiveBack(slot, kSlotLimit, markedMaps[slot]);
+}
+
+void ThreadHeapCache::Trim(int slot, OwnershipMap* markedMap)
+{
+    // Taking blocks out counts them as handed out; these go to the system.
+    uint32_t given = GiveBack(slot, kSlotLimit / 2, markedMap);
+    OwnerAdd(m_Slots[slot].blocks, size_t(0) - given);
+}
+
+uint32_t ThreadHeapCache::GiveBack(int slot, uint32_t count, OwnershipMap* markedMap)
+{
+    bool headered = gSlotLayouts[slot].load(std::memory_order_relaxed) == kHeaderedBlocks;
+    uint32_t given = 0;
+    for (int c = kLargestClass; c >= 1 && given < count; --c)
     {
-        bool headered = gSlotLayouts[slot].load(std::memory_order_relaxed) == kHeaderedBlocks;
-        for (int c = 1; c <= kLargestClass; ++c)
+        while (given < count)
         {
-            while (void* block = Pop(slot, c))
-            {
-                if (markedMaps[slot])
-                    markedMaps[slot]->Clear(block);
-                if (headered)
-                    LowLevelAllocator::Free(HeapBlockHeader::RawOf(block));
-                else
-                    free(block);
-            }
+            void* block = Pop(slot, c);
+            if (!block)
+                break;
+            if (markedMap)
+                markedMap->Clear(block);
+            if (headered)
+                LowLevelAllocator::Free(HeapBlockHeader::RawOf(block));
+            else
+                free(block);
+            ++given;
         }
     }
+    return given;
 }
 
 void ThreadHeapCache::SlotTotals(int slot, size_t& bytes, size_t& blocks)
@@ -151,8 +160,5 @@ void ThreadHeapCache::SlotTotals(int slot, size_t& bytes, size_t& blocks)
 
 size_t ThreadHeapCache::PoppedBlocks(int slot) const
 {
-    size_t popped = 0;
-    for (int c = 1; c <= kLargestClass; ++c)
-        popped += size_t(m_Slots[slot].room[c].load(std::memory_order_relaxed)) - size_t(ClassLimit(c));
-    return popped;
+    return size_t(m_Slots[slot].room.load(std::memory_order_relaxed)) - size_t(kSlotLimit);
 }

@@ -61,8 +61,7 @@ public:
 
     // A block of the slot with at least ClassBytes(c) usable bytes, or null.
     // A block taken out is a block handed out: the slot's block count follows
-    // from its classes' free room (see SlotTotals), so the caller counts only
-    // its bytes.
+    // from its free room (see SlotTotals), so the caller counts only its bytes.
     void* Pop(int slot, int c)
     {
         Slot& s = m_Slots[slot];
@@ -71,13 +70,14 @@ public:
             return nullptr;
         Unpoison(block, ClassBytes(c));
         s.heads[c] = *static_cast<void**>(block);
-        OwnerAdd(s.room[c], 1);
+        OwnerAdd(s.room, 1);
         return block;
     }
-    // Whether Push would keep a block of this tag.
+    // Whether Push would keep a block of this tag. The room is the slot's,
+    // not the class's, so that the test does not wait on the tag.
     bool HasRoom(int slot, uint8_t tag) const
     {
-        return tag <= kLargestClass && m_Slots[slot].room[tag].load(std::memory_order_relaxed) != 0;
+        return tag <= kLargestClass && m_Slots[slot].room.load(std::memory_order_relaxed) != 0;
     }
     // Keeps a block of the slot whose ownership tag was tag, which counts as a
     // block given back; false when its class is full or the tag says not to
@@ -86,13 +86,23 @@ public:
     {
         if (!HasRoom(slot, tag))
             return false;
+        PushChecked(slot, block, tag);
+        return true;
+    }
+    // Push after HasRoom said yes.
+    void PushChecked(int slot, void* block, uint8_t tag)
+    {
         Slot& s = m_Slots[slot];
         *static_cast<void**>(block) = s.heads[tag];
         s.heads[tag] = block;
-        OwnerAdd(s.room[tag], uint8_t(-1));
+        OwnerAdd(s.room, uint32_t(-1));
         Poison(block, ClassBytes(tag));
-        return true;
     }
+
+    // Makes room in a full slot: half its blocks, the largest first, go back
+    // to the system heap (unmarked in markedMap when it is given), so that a
+    // burst of one class does not keep the others out for good.
+    void Trim(int slot, OwnershipMap* markedMap);
 
     // Bytes of the slot's heap come or go, with their block when it did not
     // pass through Pop or Push.
@@ -112,14 +122,16 @@ public:
     // The slot's bytes and blocks over every thread, live or gone.
     static void SlotTotals(int slot, size_t& bytes, size_t& blocks);
 
-    // The most blocks a class keeps: at most 4 KB of each, and never more than 64.
-    static int ClassLimit(int c) { return 256 / c < 64 ? 256 / c : 64; }
+    // The most blocks a slot keeps, over all its classes (at most 64 KB).
+    static const uint32_t kSlotLimit = 128;
 
 private:
     ThreadHeapCache();
     // Gives every cached block back to the system heap, unmarking it in its
     // heap's map where that heap still lives.
     void Flush(OwnershipMap* const* markedMaps);
+    // Gives up to count of the slot's blocks back to the system heap; returns how many.
+    uint32_t GiveBack(int slot, uint32_t count, OwnershipMap* markedMap);
 
     // Counters written by their thread only; others read them. A thread that
     // frees another thread's block lowers its own counter, so one thread's
@@ -140,8 +152,8 @@ private:
     struct Slot
     {
         void* heads[kLargestClass + 1] = {};
-        // Blocks each class may still take: its limit less the blocks it holds.
-        std::atomic<uint8_t> room[kLargestClass + 1] = {};
+        // Blocks the slot may still take: its limit less the blocks it holds.
+        std::atomic<uint32_t> room{kSlotLimit};
         std::atomic<size_t> bytes{0};
         std::atomic<size_t> blocks{0};
         OwnershipMap::Hint hint;

@@ -1,5 +1,5 @@
 // The thread caches in front of the system heap: a freed block is no longer
-// the heap's (Contains false) yet comes back out of the cache, a full class
+// the heap's (Contains false) yet comes back out of the cache, a full cache
 // overflows to the system heap, and blocks freed on other threads, attached or
 // not, keep the heap's answers and statistics right.
 #include "runtime/core/memory/AllocatorRouter.h"
@@ -78,12 +78,12 @@ TEST(ThreadHeapCache, AFreedBlockIsNotOwnedButComesBackForItsClass)
     EXPECT_EQ(baseline, heap.UsedBytes());
 }
 
-TEST(ThreadHeapCache, AFullClassSendsTheRestToTheSystemHeap)
+TEST(ThreadHeapCache, AFullCacheSendsTheRestToTheSystemHeap)
 {
     DefaultHeap& heap = TestHeap();
     size_t baseline = heap.UsedBytes();
     size_t reserved = heap.ReservedBytes();
-    const int count = ThreadHeapCache::ClassLimit(1) * 2;
+    const int count = int(ThreadHeapCache::kSlotLimit) * 2;
     std::vector<void*> blocks;
     for (int i = 0; i < count; ++i)
         blocks.push_back(heap.Allocate(16, 16));
