@@ -11,6 +11,7 @@
 #include "runtime/core/memory/QortaDefaultAllocator.h"
 #include "runtime/core/memory/StackAllocator.h"
 #include "runtime/core/memory/TLSAllocator.h"
+#include "runtime/core/memory/ThreadHeapCache.h"
 #include "runtime/core/threads/ThreadID.h"
 
 #include <cinttypes>
@@ -54,23 +55,20 @@ T* ArenaNew(Arguments... arguments)
     return new (memory) T(arguments...);
 }
 
-std::atomic<AllocatorRouter*> gRouter{nullptr};
 pthread_once_t gRouterOnce = PTHREAD_ONCE_INIT;
-
-void BuildRouter()
-{
-    InitializeMemoryLabelConstants();
-    gRouter.store(ArenaNew<AllocatorRouter>(), std::memory_order_release);
-}
 } // namespace
 
-AllocatorRouter* AllocatorRouterInstance()
+// Constant-initialised, so it is valid for allocations made by static
+// constructors that run before this file's own.
+constinit std::atomic<AllocatorRouter*> AllocatorRouter::s_Instance{nullptr};
+
+AllocatorRouter* AllocatorRouter::Build()
 {
-    AllocatorRouter* router = gRouter.load(std::memory_order_acquire);
-    if (__builtin_expect(router != nullptr, 1))
-        return router;
-    pthread_once(&gRouterOnce, BuildRouter);
-    return gRouter.load(std::memory_order_acquire);
+    pthread_once(&gRouterOnce, [] {
+        InitializeMemoryLabelConstants();
+        s_Instance.store(ArenaNew<AllocatorRouter>(), std::memory_order_release);
+    });
+    return s_Instance.load(std::memory_order_acquire);
 }
 
 int AllocatorRouter::RoundAlignment(int alignment)
@@ -289,9 +287,12 @@ void AllocatorRouter::AttachThread(int tempAllocatorSize)
     }
     if (tempAllocatorSize > 0)
         stackSize = tempAllocatorSize;
-    // Workers that start before the main thread attached get no stack: their
-    // temporary memory comes from label 0.
-    if (!m_TempAllocator || m_TempAllocator->CurrentThreadStack())
+    if (IsActive())
+        ThreadHeapCache::AttachCurrentThread();
+    // Workers that start before the main thread attached, or after it
+    // detached, get no stack: their temporary memory comes from label 0 or the
+    // fallback heap. So a thread that has a stack knows the router is active.
+    if (!m_TempAllocator || !IsActive() || m_TempAllocator->CurrentThreadStack())
         return;
     StackAllocator* stack = QORTA_NEW(StackAllocator, kMemManager)(size_t(stackSize), "ALLOC_TEMP_THREAD");
     if (stack)
@@ -303,6 +304,7 @@ void AllocatorRouter::AttachThread(int tempAllocatorSize)
 // owner instead of leaking; only the label table returns to the fallback heap.
 void AllocatorRouter::DetachThread()
 {
+    ThreadHeapCache::DetachCurrentThread();
     for (int i = 0; i < m_AllocatorCount; ++i)
         m_Allocators[i]->DetachThread();
     if (m_TempAllocator)

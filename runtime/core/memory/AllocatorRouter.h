@@ -22,6 +22,20 @@ class AllocatorRouter
 public:
     AllocatorRouter();
 
+    // The process's router, built on first use.
+    static AllocatorRouter* Instance()
+    {
+        AllocatorRouter* router = s_Instance.load(std::memory_order_acquire);
+        return __builtin_expect(router != nullptr, 1) ? router : Build();
+    }
+    // The router when it is built and active, else null: the entry points'
+    // fast paths serve only an active router.
+    static AllocatorRouter* ActiveInstance()
+    {
+        AllocatorRouter* router = s_Instance.load(std::memory_order_acquire);
+        return router && router->IsActive() ? router : nullptr;
+    }
+
     void* Allocate(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
     void Deallocate(void* pointer, MemoryLabel label);
     void* Reallocate(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
@@ -29,6 +43,8 @@ public:
     void DeallocateUnlabelled(void* pointer);
 
     BaseAllocator* AllocatorForLabel(MemoryLabel label) const;
+    // The entry points' label lookup: a built-in label (0 to 85) only.
+    BaseAllocator* BuiltinLabelAllocator(MemoryLabel label) const { return m_LabelTable[label].load(std::memory_order_relaxed); }
     BaseAllocator* FindAllocatorOwningPointer(const void* pointer);
 
     // Every engine thread attaches at its start (temporary stack size, 0 for
@@ -57,6 +73,9 @@ public:
     static int RoundAlignment(int alignment);
 
 private:
+    static AllocatorRouter* Build();
+    static std::atomic<AllocatorRouter*> s_Instance;
+
     void InitializeDefaultAllocators();
     void MapDefaultLabels();
 
@@ -84,7 +103,7 @@ private:
     CustomLabel m_CustomLabels[kMaxCustomLabels] = {};
 };
 
-AllocatorRouter* AllocatorRouterInstance();
+inline AllocatorRouter* AllocatorRouterInstance() { return AllocatorRouter::Instance(); }
 
 // Writes the out-of-memory report (with the memory overview) to the console and
 // the log; the process goes on.

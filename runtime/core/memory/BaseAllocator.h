@@ -43,6 +43,24 @@ public:
     virtual void DetachThread() {}
     virtual void PerFrameUpdate(int) {}
 
+    // The heaps over the system heap have inline fast paths that the entry
+    // points call without the virtual dispatch; this says which one serves.
+    enum FastPath : uint8_t
+    {
+        kNoFastPath,
+        kDefaultHeapFastPath,
+        kNewDeleteFastPath,
+    };
+    FastPath GetFastPath() const { return m_FastPath; }
+    // What a fast free found: freed, certainly not this allocator's block, or
+    // unknown (the full path decides).
+    enum FastFree
+    {
+        kFastFreeUnknown,
+        kFastFreeDone,
+        kFastFreeNotOwned,
+    };
+
 protected:
     // Counters that several threads change at once.
     void AddBlockShared(size_t size, size_t overhead)
@@ -76,6 +94,7 @@ protected:
     }
 
     const char* m_Name;
+    FastPath m_FastPath = kNoFastPath;
     std::atomic<size_t> m_UsedBytes{0};
     std::atomic<size_t> m_ReservedBytes{0};
     std::atomic<size_t> m_OverheadBytes{0};

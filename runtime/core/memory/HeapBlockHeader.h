@@ -44,6 +44,23 @@ inline Word HeaderOf(const void* user)
 
 inline size_t SizeOf(const void* user) { return HeaderOf(user) >> 1; }
 
+// A block that a heap keeps in a thread cache carries the size field of all
+// ones, which no live block can have; it keeps its pad.
+const Word kCachedSize = ~Word(0) >> 1;
+inline bool IsCached(const void* user) { return (HeaderOf(user) >> 1) == kCachedSize; }
+inline void MarkCached(void* user)
+{
+    Word header = (kCachedSize << 1) | (HeaderOf(user) & 1);
+    memcpy(static_cast<char*>(user) - sizeof(Word), &header, sizeof(header));
+}
+
+// Gives a placed block a new size, keeping its pad.
+inline void SetSize(void* user, size_t size)
+{
+    Word header = (Word(size) << 1) | (HeaderOf(user) & 1);
+    memcpy(static_cast<char*>(user) - sizeof(Word), &header, sizeof(header));
+}
+
 inline size_t PadOf(const void* user)
 {
     if ((HeaderOf(user) & 1) == 0)

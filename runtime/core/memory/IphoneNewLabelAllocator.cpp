@@ -2,23 +2,44 @@
 // by posix_memalign since plain malloc only guarantees 16 bytes.
 #include "runtime/core/memory/IphoneNewLabelAllocator.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
 static const size_t kSystemAlignment = 16;
 
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name), m_Slot(ThreadHeapCache::AcquireSlot(ThreadHeapCache::kSystemBlocks))
+{
+    if (m_Slot >= 0)
+        m_FastPath = kNewDeleteFastPath;
+}
+
 void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
 {
-    void* block = nullptr;
     if (size_t(alignment) <= kSystemAlignment)
+    {
+        if (void* block = TryAllocateFast(size))
+            return block;
+    }
+    ThreadHeapCache* cache = CurrentCache();
+    void* block = nullptr;
+    uint8_t tag = ThreadHeapCache::TagForUsable(size);
+    if (cache && size_t(alignment) <= kSystemAlignment && size <= ThreadHeapCache::LargestCachedBytes())
+    {
+        // Room for the whole class, so that any request of the class fits the
+        // block when it comes back through the cache.
+        int c = ThreadHeapCache::ClassFor(size);
+        tag = uint8_t(c);
+        block = cache->Pop(m_Slot, c);
+        if (!block)
+            block = malloc(ThreadHeapCache::ClassBytes(c));
+    }
+    else if (size_t(alignment) <= kSystemAlignment)
         block = malloc(size);
     else if (posix_memalign(&block, size_t(alignment), size) != 0)
         block = nullptr;
     if (!block)
         return nullptr;
-    size_t nodeBytes = 0;
-    if (!m_Owned.Set(block, nodeBytes))
+    if (!Mark(cache, block, tag))
     {
         free(block);
         return nullptr;
@@ -41,15 +62,15 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, int alignmen
         Deallocate(block);
         return moved;
     }
-    m_Owned.Clear(block);
+    ThreadHeapCache* cache = CurrentCache();
+    uint8_t oldTag = m_Owned.TestAndClear(block, Hint(cache));
     void* moved = realloc(block, size);
-    size_t nodeBytes = 0;
     if (!moved)
     {
-        m_Owned.Set(block, nodeBytes);
+        Mark(cache, block, oldTag ? oldTag : ThreadHeapCache::kUncachedTag);
         return nullptr;
     }
-    if (!m_Owned.Set(moved, nodeBytes))
+    if (!Mark(cache, moved, ThreadHeapCache::TagForUsable(size)))
     {
         free(moved);
         return nullptr;
@@ -61,19 +82,42 @@ void IphoneNewLabelAllocator::Deallocate(void* block)
 {
     if (!block)
         return;
-    m_Owned.Clear(block);
-    free(block);
+    ThreadHeapCache* cache = CurrentCache();
+    Release(cache, block, m_Owned.TestAndClear(block, Hint(cache)));
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* block)
 {
-    if (!m_Owned.TestAndClear(block))
+    FastFree fast = TryDeallocateFast(block);
+    if (fast != kFastFreeUnknown)
+        return fast == kFastFreeDone;
+    ThreadHeapCache* cache = CurrentCache();
+    uint8_t tag = m_Owned.TestAndClear(block, Hint(cache));
+    if (!tag)
         return false;
-    free(block);
+    Release(cache, block, tag);
     return true;
 }
 
 size_t IphoneNewLabelAllocator::MallocSize(const void* pointer) const
 {
     return m_Owned.Test(pointer) ? malloc_usable_size(const_cast<void*>(pointer)) : 0;
+}
+
+bool IphoneNewLabelAllocator::Mark(ThreadHeapCache* cache, void* block, uint8_t tag)
+{
+    size_t nodeBytes = 0;
+    return m_Owned.Set(block, tag, nodeBytes, Hint(cache));
+}
+
+void IphoneNewLabelAllocator::Release(ThreadHeapCache* cache, void* block, uint8_t tag)
+{
+    if (cache && tag != 0 && tag <= ThreadHeapCache::kLargestClass)
+    {
+        if (!cache->HasRoom(m_Slot, tag))
+            cache->Trim(m_Slot, nullptr);
+        cache->PushChecked(m_Slot, block, tag);
+        return;
+    }
+    free(block);
 }

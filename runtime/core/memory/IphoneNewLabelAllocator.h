@@ -1,15 +1,20 @@
 // The system-heap allocator behind operator new ("IOS new_delete", label 2).
-// It keeps no statistics; an address bitmap answers whether a pointer is one of
+// It keeps no statistics; an ownership map answers whether a pointer is one of
 // its blocks, since the system heap cannot be asked about foreign pointers.
+// Small blocks of attached threads go through the thread's cache of system
+// blocks.
 #pragma once
 
-#include "runtime/core/memory/AddressBitmap.h"
 #include "runtime/core/memory/BaseAllocator.h"
+#include "runtime/core/memory/OwnershipMap.h"
+#include "runtime/core/memory/ThreadHeapCache.h"
+
+#include <cstdlib>
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:
-    explicit IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+    explicit IphoneNewLabelAllocator(const char* name);
 
     void* Allocate(size_t size, int alignment) override;
     void* Reallocate(void* block, size_t size, int alignment) override;
@@ -20,6 +25,56 @@ public:
     // Usable bytes of one of its blocks; 0 for any other pointer.
     size_t MallocSize(const void* pointer) const;
 
+    // The fast paths, inline for the entry points (alignment 16 or less): a
+    // cached block of the calling thread (its map leaf found through the
+    // thread's hint), and its return to the cache. They call nothing, so that
+    // the entry points need no stack frame; null or kFastFreeUnknown sends the
+    // request down the full path, which walks the map and renews the hint.
+    __attribute__((always_inline)) void* TryAllocateFast(size_t size)
+    {
+        ThreadHeapCache* cache = CurrentCache();
+        if (!cache || size > ThreadHeapCache::LargestCachedBytes())
+            return nullptr;
+        int c = ThreadHeapCache::ClassFor(size);
+        void* block = cache->Pop(m_Slot, c);
+        if (!block)
+            return nullptr;
+        OwnershipMap::Hint& hint = cache->MapHint(m_Slot);
+        std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
+        if (!cell)
+        {
+            cache->Push(m_Slot, block, uint8_t(c));
+            return nullptr;
+        }
+        cell->store(uint8_t(c), std::memory_order_relaxed);
+        return block;
+    }
+    __attribute__((always_inline)) FastFree TryDeallocateFast(void* block)
+    {
+        ThreadHeapCache* cache = CurrentCache();
+        if (!cache)
+            return kFastFreeUnknown;
+        OwnershipMap::Hint& hint = cache->MapHint(m_Slot);
+        std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
+        if (!cell)
+            return kFastFreeUnknown;
+        uint8_t tag = cell->load(std::memory_order_relaxed);
+        if (!tag)
+            return kFastFreeNotOwned;
+        if (!cache->HasRoom(m_Slot, tag))
+            return kFastFreeUnknown;
+        cell->store(0, std::memory_order_relaxed);
+        cache->PushChecked(m_Slot, block, tag);
+        return kFastFreeDone;
+    }
+
 private:
-    AddressBitmap m_Owned;
+    ThreadHeapCache* CurrentCache() const { return m_Slot >= 0 ? ThreadHeapCache::Current() : nullptr; }
+    OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache ? &cache->MapHint(m_Slot) : nullptr; }
+    bool Mark(ThreadHeapCache* cache, void* block, uint8_t tag);
+    void Release(ThreadHeapCache* cache, void* block, uint8_t tag);
+
+    OwnershipMap m_Owned;
+    // Its slot in the thread caches, for the map hint only (it keeps no statistics).
+    const int m_Slot;
 };

@@ -1,23 +1,123 @@
-// The engine's allocation entry points, thin forwards to the router, and the
-// replacements of the global operator new and delete. Those live here, in the
-// file every engine program links, because a sanitizer runtime's own operator
+// The engine's allocation entry points and the replacements of the global
+// operator new and delete. The common requests (alignment 16, a built-in label,
+// the temporary label's bump) are served here without the router's full path;
+// everything else goes through the router. operator new lives in this file,
+// which every engine program links, because a sanitizer runtime's own operator
 // new would otherwise satisfy the linker before a separate file got pulled in.
 #include "runtime/core/memory/MemoryManager.h"
 
 #include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/BaseAllocator.h"
+#include "runtime/core/memory/IphoneNewLabelAllocator.h"
+#include "runtime/core/memory/LowLevelAllocator.h"
+#include "runtime/core/memory/QortaDefaultAllocator.h"
+#include "runtime/core/memory/StackAllocator.h"
+#include "runtime/core/memory/TLSAllocator.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <new>
 
+namespace
+{
+typedef QortaDefaultAllocator<LowLevelAllocator> DefaultHeap;
+
+// The router's own steps for a request of alignment 16 (or less, which rounds
+// to 16) under a built-in label while the router is active; anything else
+// takes the router's full path. Kept out of line so that the fast paths in the
+// entry points need no stack frame.
+__attribute__((noinline)) void* AllocateLabelled(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    AllocatorRouter* router = AllocatorRouterInstance();
+    if (alignment <= 16 && uint32_t(label) < uint32_t(kMemLabelCount) && label != kMemTempAlloc && router->IsActive())
+    {
+        void* block = router->BuiltinLabelAllocator(label)->Allocate(size, 16);
+        if (__builtin_expect(block == nullptr, 0) && !(options & kAllocateOptionReturnNullIfOutOfMemory))
+            ReportOutOfMemory(size, 16, label, line, file);
+        return block;
+    }
+    return router->Allocate(size, alignment, label, options, file, line);
+}
+
+// The heaps' cached blocks: a built-in label while the router is active.
+__attribute__((noinline)) void* AllocateFromHeap(size_t size, MemoryLabel label, int options, const char* file, int line)
+{
+    if (AllocatorRouter* router = AllocatorRouter::ActiveInstance())
+    {
+        BaseAllocator* allocator = router->BuiltinLabelAllocator(label);
+        void* block = nullptr;
+        if (allocator->GetFastPath() == BaseAllocator::kDefaultHeapFastPath)
+            block = static_cast<DefaultHeap*>(allocator)->TryAllocateFast(size);
+        else if (allocator->GetFastPath() == BaseAllocator::kNewDeleteFastPath)
+            block = static_cast<IphoneNewLabelAllocator*>(allocator)->TryAllocateFast(size);
+        if (block)
+            return block;
+    }
+    return AllocateLabelled(size, 16, label, options, file, line);
+}
+
+// The temporary label's bump, inline here so that it needs no stack frame; a
+// thread has a stack only while the router is active (threads attach after
+// the main thread and detach before it).
+__attribute__((always_inline)) inline void* AllocateInline(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    if (alignment <= 16)
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (StackAllocator* stack = TLSAllocator<StackAllocator>::CurrentThreadStack())
+            {
+                if (void* block = stack->TryAllocateInBuffer(size, 16))
+                    return block;
+            }
+        }
+        else if (uint32_t(label) < uint32_t(kMemLabelCount))
+            return AllocateFromHeap(size, label, options, file, line);
+    }
+    return AllocateLabelled(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeLabelled(void* pointer, MemoryLabel label)
+{
+    AllocatorRouter* router = AllocatorRouterInstance();
+    if (label != kMemTempAlloc && uint32_t(label) < uint32_t(kMemLabelCount) && router->IsActive())
+    {
+        if (!router->BuiltinLabelAllocator(label)->TryDeallocate(pointer))
+            router->DeallocateUnlabelled(pointer);
+        return;
+    }
+    router->Deallocate(pointer, label);
+}
+
+// A built-in label's heap frees its own cached blocks in one step; a block it
+// certainly does not own goes to the owner search, as the router's free does.
+__attribute__((noinline)) void FreeToHeap(void* pointer, MemoryLabel label)
+{
+    if (AllocatorRouter* router = AllocatorRouter::ActiveInstance())
+    {
+        BaseAllocator* allocator = router->BuiltinLabelAllocator(label);
+        BaseAllocator::FastFree result = BaseAllocator::kFastFreeUnknown;
+        if (allocator->GetFastPath() == BaseAllocator::kDefaultHeapFastPath)
+            result = static_cast<DefaultHeap*>(allocator)->TryDeallocateFast(pointer);
+        else if (allocator->GetFastPath() == BaseAllocator::kNewDeleteFastPath)
+            result = static_cast<IphoneNewLabelAllocator*>(allocator)->TryDeallocateFast(pointer);
+        if (result == BaseAllocator::kFastFreeDone)
+            return;
+        if (result == BaseAllocator::kFastFreeNotOwned)
+            return router->DeallocateUnlabelled(pointer);
+    }
+    FreeLabelled(pointer, label);
+}
+} // namespace
+
 void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line)
 {
-    return AllocatorRouterInstance()->Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    return AllocateInline(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* LabelAllocAligned(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
 {
-    return AllocatorRouterInstance()->Allocate(size, alignment, label, options, file, line);
+    return AllocateInline(size, alignment, label, options, file, line);
 }
 
 void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
@@ -25,10 +125,24 @@ void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label,
     return AllocatorRouterInstance()->Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
+// The temporary label's top block is popped at once: only the calling thread's
+// stack can own it, whether or not the router is active. A built-in label's
+// allocator frees its own blocks in one step; a block it does not own goes to
+// the owner search, as the router's free does.
 void LabelFree(void* pointer, MemoryLabel label)
 {
-    if (pointer)
-        AllocatorRouterInstance()->Deallocate(pointer, label);
+    if (!pointer)
+        return;
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = TLSAllocator<StackAllocator>::CurrentThreadStack();
+        if (stack && stack->TryPopTop(pointer))
+            return;
+        return FreeLabelled(pointer, label);
+    }
+    if (uint32_t(label) < uint32_t(kMemLabelCount))
+        return FreeToHeap(pointer, label);
+    FreeLabelled(pointer, label);
 }
 
 void StartupAttachAllocatorRouter()

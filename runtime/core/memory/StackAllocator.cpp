@@ -30,7 +30,8 @@ inline int OverflowAlignment(int alignment) { return int(AlignSize(StackAlignmen
 } // namespace
 
 StackAllocator::StackAllocator(size_t capacity, const char* name)
-    : BaseAllocator(name), m_Buffer(static_cast<char*>(LowLevelAllocator::Malloc(capacity))), m_Capacity(m_Buffer ? capacity : 0)
+    : BaseAllocator(name), m_Buffer(static_cast<char*>(LowLevelAllocator::Malloc(capacity))), m_Capacity(m_Buffer ? capacity : 0),
+      m_FreeStart16(AlignUp16(m_Buffer))
 {
     m_ReservedBytes.store(m_Capacity, std::memory_order_relaxed);
 }
@@ -38,11 +39,6 @@ StackAllocator::StackAllocator(size_t capacity, const char* name)
 StackAllocator::~StackAllocator()
 {
     LowLevelAllocator::Free(m_Buffer);
-}
-
-char* StackAllocator::EndOfTop() const
-{
-    return m_Top ? m_Top + SizeOfBlock(HeaderOf(m_Top)) : m_Buffer;
 }
 
 void* StackAllocator::Allocate(size_t size, int alignment)
@@ -60,26 +56,26 @@ void* StackAllocator::Allocate(size_t size, int alignment)
     return block;
 }
 
-void StackAllocator::PopTop()
+void StackAllocator::PopMarkedFrom(char* top)
 {
-    Header* header = HeaderOf(m_Top);
-    OwnerSub(m_UsedBytes, SizeOfBlock(header));
-    OwnerSub(m_OverheadBytes, sizeof(Header));
-    m_Top = header->previousTop;
-    while (m_Top)
+    while (top)
     {
-        Header* below = HeaderOf(m_Top);
+        Header* below = HeaderOf(top);
         size_t word = below->sizeAndFlags.load(std::memory_order_acquire);
         if ((word & kFreedBit) == 0)
-            break;
+        {
+            SetTop(top, top + ((word & ~kFreedElsewhereBit) >> 1));
+            return;
+        }
         // A block freed by another thread is still counted: its owner settles it here.
         if (word & kFreedElsewhereBit)
         {
             OwnerSub(m_UsedBytes, SizeOfBlock(below));
             OwnerSub(m_OverheadBytes, sizeof(Header));
         }
-        m_Top = below->previousTop;
+        top = below->previousTop;
     }
+    SetTop(nullptr, m_Buffer);
 }
 
 BaseAllocator* StackAllocator::OverflowAllocator(const void* block) const
@@ -155,6 +151,8 @@ void* StackAllocator::Reallocate(void* block, size_t size, int alignment)
     {
         size_t word = header->sizeAndFlags.load(std::memory_order_relaxed);
         header->sizeAndFlags.store((size << 1) | (word & kFreedBit), std::memory_order_relaxed);
+        if (block == m_Top)
+            SetTop(m_Top, m_Top + size);
         OwnerSub(m_UsedBytes, oldSize);
         OwnerAdd(m_UsedBytes, size);
         if (m_UsedBytes.load(std::memory_order_relaxed) > m_PeakUsedBytes.load(std::memory_order_relaxed))
@@ -193,6 +191,7 @@ bool StackAllocator::SetCapacity(size_t capacity)
     LowLevelAllocator::Free(m_Buffer);
     m_Buffer = buffer;
     m_Capacity = capacity;
+    SetTop(nullptr, buffer);
     m_ReservedBytes.store(capacity, std::memory_order_relaxed);
     return true;
 }

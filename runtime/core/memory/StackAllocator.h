@@ -22,34 +22,36 @@ public:
     size_t BlockSize(const void* block) const override;
     void PerFrameUpdate(int argument) override;
 
-    // The hot path, inline for the router: a block from the buffer, or null
-    // when it does not fit. The alignment is a power of two of at least 8.
+    // The hot path, inline for the entry points: a block from the buffer, or
+    // null when it does not fit. The alignment is a power of two of at least 8.
     void* TryAllocateInBuffer(size_t size, size_t alignment)
     {
-        char* end = m_Top ? m_Top + SizeOfBlock(HeaderOf(m_Top)) : m_Buffer;
-        char* start = end + ((0 - reinterpret_cast<uintptr_t>(end)) & (alignment - 1));
-        size_t headerSpace = (sizeof(Header) + alignment - 1) & ~(alignment - 1);
-        size_t offset = size_t(start - m_Buffer);
-        if (!m_Buffer || offset >= m_Capacity || m_Capacity - offset < ((size + headerSpace + alignment - 1) & ~(alignment - 1)))
-            return nullptr;
-        char* user = start + headerSpace;
-        Header* header = reinterpret_cast<Header*>(user - sizeof(Header));
-        header->previousTop = m_Top;
-        header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
-        m_Top = user;
-        size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
-        m_UsedBytes.store(used, std::memory_order_relaxed);
-        OwnerAdd(m_OverheadBytes, sizeof(Header));
-        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
-            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
-        return user;
+        if (alignment == 16)
+            return TryPush(m_FreeStart16, 16, size);
+        char* end = EndOfTop();
+        return TryPush(end + ((0 - reinterpret_cast<uintptr_t>(end)) & (alignment - 1)), alignment, size);
     }
     // Frees the top block (and the marked blocks below it); false for others.
     bool TryPopTop(const void* block)
     {
         if (block != m_Top || !block)
             return false;
-        PopTop();
+        // Works from the caller's pointer rather than m_Top, so that one pop
+        // does not wait on the previous one's stores.
+        Header* header = HeaderOf(block);
+        OwnerSub(m_UsedBytes, SizeOfBlock(header));
+        OwnerSub(m_OverheadBytes, sizeof(Header));
+        char* below = header->previousTop;
+        if (below)
+        {
+            size_t word = HeaderOf(below)->sizeAndFlags.load(std::memory_order_acquire);
+            if ((word & kFreedBit) == 0)
+            {
+                SetTop(below, below + ((word & ~kFreedElsewhereBit) >> 1));
+                return true;
+            }
+        }
+        PopMarkedFrom(below);
         return true;
     }
 
@@ -97,13 +99,53 @@ private:
     {
         return (header->sizeAndFlags.load(std::memory_order_relaxed) & ~kFreedElsewhereBit) >> 1;
     }
-    char* EndOfTop() const;
-    void PopTop();
+    static char* AlignUp16(char* pointer) { return pointer + ((0 - reinterpret_cast<uintptr_t>(pointer)) & 15); }
+
+    // start is aligned to the alignment; the block's header space is its
+    // header rounded up to the alignment.
+    void* TryPush(char* start, size_t alignment, size_t size)
+    {
+        size_t headerSpace = (sizeof(Header) + alignment - 1) & ~(alignment - 1);
+        size_t offset = size_t(start - m_Buffer);
+        // The size test first, so that the rounding below cannot wrap.
+        size_t span = (size + headerSpace + alignment - 1) & ~(alignment - 1);
+        if (size > m_Capacity || offset >= m_Capacity || m_Capacity - offset < span)
+            return nullptr;
+        char* user = start + headerSpace;
+        Header* header = reinterpret_cast<Header*>(user - sizeof(Header));
+        header->previousTop = m_Top;
+        header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
+        m_Top = user;
+        // With 16 the next start follows from the span alone, which keeps the
+        // chain from one push to the next short.
+        m_FreeStart16 = alignment == 16 ? start + span : AlignUp16(user + size);
+        size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
+        m_UsedBytes.store(used, std::memory_order_relaxed);
+        OwnerAdd(m_OverheadBytes, sizeof(Header));
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        return user;
+    }
+    void SetTop(char* top, char* end)
+    {
+        m_Top = top;
+        m_FreeStart16 = AlignUp16(end);
+    }
+    char* EndOfTop() const { return m_Top ? m_Top + SizeOfBlock(HeaderOf(m_Top)) : m_Buffer; }
+    void PopTop() { TryPopTop(m_Top); }
+    // Pops the blocks from this one down that are marked freed; it becomes
+    // the top unless it is marked.
+    void PopMarkedFrom(char* top);
     BaseAllocator* OverflowAllocator(const void* block) const;
 
+    char* m_Top = nullptr;
     char* m_Buffer;
     size_t m_Capacity;
-    char* m_Top = nullptr;
+    // The end of the top block (the buffer start when empty) rounded up to 16,
+    // so that a push does not wait on the top's header. Not next to m_Top: the
+    // two stores must stay separate, since a merged vector store cannot be
+    // forwarded to the next call's loads.
+    char* m_FreeStart16;
     size_t m_OverflowBytes = 0;
     size_t m_PeakOverflowBytes = 0;
 };

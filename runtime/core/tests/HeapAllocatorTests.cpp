@@ -82,6 +82,27 @@ TEST(QortaDefaultAllocator, ReallocKeepsContentsAndOwnership)
     heap.Deallocate(grown);
 }
 
+// The layer below keeps only the head of a shrunk raw block, which a large old
+// pad would leave the kept bytes beyond.
+TEST(QortaDefaultAllocator, ShrinkingAnOverAlignedBlockKeepsItsBytes)
+{
+    DefaultHeap heap("ALLOC_TEST");
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        char* block = static_cast<char*>(heap.Allocate(100, 256));
+        ASSERT_NE(nullptr, block);
+        for (int b = 0; b < 100; ++b)
+            block[b] = char(b + i);
+        char* shrunk = static_cast<char*>(heap.Reallocate(block, 24, 16));
+        ASSERT_NE(nullptr, shrunk);
+        for (int b = 0; b < 24; ++b)
+            EXPECT_EQ(char(b + i), shrunk[b]) << b;
+        EXPECT_EQ(24u, heap.UsedBytes());
+        heap.Deallocate(shrunk);
+    }
+}
+
 TEST(QortaDefaultAllocator, FailingSystemGivesNullWithoutAccounting)
 {
     QortaDefaultAllocator<FailingLowLevelAllocator> heap("ALLOC_FAILING");
