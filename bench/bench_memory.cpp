@@ -71,14 +71,3 @@ void BM_SystemMallocFree(benchmark::State& state)
 
 BENCHMARK(BM_SystemMallocFree)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LabelAllocFree)->ArgName("label")->Arg(kMemDefault)->Arg(kMemNewDelete)->Arg(kMemBaseObject)->Arg(kMemTempAlloc)->Threads(1)->Threads(8)->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownDetachAllocatorRouter();
-    return 0;
-}
