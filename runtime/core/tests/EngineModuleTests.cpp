@@ -10,7 +10,9 @@ std::string gCalls;
 void AppendedClasses(void*) { gCalls += "appended "; }
 void AppendingClasses(void* context)
 {
-    gCalls += std::string(static_cast<const char*>(context)) + " ";
+    // The record stays in the process-wide table, so later tests' class
+    // registrations (with no context) call it too.
+    gCalls += std::string(context != nullptr ? static_cast<const char*>(context) : "") + " ";
     static bool appended = false;
     if (!appended)
     {
