@@ -30,8 +30,12 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
         int c = ThreadHeapCache::ClassFor(size);
         tag = uint8_t(c);
         block = cache->Pop(m_Slot, c);
-        if (!block)
-            block = malloc(ThreadHeapCache::ClassBytes(c));
+        if (block)
+        {
+            CachedCell(block)->store(tag, std::memory_order_relaxed);
+            return block;
+        }
+        block = malloc(ThreadHeapCache::ClassBytes(c));
     }
     else if (size_t(alignment) <= kSystemAlignment)
         block = malloc(size);
@@ -83,7 +87,9 @@ void IphoneNewLabelAllocator::Deallocate(void* block)
     if (!block)
         return;
     ThreadHeapCache* cache = CurrentCache();
-    Release(cache, block, m_Owned.TestAndClear(block, Hint(cache)));
+    std::atomic<uint8_t>* cell = nullptr;
+    uint8_t tag = Unmark(cache, block, cell);
+    Release(cache, block, tag, cell);
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* block)
@@ -92,10 +98,11 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* block)
     if (fast != kFastFreeUnknown)
         return fast == kFastFreeDone;
     ThreadHeapCache* cache = CurrentCache();
-    uint8_t tag = m_Owned.TestAndClear(block, Hint(cache));
+    std::atomic<uint8_t>* cell = nullptr;
+    uint8_t tag = Unmark(cache, block, cell);
     if (!tag)
         return false;
-    Release(cache, block, tag);
+    Release(cache, block, tag, cell);
     return true;
 }
 
@@ -110,13 +117,22 @@ bool IphoneNewLabelAllocator::Mark(ThreadHeapCache* cache, void* block, uint8_t 
     return m_Owned.Set(block, tag, nodeBytes, Hint(cache));
 }
 
-void IphoneNewLabelAllocator::Release(ThreadHeapCache* cache, void* block, uint8_t tag)
+uint8_t IphoneNewLabelAllocator::Unmark(ThreadHeapCache* cache, void* block, std::atomic<uint8_t>*& cell)
+{
+    cell = m_Owned.CellOf(block, Hint(cache));
+    uint8_t tag = cell ? cell->load(std::memory_order_relaxed) : 0;
+    if (tag)
+        cell->store(0, std::memory_order_relaxed);
+    return tag;
+}
+
+void IphoneNewLabelAllocator::Release(ThreadHeapCache* cache, void* block, uint8_t tag, std::atomic<uint8_t>* cell)
 {
     if (cache && tag != 0 && tag <= ThreadHeapCache::kLargestClass)
     {
         if (!cache->HasRoom(m_Slot, tag))
             cache->Trim(m_Slot, nullptr);
-        cache->PushChecked(m_Slot, block, tag);
+        Keep(cache, block, tag, cell);
         return;
     }
     free(block);

@@ -26,10 +26,11 @@ public:
     size_t MallocSize(const void* pointer) const;
 
     // The fast paths, inline for the entry points (alignment 16 or less): a
-    // cached block of the calling thread (its map leaf found through the
-    // thread's hint), and its return to the cache. They call nothing, so that
-    // the entry points need no stack frame; null or kFastFreeUnknown sends the
-    // request down the full path, which walks the map and renews the hint.
+    // cached block of the calling thread, marked through the map cell that it
+    // carries, and its return to the cache (its map leaf found through the
+    // thread's hint). They call nothing, so that the entry points need no stack
+    // frame; null or kFastFreeUnknown sends the request down the full path,
+    // which walks the map and renews the hint.
     __attribute__((always_inline)) void* TryAllocateFast(size_t size)
     {
         ThreadHeapCache* cache = CurrentCache();
@@ -39,14 +40,7 @@ public:
         void* block = cache->Pop(m_Slot, c);
         if (!block)
             return nullptr;
-        OwnershipMap::Hint& hint = cache->MapHint(m_Slot);
-        std::atomic<uint8_t>* cell = OwnershipMap::HintedCell(block, hint);
-        if (!cell)
-        {
-            cache->Push(m_Slot, block, uint8_t(c));
-            return nullptr;
-        }
-        cell->store(uint8_t(c), std::memory_order_relaxed);
+        CachedCell(block)->store(uint8_t(c), std::memory_order_relaxed);
         return block;
     }
     __attribute__((always_inline)) FastFree TryDeallocateFast(void* block)
@@ -64,7 +58,7 @@ public:
         if (!cache->HasRoom(m_Slot, tag))
             return kFastFreeUnknown;
         cell->store(0, std::memory_order_relaxed);
-        cache->PushChecked(m_Slot, block, tag);
+        Keep(cache, block, tag, cell);
         return kFastFreeDone;
     }
 
@@ -72,7 +66,20 @@ private:
     ThreadHeapCache* CurrentCache() const { return m_Slot >= 0 ? ThreadHeapCache::Current() : nullptr; }
     OwnershipMap::Hint* Hint(ThreadHeapCache* cache) const { return cache ? &cache->MapHint(m_Slot) : nullptr; }
     bool Mark(ThreadHeapCache* cache, void* block, uint8_t tag);
-    void Release(ThreadHeapCache* cache, void* block, uint8_t tag);
+    // Clears the block's mark and returns its tag (0 when not ours) and its cell.
+    uint8_t Unmark(ThreadHeapCache* cache, void* block, std::atomic<uint8_t>*& cell);
+    void Release(ThreadHeapCache* cache, void* block, uint8_t tag, std::atomic<uint8_t>* cell);
+
+    // A cached block is unmarked, so that Contains stays exact with no header,
+    // and carries its map cell in its second word: taking it out again is a
+    // list pop and one byte store, with no map walk. Map nodes live as long as
+    // the map, and a slot's blocks are handed out only while its heap lives.
+    static std::atomic<uint8_t>*& CachedCell(void* block) { return static_cast<std::atomic<uint8_t>**>(block)[1]; }
+    void Keep(ThreadHeapCache* cache, void* block, uint8_t tag, std::atomic<uint8_t>* cell)
+    {
+        CachedCell(block) = cell;
+        cache->PushChecked(m_Slot, block, tag);
+    }
 
     OwnershipMap m_Owned;
     // Its slot in the thread caches, for the map hint only (it keeps no statistics).

@@ -51,6 +51,8 @@ public:
             cell->store(0, std::memory_order_relaxed);
         return tag;
     }
+    // The address's cell, or null when no address of its leaf was ever marked.
+    std::atomic<uint8_t>* CellOf(const void* address, Hint* hint = nullptr) const { return Cell(reinterpret_cast<uintptr_t>(address), hint); }
     // The address's cell when the hint holds its leaf, else null; the fast paths
     // of the heaps try this first and leave the walk to their slow paths.
     static std::atomic<uint8_t>* HintedCell(const void* pointer, const Hint& hint)

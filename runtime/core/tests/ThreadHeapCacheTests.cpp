@@ -230,3 +230,110 @@ TEST(ThreadHeapCacheConcurrency, ThreadsSwappingBlocksThroughTheRouter)
         worker.join();
     EXPECT_EQ(baseline, heap->UsedBytes());
 }
+
+namespace
+{
+IphoneNewLabelAllocator& NewDeleteHeap()
+{
+    return *static_cast<IphoneNewLabelAllocator*>(AllocatorRouterInstance()->AllocatorForLabel(kMemNewDelete));
+}
+} // namespace
+
+TEST(ThreadHeapCache, CachedNewDeleteBlocksAreNotOwnedAndComeBackOwned)
+{
+    IphoneNewLabelAllocator& heap = NewDeleteHeap();
+    // The entry points' fast path and the allocator's own path both hand a
+    // cached block out again; either way it is exactly owned once live.
+    struct Case
+    {
+        const char* name;
+        bool entryPoints;
+    } cases[] = {{"entry points", true}, {"allocator", false}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        auto allocate = [&](size_t size) {
+            return static_cast<char*>(test.entryPoints ? LabelAlloc(size, kMemNewDelete, 16, __FILE__, __LINE__) : heap.Allocate(size, 16));
+        };
+        auto release = [&](void* block) {
+            if (test.entryPoints)
+                LabelFree(block, kMemNewDelete);
+            else
+                heap.Deallocate(block);
+        };
+        for (size_t size : {size_t(1), size_t(16), size_t(40), ThreadHeapCache::LargestCachedBytes()})
+        {
+            SCOPED_TRACE(size);
+            char* block = allocate(size);
+            ASSERT_NE(nullptr, block);
+            Fill(block, size, 7);
+            release(block);
+            for (const char* pointer : {block, block + 8})
+                EXPECT_FALSE(heap.Contains(pointer)) << "cached: " << pointer - block;
+            EXPECT_EQ(0u, heap.MallocSize(block));
+            EXPECT_FALSE(heap.TryDeallocate(block)) << "a second free is refused";
+
+            char* again = allocate(ThreadHeapCache::ClassBytes(ThreadHeapCache::ClassFor(size)));
+            EXPECT_EQ(block, again) << "same class: the cached block";
+            EXPECT_TRUE(heap.Contains(again));
+            EXPECT_TRUE(heap.Contains(again + 8));
+            EXPECT_FALSE(heap.Contains(again + 16));
+            EXPECT_GE(heap.MallocSize(again), ThreadHeapCache::ClassBytes(ThreadHeapCache::ClassFor(size)));
+            Fill(again, ThreadHeapCache::ClassBytes(ThreadHeapCache::ClassFor(size)), 9);
+            release(again);
+            EXPECT_FALSE(heap.Contains(again));
+        }
+    }
+}
+
+TEST(ThreadHeapCacheConcurrency, NewDeleteBlocksCachedOnAnotherThreadServeThatThread)
+{
+    IphoneNewLabelAllocator& heap = NewDeleteHeap();
+    const int count = 48;
+    std::vector<void*> mine(count);
+    for (int i = 0; i < count; ++i)
+    {
+        mine[i] = LabelAlloc(SizeOf(i), kMemNewDelete, 16, __FILE__, __LINE__);
+        Fill(mine[i], SizeOf(i), i);
+    }
+    // An attached thread frees them into its cache, takes them out again for
+    // requests of the same sizes, and frees them once more; a plain thread
+    // frees them to the system heap.
+    for (bool attached : {true, false})
+    {
+        SCOPED_TRACE(attached ? "attached thread" : "plain thread");
+        std::vector<void*> theirs(count);
+        OnThread(attached, [&] {
+            for (int i = count - 1; i >= 0; --i)
+            {
+                EXPECT_TRUE(Holds(mine[i], SizeOf(i), i)) << i;
+                LabelFree(mine[i], kMemNewDelete);
+                EXPECT_FALSE(heap.Contains(mine[i])) << i;
+            }
+            int reused = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                theirs[i] = LabelAlloc(SizeOf(i), kMemNewDelete, 16, __FILE__, __LINE__);
+                EXPECT_TRUE(heap.Contains(theirs[i])) << i;
+                for (void* old : mine)
+                    reused += old == theirs[i];
+                Fill(theirs[i], SizeOf(i), i + 1);
+            }
+            if (attached)
+            {
+                EXPECT_EQ(count, reused) << "an attached thread reuses every block it cached";
+            }
+            for (int i = 0; i < count; ++i)
+                LabelFree(theirs[i], kMemNewDelete);
+        });
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(heap.Contains(theirs[i])) << "gone with the thread's cache: " << i;
+        for (int i = 0; i < count; ++i)
+        {
+            mine[i] = LabelAlloc(SizeOf(i), kMemNewDelete, 16, __FILE__, __LINE__);
+            Fill(mine[i], SizeOf(i), i);
+        }
+    }
+    for (void* block : mine)
+        LabelFree(block, kMemNewDelete);
+}
