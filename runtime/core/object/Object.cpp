@@ -101,6 +101,15 @@ void SetScriptingWrapperBinding(const ScriptingWrapperBinding* binding)
 
 const ScriptingWrapperBinding& GetScriptingWrapperBinding() { return *gWrapperBinding; }
 
+Object* ManagedObjectToNative2(ScriptingObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (Object* cached = gWrapperBinding->cachedPointerOf(wrapper))
+        return cached;
+    return Object::InstanceIDToObjectLocked(gWrapperBinding->instanceIDOf(wrapper));
+}
+
 void SetObjectPersistence(ObjectPersistence* persistence) { gPersistence = persistence; }
 ObjectPersistence* GetObjectPersistence() { return gPersistence; }
 

@@ -32,3 +32,8 @@ struct NativeWrapperFields
 // Null restores the built-in binding.
 void SetScriptingWrapperBinding(const ScriptingWrapperBinding* binding);
 const ScriptingWrapperBinding& GetScriptingWrapperBinding();
+
+// The native object behind a managed wrapper: its cached pointer, else the live
+// engine object of its instance ID; null for a null wrapper or when neither
+// names a live object.
+Object* ManagedObjectToNative2(ScriptingObject* wrapper);

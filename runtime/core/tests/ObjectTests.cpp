@@ -204,6 +204,29 @@ TEST_F(ObjectLifetime, CompareBaseObjectsTreatsDestroyedObjectsAsNull)
         EXPECT_EQ(CompareBaseObjects(c.a, c.b), c.equal) << c.name;
 }
 
+TEST_F(ObjectLifetime, ManagedWrappersLeadToTheirNativeObjects)
+{
+    Object* object = NewTestObject<Object>(kClassTestReceiver);
+    Object* doomed = NewTestObject<Object>(kClassTestReceiver);
+    int doomedID = doomed->GetInstanceID();
+    DestroyObjectNoChecks(doomed);
+
+    NativeWrapperFields cached{0, object};
+    NativeWrapperFields byID{object->GetInstanceID(), nullptr};
+    NativeWrapperFields destroyed{doomedID, nullptr};
+    NativeWrapperFields unknown{123456, nullptr};
+    auto W = [](NativeWrapperFields& w) { return reinterpret_cast<ScriptingObject*>(&w); };
+    struct Case { const char* name; ScriptingObject* wrapper; Object* expected; } cases[] = {
+        {"null wrapper", nullptr, nullptr},
+        {"cached pointer", W(cached), object},
+        {"instance ID of a live object", W(byID), object},
+        {"instance ID of a destroyed object", W(destroyed), nullptr},
+        {"unknown instance ID", W(unknown), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ManagedObjectToNative2(c.wrapper), c.expected) << c.name;
+}
+
 class ObjectMapConcurrency : public ObjectLifetime {};
 
 TEST_F(ObjectMapConcurrency, ThreadsCreateLookUpAndDestroyTheirOwnObjects)
