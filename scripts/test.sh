@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the engine and runs the whole suite:
 # every test program, then the concurrency suites again under the thread
-# sanitizer.
+# sanitizer. Each stage prints how long it took.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/setup.sh
+started=$SECONDS
+stage() {
+  local name="$1"; shift
+  local t0=$SECONDS
+  echo "== $name"
+  "$@"
+  echo "== $name: $((SECONDS - t0)) s (total $((SECONDS - started)) s)"
+}
+
+stage "setup" bash scripts/setup.sh
 
 # ccache outside the clone, keyed on paths relative to it, so a fresh clone reuses it.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/qorta-ccache}"
@@ -17,14 +26,21 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="$(nproc)"
 build="${QORTA_BUILD_DIR:-build}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "build" cmake --build "$build" -j "$jobs"
+stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # Tests whose suite name ends in "Concurrency" run real threads against each
-# other; the thread sanitizer checks them once more.
+# other; the thread sanitizer checks them once more. That pass compiles only the
+# test files holding such suites and builds only their programs (and the engine
+# they link), with line tables instead of full debug information.
 tsan="$build-tsan"
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread \
-      -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*'
-cmake --build "$tsan" -j "$jobs"
-ctest --test-dir "$tsan" --output-on-failure -j "$jobs"
+stage "configure (thread sanitizer)" \
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread \
+        -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*' -DQORTA_TEST_SOURCES_MATCHING=Concurrency \
+        '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
+mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/\1/p')
+stage "build (thread sanitizer)" cmake --build "$tsan" -j "$jobs" --target "${programs[@]}"
+stage "tests (thread sanitizer)" ctest --test-dir "$tsan" --output-on-failure -j "$jobs"
+
+echo "== all stages passed in $((SECONDS - started)) s"
