@@ -7,8 +7,11 @@
 # qorta_managed_folder(<target> FOLDER <dir> FILES <files...> [DEPENDS <targets...>])
 #   copies the files into <dir> (a "Managed" folder) together with the host
 #   runtime configuration that the class library's native helpers need.
-# qorta_managed_tests(<name> SOURCES <.cs...> [REFERENCES ...])
-#   one NUnit test assembly, run by the engine's test host as one CTest test.
+# qorta_managed_tests(<name> SOURCES <.cs...> [REFERENCES ...] [WILL_FAIL])
+#   one NUnit test assembly, run by NUnit's own runner inside the engine's test
+#   host as one CTest test that passes on the host's exit status alone (0: every
+#   test passed and at least one ran). WILL_FAIL inverts it, for an assembly
+#   whose tests fail on purpose.
 
 find_program(QORTA_MCS mcs REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -21,6 +24,15 @@ set(QORTA_MONO_CLASS_LIBRARY "${QORTA_MONO_PREFIX}/lib/mono/4.5" CACHE PATH "The
 set(QORTA_MONO_CONFIG_ROOT "/etc" CACHE PATH "Folder holding mono/config")
 file(GLOB QORTA_NUNIT_FRAMEWORK "${QORTA_MONO_PREFIX}/lib/cli/nunit.framework-*/nunit.framework.dll")
 list(GET QORTA_NUNIT_FRAMEWORK 0 QORTA_NUNIT_FRAMEWORK)
+# NUnit's own runner core (Debian's libnunit-core*-cil), loaded by the host.
+file(GLOB QORTA_NUNIT_CORE "${QORTA_MONO_PREFIX}/lib/cli/nunit.core-*/nunit.core.dll")
+file(GLOB QORTA_NUNIT_CORE_INTERFACES "${QORTA_MONO_PREFIX}/lib/cli/nunit.core.interfaces-*/nunit.core.interfaces.dll")
+if(NOT QORTA_NUNIT_CORE OR NOT QORTA_NUNIT_CORE_INTERFACES)
+  message(FATAL_ERROR "NUnit's runner core is missing: run scripts/setup.sh (libnunit-core2.6.3-cil)")
+endif()
+list(GET QORTA_NUNIT_CORE 0 QORTA_NUNIT_CORE)
+list(GET QORTA_NUNIT_CORE_INTERFACES 0 QORTA_NUNIT_CORE_INTERFACES)
+set(QORTA_MANAGED_TEST_RUNNER "${CMAKE_BINARY_DIR}/managed/host/QortaTestRunner.dll")
 
 set(QORTA_MANAGED_OUTPUT "${CMAKE_BINARY_DIR}/managed")
 
@@ -54,20 +66,23 @@ function(qorta_managed_folder target)
 endfunction()
 
 function(qorta_managed_tests name)
-  cmake_parse_arguments(A "" "" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(A "WILL_FAIL" "" "SOURCES;REFERENCES" ${ARGN})
   set(_folder "${QORTA_MANAGED_OUTPUT}/tests/${name}/Managed")
   set(_engine "${QORTA_MANAGED_OUTPUT}/engine/QortaEngine.dll")
   qorta_managed_assembly(${name}_assembly OUTPUT "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll"
     SOURCES ${A_SOURCES} REFERENCES "${_engine}" "${QORTA_NUNIT_FRAMEWORK}" ${A_REFERENCES}
     DEPENDS QortaEngine)
   qorta_managed_folder(${name}_folder FOLDER "${_folder}"
-    FILES "${_engine}" "${QORTA_NUNIT_FRAMEWORK}" "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll"
-    DEPENDS QortaEngine ${name}_assembly)
+    FILES "${_engine}" "${QORTA_NUNIT_FRAMEWORK}" "${QORTA_NUNIT_CORE}" "${QORTA_NUNIT_CORE_INTERFACES}"
+          "${QORTA_MANAGED_TEST_RUNNER}" "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll"
+    DEPENDS QortaEngine QortaTestRunner ${name}_assembly)
   # The managed world does not run under the thread sanitizer's filtered pass.
   if(QORTA_BUILD_TESTS AND NOT QORTA_TEST_FILTER)
     add_test(NAME ${name} COMMAND qorta_managed_test_host "${_folder}" "${name}.dll")
-    set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 300 ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}"
-      PASS_REGULAR_EXPRESSION "[1-9][0-9]* passed, 0 failed")
+    set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 300 ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}")
+    if(A_WILL_FAIL)
+      set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+    endif()
   endif()
 endfunction()
 

@@ -1,6 +1,8 @@
 // The engine's own Mono host for managed tests: starts the runtime as the
 // engine does, registers the test internal calls, loads the test assembly as a
-// script assembly, runs every [Test] method and prints "N passed, N failed".
+// script assembly and hands it to NUnit's own runner (ManagedTestRunner.cs) in
+// this domain, which prints the results and "N passed, N failed". The exit
+// status is the runner's: 0 only when every test passed and at least one ran.
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
 #include "managed/host/TestInternalCalls.h"
@@ -15,69 +17,24 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
-#include <mono/metadata/metadata.h>
-#include <mono/metadata/reflection.h>
-#include <mono/metadata/tokentype.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/object.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-struct TestCounts
-{
-    int passed = 0;
-    int failed = 0;
-};
+const char* const kRunnerAssembly = "QortaTestRunner.dll";
+const char* const kRunnerNamespace = "QortaEngine.Testing";
+const char* const kRunnerClass = "ManagedTestRunner";
 
-bool HasAttribute(MonoMethod* method, MonoClass* attribute)
+int Fail(const char* reason)
 {
-    return attribute != nullptr && ScriptMethodHasAttribute(method, attribute);
-}
-
-void RunTestClass(MonoClass* klass, MonoClass* testAttribute, MonoClass* setUpAttribute, TestCounts& counts)
-{
-    std::vector<ScriptingMethod> methods;
-    ScriptClassCollectMethods(klass, methods);
-    for (const ScriptingMethod& test : methods)
-    {
-        if (!HasAttribute(test.method, testAttribute))
-            continue;
-        MonoObject* fixture = nullptr;
-        if (test.isInstance)
-        {
-            fixture = ScriptObjectNew(klass);
-            ScriptObjectRunConstructor(fixture);
-        }
-        MonoObject* exception = nullptr;
-        for (const ScriptingMethod& setUp : methods)
-        {
-            if (exception == nullptr && HasAttribute(setUp.method, setUpAttribute))
-            {
-                ScriptingInvocationNoArgs call(setUp);
-                call.target = fixture;
-                call.logExceptions = 0;
-                call.Call(&exception);
-            }
-        }
-        if (exception == nullptr)
-        {
-            ScriptingInvocationNoArgs call(test);
-            call.target = fixture;
-            call.logExceptions = 0;
-            call.Call(&exception);
-        }
-        if (exception == nullptr)
-        {
-            ++counts.passed;
-            continue;
-        }
-        ++counts.failed;
-        ScriptExceptionInfo info;
-        ExtractScriptExceptionInfo(exception, info);
-        printf("FAILED %s.%s: %s\n%s\n", mono_class_get_name(klass), mono_method_get_name(test.method), info.message.c_str(),
-               info.rawStackTrace.c_str());
-    }
+    printf("0 passed, 1 failed (%s)\n", reason);
+    fflush(stdout);
+    return 1;
 }
 
 int RunTests(const EngineString& managedFolder, const char* testAssembly)
@@ -87,34 +44,31 @@ int RunTests(const EngineString& managedFolder, const char* testAssembly)
     SetBaseDirectory(slash == EngineString::npos ? EngineString(".") : managedFolder.substr(0, slash));
     manager->SetAssemblyNames({"QortaEngine.dll", "", testAssembly});
     if (manager->ReloadAssembly() != kReloadSucceeded || manager->GetImage(2) == nullptr)
-    {
-        printf("0 passed, 1 failed (the test assembly did not load)\n");
-        return 1;
-    }
+        return Fail("the test assembly did not load");
 
-    EngineString nunitPath = managedFolder + "/nunit.framework.dll";
-    MonoAssembly* nunit = mono_domain_assembly_open(mono_domain_get(), nunitPath.c_str());
-    MonoImage* nunitImage = nunit != nullptr ? mono_assembly_get_image(nunit) : nullptr;
-    MonoClass* testAttribute = ScriptClassFromName(nunitImage, "NUnit.Framework", "TestAttribute");
-    MonoClass* setUpAttribute = ScriptClassFromName(nunitImage, "NUnit.Framework", "SetUpAttribute");
-    if (testAttribute == nullptr)
-    {
-        printf("0 passed, 1 failed (NUnit's TestAttribute was not found)\n");
-        return 1;
-    }
+    EngineString runnerPath = managedFolder + "/" + kRunnerAssembly;
+    MonoAssembly* runner = mono_domain_assembly_open(mono_domain_get(), runnerPath.c_str());
+    MonoClass* runnerClass = runner != nullptr ? ScriptClassFromName(mono_assembly_get_image(runner), kRunnerNamespace, kRunnerClass) : nullptr;
+    if (runnerClass == nullptr)
+        return Fail("the NUnit runner assembly did not load");
 
-    TestCounts counts;
-    MonoImage* image = manager->GetImage(2);
-    int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
-    for (int row = 2; row <= types; ++row) // row 1 is the module's own type
-    {
-        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | (uint32_t)row);
-        if (klass != nullptr)
-            RunTestClass(klass, testAttribute, setUpAttribute, counts);
-    }
-    printf("%d passed, %d failed\n", counts.passed, counts.failed);
+    // NUnit finds the assembly the manager loaded by its path: one copy, whose
+    // internal calls resolve to the ones registered at start-up.
+    ScriptingInvocation call(runnerClass, "Run");
+    call.arguments.PushString(MakeAbsolutePath(manager->AssemblyPath(2)).c_str());
+    call.logExceptions = 0;
+    MonoObject* exception = nullptr;
+    MonoObject* result = call.Call(&exception);
     fflush(stdout);
-    return counts.failed == 0 && counts.passed > 0 ? 0 : 1;
+    if (exception != nullptr || result == nullptr)
+    {
+        ScriptExceptionInfo info;
+        if (exception != nullptr)
+            ExtractScriptExceptionInfo(exception, info);
+        printf("%s\n", info.message.c_str());
+        return Fail("the NUnit runner threw");
+    }
+    return *static_cast<int32_t*>(ScriptObjectUnbox(result));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -54,26 +55,48 @@ void RaiseArgument(MonoString* message)
 {
     ScopedNativeWork work;
     EngineString text = ScriptStringToUTF8String(message);
-    ThrowArgumentException("%s", text.c_str());
+    SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", text.c_str()));
 }
 
 // A message that expands past the exception buffer.
 void RaiseLongArgument(int length)
 {
-    ThrowArgumentException("%*s", length, "x");
+    SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%*s", length, "x"));
 }
 
 void RaiseNullReference()
 {
     ScopedNativeWork work;
-    ScriptNullCheckOrRaise(nullptr);
+    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(nullptr);
 }
 
 void RaiseQorta(MonoString* message)
 {
     EngineString text = ScriptStringToUTF8String(message);
-    ThrowQortaException("%s", text.c_str());
+    SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("%s", text.c_str()));
 }
+
+// A binding with a result: the raise leaves with the given value and the code
+// after it never runs (it would count a second time).
+int gCallsPastTheRaise = 0;
+
+int IndexOrRaise(int index, int count)
+{
+    if (index < 0 || index >= count)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("index %d outside 0..%d", index, count - 1), -1);
+    ++gCallsPastTheRaise;
+    return index;
+}
+
+// The native object behind a managed wrapper: null when the wrapper is gone.
+int NativeLengthOrRaise(MonoString* text)
+{
+    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(text, 0);
+    ++gCallsPastTheRaise;
+    return mono_string_length(text);
+}
+
+int CallsPastTheRaise() { return gCallsPastTheRaise; }
 
 int DestructorRuns() { return gDestructorRuns; }
 
@@ -96,6 +119,9 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::RaiseNullReference", (const void*)RaiseNullReference},
     {"QortaEngine.Tests.NativeCalls::RaiseQorta", (const void*)RaiseQorta},
     {"QortaEngine.Tests.NativeCalls::DestructorRuns", (const void*)DestructorRuns},
+    {"QortaEngine.Tests.NativeCalls::IndexOrRaise", (const void*)IndexOrRaise},
+    {"QortaEngine.Tests.NativeCalls::NativeLengthOrRaise", (const void*)NativeLengthOrRaise},
+    {"QortaEngine.Tests.NativeCalls::CallsPastTheRaise", (const void*)CallsPastTheRaise},
 };
 } // namespace
 

@@ -22,6 +22,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseNullReference();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RaiseQorta(string message);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int DestructorRuns();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int IndexOrRaise(int index, int count);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int NativeLengthOrRaise(string text);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int CallsPastTheRaise();
     }
 
     public class ValueTypeCallTests
@@ -112,6 +115,19 @@ namespace QortaEngine.Tests
             Assert.Throws<NullReferenceException>(() => NativeCalls.RaiseNullReference());
             QortaException qorta = Assert.Throws<QortaException>(() => NativeCalls.RaiseQorta("engine says no"));
             Assert.AreEqual("engine says no", qorta.Message);
+        }
+
+        [Test]
+        public void ARaiseLeavesTheInternalCall()
+        {
+            int before = NativeCalls.CallsPastTheRaise();
+            Assert.Throws<IndexOutOfRangeException>(() => NativeCalls.IndexOrRaise(5, 5));
+            Assert.Throws<NullReferenceException>(() => NativeCalls.NativeLengthOrRaise(null));
+            Assert.AreEqual(before, NativeCalls.CallsPastTheRaise(), "code after a raise ran");
+
+            Assert.AreEqual(4, NativeCalls.IndexOrRaise(4, 5));
+            Assert.AreEqual(3, NativeCalls.NativeLengthOrRaise("abc"));
+            Assert.AreEqual(before + 2, NativeCalls.CallsPastTheRaise());
         }
 
         [Test]

@@ -240,7 +240,12 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
             MonoImage* image = mono_image_open_from_data_with_name(buffer.data(), (uint32_t)buffer.size(), 1, &status, 0,
                                                                    absolutePath.c_str());
             if (status != MONO_IMAGE_OK || image == nullptr)
+            {
+                // A refused image may still come back open: the caller's reference is ours to close.
+                if (image != nullptr)
+                    mono_image_close(image);
                 PrintConsole("Failed loading assembly %s\n", relativePath.c_str());
+            }
             else
             {
                 PrintConsole("Loading %s into Qorta Child Domain\n", absolutePath.c_str());

@@ -6,62 +6,80 @@
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/exception.h>
 
 #include <cstdio>
 
 namespace
 {
-void RaisePending(MonoImage* image, const char* nameSpace, const char* className, const char* message)
+// QortaException derives from it, so a catch of the base still sees the error.
+const char* const kQortaExceptionFallbackNamespace = "System";
+const char* const kQortaExceptionFallbackClass = "SystemException";
+
+// The class is looked up first: making an exception of a class that the image
+// lacks aborts the runtime.
+bool RaisePending(MonoImage* image, const char* nameSpace, const char* className, const char* message)
 {
-    if (image == nullptr)
-        return;
+    if (image == nullptr || mono_class_from_name(image, nameSpace, className) == nullptr)
+        return false;
     MonoException* exception = mono_exception_from_name_msg(image, nameSpace, className, message);
-    if (exception != nullptr)
-        mono_runtime_set_pending_exception(exception, 1);
+    if (exception == nullptr)
+        return false;
+    mono_runtime_set_pending_exception(exception, 1);
+    return true;
 }
 
-void RaiseFormatted(MonoImage* image, const char* nameSpace, const char* className, const char* format, va_list arguments)
+void FormatMessage(char (&message)[kScriptExceptionMessageBufferSize], const char* format, va_list arguments)
 {
-    char message[kScriptExceptionMessageBufferSize];
     vsnprintf(message, sizeof(message), format, arguments);
-    RaisePending(image, nameSpace, className, message);
 }
 
 #define RAISE_SYSTEM(nameSpace, className)                                       \
     va_list arguments;                                                          \
     va_start(arguments, format);                                                \
-    ThrowScriptException(nameSpace, className, format, arguments);              \
-    va_end(arguments)
+    ScriptingExceptionRaised raised = ThrowScriptException(nameSpace, className, format, arguments); \
+    va_end(arguments);                                                          \
+    return raised
 } // namespace
 
-void ThrowScriptException(const char* nameSpace, const char* className, const char* format, va_list arguments)
+ScriptingExceptionRaised ThrowScriptException(const char* nameSpace, const char* className, const char* format, va_list arguments)
 {
-    RaiseFormatted(mono_get_corlib(), nameSpace, className, format, arguments);
+    char message[kScriptExceptionMessageBufferSize];
+    FormatMessage(message, format, arguments);
+    RaisePending(mono_get_corlib(), nameSpace, className, message);
+    return ScriptingExceptionRaised::kPending;
 }
 
-void ThrowSystemException(const char* className, const char* format, va_list arguments)
+ScriptingExceptionRaised ThrowSystemException(const char* className, const char* format, va_list arguments)
 {
-    ThrowScriptException("System", className, format, arguments);
+    return ThrowScriptException("System", className, format, arguments);
 }
 
-void ThrowIndexOutOfRangeException(const char* format, ...) { RAISE_SYSTEM("System", "IndexOutOfRangeException"); }
-void ThrowNullReferenceException(const char* format, ...) { RAISE_SYSTEM("System", "NullReferenceException"); }
-void ThrowArgumentException(const char* format, ...) { RAISE_SYSTEM("System", "ArgumentException"); }
-void ThrowSecurityException(const char* format, ...) { RAISE_SYSTEM("System.Security", "SecurityException"); }
+ScriptingExceptionRaised ThrowIndexOutOfRangeException(const char* format, ...) { RAISE_SYSTEM("System", "IndexOutOfRangeException"); }
+ScriptingExceptionRaised ThrowNullReferenceException(const char* format, ...) { RAISE_SYSTEM("System", "NullReferenceException"); }
+ScriptingExceptionRaised ThrowArgumentException(const char* format, ...) { RAISE_SYSTEM("System", "ArgumentException"); }
+ScriptingExceptionRaised ThrowSecurityException(const char* format, ...) { RAISE_SYSTEM("System.Security", "SecurityException"); }
 
-void ThrowQortaException(const char* format, ...)
+ScriptingExceptionRaised ThrowQortaException(const char* format, ...)
 {
-    MonoManager* manager = MonoManagerPointer();
+    char message[kScriptExceptionMessageBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    RaiseFormatted(manager != nullptr ? manager->GetImage(0) : nullptr, "QortaEngine", "QortaException", format, arguments);
+    FormatMessage(message, format, arguments);
     va_end(arguments);
+
+    MonoManager* manager = MonoManagerPointer();
+    MonoImage* engineImage = manager != nullptr ? manager->GetImage(0) : nullptr;
+    if (!RaisePending(engineImage, "QortaEngine", "QortaException", message))
+        RaisePending(mono_get_corlib(), kQortaExceptionFallbackNamespace, kQortaExceptionFallbackClass, message);
+    return ScriptingExceptionRaised::kPending;
 }
 
-void ThrowEmptyNullReferenceException()
+ScriptingExceptionRaised ThrowEmptyNullReferenceException()
 {
     RaisePending(mono_get_corlib(), "System", "NullReferenceException", "");
+    return ScriptingExceptionRaised::kPending;
 }
 
 void* ScriptNullCheckOrRaise(void* pointer)

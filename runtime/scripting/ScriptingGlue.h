@@ -8,25 +8,55 @@
 #include "runtime/scripting/ScriptingTypes.h"
 
 #include <cstdarg>
+#include <type_traits>
 #include <vector>
 
 class InvocationArgumentList;
 
-// --- Exceptions. Each sets the exception pending in the calling managed frame
-// and returns; the internal call that raised it returns at once after, so that
-// the destructors of its native frames run. Messages are cut at 5119 characters.
+// --- Exceptions. Raising never leaves the native frame: each helper sets the
+// exception pending in the calling managed frame and returns, and the runtime
+// throws it when the internal call returns, after the destructors of its native
+// frames ran. Code after a raise therefore still runs, so an internal call must
+// return at once: the helpers answer a [[nodiscard]] token that only the macros
+// below consume, and the library builds with -Werror=unused-result, so a raise
+// written as a plain statement does not compile.
+//     SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("bad index %d", index), 0);
+//     SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("bad index %d", index));   // a void call
+//     SCRIPTINGAPI_NULL_CHECK_OR_RETURN(transform, Vector3f());
+// The value given is what native code sees; managed code never sees it. A call
+// with a result must give one, a void call none: the compiler checks both.
+// Messages are cut at 5119 characters.
 enum { kScriptExceptionMessageBufferSize = 5120 };
-void ThrowScriptException(const char* nameSpace, const char* className, const char* format, va_list arguments);
-void ThrowSystemException(const char* className, const char* format, va_list arguments);
-void ThrowIndexOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ThrowNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ThrowArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ThrowSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ThrowQortaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void ThrowEmptyNullReferenceException();
-// The pointer when set, else a pending NullReferenceException "(null)" and null.
-void* ScriptNullCheckOrRaise(void* pointer);
-void* ScriptNullCheckOrRaise2(void* pointer);
+enum class [[nodiscard]] ScriptingExceptionRaised { kPending };
+ScriptingExceptionRaised ThrowScriptException(const char* nameSpace, const char* className, const char* format, va_list arguments);
+ScriptingExceptionRaised ThrowSystemException(const char* className, const char* format, va_list arguments);
+ScriptingExceptionRaised ThrowIndexOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ScriptingExceptionRaised ThrowNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ScriptingExceptionRaised ThrowArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ScriptingExceptionRaised ThrowSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The engine's QortaEngine.QortaException; while the engine assembly is not
+// loaded, a System.SystemException (its base class) with the same message.
+ScriptingExceptionRaised ThrowQortaException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ScriptingExceptionRaised ThrowEmptyNullReferenceException();
+// The pointer when set, else a pending NullReferenceException "(null)" and
+// null; test the result (SCRIPTINGAPI_NULL_CHECK_OR_RETURN does).
+[[nodiscard]] void* ScriptNullCheckOrRaise(void* pointer);
+[[nodiscard]] void* ScriptNullCheckOrRaise2(void* pointer);
+
+#define SCRIPTINGAPI_RAISE_AND_RETURN(raise, ...)                                                               \
+    do                                                                                                          \
+    {                                                                                                           \
+        static_assert(std::is_same_v<decltype(raise), ScriptingExceptionRaised>, "not a raise helper");      \
+        (void)(raise);                                                                                          \
+        return __VA_ARGS__;                                                                                     \
+    } while (0)
+
+#define SCRIPTINGAPI_NULL_CHECK_OR_RETURN(pointer, ...)                                                         \
+    do                                                                                                          \
+    {                                                                                                           \
+        if (ScriptNullCheckOrRaise((void*)(pointer)) == nullptr)                                                \
+            return __VA_ARGS__;                                                                                 \
+    } while (0)
 
 // --- Strings
 EngineString ScriptStringToUTF8String(MonoString* string);

@@ -5,6 +5,8 @@
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <mono/metadata/image.h>
+
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -57,6 +59,30 @@ TEST(MonoManagerLoad, AssembliesLoadByIndexAndReportFailures)
             EXPECT_EQ(std::string::npos, output.find(text)) << text << " in\n" << output;
         DestroyTestManager(manager);
     }
+}
+
+// The loader holds a reference to every image it opens: a refused image and an
+// image that is no assembly must both be closed again, so that the runtime
+// no longer knows them by their path.
+TEST(MonoManagerLoad, RefusedImagesAreClosed)
+{
+    ASSERT_TRUE(StartScriptingForTests());
+    testing::internal::CaptureStdout();
+    MonoManager* manager = CreateTestManager({"QortaEngine.dll", "", "Corrupt.dll", "NotAnAssembly.dll", "BridgeFixture.dll"});
+    std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(std::string::npos, output.find("Failed loading assembly 'Managed/NotAnAssembly.dll'")) << output;
+    struct { const char* name; bool open; } cases[] = {
+        {"Corrupt.dll", false},
+        {"NotAnAssembly.dll", false},
+        {"BridgeFixture.dll", true}, // its assembly keeps it
+    };
+    for (const auto& c : cases)
+    {
+        std::string path = FixtureDataFolder() + "/Managed/" + c.name;
+        EXPECT_EQ(c.open, mono_image_loaded(path.c_str()) != nullptr) << c.name;
+    }
+    DestroyTestManager(manager);
 }
 
 TEST(MonoManagerLoad, CorruptEngineAssemblyLeavesEveryTableEmpty)

@@ -1,0 +1,122 @@
+// NUnit's own core runs a managed test assembly inside the engine's host, in
+// the host's domain and on its thread, so the internal calls the engine
+// registered resolve and every NUnit attribute behaves as NUnit documents it.
+// The host calls Run and exits with its result.
+using System;
+using System.IO;
+using NUnit.Core;
+
+namespace QortaEngine.Testing
+{
+    public static class ManagedTestRunner
+    {
+        // 0 when every test passed and at least one ran, else 1. The last line
+        // printed is "N passed, N failed" (", N skipped" when some were).
+        public static int Run(string assemblyPath)
+        {
+            TextWriter output = Console.Out;
+            Counts counts = new Counts();
+            try
+            {
+                if (!CoreExtensions.Host.Initialized)
+                    CoreExtensions.Host.InitializeService();
+                SimpleTestRunner runner = new SimpleTestRunner();
+                if (!runner.Load(new TestPackage(assemblyPath)))
+                {
+                    output.WriteLine("0 passed, 1 failed (NUnit found no tests in {0})", assemblyPath);
+                    return 1;
+                }
+                Listener listener = new Listener(output, counts);
+                TestResult result = runner.Run(listener, TestFilter.Empty, false, LoggingThreshold.Off);
+                Tally(result, output, counts);
+            }
+            catch (Exception e)
+            {
+                output.WriteLine("ERROR the runner failed: {0}", e);
+                counts.failed++;
+            }
+            output.WriteLine(counts.skipped > 0 ? "{0} passed, {1} failed, {2} skipped" : "{0} passed, {1} failed",
+                counts.passed, counts.failed, counts.skipped);
+            output.Flush();
+            return counts.failed == 0 && counts.passed > 0 ? 0 : 1;
+        }
+
+        sealed class Counts
+        {
+            public int passed;
+            public int failed;
+            public int skipped;
+        }
+
+        // Test cases count one each. A suite counts only for what its cases do
+        // not show: a failed fixture tear-down, or a failure with no case run.
+        static void Tally(TestResult result, TextWriter output, Counts counts)
+        {
+            if (result.Test.IsSuite)
+            {
+                bool childrenRan = result.HasResults && result.Results.Count > 0;
+                if (IsFailed(result.ResultState) && (result.FailureSite == FailureSite.TearDown || !childrenRan))
+                    Report("FAILED", result, output, counts);
+                if (childrenRan)
+                    foreach (TestResult child in result.Results)
+                        Tally(child, output, counts);
+                return;
+            }
+            if (result.ResultState == ResultState.Success)
+                counts.passed++;
+            else if (IsFailed(result.ResultState))
+                Report("FAILED", result, output, counts);
+            else
+            {
+                counts.skipped++;
+                output.WriteLine("{0} {1}: {2}", result.ResultState.ToString().ToUpperInvariant(), result.FullName, result.Message);
+            }
+        }
+
+        static bool IsFailed(ResultState state)
+        {
+            return state == ResultState.Failure || state == ResultState.Error || state == ResultState.NotRunnable ||
+                   state == ResultState.Cancelled;
+        }
+
+        static void Report(string what, TestResult result, TextWriter output, Counts counts)
+        {
+            counts.failed++;
+            output.WriteLine("{0} {1}{2}: {3}", what, result.FullName,
+                result.FailureSite == FailureSite.Test || result.FailureSite == FailureSite.Parent ? "" : " (" + result.FailureSite + ")",
+                result.Message);
+            if (!string.IsNullOrEmpty(result.StackTrace))
+                output.WriteLine(result.StackTrace);
+        }
+
+        // What tests write goes to the host's output; an exception thrown on a
+        // thread the test left behind is a failure of the run.
+        sealed class Listener : EventListener
+        {
+            readonly TextWriter m_Output;
+            readonly Counts m_Counts;
+
+            public Listener(TextWriter output, Counts counts)
+            {
+                m_Output = output;
+                m_Counts = counts;
+            }
+
+            public void RunStarted(string name, int testCount) {}
+            public void RunFinished(TestResult result) {}
+            public void RunFinished(Exception exception) { Unhandled("the run ended", exception); }
+            public void TestStarted(TestName testName) {}
+            public void TestFinished(TestResult result) {}
+            public void SuiteStarted(TestName testName) {}
+            public void SuiteFinished(TestResult result) {}
+            public void UnhandledException(Exception exception) { Unhandled("unhandled exception", exception); }
+            public void TestOutput(TestOutput testOutput) { m_Output.Write(testOutput.Text); }
+
+            void Unhandled(string what, Exception exception)
+            {
+                m_Counts.failed++;
+                m_Output.WriteLine("FAILED {0}: {1}", what, exception);
+            }
+        }
+    }
+}

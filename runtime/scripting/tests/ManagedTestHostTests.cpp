@@ -1,0 +1,81 @@
+// The managed test host runs an assembly with known outcomes on NUnit's own
+// runner: every failure is named, ignored tests are skipped, and the exit
+// status says the run failed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct HostRun
+{
+    int exitStatus = -1;
+    std::string output;
+};
+
+HostRun RunHost(const std::string& managedFolder, const std::string& assembly)
+{
+    HostRun run;
+    std::string command = std::string(QORTA_MANAGED_TEST_HOST) + " " + managedFolder + " " + assembly + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        run.output += buffer;
+    int status = pclose(pipe);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(ManagedTestHost, KnownOutcomesAreCountedAndTheRunFails)
+{
+    HostRun run = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "QortaEngine.RunnerOutcomes.dll");
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+
+    std::vector<std::string> closing = LinesStartingWith(run.output, "5 passed, ");
+    ASSERT_EQ(1u, closing.size()) << run.output;
+    EXPECT_EQ("5 passed, 7 failed, 1 skipped", closing[0]);
+
+    // Each failure by name, and the reason NUnit gives where it tells the cases apart.
+    struct { const char* line; } failures[] = {
+        {"FAILED RunnerOutcomes.Table.Add(2,2,5):"},
+        {"FAILED RunnerOutcomes.Expected.DoesNotThrow: System.InvalidOperationException was expected"},
+        {"FAILED RunnerOutcomes.TearDownThrows.Passes (TearDown):"},
+        {"FAILED RunnerOutcomes.FixtureSetUpThrows.First: TestFixtureSetUp failed"},
+        {"FAILED RunnerOutcomes.FixtureSetUpThrows.Second: TestFixtureSetUp failed"},
+        {"FAILED RunnerOutcomes.FixtureTearDownThrows (TearDown): fixture tear-down failure"},
+        {"FAILED RunnerOutcomes.Plain.Fails: plain failure"},
+    };
+    std::vector<std::string> failed = LinesStartingWith(run.output, "FAILED ");
+    EXPECT_EQ(7u, failed.size()) << run.output;
+    for (const auto& f : failures)
+        EXPECT_EQ(1u, LinesStartingWith(run.output, f.line).size()) << f.line << "\n" << run.output;
+
+    EXPECT_EQ(1u, LinesStartingWith(run.output, "IGNORED RunnerOutcomes.Ignored.WouldFail: kept out of the run").size()) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("an ignored test ran"));
+    EXPECT_NE(std::string::npos, run.output.find("output of a failing test\n")) << "what a test writes reaches the output";
+}
+
+TEST(ManagedTestHost, AMissingTestAssemblyFailsTheRun)
+{
+    HostRun run = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "NoSuchTests.dll");
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_EQ(1u, LinesStartingWith(run.output, "0 passed, 1 failed").size()) << run.output;
+}
+} // namespace
