@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsparsehash-dev libssl-dev uuid-dev
   mono-mcs libmonoboehm-2.0-dev libmono-2.0-dev libnunit-cil-dev mono-runtime-boehm
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
