@@ -10,6 +10,7 @@
 #include "fuzz/FuzzProcess.h"
 #include "fuzz/FuzzScene.h"
 
+#include "runtime/core/gameobject/Component.h"
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -75,7 +76,10 @@ void WriteFuzzSeeds()
     FuzzScene scene;
     int index = 0;
     for (Object* object : scene.HierarchyObjects())
-        FuzzSeeds::Add("object-" + std::to_string(index++) + "-" + Object::ClassName(object), SeedFor(*object, index & 1));
+    {
+        FuzzSeeds::Add("object-" + std::to_string(index) + "-" + Object::ClassName(object), SeedFor(*object, index & 1));
+        ++index;
+    }
     for (Object* manager : scene.Managers())
         FuzzSeeds::Add(std::string("manager-") + Object::ClassName(manager), SeedFor(*manager, 1));
 }

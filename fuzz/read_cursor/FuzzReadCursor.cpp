@@ -184,7 +184,7 @@ private:
                 complete = m_Reader.ReadAt(buffer.data(), position, n);
             else
                 break; // a direct read past the end is the callers' fault, reported as fatal
-            bool inside = position <= m_Data.size() && n <= m_Data.size() - position;
+            bool inside = n == 0 || (position <= m_Data.size() && n <= m_Data.size() - position);
             if (complete != inside)
                 Fault("a direct read's success does not say whether it was inside the data", position, n);
             for (size_t i = 0; i < n; ++i)
