@@ -17,7 +17,7 @@ protected:
     void TearDown() override { SetupCommandLine(0, nullptr); }
 
     // The arguments stay alive in the fixture, as the process's do.
-    void Setup(std::vector<const char*> arguments, int count = -1)
+    void UseArguments(std::vector<const char*> arguments, int count = -1)
     {
         m_Arguments = std::move(arguments);
         SetupCommandLine(count < 0 ? (int)m_Arguments.size() : count, m_Arguments.data());
@@ -49,7 +49,7 @@ TEST_F(CommandLineTest, BatchModeAndAutomatedFlagsInAnyCaseEndInteractiveMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments.back());
-        Setup(c.arguments);
+        UseArguments(c.arguments);
         EXPECT_EQ(IsInteractiveMode(), c.interactive);
         EXPECT_EQ(IsBatchMode(), c.batch);
         EXPECT_EQ(IsAutomated(), c.automated);
@@ -58,7 +58,7 @@ TEST_F(CommandLineTest, BatchModeAndAutomatedFlagsInAnyCaseEndInteractiveMode)
 
 TEST_F(CommandLineTest, ValuesRunFromTheFlagToTheNextArgumentWithADash)
 {
-    Setup({"player", "-FmodDebugLevel", "3", "17", "-x", "9", "-last", "-fmoddebuglevel", "5", "-empty", "", "-end"});
+    UseArguments({"player", "-FmodDebugLevel", "3", "17", "-x", "9", "-last", "-fmoddebuglevel", "5", "-empty", "", "-end"});
     struct Case { const char* flag; std::vector<std::string> values; } cases[] = {
         {"fmoddebuglevel", {"3", "17"}}, // only the first occurrence counts
         {"x", {"9"}},
@@ -80,7 +80,7 @@ TEST_F(CommandLineTest, ValuesRunFromTheFlagToTheNextArgumentWithADash)
 
 TEST_F(CommandLineTest, MissingArgumentsMatchNothing)
 {
-    Setup({"player", "-flag", nullptr, "-other"}, 4);
+    UseArguments({"player", "-flag", nullptr, "-other"}, 4);
     EXPECT_TRUE(HasCommandLineFlag("other"));
     EXPECT_TRUE(Values("flag").empty());
     SetupCommandLine(3, nullptr);

@@ -1,0 +1,156 @@
+// The process start of every fuzz target, as the player starts: main thread
+// recorded, allocator router attached, start-up hooks run, then the engine's
+// class list registered with its message handlers and component rules.
+#include "fuzz/FuzzProcess.h"
+
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/object/CoreClassList.h"
+#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/player/ComponentRequirements.h"
+#include "runtime/player/DestroyRules.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string gSeedFolder;
+std::string gScratchFolder;
+
+// Corrupt inputs make the engine report on every run; the messages are still
+// formatted (so that their arguments are checked) but printed only on request.
+int QuietConsole(int, const char* format, va_list arguments)
+{
+    static const bool verbose = getenv("QORTA_FUZZ_LOG") != nullptr;
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, arguments);
+    return verbose ? 1 : 0;
+}
+
+void RemoveScratchFolder()
+{
+    if (gScratchFolder.empty())
+        return;
+    if (DIR* folder = opendir(gScratchFolder.c_str()))
+    {
+        while (dirent* entry = readdir(folder))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                unlink((gScratchFolder + "/" + entry->d_name).c_str());
+        closedir(folder);
+    }
+    rmdir(gScratchFolder.c_str());
+}
+
+void StartEngine()
+{
+    SetCurrentThreadAsMain();
+    StartupAttachAllocatorRouter();
+    RunStartupHooks();
+
+    Object::InitializeRegistry();
+    RegisterCoreClassCallbacks();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    CreateMessageHandlerTable();
+    BuildMessageHandlerTable();
+    BuildComponentRequirementTable();
+    GlobalManagerTable::SetupClassIDs();
+    PostInitializeAllClasses();
+
+    SetConsolePrintHook(QuietConsole);
+    SetBaseDirectory(ScratchFolder());
+}
+} // namespace
+
+const std::string& ScratchFolder()
+{
+    if (gScratchFolder.empty())
+    {
+        const char* temporary = getenv("TMPDIR");
+        std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+                              "/qorta-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+        {
+            perror("mkdtemp");
+            abort();
+        }
+        gScratchFolder = pattern;
+        atexit(RemoveScratchFolder);
+    }
+    return gScratchFolder;
+}
+
+std::string WriteScratchFile(const std::string& name, const void* data, size_t size)
+{
+    std::string path = ScratchFolder() + "/" + name;
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr || (size > 0 && fwrite(data, 1, size, file) != size))
+    {
+        perror(path.c_str());
+        abort();
+    }
+    fclose(file);
+    return path;
+}
+
+void FuzzSeeds::Add(const std::string& name, const std::string& bytes)
+{
+    std::string path = gSeedFolder + "/" + name;
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr || (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()))
+    {
+        perror(path.c_str());
+        exit(1);
+    }
+    fclose(file);
+}
+
+void DestroyAllObjects()
+{
+    std::vector<int> gameObjects;
+    Object::FindAllDerivedObjects(kClassGameObject, &gameObjects, 0);
+    for (int instanceID : gameObjects)
+    {
+        // An earlier hierarchy may have taken this one with it.
+        Qorta::GameObject* gameObject = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID));
+        if (gameObject == nullptr)
+            continue;
+        Transform* transform = gameObject->FindTransformComponent();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            DestroyGameObjectHierarchy(*gameObject);
+    }
+    std::vector<int> rest;
+    Object::FindAllDerivedObjects(kClassObject, &rest, 0);
+    for (int instanceID : rest)
+        if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
+            DestroyObjectNoChecks(object);
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    StartEngine();
+    static const char kSeedFlag[] = "--write-seeds=";
+    for (int i = 1; i < *argc; ++i)
+    {
+        if (strncmp((*argv)[i], kSeedFlag, sizeof(kSeedFlag) - 1) == 0)
+        {
+            gSeedFolder = (*argv)[i] + sizeof(kSeedFlag) - 1;
+            WriteFuzzSeeds();
+            DestroyAllObjects();
+            exit(0);
+        }
+    }
+    return 0;
+}
