@@ -43,4 +43,8 @@ mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *T
 stage "build (thread sanitizer)" cmake --build "$tsan" -j "$jobs" --target "${programs[@]}"
 stage "tests (thread sanitizer)" ctest --test-dir "$tsan" --output-on-failure -j "$jobs"
 
+# Every reader of outside bytes has a fuzz target; CI replays their seeds and
+# kept crash inputs once (fuzz/run.sh runs one target for longer).
+QORTA_JOBS="$jobs" stage "fuzz seed replay" bash fuzz/replay.sh
+
 echo "== all stages passed in $((SECONDS - started)) s"
