@@ -24,6 +24,7 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 jobs="$(nproc)"
+export QORTA_JOBS="$jobs"
 build="${QORTA_BUILD_DIR:-build}"
 
 stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -45,6 +46,6 @@ stage "tests (thread sanitizer)" ctest --test-dir "$tsan" --output-on-failure -j
 
 # Every reader of outside bytes has a fuzz target; CI replays their seeds and
 # kept crash inputs once (fuzz/run.sh runs one target for longer).
-QORTA_JOBS="$jobs" stage "fuzz seed replay" bash fuzz/replay.sh
+stage "fuzz seed replay" bash fuzz/replay.sh
 
 echo "== all stages passed in $((SECONDS - started)) s"
