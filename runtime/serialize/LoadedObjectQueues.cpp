@@ -96,13 +96,15 @@ void LoadedObjectQueues::RegisterAll()
 }
 
 // Awakening may destroy objects further down the queue or load new ones, so
-// each entry is looked up again by its ID.
+// each entry is looked up again by its ID. The lookup never loads: an entry
+// destroyed earlier in the pass is gone, not read again from its file and
+// awoken a second time.
 void LoadedObjectQueues::AwakeEntries(int index, int mode)
 {
     DynamicArray<Entry>& queue = m_Queues[index];
     for (size_t i = 0; i < queue.size(); ++i)
     {
-        Object* object = PPtrResolve3(queue[i].instanceID);
+        Object* object = Object::InstanceIDToObjectLocked(queue[i].instanceID);
         if (object != nullptr)
             object->AwakeAfterLoad(mode);
     }

@@ -22,7 +22,10 @@ const char* const kWrongBuildTargetMessage =
     "The file can not be loaded because it was created for another build target that is not compatible with this "
     "platform.\nPlease make sure to build asset bundles using the build target platform that it is used by.\nFile's "
     "Build target is: %d\n";
-const char* const kTypeTreesMessage = "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.";
+const char* const kTypeTreesMessage =
+    "The file '%s' contains typetrees, which this player can not read; the file is refused.";
+const char* const kUnsortedObjectTableMessage =
+    "The object table of file '%s' is not sorted by local ID; the file is refused.";
 const char* const kWrongVersionMessage =
     "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.";
 const char* const kOtherByteOrderMessage =
@@ -148,7 +151,7 @@ bool SerializedFileMetadataParser<Swapped>::Parse(int formatVersion, uint32_t da
         return false;
     if (typeTreeWord != 0)
     {
-        LogString(kLogModeError, kTypeTreesMessage);
+        LogStringFormat(kLogModeError, 0, kTypeTreesMessage, m_Stream.m_Reader->PathName());
         return false;
     }
 
@@ -211,6 +214,13 @@ bool SerializedFileMetadataParser<Swapped>::ReadObjectTable(bool longLocalIDs, u
             typeID = kSerializedFileRenamedClassIDTarget;
         if (classID == kSerializedFileRenamedClassID)
             classID = kSerializedFileRenamedClassIDTarget;
+        // Lookups bisect the table: an entry out of order (or twice) would be
+        // found by some searches and not by others.
+        if (!objects.empty() && localID <= objects.back().localID)
+        {
+            LogStringFormat(kLogModeError, 0, kUnsortedObjectTableMessage, m_Stream.m_Reader->PathName());
+            return false;
+        }
         objects.push_back(SerializedObjectEntry{ localID, (uint32_t)start, (uint32_t)storedSize, typeID, classID, destroyed });
     }
     return true;
@@ -469,16 +479,19 @@ int AssetFileStream::AddExternalReference(std::string_view pathName)
 
 void AssetFileStream::ReadObject(int32_t localID, int instanceID, int creationMode, bool persistent, Object** slot)
 {
-    const SerializedObjectEntry* entry = FindEntry(localID);
-    if (entry == nullptr || entry->destroyed != 0 || m_Reader == nullptr)
+    const SerializedObjectEntry* found = FindEntry(localID);
+    if (found == nullptr || found->destroyed != 0 || m_Reader == nullptr)
         return;
+    // A copy: reading the body may load or destroy objects of this file,
+    // which can move the table under a pointer into it.
+    const SerializedObjectEntry entry = *found;
 
     if (*slot == nullptr)
     {
-        *slot = Object::CreateByClassID(entry->classID, instanceID, kMemBaseObject, creationMode);
+        *slot = Object::CreateByClassID(entry.classID, instanceID, kMemBaseObject, creationMode);
         if (*slot == nullptr)
         {
-            LogStringFormat(kLogModeError, 0, "Could not produce class with ID %d", (int)entry->classID);
+            LogStringFormat(kLogModeError, 0, "Could not produce class with ID %d", (int)entry.classID);
             return;
         }
     }
@@ -494,18 +507,18 @@ void AssetFileStream::ReadObject(int32_t localID, int instanceID, int creationMo
             flags |= kTransferOnLoadingThread;
         BinaryReadTransfer transfer(flags);
         StreamReadCursor& cursor = transfer.GetCursor();
-        const size_t start = m_BaseOffset + entry->byteStart;
-        cursor.Begin(*m_Reader, start, entry->byteSize);
+        const size_t start = m_BaseOffset + entry.byteStart;
+        cursor.Begin(*m_Reader, start, entry.byteSize);
         cursor.SetResourceImages(m_Images[kGPUResourceImage], m_Images[kResourceImage], m_Images[kStreamedResourceImage]);
         object->SerializeRead(transfer);
         const size_t bytesRead = cursor.EndReading() - start;
-        if (bytesRead != entry->byteSize)
+        if (bytesRead != entry.byteSize)
         {
             if (object->GetClassID() == kClassMonoBehaviour)
-                LogStringFormat(kLogModeError, object->GetInstanceID(), kScriptLayoutMessage, (int)bytesRead, (int)entry->byteSize);
+                LogStringFormat(kLogModeError, object->GetInstanceID(), kScriptLayoutMessage, (int)bytesRead, (int)entry.byteSize);
             else
                 LogStringFormat(kLogModeError, object->GetInstanceID(), kBuiltinLayoutMessage, Object::ClassName(object),
-                                (int)bytesRead, (int)entry->byteSize);
+                                (int)bytesRead, (int)entry.byteSize);
         }
     }
 

@@ -130,11 +130,18 @@ void StreamReadCursor::ReadSlow(void* buffer, size_t n)
     }
 }
 
+// Compared unsigned: a count above PTRDIFF_MAX would otherwise pass as a
+// negative distance and move the cursor backwards past the range check.
+size_t StreamReadCursor::HeldBytes() const
+{
+    return m_Current < m_BlockEnd ? (size_t)(m_BlockEnd - m_Current) : 0;
+}
+
 void StreamReadCursor::ReadBytes(void* buffer, size_t n)
 {
     if (n == 0)
         return;
-    if (m_BlockEnd - m_Current >= (ptrdiff_t)n)
+    if (n <= HeldBytes())
     {
         memcpy(buffer, m_Current, n);
         m_Current += n;
@@ -181,7 +188,7 @@ void StreamReadCursor::ReadBytes(void* buffer, size_t n)
 
 void StreamReadCursor::SkipBytes(size_t n)
 {
-    if (m_BlockEnd - m_Current >= (ptrdiff_t)n)
+    if (n <= HeldBytes())
         m_Current += n;
     else
         SeekTo(SaturatingAdd(Position(), n));

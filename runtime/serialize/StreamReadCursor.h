@@ -71,6 +71,7 @@ private:
     void ReleaseCurrentBlock(size_t position);
     void ReportOutOfBounds(size_t end, const char* relation, size_t bound);
     void MarkPastEnd();
+    size_t HeldBytes() const;
 
     const uint8_t* m_Current;
     const uint8_t* m_BlockBegin;

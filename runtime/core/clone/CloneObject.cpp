@@ -49,6 +49,18 @@ void CopyObjectData(Object& source, Object& clone, BlockMemoryCacheWriter& write
     clone.SerializeRead(read);
     read.GetCursor().EndReading();
 }
+
+// When the source's own clone could not be made the operation yields nothing,
+// so what was made of the hierarchy so far is neither awoken nor kept. The
+// clones were never awoken and are linked only among themselves: they go
+// without destroy messages, and the table is emptied so that no caller awakes
+// what is gone.
+void DestroyUnfinishedClones(TempRemapTable& table)
+{
+    for (const TempRemapTable::Pair& pair : table)
+        DestroyObjectNoChecks(Object::InstanceIDToObjectNoLock(pair.second));
+    table.clear_dealloc();
+}
 } // namespace
 
 void SetAdoptScriptForClone(AdoptScriptForCloneFunction adopt) { gAdoptScriptForClone = adopt; }
@@ -140,7 +152,10 @@ Object* CloneObjectImpl(Object* source, TempRemapTable& table)
         CopyObjectData(*original, *clone, writer);
         clone->SerializeRemapReferences(remap);
     }
-    return ResolveClone(table, source->GetInstanceID());
+    Object* result = ResolveClone(table, source->GetInstanceID());
+    if (result == nullptr)
+        DestroyUnfinishedClones(table);
+    return result;
 }
 
 void AwakeAndActivateClones(const TempRemapTable& table)

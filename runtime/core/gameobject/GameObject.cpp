@@ -77,8 +77,30 @@ void GameObject::AwakeAfterLoad(int mode)
     // is broken first, so that the answer kept in the cache is the one for
     // the repaired hierarchy, whichever of the object and its transform wakes first.
     if (Transform::IsLoadedDataAwake(mode))
+    {
+        // Lookups by class go by the entries' class IDs. A stored entry may
+        // name a base of its component's class (a transform stored as a plain
+        // component): the transform would be hidden from them, and destroying
+        // the game object would free it without unlinking it from its parent.
+        // A listed component whose stored back-reference is broken is taken
+        // back, or walks down the hierarchy would pass it by.
+        for (int i = 0; i < (int)m_Component.size(); ++i)
+        {
+            Component* component = ComponentAtIndex(i);
+            if (component == nullptr)
+                continue;
+            m_Component[i].classID = component->GetClassID();
+            if (component->GetGameObjectPtr() == nullptr)
+            {
+                component->SetGameObjectInternal(this);
+                LogString(kLogModeError, (EngineString("Component (") + Object::ClassName(component) +
+                                          ") has a broken GameObject reference. Fixing!").c_str(),
+                          GetInstanceID());
+            }
+        }
         if (Transform* transform = FindTransformComponent())
             transform->BreakParentLoop();
+    }
     UpdateMessageMask();
     RelinkActiveList();
 }

@@ -520,6 +520,10 @@ void Transform::RemoveChildSlotOf(const Transform* child)
 
 void Transform::RepairLoadedHierarchy()
 {
+    // A stored father that is not a transform reads as no parent, but the
+    // link would go on naming that object after it is freed.
+    if (m_Father.Resolve() != nullptr && GetParent() == nullptr)
+        m_Father.SetObject(nullptr);
     BreakParentLoop();
     AppendToParentWhenMissing();
     RepairLoadedChildren();

@@ -542,7 +542,18 @@ TEST_F(CloneTest, ComponentsWhoseClassCannotBeMadeAreLeftOut)
     ASSERT_NE(clone, nullptr);
     ASSERT_EQ(clone->GetComponentCount(), 1);
     EXPECT_EQ(clone->ComponentClassIDAtIndex(0), kClassTransform);
+
+    // The source's own clone cannot be made: the game object and transform
+    // made before it are not left in the object map.
+    std::vector<int> before;
+    Object::FindAllDerivedObjects(kClassObject, &before, 1);
     EXPECT_EQ(CloneObject(first), nullptr) << "a component never makes a clone without its game object";
+    TempRemapTable table;
+    EXPECT_EQ(InstantiateObjectNoAwake(first, Vector3f(), Quaternionf::Identity(), table), nullptr);
+    EXPECT_EQ(table.size(), 0u) << "nothing is left for the caller to awake";
+    std::vector<int> after;
+    Object::FindAllDerivedObjects(kClassObject, &after, 1);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(CloneTest, NothingComesOfNothing)

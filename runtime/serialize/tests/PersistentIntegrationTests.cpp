@@ -229,3 +229,25 @@ TEST_F(PersistentIntegrationTest, LoadByIDOnTheLoadingThreadIsIntegratedOnce)
     m_Manager->IntegrateAllThreadedObjects();
     EXPECT_EQ(StoredLog().awakened, ids);
 }
+
+TEST_F(PersistentIntegrationTest, AnObjectDestroyedEarlierInTheAwakePassIsNotReadAgain)
+{
+    std::string path = WriteObjects("level0", 3);
+    std::vector<int> ids = IDsOf(path, {1, 2, 3});
+    m_Manager->LoadObjectsThreaded(ids.data(), 3, nullptr);
+
+    // The first object's awake destroys the second (as an unload would: it
+    // stays loadable from its file).
+    static int doomed;
+    doomed = ids[1];
+    StoredLog().onAwake = [](Object* object) {
+        if (object->GetInstanceID() != doomed)
+            if (Object* victim = Object::InstanceIDToObjectNoLock(doomed))
+                Object::DeleteObjectLocked(victim);
+    };
+    m_Manager->IntegrateAllThreadedObjects();
+    StoredLog().onAwake = nullptr;
+    EXPECT_EQ(StoredLog().awakened, (std::vector<int>{ids[0], ids[2]}));
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(ids[1]), nullptr) << "not read again from the file";
+    EXPECT_TRUE(m_Manager->IsLoadableInstanceID(ids[1]));
+}

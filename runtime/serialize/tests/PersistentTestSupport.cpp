@@ -25,6 +25,8 @@ void StoredTestObject::AwakeAfterLoad(int mode)
 {
     StoredLog().awakened.push_back(GetInstanceID());
     StoredLog().awakeModes.push_back(mode);
+    if (StoredLog().onAwake != nullptr)
+        StoredLog().onAwake(this);
     if (m_ResolveOnAwake)
         m_Reference.Resolve();
 }
@@ -91,6 +93,7 @@ void StoredObjectTest::SetUp()
     StoredLog().awakeModes.clear();
     StoredLog().loadingThreadAwakes = 0;
     StoredLog().onLoadingThreadAwake = nullptr;
+    StoredLog().onAwake = nullptr;
 }
 
 void StoredObjectTest::TearDown()

@@ -36,6 +36,8 @@ struct StoredObjectLog
     std::atomic<int> loadingThreadAwakes{0};
     // Runs inside every AwakeOnLoadingThread while set.
     void (*onLoadingThreadAwake)(Object* object) = nullptr;
+    // Runs inside every AwakeAfterLoad while set.
+    void (*onAwake)(Object* object) = nullptr;
 };
 StoredObjectLog& StoredLog();
 

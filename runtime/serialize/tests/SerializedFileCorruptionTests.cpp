@@ -2,6 +2,7 @@
 // valid files either fails the opening or opens a file whose every object
 // range lies inside the data; reading every object then completes.
 #include "runtime/serialize/FileCacherRead.h"
+#include "runtime/serialize/tests/CorruptionSweep.h"
 #include "runtime/serialize/tests/SerializedFileTestSupport.h"
 
 namespace
@@ -43,35 +44,27 @@ TEST_F(SerializedFileTest, CorruptFilesNeverCrash)
         writer.AddExternalFile("library/b.assets");
         const std::string valid = writer.Build();
 
-        for (size_t length = 0; length < valid.size(); ++length)
-        {
-            SCOPED_TRACE(testing::Message() << "format " << format << " cut to " << length);
+        int opened = 0;
+        SweepCorruptions(valid, [&](const std::string& bytes, const std::string& what) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " " << what);
             ConsoleCapture console;
             AssetFileStream stream;
-            MemoryFile memory(valid.substr(0, length));
-            EXPECT_FALSE(OpenAndReadEverything(stream, memory.Open(stream), length));
-            if (length % 7 == 0)
+            MemoryFile memory(bytes);
+            bool cut = bytes.size() < valid.size();
+            bool read = OpenAndReadEverything(stream, memory.Open(stream), bytes.size());
+            if (cut)
             {
-                folder.WriteFile("cut", valid.substr(0, length));
-                AssetFileStream fileStream;
-                EXPECT_FALSE(fileStream.OpenFile(folder / "cut", nullptr, 7168, 2, 0, 0));
+                EXPECT_FALSE(read);
+                if (bytes.size() % 7 == 0)
+                {
+                    folder.WriteFile("cut", bytes);
+                    AssetFileStream fileStream;
+                    EXPECT_FALSE(fileStream.OpenFile(folder / "cut", nullptr, 7168, 2, 0, 0));
+                }
             }
-        }
-
-        int opened = 0;
-        for (size_t byte = 0; byte < valid.size(); ++byte)
-        {
-            for (int bit = 0; bit < 8; ++bit)
-            {
-                SCOPED_TRACE(testing::Message() << "format " << format << " byte " << byte << " bit " << bit);
-                std::string flipped = valid;
-                flipped[byte] = (char)(flipped[byte] ^ (1 << bit));
-                ConsoleCapture console;
-                AssetFileStream stream;
-                MemoryFile memory(flipped);
-                opened += OpenAndReadEverything(stream, memory.Open(stream), flipped.size()) ? 1 : 0;
-            }
-        }
+            else
+                opened += read ? 1 : 0;
+        });
         EXPECT_GT(opened, 0) << "flips inside object bodies leave the file readable";
     }
 }

@@ -53,6 +53,7 @@ uint32_t FileSizeWord(const std::string& bytes)
 // the engine's version string and 4-byte local IDs.
 const size_t kObjectCountOffset = 40;
 const size_t kFirstRecordSizeOffset = 52;
+const size_t kObjectRecordSize = 20;
 } // namespace
 
 TEST_F(SerializedFileTest, WriterStoresTheFormatTablesByteForByte)
@@ -158,6 +159,13 @@ TEST_F(SerializedFileTest, HeaderAndMetadataCases)
         return writer.Build();
     };
     auto valid = [&]() { return written([](SerializedFileWriter&) {}); };
+    // Two objects, local IDs 1 and 2, whose second record's ID is then patched.
+    auto twoObjects = [&](uint32_t secondLocalID) {
+        std::string bytes = written([&](SerializedFileWriter& w) { w.AddObject(2, *asset); });
+        PatchLittle32(bytes, kObjectCountOffset + 4 + kObjectRecordSize, secondLocalID);
+        return bytes;
+    };
+    const std::string unsorted = "The object table of file 'none' is not sorted by local ID; the file is refused.";
     auto patched = [&](std::function<void(std::string&)> patch) {
         std::string bytes = valid();
         patch(bytes);
@@ -200,7 +208,10 @@ TEST_F(SerializedFileTest, HeaderAndMetadataCases)
         { "build target 13", written([](SerializedFileWriter& w) { w.SetBuildTarget(13); }), false,
           "File's Build target is: 13\n" },
         { "type-tree word", written([](SerializedFileWriter& w) { w.SetTypeTreeWord(1); }), false,
-          "Serialized file contains typetrees but the target can't use them. Will ignore typetrees." },
+          "The file 'none' contains typetrees, which this player can not read; the file is refused." },
+        { "object table in order", twoObjects(2), true, "" },
+        { "object table out of order", twoObjects(0), false, unsorted },
+        { "a local ID twice", twoObjects(1), false, unsorted },
         { "big-endian file with objects", written([](SerializedFileWriter& w) { w.SetBigEndian(true); }), false,
           "The file 'none' is stored in the other byte order; its objects can not be read." },
         { "big-endian build target 13",
@@ -379,4 +390,69 @@ TEST_F(SerializedFileTest, ObjectReadsReportWhatDoesNotFit)
     stream.ReadObject(4, 0, kCreateObjectDefault, true, &slot);
     EXPECT_EQ(slot, existing);
     EXPECT_STREQ(existing->GetObjectName(), "abc");
+}
+
+namespace
+{
+const ClassID kClassTableShifter = 232;
+
+// An asset whose read runs a hook, as a body that loads or destroys other
+// objects of its file would.
+class TableShifter : public NamedObject
+{
+public:
+    TableShifter(MemoryLabel label, int mode) : NamedObject(label, mode) {}
+    int DynamicClassID() const override { return kClassTableShifter; }
+    static void RegisterClass()
+    {
+        RegisterClassWithBase(kClassTableShifter, kClassNamedObject, NamedObject::RegisterClass, "TableShifter",
+                              sizeof(TableShifter), ProduceObject<TableShifter>, false);
+    }
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(TableShifter)
+
+    int32_t m_Value = 0;
+    static inline std::function<void()> s_OnRead;
+};
+
+template<class TransferFunction>
+void TableShifter::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    if constexpr (TransferFunction::kIsReading)
+        if (s_OnRead)
+            s_OnRead();
+    transfer.Transfer(m_Value, "m_Value");
+}
+} // namespace
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(TableShifter)
+
+TEST_F(SerializedFileTest, AnObjectReadWhileTheTableMovesKeepsItsEntry)
+{
+    TableShifter::RegisterClass();
+    StoredAsset* asset = NewAsset("abc", 7, Vector3f(1, 2, 3));
+    TableShifter* shifter = static_cast<TableShifter*>(Keep(Object::CreateByClassID(kClassTableShifter, 0, kMemBaseObject, 0)));
+    shifter->m_Value = 9;
+    SerializedFileWriter writer;
+    writer.AddObject(2, *asset);
+    writer.AddObject(4, *shifter);
+    AssetFileStream stream;
+    MemoryFile memory(writer.Build());
+    ASSERT_TRUE(memory.Open(stream));
+    ASSERT_NE(stream.GetObjectTable()[0].byteSize, stream.GetObjectTable()[1].byteSize);
+    // Room in the table, so that an entry made in front of the one being read
+    // shifts it in place (a growth would move it instead).
+    stream.MarkDestroyed(100);
+
+    TableShifter::s_OnRead = [&stream] { stream.MarkDestroyed(1); };
+    Object* read = nullptr;
+    ConsoleCapture console;
+    stream.ReadObject(4, 5000, kCreateObjectDefault, false, &read);
+    std::string log = console.Finish();
+    TableShifter::s_OnRead = nullptr;
+    ASSERT_NE(Keep(read), nullptr);
+    EXPECT_EQ(static_cast<TableShifter*>(read)->m_Value, 9);
+    EXPECT_EQ(log, "") << "the object's own entry decides whether all of it was read";
+    EXPECT_EQ(stream.GetObjectTable().size(), 4u);
 }

@@ -140,6 +140,35 @@ TEST(StreamReadCursor, ReadsOutsideTheRangeAreReportedAndYieldZeros)
     }
 }
 
+// Counts that do not fit a signed distance must not move the cursor backwards
+// past its range check: each is one overrun report at the saturated end.
+TEST(StreamReadCursor, HugeSkipsAreOverruns)
+{
+    const size_t position = 20;
+    const size_t counts[] = { (size_t)PTRDIFF_MAX + 1, SIZE_MAX - position + 1, SIZE_MAX - 3, SIZE_MAX };
+    for (size_t n : counts)
+    {
+        SCOPED_TRACE(n);
+        std::string bytes = PatternBytes(64);
+        TestMemoryBlocks blocks(bytes, 16);
+        StreamReadCursor cursor;
+        cursor.Begin(blocks.Reader(), 0, bytes.size());
+        cursor.SkipBytes(position);
+        ConsoleCapture console;
+        cursor.SkipBytes(n);
+        uint32_t next = 7;
+        cursor.Read(next);
+        std::string log = console.Finish();
+        size_t end = n > SIZE_MAX - position ? SIZE_MAX : position + n;
+        EXPECT_NE(log.find(OutOfBounds("none", end, ">", 64)), std::string::npos) << log;
+        EXPECT_EQ(log.find("corrupted", log.find("corrupted") + 1), std::string::npos) << "one report:\n" << log;
+        EXPECT_TRUE(cursor.IsPastEnd());
+        EXPECT_EQ(cursor.Position(), position) << "the cursor stays where it was";
+        EXPECT_EQ(next, 0u);
+        EXPECT_EQ(cursor.RemainingBytes(), 0u);
+    }
+}
+
 TEST(StreamReadCursor, SeekingBeforeTheRangeStartIsReported)
 {
     TestMemoryBlocks blocks(PatternBytes(128), 16);
