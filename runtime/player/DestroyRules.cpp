@@ -268,14 +268,13 @@ void DestroyObjectsByInstanceID(const int* instanceIDs, int count)
 
 // --- the batch
 
-DestroyBatch::DestroyBatch(int capacity) : m_Capacity(capacity > 0 ? capacity : 0) { m_Objects.reserve((size_t)m_Capacity); }
+DestroyBatch::DestroyBatch(int capacity) { m_Objects.reserve(capacity > 0 ? (size_t)capacity : 0); }
 
 void DestroyBatch::AddAttached(Object* object)
 {
-    // The capacity was counted by the caller; an object beyond it stays alive
-    // rather than overrun the batch.
-    if ((int)m_Objects.size() < m_Capacity)
-        m_Objects.push_back(object);
+    // The capacity is the caller's count before any callback ran; callbacks
+    // can add components to objects already counted, and those go too.
+    m_Objects.push_back(object);
 }
 
 void DestroyBatch::Add(Object* object)
