@@ -1,6 +1,8 @@
 // Scene graph throughput: the cached world matrix of chains after a change at
 // the root or the leaf, change messages over a large subtree with and without
-// listeners, and one frame's update walk over many behaviours.
+// listeners, one frame's update walk over many behaviours, and the
+// integration of a loaded scene (read, then awoken) that is flat or one deep
+// chain, at two sizes so that the growth can be read off one run.
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
 #include "runtime/core/gameobject/Behaviour.h"
 #include "runtime/core/gameobject/GameObject.h"
@@ -11,6 +13,16 @@
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/ComponentRequirements.h"
 #include "runtime/player/DestroyRules.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/core/files/BaseDirectory.h"
+#include "testing/SerializedFileWriter.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -163,4 +175,91 @@ void BM_UpdateWalk(benchmark::State& state)
     DestroyScene(root);
 }
 BENCHMARK(BM_UpdateWalk);
+
+// A stored scene of game objects with a transform each: one root with every
+// other node as its child, or one chain. Node i is game object 2i + 1 and
+// transform 2i + 2; references are (file 0, local ID).
+std::string Word(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
+
+std::string StoredScene(int count, bool deep)
+{
+    SerializedFileWriter writer;
+    for (int node = 0; node < count; ++node)
+    {
+        std::string gameObject = Word(1) + Word(kClassTransform) + Reference(2 * node + 2) + Word(0) + Word(1) + "N" +
+                                 std::string(3, '\0') + std::string("\0\0\1", 3);
+        writer.AddObjectBytes(2 * node + 1, kClassGameObject, gameObject);
+        std::string transform = Reference(2 * node + 1);
+        for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+            transform.append(reinterpret_cast<const char*>(&value), 4);
+        std::vector<int> children;
+        if (deep && node + 1 < count)
+            children.push_back(node + 1);
+        if (!deep && node == 0)
+            for (int child = 1; child < count; ++child)
+                children.push_back(child);
+        transform += Word((uint32_t)children.size());
+        for (int child : children)
+            transform += Reference(2 * child + 2);
+        int father = node == 0 ? -1 : deep ? node - 1 : 0;
+        transform += father >= 0 ? Reference(2 * father + 2) : Reference(0);
+        writer.AddObjectBytes(2 * node + 2, kClassTransform, transform);
+    }
+    return writer.Build();
+}
+
+// Args: objects (game object and transform pairs), deep chain (1) or flat (0).
+// Times the integration only: the awake of every object of the read scene,
+// with the repair of its stored links.
+void BM_IntegrateScene(benchmark::State& state)
+{
+    SetUpScene();
+    static bool managerReady = [] {
+        PathNamePersistentManager::Create();
+        return true;
+    }();
+    benchmark::DoNotOptimize(managerReady);
+    const int count = (int)state.range(0);
+    const bool deep = state.range(1) != 0;
+    std::string folder = "/tmp/qorta-bench-scene-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    SetBaseDirectory(folder);
+    std::string name = "level" + std::to_string(count) + (deep ? "deep" : "flat");
+    {
+        std::string bytes = StoredScene(count, deep);
+        FILE* file = fopen((folder + "/" + name).c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DynamicArray<int> instanceIDs;
+        PersistentManagerInstance().LoadObjectsForIntegration(name, nullptr, instanceIDs, -1, true, nullptr);
+        LoadedObjectQueues queues;
+        queues.Init(kMemTempAlloc);
+        PersistentManagerInstance().MovePendingToQueues(queues);
+        queues.RegisterAll();
+        state.ResumeTiming();
+
+        queues.AwakeAll(kDidLoadThreaded);
+
+        state.PauseTiming();
+        queues.ClearAll();
+        for (int instanceID : instanceIDs)
+            if (Qorta::GameObject* gameObject = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID)))
+            {
+                Transform* transform = gameObject->FindTransformComponent();
+                if (transform != nullptr && transform->GetParent() == nullptr)
+                    DestroyGameObjectHierarchy(*gameObject);
+            }
+        state.ResumeTiming();
+    }
+    unlink((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+    ClearBaseDirectory();
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_IntegrateScene)->ArgsProduct({{1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,6 +1,7 @@
 // Serialized-file reading: a file of 100,000 small assets loaded object by
 // object (objects per second) against only reading its bytes through the
-// same block reader.
+// same block reader; and writing 100,000 distinct small objects with the
+// fixture writer, to be set against loading them.
 #include "runtime/core/math/MathTransfer.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
@@ -8,6 +9,7 @@
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/serialize/FileCacherRead.h"
+#include "runtime/serialize/PPtr.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "testing/SerializedFileWriter.h"
 
@@ -125,6 +127,61 @@ void BM_LoadObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 BENCHMARK(BM_LoadObjects)->Unit(benchmark::kMillisecond);
+
+// Every object is its own and every one refers to the next, so the writer's
+// reference table holds all of them while the bodies are written.
+class BenchLinkedAsset : public BenchAsset
+{
+public:
+    BenchLinkedAsset(MemoryLabel label, int mode) : BenchAsset(label, mode) {}
+    int DynamicClassID() const override { return kBenchLinkedAssetClass; }
+    QORTA_DECLARE_OBJECT_SERIALIZE(BenchLinkedAsset)
+    static const ClassID kBenchLinkedAssetClass = 177;
+
+    PPtr<Object> m_Next;
+};
+
+template<class TransferFunction>
+void BenchLinkedAsset::Transfer(TransferFunction& transfer)
+{
+    BenchAsset::Transfer(transfer);
+    transfer.Transfer(m_Next, "m_Next");
+}
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(BenchLinkedAsset)
+
+void BM_WriteObjects(benchmark::State& state)
+{
+    static bool registered = [] {
+        BenchFilePath(); // the registry is set up there
+        RegisterClassWithBase(BenchLinkedAsset::kBenchLinkedAssetClass, kBenchAssetClass, nullptr, "BenchLinkedAsset",
+                              sizeof(BenchLinkedAsset), ProduceObject<BenchLinkedAsset>, false);
+        return true;
+    }();
+    benchmark::DoNotOptimize(registered);
+    std::vector<BenchLinkedAsset*> objects(kObjectCount);
+    for (int i = kObjectCount - 1; i >= 0; --i)
+    {
+        objects[i] = static_cast<BenchLinkedAsset*>(
+            Object::CreateByClassID(BenchLinkedAsset::kBenchLinkedAssetClass, 0, kMemBaseObject, 0));
+        objects[i]->SetObjectName("asset");
+        objects[i]->m_Value = i;
+        if (i + 1 < kObjectCount)
+            objects[i]->m_Next = PPtr<Object>(objects[i + 1]->GetInstanceID());
+    }
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        SerializedFileWriter writer;
+        for (int i = 0; i < kObjectCount; ++i)
+            writer.AddObject(i + 1, *objects[i]);
+        bytes = writer.Build().size();
+    }
+    for (BenchLinkedAsset* object : objects)
+        DestroyObjectNoChecks(object);
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+    state.SetBytesProcessed(state.iterations() * (int64_t)bytes);
+}
+BENCHMARK(BM_WriteObjects)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // The fixture file goes once the benchmarks are done.

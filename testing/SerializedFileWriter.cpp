@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <tuple>
 
 namespace
 {
@@ -24,7 +23,9 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment)
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Memory blocks that the write cursor fills; the bytes come out joined.
+// Memory blocks that the write cursor fills; the bytes come out joined. The
+// cursor writes every byte up to the length it sets, so one writer serves
+// body after body without clearing its blocks.
 class MemoryBlockWriter : public CacheWriterBase
 {
 public:
@@ -45,14 +46,11 @@ public:
     const char* PathName() const override { return "serialized file writer"; }
     size_t Length() const override { return m_Length; }
 
-    std::string Bytes() const
+    void AppendBytesTo(std::string& bytes) const
     {
-        std::string bytes;
-        bytes.reserve(m_Length);
         for (size_t start = 0; start < m_Length; start += kBlockSize)
             bytes.append(reinterpret_cast<const char*>(m_Blocks[start / kBlockSize].get()),
                          std::min(kBlockSize, m_Length - start));
-        return bytes;
     }
 
 private:
@@ -64,15 +62,15 @@ private:
 // While bodies are written, stored references come from the writer's table:
 // objects of the file and the external objects mapped to it; anything else
 // is stored as the null reference. Everything else goes to the persistence
-// that was installed before.
+// that was installed before. The table is read where it is, not copied: one
+// of these serves all the bodies of a file.
 class WriterReferences : public ObjectPersistence
 {
 public:
-    template<class Table>
-    explicit WriterReferences(const Table& table) : m_Previous(GetObjectPersistence())
+    typedef std::unordered_map<int, FileReference> Table;
+
+    explicit WriterReferences(const Table& table) : m_Previous(GetObjectPersistence()), m_Table(table)
     {
-        for (const auto& [instanceID, stored] : table)
-            m_Table[instanceID] = FileReference{ stored.fileID, stored.pathID };
         SetObjectPersistence(this);
     }
     ~WriterReferences() override { SetObjectPersistence(m_Previous); }
@@ -108,18 +106,21 @@ public:
 
 private:
     ObjectPersistence* m_Previous;
-    std::map<int, FileReference> m_Table;
+    const Table& m_Table;
 };
 
-// Appends integers in the file's byte order.
+// Appends integers in the file's byte order, or only counts the bytes.
 class MetadataBytes
 {
 public:
-    explicit MetadataBytes(bool bigEndian) : m_BigEndian(bigEndian) {}
+    MetadataBytes(bool bigEndian, bool countOnly) : m_BigEndian(bigEndian), m_CountOnly(countOnly) {}
 
     template<class T>
     void Put(T value)
     {
+        m_Count += sizeof(T);
+        if (m_CountOnly)
+            return;
         uint8_t bytes[sizeof(T)];
         memcpy(bytes, &value, sizeof(T));
         if (m_BigEndian)
@@ -128,13 +129,19 @@ public:
     }
     void PutCString(const std::string& text)
     {
+        m_Count += text.size() + 1;
+        if (m_CountOnly)
+            return;
         m_Bytes += text;
         m_Bytes += '\0';
     }
     std::string& Bytes() { return m_Bytes; }
+    size_t Count() const { return m_Count; }
 
 private:
     bool m_BigEndian;
+    bool m_CountOnly;
+    size_t m_Count = 0;
     std::string m_Bytes;
 };
 
@@ -155,7 +162,7 @@ void SerializedFileWriter::AddObject(int64_t localID, Object& object)
 {
     m_Entries.push_back(Entry{ localID, object.GetClassID(), 0, &object, std::string() });
     if (object.GetInstanceID() != 0)
-        m_References[object.GetInstanceID()] = StoredReference{ 0, (int32_t)localID };
+        m_References[object.GetInstanceID()] = FileReference{ 0, (int)localID };
 }
 
 void SerializedFileWriter::AddObjectBytes(int64_t localID, ClassID classID, const std::string& bytes, uint16_t destroyed)
@@ -174,25 +181,40 @@ int SerializedFileWriter::AddExternalFile(const std::string& pathName, int32_t t
 
 void SerializedFileWriter::MapExternalObject(int instanceID, int fileID, int32_t pathID)
 {
-    m_References[instanceID] = StoredReference{ fileID, pathID };
+    m_References[instanceID] = FileReference{ fileID, (int)pathID };
 }
+
+namespace
+{
+void WriteBodyInto(Object& object, MemoryBlockWriter& writer, std::string& bytes)
+{
+    BinaryWriteTransfer transfer(kTransferFileReferences);
+    transfer.GetCursor().Begin(writer);
+    object.SerializeWrite(transfer);
+    transfer.GetCursor().Finish();
+    writer.AppendBytesTo(bytes);
+}
+} // namespace
 
 std::string SerializedFileWriter::WriteBody(Object& object) const
 {
     WriterReferences references(m_References);
     MemoryBlockWriter writer;
-    BinaryWriteTransfer transfer(kTransferFileReferences);
-    transfer.GetCursor().Begin(writer);
-    object.SerializeWrite(transfer);
-    transfer.GetCursor().Finish();
-    return writer.Bytes();
+    std::string bytes;
+    WriteBodyInto(object, writer, bytes);
+    return bytes;
 }
 
-std::string SerializedFileWriter::BuildMetadata(const std::vector<Entry>& entries, uint32_t dataOffset,
-                                                const std::vector<uint32_t>& starts, const std::vector<uint32_t>& sizes) const
+// Without starts and sizes only the length is worked out (it does not depend on them).
+std::string SerializedFileWriter::BuildMetadata(const std::vector<const Entry*>& entries, uint32_t dataOffset,
+                                                const std::vector<uint32_t>& starts, const std::vector<uint32_t>& sizes,
+                                                size_t* length) const
 {
     const int version = m_FormatVersion;
-    MetadataBytes metadata(m_BigEndian);
+    const bool countOnly = starts.empty() && !entries.empty();
+    MetadataBytes metadata(m_BigEndian, countOnly);
+    if (!countOnly)
+        metadata.Bytes().reserve(64 + entries.size() * 28);
     if (version >= 7)
         metadata.PutCString(m_EngineVersion);
     if (version >= 8)
@@ -204,15 +226,16 @@ std::string SerializedFileWriter::BuildMetadata(const std::vector<Entry>& entrie
     metadata.Put<int32_t>((int32_t)entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
+        const Entry& entry = *entries[i];
         if (m_LongLocalIDs)
-            metadata.Put<int64_t>(entries[i].localID);
+            metadata.Put<int64_t>(entry.localID);
         else
-            metadata.Put<int32_t>((int32_t)entries[i].localID);
-        metadata.Put<int32_t>((int32_t)(starts[i] - dataOffset));
-        metadata.Put<int32_t>((int32_t)sizes[i]);
-        metadata.Put<int32_t>(entries[i].classID);
-        metadata.Put<int16_t>((int16_t)entries[i].classID);
-        metadata.Put<uint16_t>(entries[i].destroyed);
+            metadata.Put<int32_t>((int32_t)entry.localID);
+        metadata.Put<int32_t>(countOnly ? 0 : (int32_t)(starts[i] - dataOffset));
+        metadata.Put<int32_t>(countOnly ? 0 : (int32_t)sizes[i]);
+        metadata.Put<int32_t>(entry.classID);
+        metadata.Put<int16_t>((int16_t)entry.classID);
+        metadata.Put<uint16_t>(entry.destroyed);
     }
 
     metadata.Put<int32_t>((int32_t)m_Externals.size());
@@ -230,72 +253,74 @@ std::string SerializedFileWriter::BuildMetadata(const std::vector<Entry>& entrie
     }
     if (version >= 5)
         metadata.PutCString("");
-    return metadata.Bytes();
+    if (length != nullptr)
+        *length = metadata.Count();
+    return std::move(metadata.Bytes());
 }
 
 std::string SerializedFileWriter::Build() const
 {
-    std::vector<Entry> entries = m_Entries;
+    std::vector<const Entry*> entries;
+    entries.reserve(m_Entries.size());
+    for (const Entry& entry : m_Entries)
+        entries.push_back(&entry);
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.localID < b.localID; });
-    for (Entry& entry : entries)
-        if (entry.object != nullptr)
-            entry.bytes = WriteBody(*entry.object);
+                     [](const Entry* a, const Entry* b) { return a->localID < b->localID; });
 
     // Format 9 keeps the metadata after the header and the objects after a
     // data offset; older formats keep the objects first and the metadata
     // (led by its endianness byte) at the end.
     const bool metadataFirst = m_FormatVersion >= kSerializedFileCurrentFormat;
-    std::vector<uint32_t> sizes;
-    for (const Entry& entry : entries)
-        sizes.push_back((uint32_t)entry.bytes.size());
-    auto placeObjects = [&](uint32_t dataStart) {
-        std::vector<uint32_t> starts;
-        uint32_t position = dataStart;
-        for (uint32_t size : sizes)
-        {
-            position = AlignUp(position, kObjectAlignment);
-            starts.push_back(position);
-            position += size;
-        }
-        return std::make_pair(starts, position);
-    };
-
     uint32_t dataOffset = 0;
-    std::string metadata;
-    std::vector<uint32_t> starts;
-    uint32_t dataEnd = 0;
+    uint32_t dataStart = AlignUp(kSerializedFileHeaderSize, kDataAlignment);
     if (metadataFirst)
     {
-        // The metadata's length does not depend on where the data starts.
-        std::string sizing = BuildMetadata(entries, 0, placeObjects(0).first, sizes);
-        dataOffset = AlignUp(kSerializedFileHeaderSize + (uint32_t)sizing.size(), kDataAlignment);
-        std::tie(starts, dataEnd) = placeObjects(dataOffset);
-        metadata = BuildMetadata(entries, dataOffset, starts, sizes);
+        size_t metadataLength = 0;
+        BuildMetadata(entries, 0, {}, {}, &metadataLength);
+        dataOffset = AlignUp(kSerializedFileHeaderSize + (uint32_t)metadataLength, kDataAlignment);
+        dataStart = dataOffset;
+    }
+
+    // Bodies go straight into the file, written with one reference table and
+    // one block writer for all of them.
+    size_t estimate = dataStart;
+    for (const Entry* entry : entries)
+        estimate += kObjectAlignment + (entry->object != nullptr ? 64 : entry->bytes.size());
+    std::string file;
+    file.reserve(estimate);
+    file.resize(dataStart, '\0');
+    std::vector<uint32_t> starts(entries.size(), 0);
+    std::vector<uint32_t> sizes(entries.size(), 0);
+    {
+        WriterReferences references(m_References);
+        MemoryBlockWriter writer;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            file.resize(AlignUp((uint32_t)file.size(), kObjectAlignment), '\0');
+            starts[i] = (uint32_t)file.size();
+            if (entries[i]->object != nullptr)
+                WriteBodyInto(*entries[i]->object, writer, file);
+            else
+                file += entries[i]->bytes;
+            sizes[i] = (uint32_t)(file.size() - starts[i]);
+        }
+    }
+
+    std::string metadata = BuildMetadata(entries, dataOffset, starts, sizes, nullptr);
+    if (metadataFirst)
+    {
+        file.replace(kSerializedFileHeaderSize, metadata.size(), metadata);
+        file[16] = m_BigEndian ? 1 : 0;
     }
     else
     {
-        std::tie(starts, dataEnd) = placeObjects(AlignUp(kSerializedFileHeaderSize, kDataAlignment));
-        metadata = std::string(1, m_BigEndian ? '\1' : '\0') + BuildMetadata(entries, 0, starts, sizes);
-    }
-
-    std::string file(kSerializedFileHeaderSize, '\0');
-    if (metadataFirst)
-    {
+        metadata.insert(metadata.begin(), m_BigEndian ? '\1' : '\0');
         file += metadata;
-        file.resize(dataOffset, '\0');
-        file[16] = m_BigEndian ? 1 : 0;
     }
     m_Placements.clear();
+    m_Placements.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-    {
-        file.resize(starts[i], '\0');
-        file += entries[i].bytes;
-        m_Placements.push_back(Placement{ entries[i].localID, starts[i], sizes[i] });
-    }
-    file.resize(dataEnd, '\0');
-    if (!metadataFirst)
-        file += metadata;
+        m_Placements.push_back(Placement{ entries[i]->localID, starts[i], sizes[i] });
 
     PutBigEndianWord(file, 0, (uint32_t)metadata.size());
     PutBigEndianWord(file, 4, (uint32_t)file.size());

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "runtime/core/object/ClassID.h"
+#include "runtime/core/object/ObjectPersistence.h"
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Object;
@@ -71,14 +73,9 @@ private:
         int32_t type;
         uint32_t guid[4];
     };
-    struct StoredReference
-    {
-        int fileID;
-        int32_t pathID;
-    };
-
-    std::string BuildMetadata(const std::vector<Entry>& entries, uint32_t dataOffset,
-                              const std::vector<uint32_t>& starts, const std::vector<uint32_t>& sizes) const;
+    std::string BuildMetadata(const std::vector<const Entry*>& entries, uint32_t dataOffset,
+                              const std::vector<uint32_t>& starts, const std::vector<uint32_t>& sizes,
+                              size_t* length) const;
 
     int m_FormatVersion;
     bool m_BigEndian;
@@ -86,8 +83,10 @@ private:
     int32_t m_BuildTarget;
     uint32_t m_TypeTreeWord;
     bool m_LongLocalIDs;
-    std::vector<Entry> m_Entries;
+    // A deque: adding never moves the entries already there.
+    std::deque<Entry> m_Entries;
     std::vector<External> m_Externals;
-    std::map<int, StoredReference> m_References;
+    // How references to instance IDs are stored, built as objects are added.
+    std::unordered_map<int, FileReference> m_References;
     mutable std::vector<Placement> m_Placements;
 };

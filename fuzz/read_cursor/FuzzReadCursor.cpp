@@ -129,9 +129,7 @@ private:
         }
         case kSkipBytes:
         {
-            // Counts above PTRDIFF_MAX are left out until the cursor compares
-            // its distances unsigned; remove the mask with that fix.
-            size_t n = (size_t)input.Take<uint64_t>() & (size_t)PTRDIFF_MAX;
+            size_t n = (size_t)input.Take<uint64_t>();
             size_t position = m_Cursor.Position();
             bool wasPastEnd = m_Cursor.IsPastEnd();
             m_Cursor.SkipBytes(n);

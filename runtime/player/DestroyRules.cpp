@@ -4,6 +4,7 @@
 
 #include "runtime/core/gameobject/Component.h"
 #include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/HierarchyWalkStack.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/object/ObjectPersistence.h"
@@ -27,46 +28,129 @@ GameObjectDestroyCallback gDestroyCallback = nullptr;
 
 bool IsAlive(const Object* object, int instanceID) { return Object::InstanceIDToObjectNoLock(instanceID) == object; }
 
-GameObject* ChildGameObject(Transform* transform, int index)
+// The game object a child transform stands for: the one it names, when that
+// game object also holds it as its transform. Stored data can have a
+// transform name a game object that does not hold it; such a child stands
+// for nothing, and the walks do not follow the back reference alone.
+GameObject* ChildGameObject(Transform* transform, int index, Transform** child)
 {
-    Transform* child = transform->ChildAt(index);
-    return child != nullptr ? child->GetGameObjectPtr() : nullptr;
+    *child = transform->ChildAt(index);
+    GameObject* gameObject = *child != nullptr ? (*child)->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->FindTransformComponent() == *child ? gameObject : nullptr;
 }
 
-void PrepareHierarchyForDestroy(GameObject& gameObject, int& count)
+// A transform that goes while its links stay elsewhere (one its game object
+// does not hold as its transform, one without a game object): nothing may be
+// left pointing at it.
+void DetachStrayTransform(Transform& transform)
 {
-    if (gameObject.IsActivating())
-    {
-        LogString(kLogModeError, kGameObjectMidActivation, gameObject.GetInstanceID());
-        return;
-    }
-    InvokeGameObjectDestroyCallback(gameObject);
-    gameObject.MarkBeingDestroyed();
-    count += gameObject.GetComponentCount() + 1;
-    Transform* transform = gameObject.FindTransformComponent();
-    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
-        if (GameObject* child = ChildGameObject(transform, i))
-            PrepareHierarchyForDestroy(*child, count);
+    if (Transform* parent = transform.GetParent())
+        parent->RemoveChild(&transform);
+    transform.FatherReference().SetObject(nullptr);
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.ChildAt(i))
+            if (child->GetParent() == &transform)
+                child->FatherReference().SetObject(nullptr);
+    transform.ChildrenReferences().clear();
 }
 
-// A game object in the middle of its activation is kept with its whole
-// subtree: the first walk did not prepare (or count) any of it.
-void CollectHierarchyForDestroy(GameObject& gameObject, DestroyBatch& batch)
+struct HierarchyFrame
 {
-    Transform* transform = gameObject.FindTransformComponent();
-    if (gameObject.IsActivating())
+    GameObject* gameObject;
+    Transform* transform;
+    int next;
+};
+
+// Pre-order: each game object is told and marked before its children.
+void PrepareHierarchyForDestroy(GameObject& root, int& count)
+{
+    HierarchyWalkStack<HierarchyFrame> stack;
+    GameObject* entering = &root;
+    for (;;)
     {
-        if (transform != nullptr)
-            transform->DetachFromParent(true);
-        LogString(kLogModeError, kGameObjectMidActivation, gameObject.GetInstanceID());
-        return;
+        if (entering != nullptr)
+        {
+            if (entering->IsActivating())
+            {
+                LogString(kLogModeError, kGameObjectMidActivation, entering->GetInstanceID());
+            }
+            else
+            {
+                InvokeGameObjectDestroyCallback(*entering);
+                entering->MarkBeingDestroyed();
+                count += entering->GetComponentCount() + 1;
+                stack.Push(HierarchyFrame{entering, entering->FindTransformComponent(), 0});
+            }
+            entering = nullptr;
+        }
+        if (stack.Empty())
+            return;
+        HierarchyFrame& frame = stack.Top();
+        if (frame.transform == nullptr || frame.next >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = nullptr;
+        entering = ChildGameObject(frame.transform, frame.next++, &child);
     }
-    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
-        if (GameObject* child = ChildGameObject(transform, i))
-            CollectHierarchyForDestroy(*child, batch);
+}
+
+void CollectGameObject(GameObject& gameObject, Transform* transform, DestroyBatch& batch)
+{
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        batch.Add(gameObject.ComponentAtIndex(i));
+    {
+        Component* component = gameObject.ComponentAtIndex(i);
+        // A component that names another game object stays with it.
+        if (component == nullptr || component->GetGameObjectPtr() != &gameObject)
+            continue;
+        if (component != transform && component->IsDerivedFrom(kClassTransform))
+            DetachStrayTransform(*static_cast<Transform*>(component));
+        batch.Add(component);
+    }
     batch.Add(&gameObject);
+}
+
+// Post-order: children's game objects first, each game object after its
+// components. A game object in the middle of its activation is kept with its
+// whole subtree: the first walk did not prepare (or count) any of it. A
+// child transform that stands for no game object is kept too, as a root.
+void CollectHierarchyForDestroy(GameObject& root, DestroyBatch& batch)
+{
+    HierarchyWalkStack<HierarchyFrame> stack;
+    GameObject* entering = &root;
+    for (;;)
+    {
+        if (entering != nullptr)
+        {
+            Transform* transform = entering->FindTransformComponent();
+            if (entering->IsActivating())
+            {
+                if (transform != nullptr)
+                    transform->DetachFromParent(true);
+                LogString(kLogModeError, kGameObjectMidActivation, entering->GetInstanceID());
+            }
+            else
+            {
+                stack.Push(HierarchyFrame{entering, transform, 0});
+            }
+            entering = nullptr;
+        }
+        if (stack.Empty())
+            return;
+        HierarchyFrame& frame = stack.Top();
+        if (frame.transform == nullptr || frame.next >= frame.transform->GetChildrenCount())
+        {
+            HierarchyFrame finished = frame;
+            stack.Pop();
+            CollectGameObject(*finished.gameObject, finished.transform, batch);
+            continue;
+        }
+        Transform* child = nullptr;
+        entering = ChildGameObject(frame.transform, frame.next++, &child);
+        if (entering == nullptr && child != nullptr)
+            child->FatherReference().SetObject(nullptr);
+    }
 }
 
 void DestroyComponentWithChecks(Component& component, int skipDependencyCheck)
@@ -83,8 +167,11 @@ void DestroyComponentWithChecks(Component& component, int skipDependencyCheck)
     if (gameObject == nullptr)
     {
         component.WillBeDestroyed();
-        if (IsAlive(&component, instanceID))
-            DestroyObjectNoChecks(&component);
+        if (!IsAlive(&component, instanceID))
+            return;
+        if (component.IsDerivedFrom(kClassTransform))
+            DetachStrayTransform(static_cast<Transform&>(component));
+        DestroyObjectNoChecks(&component);
         return;
     }
     if (IsDestroyImmediateForbidden())
@@ -268,14 +355,13 @@ void DestroyObjectsByInstanceID(const int* instanceIDs, int count)
 
 // --- the batch
 
-DestroyBatch::DestroyBatch(int capacity) : m_Capacity(capacity > 0 ? capacity : 0) { m_Objects.reserve((size_t)m_Capacity); }
+DestroyBatch::DestroyBatch(int capacity) { m_Objects.reserve(capacity > 0 ? (size_t)capacity : 0); }
 
 void DestroyBatch::AddAttached(Object* object)
 {
-    // The capacity was counted by the caller; an object beyond it stays alive
-    // rather than overrun the batch.
-    if ((int)m_Objects.size() < m_Capacity)
-        m_Objects.push_back(object);
+    // The capacity is the caller's count before any callback ran; callbacks
+    // can add components to objects already counted, and those go too.
+    m_Objects.push_back(object);
 }
 
 void DestroyBatch::Add(Object* object)

@@ -23,7 +23,8 @@ void DestroyGameObjectHierarchy(Qorta::GameObject& gameObject);
 // Destroys the live objects of the IDs without detaching them from their files.
 void DestroyObjectsByInstanceID(const int* instanceIDs, int count);
 
-// A fixed-capacity list of objects destroyed together under the object-map lock.
+// The objects destroyed together under the object-map lock. The capacity is
+// the expected count; the batch grows past it.
 class DestroyBatch
 {
 public:
@@ -36,7 +37,6 @@ public:
 
 private:
     std::vector<Object*> m_Objects;
-    int m_Capacity;
 };
 
 // The optional callback told of every game object about to be destroyed.

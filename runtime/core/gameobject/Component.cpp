@@ -22,6 +22,28 @@ void Component::SetGameObjectInternal(GameObject* gameObject) { m_GameObject.Set
 void Component::AwakeAfterLoad(int)
 {
     m_GameObject.Resolve();
+    if (m_GameObjectUnchecked)
+    {
+        m_GameObjectUnchecked = 0;
+        DropStoredGameObjectWhenUnlisted();
+    }
+}
+
+// A stored component can name a game object that does not list it. Such a
+// component would outlive its game object's destruction holding a pointer to
+// it (and, for a transform, to a parent freed with the hierarchy): it is
+// detached from the game object instead, the way an unattached component is
+// held. Attaching it instead could list it twice, when another stored game
+// object lists it too.
+void Component::DropStoredGameObjectWhenUnlisted()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->FindComponentIndex(this) != -1)
+        return;
+    LogStringFormat(kLogModeError, GetInstanceID(),
+                    "Component %s is not listed by the game object it names; detached it from the game object",
+                    Object::ClassName(this));
+    m_GameObject.SetObject(nullptr);
 }
 
 void Component::CheckConsistency()

@@ -55,7 +55,11 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(Component)
 
 private:
+    void DropStoredGameObjectWhenUnlisted();
+
     mutable TaggedReference m_GameObject;
+    // Set by reading a stored game object reference, cleared by its check on awake.
+    uint8_t m_GameObjectUnchecked = 0;
 };
 
 Component* AsComponent(Object* object);
@@ -67,7 +71,11 @@ void Component::Transfer(TransferFunction& transfer)
 {
     EditorExtension::Transfer(transfer);
     if ((transfer.GetFlags() & kTransferInMemoryCopy) == 0)
+    {
         TransferTaggedReference<GameObject>(transfer, m_GameObject, "m_GameObject", kSceneLinkMeta);
+        if constexpr (TransferFunction::kIsReading)
+            m_GameObjectUnchecked = 1;
+    }
 }
 } // namespace Qorta
 

@@ -3,6 +3,7 @@
 #include "runtime/core/gameobject/GameObject.h"
 
 #include "runtime/core/gameobject/Component.h"
+#include "runtime/core/gameobject/HierarchyWalkStack.h"
 #include "runtime/core/gameobject/TaggedReferenceTransfer.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/gameobject/RectTransform.h"
@@ -44,7 +45,8 @@ ActiveGameObjectLists* ActiveGameObjectListsInstance() { return gActiveLists; }
 
 GameObject::GameObject(MemoryLabel label, int creationMode)
     : EditorExtension(label, creationMode), m_Layer(0), m_Tag(0), m_IsActive(0),
-      m_ActiveInHierarchyCache(kActivityUnknown), m_IsBeingDestroyed(0), m_IsActivating(0), m_MessageMask(0)
+      m_ActiveInHierarchyCache(kActivityUnknown), m_IsBeingDestroyed(0), m_IsActivating(0), m_ComponentsUnchecked(0),
+      m_MessageMask(0)
 {
     m_ActiveNode.owner = this;
 }
@@ -71,13 +73,12 @@ void GameObject::ApplyHideFlags(int flags)
             component->ApplyHideFlags(flags);
 }
 
-void GameObject::AwakeAfterLoad(int mode)
+void GameObject::AwakeAfterLoad(int)
 {
-    // Activity is worked out up the parent chain: a stored chain that loops
-    // is broken first, so that the answer kept in the cache is the one for
-    // the repaired hierarchy, whichever of the object and its transform wakes first.
-    if (Transform::IsLoadedDataAwake(mode))
+    if (m_ComponentsUnchecked)
     {
+        m_ComponentsUnchecked = 0;
+        DropStoredEntriesOfOthers();
         // Lookups by class go by the entries' class IDs. A stored entry may
         // name a base of its component's class (a transform stored as a plain
         // component): the transform would be hidden from them, and destroying
@@ -98,11 +99,40 @@ void GameObject::AwakeAfterLoad(int mode)
                           GetInstanceID());
             }
         }
-        if (Transform* transform = FindTransformComponent())
-            transform->BreakParentLoop();
     }
+    // Activity is worked out up the parent chain: stored links are repaired
+    // first, so that the answer kept in the cache is the one for the
+    // repaired hierarchy, whichever of the object and its transform wakes first.
+    if (Transform* transform = FindTransformComponent())
+        if (transform->HasUncheckedStoredLinks())
+            transform->RepairStoredLinks();
     UpdateMessageMask();
     RelinkActiveList();
+}
+
+// A stored list can name a component twice, or a component that names
+// another game object as its own: destroying this object would then free the
+// component twice, or free it under its owner. Such entries go (the component
+// stays with its owner); a component that names no game object is left for
+// the activation walk to attach.
+void GameObject::DropStoredEntriesOfOthers()
+{
+    for (int i = 0; i < (int)m_Component.size();)
+    {
+        Component* component = ComponentAtIndex(i);
+        GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+        bool foreign = owner != nullptr && owner != this;
+        bool repeated = component != nullptr && FindComponentIndex(component) < i;
+        if (!foreign && !repeated)
+        {
+            ++i;
+            continue;
+        }
+        LogString(kLogModeError,
+                  (EngineString("Failed to load component (") + Object::ClassName(component) + ")! Removing it!").c_str(),
+                  GetInstanceID());
+        m_Component.erase(m_Component.begin() + i);
+    }
 }
 
 // --- component list
@@ -216,19 +246,40 @@ Component* GameObject::FindConflictingComponent(ClassID classID)
 
 // --- activity
 
+// Up the parent chain to the first object whose answer is known, then the
+// answer is stored on the way back down. Objects on the way hold their own
+// flag meanwhile, as they would while their parent is asked.
 bool GameObject::IsActiveInHierarchy()
 {
     if (m_ActiveInHierarchyCache != kActivityUnknown)
         return m_ActiveInHierarchyCache != 0;
-    // Objects that belong to a file (assets, prefabs) are never active.
-    m_ActiveInHierarchyCache = m_IsActive != 0 && !IsPersistent() ? 1 : 0;
-    Transform* transform = FindTransformComponent();
-    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-    if (parent != nullptr && m_ActiveInHierarchyCache == 1)
+    HierarchyWalkStack<GameObject*> waiting;
+    GameObject* asked = this;
+    uint8_t answer = 0;
+    for (;;)
     {
-        GameObject* parentObject = parent->GetGameObjectPtr();
-        if (parentObject != nullptr)
-            m_ActiveInHierarchyCache = parentObject->IsActiveInHierarchy() ? 1 : 0;
+        // Objects that belong to a file (assets, prefabs) are never active.
+        asked->m_ActiveInHierarchyCache = asked->m_IsActive != 0 && !asked->IsPersistent() ? 1 : 0;
+        answer = asked->m_ActiveInHierarchyCache;
+        if (answer == 0)
+            break;
+        Transform* transform = asked->FindTransformComponent();
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        if (parentObject == nullptr)
+            break;
+        waiting.Push(asked);
+        if (parentObject->m_ActiveInHierarchyCache != kActivityUnknown)
+        {
+            answer = parentObject->m_ActiveInHierarchyCache;
+            break;
+        }
+        asked = parentObject;
+    }
+    while (!waiting.Empty())
+    {
+        waiting.Top()->m_ActiveInHierarchyCache = answer;
+        waiting.Pop();
     }
     return m_ActiveInHierarchyCache != 0;
 }
@@ -262,23 +313,27 @@ void GameObject::SetActive(bool value)
 
 namespace
 {
-void StoreActiveFlagRecursively(GameObject& gameObject, bool value, void (*store)(GameObject&, bool))
+GameObject* ChildObjectAt(Transform& transform, int index)
 {
-    store(gameObject, value);
-    Transform* transform = gameObject.FindTransformComponent();
-    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
-    {
-        Transform* child = transform->ChildAt(i);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-        if (childObject != nullptr)
-            StoreActiveFlagRecursively(*childObject, value, store);
-    }
+    Transform* child = transform.ChildAt(index);
+    return child != nullptr ? child->GetGameObjectPtr() : nullptr;
 }
 } // namespace
 
 void GameObject::SetActiveRecursively(bool value)
 {
-    StoreActiveFlagRecursively(*this, value, [](GameObject& object, bool v) { object.m_IsActive = v ? 1 : 0; });
+    HierarchyWalkStack<GameObject*> stack;
+    stack.Push(this);
+    while (!stack.Empty())
+    {
+        GameObject* gameObject = stack.Top();
+        stack.Pop();
+        gameObject->m_IsActive = value ? 1 : 0;
+        if (Transform* transform = gameObject->FindTransformComponent())
+            for (int i = transform->GetChildrenCount(); i-- > 0;)
+                if (GameObject* child = ChildObjectAt(*transform, i))
+                    stack.Push(child);
+    }
     ActivateAwakeRecursively(0);
 }
 
@@ -296,16 +351,56 @@ void GameObject::ActivateAwakeRecursively(int deactivationMode)
     queues.AwakeAllScriptOrdered(kActivateAwakeFromLoad);
 }
 
+// Each object re-evaluates its activity, then every descendant does
+// (whether or not this object changed), then the object's components are
+// collected or told: children before their parents. The walk keeps its own
+// stack; component callbacks run as they would in a recursive walk.
 void GameObject::ActivateHierarchyRecursive(int deactivationMode, LoadedObjectQueues& queues)
+{
+    struct Frame
+    {
+        GameObject* gameObject;
+        Transform* transform;
+        int next;
+        bool changed;
+        bool nowActive;
+    };
+    HierarchyWalkStack<Frame> stack;
+    GameObject* entering = this;
+    for (;;)
+    {
+        if (entering != nullptr)
+        {
+            bool changed = false;
+            bool nowActive = false;
+            if (entering->BeginActivation(changed, nowActive))
+                stack.Push(Frame{entering, entering->FindTransformComponent(), 0, changed, nowActive});
+            entering = nullptr;
+        }
+        if (stack.Empty())
+            break;
+        Frame& frame = stack.Top();
+        if (frame.transform != nullptr && frame.next < frame.transform->GetChildrenCount())
+        {
+            entering = ChildObjectAt(*frame.transform, frame.next++);
+            continue;
+        }
+        Frame finished = frame;
+        stack.Pop();
+        finished.gameObject->FinishActivation(finished.changed, finished.nowActive, deactivationMode, queues);
+    }
+}
+
+bool GameObject::BeginActivation(bool& changed, bool& nowActive)
 {
     if (m_IsActivating)
     {
         LogString(kLogModeError, "GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
+        return false;
     }
     m_IsActivating = 1;
 
-    bool changed = true;
+    changed = true;
     if (m_ActiveInHierarchyCache == kActivityUnknown)
     {
         IsActiveInHierarchy();
@@ -317,20 +412,12 @@ void GameObject::ActivateHierarchyRecursive(int deactivationMode, LoadedObjectQu
         IsActiveInHierarchy();
         changed = old != m_ActiveInHierarchyCache;
     }
-    bool nowActive = m_ActiveInHierarchyCache != 0;
+    nowActive = m_ActiveInHierarchyCache != 0;
+    return true;
+}
 
-    // Every descendant re-evaluates itself, whether or not this object changed.
-    if (Transform* transform = FindTransformComponent())
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            Transform* child = transform->ChildAt(i);
-            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-            if (childObject != nullptr)
-                childObject->ActivateHierarchyRecursive(deactivationMode, queues);
-        }
-    }
-
+void GameObject::FinishActivation(bool changed, bool nowActive, int deactivationMode, LoadedObjectQueues& queues)
+{
     if (changed)
     {
         // The length is re-read: deactivation callbacks may remove components.
@@ -561,6 +648,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
     TransferStoredForm(transfer, stored, &m_Component, "m_Component", kSceneLinkMeta);
     if constexpr (TransferFunction::kIsReading)
     {
+        m_ComponentsUnchecked = 1;
         m_Component.clear();
         m_Component.reserve(stored.size());
         for (const StoredEntry& entry : stored)

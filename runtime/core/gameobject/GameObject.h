@@ -127,6 +127,10 @@ public:
 
 private:
     void CombineMessageMasks();
+    void DropStoredEntriesOfOthers();
+    // The two halves of one object's step in the activation walk.
+    bool BeginActivation(bool& changed, bool& nowActive);
+    void FinishActivation(bool changed, bool nowActive, int deactivationMode, LoadedObjectQueues& queues);
     template<class TransferFunction>
     void TransferComponentList(TransferFunction& transfer);
     template<class TransferFunction>
@@ -140,6 +144,8 @@ private:
     uint8_t m_ActiveInHierarchyCache;
     uint8_t m_IsBeingDestroyed;
     uint8_t m_IsActivating;
+    // Set by reading a stored component list, cleared by its check on awake.
+    uint8_t m_ComponentsUnchecked;
     uint32_t m_MessageMask;
     SharedNameString m_Name;
     ActiveListNode m_ActiveNode;

@@ -4,6 +4,7 @@
 #include "runtime/core/gameobject/Transform.h"
 
 #include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/HierarchyWalkStack.h"
 #include "runtime/core/gameobject/TaggedReferenceTransfer.h"
 #include "runtime/core/math/MathTransfer.h"
 #include "runtime/core/math/MatrixKernels.h"
@@ -55,6 +56,33 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
     MultiplyMatrices4x4(&a, &b, &out);
     return out;
 }
+
+// A transform and its ancestors, nearest first: the queries defined from the
+// root down walk it from its far end, in the order (and with the rounding)
+// of a computation that starts at the root.
+class AncestorChain
+{
+public:
+    explicit AncestorChain(const Transform* transform)
+    {
+        for (const Transform* t = transform; t != nullptr; t = t->GetParent())
+            m_Chain.Push(t);
+    }
+    size_t Size() const { return m_Chain.Size(); }
+    const Transform* operator[](size_t index) { return m_Chain[index]; }
+
+private:
+    HierarchyWalkStack<const Transform*> m_Chain;
+};
+
+// A transform whose children are walked one by one, re-reading the count:
+// message handlers on the way may change the hierarchy.
+struct ChildWalkFrame
+{
+    Transform* transform;
+    int mask;
+    int next;
+};
 } // namespace
 
 Quaternionf NormalizeSafe(const Quaternionf& rotation)
@@ -81,7 +109,7 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 Transform::Transform(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged), m_ScaleKind(0),
-      m_WantsTransformChanged(0)
+      m_WantsTransformChanged(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0)
 {
 }
 
@@ -102,10 +130,22 @@ void Transform::ResetToDefaults()
 void Transform::AwakeAfterLoad(int mode)
 {
     Qorta::Component::AwakeAfterLoad(mode);
-    // Stored links are repaired before the first walk down the hierarchy.
-    if (IsLoadedDataAwake(mode))
-        RepairLoadedHierarchy();
-    InvalidateMatrixCacheRecursive();
+    // Stored links are repaired before the first walk down the hierarchy,
+    // whatever brought the stored data in.
+    if (m_StoredLinksUnchecked)
+        RepairStoredLinks();
+    // The repair invalidated the subtree already: walking it again from
+    // every transform of a loaded chain would take time quadratic in its depth.
+    if (m_InvalidatedByRepair)
+    {
+        m_InvalidatedByRepair = 0;
+        m_CacheValid = 0;
+        m_HasChanged = 1;
+    }
+    else
+    {
+        InvalidateMatrixCacheRecursive();
+    }
     // Integrated thread loads are announced by their scene's own awake pass.
     if ((mode & 1) != 0)
         return;
@@ -142,6 +182,8 @@ void Transform::Transfer(TransferFunction& transfer)
         return;
     TransferTaggedReferenceArray<Transform>(transfer, m_Children, "m_Children", kSceneLinkMeta);
     TransferTaggedReference<Transform>(transfer, m_Father, "m_Father", kMetaFlag10000 | kMetaFlag1);
+    if constexpr (TransferFunction::kIsReading)
+        m_StoredLinksUnchecked = 1;
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(Transform)
@@ -318,14 +360,31 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
 
 void Transform::FlushPendingChanges()
 {
+    // A transform with pending changes announces them to its whole subtree;
+    // below one without, each child is asked in turn.
     if (m_PendingChangeMask != 0)
     {
         SendTransformChanged(m_PendingChangeMask);
         return;
     }
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = ChildAt(i))
-            child->FlushPendingChanges();
+    HierarchyWalkStack<ChildWalkFrame> stack;
+    stack.Push(ChildWalkFrame{this, 0, 0});
+    while (!stack.Empty())
+    {
+        ChildWalkFrame& frame = stack.Top();
+        if (frame.next >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.transform->ChildAt(frame.next++);
+        if (child == nullptr)
+            continue;
+        if (child->m_PendingChangeMask != 0)
+            child->SendTransformChanged(child->m_PendingChangeMask);
+        else
+            stack.Push(ChildWalkFrame{child, 0, 0});
+    }
 }
 
 // --- world queries
@@ -393,37 +452,52 @@ Vector3f Transform::TransformVector(const Vector3f& vector) const
     return v;
 }
 
+// From the root down: each transform undoes its own pose on its parent's result.
 Vector3f Transform::InverseTransformPointRecursive(const Vector3f& point) const
 {
-    const Transform* parent = GetParent();
-    Vector3f v = parent != nullptr ? parent->InverseTransformPointRecursive(point) : point;
-    v = RotateVectorByQuat(Conjugate(m_LocalRotation), v - m_LocalPosition);
-    if (m_ScaleKind != kNoScale)
-        v = Scale(v, InverseScaleSafe(m_LocalScale));
+    AncestorChain chain(this);
+    Vector3f v = point;
+    for (size_t i = chain.Size(); i-- > 0;)
+    {
+        const Transform* t = chain[i];
+        v = RotateVectorByQuat(Conjugate(t->m_LocalRotation), v - t->m_LocalPosition);
+        if (t->m_ScaleKind != kNoScale)
+            v = Scale(v, InverseScaleSafe(t->m_LocalScale));
+    }
     return v;
 }
 
 Vector3f Transform::InverseTransformVector(const Vector3f& vector) const
 {
-    const Transform* parent = GetParent();
-    Vector3f v = parent != nullptr ? parent->InverseTransformVector(vector) : vector;
-    v = RotateVectorByQuat(Conjugate(m_LocalRotation), v);
-    if (m_ScaleKind != kNoScale)
-        v = Scale(v, InverseScaleSafe(m_LocalScale));
+    AncestorChain chain(this);
+    Vector3f v = vector;
+    for (size_t i = chain.Size(); i-- > 0;)
+    {
+        const Transform* t = chain[i];
+        v = RotateVectorByQuat(Conjugate(t->m_LocalRotation), v);
+        if (t->m_ScaleKind != kNoScale)
+            v = Scale(v, InverseScaleSafe(t->m_LocalScale));
+    }
     return v;
 }
 
+// M(root) x ... x M(parent) x M(own), multiplied from the root down.
 Matrix3x3f Transform::WorldRotationScaleMatrix() const
 {
-    Matrix3x3f own = m_LocalRotation.ToMatrix3x3f();
-    Matrix3x3f scale;
-    scale.SetScale(m_LocalScale);
-    own *= scale;
-    const Transform* parent = GetParent();
-    if (parent == nullptr)
-        return own;
-    Matrix3x3f world = parent->WorldRotationScaleMatrix();
-    world *= own;
+    AncestorChain chain(this);
+    Matrix3x3f world;
+    for (size_t i = chain.Size(); i-- > 0;)
+    {
+        const Transform* t = chain[i];
+        Matrix3x3f own = t->m_LocalRotation.ToMatrix3x3f();
+        Matrix3x3f scale;
+        scale.SetScale(t->m_LocalScale);
+        own *= scale;
+        if (i + 1 == chain.Size())
+            world = own;
+        else
+            world *= own;
+    }
     return world;
 }
 
@@ -562,17 +636,24 @@ int Transform::WorldScaleMatrix(Matrix4x4f& scale)
     return kind;
 }
 
+// L^-1(own) x (L^-1(parent) x (... x L^-1(root))), built from the root down.
 Matrix4x4f Transform::WorldToLocalMatrix() const
 {
-    Matrix4x4f m = Matrix4x4f::FromInverseRotationTranslation(m_LocalPosition, m_LocalRotation);
-    if (m_ScaleKind != kNoScale)
+    AncestorChain chain(this);
+    Matrix4x4f result;
+    for (size_t i = chain.Size(); i-- > 0;)
     {
-        Matrix4x4f inverseScale;
-        inverseScale.SetScale(InverseScaleSafe(m_LocalScale));
-        m = Multiply(inverseScale, m);
+        const Transform* t = chain[i];
+        Matrix4x4f m = Matrix4x4f::FromInverseRotationTranslation(t->m_LocalPosition, t->m_LocalRotation);
+        if (t->m_ScaleKind != kNoScale)
+        {
+            Matrix4x4f inverseScale;
+            inverseScale.SetScale(InverseScaleSafe(t->m_LocalScale));
+            m = Multiply(inverseScale, m);
+        }
+        result = i + 1 == chain.Size() ? m : Multiply(m, result);
     }
-    const Transform* parent = GetParent();
-    return parent != nullptr ? Multiply(m, parent->WorldToLocalMatrix()) : m;
+    return result;
 }
 
 Matrix4x4f Transform::LocalToWorldMatrixNoScale() const
@@ -593,7 +674,7 @@ Matrix4x4f Transform::WorldToLocalMatrixNoScale() const
 
 // --- notification
 
-void Transform::SendTransformChanged(int mask)
+int Transform::AnnounceChange(int mask)
 {
     mask |= m_PendingChangeMask;
     m_PendingChangeMask = 0;
@@ -616,28 +697,72 @@ void Transform::SendTransformChanged(int mask)
             gameObject->SendMessageToComponents(kTransformParentChanged, data);
         }
     }
-    // Children move with their parent: each learns at least of a position change.
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = ChildAt(i))
-            child->SendTransformChanged(mask | kPositionChanged);
+    return mask;
+}
+
+// Pre-order, each transform before its children, each child's subtree
+// before the next child. Children move with their parent: each learns at
+// least of a position change.
+void Transform::SendTransformChanged(int mask)
+{
+    int sent = AnnounceChange(mask);
+    if (m_Children.empty())
+        return;
+    HierarchyWalkStack<ChildWalkFrame> stack;
+    stack.Push(ChildWalkFrame{this, sent | kPositionChanged, 0});
+    while (!stack.Empty())
+    {
+        ChildWalkFrame& frame = stack.Top();
+        if (frame.next >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.transform->ChildAt(frame.next++);
+        if (child == nullptr)
+            continue;
+        int childSent = child->AnnounceChange(frame.mask);
+        stack.Push(ChildWalkFrame{child, childSent | kPositionChanged, 0});
+    }
 }
 
 void Transform::InvalidateMatrixCacheRecursive()
 {
-    m_CacheValid = 0;
-    m_HasChanged = 1;
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = ChildAt(i))
-            child->InvalidateMatrixCacheRecursive();
+    HierarchyWalkStack<Transform*> stack;
+    stack.Push(this);
+    while (!stack.Empty())
+    {
+        Transform* transform = stack.Top();
+        stack.Pop();
+        transform->m_CacheValid = 0;
+        transform->m_HasChanged = 1;
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (Transform* child = transform->ChildAt(i))
+                stack.Push(child);
+    }
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = ChildAt(i))
-            child->SendMessageToHierarchy(message, data);
+    HierarchyWalkStack<ChildWalkFrame> stack;
+    stack.Push(ChildWalkFrame{this, 0, 0});
+    while (!stack.Empty())
+    {
+        ChildWalkFrame& frame = stack.Top();
+        if (frame.next >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.transform->ChildAt(frame.next++);
+        if (child == nullptr)
+            continue;
+        if (Qorta::GameObject* gameObject = child->GetGameObjectPtr())
+            gameObject->SendMessageToComponents(message, data);
+        stack.Push(ChildWalkFrame{child, 0, 0});
+    }
 }
 
 void Transform::SendParentChangingToHierarchy()

@@ -156,13 +156,16 @@ public:
     // walk of the hierarchy would follow forever. A loop in the parent chain
     // above this transform is broken by detaching the transform that closes it.
     void BreakParentLoop();
-    // The repair a transform taken in from stored data gets when it wakes:
-    // the parent loop, then, through the whole subtree, child slots whose
-    // child does not name the list's owner as its parent (the way a child
-    // list reaches back to an ancestor) and repeated slots.
-    void RepairLoadedHierarchy();
-    // Awake modes of objects whose links come from stored data.
-    static bool IsLoadedDataAwake(int mode);
+    // Links read from stored data (a file, a memory copy with links) are
+    // repaired on the first awake after the read, whatever the awake mode:
+    // the parent loop, the listing of each transform on the way up in its
+    // parent, then, through the subtree of the topmost transform still
+    // unchecked, child slots whose child does not name the list's owner as
+    // its parent (the way a child list reaches back to an ancestor) and
+    // repeated slots. One repair covers the whole unchecked part of a
+    // hierarchy, so a scene is repaired once, not once per transform.
+    bool HasUncheckedStoredLinks() const { return m_StoredLinksUnchecked != 0; }
+    void RepairStoredLinks();
 
     // The stored links as they are held (tests of repairs build broken ones).
     TransformChildren& ChildrenReferences() { return m_Children; }
@@ -179,13 +182,15 @@ public:
 
 private:
     int LocalMatrix(Matrix4x4f& out) const;
+    // One transform's part of SendTransformChanged; returns the mask it sent.
+    int AnnounceChange(int mask);
     void ComputeAndCacheWorldMatrix();
     void AppendChild(Transform* child);
     void FinishSiblingMove();
     // Removes child slots that break the hierarchy's invariants. On waking,
     // slots that cannot be resolved stay (every walk skips them).
     void RepairChildSlots(bool waking);
-    void RepairLoadedChildren();
+    void RepairStoredSubtree();
     void AppendToParentWhenMissing();
     Transform* FindParentLoopClosure();
     Transform* ResolveFatherForRepair();
@@ -202,6 +207,11 @@ private:
     uint8_t m_PendingChangeMask;
     uint8_t m_ScaleKind;
     uint8_t m_WantsTransformChanged;
+    // Set by reading stored links, cleared by their repair.
+    uint8_t m_StoredLinksUnchecked;
+    // Set by the repair on every transform of the subtree it invalidated, so
+    // that the awake of each of them need not walk its subtree again.
+    uint8_t m_InvalidatedByRepair;
     mutable TransformChildren m_Children;
     mutable TaggedReference m_Father;
 };

@@ -2,12 +2,14 @@
 // sibling order, path search, merging two transforms and the repair of
 // stored hierarchies.
 #include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/HierarchyWalkStack.h"
 #include "runtime/core/gameobject/RectTransform.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -317,15 +319,36 @@ Transform* FindSceneTransformByPath(const char* path)
     return nullptr;
 }
 
+// Depth first, each child's subtree before the next child.
 Transform* Transform::FindDescendantByName(const char* name)
 {
-    const char* own = PathNameOf(this);
-    if (own != nullptr && name != nullptr && strcmp(own, name) == 0)
-        return this;
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = ChildAt(i))
-            if (Transform* found = child->FindDescendantByName(name))
-                return found;
+    if (name == nullptr)
+        return nullptr;
+    struct Frame
+    {
+        Transform* transform;
+        int next;
+    };
+    HierarchyWalkStack<Frame> stack;
+    stack.Push(Frame{this, 0});
+    while (!stack.Empty())
+    {
+        Frame& frame = stack.Top();
+        if (frame.next == 0)
+        {
+            const char* own = PathNameOf(frame.transform);
+            if (own != nullptr && strcmp(own, name) == 0)
+                return frame.transform;
+        }
+        if (frame.next >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.transform->ChildAt(frame.next++);
+        if (child != nullptr)
+            stack.Push(Frame{child, 0});
+    }
     return nullptr;
 }
 
@@ -492,11 +515,6 @@ Transform* Transform::FindParentLoopClosure()
     }
 }
 
-bool Transform::IsLoadedDataAwake(int mode)
-{
-    return mode == kDidLoadFromDisk || mode == kDidLoadFromBundle || mode == kDidLoadThreaded;
-}
-
 void Transform::BreakParentLoop()
 {
     while (Transform* closing = FindParentLoopClosure())
@@ -518,15 +536,25 @@ void Transform::RemoveChildSlotOf(const Transform* child)
         }
 }
 
-void Transform::RepairLoadedHierarchy()
+void Transform::RepairStoredLinks()
 {
     // A stored father that is not a transform reads as no parent, but the
     // link would go on naming that object after it is freed.
     if (m_Father.Resolve() != nullptr && GetParent() == nullptr)
         m_Father.SetObject(nullptr);
     BreakParentLoop();
-    AppendToParentWhenMissing();
-    RepairLoadedChildren();
+    // The walk down starts at the topmost transform still unchecked. Each
+    // one on the way up must be listed by its parent, or the walk misses it.
+    Transform* top = this;
+    for (;;)
+    {
+        top->AppendToParentWhenMissing();
+        Transform* parent = top->ResolveFatherForRepair();
+        if (parent == nullptr || !parent->m_StoredLinksUnchecked)
+            break;
+        top = parent;
+    }
+    top->RepairStoredSubtree();
 }
 
 // A child its parent does not list would outlive the parent's destruction
@@ -542,24 +570,74 @@ void Transform::AppendToParentWhenMissing()
     parent->AppendChild(this);
 }
 
-// Only children that name this transform as their parent stay, so the walk
-// follows parent links backwards from a chain without a loop: every
-// transform below has a loop-free chain too, and the walk ends.
-void Transform::RepairLoadedChildren()
+// Only children that name their list's owner as their parent stay, so the
+// walk follows parent links backwards from a chain without a loop: every
+// transform below has a loop-free chain too, and the walk ends. Unchecked
+// transforms are repaired (pre-order, as the repair reports them); every
+// transform below is invalidated, as the awake of each unchecked one would.
+void Transform::RepairStoredSubtree()
 {
-    RepairChildSlots(true);
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* child = ChildAt(i))
-            child->RepairLoadedChildren();
+    HierarchyWalkStack<Transform*> stack;
+    stack.Push(this);
+    while (!stack.Empty())
+    {
+        Transform* transform = stack.Top();
+        stack.Pop();
+        if (transform->m_StoredLinksUnchecked)
+        {
+            // Cleared first: a child loaded by the repair wakes and repairs
+            // its own subtree, and must not climb back into this one.
+            transform->m_StoredLinksUnchecked = 0;
+            transform->RepairChildSlots(true);
+            transform->m_InvalidatedByRepair = 1;
+        }
+        transform->m_CacheValid = 0;
+        transform->m_HasChanged = 1;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            if (Transform* child = transform->ChildAt(i))
+                stack.Push(child);
+    }
 }
 
 void Transform::RepairChildSlots(bool waking)
 {
+    // The slots before the one examined are the children kept so far; a
+    // repeated slot is found by instance ID, without resolving it. Long
+    // lists look them up in a set of the kept IDs, filled as the walk goes.
+    const int kLinearScanSlots = 16;
+    std::unordered_set<int> kept;
+    int keptCovers = 0;
+    auto isKept = [&](int index, int instanceID) {
+        if (index <= kLinearScanSlots)
+        {
+            for (int j = 0; j < index; ++j)
+                if (m_Children[j].GetInstanceID() == instanceID)
+                    return true;
+            return false;
+        }
+        for (; keptCovers < index; ++keptCovers)
+            kept.insert(m_Children[keptCovers].GetInstanceID());
+        return kept.count(instanceID) != 0;
+    };
+    std::unordered_set<int> reported;
     for (int i = 0; i < GetChildrenCount();)
     {
+        int storedID = m_Children[i].GetInstanceID();
+        if (storedID != 0 && isKept(i, storedID))
+        {
+            m_Children.erase(m_Children.begin() + i);
+            if (reported.insert(storedID).second)
+                LogString(kLogModeError, kChildLinkedMultipleTimes, storedID);
+            continue;
+        }
         Transform* child = nullptr;
         if (!ResolveChildForRepair(i, child))
+        {
+            // A load changed the list: the kept slots are read again.
+            kept.clear();
+            keptCovers = 0;
             continue;
+        }
         if (child == nullptr)
         {
             if (waking)
@@ -573,7 +651,11 @@ void Transform::RepairChildSlots(bool waking)
         }
         Transform* childParent = child->ResolveFatherForRepair();
         if (i >= GetChildrenCount() || !SlotHolds(m_Children[i], child))
+        {
+            kept.clear();
+            keptCovers = 0;
             continue;
+        }
         if (childParent != this)
         {
             m_Children.erase(m_Children.begin() + i);
@@ -585,19 +667,6 @@ void Transform::RepairChildSlots(bool waking)
                 LogString(kLogModeError, kChildHasAnotherParent, child->GetInstanceID());
             continue;
         }
-        bool removed = false;
-        for (int j = i + 1; j < GetChildrenCount();)
-        {
-            if (SlotHolds(m_Children[j], child))
-            {
-                m_Children.erase(m_Children.begin() + j);
-                removed = true;
-                continue;
-            }
-            ++j;
-        }
-        if (removed)
-            LogString(kLogModeError, kChildLinkedMultipleTimes, child->GetInstanceID());
         ++i;
     }
 }

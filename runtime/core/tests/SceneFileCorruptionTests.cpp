@@ -66,34 +66,13 @@ protected:
         }
     }
 
-    // A component whose game object does not list it: the destroy rules
-    // still trust its back-pointer and free what it points at while it lives
-    // on. Until loading attaches or drops such components, loads that make
-    // one are freed directly instead of through the destroy rules.
-    static bool HasUnlistedComponent()
-    {
-        std::vector<Object*> components;
-        Object::FindAllDerivedObjectPointers(kClassComponent, &components, 0);
-        for (Object* object : components)
-        {
-            Qorta::Component* component = static_cast<Qorta::Component*>(object);
-            GameObject* gameObject = component->GetGameObjectPtr();
-            bool listed = gameObject == nullptr;
-            for (int i = 0; !listed && i < gameObject->GetComponentCount(); ++i)
-                listed = gameObject->ComponentAtIndex(i) == component;
-            if (!listed)
-                return true;
-        }
-        return false;
-    }
-
     // Destroys what the load made: whole hierarchies from their roots first,
     // then whatever is left outside them.
-    static void DestroyLoaded(const std::set<Object*>& before, bool throughDestroyRules)
+    static void DestroyLoaded(const std::set<Object*>& before)
     {
         std::vector<int> gameObjects;
         Object::FindAllDerivedObjects(kClassGameObject, &gameObjects, 0);
-        for (int instanceID : throughDestroyRules ? gameObjects : std::vector<int>())
+        for (int instanceID : gameObjects)
         {
             GameObject* gameObject = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID));
             Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
@@ -152,8 +131,7 @@ TEST_F(SceneFileCorruption, EveryCutAndBitFlipLoadsAwakesAndDestroysCleanly)
                 std::vector<int> gameObjects;
                 Object::FindAllDerivedObjects(kClassGameObject, &gameObjects, 0);
                 loadedWhole += gameObjects.size() == 4 ? 1 : 0;
-                bool unlisted = HasUnlistedComponent();
-                DestroyLoaded(before, !unlisted);
+                DestroyLoaded(before);
                 console.Finish();
             }
             EXPECT_EQ(LiveObjects(), before) << "nothing of the load is left";

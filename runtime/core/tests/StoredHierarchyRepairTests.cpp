@@ -1,8 +1,12 @@
 // Stored hierarchies whose links loop (a transform that is its own parent,
 // parents of each other, a child list that reaches back up) and stored layers
 // out of range, written by the fixture writer and loaded both ways: as a
-// scene integrated after the loading thread, and object by object on first use.
+// scene integrated after the loading thread, and object by object on first
+// use; the same loops read from memory and awoken outside any file load;
+// a stored chain far deeper than any stack, walked every way the engine
+// walks a hierarchy.
 #include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "testing/SerializedFileWriter.h"
@@ -273,4 +277,238 @@ TEST_F(StoredHierarchyRepair, TheRepairOnRequestBreaksAParentLoopToo)
     EXPECT_EQ(a->GetChildrenCount(), 0);
     EXPECT_EQ(b->GetChildrenCount(), 1);
     EXPECT_EQ(b->FindRoot(), b);
+}
+
+TEST_F(StoredHierarchyRepair, LoopsReadFromMemoryAreBrokenOnAnyAwake)
+{
+    // A new transform X is read from memory with links into a live chain
+    // A > B > C, or to itself, then awoken in a mode no file load uses.
+    const int kSelf = 3;
+    struct Case
+    {
+        const char* name;
+        std::vector<int> children; // 0 A, 1 B, 2 C, 3 X
+        int father;                // -1: none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"lists itself", {kSelf}, -1, kChildListLoop},
+        {"lists itself under a parent", {kSelf}, 2, kChildListLoop},
+        {"lists its parent", {2}, 2, kChildListLoop},
+        {"lists the root above its parent", {0}, 2, kChildListLoop},
+        {"is its own father", {}, kSelf, kParentLoop},
+        {"is its own father and child", {kSelf, kSelf}, kSelf, kParentLoop},
+    };
+    for (int mode : {kDefaultAwakeFromLoad, kActivateAwakeFromLoad})
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(testing::Message() << test.name << ", awake mode " << mode);
+            std::vector<Transform*> nodes = {TransformOf(NewObject("A"))};
+            nodes.push_back(NewChild(nodes[0], "B"));
+            nodes.push_back(NewChild(nodes[1], "C"));
+            Transform* x = static_cast<Transform*>(Object::CreateByClassID(kClassTransform, 0, kMemBaseObject, 0));
+            x->ResetToDefaults();
+            nodes.push_back(x);
+
+            for (int child : test.children)
+                x->ChildrenReferences().push_back(TaggedReference(nodes[(size_t)child]));
+            x->FatherReference().SetObject(test.father >= 0 ? nodes[(size_t)test.father] : nullptr);
+            DynamicArray<UInt8> data(kMemTempAlloc);
+            WriteObjectToMemory(*x, data, 0);
+            x->ChildrenReferences().clear();
+            x->FatherReference().SetObject(nullptr);
+
+            ConsoleCapture console;
+            ReadObjectFromMemory(*x, data, 0);
+            x->AwakeAfterLoad(mode);
+            std::string log = console.Finish();
+            EXPECT_EQ(CountOf(log, test.message), 1u) << log;
+            ExpectSoundHierarchy(nodes);
+            for (Transform* transform : nodes)
+            {
+                transform->FindRoot()->SendTransformChanged(Transform::kPoseChanged);
+                transform->FindRoot()->InvalidateMatrixCacheRecursive();
+            }
+
+            DestroyObjectWithChecks(x, 0);
+            ExpectSoundHierarchy({nodes[0], nodes[1], nodes[2]});
+            DestroyObjectWithChecks(nodes[0]->GetGameObjectPtr(), 0);
+        }
+}
+
+TEST_F(StoredHierarchyRepair, AStoredChainFarDeeperThanTheStackIsWalkedEveryWay)
+{
+    // Node i is the only child of node i - 1, one unit along x from it.
+    const int kDepth = 100000;
+    {
+        SerializedFileWriter writer;
+        for (int node = 0; node < kDepth; ++node)
+        {
+            writer.AddObjectBytes(GameObjectID(node), kClassGameObject, StoredGameObject("N" + std::to_string(node), node, 0));
+            std::vector<int> children;
+            if (node + 1 < kDepth)
+                children.push_back(node + 1);
+            writer.AddObjectBytes(TransformID(node), kClassTransform, StoredTransform(node, 1.0f, children, node - 1));
+        }
+        WriteFixture("level0", writer);
+    }
+    ConsoleCapture console;
+    DynamicArray<int> instanceIDs;
+    ASSERT_EQ(PersistentManagerInstance().LoadObjectsForIntegration("level0", nullptr, instanceIDs, -1, true, nullptr), 0);
+    PersistentManagerInstance().IntegrateAllThreadedObjects();
+    std::string log = console.Finish();
+    EXPECT_EQ(log.find("Transform"), std::string::npos) << "a sound chain needs no repair";
+
+    Transform* root = nullptr;
+    Transform* leaf = nullptr;
+    for (int instanceID : instanceIDs)
+        if (Transform* transform = dynamic_cast<Transform*>(PPtrResolve(instanceID)))
+        {
+            std::string name = transform->GetGameObject().GetObjectName();
+            if (name == "N0")
+                root = transform;
+            else if (name == "N" + std::to_string(kDepth - 1))
+                leaf = transform;
+        }
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    GameObject& rootObject = root->GetGameObject();
+    GameObject& leafObject = leaf->GetGameObject();
+
+    EXPECT_EQ(leaf->HierarchyDepth(), kDepth - 1);
+    EXPECT_EQ(leaf->FindRoot(), root);
+    EXPECT_TRUE(leafObject.IsActiveInHierarchy());
+    EXPECT_TRUE(leafObject.IsInActiveList());
+    EXPECT_EQ(root->FindDescendantByName(leafObject.GetObjectName()), leaf);
+
+    // World values: integer sums stay exact in floats.
+    const float kLeafX = (float)kDepth;
+    EXPECT_EQ(leaf->GetLocalToWorldMatrix().GetPosition().x, kLeafX);
+    EXPECT_EQ(leaf->WorldPosition().x, kLeafX);
+    EXPECT_EQ(leaf->InverseTransformPointRecursive(Vector3f(kLeafX, 0, 0)).x, 0.0f);
+    EXPECT_EQ(leaf->InverseTransformVector(Vector3f(1, 0, 0)).x, 1.0f);
+    EXPECT_EQ(leaf->WorldToLocalMatrix().GetPosition().x, -kLeafX);
+    EXPECT_EQ(leaf->WorldRotationScaleMatrix().Get(0, 0), 1.0f);
+    leaf->SetWorldPosition(Vector3f(kLeafX + 1.0f, 0, 0));
+    EXPECT_EQ(leaf->GetLocalPosition().x, 2.0f);
+
+    // Changes reach the leaf.
+    root->SetLocalPosition(Vector3f(2, 0, 0));
+    EXPECT_FALSE(leaf->IsMatrixCacheValid());
+    EXPECT_EQ(leaf->GetLocalToWorldMatrix().GetPosition().x, kLeafX + 2.0f);
+    leaf->SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    root->FlushPendingChanges();
+    EXPECT_EQ(leaf->GetPendingChangeMask(), 0);
+    root->SendParentChangingToHierarchy();
+    root->InvalidateMatrixCacheRecursive();
+
+    // The activation walk goes through the whole chain both ways. Each
+    // transform whose object becomes active is awoken and announces the
+    // change to its whole subtree, so with the second object switched off
+    // only the root changes state and the announcements stay linear.
+    GameObject& second = root->ChildAt(0)->GetGameObject();
+    second.SetActive(false);
+    EXPECT_FALSE(leafObject.IsActiveInHierarchy());
+    EXPECT_FALSE(leafObject.IsInActiveList());
+    rootObject.Deactivate(0);
+    EXPECT_FALSE(rootObject.IsActiveInHierarchy());
+    rootObject.Activate();
+    EXPECT_TRUE(rootObject.IsActiveInHierarchy());
+    EXPECT_FALSE(leafObject.IsActiveInHierarchy());
+    EXPECT_TRUE(leafObject.IsSelfActive());
+    rootObject.SetActiveRecursively(false);
+    EXPECT_FALSE(leafObject.IsSelfActive());
+    EXPECT_FALSE(rootObject.IsInActiveList());
+
+    DestroyObjectWithChecks(&rootObject, 0);
+    std::vector<int> left;
+    Object::FindAllDerivedObjects(kClassComponent, &left, 0);
+    Object::FindAllDerivedObjects(kClassGameObject, &left, 0);
+    EXPECT_TRUE(left.empty()) << left.size() << " objects left";
+}
+
+TEST_F(StoredHierarchyRepair, ComponentsTheirGameObjectDoesNotHoldDoNotOutliveItPointingAtIt)
+{
+    // A parent P (node 0) and a child C (node 1) whose game object's stored
+    // component list is given here; P's list is sound. Extra is a TestPlain
+    // (local ID 100) that names the game object of "plainOwner".
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> childList; // local IDs in C's game object's list
+        int plainOwner;                 // node the extra component names
+        const char* message;
+        bool childTransformKept;        // C's transform outlives P's destruction
+    };
+    const char kNotListed[] = "is not listed by the game object it names";
+    const char kRemoved[] = "Failed to load component";
+    const Case cases[] = {
+        {"the child's transform is not listed", {}, 1, kNotListed, true},
+        {"only another component is listed", {100}, 1, kNotListed, true},
+        {"a component of the parent is listed", {TransformID(1), 100}, 0, kRemoved, false},
+        {"the transform is listed twice", {TransformID(1), TransformID(1)}, 1, kRemoved, false},
+    };
+    int index = 0;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        SerializedFileWriter writer;
+        writer.AddObjectBytes(GameObjectID(0), kClassGameObject, StoredGameObject("P", 0, 0));
+        writer.AddObjectBytes(TransformID(0), kClassTransform, StoredTransform(0, 0.0f, {1}, -1));
+        std::string childObject = Word((uint32_t)test.childList.size());
+        for (int64_t localID : test.childList)
+            childObject += Word(localID == 100 ? (int)kClassTestPlain : (int)kClassTransform) + Reference(localID);
+        childObject += Word(0) + Str("C") + std::string("\0\0\1", 3);
+        writer.AddObjectBytes(GameObjectID(1), kClassGameObject, childObject);
+        writer.AddObjectBytes(TransformID(1), kClassTransform, StoredTransform(1, 0.0f, {}, 0));
+        writer.AddObjectBytes(100, kClassTestPlain, Reference(GameObjectID(test.plainOwner)));
+        std::string file = "level" + std::to_string(index++);
+        WriteFixture(file, writer);
+
+        ConsoleCapture console;
+        DynamicArray<int> instanceIDs;
+        ASSERT_EQ(PersistentManagerInstance().LoadObjectsForIntegration(file, nullptr, instanceIDs, -1, true, nullptr), 0);
+        PersistentManagerInstance().IntegrateAllThreadedObjects();
+        std::string log = console.Finish();
+        EXPECT_NE(log.find(test.message), std::string::npos) << log;
+
+        GameObject* parent = nullptr;
+        Transform* childTransform = nullptr;
+        for (int instanceID : instanceIDs)
+        {
+            Object* object = PPtrResolve(instanceID);
+            if (GameObject* gameObject = Qorta::AsGameObject(object))
+                if (strcmp(gameObject->GetObjectName(), "P") == 0)
+                    parent = gameObject;
+            if (Transform* transform = dynamic_cast<Transform*>(object))
+                if (transform->GetParent() != nullptr)
+                    childTransform = transform;
+        }
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(childTransform, nullptr);
+        int childTransformID = childTransform->GetInstanceID();
+
+        DestroyObjectWithChecks(parent, 0);
+        Transform* kept = dynamic_cast<Transform*>(Object::InstanceIDToObjectNoLock(childTransformID));
+        EXPECT_EQ(kept != nullptr, test.childTransformKept);
+        // Whatever is left holds no link to what went.
+        std::vector<int> left;
+        Object::FindAllDerivedObjects(kClassComponent, &left, 0);
+        for (int instanceID : left)
+        {
+            Qorta::Component* component = Qorta::AsComponent(Object::InstanceIDToObjectNoLock(instanceID));
+            ASSERT_NE(component, nullptr);
+            EXPECT_EQ(component->GameObjectReference().IsNull() || component->GetGameObjectPtr() != nullptr, true);
+            if (Transform* transform = dynamic_cast<Transform*>(component))
+            {
+                EXPECT_EQ(transform->FatherReference().IsNull(), true) << "its parent went";
+            }
+        }
+        for (int instanceID : left)
+        {
+            Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+            if (object != nullptr && Qorta::AsComponent(object)->GetGameObjectPtr() == nullptr)
+                DestroyObjectWithChecks(object, 0);
+        }
+    }
 }

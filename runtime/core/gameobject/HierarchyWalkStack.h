@@ -1,0 +1,34 @@
+// The explicit stack that walks of the transform hierarchy use instead of
+// recursion: stored hierarchies can be as deep as a file can hold, far
+// deeper than the thread's stack. Ordinary depths stay in inline storage.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+template<class Frame, size_t kInlineFrames = 32>
+class HierarchyWalkStack
+{
+public:
+    bool Empty() const { return m_Count == 0; }
+    size_t Size() const { return m_Count; }
+    // References to frames are good until the next Push.
+    Frame& Top() { return (*this)[m_Count - 1]; }
+    Frame& operator[](size_t index) { return index < kInlineFrames ? m_Inline[index] : m_Deep[index - kInlineFrames]; }
+    void Push(const Frame& frame)
+    {
+        if (m_Count < kInlineFrames)
+            m_Inline[m_Count] = frame;
+        else if (m_Count - kInlineFrames < m_Deep.size())
+            m_Deep[m_Count - kInlineFrames] = frame;
+        else
+            m_Deep.push_back(frame);
+        ++m_Count;
+    }
+    void Pop() { --m_Count; }
+
+private:
+    Frame m_Inline[kInlineFrames];
+    size_t m_Count = 0;
+    std::vector<Frame> m_Deep;
+};
