@@ -12,6 +12,7 @@
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/ComponentRequirements.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace Qorta
@@ -71,6 +72,27 @@ void GameObject::ApplyHideFlags(int flags)
             component->ApplyHideFlags(flags);
 }
 
+// Whether an entry before index, or the game object the component refers back
+// to, already lists it. Long lists keep the components seen in a set, so that
+// a stored list of any length is checked in linear time.
+namespace
+{
+bool IsListedElsewhere(GameObject& lister, Component& component, GameObject* owner, int index,
+                       std::unordered_set<const Component*>& seen)
+{
+    const int kLinearScanLimit = 16;
+    if (lister.GetComponentCount() <= kLinearScanLimit)
+    {
+        for (int i = 0; i < index; ++i)
+            if (lister.ComponentAtIndex(i) == &component)
+                return true;
+    }
+    else if (!seen.insert(&component).second)
+        return true;
+    return owner != nullptr && owner != &lister && owner->FindComponentIndex(&component) != -1;
+}
+} // namespace
+
 void GameObject::AwakeAfterLoad(int mode)
 {
     // Activity is worked out up the parent chain: a stored chain that loops
@@ -83,14 +105,27 @@ void GameObject::AwakeAfterLoad(int mode)
         // component): the transform would be hidden from them, and destroying
         // the game object would free it without unlinking it from its parent.
         // A listed component whose stored back-reference is broken is taken
-        // back, or walks down the hierarchy would pass it by.
+        // back, or walks down the hierarchy would pass it by. A component
+        // listed a second time, here or by the game object it refers back to,
+        // loses the extra entry: destroying would free it once per entry.
+        std::unordered_set<const Component*> seen;
         for (int i = 0; i < (int)m_Component.size(); ++i)
         {
             Component* component = ComponentAtIndex(i);
             if (component == nullptr)
                 continue;
             m_Component[i].classID = component->GetClassID();
-            if (component->GetGameObjectPtr() == nullptr)
+            GameObject* owner = component->GetGameObjectPtr();
+            if (IsListedElsewhere(*this, *component, owner, i, seen))
+            {
+                LogString(kLogModeError, (EngineString("Component (") + Object::ClassName(component) +
+                                          ") is listed by more than one entry. Removing the extra entry.").c_str(),
+                          GetInstanceID());
+                m_Component.erase(m_Component.begin() + i);
+                --i;
+                continue;
+            }
+            if (owner != this)
             {
                 component->SetGameObjectInternal(this);
                 LogString(kLogModeError, (EngineString("Component (") + Object::ClassName(component) +
