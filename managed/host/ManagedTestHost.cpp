@@ -37,9 +37,8 @@ int Fail(const char* reason)
     return 1;
 }
 
-int RunTests(const EngineString& managedFolder, const char* testAssembly)
+int RunTestsWith(MonoManager* manager, const EngineString& managedFolder, const char* testAssembly)
 {
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
     size_t slash = managedFolder.rfind('/');
     SetBaseDirectory(slash == EngineString::npos ? EngineString(".") : managedFolder.substr(0, slash));
     manager->SetAssemblyNames({"QortaEngine.dll", "", testAssembly});
@@ -69,6 +68,16 @@ int RunTests(const EngineString& managedFolder, const char* testAssembly)
         return Fail("the NUnit runner threw");
     }
     return *static_cast<int32_t*>(ScriptObjectUnbox(result));
+}
+
+// The manager goes before the runtime, so that the exit status is the run's
+// alone: the leak checker of sanitized builds fails a process that keeps it.
+int RunTests(const EngineString& managedFolder, const char* testAssembly)
+{
+    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    int result = RunTestsWith(manager, managedFolder, testAssembly);
+    DestroyObjectNoChecks(manager);
+    return result;
 }
 } // namespace
 

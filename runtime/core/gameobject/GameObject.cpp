@@ -13,6 +13,7 @@
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/ComponentRequirements.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace Qorta
@@ -117,12 +118,18 @@ void GameObject::AwakeAfterLoad(int)
 // the activation walk to attach.
 void GameObject::DropStoredEntriesOfOthers()
 {
+    // Long lists keep the components seen in a set, so that a crafted list of
+    // any length is checked in linear time.
+    const int kLinearScanLimit = 16;
+    bool useSet = (int)m_Component.size() > kLinearScanLimit;
+    std::unordered_set<const Component*> seen;
     for (int i = 0; i < (int)m_Component.size();)
     {
         Component* component = ComponentAtIndex(i);
         GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
         bool foreign = owner != nullptr && owner != this;
-        bool repeated = component != nullptr && FindComponentIndex(component) < i;
+        bool repeated = component != nullptr &&
+                        (useSet ? !seen.insert(component).second : FindComponentIndex(component) < i);
         if (!foreign && !repeated)
         {
             ++i;

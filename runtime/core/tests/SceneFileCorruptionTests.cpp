@@ -176,3 +176,76 @@ TEST_F(SceneFileCorruption, AComponentEntryStoredUnderABaseClassTakesItsComponen
     DestroyGameObjectHierarchy(loadedChildObject);
     EXPECT_EQ(loadedRoot->GetChildrenCount(), 0);
 }
+
+// Stored component lists that name one component more than once, in one game
+// object or in two: after the load each component is listed once, by the
+// game object it refers back to, so that destroying the hierarchies frees
+// each component once and leaves no list holding a freed one.
+TEST_F(SceneFileCorruption, AComponentListedTwiceEndsUpListedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool secondListsIt; // else the first game object lists it twice
+        bool refersToSecond;
+    } cases[] = {
+        {"listed twice by its game object", false, false},
+        {"listed by another game object too", true, false},
+        {"listed by the game object it does not refer to first", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::set<Object*> before = LiveObjects();
+        GameObject* first = NewObject("First");
+        GameObject* second = NewObject("Second");
+        TestPlain* shared = Add<TestPlain>(first, kClassTestPlain);
+        if (c.refersToSecond)
+            shared->SetGameObjectInternal(second);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *first);
+        writer.AddObject(2, *TransformOf(first));
+        writer.AddObject(3, *shared);
+        writer.AddObject(4, *second);
+        writer.AddObject(5, *TransformOf(second));
+        GameObject* extraLister = c.secondListsIt ? second : first;
+        extraLister->ComponentEntries().push_back(first->ComponentEntries()[1]);
+        WriteFixture(kSceneFile, writer);
+        extraLister->ComponentEntries().pop_back();
+        shared->SetGameObjectInternal(first);
+        DestroyGameObjectHierarchy(*first);
+        DestroyGameObjectHierarchy(*second);
+
+        {
+            ConsoleCapture console;
+            LoadAsScene();
+            console.Finish();
+        }
+        std::vector<Object*> loaded;
+        Object::FindAllDerivedObjectPointers(kClassGameObject, &loaded, 0);
+        ASSERT_EQ(loaded.size(), 2u);
+        std::vector<Object*> plains;
+        Object::FindAllDerivedObjectPointers(kClassTestPlain, &plains, 0);
+        ASSERT_EQ(plains.size(), 1u);
+        Qorta::Component* component = static_cast<Qorta::Component*>(plains[0]);
+        int listings = 0;
+        for (Object* object : loaded)
+        {
+            GameObject* gameObject = static_cast<GameObject*>(object);
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                if (gameObject->ComponentAtIndex(i) == component)
+                {
+                    ++listings;
+                    EXPECT_EQ(component->GetGameObjectPtr(), gameObject) << "listed by the game object it refers to";
+                }
+        }
+        ASSERT_EQ(listings, 1);
+
+        for (Object* object : loaded)
+            DestroyGameObjectHierarchy(*static_cast<GameObject*>(object));
+        EXPECT_EQ(LiveObjects(), before);
+        PersistentManagerInstance().ForgetFileInstanceIDs(kSceneFile);
+        PersistentManagerInstance().CloseStream(kSceneFile);
+        SceneLog().clear();
+    }
+}
