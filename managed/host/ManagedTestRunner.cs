@@ -11,7 +11,8 @@ namespace QortaEngine.Testing
     public static class ManagedTestRunner
     {
         // 0 when every test passed and at least one ran, else 1. The last line
-        // printed is "N passed, N failed" (", N skipped" when some were).
+        // printed is "N passed, N failed"; "N skipped" comes just before it
+        // when tests were ignored.
         public static int Run(string assemblyPath)
         {
             TextWriter output = Console.Out;
@@ -35,8 +36,9 @@ namespace QortaEngine.Testing
                 output.WriteLine("ERROR the runner failed: {0}", e);
                 counts.failed++;
             }
-            output.WriteLine(counts.skipped > 0 ? "{0} passed, {1} failed, {2} skipped" : "{0} passed, {1} failed",
-                counts.passed, counts.failed, counts.skipped);
+            if (counts.skipped > 0)
+                output.WriteLine("{0} skipped", counts.skipped);
+            output.WriteLine("{0} passed, {1} failed", counts.passed, counts.failed);
             output.Flush();
             return counts.failed == 0 && counts.passed > 0 ? 0 : 1;
         }
@@ -60,6 +62,8 @@ namespace QortaEngine.Testing
                 if (childrenRan)
                     foreach (TestResult child in result.Results)
                         Tally(child, output, counts);
+                else if (!IsFailed(result.ResultState) && result.ResultState != ResultState.Success)
+                    Skip(result, result.Test.TestCount, output, counts);
                 return;
             }
             if (result.ResultState == ResultState.Success)
@@ -67,10 +71,14 @@ namespace QortaEngine.Testing
             else if (IsFailed(result.ResultState))
                 Report("FAILED", result, output, counts);
             else
-            {
-                counts.skipped++;
-                output.WriteLine("{0} {1}: {2}", result.ResultState.ToString().ToUpperInvariant(), result.FullName, result.Message);
-            }
+                Skip(result, 1, output, counts);
+        }
+
+        // An ignored fixture skips every case it holds.
+        static void Skip(TestResult result, int cases, TextWriter output, Counts counts)
+        {
+            counts.skipped += cases;
+            output.WriteLine("{0} {1}: {2}", result.ResultState.ToString().ToUpperInvariant(), result.FullName, result.Message);
         }
 
         static bool IsFailed(ResultState state)

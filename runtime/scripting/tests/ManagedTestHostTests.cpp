@@ -48,9 +48,8 @@ TEST(ManagedTestHost, KnownOutcomesAreCountedAndTheRunFails)
     HostRun run = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "QortaEngine.RunnerOutcomes.dll");
     EXPECT_EQ(1, run.exitStatus) << run.output;
 
-    std::vector<std::string> closing = LinesStartingWith(run.output, "5 passed, ");
-    ASSERT_EQ(1u, closing.size()) << run.output;
-    EXPECT_EQ("5 passed, 7 failed, 1 skipped", closing[0]);
+    // The closing line is the count of passes and failures; skips come just before it.
+    EXPECT_NE(std::string::npos, run.output.find("\n1 skipped\n5 passed, 7 failed\n")) << run.output;
 
     // Each failure by name, and the reason NUnit gives where it tells the cases apart.
     struct { const char* line; } failures[] = {
