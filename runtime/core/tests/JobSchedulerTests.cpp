@@ -1,5 +1,8 @@
 #include "runtime/core/jobs/JobScheduler.h"
 
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/LowLevelAllocator.h"
+#include "runtime/core/memory/QortaDefaultAllocator.h"
 #include "runtime/ios/DeviceInfo.h"
 
 #include <atomic>
@@ -156,6 +159,54 @@ TEST(JobScheduler, FinishingAnInvalidOrFreeGroupReturnsAtOnce)
         std::string log = CapturedLog([&] { scheduler.FinishJobGroup(id); });
         EXPECT_NE(log.find("Invalid job group ID"), std::string::npos) << log;
     }
+}
+
+namespace
+{
+struct FailingLowLevelAllocator : LowLevelAllocator
+{
+    static void* Malloc(size_t) { return nullptr; }
+    static void* Realloc(void*, size_t) { return nullptr; }
+};
+const MemoryLabel kFailingJobArrayLabel = 201;
+} // namespace
+
+// Without memory for its job array a group still opens: the error says so
+// once, and its jobs run on the queueing thread instead of being written
+// past an array that does not exist.
+TEST(JobScheduler, GroupWithoutMemoryForItsJobsRunsThemOnTheQueueingThread)
+{
+    QortaDefaultAllocator<FailingLowLevelAllocator> failing("ALLOC_FAILING_JOBS");
+    ASSERT_TRUE(AllocatorRouterInstance()->RegisterCustomLabel(kFailingJobArrayLabel, &failing));
+    {
+        JobScheduler scheduler(2, 16, -1, kFailingJobArrayLabel);
+        std::vector<CountedJob> jobs(300);
+        JobGroupID group = -1;
+        std::string log = CapturedLog([&] { group = scheduler.OpenJobGroup((int)jobs.size()); });
+        ASSERT_GE(group, 0);
+        EXPECT_NE(log.find("JobScheduler: no memory for the jobs of a group opened for 300 jobs"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("JobScheduler:"), log.rfind("JobScheduler:")) << "one report\n" << log;
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            jobs[i].index = (int)i;
+            ASSERT_EQ(scheduler.QueueJob(group, CountedJob::Run, &jobs[i], &jobs[i].result), 1);
+            EXPECT_EQ(jobs[i].runs.load(), 1) << "ran at once, job " << i;
+        }
+        log = CapturedLog([&] { scheduler.FinishJobGroup(group); });
+        EXPECT_EQ(log, "");
+        ExpectEachRanOnceWithResult(jobs);
+        // The count the group was opened for still bounds the queue.
+        CapturedLog([&] { group = scheduler.OpenJobGroup(1); });
+        CountedJob extra;
+        CapturedLog([&] {
+            EXPECT_EQ(scheduler.QueueJob(group, CountedJob::Run, &extra, nullptr), 1);
+            EXPECT_EQ(scheduler.QueueJob(group, CountedJob::Run, &extra, nullptr), 0);
+        });
+        scheduler.FinishJobGroup(group);
+        EXPECT_EQ(extra.runs.load(), 1);
+    }
+    AllocatorRouterInstance()->RegisterCustomLabel(kFailingJobArrayLabel, nullptr);
 }
 
 TEST(JobScheduler, GlobalSchedulerLivesFromCreateToDestroy)

@@ -19,6 +19,9 @@ public:
     // Waits until signalled; a signal handler running meanwhile does not end
     // the wait. Returns false (after logging) only when the wait failed.
     bool WaitForSignal();
+    // As WaitForSignal, but gives up after the given time: false then, and
+    // (after logging) when the wait failed.
+    bool WaitForSignal(double timeoutSeconds);
     // False when the system refused to make it (already reported) or after Destroy.
     bool IsCreated() const { return m_Created; }
 
