@@ -41,16 +41,19 @@ const int64_t kOpenGroupBias = int64_t(1) << 40;
 const int kMaxJobsPerClaim = 64;
 const int kClaimShareDivisor = 8;
 // Once the group's runs tell how long its jobs take, a claim holds at least
-// this much work: a thread that runs tiny jobs pulls their cache lines over
-// from the queueing thread, which costs more than the jobs unless the run is
-// long, so tiny jobs stay with fewer threads.
+// this much work (but never more than one thread's share of what is left):
+// a thread that runs tiny jobs pulls their cache lines over from the
+// queueing thread, which costs more than the jobs unless the run is long.
 const double kMinSecondsPerClaim = 16e-6;
-// Jobs shorter than this are tiny: moving one to another thread costs about
-// as much as running it, and taking them while the owner still writes the
-// job array slows its writes. Workers leave tiny jobs to the owner until its
-// finish, and then help only with groups that hold this much work.
-const float kTinyJobSeconds = 100e-9f;
+// Jobs shorter than this on average are tiny: moving one to another thread
+// costs about as much as running it, and taking them while the owner still
+// writes the job array slows its writes. Workers leave tiny jobs to the owner
+// until its finish, and then help only when that much work is left. The
+// owner, alone with them, claims small runs, so that a run that shows the
+// average wrong lets the workers in again.
+const double kTinyJobSeconds = 100e-9;
 const double kMinTinyWorkToShare = 64e-6;
+const int kMaxOwnerClaimWhileAlone = 256;
 // A worker that stays on a group while its owner is still queueing waits for
 // a batch of this many jobs (or for its patience to run out) before it
 // claims: claiming each job the moment it is published would pull the
@@ -131,30 +134,39 @@ struct alignas(64) JobScheduler::JobGroup
     alignas(64) std::atomic<int32_t> nextJob{0};
     // Bias (until the finish) + queued - finished.
     alignas(64) std::atomic<int64_t> unfinished{0};
-    // Seconds per job as the last run measured them; 0 before the first. Kept
-    // from one use of the group to the next: owners tend to reuse a group
-    // for the same kind of work, and a wrong guess is mended by one run.
-    std::atomic<float> secondsPerJob{0.0f};
+    // What the runs of this use of the group measured, for the average job length.
+    std::atomic<int64_t> measuredNanoseconds{0};
+    std::atomic<int32_t> measuredJobs{0};
     alignas(64) int32_t activeWorkers = 0; // under the scheduler lock
 
-    // The smallest claim worth making: a batch while the owner queues, and at
-    // least kMinSecondsPerClaim of work once the job length is known.
-    int MinimumClaim(bool batched) const
+    // Average seconds per job so far; 0 before the first run ends.
+    double SecondsPerJob() const
     {
-        int minimum = batched ? kBatchWhileQueueing : 1;
-        const float perJob = secondsPerJob.load(std::memory_order_relaxed);
-        if (perJob > 0.0f && perJob * minimum < kMinSecondsPerClaim)
-            minimum = kMinSecondsPerClaim / perJob > 1e6 ? 1000000 : (int)(kMinSecondsPerClaim / perJob);
-        return minimum;
+        const int32_t jobs = measuredJobs.load(std::memory_order_relaxed);
+        return jobs > 0 ? measuredNanoseconds.load(std::memory_order_relaxed) * 1e-9 / jobs : 0.0;
     }
 
-    // Whether a worker may help with the untaken jobs of this group.
+    // The smallest claim worth making out of `available` untaken jobs.
+    int MinimumClaim(bool batched, int available, int threads) const
+    {
+        int minimum = 1;
+        const double perJob = SecondsPerJob();
+        if (perJob > 0.0 && perJob < kMinSecondsPerClaim)
+        {
+            const double byTime = kMinSecondsPerClaim / perJob;
+            const int share = available / threads;
+            minimum = byTime < share ? (int)byTime : (share > 1 ? share : 1);
+        }
+        return batched && minimum < kBatchWhileQueueing ? kBatchWhileQueueing : minimum;
+    }
+
+    // Whether a worker may help with this group's untaken jobs now.
     bool WorkersMayClaim(bool queueing, int untaken) const
     {
-        const float perJob = secondsPerJob.load(std::memory_order_relaxed);
-        if (perJob == 0.0f || perJob >= kTinyJobSeconds)
+        const double perJob = SecondsPerJob();
+        if (perJob == 0.0 || perJob >= kTinyJobSeconds)
             return true;
-        return !queueing && untaken * (double)perJob >= kMinTinyWorkToShare;
+        return !queueing && untaken * perJob >= kMinTinyWorkToShare;
     }
 
     // Old jobs are all finished: nothing needs to move. Keeps the old array
@@ -266,6 +278,8 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
     group.queuedJobs.store(0);
     group.queuedBatches.store(0);
     group.finishing.store(false);
+    group.measuredNanoseconds.store(0);
+    group.measuredJobs.store(0);
     group.unfinished.store(kOpenGroupBias);
     const bool reserved = group.Reserve(jobCount, m_JobArrayLabel);
     group.jobCount = jobCount;
@@ -350,7 +364,7 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         // Jobs kept back while we queued may now go to sleeping workers.
         const int untaken = group.queuedJobs.load() - group.nextJob.load();
         if (m_SleepingWorkers.load() > 0 && group.WorkersMayClaim(false, untaken))
-            WakeWorkers(untaken / group.MinimumClaim(false));
+            WakeWorkers(untaken / group.MinimumClaim(false, untaken, m_WorkerCount + 1));
         m_LastGroup.store(groupID);
         int first, count;
         while (TakeJobs(group, kOwnerClaim, first, count))
@@ -367,20 +381,30 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
 
 bool JobScheduler::TakeJobs(JobGroup& group, ClaimKind kind, int& first, int& count) const
 {
-    const bool batched = kind == kWorkerBatchClaim;
+    const int threads = m_WorkerCount + 1;
     int next = group.nextJob.load();
     for (;;)
     {
         const bool queueing = !group.finishing.load();
-        const int minimum = group.MinimumClaim(batched && queueing);
-        if (batched && queueing && group.queuedBatches.load() - next < minimum)
-            return false;
+        const bool batched = kind == kWorkerBatchClaim && queueing;
+        if (batched)
+        {
+            const int hinted = group.queuedBatches.load() - next;
+            if (hinted < group.MinimumClaim(true, hinted, threads) || !group.WorkersMayClaim(true, hinted))
+                return false;
+        }
         const int available = group.queuedJobs.load() - next;
-        if (available <= 0 || (kind != kOwnerClaim && !group.WorkersMayClaim(queueing, available)))
+        if (available <= 0)
             return false;
-        int claim = available / ((m_WorkerCount + 1) * kClaimShareDivisor);
+        const bool workersMayClaim = group.WorkersMayClaim(queueing, available);
+        if (kind != kOwnerClaim && !workersMayClaim)
+            return false;
+        int claim = available / (threads * kClaimShareDivisor);
         claim = claim > kMaxJobsPerClaim ? kMaxJobsPerClaim : claim;
+        const int minimum = group.MinimumClaim(batched, available, threads);
         claim = claim < minimum ? minimum : claim;
+        if (!workersMayClaim && claim > kMaxOwnerClaimWhileAlone)
+            claim = kMaxOwnerClaimWhileAlone;
         claim = claim > available ? available : claim;
         if (group.nextJob.compare_exchange_weak(next, next + claim))
         {
@@ -401,7 +425,8 @@ void JobScheduler::RunJobs(JobGroup& group, int first, int count)
         if (job.result != nullptr)
             *job.result = value;
     }
-    group.secondsPerJob.store((float)((MonotonicSeconds() - begin) / count), std::memory_order_relaxed);
+    group.measuredNanoseconds.fetch_add((int64_t)((MonotonicSeconds() - begin) * 1e9), std::memory_order_relaxed);
+    group.measuredJobs.fetch_add(count, std::memory_order_relaxed);
     // The full-barrier decrement publishes the results: the finishing thread
     // reads the count (or the done semaphore) before it returns.
     if (group.unfinished.fetch_sub(count) - count == 0)
@@ -463,6 +488,12 @@ bool JobScheduler::SpinUntilUntakenJob() const
                      kPausesPerIdleSpinRound);
 }
 
+bool JobScheduler::BatchReady(const JobGroup& group) const
+{
+    const int hinted = group.queuedBatches.load() - group.nextJob.load();
+    return hinted >= group.MinimumClaim(true, hinted, m_WorkerCount + 1) && group.WorkersMayClaim(true, hinted);
+}
+
 void JobScheduler::WaitForBatch(int groupID) const
 {
     const JobGroup& group = m_Groups[groupID];
@@ -471,7 +502,7 @@ void JobScheduler::WaitForBatch(int groupID) const
             // Another group's work, a finish or a free group end the wait.
             return m_Quit.load() != 0 || m_LastGroup.load() != groupID || group.state.load() != kGroupOpen ||
                    group.finishing.load() ||
-                   group.queuedBatches.load() - group.nextJob.load() >= group.MinimumClaim(true);
+                   BatchReady(group);
         },
         kBatchPatienceSeconds);
 }

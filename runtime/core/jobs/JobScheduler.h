@@ -58,6 +58,7 @@ private:
     // An idle worker polls a while before it sleeps: waking it costs the
     // queueing thread a system call, and the next job is often close behind.
     bool SpinUntilUntakenJob() const;
+    bool BatchReady(const JobGroup& group) const;
     // A worker that ran out of jobs of its group while the owner still queues
     // waits a little for the next batch.
     void WaitForBatch(int group) const;

@@ -253,3 +253,83 @@ TEST(JobSchedulerConcurrency, OwnersOnSeveralThreadsReuseGroups)
         owner.join();
     EXPECT_EQ(wrongJobs.load(), 0) << "jobs that did not run exactly once with their result";
 }
+
+// Tiny jobs stay with the owner while it queues and long ones spread in runs:
+// both kinds, in groups far larger than a claim, run exactly once each.
+TEST(JobSchedulerConcurrency, TinyAndLongJobsInLargeGroupsRunOnce)
+{
+    JobScheduler scheduler(3, 16, -1);
+    struct Case { const char* name; int jobs; int spin; };
+    const Case cases[] = {{"tiny", 20000, 0}, {"a few microseconds", 3000, 2000}, {"tiny again", 20000, 0}};
+    struct SpinningJob
+    {
+        CountedJob counted;
+        int spin = 0;
+        static int Run(void* userData)
+        {
+            SpinningJob& job = *static_cast<SpinningJob*>(userData);
+            volatile int sink = 0;
+            for (int i = 0; i < job.spin; ++i)
+                sink = sink + i;
+            return CountedJob::Run(&job.counted);
+        }
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<SpinningJob> jobs(c.jobs);
+            JobGroupID group = scheduler.OpenJobGroup(c.jobs);
+            ASSERT_GE(group, 0);
+            for (int i = 0; i < c.jobs; ++i)
+            {
+                jobs[i].counted.index = i;
+                jobs[i].spin = c.spin;
+                ASSERT_EQ(scheduler.QueueJob(group, SpinningJob::Run, &jobs[i], &jobs[i].counted.result), 1);
+            }
+            scheduler.FinishJobGroup(group);
+            int wrong = 0;
+            for (const SpinningJob& job : jobs)
+                wrong += job.counted.runs.load() != 1 || job.counted.result != job.counted.index * 3 + 1;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// A few long jobs queued by an owner that does other work before its finish
+// start on the workers at once, all three side by side.
+TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
+{
+    JobScheduler scheduler(3, 16, -1);
+    struct Rendezvous
+    {
+        std::atomic<int> started{0};
+        std::atomic<int> metAll{0};
+        static int Run(void* userData)
+        {
+            Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
+            meeting.started.fetch_add(1);
+            const double end = MonotonicSeconds() + 5.0;
+            while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+                std::this_thread::yield();
+            if (meeting.started.load() >= 3)
+                meeting.metAll.fetch_add(1);
+            return 0;
+        }
+    };
+    for (int round = 0; round < 5; ++round)
+    {
+        Rendezvous meeting;
+        JobGroupID group = scheduler.OpenJobGroup(3);
+        for (int i = 0; i < 3; ++i)
+            scheduler.QueueJob(group, Rendezvous::Run, &meeting, nullptr);
+        // The owner is busy elsewhere: only workers can run the jobs now.
+        const double end = MonotonicSeconds() + 5.0;
+        while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+            std::this_thread::yield();
+        EXPECT_EQ(meeting.started.load(), 3) << "round " << round;
+        scheduler.FinishJobGroup(group);
+        EXPECT_EQ(meeting.metAll.load(), 3) << "round " << round;
+    }
+}
