@@ -21,8 +21,9 @@ int TinyJob(void* userData)
 }
 
 // A fixed amount of arithmetic per job, calibrated once to take about a
-// microsecond on this machine, so the job does not read the clock.
-int SpinSteps(int steps, int seed)
+// microsecond on this machine, so the job does not read the clock. Not
+// inlined, so that the calibration times the code the jobs run.
+__attribute__((noinline)) int SpinSteps(int steps, int seed)
 {
     uint32_t x = (uint32_t)seed | 1u;
     for (int i = 0; i < steps; ++i)
@@ -41,10 +42,11 @@ int MicrosecondSteps()
         for (int attempt = 0; attempt < 4; ++attempt)
         {
             auto begin = std::chrono::steady_clock::now();
-            int sink = 0;
             for (int i = 0; i < 2000; ++i)
-                sink += SpinSteps(trial, i);
-            benchmark::DoNotOptimize(sink);
+            {
+                int value = SpinSteps(trial, i);
+                benchmark::DoNotOptimize(value);
+            }
             double perJob = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / 2000;
             trial = std::max(1, (int)(trial * 1e-6 / perJob));
         }
