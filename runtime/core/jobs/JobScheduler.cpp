@@ -137,7 +137,8 @@ struct alignas(64) JobScheduler::JobGroup
     // What the runs of this use of the group measured, for the average job length.
     std::atomic<int64_t> measuredNanoseconds{0};
     std::atomic<int32_t> measuredJobs{0};
-    alignas(64) int32_t activeWorkers = 0; // under the scheduler lock
+    // Raised only under the scheduler lock; a worker steps off without it.
+    alignas(64) std::atomic<int32_t> activeWorkers{0};
 
     // Average seconds per job so far; 0 before the first run ends.
     double SecondsPerJob() const
@@ -448,9 +449,13 @@ void JobScheduler::WakeWorkers(int count)
 
 int JobScheduler::FindGroupWithJobs(int currentGroup, int& first, int& count)
 {
-    m_Lock.Lock();
     if (currentGroup >= 0)
-        --m_Groups[currentGroup].activeWorkers;
+        m_Groups[currentGroup].activeWorkers.fetch_sub(1);
+    // Most searches find nothing: only a likely one takes the lock, which the
+    // owners need to open their groups.
+    if (!AnyUntakenJob(false))
+        return -1;
+    m_Lock.Lock();
     int found = -1;
     int start = m_LastGroup.load();
     for (int i = 0; i < m_GroupCount; ++i)
@@ -458,7 +463,7 @@ int JobScheduler::FindGroupWithJobs(int currentGroup, int& first, int& count)
         int candidate = (start + i) % m_GroupCount;
         if (TakeJobs(m_Groups[candidate], kWorkerClaim, first, count))
         {
-            ++m_Groups[candidate].activeWorkers;
+            m_Groups[candidate].activeWorkers.fetch_add(1);
             m_LastGroup.store(candidate);
             found = candidate;
             break;
