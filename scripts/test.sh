@@ -18,7 +18,10 @@ stage() {
 stage "setup" bash scripts/setup.sh
 
 # ccache outside the clone, keyed on paths relative to it, so a fresh clone reuses it.
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/qorta-ccache}"
+# HOME may be unset (service accounts, `env -i`): the password database
+# names the user's home; without one the cache lives beside the clone.
+home="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6 || true)}"
+export CCACHE_DIR="${CCACHE_DIR:-${home:-$root/..}/.cache/qorta-ccache}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"

@@ -114,8 +114,8 @@ void BuildSettings::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_UsesOnMouseEvents, "usesOnMouseEvents");
         transfer.Transfer(m_HasOculusPlugin, "hasOculusPlugin");
         transfer.AlignTo4();
-        transfer.Transfer(m_Version, "m_Version", kMetaFlag1);
-        transfer.Transfer(m_UnusedText, "m_ReservedText", kMetaFlag1);
+        transfer.Transfer(m_Version, "m_Version");
+        transfer.Transfer(m_UnusedText, "m_ReservedText");
         transfer.Transfer(m_RuntimeClassHashes, "runtimeClassHashes");
         if constexpr (TransferFunction::kIsReading)
             RecomputePackedVersion();

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "runtime/serialize/SerializeTraits.h"
+#include "runtime/serialize/TransferFlags.h"
 #include "runtime/serialize/TypeTree.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 class Object;
 
@@ -48,7 +51,9 @@ public:
     template<class Container>
     void TransferSTLStyleArray(Container& data)
     {
-        BeginArrayField("Array", "Array", &data, 0);
+        // The characters of every string are marked 0x1 on the string's own
+        // "Array" node, whatever flags the body gives the field.
+        BeginArrayField("Array", "Array", &data, IsCharString<Container>::value ? kMetaFlag1 : kNoMetaFlags);
         typename ContainerSerializeTraits<Container>::Element element{};
         Transfer(element, "data");
         EndArrayField();
@@ -58,6 +63,11 @@ public:
     void TransferReferenceID(int32_t& instanceID);
 
 private:
+    template<class T>
+    struct IsCharString : std::false_type {};
+    template<class Traits, class Allocator>
+    struct IsCharString<std::basic_string<char, Traits, Allocator>> : std::true_type {};
+
     void DescribeFixedField(const char* name, const char* typeName, int32_t size, uint32_t metaFlags);
 
     uint32_t m_Flags;

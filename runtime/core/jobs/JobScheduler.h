@@ -2,6 +2,7 @@
 // open a group for N jobs, queue them, finish the group (which helps run them).
 #pragma once
 
+#include "runtime/core/memory/MemoryLabel.h"
 #include "runtime/core/threads/Semaphore.h"
 
 #include <atomic>
@@ -16,7 +17,8 @@ class JobScheduler
 {
 public:
     // processor -1 for any; otherwise worker i asks for firstProcessor + i.
-    JobScheduler(int workerCount, int groupCount, int firstProcessor);
+    // The groups' job arrays are allocated under jobArrayLabel.
+    JobScheduler(int workerCount, int groupCount, int firstProcessor, MemoryLabel jobArrayLabel = kMemDynamicArray);
     ~JobScheduler();
     JobScheduler(const JobScheduler&) = delete;
     JobScheduler& operator=(const JobScheduler&) = delete;
@@ -37,21 +39,43 @@ private:
 
     static int WorkerLoop(void* userData);
     bool IsValidGroup(JobGroupID group) const { return group >= 0 && group < m_GroupCount; }
-    static bool TakeJob(JobGroup& group, int& index);
-    static void RunJob(JobGroup& group, int index);
+    bool IsOpenGroup(JobGroupID group) const;
+    enum ClaimKind
+    {
+        kOwnerClaim,       // the finishing owner: whatever is left
+        kWorkerClaim,      // a worker: not tiny jobs the owner does better itself
+        kWorkerBatchClaim, // a worker staying on the group: a whole batch while the owner queues
+    };
+    // Claims the next run of untaken jobs of the group: [first, first + count).
+    bool TakeJobs(JobGroup& group, ClaimKind kind, int& first, int& count) const;
+    static void RunJobs(JobGroup& group, int first, int count);
     void WakeWorkers(int count);
     // A worker's search under the lock; returns the group it now works on, or -1.
-    int FindGroupWithJob(int currentGroup, int& index);
+    int FindGroupWithJobs(int currentGroup, int& first, int& count);
+    // Exact reads the counts the owners write for every job; otherwise the
+    // batch counts, which spare the owners' cache lines.
+    bool AnyUntakenJob(bool exact) const;
+    // An idle worker polls a while before it sleeps: waking it costs the
+    // queueing thread a system call, and the next job is often close behind.
+    bool SpinUntilUntakenJob() const;
+    bool BatchReady(const JobGroup& group) const;
+    // A worker that ran out of jobs of its group while the owner still queues
+    // waits a little for the next batch.
+    void WaitForBatch(int group) const;
+    // A worker that announced its sleep takes the announcement back.
+    void WithdrawSleep();
 
     JobGroup* m_Groups = nullptr;
     int m_GroupCount = 0;
     int m_WorkerCount = 0;
+    MemoryLabel m_JobArrayLabel;
     Thread* m_Workers = nullptr;
     std::atomic<uint8_t> m_Quit{0};
-    SemaphoreMutex m_Lock;
     Semaphore m_IdleSemaphore;
-    std::atomic<int32_t> m_SleepingWorkers{0};
-    std::atomic<int> m_LastGroup{0};
+    // Apart from what the queueing thread reads for every job.
+    alignas(64) SemaphoreMutex m_Lock;
+    alignas(64) std::atomic<int32_t> m_SleepingWorkers{0};
+    alignas(64) std::atomic<int> m_LastGroup{0};
 };
 
 // The engine-wide scheduler: processor count - 1 workers (at most 128), 16 groups.

@@ -93,8 +93,11 @@ int CallAssemblyReloadLogHook(int value);
 
 EngineString ConsoleLogPath();
 
-// Listeners are registered at set-up on the main thread; ClearLogListeners
-// frees the list at engine shut-down.
+// Listeners may be added and removed on any thread while others log; once
+// RemoveLogListener returns, the listener is not called again. Callbacks run
+// under the list's lock: a listener may log or change the list from inside
+// its callback, but must not wait for another thread that logs.
+// ClearLogListeners frees the list at engine shut-down.
 void AddLogListener(LogListener listener);
 void RemoveLogListener(LogListener listener);
 void ClearLogListeners();

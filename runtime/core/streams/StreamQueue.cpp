@@ -10,6 +10,7 @@
 
 namespace
 {
+// The synchronization objects; the buffer has the label given to Create.
 const MemoryLabel kStreamQueueLabel = kMemUtility;
 const int kBufferAlignment = 16;
 const int32_t kChunkMarker = 1234;
@@ -32,13 +33,18 @@ StreamQueue::~StreamQueue()
     Destroy();
 }
 
-void StreamQueue::Create(int mode, int size)
+void StreamQueue::Create(int mode, int size, MemoryLabel label)
 {
     Destroy();
     m_Mode = mode;
+    m_Label = label;
     m_Size = size > 0 ? size : 0;
     if (m_Size != 0)
-        m_Buffer = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kStreamQueueLabel, m_Size, kBufferAlignment));
+    {
+        m_Buffer = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(m_Label, m_Size, kBufferAlignment));
+        if (m_Buffer == nullptr)
+            m_Size = 0; // reported by the allocator
+    }
     ResetPositions();
     if (mode == kModeThreaded)
     {
@@ -58,7 +64,7 @@ void StreamQueue::Destroy()
     m_WriterSemaphore = nullptr;
     m_ReaderSemaphore = nullptr;
     if (m_Buffer != nullptr && m_Mode != kModeReadOnly)
-        LabelFree(m_Buffer, kStreamQueueLabel);
+        LabelFree(m_Buffer, m_Label);
     m_Buffer = nullptr;
     m_Reader.Clear();
     m_Writer.Clear();
@@ -112,15 +118,24 @@ bool StreamQueue::MakeRoomForWrite(int& start, int& end)
 {
     if (m_Mode == kModeGrowable)
     {
-        int access = end - start;
-        int newSize = m_Size + (access > m_GrowSize ? access : m_GrowSize);
+        int64_t access = (int64_t)end - start;
+        int64_t newSize = m_Size + (access > m_GrowSize ? access : m_GrowSize);
         // An aligned start can lie past the old size; the access must still fit.
         if (newSize < end)
             newSize = end;
-        m_Buffer = static_cast<uint8_t*>(
-            LabelRealloc(m_Buffer, newSize, kBufferAlignment, kStreamQueueLabel, 0, __FILE__, __LINE__));
-        m_Size = newSize;
-        m_Writer.limit = newSize;
+        void* grown = newSize <= INT32_MAX ? LabelRealloc(m_Buffer, (size_t)newSize, kBufferAlignment, m_Label, 0,
+                                                          __FILE__, __LINE__)
+                                           : nullptr;
+        if (grown == nullptr)
+        {
+            // The recording so far stays as it was; only this access is refused.
+            LogStringFormat(kLogModeError, 0, "StreamQueue: could not grow the %d-byte buffer to %lld bytes", m_Size,
+                            (long long)newSize);
+            return false;
+        }
+        m_Buffer = static_cast<uint8_t*>(grown);
+        m_Size = (int)newSize;
+        m_Writer.limit = m_Size;
         return true;
     }
     if (m_Mode != kModeThreaded)

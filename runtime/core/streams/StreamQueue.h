@@ -3,6 +3,8 @@
 // for one thread (display-list recording) or a read-only view (playback).
 #pragma once
 
+#include "runtime/core/memory/MemoryLabel.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +39,9 @@ public:
     StreamQueue(const StreamQueue&) = delete;
     StreamQueue& operator=(const StreamQueue&) = delete;
 
-    void Create(int mode, int size);
+    // The buffer is allocated under the label. A buffer that cannot be had
+    // leaves the queue with size 0, which refuses every access.
+    void Create(int mode, int size, MemoryLabel label = kMemUtility);
     void Destroy();
     void ResetOverBuffer(const void* data, int size);
     void ResetPositions();
@@ -118,6 +122,7 @@ private:
     bool WriteChunkValue(int32_t value);
 
     int m_Mode = kModeReadOnly;
+    MemoryLabel m_Label = kMemUtility;
     uint8_t* m_Buffer = nullptr;
     int m_Size = 0;
     int m_GrowSize = 8192;

@@ -36,7 +36,7 @@ struct SortingLayerEntry
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(name, "name", kMetaFlag1);
+        transfer.Transfer(name, "name");
         transfer.Transfer(userID, "userID");
         transfer.Transfer(uniqueID, "uniqueID");
         transfer.AlignTo4();
@@ -135,7 +135,7 @@ void TagManager::Transfer(TransferFunction& transfer)
             TempString name;
             if constexpr (TransferFunction::kIsWriting)
                 name = LayerIndexToName((uint32_t)layer);
-            transfer.Transfer(name, fieldName, (builtin ? kMetaFlag10 : kNoMetaFlags) | kMetaFlag1);
+            transfer.Transfer(name, fieldName, builtin ? kMetaFlag10 : kNoMetaFlags);
             // Built-in names are fixed by the code, whatever the data says.
             if constexpr (TransferFunction::kIsReading)
                 if (!builtin)

@@ -1,5 +1,8 @@
 #include "runtime/core/jobs/JobScheduler.h"
 
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/LowLevelAllocator.h"
+#include "runtime/core/memory/QortaDefaultAllocator.h"
 #include "runtime/ios/DeviceInfo.h"
 
 #include <atomic>
@@ -158,6 +161,54 @@ TEST(JobScheduler, FinishingAnInvalidOrFreeGroupReturnsAtOnce)
     }
 }
 
+namespace
+{
+struct FailingLowLevelAllocator : LowLevelAllocator
+{
+    static void* Malloc(size_t) { return nullptr; }
+    static void* Realloc(void*, size_t) { return nullptr; }
+};
+const MemoryLabel kFailingJobArrayLabel = 201;
+} // namespace
+
+// Without memory for its job array a group still opens: the error says so
+// once, and its jobs run on the queueing thread instead of being written
+// past an array that does not exist.
+TEST(JobScheduler, GroupWithoutMemoryForItsJobsRunsThemOnTheQueueingThread)
+{
+    QortaDefaultAllocator<FailingLowLevelAllocator> failing("ALLOC_FAILING_JOBS");
+    ASSERT_TRUE(AllocatorRouterInstance()->RegisterCustomLabel(kFailingJobArrayLabel, &failing));
+    {
+        JobScheduler scheduler(2, 16, -1, kFailingJobArrayLabel);
+        std::vector<CountedJob> jobs(300);
+        JobGroupID group = -1;
+        std::string log = CapturedLog([&] { group = scheduler.OpenJobGroup((int)jobs.size()); });
+        ASSERT_GE(group, 0);
+        EXPECT_NE(log.find("JobScheduler: no memory for the jobs of a group opened for 300 jobs"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("JobScheduler:"), log.rfind("JobScheduler:")) << "one report\n" << log;
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            jobs[i].index = (int)i;
+            ASSERT_EQ(scheduler.QueueJob(group, CountedJob::Run, &jobs[i], &jobs[i].result), 1);
+            EXPECT_EQ(jobs[i].runs.load(), 1) << "ran at once, job " << i;
+        }
+        log = CapturedLog([&] { scheduler.FinishJobGroup(group); });
+        EXPECT_EQ(log, "");
+        ExpectEachRanOnceWithResult(jobs);
+        // The count the group was opened for still bounds the queue.
+        CapturedLog([&] { group = scheduler.OpenJobGroup(1); });
+        CountedJob extra;
+        CapturedLog([&] {
+            EXPECT_EQ(scheduler.QueueJob(group, CountedJob::Run, &extra, nullptr), 1);
+            EXPECT_EQ(scheduler.QueueJob(group, CountedJob::Run, &extra, nullptr), 0);
+        });
+        scheduler.FinishJobGroup(group);
+        EXPECT_EQ(extra.runs.load(), 1);
+    }
+    AllocatorRouterInstance()->RegisterCustomLabel(kFailingJobArrayLabel, nullptr);
+}
+
 TEST(JobScheduler, GlobalSchedulerLivesFromCreateToDestroy)
 {
     ASSERT_EQ(JobSchedulerInstance(), nullptr);
@@ -201,4 +252,84 @@ TEST(JobSchedulerConcurrency, OwnersOnSeveralThreadsReuseGroups)
     for (std::thread& owner : owners)
         owner.join();
     EXPECT_EQ(wrongJobs.load(), 0) << "jobs that did not run exactly once with their result";
+}
+
+// Tiny jobs stay with the owner while it queues and long ones spread in runs:
+// both kinds, in groups far larger than a claim, run exactly once each.
+TEST(JobSchedulerConcurrency, TinyAndLongJobsInLargeGroupsRunOnce)
+{
+    JobScheduler scheduler(3, 16, -1);
+    struct Case { const char* name; int jobs; int spin; };
+    const Case cases[] = {{"tiny", 20000, 0}, {"a few microseconds", 3000, 2000}, {"tiny again", 20000, 0}};
+    struct SpinningJob
+    {
+        CountedJob counted;
+        int spin = 0;
+        static int Run(void* userData)
+        {
+            SpinningJob& job = *static_cast<SpinningJob*>(userData);
+            volatile int sink = 0;
+            for (int i = 0; i < job.spin; ++i)
+                sink = sink + i;
+            return CountedJob::Run(&job.counted);
+        }
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<SpinningJob> jobs(c.jobs);
+            JobGroupID group = scheduler.OpenJobGroup(c.jobs);
+            ASSERT_GE(group, 0);
+            for (int i = 0; i < c.jobs; ++i)
+            {
+                jobs[i].counted.index = i;
+                jobs[i].spin = c.spin;
+                ASSERT_EQ(scheduler.QueueJob(group, SpinningJob::Run, &jobs[i], &jobs[i].counted.result), 1);
+            }
+            scheduler.FinishJobGroup(group);
+            int wrong = 0;
+            for (const SpinningJob& job : jobs)
+                wrong += job.counted.runs.load() != 1 || job.counted.result != job.counted.index * 3 + 1;
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// A few long jobs queued by an owner that does other work before its finish
+// start on the workers at once, all three side by side.
+TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
+{
+    JobScheduler scheduler(3, 16, -1);
+    struct Rendezvous
+    {
+        std::atomic<int> started{0};
+        std::atomic<int> metAll{0};
+        static int Run(void* userData)
+        {
+            Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
+            meeting.started.fetch_add(1);
+            const double end = MonotonicSeconds() + 5.0;
+            while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+                std::this_thread::yield();
+            if (meeting.started.load() >= 3)
+                meeting.metAll.fetch_add(1);
+            return 0;
+        }
+    };
+    for (int round = 0; round < 5; ++round)
+    {
+        Rendezvous meeting;
+        JobGroupID group = scheduler.OpenJobGroup(3);
+        for (int i = 0; i < 3; ++i)
+            scheduler.QueueJob(group, Rendezvous::Run, &meeting, nullptr);
+        // The owner is busy elsewhere: only workers can run the jobs now.
+        const double end = MonotonicSeconds() + 5.0;
+        while (meeting.started.load() < 3 && MonotonicSeconds() < end)
+            std::this_thread::yield();
+        EXPECT_EQ(meeting.started.load(), 3) << "round " << round;
+        scheduler.FinishJobGroup(group);
+        EXPECT_EQ(meeting.metAll.load(), 3) << "round " << round;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -54,6 +55,33 @@ TEST(SharedNameString, TableNamesPointIntoTheTableWithoutAllocating)
         EXPECT_EQ(second.c_str(), first.c_str());
         EXPECT_EQ(first.GetReferenceCount(), 0u);
         EXPECT_EQ(first.GetMemoryLabel(), kMemNoLabel);
+    }
+}
+
+// Objects may keep their names past the shut-down hooks (and a table built
+// again later): a handle that points into the table must still read its text.
+TEST(SharedNameString, TableNamesOutliveTheTable)
+{
+    const char* const names[] = { "", "TextMesh" };
+    std::vector<SharedNameString> handles(std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i)
+        handles[i].Assign(names[i], kMemBaseObject);
+    SharedNameString empty;
+    empty.SetEmpty();
+
+    SharedNameStringTable::Destroy();
+    ASSERT_EQ(SharedNameStringTable::Get(), nullptr);
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_STREQ(handles[i].c_str(), names[i]);
+    SharedNameString emptyWithoutTable;
+    emptyWithoutTable.SetEmpty();
+    EXPECT_EQ(emptyWithoutTable.c_str(), empty.c_str()) << "one empty string with and without the table";
+
+    SharedNameStringTable::Create();
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        SCOPED_TRACE(std::string("name \"") + names[i] + "\"");
+        EXPECT_EQ(handles[i].c_str(), TableString(names[i])) << "a new table hands out the same strings";
     }
 }
 

@@ -1,5 +1,9 @@
 #include "runtime/core/streams/StreamQueue.h"
 
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/LowLevelAllocator.h"
+#include "runtime/core/memory/QortaDefaultAllocator.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -120,6 +124,57 @@ TEST(StreamQueue, GrowableQueueGrowsAndKeepsItsContents)
         for (int i = 0; i < c.firstWrite; ++i)
             ASSERT_EQ(queue.BufferPointer()[i], (uint8_t)i) << "byte " << i;
     }
+}
+
+namespace
+{
+// A heap whose system memory runs out on demand.
+std::atomic<bool> gSystemMemoryExhausted{false};
+struct ExhaustibleLowLevelAllocator : LowLevelAllocator
+{
+    static void* Malloc(size_t size) { return gSystemMemoryExhausted ? nullptr : LowLevelAllocator::Malloc(size); }
+    static void* Realloc(void* block, size_t size)
+    {
+        return gSystemMemoryExhausted ? nullptr : LowLevelAllocator::Realloc(block, size);
+    }
+};
+const MemoryLabel kExhaustibleLabel = 202;
+} // namespace
+
+// A recording whose buffer cannot grow keeps what it holds: the access that
+// needed the room is refused, and later ones go on once memory is back.
+TEST(StreamQueue, GrowableQueueThatCannotGrowKeepsItsBuffer)
+{
+    QortaDefaultAllocator<ExhaustibleLowLevelAllocator> heap("ALLOC_EXHAUSTIBLE");
+    ASSERT_TRUE(AllocatorRouterInstance()->RegisterCustomLabel(kExhaustibleLabel, &heap));
+    {
+        StreamQueue queue;
+        queue.Create(StreamQueue::kModeGrowable, 64, kExhaustibleLabel);
+        for (int i = 0; i < 64; ++i)
+            *static_cast<uint8_t*>(queue.GetWriteDataPointer(1, 1)) = (uint8_t)i;
+        uint8_t* const buffer = queue.BufferPointer();
+
+        gSystemMemoryExhausted = true;
+        testing::internal::CaptureStdout();
+        void* refused = queue.GetWriteDataPointer(100, 4);
+        const std::string log = testing::internal::GetCapturedStdout();
+        gSystemMemoryExhausted = false;
+        EXPECT_EQ(refused, nullptr);
+        EXPECT_NE(log.find("StreamQueue: could not grow the 64-byte buffer to 8256 bytes"), std::string::npos) << log;
+        EXPECT_EQ(queue.BufferPointer(), buffer);
+        EXPECT_EQ(queue.GetBufferSize(), 64);
+        EXPECT_EQ(queue.CapacityOrSize(), 64) << "the refused access wrote nothing";
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(buffer[i], (uint8_t)i) << "byte " << i;
+
+        uint32_t* value = static_cast<uint32_t*>(queue.GetWriteDataPointer(4, 4));
+        ASSERT_NE(value, nullptr);
+        *value = 0xC0FFEEu;
+        EXPECT_EQ(queue.CapacityOrSize(), 68);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(queue.BufferPointer()[i], (uint8_t)i) << "byte " << i;
+    }
+    AllocatorRouterInstance()->RegisterCustomLabel(kExhaustibleLabel, nullptr);
 }
 
 TEST(StreamQueue, AccessesThatCanNeverBeSatisfiedAreRefused)

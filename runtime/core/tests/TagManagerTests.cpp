@@ -307,6 +307,37 @@ TEST_F(TagManagerTest, LayoutNamesEveryStoredField)
     EXPECT_EQ(TypeTree::FindByPath(layout, "tags")->m_MetaFlag & kMetaFlag800, (uint32_t)kMetaFlag800);
 }
 
+// A string's 0x1 belongs to its "Array" node; the field keeps only what the
+// body gives it (0x10 on built-in layers, 0x800 on the tag list).
+TEST_F(TagManagerTest, StringsCarryTheirFlagOnTheirArrayNode)
+{
+    TypeTree layout;
+    BuildObjectLayout(*m_Manager, layout, 0);
+    const uint32_t kAlignBits = kAlignAfterFieldMeta | kChildAlignsMeta;
+    struct Case
+    {
+        const char* path;
+        uint32_t meta;
+    };
+    for (const Case& test : {Case{"tags", kMetaFlag800}, Case{"tags.Array.data", kMetaFlag800},
+                             Case{"tags.Array.data.Array", kMetaFlag800 | kMetaFlag1},
+                             Case{"Builtin Layer 0", kMetaFlag10}, Case{"Builtin Layer 0.Array", kMetaFlag10 | kMetaFlag1},
+                             Case{"Builtin Layer 7.Array.data", kMetaFlag10 | kMetaFlag1},
+                             Case{"User Layer 8", 0}, Case{"User Layer 8.Array", kMetaFlag1},
+                             Case{"User Layer 31.Array.size", kMetaFlag1},
+                             Case{"m_SortingLayers.Array.data.name", 0},
+                             Case{"m_SortingLayers.Array.data.name.Array", kMetaFlag1},
+                             Case{"m_SortingLayers.Array.data.userID", 0}})
+    {
+        SCOPED_TRACE(test.path);
+        const TypeTree* node = TypeTree::FindByPath(layout, test.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_MetaFlag & ~kAlignBits, test.meta);
+    }
+    EXPECT_NE(TypeTree::FindByPath(layout, "User Layer 8.Array")->m_MetaFlag & kAlignAfterFieldMeta, 0u)
+        << "the characters of a layer name are followed by an alignment";
+}
+
 TEST_F(TagManagerTest, WithoutTheTablesLookupsFindNothing)
 {
     TagManager::DestroyTables();

@@ -34,11 +34,25 @@ TEST(VersionString, PacksIntoComparableFields)
 
 TEST(VersionString, OddTextNeverSpillsOutOfItsFields)
 {
-    // Characters are taken as digits untested; the result stays a 32-bit pack.
-    const char* texts[] = { "~.~.~~~~~", "\xff\xff.\xff", "x", "4.6.3f\xff\xff\xff", "..." };
-    for (const char* text : texts)
+    // Characters are taken as digits untested (signed, so bytes above 0x7f are
+    // negative); each field keeps only its own four bits of what they make.
+    struct Case { const char* text; uint32_t packed; };
+    const Case cases[] = {
+        // '~' is digit 78: major 7|8, minor 8, build 8, letter '~' (code 0),
+        // release 8658 whose hundreds 86 keep their low four bits (6).
+        { "~.~.~~~~~", 0x78880658 },
+        // Major -49: tens -4 keep 0xc, ones 1; '\xff' is the letter, and the
+        // release digits ".", "\xff" make -69: tens 4, ones 1.
+        { "\xff\xff.\xff", 0xc1000041 },
+        { "x", 0x72008000 },
+        // Release -5439: hundreds -54 keep 0xa, tens 7, ones 1.
+        { "4.6.3f\xff\xff\xff", 0x04638a71 },
+        // Major and minor are "." read as digit -2: ones and minor 8.
+        { "...", 0x08808000 },
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(text);
-        PackVersionString(text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PackVersionString(c.text), c.packed);
     }
 }

@@ -5,6 +5,8 @@
 #include "runtime/core/log/Log.h"
 
 #include <cerrno>
+#include <cmath>
+#include <ctime>
 
 static void ReportSemaphoreFailure(const char* verb, int error)
 {
@@ -51,6 +53,37 @@ bool Semaphore::WaitForSignal()
     // that is no signal of ours, so the wait goes on.
     while (sem_wait(&m_Semaphore) != 0)
     {
+        if (errno != EINTR)
+        {
+            ReportSemaphoreFailure("wait on", errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Semaphore::WaitForSignal(double timeoutSeconds)
+{
+    if (!m_Created)
+    {
+        ReportSemaphoreFailure("wait on", EINVAL);
+        return false;
+    }
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    double whole = 0.0;
+    const double fraction = std::modf(timeoutSeconds > 0.0 ? timeoutSeconds : 0.0, &whole);
+    deadline.tv_sec += (time_t)whole;
+    deadline.tv_nsec += (long)(fraction * 1e9);
+    if (deadline.tv_nsec >= 1000000000L)
+    {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    while (sem_clockwait(&m_Semaphore, CLOCK_MONOTONIC, &deadline) != 0)
+    {
+        if (errno == ETIMEDOUT)
+            return false;
         if (errno != EINTR)
         {
             ReportSemaphoreFailure("wait on", errno);

@@ -19,6 +19,11 @@ public:
     // Waits until signalled; a signal handler running meanwhile does not end
     // the wait. Returns false (after logging) only when the wait failed.
     bool WaitForSignal();
+    // As WaitForSignal, but gives up after the given time: false then, and
+    // (after logging) when the wait failed.
+    bool WaitForSignal(double timeoutSeconds);
+    // False when the system refused to make it (already reported) or after Destroy.
+    bool IsCreated() const { return m_Created; }
 
 private:
     sem_t m_Semaphore;
@@ -26,14 +31,16 @@ private:
 };
 
 // Not recursive. An uncontended lock costs one atomic add; a waiter is handed
-// the lock by exactly one signal from the unlocking thread.
+// the lock by exactly one signal from the unlocking thread. A contended lock
+// whose semaphore could not be made (or stops working) cannot wait: it stops
+// the program with one error rather than spin or let two threads in.
 class SemaphoreMutex
 {
 public:
     void Lock();
     void Unlock();
 
-private:
+protected:
     std::atomic<int> m_Counter{0};
     Semaphore m_Semaphore;
 };

@@ -2,17 +2,35 @@
 // that hands the lock from the unlocking thread to one waiter.
 #include "runtime/core/threads/Semaphore.h"
 
-#include <sched.h>
+#include "runtime/core/log/Log.h"
+
+#include <cstdlib>
+
+namespace
+{
+const char* const kNoSemaphore =
+    "SemaphoreMutex: a thread must wait for the lock, but the lock's semaphore could not be created; stopping";
+const char* const kSemaphoreFailed =
+    "SemaphoreMutex: a thread must wait for the lock, but waiting on the lock's semaphore failed; stopping";
+
+// Waiting again would repeat the failure (and its report) forever, and going
+// on without the signal would put a second thread beside the holder.
+[[noreturn]] void StopWithoutSemaphore(const char* message)
+{
+    LogString(kLogModeFatal, message);
+    abort();
+}
+} // namespace
 
 void SemaphoreMutex::Lock()
 {
     if (m_Counter.fetch_add(1, std::memory_order_seq_cst) + 1 == 1)
         return;
-    // The lock is ours only once the unlocking thread's signal is taken; a
-    // failed wait (already reported) is waited again rather than letting a
-    // second thread in beside the holder.
-    while (!m_Semaphore.WaitForSignal())
-        sched_yield();
+    // The lock is ours only once the unlocking thread's signal is taken.
+    if (!m_Semaphore.IsCreated())
+        StopWithoutSemaphore(kNoSemaphore);
+    if (!m_Semaphore.WaitForSignal())
+        StopWithoutSemaphore(kSemaphoreFailed);
 }
 
 void SemaphoreMutex::Unlock()

@@ -7,18 +7,24 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
-    const char* const kConstantNames[] = { "", "TextMesh" };
+    // The table's strings are static: handles that point at them (names of
+    // objects that outlive the shut-down hooks) stay readable after the table
+    // is gone. Aligned so that bit 0 of each address is clear.
+    alignas(4) const char kEmptyName[1] = "";
+    alignas(4) const char kTextMeshName[] = "TextMesh";
+    const char* const kConstantNames[] = { kEmptyName, kTextMeshName };
 
     const uint32_t kCountMask = 0xFFFF;
     const int kLabelShift = 16;
     const size_t kHeaderSize = sizeof(uint32_t);
 
     // Read by handles that have no table to point at (before start-up, after
-    // shut-down); aligned so that bit 0 of its address is clear.
-    alignas(4) const char kFallbackEmptyString[1] = "";
+    // shut-down): the table's own empty string, so every empty name is one address.
+    const char* const kFallbackEmptyString = kEmptyName;
 
     SharedNameStringTable* s_Table = nullptr;
 
@@ -156,20 +162,10 @@ SharedNameStringTable* SharedNameStringTable::Get()
 
 SharedNameStringTable::SharedNameStringTable()
 {
-    for (const char* name : kConstantNames)
-    {
-        size_t size = strlen(name) + 1;
-        char* copy = static_cast<char*>(QORTA_MALLOC(kMemDynamicArray, size));
-        memcpy(copy, name, size);
-        m_Strings.push_back(copy);
-    }
+    m_Strings.assign(std::begin(kConstantNames), std::end(kConstantNames));
 }
 
-SharedNameStringTable::~SharedNameStringTable()
-{
-    for (char* name : m_Strings)
-        QORTA_FREE(kMemDynamicArray, name);
-}
+SharedNameStringTable::~SharedNameStringTable() {}
 
 const char* SharedNameStringTable::Find(const char* text) const
 {

@@ -49,7 +49,8 @@ private:
 
 // The constant strings every handle can point at without allocating, in search
 // order; the first is always the empty string. One for the process, built at
-// start-up and freed at shut-down.
+// start-up and freed at shut-down; the strings themselves are static and
+// outlive it, so a handle that still points at one reads the same text.
 class SharedNameStringTable
 {
 public:
@@ -66,5 +67,5 @@ private:
     SharedNameStringTable();
     ~SharedNameStringTable();
 
-    std::vector<char*, StlAllocator<char*, kMemDynamicArray>> m_Strings;
+    std::vector<const char*, StlAllocator<const char*, kMemDynamicArray>> m_Strings;
 };

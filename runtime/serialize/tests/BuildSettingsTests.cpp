@@ -190,6 +190,29 @@ TEST_F(BuildSettingsTest, LayoutNamesTheUsedFields)
         << "the flag bytes end with an alignment";
 }
 
+// A string's 0x1 belongs to its "Array" node, not to the field that holds it.
+TEST_F(BuildSettingsTest, StringsCarryTheirFlagOnTheirArrayNode)
+{
+    TypeTree layout;
+    BuildObjectLayout(*m_Settings, layout, 0);
+    const uint32_t kAlignBits = kAlignAfterFieldMeta | kChildAlignsMeta;
+    struct Case
+    {
+        const char* path;
+        uint32_t meta;
+    };
+    for (const Case& test : {Case{"levels", 0}, Case{"levels.Array.data", 0}, Case{"levels.Array.data.Array", kMetaFlag1},
+                             Case{"levels.Array.data.Array.data", kMetaFlag1}, Case{"m_Version", 0},
+                             Case{"m_Version.Array", kMetaFlag1}, Case{"m_ReservedText", 0},
+                             Case{"m_ReservedText.Array", kMetaFlag1}, Case{"runtimeClassHashes.Array", 0}})
+    {
+        SCOPED_TRACE(test.path);
+        const TypeTree* node = TypeTree::FindByPath(layout, test.path);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_MetaFlag & ~kAlignBits, test.meta);
+    }
+}
+
 TEST_F(BuildSettingsTest, InstanceIsTheManagerOfItsSlot)
 {
     EXPECT_EQ(BuildSettingsInstance(), nullptr);

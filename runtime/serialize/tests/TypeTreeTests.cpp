@@ -100,10 +100,11 @@ TEST(LayoutTransfer, DescribesEveryFieldInVisitOrder)
         { "m_Bytes.Array", "Array Array size -1 flags 0 array 1" },
         { "m_Bytes.Array.size", "int size size 4 flags 0 array 0" },
         { "m_Bytes.Array.data", "UInt8 data size 1 flags 0 array 0" },
-        // A string aligns inside its own field: its "Array" carries the mark.
+        // A string aligns inside its own field: its "Array" carries the mark,
+        // and the 0x1 every string's characters have (the field itself has none).
         { "m_Name", "string m_Name size -1 flags 32768 array 0" },
-        { "m_Name.Array", "Array Array size -1 flags 16384 array 1" },
-        { "m_Name.Array.data", "char data size 1 flags 0 array 0" },
+        { "m_Name.Array", "Array Array size -1 flags 16385 array 1" },
+        { "m_Name.Array.data", "char data size 1 flags 1 array 0" },
         { "m_LocalPosition", "Vector3f m_LocalPosition size 12 flags 16 array 0" },
         { "m_LocalPosition.z", "float z size 4 flags 16 array 0" },
         { "m_Owner", "PPtr<Object> m_Owner size 8 flags 64 array 0" },
