@@ -126,8 +126,13 @@ void CollectHierarchyForDestroy(GameObject& root, DestroyBatch& batch)
             Transform* transform = entering->FindTransformComponent();
             if (entering->IsActivating())
             {
+                // Kept as a root: detaching leaves the father link, which
+                // would name the parent freed with the rest of the batch.
                 if (transform != nullptr)
+                {
                     transform->DetachFromParent(true);
+                    transform->FatherReference().SetObject(nullptr);
+                }
                 LogString(kLogModeError, kGameObjectMidActivation, entering->GetInstanceID());
             }
             else

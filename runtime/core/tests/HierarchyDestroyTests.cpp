@@ -77,3 +77,24 @@ TEST_F(HierarchyDestroy, ComponentsAddedByDestroyCallbacksGoWithTheHierarchy)
         EXPECT_TRUE(LiveObjects(kClassComponent).empty()) << "the added component went too";
     }
 }
+
+// A deactivation handler below a game object mid-activation destroys the
+// root above it: the game object is kept, detached, and must not go on
+// naming the freed root as its parent.
+TEST_F(HierarchyDestroy, GameObjectKeptMidActivationForgetsItsFreedParent)
+{
+    GameObject* root = NewObject("root");
+    Transform* child = NewChild(TransformOf(root), "child");
+    Transform* grandchild = NewChild(child, "grandchild");
+    TestPlain* handler = Add<TestPlain>(grandchild->GetGameObjectPtr(), kClassTestPlain);
+    int rootID = root->GetInstanceID();
+    handler->onDeactivate = [root](TestPlain&) { DestroyObjectWithChecks(root, 0); };
+
+    std::string output = Output([&] { child->GetGameObjectPtr()->SetActive(false); });
+    EXPECT_NE(output.find("Cannot destroy GameObject while it is being activated or deactivated."), std::string::npos);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(rootID), nullptr);
+    EXPECT_TRUE(child->FatherReference().IsNull());
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(child->GetChildrenCount(), 1);
+    EXPECT_FALSE(child->GetGameObjectPtr()->IsActiveInHierarchy());
+}
