@@ -4,6 +4,7 @@
 // nor take others with them.
 #include "runtime/core/tests/SceneTestFixture.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "testing/SerializedFileWriter.h"
 
@@ -185,4 +186,81 @@ TEST_F(StoredHierarchyDestroy, AGameObjectDestroyedBeforeItsAwakeFreesEachCompon
             DestroyObjectWithChecks(component, 0);
         }
     }
+}
+
+// Stored links can name an object of the wrong kind: a component entry that
+// names a game object, a child slot that names a game object, a component
+// whose game object is a transform. Such a link is no link, but it must not
+// keep the object's address either: nothing clears it when the object goes.
+TEST_F(StoredHierarchyDestroy, LinksToObjectsOfTheWrongKindOutliveThemSafely)
+{
+    // P: game object 1 (transform 2, and an entry naming game object Q),
+    // transform 2 (a child slot naming Q). Q: game object 3, transform 4.
+    // Plain 5 names transform 2 as its game object.
+    auto gameObject = [](const std::vector<std::pair<ClassID, int64_t>>& list, const char* name) {
+        std::string bytes = Word((uint32_t)list.size());
+        for (const auto& entry : list)
+            bytes += Word((uint32_t)entry.first) + Reference(entry.second);
+        return bytes + Word(0) + Str(name) + std::string("\0\0\1", 3);
+    };
+    auto transform = [](int64_t gameObjectID, std::vector<int64_t> children) {
+        std::string bytes = Reference(gameObjectID);
+        for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+            bytes.append(reinterpret_cast<const char*>(&value), 4);
+        bytes += Word((uint32_t)children.size());
+        for (int64_t child : children)
+            bytes += Reference(child);
+        return bytes + Reference(0);
+    };
+    SerializedFileWriter writer;
+    writer.AddObjectBytes(1, kClassGameObject, gameObject({{kClassTransform, 2}, {kClassTestPlain, 3}}, "P"));
+    writer.AddObjectBytes(2, kClassTransform, transform(1, {3}));
+    writer.AddObjectBytes(3, kClassGameObject, gameObject({{kClassTransform, 4}}, "Q"));
+    writer.AddObjectBytes(4, kClassTransform, transform(3, {}));
+    writer.AddObjectBytes(5, kClassTestPlain, Reference(2));
+    WriteFixture("level0", writer);
+
+    ConsoleCapture console;
+    DynamicArray<int> instanceIDs;
+    ASSERT_EQ(PersistentManagerInstance().LoadObjectsForIntegration("level0", nullptr, instanceIDs, -1, true, nullptr), 0);
+    PersistentManagerInstance().IntegrateAllThreadedObjects();
+    console.Finish();
+    GameObject* p = nullptr;
+    GameObject* q = nullptr;
+    TestPlain* plain = nullptr;
+    for (int id : instanceIDs)
+    {
+        Object* object = Object::InstanceIDToObjectNoLock(id);
+        if (GameObject* found = Qorta::AsGameObject(object))
+            (strcmp(found->GetObjectName(), "P") == 0 ? p : q) = found;
+        if (object != nullptr && object->GetClassID() == kClassTestPlain)
+            plain = static_cast<TestPlain*>(object);
+    }
+    ASSERT_TRUE(p != nullptr && q != nullptr && plain != nullptr);
+    Transform* pTransform = TransformOf(p);
+    ASSERT_NE(pTransform, nullptr);
+    // Every way the links are read.
+    for (int i = 0; i < p->GetComponentCount(); ++i)
+        EXPECT_NE((Object*)p->ComponentAtIndex(i), (Object*)q);
+    for (int i = 0; i < pTransform->GetChildrenCount(); ++i)
+        EXPECT_EQ(pTransform->ChildAt(i), nullptr);
+    EXPECT_EQ(plain->GetGameObjectPtr(), nullptr);
+    p->IsActiveInHierarchy();
+
+    DestroyObjectWithChecks(q, 0);
+    // What named Q or a transform by address would now name freed memory.
+    for (const auto& entry : p->ComponentEntries())
+        EXPECT_TRUE(entry.component.IsInstanceID() || entry.component.RawValue() == (uintptr_t)pTransform);
+    for (const TaggedReference& slot : pTransform->ChildrenReferences())
+        EXPECT_TRUE(slot.IsInstanceID() || slot.IsNull());
+    for (int i = 0; i < p->GetComponentCount(); ++i)
+        p->ComponentAtIndex(i);
+    for (int i = 0; i < pTransform->GetChildrenCount(); ++i)
+        EXPECT_EQ(pTransform->ChildAt(i), nullptr);
+    DestroyObjectWithChecks(p, 0);
+    EXPECT_TRUE(plain->GameObjectReference().IsInstanceID() || plain->GameObjectReference().IsNull());
+    EXPECT_EQ(plain->GetGameObjectPtr(), nullptr);
+    DestroyObjectWithChecks(plain, 0);
+    EXPECT_TRUE(LiveObjects(kClassGameObject).empty());
+    EXPECT_TRUE(LiveObjects(kClassComponent).empty());
 }
