@@ -101,8 +101,11 @@ void CollectGameObject(GameObject& gameObject, Transform* transform, DestroyBatc
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Component* component = gameObject.ComponentAtIndex(i);
-        // A component that names another game object stays with it.
-        if (component == nullptr || component->GetGameObjectPtr() != &gameObject)
+        // A component that names another game object stays with it. A
+        // stored list not yet checked by the game object's awake can name a
+        // component twice; it goes once.
+        if (component == nullptr || component->GetGameObjectPtr() != &gameObject ||
+            gameObject.FindComponentIndex(component) < i)
             continue;
         if (component != transform && component->IsDerivedFrom(kClassTransform))
             DetachStrayTransform(*static_cast<Transform*>(component));
@@ -126,8 +129,13 @@ void CollectHierarchyForDestroy(GameObject& root, DestroyBatch& batch)
             Transform* transform = entering->FindTransformComponent();
             if (entering->IsActivating())
             {
+                // Kept as a root: detaching leaves the father link, which
+                // would name the parent freed with the rest of the batch.
                 if (transform != nullptr)
+                {
                     transform->DetachFromParent(true);
+                    transform->FatherReference().SetObject(nullptr);
+                }
                 LogString(kLogModeError, kGameObjectMidActivation, entering->GetInstanceID());
             }
             else

@@ -14,14 +14,14 @@ Component::~Component() = default;
 
 GameObject* Component::GetGameObjectPtr() const
 {
-    return AsGameObject(m_GameObject.Resolve());
+    return static_cast<GameObject*>(m_GameObject.ResolveOfClass(kClassGameObject));
 }
 
 void Component::SetGameObjectInternal(GameObject* gameObject) { m_GameObject.SetObject(gameObject); }
 
 void Component::AwakeAfterLoad(int)
 {
-    m_GameObject.Resolve();
+    m_GameObject.ResolveOfClass(kClassGameObject);
     if (m_GameObjectUnchecked)
     {
         m_GameObjectUnchecked = 0;

@@ -146,13 +146,19 @@ void GameObject::DropStoredEntriesOfOthers()
 
 // Stored entries can name any object under any class; one that is not a
 // component of the entry's class counts as missing, so that lookups by the
-// entry's class never hand out an object of another kind.
+// entry's class never hand out an object of another kind. Its address is
+// not kept: nothing would clear it when that object goes.
 Object* GameObject::ResolveAt(int index)
 {
     ComponentPair& entry = m_Component[index];
     Object* object = entry.component.Resolve();
-    if (object == nullptr || !object->IsDerivedFrom(kClassComponent) || !object->IsDerivedFrom(entry.classID))
+    if (object == nullptr)
         return nullptr;
+    if (!object->IsDerivedFrom(kClassComponent) || !object->IsDerivedFrom(entry.classID))
+    {
+        entry.component.SetInstanceID(object->GetInstanceID());
+        return nullptr;
+    }
     return object;
 }
 
@@ -536,8 +542,8 @@ void GameObject::CheckConsistency()
         m_Component.erase(m_Component.begin() + i);
     }
 
-    for (ComponentPair& entry : m_Component)
-        entry.component.Resolve();
+    for (int i = 0; i < (int)m_Component.size(); ++i)
+        ResolveAt(i);
 
     for (int i = 0; i < (int)m_Component.size();)
     {

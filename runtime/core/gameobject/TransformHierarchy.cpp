@@ -78,9 +78,12 @@ Transform* MatchRootAndFindByPath(Qorta::GameObject& candidate, const char* path
 
 // --- links
 
-Transform* Transform::GetParent() const { return AsTransform(m_Father.Resolve()); }
+Transform* Transform::GetParent() const { return static_cast<Transform*>(m_Father.ResolveOfClass(kClassTransform)); }
 
-Transform* Transform::ChildAt(int index) const { return AsTransform(m_Children[index].Resolve()); }
+Transform* Transform::ChildAt(int index) const
+{
+    return static_cast<Transform*>(m_Children[index].ResolveOfClass(kClassTransform));
+}
 
 Transform* Transform::FindRoot() const
 {
@@ -447,7 +450,7 @@ Transform* Transform::ResolveFatherForRepair()
     {
         TaggedReference resolved = m_Father;
         uintptr_t stored = resolved.RawValue();
-        Object* object = resolved.Resolve();
+        Object* object = resolved.ResolveOfClass(kClassTransform);
         if (m_Father.RawValue() == stored)
         {
             m_Father = resolved;
@@ -461,7 +464,7 @@ bool Transform::ResolveChildForRepair(int index, Transform*& child)
 {
     TaggedReference resolved = m_Children[index];
     uintptr_t stored = resolved.RawValue();
-    Object* object = resolved.Resolve();
+    Object* object = resolved.ResolveOfClass(kClassTransform);
     if (index >= GetChildrenCount() || m_Children[index].RawValue() != stored)
         return false;
     m_Children[index] = resolved;

@@ -50,6 +50,19 @@ public:
         return object;
     }
 
+    // Resolve for a link to an object of a class: an object of another kind
+    // (stored data can name any object) is not a match, and its address is
+    // not kept, since nothing would clear it when that object goes; the link
+    // goes on naming it by ID.
+    Object* ResolveOfClass(ClassID classID)
+    {
+        Object* object = Resolve();
+        if (object == nullptr || object->IsDerivedFrom(classID))
+            return object;
+        SetInstanceID(object->GetInstanceID());
+        return nullptr;
+    }
+
     uintptr_t RawValue() const { return m_Value; }
 
 private:
