@@ -447,13 +447,13 @@ void JobScheduler::WakeWorkers(int count)
     }
 }
 
-int JobScheduler::FindGroupWithJobs(int currentGroup, int& first, int& count)
+int JobScheduler::FindGroupWithJobs(int currentGroup, bool exact, int& first, int& count)
 {
     if (currentGroup >= 0)
         m_Groups[currentGroup].activeWorkers.fetch_sub(1);
     // Most searches find nothing: only a likely one takes the lock, which the
     // owners need to open their groups.
-    if (!AnyUntakenJob(false))
+    if (!AnyUntakenJob(exact))
         return -1;
     m_Lock.Lock();
     int found = -1;
@@ -525,6 +525,9 @@ int JobScheduler::WorkerLoop(void* userData)
 {
     JobScheduler& scheduler = *static_cast<JobScheduler*>(userData);
     int currentGroup = -1;
+    // Set when the exact look before a sleep found jobs: the batch count of
+    // an owner that stopped queueing between two batches never shows them.
+    bool searchExactly = false;
     while (scheduler.m_Quit.load() == 0)
     {
         int first = 0, count = 0;
@@ -543,8 +546,9 @@ int JobScheduler::WorkerLoop(void* userData)
         }
         if (!found)
         {
-            currentGroup = scheduler.FindGroupWithJobs(currentGroup, first, count);
+            currentGroup = scheduler.FindGroupWithJobs(currentGroup, searchExactly, first, count);
             found = currentGroup >= 0;
+            searchExactly = false;
         }
         if (found)
         {
@@ -559,6 +563,7 @@ int JobScheduler::WorkerLoop(void* userData)
         if (scheduler.AnyUntakenJob(true))
         {
             scheduler.WithdrawSleep();
+            searchExactly = true;
             continue;
         }
         if (scheduler.m_IdleSemaphore.WaitForSignal(kSleepRecheckSeconds))
@@ -566,6 +571,7 @@ int JobScheduler::WorkerLoop(void* userData)
         if (scheduler.AnyUntakenJob(true))
         {
             scheduler.WithdrawSleep();
+            searchExactly = true;
             continue;
         }
         scheduler.m_IdleSemaphore.WaitForSignal();

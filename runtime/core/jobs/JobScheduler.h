@@ -51,7 +51,9 @@ private:
     static void RunJobs(JobGroup& group, int first, int count);
     void WakeWorkers(int count);
     // A worker's search under the lock; returns the group it now works on, or -1.
-    int FindGroupWithJobs(int currentGroup, int& first, int& count);
+    // Exact looks at the counts the owners write for every job first, not
+    // only at the batch counts.
+    int FindGroupWithJobs(int currentGroup, bool exact, int& first, int& count);
     // Exact reads the counts the owners write for every job; otherwise the
     // batch counts, which spare the owners' cache lines.
     bool AnyUntakenJob(bool exact) const;
