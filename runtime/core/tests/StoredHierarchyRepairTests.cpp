@@ -5,6 +5,7 @@
 // use; the same loops read from memory and awoken outside any file load;
 // a stored chain far deeper than any stack, walked every way the engine
 // walks a hierarchy.
+#include "runtime/core/clone/CloneObject.h"
 #include "runtime/core/tests/SceneTestFixture.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -420,6 +421,27 @@ TEST_F(StoredHierarchyRepair, AStoredChainFarDeeperThanTheStackIsWalkedEveryWay)
     EXPECT_FALSE(leafObject.IsSelfActive());
     EXPECT_FALSE(rootObject.IsInActiveList());
 
+    // The clones are made and copied at full depth. Their awake announces
+    // the change to each clone's whole subtree, which is quadratic in the
+    // depth: the cloning tests awake a shallower chain.
+    TempRemapTable table;
+    GameObject* clone = Qorta::AsGameObject(CloneObjectImpl(&rootObject, table));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(table.size(), 2u * kDepth);
+    int cloneDepth = 0;
+    int misplaced = 0;
+    for (Transform* walk = clone->FindTransformComponent(); walk != nullptr;
+         walk = walk->GetChildrenCount() > 0 ? walk->ChildAt(0) : nullptr)
+    {
+        misplaced += walk->GetGameObject().GetObjectName() != "N" + std::to_string(cloneDepth);
+        misplaced += cloneDepth > 0 && walk->GetParent()->ChildAt(0) != walk;
+        ++cloneDepth;
+    }
+    EXPECT_EQ(cloneDepth, kDepth);
+    EXPECT_EQ(misplaced, 0);
+    table.clear_dealloc();
+
+    DestroyObjectWithChecks(clone, 0);
     DestroyObjectWithChecks(&rootObject, 0);
     std::vector<int> left;
     Object::FindAllDerivedObjects(kClassComponent, &left, 0);
