@@ -114,7 +114,10 @@ void LoadedObjectQueues::AwakeQueue(int index, int mode)
 {
     if (index < 0 || index >= kQueueCount)
         return;
-    std::stable_sort(m_Queues[index].begin(), m_Queues[index].end(), ByInstanceID);
+    // Objects of one file come in already in order: a merge sort of them
+    // would cost n log n for nothing.
+    if (!std::is_sorted(m_Queues[index].begin(), m_Queues[index].end(), ByInstanceID))
+        std::stable_sort(m_Queues[index].begin(), m_Queues[index].end(), ByInstanceID);
     AwakeEntries(index, mode);
 }
 

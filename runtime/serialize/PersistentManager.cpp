@@ -23,7 +23,45 @@ const size_t kFileBlockSize = 7168;
 const int kReservedStoredInstanceIDs = 10000;
 
 PersistentManager* gPersistentManager = nullptr;
+
+// The awake of an object loaded on first use may resolve a reference that
+// loads and awakes the next object: a stored chain nests one load in the
+// other as deep as the file goes. Past this many nested awakes on a thread an
+// awake waits until the outermost one has returned, so that the thread's
+// stack is not exhausted; ordinary hierarchies never come near it.
+const int kNestedLoadAwakeLimit = 256;
+
+struct NestedLoadAwakes
+{
+    int depth = 0;
+    std::vector<std::pair<int, int>> waiting; // (instance ID, awake mode) in the order loaded
+};
+thread_local NestedLoadAwakes tNestedLoadAwakes;
 } // namespace
+
+void AwakeObjectLoadedOnFirstUse(Object& object, int mode)
+{
+    NestedLoadAwakes& nested = tNestedLoadAwakes;
+    if (nested.depth >= kNestedLoadAwakeLimit)
+    {
+        nested.waiting.emplace_back(object.GetInstanceID(), mode);
+        return;
+    }
+    ++nested.depth;
+    object.AwakeAfterLoad(mode);
+    if (nested.depth == 1)
+    {
+        // Awakes run here may leave more waiting: the list grows as it is walked.
+        for (size_t i = 0; i < nested.waiting.size(); ++i)
+        {
+            std::pair<int, int> entry = nested.waiting[i];
+            if (Object* waiting = Object::InstanceIDToObjectLocked(entry.first))
+                waiting->AwakeAfterLoad(entry.second);
+        }
+        nested.waiting.clear();
+    }
+    --nested.depth;
+}
 
 bool IsBuiltinResourceFileName(std::string_view path)
 {
@@ -477,7 +515,7 @@ Object* PersistentManager::LoadObjectImmediately(int instanceID)
     ReadStoredObject(*stream, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
                      kCreateObjectDefault, true, &object);
     if (object != nullptr)
-        object->AwakeAfterLoad(kDidLoadFromDisk);
+        AwakeObjectLoadedOnFirstUse(*object, kDidLoadFromDisk);
     return object;
 }
 

@@ -191,5 +191,11 @@ PersistentManager* PersistentManagerPointer();
 // Registers the global instance and installs it as the object map's persistence.
 void SetPersistentManager(PersistentManager* manager);
 
+// The awake of an object loaded or integrated on demand. Deeply nested loads
+// (an awake that loads the next object, and so on down a stored chain) wake
+// in load order once the outermost awake returns: such a load hands back its
+// object before its awake.
+void AwakeObjectLoadedOnFirstUse(Object& object, int mode);
+
 // System timebase ticks to nanoseconds, for timing lines.
 uint64_t MachTicksToNanoseconds(uint64_t ticks);

@@ -265,7 +265,7 @@ void PersistentManager::IntegrateLoadedObjectAndUnlock(Object* object)
         Object::InsertIntoObjectMapLocked(object);
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
-        object->AwakeAfterLoad(kDidLoadThreaded);
+        AwakeObjectLoadedOnFirstUse(*object, kDidLoadThreaded);
 }
 
 Object* PersistentManager::IntegrateRecordByID(int instanceID, bool& hadRecord)

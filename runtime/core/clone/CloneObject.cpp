@@ -2,6 +2,7 @@
 #include "runtime/core/clone/CloneObject.h"
 
 #include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/HierarchyWalkStack.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/serialize/MemoryCacheWriter.h"
@@ -73,7 +74,11 @@ Object* ProduceClone(Object& source)
     return clone;
 }
 
-Transform* ProduceGameObjectHierarchyClone(GameObject& gameObject, Transform* transform, TempRemapTable& table)
+namespace
+{
+// The clone of one game object and its components, unlinked; the clone of
+// its transform, or null without one.
+Transform* ProduceGameObjectClone(GameObject& gameObject, Transform* transform, TempRemapTable& table)
 {
     GameObject* clone = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
     if (clone == nullptr)
@@ -96,23 +101,51 @@ Transform* ProduceGameObjectHierarchyClone(GameObject& gameObject, Transform* tr
     }
 
     Transform* transformClone = transform != nullptr ? clone->FindTransformComponent() : nullptr;
-    if (transformClone == nullptr)
+    if (transformClone != nullptr)
+        transformClone->ChildrenReferences().reserve((size_t)transform->GetChildrenCount());
+    return transformClone;
+}
+
+struct CloneWalkFrame
+{
+    Transform* source;
+    Transform* clone;
+    int next;
+};
+} // namespace
+
+// Pre-order, each game object before its children and each child's subtree
+// before the next child, so the clones get their instance IDs in the order
+// of the hierarchy. The walk keeps its own stack: a hierarchy can be deeper
+// than the thread's stack.
+Transform* ProduceGameObjectHierarchyClone(GameObject& gameObject, Transform* transform, TempRemapTable& table)
+{
+    Transform* rootClone = ProduceGameObjectClone(gameObject, transform, table);
+    if (rootClone == nullptr)
         return nullptr;
-    Transform::TransformChildren& children = transformClone->ChildrenReferences();
-    children.reserve((size_t)transform->GetChildrenCount());
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    HierarchyWalkStack<CloneWalkFrame> stack;
+    stack.Push(CloneWalkFrame{transform, rootClone, 0});
+    while (!stack.Empty())
     {
-        Transform* child = transform->ChildAt(i);
+        CloneWalkFrame& frame = stack.Top();
+        if (frame.next >= frame.source->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.source->ChildAt(frame.next++);
+        Transform* parentClone = frame.clone;
         GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (childObject == nullptr)
             continue;
-        Transform* childClone = ProduceGameObjectHierarchyClone(*childObject, child, table);
+        Transform* childClone = ProduceGameObjectClone(*childObject, child, table);
         if (childClone == nullptr)
             continue;
-        childClone->FatherReference().SetObject(transformClone);
-        children.push_back(TaggedReference(childClone));
+        childClone->FatherReference().SetObject(parentClone);
+        parentClone->ChildrenReferences().push_back(TaggedReference(childClone));
+        stack.Push(CloneWalkFrame{child, childClone, 0});
     }
-    return transformClone;
+    return rootClone;
 }
 
 void CollectAndProduceClones(Object& source, TempRemapTable& table)

@@ -8,8 +8,11 @@
 #include "runtime/core/log/Log.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -21,6 +24,73 @@ struct FindByPathDepthGuard
 {
     FindByPathDepthGuard() { ++gFindByPathDepth; }
     ~FindByPathDepthGuard() { --gFindByPathDepth; }
+};
+
+// The instance IDs of the child slots kept so far, in one open-addressed
+// table: a node-based set would allocate once per child of every long list
+// that wakes. ID 0 (an empty slot) is never looked up and never kept.
+class KeptChildIDs
+{
+public:
+    void Clear()
+    {
+        std::fill(m_Slots.begin(), m_Slots.end(), 0);
+        m_Count = 0;
+    }
+    void Insert(int instanceID)
+    {
+        if (instanceID == 0)
+            return;
+        if ((m_Count + 1) * 2 > m_Slots.size())
+            Grow();
+        if (Place(instanceID))
+            ++m_Count;
+    }
+    bool Contains(int instanceID) const
+    {
+        if (m_Slots.empty())
+            return false;
+        for (size_t at = Home(instanceID);; at = (at + 1) & (m_Slots.size() - 1))
+        {
+            if (m_Slots[at] == instanceID)
+                return true;
+            if (m_Slots[at] == 0)
+                return false;
+        }
+    }
+
+private:
+    size_t Home(int instanceID) const { return ((uint32_t)instanceID * 2654435761u) >> m_Shift; }
+    bool Place(int instanceID)
+    {
+        for (size_t at = Home(instanceID);; at = (at + 1) & (m_Slots.size() - 1))
+        {
+            if (m_Slots[at] == instanceID)
+                return false;
+            if (m_Slots[at] == 0)
+            {
+                m_Slots[at] = instanceID;
+                return true;
+            }
+        }
+    }
+    void Grow()
+    {
+        std::vector<int> old;
+        old.swap(m_Slots);
+        size_t size = old.empty() ? 64 : old.size() * 2;
+        m_Slots.assign(size, 0);
+        m_Shift = 32;
+        for (size_t bits = size; bits > 1; bits >>= 1)
+            --m_Shift;
+        for (int instanceID : old)
+            if (instanceID != 0)
+                Place(instanceID);
+    }
+
+    std::vector<int> m_Slots;
+    size_t m_Count = 0;
+    int m_Shift = 32;
 };
 
 Transform* AsTransform(Object* object)
@@ -608,7 +678,7 @@ void Transform::RepairChildSlots(bool waking)
     // repeated slot is found by instance ID, without resolving it. Long
     // lists look them up in a set of the kept IDs, filled as the walk goes.
     const int kLinearScanSlots = 16;
-    std::unordered_set<int> kept;
+    KeptChildIDs kept;
     int keptCovers = 0;
     auto isKept = [&](int index, int instanceID) {
         if (index <= kLinearScanSlots)
@@ -619,8 +689,8 @@ void Transform::RepairChildSlots(bool waking)
             return false;
         }
         for (; keptCovers < index; ++keptCovers)
-            kept.insert(m_Children[keptCovers].GetInstanceID());
-        return kept.count(instanceID) != 0;
+            kept.Insert(m_Children[keptCovers].GetInstanceID());
+        return kept.Contains(instanceID);
     };
     std::unordered_set<int> reported;
     for (int i = 0; i < GetChildrenCount();)
@@ -637,7 +707,7 @@ void Transform::RepairChildSlots(bool waking)
         if (!ResolveChildForRepair(i, child))
         {
             // A load changed the list: the kept slots are read again.
-            kept.clear();
+            kept.Clear();
             keptCovers = 0;
             continue;
         }
@@ -655,7 +725,7 @@ void Transform::RepairChildSlots(bool waking)
         Transform* childParent = child->ResolveFatherForRepair();
         if (i >= GetChildrenCount() || !SlotHolds(m_Children[i], child))
         {
-            kept.clear();
+            kept.Clear();
             keptCovers = 0;
             continue;
         }

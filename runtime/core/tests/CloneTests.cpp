@@ -9,6 +9,7 @@
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -554,6 +555,73 @@ TEST_F(CloneTest, ComponentsWhoseClassCannotBeMadeAreLeftOut)
     std::vector<int> after;
     Object::FindAllDerivedObjects(kClassObject, &after, 1);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(CloneTest, ClonesAreMadeInHierarchyOrderAndADeepChainClonesWhole)
+{
+    // R with children A (with child A1) and B: each game object before its
+    // components, each child's subtree before the next child.
+    Qorta::GameObject* root = NewObject("R");
+    Transform* a = NewChild(TransformOf(root), "A");
+    NewChild(a, "A1");
+    NewChild(TransformOf(root), "B");
+    Qorta::GameObject* clone = Qorta::AsGameObject(CloneObject(root));
+    ASSERT_NE(clone, nullptr);
+    std::vector<std::pair<int, std::string>> made;
+    std::vector<Transform*> pending = {TransformOf(clone)};
+    while (!pending.empty())
+    {
+        Transform* transform = pending.back();
+        pending.pop_back();
+        made.push_back({transform->GetGameObject().GetInstanceID(), transform->GetGameObject().GetObjectName()});
+        made.push_back({transform->GetInstanceID(), std::string(transform->GetGameObject().GetObjectName()) + ".T"});
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            pending.push_back(transform->ChildAt(i));
+    }
+    std::vector<std::pair<int, std::string>> byID = made;
+    // Objects made at run time get ever lower instance IDs.
+    std::sort(byID.begin(), byID.end(), std::greater<>());
+    EXPECT_EQ(byID, made) << "instance IDs follow the hierarchy's pre-order";
+    DestroyObjectWithChecks(clone, 0);
+    DestroyObjectWithChecks(root, 0);
+
+    // A chain made of links directly: the awake of every clone announces the
+    // change to its whole subtree, so cloning a chain takes time quadratic in
+    // its depth; this depth stays near a second.
+    const int kDepth = 7000;
+    Qorta::GameObject* top = NewObject("N0");
+    Transform* last = TransformOf(top);
+    for (int node = 1; node < kDepth; ++node)
+    {
+        Transform* child = TransformOf(NewObject(("N" + std::to_string(node)).c_str()));
+        child->FatherReference().SetObject(last);
+        last->ChildrenReferences().push_back(TaggedReference(child));
+        last = child;
+    }
+    TransformOf(top)->SetLocalPosition(Vector3f(1, 0, 0));
+    Qorta::GameObject* chainClone = Qorta::AsGameObject(CloneObject(top));
+    ASSERT_NE(chainClone, nullptr);
+    int depth = 0;
+    int misplaced = 0;
+    Transform* leaf = nullptr;
+    for (Transform* walk = TransformOf(chainClone); walk != nullptr;
+         walk = walk->GetChildrenCount() > 0 ? walk->ChildAt(0) : nullptr)
+    {
+        misplaced += walk->GetGameObject().GetObjectName() != "N" + std::to_string(depth) + (depth == 0 ? "(Clone)" : "");
+        misplaced += !walk->GetGameObject().IsActiveInHierarchy();
+        leaf = walk;
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(leaf->WorldPosition().x, 1.0f);
+
+    DestroyObjectWithChecks(chainClone, 0);
+    DestroyObjectWithChecks(top, 0);
+    std::vector<int> left;
+    Object::FindAllDerivedObjects(kClassComponent, &left, 0);
+    Object::FindAllDerivedObjects(kClassGameObject, &left, 0);
+    EXPECT_TRUE(left.empty()) << left.size() << " objects left";
 }
 
 TEST_F(CloneTest, NothingComesOfNothing)

@@ -5,6 +5,7 @@
 // use; the same loops read from memory and awoken outside any file load;
 // a stored chain far deeper than any stack, walked every way the engine
 // walks a hierarchy.
+#include "runtime/core/clone/CloneObject.h"
 #include "runtime/core/tests/SceneTestFixture.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -420,11 +421,92 @@ TEST_F(StoredHierarchyRepair, AStoredChainFarDeeperThanTheStackIsWalkedEveryWay)
     EXPECT_FALSE(leafObject.IsSelfActive());
     EXPECT_FALSE(rootObject.IsInActiveList());
 
+    // The clones are made and copied at full depth. Their awake announces
+    // the change to each clone's whole subtree, which is quadratic in the
+    // depth: the cloning tests awake a shallower chain.
+    TempRemapTable table;
+    GameObject* clone = Qorta::AsGameObject(CloneObjectImpl(&rootObject, table));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(table.size(), 2u * kDepth);
+    int cloneDepth = 0;
+    int misplaced = 0;
+    for (Transform* walk = clone->FindTransformComponent(); walk != nullptr;
+         walk = walk->GetChildrenCount() > 0 ? walk->ChildAt(0) : nullptr)
+    {
+        misplaced += walk->GetGameObject().GetObjectName() != "N" + std::to_string(cloneDepth);
+        misplaced += cloneDepth > 0 && walk->GetParent()->ChildAt(0) != walk;
+        ++cloneDepth;
+    }
+    EXPECT_EQ(cloneDepth, kDepth);
+    EXPECT_EQ(misplaced, 0);
+    table.clear_dealloc();
+
+    DestroyObjectWithChecks(clone, 0);
     DestroyObjectWithChecks(&rootObject, 0);
     std::vector<int> left;
     Object::FindAllDerivedObjects(kClassComponent, &left, 0);
     Object::FindAllDerivedObjects(kClassGameObject, &left, 0);
     EXPECT_TRUE(left.empty()) << left.size() << " objects left";
+}
+
+TEST_F(StoredHierarchyRepair, AStoredChainFarDeeperThanTheStackLoadsOnFirstUse)
+{
+    // Each awake of a loaded object loads the next one up or down the chain;
+    // the root also holds a recording component, loaded far from the first load.
+    const int kDepth = 100000;
+    const int64_t kPlainID = 2 * kDepth + 1;
+    struct Case
+    {
+        const char* name;
+        int64_t firstAsked;
+    };
+    const Case cases[] = {{"the leaf's transform", TransformID(kDepth - 1)}, {"the root game object", GameObjectID(0)}};
+    int index = 0;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::string file = "chain" + std::to_string(index++) + ".assets";
+        {
+            SerializedFileWriter writer;
+            std::string root = Word(2) + Word(kClassTransform) + Reference(TransformID(0)) + Word(kClassTestPlain) +
+                Reference(kPlainID) + Word(0) + Str("N0") + std::string("\0\0\1", 3);
+            writer.AddObjectBytes(GameObjectID(0), kClassGameObject, root);
+            for (int node = 0; node < kDepth; ++node)
+            {
+                if (node > 0)
+                    writer.AddObjectBytes(GameObjectID(node), kClassGameObject,
+                                          StoredGameObject("N" + std::to_string(node), node, 0));
+                std::vector<int> children;
+                if (node + 1 < kDepth)
+                    children.push_back(node + 1);
+                writer.AddObjectBytes(TransformID(node), kClassTransform, StoredTransform(node, 1.0f, children, node - 1));
+            }
+            writer.AddObjectBytes(kPlainID, kClassTestPlain, Reference(GameObjectID(0)));
+            WriteFixture(file, writer);
+        }
+        SceneLog().clear();
+        ConsoleCapture console;
+        Object* first = PPtrResolve(PersistentManagerInstance().InstanceIdFor(file, (int)test.firstAsked));
+        std::string log = console.Finish();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(log.find("Transform"), std::string::npos) << log;
+        // Every awake has run by the time the first load returns.
+        EXPECT_EQ(SceneLog(), std::vector<std::string>{"N0 awake 1"});
+
+        Transform* leaf = LoadedTransform(file, kDepth - 1);
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->HierarchyDepth(), kDepth - 1);
+        EXPECT_EQ(leaf->WorldPosition().x, (float)kDepth);
+        Transform* root = leaf->FindRoot();
+        EXPECT_EQ(root, LoadedTransform(file, 0));
+        EXPECT_FALSE(leaf->GetGameObject().IsActiveInHierarchy()) << "stored objects stay asleep";
+
+        DestroyObjectWithChecks(&root->GetGameObject(), 0);
+        std::vector<int> left;
+        Object::FindAllDerivedObjects(kClassComponent, &left, 0);
+        Object::FindAllDerivedObjects(kClassGameObject, &left, 0);
+        EXPECT_TRUE(left.empty()) << left.size() << " objects left";
+    }
 }
 
 TEST_F(StoredHierarchyRepair, ComponentsTheirGameObjectDoesNotHoldDoNotOutliveItPointingAtIt)

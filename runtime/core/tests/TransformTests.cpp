@@ -247,6 +247,40 @@ TEST_F(Transforms, RepairOfStoredChildLists)
     EXPECT_EQ(ChildNames(parent), std::vector<std::string>{"child"}) << "a child missing from its parent is put back";
 }
 
+TEST_F(Transforms, LongStoredChildListsKeepTheFirstOfRepeatedSlots)
+{
+    // Repeats (the child at "repeated", inserted again before slot "at") in
+    // the short scan at the head of a list and in the set beyond it, which
+    // grows several times over 300 children.
+    struct Repeat
+    {
+        int repeated;
+        int at;
+    };
+    const std::vector<Repeat> repeats = {{0, 10}, {3, 100}, {3, 250}, {40, 41}, {299, 300}, {150, 151}};
+    const int kChildren = 300;
+    Transform* parent = TransformOf(NewObject("parent"));
+    std::vector<std::string> names;
+    std::vector<Transform*> children;
+    for (int i = 0; i < kChildren; ++i)
+    {
+        names.push_back("c" + std::to_string(i));
+        children.push_back(NewChild(parent, names.back().c_str()));
+    }
+    Transform::TransformChildren& slots = parent->ChildrenReferences();
+    for (auto repeat = repeats.rbegin(); repeat != repeats.rend(); ++repeat)
+        slots.insert(slots.begin() + repeat->at, TaggedReference(children[(size_t)repeat->repeated]));
+    ASSERT_EQ(parent->GetChildrenCount(), kChildren + (int)repeats.size());
+
+    std::string output = Output([&] { parent->CheckConsistency(); });
+    const std::string message = "Transform child is linked multiple times to parent";
+    size_t reports = 0;
+    for (size_t at = output.find(message); at != std::string::npos; at = output.find(message, at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 5u) << "once for each child repeated:\n" << output;
+    EXPECT_EQ(ChildNames(parent), names);
+}
+
 TEST_F(Transforms, TheCachedWorldMatrixOfA40LevelChainMatchesTheNaiveProduct)
 {
     std::vector<Transform*> chain{TransformOf(NewObject("0"))};
