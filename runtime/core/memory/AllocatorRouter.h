@@ -60,6 +60,9 @@ public:
     uint64_t TotalReservedBytes() const;
     uint64_t TotalUnusedReservedBytes() const { return TotalReservedBytes() - TotalUsedBytes(); }
     void DumpMemoryOverview(TempString& text) const;
+    // The same into a fixed buffer (cut when full): the out-of-memory report
+    // must not need memory.
+    void DumpMemoryOverview(char* text, size_t capacity, size_t& length) const;
 
     // Labels above 86 reach the allocator registered for them here (null
     // removes it); the engine itself registers none.
@@ -106,8 +109,13 @@ private:
 inline AllocatorRouter* AllocatorRouterInstance() { return AllocatorRouter::Instance(); }
 
 // Writes the out-of-memory report (with the memory overview) to the console and
-// the log; the process goes on.
-void ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
+// the log; the process goes on. The text is formatted in a static buffer; a
+// failure while a report is being written on the same thread writes none
+// (false), so that a report cannot recurse.
+bool ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
+// For the allocations that must not return null (throwing operator new, the
+// standard-library allocator): the report, then its text on stderr and abort.
+[[noreturn]] void AbortOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
 
 // Memory the engine does not allocate itself (GPU buffers), by a key that need
 // not be an address. Registering a key twice warns and keeps the first entry.

@@ -18,6 +18,9 @@ void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file
 void* LabelAllocAligned(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
 void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
 void LabelFree(void* pointer, MemoryLabel label);
+// For callers that cannot handle null (the standard-library allocator): on
+// failure the out-of-memory report is written and the process aborts.
+void* LabelAllocOrAbort(size_t size, MemoryLabel label, int alignment, const char* file, int line);
 
 #define QORTA_MALLOC(label, size) LabelAlloc((size), (label), 16, __FILE__, __LINE__)
 #define QORTA_MALLOC_ALIGNED(label, size, align) LabelAlloc((size), (label), (align), __FILE__, __LINE__)

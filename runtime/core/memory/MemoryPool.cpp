@@ -7,20 +7,24 @@
 
 #include <cstring>
 
-// Blocks of odd sizes are not pointer-aligned, so links are copied bytewise.
-static void* NextFree(const void* block)
+namespace
 {
-    void* next;
-    memcpy(&next, block, sizeof(next));
-    return next;
-}
-static void SetNextFree(void* block, void* next)
+// Blocks hold pointers and 8-byte fields, and large blocks are 16-aligned: a
+// stride that is a multiple of 8 keeps every block 8-aligned.
+const int kBlockAlignment = 8;
+int PoolBlockSize(int blockSize)
 {
-    memcpy(block, &next, sizeof(next));
+    if (blockSize < int(sizeof(void*)))
+        return int(sizeof(void*));
+    return (blockSize + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
 }
 
+void* NextFree(const void* block) { return *static_cast<void* const*>(block); }
+void SetNextFree(void* block, void* next) { *static_cast<void**>(block) = next; }
+} // namespace
+
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int largeBlockSize, MemoryLabel label)
-    : m_BlockSize(blockSize < int(sizeof(void*)) ? int(sizeof(void*)) : blockSize)
+    : m_BlockSize(PoolBlockSize(blockSize))
     , m_LargeBlockSize(largeBlockSize)
     , m_BlocksPerLargeBlock(largeBlockSize / m_BlockSize)
     , m_LargeBlocks(label)

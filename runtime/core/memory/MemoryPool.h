@@ -9,7 +9,8 @@ class MemoryPool
 {
 public:
     // The name and the thread-safety byte are accepted for the callers' sake
-    // and not kept.
+    // and not kept. The block size is rounded up to a multiple of 8, so that
+    // every block is 8-aligned.
     MemoryPool(bool threadSafe, const char* name, int blockSize, int largeBlockSize, MemoryLabel label);
     ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;

@@ -117,6 +117,16 @@ public:
         OwnerAdd(m_Slots[slot].bytes, 0 - bytes);
         OwnerAdd(m_Slots[slot].blocks, size_t(0) - 1);
     }
+    // Whether the slot's bytes on this thread went above the level at which
+    // the thread last raised its heap's peak, and that level's update. One
+    // thread's bytes may wrap below zero (it freed other threads' blocks), so
+    // the levels compare as a signed distance.
+    bool AboveCheckedBytes(int slot) const
+    {
+        const Slot& s = m_Slots[slot];
+        return ptrdiff_t(s.bytes.load(std::memory_order_relaxed) - s.checkedBytes) > 0;
+    }
+    void SetCheckedBytes(int slot) { m_Slots[slot].checkedBytes = m_Slots[slot].bytes.load(std::memory_order_relaxed); }
     // The thread's last leaves of the slot's ownership map.
     OwnershipMap::Hint& MapHint(int slot) { return m_Slots[slot].hint; }
     // The slot's bytes and blocks over every thread, live or gone.
@@ -156,6 +166,7 @@ private:
         std::atomic<uint32_t> room{kSlotLimit};
         std::atomic<size_t> bytes{0};
         std::atomic<size_t> blocks{0};
+        size_t checkedBytes = 0;
         OwnershipMap::Hint hint;
     };
 
