@@ -110,7 +110,7 @@ __attribute__((noinline)) void FreeToHeap(void* pointer, MemoryLabel label)
 }
 } // namespace
 
-void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line)
+void* LabelAllocRouted(size_t size, MemoryLabel label, int alignment, const char* file, int line)
 {
     return AllocateInline(size, alignment, label, kAllocateOptionNone, file, line);
 }
@@ -129,7 +129,7 @@ void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label,
 // stack can own it, whether or not the router is active. A built-in label's
 // allocator frees its own blocks in one step; a block it does not own goes to
 // the owner search, as the router's free does.
-void LabelFree(void* pointer, MemoryLabel label)
+void LabelFreeRouted(void* pointer, MemoryLabel label)
 {
     if (!pointer)
         return;

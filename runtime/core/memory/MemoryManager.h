@@ -2,7 +2,10 @@
 // these (and the global operator new/delete), which route them by label.
 #pragma once
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/MemoryLabel.h"
+#include "runtime/core/memory/StackAllocator.h"
+#include "runtime/core/memory/ThreadTempStack.h"
 
 #include <cstddef>
 #include <new>
@@ -14,10 +17,44 @@ enum AllocateOptions
     kAllocateOptionReturnNullIfOutOfMemory = 1, // "may fail": no out-of-memory report
 };
 
-void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line);
 void* LabelAllocAligned(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
 void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
-void LabelFree(void* pointer, MemoryLabel label);
+// The entry points' bodies behind the inline temporary-label fast path below.
+void* LabelAllocRouted(size_t size, MemoryLabel label, int alignment, const char* file, int line);
+void LabelFreeRouted(void* pointer, MemoryLabel label);
+
+// Temporary memory (label 78) is a bump of the calling thread's stack and its
+// free a pop of the top block, inline at the call site: the common short-lived
+// scratch block costs no call. Everything else (other labels, a thread without
+// a stack, a full stack, blocks below the top) takes the routed path, which
+// keeps every check. The sanitizer build routes all labels to the system.
+inline void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line)
+{
+#if !QORTA_SYSTEM_ALLOCATOR
+    if (label == kMemTempAlloc && alignment <= 16)
+    {
+        if (StackAllocator* stack = t_ThreadTempStack<StackAllocator>)
+        {
+            if (void* block = stack->TryAllocateInBuffer(size, 16))
+                return block;
+        }
+    }
+#endif
+    return LabelAllocRouted(size, label, alignment, file, line);
+}
+
+inline void LabelFree(void* pointer, MemoryLabel label)
+{
+#if !QORTA_SYSTEM_ALLOCATOR
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = t_ThreadTempStack<StackAllocator>;
+        if (stack && stack->TryPopTop(pointer))
+            return;
+    }
+#endif
+    LabelFreeRouted(pointer, label);
+}
 // For callers that cannot handle null (the standard-library allocator): on
 // failure the out-of-memory report is written and the process aborts.
 void* LabelAllocOrAbort(size_t size, MemoryLabel label, int alignment, const char* file, int line);

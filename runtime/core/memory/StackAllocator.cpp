@@ -70,8 +70,7 @@ void StackAllocator::PopMarkedFrom(char* top)
         // A block freed by another thread is still counted: its owner settles it here.
         if (word & kFreedElsewhereBit)
         {
-            OwnerSub(m_UsedBytes, SizeOfBlock(below));
-            OwnerSub(m_OverheadBytes, sizeof(Header));
+            CountPopped(SizeOfBlock(below));
         }
         top = below->previousTop;
     }
@@ -110,8 +109,7 @@ void StackAllocator::Deallocate(void* block)
         return;
     }
     Header* header = HeaderOf(block);
-    OwnerSub(m_UsedBytes, SizeOfBlock(header));
-    OwnerSub(m_OverheadBytes, sizeof(Header));
+    CountPopped(SizeOfBlock(header));
     header->sizeAndFlags.fetch_or(kFreedBit, std::memory_order_relaxed);
 }
 
@@ -153,10 +151,9 @@ void* StackAllocator::Reallocate(void* block, size_t size, int alignment)
         header->sizeAndFlags.store((size << 1) | (word & kFreedBit), std::memory_order_relaxed);
         if (block == m_Top)
             SetTop(m_Top, m_Top + size);
-        OwnerSub(m_UsedBytes, oldSize);
-        OwnerAdd(m_UsedBytes, size);
-        if (m_UsedBytes.load(std::memory_order_relaxed) > m_PeakUsedBytes.load(std::memory_order_relaxed))
-            m_PeakUsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        // The block is counted again at its new size.
+        CountPopped(oldSize);
+        CountPushed(size);
         return block;
     }
 

@@ -21,6 +21,12 @@ public:
     bool Contains(const void* pointer) override;
     size_t BlockSize(const void* block) const override;
     void PerFrameUpdate(int argument) override;
+    size_t UsedBytes() const override { return Live().bytes; }
+    size_t UsedBytesWithOverhead() const override
+    {
+        LiveBlocks live = Live();
+        return live.bytes + live.blocks * sizeof(Header);
+    }
 
     // The hot path, inline for the entry points: a block from the buffer, or
     // null when it does not fit. The alignment is a power of two of at least 8.
@@ -39,8 +45,7 @@ public:
         // Works from the caller's pointer rather than m_Top, so that one pop
         // does not wait on the previous one's stores.
         Header* header = HeaderOf(block);
-        OwnerSub(m_UsedBytes, SizeOfBlock(header));
-        OwnerSub(m_OverheadBytes, sizeof(Header));
+        CountPopped(SizeOfBlock(header));
         char* below = header->previousTop;
         if (below)
         {
@@ -119,12 +124,41 @@ private:
         // With 16 the next start follows from the span alone, which keeps the
         // chain from one push to the next short.
         m_FreeStart16 = alignment == 16 ? start + span : AlignUp16(user + size);
-        size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
-        m_UsedBytes.store(used, std::memory_order_relaxed);
-        OwnerAdd(m_OverheadBytes, sizeof(Header));
+        CountPushed(size);
+        return user;
+    }
+
+    // Statistics as two running sums, one written by pushes and one by pops,
+    // so that a push and the pop after it do not wait on each other's counter.
+    // Each sum adds a block's bytes plus kBlockUnit: the difference of the
+    // sums (mod 2^64) is the live bytes plus the live blocks times kBlockUnit,
+    // exact while fewer than 2^16 blocks and 2^48 bytes are live, which a
+    // buffer (and its overflow) cannot exceed in blocks this small.
+    static const int kBlockShift = 48;
+    static const size_t kBlockUnit = size_t(1) << kBlockShift;
+    struct LiveBlocks
+    {
+        size_t bytes;
+        size_t blocks;
+    };
+    void CountPushed(size_t size)
+    {
+        size_t pushed = m_Pushed.load(std::memory_order_relaxed) + size + kBlockUnit;
+        m_Pushed.store(pushed, std::memory_order_relaxed);
+        size_t used = (pushed - m_Popped.load(std::memory_order_relaxed)) & (kBlockUnit - 1);
         if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
             m_PeakUsedBytes.store(used, std::memory_order_relaxed);
-        return user;
+    }
+    // Release, so that a reader that sees a pop also sees the push it undoes.
+    void CountPopped(size_t size)
+    {
+        m_Popped.store(m_Popped.load(std::memory_order_relaxed) + size + kBlockUnit, std::memory_order_release);
+    }
+    LiveBlocks Live() const
+    {
+        size_t popped = m_Popped.load(std::memory_order_acquire);
+        size_t live = m_Pushed.load(std::memory_order_relaxed) - popped;
+        return LiveBlocks{live & (kBlockUnit - 1), live >> kBlockShift};
     }
     void SetTop(char* top, char* end)
     {
@@ -148,4 +182,7 @@ private:
     char* m_FreeStart16;
     size_t m_OverflowBytes = 0;
     size_t m_PeakOverflowBytes = 0;
+    // On their own cache line, away from the fields a push reads.
+    alignas(64) std::atomic<size_t> m_Pushed{0};
+    std::atomic<size_t> m_Popped{0};
 };
