@@ -10,6 +10,7 @@
 #include "runtime/core/memory/LowLevelAllocator.h"
 #include "runtime/core/memory/QortaDefaultAllocator.h"
 #include "runtime/core/memory/StackAllocator.h"
+#include "runtime/core/memory/SystemLabelAllocator.h"
 #include "runtime/core/memory/TLSAllocator.h"
 #include "runtime/core/memory/ThreadHeapCache.h"
 #include "runtime/core/threads/ThreadID.h"
@@ -24,8 +25,17 @@
 
 namespace
 {
+// The address-sanitizer build gives every label a system-heap allocator, so
+// that the sanitizer sees each block; the labels, names and statistics stay.
+#if QORTA_SYSTEM_ALLOCATOR
+typedef SystemLabelAllocator DefaultHeap;
+typedef SystemLabelAllocator FallbackHeap;
+typedef SystemLabelAllocator NewDeleteHeap;
+#else
 typedef QortaDefaultAllocator<LowLevelAllocator> DefaultHeap;
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
+typedef IphoneNewLabelAllocator NewDeleteHeap;
+#endif
 typedef TLSAllocator<StackAllocator> TempAllocator;
 
 const size_t kFallbackPoolSize = 0x100000;
@@ -38,7 +48,7 @@ constexpr size_t ArenaSlot(size_t bytes) { return (bytes + kArenaAlignment - 1) 
 // Exactly the fixed set of objects the router ever makes.
 constexpr size_t kArenaBytes = ArenaSlot(sizeof(AllocatorRouter)) + ArenaSlot(sizeof(FallbackHeap)) +
                                ArenaSlot(sizeof(TempAllocator)) + 4 * ArenaSlot(sizeof(DefaultHeap)) +
-                               ArenaSlot(sizeof(IphoneNewLabelAllocator));
+                               ArenaSlot(sizeof(NewDeleteHeap));
 
 alignas(kArenaAlignment) unsigned char gArena[kArenaBytes];
 size_t gArenaUsed = 0;
@@ -88,7 +98,11 @@ int AllocatorRouter::RoundAlignment(int alignment)
 
 AllocatorRouter::AllocatorRouter()
 {
+#if QORTA_SYSTEM_ALLOCATOR
+    m_Fallback = ArenaNew<FallbackHeap>("ALLOC_FALLBACK");
+#else
     m_Fallback = ArenaNew<FallbackHeap>(kFallbackPoolSize, size_t(0), true, "ALLOC_FALLBACK");
+#endif
     for (auto& entry : m_LabelTable)
         entry.store(m_Fallback, std::memory_order_relaxed);
 }
@@ -267,7 +281,7 @@ void AllocatorRouter::InitializeDefaultAllocators()
 {
     m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
     m_Allocators[m_AllocatorCount++] = ArenaNew<DefaultHeap>("ALLOC_DEFAULT");
-    m_Allocators[m_AllocatorCount++] = m_NewDeleteAllocator = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    m_Allocators[m_AllocatorCount++] = m_NewDeleteAllocator = ArenaNew<NewDeleteHeap>("IOS new_delete");
     m_Allocators[m_AllocatorCount++] = m_GameObjectAllocator = ArenaNew<DefaultHeap>("ALLOC_GAMEOBJECT");
     m_Allocators[m_AllocatorCount++] = m_GfxAllocator = ArenaNew<DefaultHeap>("ALLOC_GFX");
     m_Allocators[m_AllocatorCount++] = m_ProfilerAllocator = ArenaNew<DefaultHeap>("ALLOC_PROFILER");

@@ -15,7 +15,6 @@ class BaseAllocator;
 class StackAllocator;
 struct LowLevelAllocator;
 template<class Stack> class TLSAllocator;
-template<class LowLevel> class DynamicHeapAllocator;
 
 class AllocatorRouter
 {
@@ -95,7 +94,7 @@ private:
     bool m_Initialized = false;
     std::atomic<bool> m_Active{false};
     TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
-    DynamicHeapAllocator<LowLevelAllocator>* m_Fallback = nullptr;
+    BaseAllocator* m_Fallback = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_GfxAllocator = nullptr;
     BaseAllocator* m_GameObjectAllocator = nullptr;

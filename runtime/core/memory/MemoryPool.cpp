@@ -44,6 +44,20 @@ void* MemoryPool::Allocate(size_t size)
         LogStringFormat(kLogModeError, 0, "requested larger amount than block size! requested: %d, blocksize: %d", int(size), m_BlockSize);
         return nullptr;
     }
+#if QORTA_SYSTEM_ALLOCATOR
+    LiveBlock* live = m_MayGrow ? static_cast<LiveBlock*>(LabelAlloc(sizeof(LiveBlock) + size_t(m_BlockSize), m_Label, 16, __FILE__, __LINE__)) : nullptr;
+    if (!live)
+    {
+        LogString(kLogModeError, "out of memory!");
+        return nullptr;
+    }
+    live->previous = nullptr;
+    live->next = m_LiveBlocks;
+    if (m_LiveBlocks)
+        m_LiveBlocks->previous = live;
+    m_LiveBlocks = live;
+    return live + 1;
+#endif
     if (!m_FreeList)
         AllocNewLargeBlock();
     if (!m_FreeList)
@@ -57,6 +71,14 @@ void MemoryPool::Deallocate(void* block)
 {
     if (!block)
         return;
+#if QORTA_SYSTEM_ALLOCATOR
+    LiveBlock* live = static_cast<LiveBlock*>(block) - 1;
+    (live->previous ? live->previous->next : m_LiveBlocks) = live->next;
+    if (live->next)
+        live->next->previous = live->previous;
+    LabelFree(live, m_Label);
+    return;
+#endif
     SetNextFree(block, m_FreeList);
     m_FreeList = block;
 }
@@ -83,6 +105,11 @@ void MemoryPool::AllocNewLargeBlock()
 
 void MemoryPool::DeallocateAll()
 {
+    while (LiveBlock* live = m_LiveBlocks)
+    {
+        m_LiveBlocks = live->next;
+        LabelFree(live, m_Label);
+    }
     for (void* large : m_LargeBlocks)
         LabelFree(large, m_Label);
     m_LargeBlocks.clear_dealloc();

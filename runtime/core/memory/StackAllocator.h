@@ -4,6 +4,7 @@
 // ("TempOverflow").
 #pragma once
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/BaseAllocator.h"
 
 #include <atomic>
@@ -30,8 +31,12 @@ public:
 
     // The hot path, inline for the entry points: a block from the buffer, or
     // null when it does not fit. The alignment is a power of two of at least 8.
+    // In the address-sanitizer build every block spills into label 44, so that
+    // the sanitizer sees each one.
     void* TryAllocateInBuffer(size_t size, size_t alignment)
     {
+        if (QORTA_SYSTEM_ALLOCATOR)
+            return nullptr;
         if (alignment == 16)
             return TryPush(m_FreeStart16, 16, size);
         char* end = EndOfTop();

@@ -8,6 +8,7 @@
 // plain system-heap memory in the heap's own layout.
 #pragma once
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/OwnershipMap.h"
 
 #include <atomic>
@@ -177,7 +178,7 @@ private:
     static inline thread_local ThreadHeapCache* t_Current = nullptr;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QORTA_SYSTEM_ALLOCATOR
 #include <sanitizer/asan_interface.h>
 inline void ThreadHeapCache::Poison(void* block, size_t bytes) { ASAN_POISON_MEMORY_REGION(block, bytes); }
 inline void ThreadHeapCache::Unpoison(void* block, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(block, bytes); }
