@@ -31,7 +31,7 @@ inline int OverflowAlignment(int alignment) { return int(AlignSize(StackAlignmen
 
 StackAllocator::StackAllocator(size_t capacity, const char* name)
     : BaseAllocator(name), m_Buffer(static_cast<char*>(LowLevelAllocator::Malloc(capacity))), m_Capacity(m_Buffer ? capacity : 0),
-      m_FreeStart16(AlignUp16(m_Buffer))
+      m_Limit(m_Buffer + (m_Capacity & ~size_t(15))), m_FreeStart16(AlignUp16(m_Buffer))
 {
     m_ReservedBytes.store(m_Capacity, std::memory_order_relaxed);
 }
@@ -143,7 +143,7 @@ void* StackAllocator::Reallocate(void* block, size_t size, int alignment)
     size_t align = StackAlignment(alignment);
     Header* header = HeaderOf(block);
     size_t oldSize = SizeOfBlock(header);
-    ptrdiff_t tail = ptrdiff_t(m_Capacity) - (AlignPointer(EndOfTop(), align) - m_Buffer);
+    ptrdiff_t tail = m_Limit - AlignPointer(EndOfTop(), align);
     bool fits = tail >= 0 ? size < oldSize + size_t(tail) : size < oldSize;
     if ((block == m_Top || size <= oldSize) && (reinterpret_cast<uintptr_t>(block) & (align - 1)) == 0 && fits)
     {
@@ -188,6 +188,7 @@ bool StackAllocator::SetCapacity(size_t capacity)
     LowLevelAllocator::Free(m_Buffer);
     m_Buffer = buffer;
     m_Capacity = capacity;
+    m_Limit = buffer + (capacity & ~size_t(15));
     SetTop(nullptr, buffer);
     m_ReservedBytes.store(capacity, std::memory_order_relaxed);
     return true;

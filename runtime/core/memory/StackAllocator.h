@@ -38,7 +38,22 @@ public:
         if (QORTA_SYSTEM_ALLOCATOR)
             return nullptr;
         if (alignment == 16)
-            return TryPush(m_FreeStart16, 16, size);
+        {
+            // The free start is never past the limit here.
+            char* start = m_FreeStart16;
+            size_t room = size_t(m_Limit - start);
+            size_t span = (size + sizeof(Header) + 15) & ~size_t(15);
+            if (size >= room || span > room)
+                return nullptr;
+            Header* header = reinterpret_cast<Header*>(start);
+            header->previousTop = m_Top;
+            header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
+            char* user = start + sizeof(Header);
+            m_Top = user;
+            m_FreeStart16 = start + span;
+            CountPushed(size);
+            return user;
+        }
         char* end = EndOfTop();
         return TryPush(end + ((0 - reinterpret_cast<uintptr_t>(end)) & (alignment - 1)), alignment, size);
     }
@@ -57,7 +72,11 @@ public:
             size_t word = HeaderOf(below)->sizeAndFlags.load(std::memory_order_acquire);
             if ((word & kFreedBit) == 0)
             {
-                SetTop(below, below + ((word & ~kFreedElsewhereBit) >> 1));
+                // The popped block's header lies at or above the end of the
+                // block below (its start, for a block of alignment 16), so the
+                // free start follows from the popped address alone.
+                m_Top = below;
+                m_FreeStart16 = AlignUp16(reinterpret_cast<char*>(header));
                 return true;
             }
         }
@@ -112,14 +131,17 @@ private:
     static char* AlignUp16(char* pointer) { return pointer + ((0 - reinterpret_cast<uintptr_t>(pointer)) & 15); }
 
     // start is aligned to the alignment; the block's header space is its
-    // header rounded up to the alignment.
+    // header rounded up to the alignment. Blocks end by m_Limit, so that the
+    // 16-aligned free start never passes it.
     void* TryPush(char* start, size_t alignment, size_t size)
     {
         size_t headerSpace = (sizeof(Header) + alignment - 1) & ~(alignment - 1);
-        size_t offset = size_t(start - m_Buffer);
+        if (start > m_Limit)
+            return nullptr;
+        size_t room = size_t(m_Limit - start);
         // The size test first, so that the rounding below cannot wrap.
         size_t span = (size + headerSpace + alignment - 1) & ~(alignment - 1);
-        if (size > m_Capacity || offset >= m_Capacity || m_Capacity - offset < span)
+        if (size >= room || span > room)
             return nullptr;
         char* user = start + headerSpace;
         Header* header = reinterpret_cast<Header*>(user - sizeof(Header));
@@ -180,6 +202,8 @@ private:
     char* m_Top = nullptr;
     char* m_Buffer;
     size_t m_Capacity;
+    // The end of the usable buffer: its capacity rounded down to 16.
+    char* m_Limit;
     // The end of the top block (the buffer start when empty) rounded up to 16,
     // so that a push does not wait on the top's header. Not next to m_Top: the
     // two stores must stay separate, since a merged vector store cannot be

@@ -9,8 +9,9 @@
 #include <cstring>
 
 #if QORTA_SYSTEM_ALLOCATOR
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
+// From the sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" int __sanitizer_get_ownership(const volatile void* pointer);
 #endif
 
 namespace
