@@ -16,12 +16,14 @@ extern "C" int __sanitizer_get_ownership(const volatile void* pointer);
 
 namespace
 {
+// The last word has the heaps' layout, (size << 1), so that the temporary
+// stacks read an overflow block's size the same way from any allocator.
 struct Header
 {
     const SystemLabelAllocator* owner;
-    size_t size;
     size_t offset; // from the system block's start to the user block
     uintptr_t check;
+    size_t sizeWord;
 };
 const uintptr_t kCheckKey = 0x5157A11C0C8EADEDull;
 
@@ -54,7 +56,7 @@ void* SystemLabelAllocator::Allocate(size_t size, int alignment)
     char* user = static_cast<char*>(raw) + headerSpace;
     Header* header = HeaderOf(user);
     header->owner = this;
-    header->size = size;
+    header->sizeWord = size << 1;
     header->offset = headerSpace;
     header->check = CheckFor(user);
     AddBlockShared(size, headerSpace);
@@ -68,7 +70,7 @@ void* SystemLabelAllocator::Reallocate(void* block, size_t size, int alignment)
     void* moved = Allocate(size, alignment);
     if (!moved)
         return nullptr;
-    size_t oldSize = HeaderOf(block)->size;
+    size_t oldSize = HeaderOf(block)->sizeWord >> 1;
     memcpy(moved, block, oldSize < size ? oldSize : size);
     Deallocate(block);
     return moved;
@@ -82,7 +84,7 @@ void SystemLabelAllocator::Deallocate(void* block)
     if (header->owner != this || header->check != CheckFor(block))
         return;
     size_t offset = header->offset;
-    RemoveBlockShared(header->size, offset);
+    RemoveBlockShared(header->sizeWord >> 1, offset);
     header->check = 0;
     free(static_cast<char*>(block) - offset);
 }
@@ -104,5 +106,5 @@ bool SystemLabelAllocator::Contains(const void* pointer)
 
 size_t SystemLabelAllocator::BlockSize(const void* block) const
 {
-    return HeaderOf(block)->size;
+    return HeaderOf(block)->sizeWord >> 1;
 }

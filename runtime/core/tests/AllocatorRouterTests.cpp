@@ -257,6 +257,8 @@ TEST(AllocatorRouterConcurrency, TemporaryMemoryOnADetachedThreadComesFromLabel0
 // reclaims it when the blocks above it are gone, and nothing reaches free().
 TEST(AllocatorRouterConcurrency, TemporaryBlocksFreedOnAnotherThreadAreReclaimedByTheirOwner)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no temporary blocks in the stack's buffer";
     for (bool attachWorker : {false, true})
     {
         SCOPED_TRACE(attachWorker ? "attached worker" : "plain thread");

@@ -33,7 +33,12 @@ TEST(EventManager, NodesComeFromThePoolAlignedAcrossLargeBlocks)
     EventNode* removed = head;
     head = events.RemoveEvent(head, Other, nullptr);
     EXPECT_FALSE(EventManager::HasEvent(head, Other, nullptr));
-    EXPECT_EQ(removed, head = events.AddEvent(Other, nullptr, head)) << "the last freed node is reused first";
+    head = events.AddEvent(Other, nullptr, head);
+    // The address-sanitizer build gives every node a system block of its own.
+    if (!QORTA_SYSTEM_ALLOCATOR)
+    {
+        EXPECT_EQ(removed, head) << "the last freed node is reused first";
+    }
 
     EventManager::InvokeEvents(head, nullptr, 2);
     EXPECT_EQ(size_t(count), codes.size());

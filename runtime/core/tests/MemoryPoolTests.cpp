@@ -11,6 +11,8 @@
 // block holds large-block size / rounded size of them.
 TEST(MemoryPool, BlocksAreRoundedToEightBytesAndAligned)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build gives every block a system block of its own";
     struct Case { int blockSize; int largeBlockSize; int served; int perLargeBlock; } cases[] = {
         {2, 4096, 8, 512}, {12, 4096, 16, 256}, {24, 16384, 24, 682}, {28, 16384, 32, 512}, {228, 32768, 232, 141},
     };
@@ -53,6 +55,8 @@ TEST(MemoryPool, RefusesRequestsLargerThanABlock)
 
 TEST(MemoryPool, LastFreedIsFirstReused)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build gives every block a system block of its own";
     MemoryPool pool(false, "test", 24, 16384, kMemPoolAlloc);
     void* a = pool.Allocate();
     void* b = pool.Allocate();
