@@ -47,6 +47,7 @@ TEST_F(StackAllocatorTest, BlocksHonourTheirAlignment)
         void* block = m_Stack.Allocate(10, alignment);
         EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % alignment);
         EXPECT_EQ(10u, m_Stack.BlockSize(block));
+        m_Stack.Deallocate(block);
     }
 }
 
