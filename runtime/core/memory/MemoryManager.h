@@ -24,14 +24,16 @@ void* LabelAllocRouted(size_t size, MemoryLabel label, int alignment, const char
 void LabelFreeRouted(void* pointer, MemoryLabel label);
 
 // Temporary memory (label 78) is a bump of the calling thread's stack and its
-// free a pop of the top block, inline at the call site: the common short-lived
-// scratch block costs no call. Everything else (other labels, a thread without
-// a stack, a full stack, blocks below the top) takes the routed path, which
-// keeps every check. The sanitizer build routes all labels to the system.
+// free a pop of the top block, inline at call sites that name the label as a
+// constant (QORTA_MALLOC, TempString): the common short-lived scratch block
+// costs no call. Everything else (other labels, labels only known at run time,
+// a thread without a stack, a full stack, blocks below the top) takes the
+// routed path, which keeps every check and adds no test of its own to it. The
+// sanitizer build routes all labels to the system.
 inline void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line)
 {
 #if !QORTA_SYSTEM_ALLOCATOR
-    if (label == kMemTempAlloc && alignment <= 16)
+    if (__builtin_constant_p(label) && label == kMemTempAlloc && alignment <= 16)
     {
         if (StackAllocator* stack = t_ThreadTempStack<StackAllocator>)
         {
@@ -46,7 +48,7 @@ inline void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const cha
 inline void LabelFree(void* pointer, MemoryLabel label)
 {
 #if !QORTA_SYSTEM_ALLOCATOR
-    if (label == kMemTempAlloc)
+    if (__builtin_constant_p(label) && label == kMemTempAlloc)
     {
         StackAllocator* stack = t_ThreadTempStack<StackAllocator>;
         if (stack && stack->TryPopTop(pointer))

@@ -51,13 +51,15 @@ public:
         if (!cache || size > ThreadHeapCache::LargestCachedBytes())
             return nullptr;
         int slot = m_Slot;
+        // A block that takes the thread's bytes past the level of its last
+        // peak check goes down the full path, which raises the peak.
+        if (cache->WouldPassCheckedBytes(slot, size))
+            return nullptr;
         void* user = cache->Pop(slot, ThreadHeapCache::ClassFor(size));
         if (!user)
             return nullptr;
         HeapBlockHeader::SetSize(user, size);
         cache->CountBytes(slot, size);
-        if (__builtin_expect(cache->AboveCheckedBytes(slot), 0))
-            RaisePeakFromThread(cache);
         return user;
     }
     __attribute__((always_inline)) FastFree TryDeallocateFast(void* block)

@@ -127,6 +127,11 @@ public:
         const Slot& s = m_Slots[slot];
         return ptrdiff_t(s.bytes.load(std::memory_order_relaxed) - s.checkedBytes) > 0;
     }
+    bool WouldPassCheckedBytes(int slot, size_t bytes) const
+    {
+        const Slot& s = m_Slots[slot];
+        return ptrdiff_t(s.bytes.load(std::memory_order_relaxed) + bytes - s.checkedBytes) > 0;
+    }
     void SetCheckedBytes(int slot) { m_Slots[slot].checkedBytes = m_Slots[slot].bytes.load(std::memory_order_relaxed); }
     // The thread's last leaves of the slot's ownership map.
     OwnershipMap::Hint& MapHint(int slot) { return m_Slots[slot].hint; }
@@ -167,8 +172,8 @@ private:
         std::atomic<uint32_t> room{kSlotLimit};
         std::atomic<size_t> bytes{0};
         std::atomic<size_t> blocks{0};
-        size_t checkedBytes = 0;
         OwnershipMap::Hint hint;
+        size_t checkedBytes = 0;
     };
 
     Slot m_Slots[kMaxHeapSlots];
