@@ -191,7 +191,7 @@ inline void DeleteBlock(void* pointer)
 }
 } // namespace
 
-void* LabelAllocOrAbort(size_t size, MemoryLabel label, int alignment, const char* file, int line)
+void* LabelAllocOrAbortRouted(size_t size, MemoryLabel label, int alignment, const char* file, int line)
 {
     void* block = LabelAllocAligned(size, alignment, label, kAllocateOptionReturnNullIfOutOfMemory, file, line);
     if (__builtin_expect(block == nullptr, 0))
