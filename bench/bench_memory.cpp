@@ -37,19 +37,21 @@ private:
     bool m_Attached;
 };
 
-// Each iteration allocates a batch and frees it in reverse order.
+// Each iteration allocates a batch and frees it in reverse order. The label is
+// a constant, as at the engine's call sites (the temporary label's bump and
+// pop are inline there).
+template<MemoryLabel Label>
 void BM_LabelAllocFree(benchmark::State& state)
 {
     ThreadAttachment attachment;
-    MemoryLabel label = MemoryLabel(state.range(0));
     void* blocks[kBatch];
     for (auto _ : state)
     {
         for (int i = 0; i < kBatch; ++i)
-            blocks[i] = LabelAlloc(BlockSize(i), label, 16, __FILE__, __LINE__);
+            blocks[i] = LabelAlloc(BlockSize(i), Label, 16, __FILE__, __LINE__);
         benchmark::DoNotOptimize(blocks);
         for (int i = kBatch - 1; i >= 0; --i)
-            LabelFree(blocks[i], label);
+            LabelFree(blocks[i], Label);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -70,4 +72,7 @@ void BM_SystemMallocFree(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SystemMallocFree)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_LabelAllocFree)->ArgName("label")->Arg(kMemDefault)->Arg(kMemNewDelete)->Arg(kMemBaseObject)->Arg(kMemTempAlloc)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LabelAllocFree, kMemDefault)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LabelAllocFree, kMemNewDelete)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LabelAllocFree, kMemBaseObject)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LabelAllocFree, kMemTempAlloc)->Threads(1)->Threads(8)->UseRealTime();

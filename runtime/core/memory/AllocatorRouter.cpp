@@ -10,11 +10,13 @@
 #include "runtime/core/memory/LowLevelAllocator.h"
 #include "runtime/core/memory/QortaDefaultAllocator.h"
 #include "runtime/core/memory/StackAllocator.h"
+#include "runtime/core/memory/SystemLabelAllocator.h"
 #include "runtime/core/memory/TLSAllocator.h"
 #include "runtime/core/memory/ThreadHeapCache.h"
 #include "runtime/core/threads/ThreadID.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +25,17 @@
 
 namespace
 {
+// The address-sanitizer build gives every label a system-heap allocator, so
+// that the sanitizer sees each block; the labels, names and statistics stay.
+#if QORTA_SYSTEM_ALLOCATOR
+typedef SystemLabelAllocator DefaultHeap;
+typedef SystemLabelAllocator FallbackHeap;
+typedef SystemLabelAllocator NewDeleteHeap;
+#else
 typedef QortaDefaultAllocator<LowLevelAllocator> DefaultHeap;
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
+typedef IphoneNewLabelAllocator NewDeleteHeap;
+#endif
 typedef TLSAllocator<StackAllocator> TempAllocator;
 
 const size_t kFallbackPoolSize = 0x100000;
@@ -37,7 +48,7 @@ constexpr size_t ArenaSlot(size_t bytes) { return (bytes + kArenaAlignment - 1) 
 // Exactly the fixed set of objects the router ever makes.
 constexpr size_t kArenaBytes = ArenaSlot(sizeof(AllocatorRouter)) + ArenaSlot(sizeof(FallbackHeap)) +
                                ArenaSlot(sizeof(TempAllocator)) + 4 * ArenaSlot(sizeof(DefaultHeap)) +
-                               ArenaSlot(sizeof(IphoneNewLabelAllocator));
+                               ArenaSlot(sizeof(NewDeleteHeap));
 
 alignas(kArenaAlignment) unsigned char gArena[kArenaBytes];
 size_t gArenaUsed = 0;
@@ -87,7 +98,11 @@ int AllocatorRouter::RoundAlignment(int alignment)
 
 AllocatorRouter::AllocatorRouter()
 {
+#if QORTA_SYSTEM_ALLOCATOR
+    m_Fallback = ArenaNew<FallbackHeap>("ALLOC_FALLBACK");
+#else
     m_Fallback = ArenaNew<FallbackHeap>(kFallbackPoolSize, size_t(0), true, "ALLOC_FALLBACK");
+#endif
     for (auto& entry : m_LabelTable)
         entry.store(m_Fallback, std::memory_order_relaxed);
 }
@@ -266,7 +281,7 @@ void AllocatorRouter::InitializeDefaultAllocators()
 {
     m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
     m_Allocators[m_AllocatorCount++] = ArenaNew<DefaultHeap>("ALLOC_DEFAULT");
-    m_Allocators[m_AllocatorCount++] = m_NewDeleteAllocator = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    m_Allocators[m_AllocatorCount++] = m_NewDeleteAllocator = ArenaNew<NewDeleteHeap>("IOS new_delete");
     m_Allocators[m_AllocatorCount++] = m_GameObjectAllocator = ArenaNew<DefaultHeap>("ALLOC_GAMEOBJECT");
     m_Allocators[m_AllocatorCount++] = m_GfxAllocator = ArenaNew<DefaultHeap>("ALLOC_GFX");
     m_Allocators[m_AllocatorCount++] = m_ProfilerAllocator = ArenaNew<DefaultHeap>("ALLOC_PROFILER");
@@ -346,25 +361,91 @@ uint64_t AllocatorRouter::TotalReservedBytes() const
     return total;
 }
 
+namespace
+{
+const char kOverviewTitle[] = "Memory overview\n\n";
+const char kOverviewLine[] = "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n";
+
+// Text appended into a caller's fixed buffer; what does not fit is cut.
+struct FixedText
+{
+    char* data;
+    size_t capacity;
+    size_t length;
+
+    void Append(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (length + 1 >= capacity)
+            return;
+        va_list arguments;
+        va_start(arguments, format);
+        int written = vsnprintf(data + length, capacity - length, format, arguments);
+        va_end(arguments);
+        if (written > 0)
+            length += size_t(written) < capacity - length ? size_t(written) : capacity - length - 1;
+    }
+};
+
+// The report is written where exhaustion cannot reach it: a static buffer, one
+// report at a time. An allocation that fails while the report is being written
+// (by the console or the log) must not start another report on this thread.
+const size_t kReportCapacity = 30720;
+char gReportText[kReportCapacity];
+size_t gReportLength = 0;
+pthread_mutex_t gReportMutex = PTHREAD_MUTEX_INITIALIZER;
+thread_local bool t_Reporting = false;
+} // namespace
+
 void AllocatorRouter::DumpMemoryOverview(TempString& text) const
 {
-    text += "Memory overview\n\n";
+    text += kOverviewTitle;
     for (int i = 0; i < m_AllocatorCount; ++i)
     {
         const BaseAllocator* allocator = m_Allocators[i];
-        text += FormatTempString("\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->Name(),
-                                 allocator->UsedBytes(), allocator->PeakUsedBytes(), allocator->ReservedBytes());
+        text += FormatTempString(kOverviewLine, allocator->Name(), allocator->UsedBytes(), allocator->PeakUsedBytes(), allocator->ReservedBytes());
     }
 }
 
-void ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file)
+void AllocatorRouter::DumpMemoryOverview(char* text, size_t capacity, size_t& length) const
 {
-    TempString text;
-    text.reserve(30720);
-    text += "Could not allocate memory: System out of memory!\n";
-    text += FormatTempString("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment, MemoryLabelName(label));
-    text += FormatTempString("Allocation happend at: Line:%d in %s\n", line, file ? file : "");
-    AllocatorRouterInstance()->DumpMemoryOverview(text);
-    PrintConsole("%s", text.c_str());
-    EmitLogMessage(text.c_str(), 0, "", 920, kLogModeFatal, 0, 0);
+    FixedText fixed{text, capacity, length};
+    fixed.Append("%s", kOverviewTitle);
+    for (int i = 0; i < m_AllocatorCount; ++i)
+    {
+        const BaseAllocator* allocator = m_Allocators[i];
+        fixed.Append(kOverviewLine, allocator->Name(), allocator->UsedBytes(), allocator->PeakUsedBytes(), allocator->ReservedBytes());
+    }
+    length = fixed.length;
+}
+
+bool ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file)
+{
+    if (t_Reporting)
+        return false;
+    t_Reporting = true;
+    pthread_mutex_lock(&gReportMutex);
+    FixedText text{gReportText, kReportCapacity, 0};
+    text.Append("Could not allocate memory: System out of memory!\n");
+    text.Append("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment, MemoryLabelName(label));
+    text.Append("Allocation happend at: Line:%d in %s\n", line, file ? file : "");
+    AllocatorRouterInstance()->DumpMemoryOverview(text.data, text.capacity, text.length);
+    gReportLength = text.length;
+    PrintConsole("%s", gReportText);
+    EmitLogMessage(gReportText, 0, "", 920, kLogModeFatal, 0, 0);
+    pthread_mutex_unlock(&gReportMutex);
+    t_Reporting = false;
+    return true;
+}
+
+void AbortOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file)
+{
+    // A failure inside a report on this thread writes that report's text so
+    // far; this thread then holds the lock already.
+    bool nested = t_Reporting;
+    ReportOutOfMemory(size, alignment, label, line, file);
+    if (!nested)
+        pthread_mutex_lock(&gReportMutex);
+    fwrite(gReportText, 1, gReportLength, stderr);
+    fflush(stderr);
+    abort();
 }

@@ -15,7 +15,6 @@ class BaseAllocator;
 class StackAllocator;
 struct LowLevelAllocator;
 template<class Stack> class TLSAllocator;
-template<class LowLevel> class DynamicHeapAllocator;
 
 class AllocatorRouter
 {
@@ -60,6 +59,9 @@ public:
     uint64_t TotalReservedBytes() const;
     uint64_t TotalUnusedReservedBytes() const { return TotalReservedBytes() - TotalUsedBytes(); }
     void DumpMemoryOverview(TempString& text) const;
+    // The same into a fixed buffer (cut when full): the out-of-memory report
+    // must not need memory.
+    void DumpMemoryOverview(char* text, size_t capacity, size_t& length) const;
 
     // Labels above 86 reach the allocator registered for them here (null
     // removes it); the engine itself registers none.
@@ -92,7 +94,7 @@ private:
     bool m_Initialized = false;
     std::atomic<bool> m_Active{false};
     TLSAllocator<StackAllocator>* m_TempAllocator = nullptr;
-    DynamicHeapAllocator<LowLevelAllocator>* m_Fallback = nullptr;
+    BaseAllocator* m_Fallback = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_GfxAllocator = nullptr;
     BaseAllocator* m_GameObjectAllocator = nullptr;
@@ -106,8 +108,13 @@ private:
 inline AllocatorRouter* AllocatorRouterInstance() { return AllocatorRouter::Instance(); }
 
 // Writes the out-of-memory report (with the memory overview) to the console and
-// the log; the process goes on.
-void ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
+// the log; the process goes on. The text is formatted in a static buffer; a
+// failure while a report is being written on the same thread writes none
+// (false), so that a report cannot recurse.
+bool ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
+// For the allocations that must not return null (throwing operator new, the
+// standard-library allocator): the report, then its text on stderr and abort.
+[[noreturn]] void AbortOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file);
 
 // Memory the engine does not allocate itself (GPU buffers), by a key that need
 // not be an address. Registering a key twice warns and keeps the first entry.

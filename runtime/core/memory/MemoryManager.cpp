@@ -110,7 +110,7 @@ __attribute__((noinline)) void FreeToHeap(void* pointer, MemoryLabel label)
 }
 } // namespace
 
-void* LabelAlloc(size_t size, MemoryLabel label, int alignment, const char* file, int line)
+void* LabelAllocRouted(size_t size, MemoryLabel label, int alignment, const char* file, int line)
 {
     return AllocateInline(size, alignment, label, kAllocateOptionNone, file, line);
 }
@@ -129,7 +129,7 @@ void* LabelRealloc(void* pointer, size_t size, int alignment, MemoryLabel label,
 // stack can own it, whether or not the router is active. A built-in label's
 // allocator frees its own blocks in one step; a block it does not own goes to
 // the owner search, as the router's free does.
-void LabelFree(void* pointer, MemoryLabel label)
+void LabelFreeRouted(void* pointer, MemoryLabel label)
 {
     if (!pointer)
         return;
@@ -166,8 +166,9 @@ TempString FormatTempString(const char* format, ...)
 }
 
 // Every form of the global operator new and delete goes through the router
-// under label 2 ("NewDelete"). None throws: a failed allocation writes the
-// out-of-memory report and returns null.
+// under label 2 ("NewDelete"). A throwing form never returns null (the caller
+// would use it): a failure writes the out-of-memory report and aborts with its
+// text. The non-throwing forms report and return null.
 namespace
 {
 const char kOverloadedNew[] = "Overloaded New";
@@ -177,18 +178,33 @@ inline void* NewBlock(size_t size, int alignment, const char* file)
 {
     return LabelAllocAligned(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
 }
+inline void* NewBlockOrAbort(size_t size, int alignment, const char* file)
+{
+    void* block = LabelAllocAligned(size, alignment, kMemNewDelete, kAllocateOptionReturnNullIfOutOfMemory, file, 0);
+    if (__builtin_expect(block == nullptr, 0))
+        AbortOutOfMemory(size, AllocatorRouter::RoundAlignment(alignment), kMemNewDelete, 0, file);
+    return block;
+}
 inline void DeleteBlock(void* pointer)
 {
     LabelFree(pointer, kMemNewDelete);
 }
 } // namespace
 
-void* operator new(size_t size) { return NewBlock(size ? size : 4, 16, kOverloadedNew); }
-void* operator new[](size_t size) { return NewBlock(size ? size : 4, 16, kOverloadedNewArray); }
+void* LabelAllocOrAbortRouted(size_t size, MemoryLabel label, int alignment, const char* file, int line)
+{
+    void* block = LabelAllocAligned(size, alignment, label, kAllocateOptionReturnNullIfOutOfMemory, file, line);
+    if (__builtin_expect(block == nullptr, 0))
+        AbortOutOfMemory(size, AllocatorRouter::RoundAlignment(alignment), label, line, file);
+    return block;
+}
+
+void* operator new(size_t size) { return NewBlockOrAbort(size ? size : 4, 16, kOverloadedNew); }
+void* operator new[](size_t size) { return NewBlockOrAbort(size ? size : 4, 16, kOverloadedNewArray); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewBlock(size, 16, kOverloadedNew); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewBlock(size, 16, kOverloadedNewArray); }
-void* operator new(size_t size, std::align_val_t alignment) { return NewBlock(size ? size : 4, int(alignment), kOverloadedNew); }
-void* operator new[](size_t size, std::align_val_t alignment) { return NewBlock(size ? size : 4, int(alignment), kOverloadedNewArray); }
+void* operator new(size_t size, std::align_val_t alignment) { return NewBlockOrAbort(size ? size : 4, int(alignment), kOverloadedNew); }
+void* operator new[](size_t size, std::align_val_t alignment) { return NewBlockOrAbort(size ? size : 4, int(alignment), kOverloadedNewArray); }
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return NewBlock(size, int(alignment), kOverloadedNew); }
 void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return NewBlock(size, int(alignment), kOverloadedNewArray); }
 

@@ -7,20 +7,24 @@
 
 #include <cstring>
 
-// Blocks of odd sizes are not pointer-aligned, so links are copied bytewise.
-static void* NextFree(const void* block)
+namespace
 {
-    void* next;
-    memcpy(&next, block, sizeof(next));
-    return next;
-}
-static void SetNextFree(void* block, void* next)
+// Blocks hold pointers and 8-byte fields, and large blocks are 16-aligned: a
+// stride that is a multiple of 8 keeps every block 8-aligned.
+const int kBlockAlignment = 8;
+int PoolBlockSize(int blockSize)
 {
-    memcpy(block, &next, sizeof(next));
+    if (blockSize < int(sizeof(void*)))
+        return int(sizeof(void*));
+    return (blockSize + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
 }
 
+void* NextFree(const void* block) { return *static_cast<void* const*>(block); }
+void SetNextFree(void* block, void* next) { *static_cast<void**>(block) = next; }
+} // namespace
+
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int largeBlockSize, MemoryLabel label)
-    : m_BlockSize(blockSize < int(sizeof(void*)) ? int(sizeof(void*)) : blockSize)
+    : m_BlockSize(PoolBlockSize(blockSize))
     , m_LargeBlockSize(largeBlockSize)
     , m_BlocksPerLargeBlock(largeBlockSize / m_BlockSize)
     , m_LargeBlocks(label)
@@ -40,6 +44,20 @@ void* MemoryPool::Allocate(size_t size)
         LogStringFormat(kLogModeError, 0, "requested larger amount than block size! requested: %d, blocksize: %d", int(size), m_BlockSize);
         return nullptr;
     }
+#if QORTA_SYSTEM_ALLOCATOR
+    LiveBlock* live = m_MayGrow ? static_cast<LiveBlock*>(LabelAlloc(sizeof(LiveBlock) + size_t(m_BlockSize), m_Label, 16, __FILE__, __LINE__)) : nullptr;
+    if (!live)
+    {
+        LogString(kLogModeError, "out of memory!");
+        return nullptr;
+    }
+    live->previous = nullptr;
+    live->next = m_LiveBlocks;
+    if (m_LiveBlocks)
+        m_LiveBlocks->previous = live;
+    m_LiveBlocks = live;
+    return live + 1;
+#endif
     if (!m_FreeList)
         AllocNewLargeBlock();
     if (!m_FreeList)
@@ -53,6 +71,14 @@ void MemoryPool::Deallocate(void* block)
 {
     if (!block)
         return;
+#if QORTA_SYSTEM_ALLOCATOR
+    LiveBlock* live = static_cast<LiveBlock*>(block) - 1;
+    (live->previous ? live->previous->next : m_LiveBlocks) = live->next;
+    if (live->next)
+        live->next->previous = live->previous;
+    LabelFree(live, m_Label);
+    return;
+#endif
     SetNextFree(block, m_FreeList);
     m_FreeList = block;
 }
@@ -79,6 +105,11 @@ void MemoryPool::AllocNewLargeBlock()
 
 void MemoryPool::DeallocateAll()
 {
+    while (LiveBlock* live = m_LiveBlocks)
+    {
+        m_LiveBlocks = live->next;
+        LabelFree(live, m_Label);
+    }
     for (void* large : m_LargeBlocks)
         LabelFree(large, m_Label);
     m_LargeBlocks.clear_dealloc();

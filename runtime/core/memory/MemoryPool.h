@@ -1,6 +1,8 @@
 // Hands out blocks of one fixed size from large blocks that it carves up, and
 // takes them back on a free list; memory goes back to the allocator only when
 // the pool is cleared or destroyed. A pool has no lock: one user at a time.
+// Under the address sanitizer every block is a block of its own, so that the
+// sanitizer sees each one.
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
@@ -9,7 +11,8 @@ class MemoryPool
 {
 public:
     // The name and the thread-safety byte are accepted for the callers' sake
-    // and not kept.
+    // and not kept. The block size is rounded up to a multiple of 8, so that
+    // every block is 8-aligned.
     MemoryPool(bool threadSafe, const char* name, int blockSize, int largeBlockSize, MemoryLabel label);
     ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;
@@ -34,6 +37,14 @@ private:
     int m_BlocksPerLargeBlock;
     DynamicArray<void*> m_LargeBlocks;
     void* m_FreeList = nullptr;
+    // The address-sanitizer build gives each block its own system block; the
+    // live ones are listed so that clearing the pool still frees them all.
+    struct LiveBlock
+    {
+        LiveBlock* previous;
+        LiveBlock* next;
+    };
+    LiveBlock* m_LiveBlocks = nullptr;
     bool m_MayGrow = true;
     MemoryLabel m_Label;
 };

@@ -51,6 +51,10 @@ public:
         if (!cache || size > ThreadHeapCache::LargestCachedBytes())
             return nullptr;
         int slot = m_Slot;
+        // A block that takes the thread's bytes past the level of its last
+        // peak check goes down the full path, which raises the peak.
+        if (cache->WouldPassCheckedBytes(slot, size))
+            return nullptr;
         void* user = cache->Pop(slot, ThreadHeapCache::ClassFor(size));
         if (!user)
             return nullptr;
@@ -141,8 +145,10 @@ public:
         return true;
     }
 
-    // Used bytes and block count are summed from per-thread counters, so the
-    // peak is the largest total seen whenever the statistics are read.
+    // Used bytes and block count are summed from per-thread counters. The
+    // peak is raised from that sum whenever a thread's own bytes pass the level
+    // at which it last did so (and when statistics are read): exact while one
+    // thread allocates, and no cost while a thread reuses what it freed.
     size_t UsedBytes() const override
     {
         size_t used = Totals().bytes;
@@ -213,6 +219,8 @@ private:
             {
                 HeapBlockHeader::SetSize(user, size);
                 cache->CountBytes(m_Slot, size);
+                if (cache->AboveCheckedBytes(m_Slot))
+                    RaisePeakFromThread(cache);
                 return user;
             }
             room = ThreadHeapCache::ClassBytes(c);
@@ -260,10 +268,22 @@ private:
         if (!marked)
             return false;
         if (cache)
+        {
             cache->Count(m_Slot, size);
+            if (cache->AboveCheckedBytes(m_Slot))
+                RaisePeakFromThread(cache);
+        }
         else
+        {
             m_Counters.Add(size, 1);
+            RaisePeak(Totals().bytes);
+        }
         return true;
+    }
+    __attribute__((noinline)) void RaisePeakFromThread(ThreadHeapCache* cache) const
+    {
+        cache->SetCheckedBytes(m_Slot);
+        RaisePeak(Totals().bytes);
     }
     void Uncount(ThreadHeapCache* cache, size_t size)
     {

@@ -31,7 +31,7 @@ inline int OverflowAlignment(int alignment) { return int(AlignSize(StackAlignmen
 
 StackAllocator::StackAllocator(size_t capacity, const char* name)
     : BaseAllocator(name), m_Buffer(static_cast<char*>(LowLevelAllocator::Malloc(capacity))), m_Capacity(m_Buffer ? capacity : 0),
-      m_FreeStart16(AlignUp16(m_Buffer))
+      m_Limit(m_Buffer + (m_Capacity & ~size_t(15))), m_FreeStart16(AlignUp16(m_Buffer))
 {
     m_ReservedBytes.store(m_Capacity, std::memory_order_relaxed);
 }
@@ -70,8 +70,7 @@ void StackAllocator::PopMarkedFrom(char* top)
         // A block freed by another thread is still counted: its owner settles it here.
         if (word & kFreedElsewhereBit)
         {
-            OwnerSub(m_UsedBytes, SizeOfBlock(below));
-            OwnerSub(m_OverheadBytes, sizeof(Header));
+            CountPopped(SizeOfBlock(below));
         }
         top = below->previousTop;
     }
@@ -110,8 +109,7 @@ void StackAllocator::Deallocate(void* block)
         return;
     }
     Header* header = HeaderOf(block);
-    OwnerSub(m_UsedBytes, SizeOfBlock(header));
-    OwnerSub(m_OverheadBytes, sizeof(Header));
+    CountPopped(SizeOfBlock(header));
     header->sizeAndFlags.fetch_or(kFreedBit, std::memory_order_relaxed);
 }
 
@@ -145,7 +143,7 @@ void* StackAllocator::Reallocate(void* block, size_t size, int alignment)
     size_t align = StackAlignment(alignment);
     Header* header = HeaderOf(block);
     size_t oldSize = SizeOfBlock(header);
-    ptrdiff_t tail = ptrdiff_t(m_Capacity) - (AlignPointer(EndOfTop(), align) - m_Buffer);
+    ptrdiff_t tail = m_Limit - AlignPointer(EndOfTop(), align);
     bool fits = tail >= 0 ? size < oldSize + size_t(tail) : size < oldSize;
     if ((block == m_Top || size <= oldSize) && (reinterpret_cast<uintptr_t>(block) & (align - 1)) == 0 && fits)
     {
@@ -153,10 +151,9 @@ void* StackAllocator::Reallocate(void* block, size_t size, int alignment)
         header->sizeAndFlags.store((size << 1) | (word & kFreedBit), std::memory_order_relaxed);
         if (block == m_Top)
             SetTop(m_Top, m_Top + size);
-        OwnerSub(m_UsedBytes, oldSize);
-        OwnerAdd(m_UsedBytes, size);
-        if (m_UsedBytes.load(std::memory_order_relaxed) > m_PeakUsedBytes.load(std::memory_order_relaxed))
-            m_PeakUsedBytes.store(m_UsedBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        // The block is counted again at its new size.
+        CountPopped(oldSize);
+        CountPushed(size);
         return block;
     }
 
@@ -191,6 +188,7 @@ bool StackAllocator::SetCapacity(size_t capacity)
     LowLevelAllocator::Free(m_Buffer);
     m_Buffer = buffer;
     m_Capacity = capacity;
+    m_Limit = buffer + (capacity & ~size_t(15));
     SetTop(nullptr, buffer);
     m_ReservedBytes.store(capacity, std::memory_order_relaxed);
     return true;

@@ -4,6 +4,7 @@
 // ("TempOverflow").
 #pragma once
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/BaseAllocator.h"
 
 #include <atomic>
@@ -21,13 +22,38 @@ public:
     bool Contains(const void* pointer) override;
     size_t BlockSize(const void* block) const override;
     void PerFrameUpdate(int argument) override;
+    size_t UsedBytes() const override { return Live().bytes; }
+    size_t UsedBytesWithOverhead() const override
+    {
+        LiveBlocks live = Live();
+        return live.bytes + live.blocks * sizeof(Header);
+    }
 
     // The hot path, inline for the entry points: a block from the buffer, or
     // null when it does not fit. The alignment is a power of two of at least 8.
+    // In the address-sanitizer build every block spills into label 44, so that
+    // the sanitizer sees each one.
     void* TryAllocateInBuffer(size_t size, size_t alignment)
     {
+        if (QORTA_SYSTEM_ALLOCATOR)
+            return nullptr;
         if (alignment == 16)
-            return TryPush(m_FreeStart16, 16, size);
+        {
+            // The free start is never past the limit here.
+            char* start = m_FreeStart16;
+            size_t room = size_t(m_Limit - start);
+            size_t span = (size + sizeof(Header) + 15) & ~size_t(15);
+            if (size >= room || span > room)
+                return nullptr;
+            Header* header = reinterpret_cast<Header*>(start);
+            header->previousTop = m_Top;
+            header->sizeAndFlags.store(size << 1, std::memory_order_relaxed);
+            char* user = start + sizeof(Header);
+            m_Top = user;
+            m_FreeStart16 = start + span;
+            CountPushed(size);
+            return user;
+        }
         char* end = EndOfTop();
         return TryPush(end + ((0 - reinterpret_cast<uintptr_t>(end)) & (alignment - 1)), alignment, size);
     }
@@ -39,15 +65,18 @@ public:
         // Works from the caller's pointer rather than m_Top, so that one pop
         // does not wait on the previous one's stores.
         Header* header = HeaderOf(block);
-        OwnerSub(m_UsedBytes, SizeOfBlock(header));
-        OwnerSub(m_OverheadBytes, sizeof(Header));
+        CountPopped(SizeOfBlock(header));
         char* below = header->previousTop;
         if (below)
         {
             size_t word = HeaderOf(below)->sizeAndFlags.load(std::memory_order_acquire);
             if ((word & kFreedBit) == 0)
             {
-                SetTop(below, below + ((word & ~kFreedElsewhereBit) >> 1));
+                // The popped block's header lies at or above the end of the
+                // block below (its start, for a block of alignment 16), so the
+                // free start follows from the popped address alone.
+                m_Top = below;
+                m_FreeStart16 = AlignUp16(reinterpret_cast<char*>(header));
                 return true;
             }
         }
@@ -102,14 +131,17 @@ private:
     static char* AlignUp16(char* pointer) { return pointer + ((0 - reinterpret_cast<uintptr_t>(pointer)) & 15); }
 
     // start is aligned to the alignment; the block's header space is its
-    // header rounded up to the alignment.
+    // header rounded up to the alignment. Blocks end by m_Limit, so that the
+    // 16-aligned free start never passes it.
     void* TryPush(char* start, size_t alignment, size_t size)
     {
         size_t headerSpace = (sizeof(Header) + alignment - 1) & ~(alignment - 1);
-        size_t offset = size_t(start - m_Buffer);
+        if (start > m_Limit)
+            return nullptr;
+        size_t room = size_t(m_Limit - start);
         // The size test first, so that the rounding below cannot wrap.
         size_t span = (size + headerSpace + alignment - 1) & ~(alignment - 1);
-        if (size > m_Capacity || offset >= m_Capacity || m_Capacity - offset < span)
+        if (size >= room || span > room)
             return nullptr;
         char* user = start + headerSpace;
         Header* header = reinterpret_cast<Header*>(user - sizeof(Header));
@@ -119,12 +151,41 @@ private:
         // With 16 the next start follows from the span alone, which keeps the
         // chain from one push to the next short.
         m_FreeStart16 = alignment == 16 ? start + span : AlignUp16(user + size);
-        size_t used = m_UsedBytes.load(std::memory_order_relaxed) + size;
-        m_UsedBytes.store(used, std::memory_order_relaxed);
-        OwnerAdd(m_OverheadBytes, sizeof(Header));
+        CountPushed(size);
+        return user;
+    }
+
+    // Statistics as two running sums, one written by pushes and one by pops,
+    // so that a push and the pop after it do not wait on each other's counter.
+    // Each sum adds a block's bytes plus kBlockUnit: the difference of the
+    // sums (mod 2^64) is the live bytes plus the live blocks times kBlockUnit,
+    // exact while fewer than 2^16 blocks and 2^48 bytes are live, which a
+    // buffer (and its overflow) cannot exceed in blocks this small.
+    static const int kBlockShift = 48;
+    static const size_t kBlockUnit = size_t(1) << kBlockShift;
+    struct LiveBlocks
+    {
+        size_t bytes;
+        size_t blocks;
+    };
+    void CountPushed(size_t size)
+    {
+        size_t pushed = m_Pushed.load(std::memory_order_relaxed) + size + kBlockUnit;
+        m_Pushed.store(pushed, std::memory_order_relaxed);
+        size_t used = (pushed - m_Popped.load(std::memory_order_relaxed)) & (kBlockUnit - 1);
         if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
             m_PeakUsedBytes.store(used, std::memory_order_relaxed);
-        return user;
+    }
+    // Release, so that a reader that sees a pop also sees the push it undoes.
+    void CountPopped(size_t size)
+    {
+        m_Popped.store(m_Popped.load(std::memory_order_relaxed) + size + kBlockUnit, std::memory_order_release);
+    }
+    LiveBlocks Live() const
+    {
+        size_t popped = m_Popped.load(std::memory_order_acquire);
+        size_t live = m_Pushed.load(std::memory_order_relaxed) - popped;
+        return LiveBlocks{live & (kBlockUnit - 1), live >> kBlockShift};
     }
     void SetTop(char* top, char* end)
     {
@@ -141,6 +202,8 @@ private:
     char* m_Top = nullptr;
     char* m_Buffer;
     size_t m_Capacity;
+    // The end of the usable buffer: its capacity rounded down to 16.
+    char* m_Limit;
     // The end of the top block (the buffer start when empty) rounded up to 16,
     // so that a push does not wait on the top's header. Not next to m_Top: the
     // two stores must stay separate, since a merged vector store cannot be
@@ -148,4 +211,7 @@ private:
     char* m_FreeStart16;
     size_t m_OverflowBytes = 0;
     size_t m_PeakOverflowBytes = 0;
+    // On their own cache line, away from the fields a push reads.
+    alignas(64) std::atomic<size_t> m_Pushed{0};
+    std::atomic<size_t> m_Popped{0};
 };

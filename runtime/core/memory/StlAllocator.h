@@ -17,7 +17,10 @@ struct StlAllocator
 
     T* allocate(size_t count)
     {
-        return static_cast<T*>(LabelAlloc(count * sizeof(T), Label, alignof(T) > 16 ? (int)alignof(T) : 16, __FILE__, __LINE__));
+        // Containers use the result unchecked: a failure aborts after the report.
+        if (count > ~size_t(0) / sizeof(T))
+            count = ~size_t(0) / sizeof(T);
+        return static_cast<T*>(LabelAllocOrAbort(count * sizeof(T), Label, alignof(T) > 16 ? (int)alignof(T) : 16, __FILE__, __LINE__));
     }
     void deallocate(T* pointer, size_t) noexcept { LabelFree(pointer, Label); }
 

@@ -3,13 +3,10 @@
 #pragma once
 
 #include "runtime/core/memory/BaseAllocator.h"
+#include "runtime/core/memory/ThreadTempStack.h"
 #include "runtime/core/threads/Mutex.h"
 
 #include <atomic>
-
-// Each thread's stack; shared by every facade instance, as one thread-local key.
-template<class Stack>
-inline thread_local Stack* t_ThreadTempStack = nullptr;
 
 template<class Stack>
 class TLSAllocator : public BaseAllocator

@@ -3,6 +3,7 @@
 // attaches or detaches and when statistics are read.
 #include "runtime/core/memory/ThreadHeapCache.h"
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/HeapBlockHeader.h"
 #include "runtime/core/memory/LowLevelAllocator.h"
 #include "runtime/core/threads/Mutex.h"
@@ -39,6 +40,10 @@ ThreadHeapCache::ThreadHeapCache() = default;
 
 int ThreadHeapCache::AcquireSlot(Layout layout, OwnershipMap* markedMap)
 {
+    // Under the address sanitizer freed blocks go straight back to the system
+    // heap, into its quarantine, rather than into a cache.
+    if (QORTA_SYSTEM_ALLOCATOR)
+        return -1;
     int slot = gNextSlot.fetch_add(1, std::memory_order_relaxed);
     if (slot >= kMaxHeapSlots)
         return -1;

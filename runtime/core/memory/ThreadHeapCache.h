@@ -8,6 +8,7 @@
 // plain system-heap memory in the heap's own layout.
 #pragma once
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/OwnershipMap.h"
 
 #include <atomic>
@@ -117,6 +118,21 @@ public:
         OwnerAdd(m_Slots[slot].bytes, 0 - bytes);
         OwnerAdd(m_Slots[slot].blocks, size_t(0) - 1);
     }
+    // Whether the slot's bytes on this thread went above the level at which
+    // the thread last raised its heap's peak, and that level's update. One
+    // thread's bytes may wrap below zero (it freed other threads' blocks), so
+    // the levels compare as a signed distance.
+    bool AboveCheckedBytes(int slot) const
+    {
+        const Slot& s = m_Slots[slot];
+        return ptrdiff_t(s.bytes.load(std::memory_order_relaxed) - s.checkedBytes) > 0;
+    }
+    bool WouldPassCheckedBytes(int slot, size_t bytes) const
+    {
+        const Slot& s = m_Slots[slot];
+        return ptrdiff_t(s.bytes.load(std::memory_order_relaxed) + bytes - s.checkedBytes) > 0;
+    }
+    void SetCheckedBytes(int slot) { m_Slots[slot].checkedBytes = m_Slots[slot].bytes.load(std::memory_order_relaxed); }
     // The thread's last leaves of the slot's ownership map.
     OwnershipMap::Hint& MapHint(int slot) { return m_Slots[slot].hint; }
     // The slot's bytes and blocks over every thread, live or gone.
@@ -157,6 +173,7 @@ private:
         std::atomic<size_t> bytes{0};
         std::atomic<size_t> blocks{0};
         OwnershipMap::Hint hint;
+        size_t checkedBytes = 0;
     };
 
     Slot m_Slots[kMaxHeapSlots];
@@ -166,7 +183,7 @@ private:
     static inline thread_local ThreadHeapCache* t_Current = nullptr;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QORTA_SYSTEM_ALLOCATOR
 #include <sanitizer/asan_interface.h>
 inline void ThreadHeapCache::Poison(void* block, size_t bytes) { ASAN_POISON_MEMORY_REGION(block, bytes); }
 inline void ThreadHeapCache::Unpoison(void* block, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(block, bytes); }

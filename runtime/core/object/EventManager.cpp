@@ -1,5 +1,5 @@
-// The object event pool: nodes carved from 4096-byte chunks under "PoolAlloc"
-// so that adding a callback never goes to the general heap.
+// The object event pool: nodes carved from 4096-byte large blocks under
+// "PoolAlloc" so that adding a callback never goes to the general heap.
 #include "runtime/core/object/EventManager.h"
 
 #include "runtime/core/memory/MemoryManager.h"
@@ -7,23 +7,18 @@
 
 namespace
 {
-const size_t kChunkSize = 4096;
+const int kLargeBlockSize = 4096;
 EventManager* gEventManager = nullptr;
 
 void* gEventManagerHook = AddStartupShutdownHook(&gEventManagerHook, EventManager::Create, EventManager::Destroy, 0);
 }
 
-EventManager::EventManager() : m_Chunks(nullptr), m_FreeNodes(nullptr), m_AllocatedNodes(0) {}
-
-EventManager::~EventManager()
+EventManager::EventManager()
+    : m_Pool(false, "EventManager", int(sizeof(EventNode)), kLargeBlockSize, kMemPoolAlloc), m_AllocatedNodes(0)
 {
-    while (m_Chunks != nullptr)
-    {
-        Chunk* next = m_Chunks->next;
-        LabelFree(m_Chunks, kMemPoolAlloc);
-        m_Chunks = next;
-    }
 }
+
+EventManager::~EventManager() = default;
 
 void EventManager::Create()
 {
@@ -46,32 +41,15 @@ EventManager& EventManagerInstance()
 
 EventNode* EventManager::AllocateNode()
 {
-    if (m_FreeNodes == nullptr)
-    {
-        // The chunk's first block links the chunks; the rest become nodes.
-        Chunk* chunk = static_cast<Chunk*>(LabelAlloc(kChunkSize, kMemPoolAlloc, 16, __FILE__, __LINE__));
-        if (chunk == nullptr)
-            return nullptr;
-        chunk->next = m_Chunks;
-        m_Chunks = chunk;
-        EventNode* nodes = reinterpret_cast<EventNode*>(reinterpret_cast<char*>(chunk) + sizeof(EventNode));
-        size_t count = kChunkSize / sizeof(EventNode) - 1;
-        for (size_t i = 0; i < count; ++i)
-        {
-            nodes[i].next = m_FreeNodes;
-            m_FreeNodes = &nodes[i];
-        }
-    }
-    EventNode* node = m_FreeNodes;
-    m_FreeNodes = node->next;
-    ++m_AllocatedNodes;
+    EventNode* node = static_cast<EventNode*>(m_Pool.Allocate());
+    if (node != nullptr)
+        ++m_AllocatedNodes;
     return node;
 }
 
 void EventManager::FreeNode(EventNode* node)
 {
-    node->next = m_FreeNodes;
-    m_FreeNodes = node;
+    m_Pool.Deallocate(node);
     --m_AllocatedNodes;
 }
 

@@ -1,7 +1,8 @@
 // The event lists of objects: singly linked callback nodes taken from one
-// process-wide fixed-size pool, newest node first.
+// process-wide fixed-block memory pool, newest node first.
 #pragma once
 
+#include "runtime/core/memory/MemoryPool.h"
 #include "runtime/core/object/Object.h"
 
 #include <cstddef>
@@ -37,9 +38,7 @@ private:
     EventNode* AllocateNode();
     void FreeNode(EventNode* node);
 
-    struct Chunk { Chunk* next; };
-    Chunk* m_Chunks;
-    EventNode* m_FreeNodes;
+    MemoryPool m_Pool;
     size_t m_AllocatedNodes;
 };
 

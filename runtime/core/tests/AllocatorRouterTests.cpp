@@ -1,5 +1,6 @@
 // The allocator router: alignment, the label table, blocks that outlive the
 // router's start, the out-of-memory report and temporary memory across threads.
+#include "runtime/core/log/Log.h"
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/BaseAllocator.h"
 #include "runtime/core/memory/LowLevelAllocator.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -133,6 +137,87 @@ TEST(AllocatorRouter, OutOfMemoryReportNamesCustomLabels)
     EXPECT_EQ(nullptr, Router().AllocatorForLabel(200));
 }
 
+namespace
+{
+// A console that itself runs out of memory while the report prints: each line
+// it is given allocates under the failing label. A report that recursed would
+// print again from inside; the depth guard stops it before the stack runs out.
+struct NestedFailureConsole
+{
+    int depth = 0;
+    int deepest = 0;
+    int prints = 0;
+    bool nestedReportPrinted = false;
+    size_t tempUsedAtFirstPrint = 0;
+};
+NestedFailureConsole gConsole;
+
+int AllocatingConsole(int, const char* format, va_list arguments)
+{
+    static char line[40000];
+    vsnprintf(line, sizeof(line), format, arguments);
+    if (strstr(line, "Line:7 in NestedFile"))
+        gConsole.nestedReportPrinted = true;
+    if (gConsole.prints++ == 0)
+        gConsole.tempUsedAtFirstPrint = Temp()->CurrentThreadStack()->UsedBytes();
+    if (gConsole.depth < 4)
+    {
+        ++gConsole.depth;
+        gConsole.deepest = gConsole.depth > gConsole.deepest ? gConsole.depth : gConsole.deepest;
+        EXPECT_EQ(nullptr, LabelAlloc(16, 200, 16, "NestedFile", 7));
+        --gConsole.depth;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(AllocatorRouter, FailureInsideTheReportWritesNoSecondReport)
+{
+    QortaDefaultAllocator<FailingLowLevelAllocator> failing("ALLOC_FAILING");
+    ASSERT_TRUE(Router().RegisterCustomLabel(200, &failing));
+    size_t tempUsed = Temp()->CurrentThreadStack()->UsedBytes();
+    gConsole = NestedFailureConsole();
+    SetConsolePrintHook(AllocatingConsole);
+    EXPECT_EQ(nullptr, LabelAlloc(16, 200, 16, "OuterFile", 6));
+    SetConsolePrintHook(nullptr);
+    Router().RegisterCustomLabel(200, nullptr);
+
+    EXPECT_FALSE(gConsole.nestedReportPrinted);
+    EXPECT_EQ(1, gConsole.deepest) << "the nested failure did not come back to the console";
+    EXPECT_GE(gConsole.prints, 1);
+    EXPECT_EQ(tempUsed, gConsole.tempUsedAtFirstPrint) << "the report is formatted without temporary memory";
+
+    // The next report is whole again.
+    ASSERT_TRUE(Router().RegisterCustomLabel(200, &failing));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, LabelAlloc(16, 200, 16, "LaterFile", 8));
+    std::string report = testing::internal::GetCapturedStdout();
+    Router().RegisterCustomLabel(200, nullptr);
+    EXPECT_NE(std::string::npos, report.find("Allocation happend at: Line:8 in LaterFile\n")) << report;
+}
+
+// Sizes beyond what the heaps take (half the address space), so that no
+// system allocator is asked; volatile, so that the compiler does not see it.
+volatile size_t kImpossibleSize = ~size_t(0) / 2 + 1;
+
+TEST(AllocatorRouterDeathTest, ThrowingAllocationsAbortWithTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(static_cast<void>(::operator new(kImpossibleSize)), "Could not allocate memory: System out of memory!\n.*MemoryLabel: NewDelete\n.*Overloaded New");
+    EXPECT_DEATH(static_cast<void>(::operator new[](kImpossibleSize, std::align_val_t(64))), "Trying to allocate: [0-9]+B with 64 alignment.*Overloaded New\\[\\]");
+    StlAllocator<char, kMemString> strings;
+    EXPECT_DEATH(static_cast<void>(strings.allocate(kImpossibleSize)), "MemoryLabel: String\n");
+}
+
+TEST(AllocatorRouter, NonThrowingNewReportsAndReturnsNull)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, ::operator new(kImpossibleSize, std::nothrow));
+    EXPECT_EQ(nullptr, ::operator new[](kImpossibleSize, std::align_val_t(32), std::nothrow));
+    std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, report.find("MemoryLabel: NewDelete\n")) << report;
+}
+
 TEST(AllocatorRouter, TrackedAllocationRegisteredTwiceWarnsAndKeepsTheFirst)
 {
     const void* key = reinterpret_cast<const void*>(uintptr_t(0xB0000000) << 32 | 7);
@@ -172,6 +257,8 @@ TEST(AllocatorRouterConcurrency, TemporaryMemoryOnADetachedThreadComesFromLabel0
 // reclaims it when the blocks above it are gone, and nothing reaches free().
 TEST(AllocatorRouterConcurrency, TemporaryBlocksFreedOnAnotherThreadAreReclaimedByTheirOwner)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no temporary blocks in the stack's buffer";
     for (bool attachWorker : {false, true})
     {
         SCOPED_TRACE(attachWorker ? "attached worker" : "plain thread");

@@ -1,5 +1,6 @@
 // The two heaps: the default heap's ownership answers and block header, and the
 // fallback heap's request rounding, pools and large allocations.
+#include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/DynamicHeapAllocator.h"
 #include "runtime/core/memory/LowLevelAllocator.h"
 #include "runtime/core/memory/QortaDefaultAllocator.h"
@@ -43,6 +44,35 @@ TEST(QortaDefaultAllocator, ContainsTheGranuleOfEachLiveBlockOnly)
     EXPECT_FALSE(heap.Contains(block));
     EXPECT_EQ(0u, heap.UsedBytes());
     EXPECT_EQ(40u, heap.PeakUsedBytes());
+}
+
+// Blocks that came and went between two reads of the statistics still leave
+// their mark on the peak: a large block from the system, and a burst of small
+// ones that pass through the thread's cache.
+TEST(QortaDefaultAllocator, PeakRisesOnAllocationNotOnlyWhenRead)
+{
+    struct Case { const char* name; size_t size; int count; } cases[] = {
+        {"one 8 MB block", size_t(8) << 20, 1}, {"a burst of small blocks", 200, 100}, {"a burst of cached sizes", 48, 40},
+    };
+    DefaultHeap heap("ALLOC_PEAK");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        void* blocks[100];
+        for (int round = 0; round < 2; ++round)
+        {
+            size_t before = heap.UsedBytes();
+            for (int i = 0; i < c.count; ++i)
+                blocks[i] = heap.Allocate(c.size, 16);
+            for (int i = 0; i < c.count; ++i)
+                heap.Deallocate(blocks[i]);
+            EXPECT_GE(heap.PeakUsedBytes(), before + c.size * size_t(c.count)) << "round " << round;
+        }
+    }
+    // The router's heaps do the same.
+    BaseAllocator* defaultHeap = AllocatorRouterInstance()->AllocatorForLabel(kMemDefault);
+    LabelFree(LabelAlloc(size_t(12) << 20, kMemDefault, 16, __FILE__, __LINE__), kMemDefault);
+    EXPECT_GE(defaultHeap->PeakUsedBytes(), size_t(12) << 20);
 }
 
 TEST(QortaDefaultAllocator, AlignedBlockCarriesSizeAndPadWords)

@@ -3,42 +3,60 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
-TEST(MemoryPool, SmallestBlockHoldsAFreeListLink)
+// Sizes round up to a multiple of 8, so every block is 8-aligned and a large
+// block holds large-block size / rounded size of them.
+TEST(MemoryPool, BlocksAreRoundedToEightBytesAndAligned)
 {
-    MemoryPool pool(false, "test", 2, 4096, kMemPoolAlloc);
-    EXPECT_EQ(int(sizeof(void*)), pool.BlockSize());
-    char* a = static_cast<char*>(pool.Allocate());
-    char* b = static_cast<char*>(pool.Allocate());
-    EXPECT_EQ(ptrdiff_t(sizeof(void*)), b - a) << "carved in address order";
-}
-
-TEST(MemoryPool, TakesAnotherLargeBlockWhenTheFirstIsUsedUp)
-{
-    MemoryPool pool(false, "EventManager", 12, 4096, kMemPoolAlloc);
-    for (int i = 0; i < 341; ++i)
-        ASSERT_NE(nullptr, pool.Allocate());
-    EXPECT_EQ(1, pool.LargeBlockCount());
-    EXPECT_NE(nullptr, pool.Allocate());
-    EXPECT_EQ(2, pool.LargeBlockCount());
-    pool.DeallocateAll();
-    EXPECT_EQ(0, pool.LargeBlockCount());
-    EXPECT_NE(nullptr, pool.Allocate()) << "usable again after clearing";
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build gives every block a system block of its own";
+    struct Case { int blockSize; int largeBlockSize; int served; int perLargeBlock; } cases[] = {
+        {2, 4096, 8, 512}, {12, 4096, 16, 256}, {24, 16384, 24, 682}, {28, 16384, 32, 512}, {228, 32768, 232, 141},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blockSize);
+        MemoryPool pool(false, "test", c.blockSize, c.largeBlockSize, kMemPoolAlloc);
+        EXPECT_EQ(c.served, pool.BlockSize());
+        char* previous = nullptr;
+        for (int i = 0; i < c.perLargeBlock; ++i)
+        {
+            char* block = static_cast<char*>(pool.Allocate());
+            ASSERT_NE(nullptr, block);
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 8) << "block " << i;
+            if (previous)
+            {
+                ASSERT_EQ(ptrdiff_t(c.served), block - previous) << "carved in address order";
+            }
+            memset(block, 0xA5, size_t(c.served));
+            previous = block;
+        }
+        EXPECT_EQ(1, pool.LargeBlockCount());
+        EXPECT_NE(nullptr, pool.Allocate());
+        EXPECT_EQ(2, pool.LargeBlockCount()) << "the next block takes a second large block";
+        pool.DeallocateAll();
+        EXPECT_EQ(0, pool.LargeBlockCount());
+        EXPECT_NE(nullptr, pool.Allocate()) << "usable again after clearing";
+    }
 }
 
 TEST(MemoryPool, RefusesRequestsLargerThanABlock)
 {
     MemoryPool pool(false, "test", 12, 4096, kMemPoolAlloc);
+    EXPECT_NE(nullptr, pool.Allocate(16)) << "the rounded block size is served";
     testing::internal::CaptureStdout();
-    EXPECT_EQ(nullptr, pool.Allocate(13));
+    EXPECT_EQ(nullptr, pool.Allocate(17));
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, printed.find("requested larger amount than block size! requested: 13, blocksize: 12")) << printed;
-    EXPECT_EQ(0, pool.LargeBlockCount());
+    EXPECT_NE(std::string::npos, printed.find("requested larger amount than block size! requested: 17, blocksize: 16")) << printed;
 }
 
 TEST(MemoryPool, LastFreedIsFirstReused)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build gives every block a system block of its own";
     MemoryPool pool(false, "test", 24, 16384, kMemPoolAlloc);
     void* a = pool.Allocate();
     void* b = pool.Allocate();

@@ -19,6 +19,8 @@ protected:
 
 TEST_F(StackAllocatorTest, OutOfOrderFreesAreReclaimedWithTheBlocksAbove)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build spills every block into label 44";
     void* a = m_Stack.Allocate(100, 16);
     void* b = m_Stack.Allocate(200, 16);
     void* c = m_Stack.Allocate(300, 16);
@@ -45,11 +47,14 @@ TEST_F(StackAllocatorTest, BlocksHonourTheirAlignment)
         void* block = m_Stack.Allocate(10, alignment);
         EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % alignment);
         EXPECT_EQ(10u, m_Stack.BlockSize(block));
+        m_Stack.Deallocate(block);
     }
 }
 
 TEST_F(StackAllocatorTest, FullStackOverflowsIntoLabel44)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build spills every block into label 44";
     BaseAllocator* overflow = AllocatorRouterInstance()->AllocatorForLabel(kMemTempOverflow);
     void* small = m_Stack.Allocate(1000, 16);
     void* big = m_Stack.Allocate(70000, 16);
@@ -76,6 +81,8 @@ TEST_F(StackAllocatorTest, FullStackOverflowsIntoLabel44)
 
 TEST_F(StackAllocatorTest, ReallocGrowsTheTopInPlaceAndMovesLowerBlocks)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build spills every block into label 44";
     char* lower = static_cast<char*>(m_Stack.Allocate(64, 16));
     strcpy(lower, "lower");
     char* top = static_cast<char*>(m_Stack.Allocate(64, 16));

@@ -57,6 +57,8 @@ void OnThread(bool attached, Function function)
 
 TEST(ThreadHeapCache, AFreedBlockIsNotOwnedButComesBackForItsClass)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     ASSERT_NE(nullptr, ThreadHeapCache::Current()) << "the main thread is attached";
     DefaultHeap& heap = TestHeap();
     size_t baseline = heap.UsedBytes();
@@ -80,6 +82,8 @@ TEST(ThreadHeapCache, AFreedBlockIsNotOwnedButComesBackForItsClass)
 
 TEST(ThreadHeapCache, AFullCacheSendsTheRestToTheSystemHeap)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     DefaultHeap& heap = TestHeap();
     size_t baseline = heap.UsedBytes();
     size_t reserved = heap.ReservedBytes();
@@ -98,6 +102,8 @@ TEST(ThreadHeapCache, AFullCacheSendsTheRestToTheSystemHeap)
 
 TEST(ThreadHeapCache, OverAlignedBlocksServeOrdinaryRequestsOnceCached)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     DefaultHeap& heap = TestHeap();
     // Blocks placed for alignment 256 have large pads; once cached they serve
     // ordinary requests of the classes their room allows, and can shrink.
@@ -127,6 +133,8 @@ TEST(ThreadHeapCache, OverAlignedBlocksServeOrdinaryRequestsOnceCached)
 
 TEST(ThreadHeapCacheConcurrency, BlocksFreedOnOtherThreadsKeepOwnershipAndStatistics)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     DefaultHeap& heap = TestHeap();
     IphoneNewLabelAllocator& newDelete = *static_cast<IphoneNewLabelAllocator*>(AllocatorRouterInstance()->AllocatorForLabel(kMemNewDelete));
     const int count = 64;
@@ -187,6 +195,8 @@ TEST(ThreadHeapCacheConcurrency, BlocksFreedOnOtherThreadsKeepOwnershipAndStatis
 
 TEST(ThreadHeapCacheConcurrency, ThreadsSwappingBlocksThroughTheRouter)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     const int threads = 4;
     const int rounds = 200;
     const int batch = 32;
@@ -241,6 +251,8 @@ IphoneNewLabelAllocator& NewDeleteHeap()
 
 TEST(ThreadHeapCache, CachedNewDeleteBlocksAreNotOwnedAndComeBackOwned)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     IphoneNewLabelAllocator& heap = NewDeleteHeap();
     // The entry points' fast path and the allocator's own path both hand a
     // cached block out again; either way it is exactly owned once live.
@@ -288,6 +300,8 @@ TEST(ThreadHeapCache, CachedNewDeleteBlocksAreNotOwnedAndComeBackOwned)
 
 TEST(ThreadHeapCacheConcurrency, NewDeleteBlocksCachedOnAnotherThreadServeThatThread)
 {
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build keeps no thread caches";
     IphoneNewLabelAllocator& heap = NewDeleteHeap();
     const int count = 48;
     std::vector<void*> mine(count);
