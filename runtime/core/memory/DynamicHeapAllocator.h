@@ -111,6 +111,16 @@ public:
     {
         if (!block)
             return;
+        if (!DeallocateLocked(block))
+            // Logged with the heap's locks released: the log takes its listener
+            // lock, and listeners allocate.
+            EmitLogMessage("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kLogModeError, 0, 0);
+    }
+
+private:
+    // False when the block is in none of the heap's pools nor its large list.
+    bool DeallocateLocked(void* block)
+    {
         OptionalLock lock(*this, m_ThreadSafe);
         void* raw = HeapBlockHeader::RawOf(block);
         if (Pool* pool = FindPool(raw))
@@ -120,7 +130,7 @@ public:
             tlsf_free(pool->tlsf, raw);
             if (pool->blockCount == 0)
                 ReleasePool(pool);
-            return;
+            return true;
         }
         Mutex::AutoLock listLock(m_Mutex);
         for (LargeAllocation** link = &m_LargeAllocations; *link; link = &(*link)->next)
@@ -133,11 +143,12 @@ public:
             m_ReservedBytes.fetch_sub(large->size, std::memory_order_relaxed);
             LowLevel::Free(large->raw);
             LowLevel::Free(large);
-            return;
+            return true;
         }
-        EmitLogMessage("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kLogModeError, 0, 0);
+        return false;
     }
 
+public:
     void* Reallocate(void* block, size_t size, int alignment) override
     {
         if (!block)
