@@ -83,6 +83,31 @@ struct ChildWalkFrame
     int mask;
     int next;
 };
+
+// Visits the descendants of root pre-order, each child's subtree before the
+// next child. visit(child, parent's mask) answers the mask its children are
+// visited with, or -1 to leave them out.
+template<class Visit>
+void WalkDescendantsPreOrder(Transform* root, int rootMask, Visit visit)
+{
+    HierarchyWalkStack<ChildWalkFrame> stack;
+    stack.Push(ChildWalkFrame{root, rootMask, 0});
+    while (!stack.Empty())
+    {
+        ChildWalkFrame& frame = stack.Top();
+        if (frame.next >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.transform->ChildAt(frame.next++);
+        if (child == nullptr)
+            continue;
+        int childMask = visit(child, frame.mask);
+        if (childMask >= 0)
+            stack.Push(ChildWalkFrame{child, childMask, 0});
+    }
+}
 } // namespace
 
 Quaternionf NormalizeSafe(const Quaternionf& rotation)
@@ -367,24 +392,12 @@ void Transform::FlushPendingChanges()
         SendTransformChanged(m_PendingChangeMask);
         return;
     }
-    HierarchyWalkStack<ChildWalkFrame> stack;
-    stack.Push(ChildWalkFrame{this, 0, 0});
-    while (!stack.Empty())
-    {
-        ChildWalkFrame& frame = stack.Top();
-        if (frame.next >= frame.transform->GetChildrenCount())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.transform->ChildAt(frame.next++);
-        if (child == nullptr)
-            continue;
-        if (child->m_PendingChangeMask != 0)
-            child->SendTransformChanged(child->m_PendingChangeMask);
-        else
-            stack.Push(ChildWalkFrame{child, 0, 0});
-    }
+    WalkDescendantsPreOrder(this, 0, [](Transform* child, int) {
+        if (child->m_PendingChangeMask == 0)
+            return 0;
+        child->SendTransformChanged(child->m_PendingChangeMask);
+        return -1;
+    });
 }
 
 // --- world queries
@@ -708,22 +721,9 @@ void Transform::SendTransformChanged(int mask)
     int sent = AnnounceChange(mask);
     if (m_Children.empty())
         return;
-    HierarchyWalkStack<ChildWalkFrame> stack;
-    stack.Push(ChildWalkFrame{this, sent | kPositionChanged, 0});
-    while (!stack.Empty())
-    {
-        ChildWalkFrame& frame = stack.Top();
-        if (frame.next >= frame.transform->GetChildrenCount())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.transform->ChildAt(frame.next++);
-        if (child == nullptr)
-            continue;
-        int childSent = child->AnnounceChange(frame.mask);
-        stack.Push(ChildWalkFrame{child, childSent | kPositionChanged, 0});
-    }
+    WalkDescendantsPreOrder(this, sent | kPositionChanged, [](Transform* child, int parentSent) {
+        return child->AnnounceChange(parentSent) | kPositionChanged;
+    });
 }
 
 void Transform::InvalidateMatrixCacheRecursive()
@@ -746,23 +746,11 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
 {
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
-    HierarchyWalkStack<ChildWalkFrame> stack;
-    stack.Push(ChildWalkFrame{this, 0, 0});
-    while (!stack.Empty())
-    {
-        ChildWalkFrame& frame = stack.Top();
-        if (frame.next >= frame.transform->GetChildrenCount())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.transform->ChildAt(frame.next++);
-        if (child == nullptr)
-            continue;
+    WalkDescendantsPreOrder(this, 0, [&](Transform* child, int) {
         if (Qorta::GameObject* gameObject = child->GetGameObjectPtr())
             gameObject->SendMessageToComponents(message, data);
-        stack.Push(ChildWalkFrame{child, 0, 0});
-    }
+        return 0;
+    });
 }
 
 void Transform::SendParentChangingToHierarchy()
