@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -207,6 +210,57 @@ TEST(AllocatorRouterDeathTest, ThrowingAllocationsAbortWithTheReport)
     EXPECT_DEATH(static_cast<void>(::operator new[](kImpossibleSize, std::align_val_t(64))), "Trying to allocate: [0-9]+B with 64 alignment.*Overloaded New\\[\\]");
     StlAllocator<char, kMemString> strings;
     EXPECT_DEATH(static_cast<void>(strings.allocate(kImpossibleSize)), "MemoryLabel: String\n");
+}
+
+namespace
+{
+// Two threads run out of memory at once, one of them inside a log listener:
+// it holds the listener lock while the other thread's report, holding the
+// report's buffer, wants to log.
+std::atomic<bool> gListenerHoldsLock{false};
+std::atomic<bool> gOtherThreadReporting{false};
+thread_local bool t_ListenerThread = false;
+
+void FailingListener(int, const char*, va_list)
+{
+    if (!t_ListenerThread || gListenerHoldsLock.exchange(true))
+        return;
+    while (!gOtherThreadReporting.load())
+        std::this_thread::yield();
+    if (LabelAlloc(16, 200, 16, "ListenerFile", 9) != nullptr)
+        _exit(3);
+}
+
+int ReportingConsole(int, const char*, va_list)
+{
+    if (!t_ListenerThread)
+        gOtherThreadReporting.store(true);
+    return 0;
+}
+} // namespace
+
+TEST(AllocatorRouterDeathTest, ReportsOnTwoThreadsDoNotWaitForEachOther)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10); // a deadlock ends the child with SIGALRM
+            QortaDefaultAllocator<FailingLowLevelAllocator> failing("ALLOC_FAILING");
+            Router().RegisterCustomLabel(200, &failing);
+            SetConsolePrintHook(ReportingConsole);
+            AddLogListener(FailingListener);
+            std::thread listening([] {
+                t_ListenerThread = true;
+                LogString(kLogModeMessage, "a message the listener runs out of memory on");
+            });
+            while (!gListenerHoldsLock.load())
+                std::this_thread::yield();
+            if (LabelAlloc(16, 200, 16, "MainFile", 8) != nullptr)
+                _exit(2);
+            listening.join();
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(AllocatorRouter, NonThrowingNewReportsAndReturnsNull)
