@@ -159,9 +159,9 @@ private:
     // so that a push and the pop after it do not wait on each other's counter.
     // Each sum adds a block's bytes plus kBlockUnit: the difference of the
     // sums (mod 2^64) is the live bytes plus the live blocks times kBlockUnit,
-    // exact while fewer than 2^16 blocks and 2^48 bytes are live, which a
-    // buffer (and its overflow) cannot exceed in blocks this small.
-    static const int kBlockShift = 48;
+    // exact while fewer than 2^32 bytes are live in the buffer (overflow
+    // blocks are not counted here), since a block takes at least 16 bytes.
+    static const int kBlockShift = 32;
     static const size_t kBlockUnit = size_t(1) << kBlockShift;
     struct LiveBlocks
     {
