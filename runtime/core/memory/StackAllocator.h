@@ -42,7 +42,7 @@ public:
             // The free start is never past the limit here.
             char* start = m_FreeStart16;
             size_t room = size_t(m_Limit - start);
-            size_t span = (size + sizeof(Header) + 15) & ~size_t(15);
+            size_t span = (SpanSize(size) + sizeof(Header) + 15) & ~size_t(15);
             if (size >= room || span > room)
                 return nullptr;
             Header* header = reinterpret_cast<Header*>(start);
@@ -128,6 +128,10 @@ private:
     {
         return (header->sizeAndFlags.load(std::memory_order_relaxed) & ~kFreedElsewhereBit) >> 1;
     }
+    // A zero-sized block still takes a byte, so that its address lies inside
+    // the buffer (the last block's would be the buffer's end otherwise, which
+    // no owner search would know).
+    static size_t SpanSize(size_t size) { return size ? size : 1; }
     static char* AlignUp16(char* pointer) { return pointer + ((0 - reinterpret_cast<uintptr_t>(pointer)) & 15); }
 
     // start is aligned to the alignment; the block's header space is its
@@ -140,7 +144,7 @@ private:
             return nullptr;
         size_t room = size_t(m_Limit - start);
         // The size test first, so that the rounding below cannot wrap.
-        size_t span = (size + headerSpace + alignment - 1) & ~(alignment - 1);
+        size_t span = (SpanSize(size) + headerSpace + alignment - 1) & ~(alignment - 1);
         if (size >= room || span > room)
             return nullptr;
         char* user = start + headerSpace;

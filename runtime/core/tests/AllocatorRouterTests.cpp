@@ -345,3 +345,29 @@ TEST(AllocatorRouterConcurrency, TemporaryBlocksFreedOnAnotherThreadAreReclaimed
         EXPECT_EQ(baseline, stack->UsedBytes());
     }
 }
+
+// A zero-sized block in the last bytes of a stack is still the stack's: freed
+// on another thread it must be found there, not handed to the system's free().
+TEST(AllocatorRouterConcurrency, ZeroSizedTemporaryBlockAtTheStacksEndFreedOnAnotherThread)
+{
+    std::thread owner([] {
+        Router().AttachThread(4096);
+        StackAllocator* stack = Temp()->CurrentThreadStack();
+        ASSERT_NE(nullptr, stack);
+        void* most = LabelAlloc(4064, kMemTempAlloc, 16, __FILE__, __LINE__);
+        void* zero = LabelAlloc(0, kMemTempAlloc, 16, __FILE__, __LINE__);
+        ASSERT_NE(nullptr, zero);
+        EXPECT_NE(nullptr, Router().FindAllocatorOwningPointer(zero));
+        std::thread other([zero] {
+            EXPECT_NE(nullptr, Router().FindAllocatorOwningPointer(zero));
+            LabelFree(zero, kMemTempAlloc);
+        });
+        other.join();
+        LabelFree(most, kMemTempAlloc);
+        void* next = LabelAlloc(16, kMemTempAlloc, 16, __FILE__, __LINE__);
+        LabelFree(next, kMemTempAlloc);
+        EXPECT_EQ(0u, stack->UsedBytes());
+        Router().DetachThread();
+    });
+    owner.join();
+}
