@@ -391,9 +391,13 @@ struct FixedText
 // (by the console or the log) must not start another report on this thread.
 const size_t kReportCapacity = 30720;
 char gReportText[kReportCapacity];
-size_t gReportLength = 0;
 pthread_mutex_t gReportMutex = PTHREAD_MUTEX_INITIALIZER;
 thread_local bool t_Reporting = false;
+// A report that finds the static buffer taken is formatted on the stack: the
+// thread writing the other report may be waiting for a lock this one holds
+// (a log listener that ran out of memory), so it is never waited for. The
+// report's lines and the overview fit in this.
+const size_t kLocalReportCapacity = 4096;
 } // namespace
 
 void AllocatorRouter::DumpMemoryOverview(TempString& text) const
@@ -418,34 +422,55 @@ void AllocatorRouter::DumpMemoryOverview(char* text, size_t capacity, size_t& le
     length = fixed.length;
 }
 
+namespace
+{
+size_t FormatReport(char* buffer, size_t capacity, size_t size, int alignment, MemoryLabel label, int line, const char* file)
+{
+    FixedText text{buffer, capacity, 0};
+    buffer[0] = '\0';
+    text.Append("Could not allocate memory: System out of memory!\n");
+    text.Append("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment, MemoryLabelName(label));
+    text.Append("Allocation happend at: Line:%d in %s\n", line, file ? file : "");
+    AllocatorRouterInstance()->DumpMemoryOverview(text.data, text.capacity, text.length);
+    return text.length;
+}
+
+void WriteReport(const char* text)
+{
+    PrintConsole("%s", text);
+    EmitLogMessage(text, 0, "", 920, kLogModeFatal, 0, 0);
+}
+} // namespace
+
 bool ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file)
 {
     if (t_Reporting)
         return false;
     t_Reporting = true;
-    pthread_mutex_lock(&gReportMutex);
-    FixedText text{gReportText, kReportCapacity, 0};
-    text.Append("Could not allocate memory: System out of memory!\n");
-    text.Append("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment, MemoryLabelName(label));
-    text.Append("Allocation happend at: Line:%d in %s\n", line, file ? file : "");
-    AllocatorRouterInstance()->DumpMemoryOverview(text.data, text.capacity, text.length);
-    gReportLength = text.length;
-    PrintConsole("%s", gReportText);
-    EmitLogMessage(gReportText, 0, "", 920, kLogModeFatal, 0, 0);
-    pthread_mutex_unlock(&gReportMutex);
+    if (pthread_mutex_trylock(&gReportMutex) == 0)
+    {
+        FormatReport(gReportText, kReportCapacity, size, alignment, label, line, file);
+        WriteReport(gReportText);
+        pthread_mutex_unlock(&gReportMutex);
+    }
+    else
+    {
+        char text[kLocalReportCapacity];
+        FormatReport(text, sizeof(text), size, alignment, label, line, file);
+        WriteReport(text);
+    }
     t_Reporting = false;
     return true;
 }
 
 void AbortOutOfMemory(size_t size, int alignment, MemoryLabel label, int line, const char* file)
 {
-    // A failure inside a report on this thread writes that report's text so
-    // far; this thread then holds the lock already.
-    bool nested = t_Reporting;
     ReportOutOfMemory(size, alignment, label, line, file);
-    if (!nested)
-        pthread_mutex_lock(&gReportMutex);
-    fwrite(gReportText, 1, gReportLength, stderr);
+    // The text again, for stderr: the static buffer may be another thread's
+    // by now, and waiting for it could wait for this thread.
+    char text[kLocalReportCapacity];
+    size_t length = FormatReport(text, sizeof(text), size, alignment, label, line, file);
+    fwrite(text, 1, length, stderr);
     fflush(stderr);
     abort();
 }

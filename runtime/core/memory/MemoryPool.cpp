@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 
+#include <climits>
 #include <cstring>
 
 namespace
@@ -16,6 +17,10 @@ int PoolBlockSize(int blockSize)
 {
     if (blockSize < int(sizeof(void*)))
         return int(sizeof(void*));
+    // Rounding these would pass the largest int; a large block (an int too)
+    // then holds one of them, at its 16-aligned start.
+    if (blockSize > INT_MAX - (kBlockAlignment - 1))
+        return blockSize;
     return (blockSize + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
 }
 

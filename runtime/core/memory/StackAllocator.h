@@ -42,7 +42,7 @@ public:
             // The free start is never past the limit here.
             char* start = m_FreeStart16;
             size_t room = size_t(m_Limit - start);
-            size_t span = (size + sizeof(Header) + 15) & ~size_t(15);
+            size_t span = (SpanSize(size) + sizeof(Header) + 15) & ~size_t(15);
             if (size >= room || span > room)
                 return nullptr;
             Header* header = reinterpret_cast<Header*>(start);
@@ -128,6 +128,10 @@ private:
     {
         return (header->sizeAndFlags.load(std::memory_order_relaxed) & ~kFreedElsewhereBit) >> 1;
     }
+    // A zero-sized block still takes a byte, so that its address lies inside
+    // the buffer (the last block's would be the buffer's end otherwise, which
+    // no owner search would know).
+    static size_t SpanSize(size_t size) { return size ? size : 1; }
     static char* AlignUp16(char* pointer) { return pointer + ((0 - reinterpret_cast<uintptr_t>(pointer)) & 15); }
 
     // start is aligned to the alignment; the block's header space is its
@@ -140,7 +144,7 @@ private:
             return nullptr;
         size_t room = size_t(m_Limit - start);
         // The size test first, so that the rounding below cannot wrap.
-        size_t span = (size + headerSpace + alignment - 1) & ~(alignment - 1);
+        size_t span = (SpanSize(size) + headerSpace + alignment - 1) & ~(alignment - 1);
         if (size >= room || span > room)
             return nullptr;
         char* user = start + headerSpace;
@@ -159,9 +163,9 @@ private:
     // so that a push and the pop after it do not wait on each other's counter.
     // Each sum adds a block's bytes plus kBlockUnit: the difference of the
     // sums (mod 2^64) is the live bytes plus the live blocks times kBlockUnit,
-    // exact while fewer than 2^16 blocks and 2^48 bytes are live, which a
-    // buffer (and its overflow) cannot exceed in blocks this small.
-    static const int kBlockShift = 48;
+    // exact while fewer than 2^32 bytes are live in the buffer (overflow
+    // blocks are not counted here), since a block takes at least 16 bytes.
+    static const int kBlockShift = 32;
     static const size_t kBlockUnit = size_t(1) << kBlockShift;
     struct LiveBlocks
     {

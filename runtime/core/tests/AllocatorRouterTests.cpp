@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -209,6 +212,57 @@ TEST(AllocatorRouterDeathTest, ThrowingAllocationsAbortWithTheReport)
     EXPECT_DEATH(static_cast<void>(strings.allocate(kImpossibleSize)), "MemoryLabel: String\n");
 }
 
+namespace
+{
+// Two threads run out of memory at once, one of them inside a log listener:
+// it holds the listener lock while the other thread's report, holding the
+// report's buffer, wants to log.
+std::atomic<bool> gListenerHoldsLock{false};
+std::atomic<bool> gOtherThreadReporting{false};
+thread_local bool t_ListenerThread = false;
+
+void FailingListener(int, const char*, va_list)
+{
+    if (!t_ListenerThread || gListenerHoldsLock.exchange(true))
+        return;
+    while (!gOtherThreadReporting.load())
+        std::this_thread::yield();
+    if (LabelAlloc(16, 200, 16, "ListenerFile", 9) != nullptr)
+        _exit(3);
+}
+
+int ReportingConsole(int, const char*, va_list)
+{
+    if (!t_ListenerThread)
+        gOtherThreadReporting.store(true);
+    return 0;
+}
+} // namespace
+
+TEST(AllocatorRouterDeathTest, ReportsOnTwoThreadsDoNotWaitForEachOther)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10); // a deadlock ends the child with SIGALRM
+            QortaDefaultAllocator<FailingLowLevelAllocator> failing("ALLOC_FAILING");
+            Router().RegisterCustomLabel(200, &failing);
+            SetConsolePrintHook(ReportingConsole);
+            AddLogListener(FailingListener);
+            std::thread listening([] {
+                t_ListenerThread = true;
+                LogString(kLogModeMessage, "a message the listener runs out of memory on");
+            });
+            while (!gListenerHoldsLock.load())
+                std::this_thread::yield();
+            if (LabelAlloc(16, 200, 16, "MainFile", 8) != nullptr)
+                _exit(2);
+            listening.join();
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(AllocatorRouter, NonThrowingNewReportsAndReturnsNull)
 {
     testing::internal::CaptureStdout();
@@ -290,4 +344,30 @@ TEST(AllocatorRouterConcurrency, TemporaryBlocksFreedOnAnotherThreadAreReclaimed
         LabelFree(a, kMemTempAlloc);
         EXPECT_EQ(baseline, stack->UsedBytes());
     }
+}
+
+// A zero-sized block in the last bytes of a stack is still the stack's: freed
+// on another thread it must be found there, not handed to the system's free().
+TEST(AllocatorRouterConcurrency, ZeroSizedTemporaryBlockAtTheStacksEndFreedOnAnotherThread)
+{
+    std::thread owner([] {
+        Router().AttachThread(4096);
+        StackAllocator* stack = Temp()->CurrentThreadStack();
+        ASSERT_NE(nullptr, stack);
+        void* most = LabelAlloc(4064, kMemTempAlloc, 16, __FILE__, __LINE__);
+        void* zero = LabelAlloc(0, kMemTempAlloc, 16, __FILE__, __LINE__);
+        ASSERT_NE(nullptr, zero);
+        EXPECT_NE(nullptr, Router().FindAllocatorOwningPointer(zero));
+        std::thread other([zero] {
+            EXPECT_NE(nullptr, Router().FindAllocatorOwningPointer(zero));
+            LabelFree(zero, kMemTempAlloc);
+        });
+        other.join();
+        LabelFree(most, kMemTempAlloc);
+        void* next = LabelAlloc(16, kMemTempAlloc, 16, __FILE__, __LINE__);
+        LabelFree(next, kMemTempAlloc);
+        EXPECT_EQ(0u, stack->UsedBytes());
+        Router().DetachThread();
+    });
+    owner.join();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,6 +52,23 @@ TEST(MemoryPool, RefusesRequestsLargerThanABlock)
     EXPECT_EQ(nullptr, pool.Allocate(17));
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, printed.find("requested larger amount than block size! requested: 17, blocksize: 16")) << printed;
+}
+
+// Near the largest int the rounding must not wrap to a negative size; a large
+// block then holds one block, which is 16-aligned without rounding.
+TEST(MemoryPool, BlockSizesNearTheLargestIntStayPositive)
+{
+    for (int blockSize : {INT_MAX - 7, INT_MAX - 3, INT_MAX})
+    {
+        SCOPED_TRACE(blockSize);
+        MemoryPool pool(false, "test", blockSize, INT_MAX, kMemPoolAlloc);
+        EXPECT_GE(pool.BlockSize(), blockSize);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, pool.Allocate(size_t(INT_MAX) + 1));
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, printed.find("requested larger amount than block size!")) << printed;
+        EXPECT_EQ(0, pool.LargeBlockCount());
+    }
 }
 
 TEST(MemoryPool, LastFreedIsFirstReused)

@@ -99,3 +99,21 @@ TEST_F(StackAllocatorTest, ReallocGrowsTheTopInPlaceAndMovesLowerBlocks)
     m_Stack.Deallocate(top);
     EXPECT_TRUE(m_Stack.IsEmpty());
 }
+
+// The statistics count blocks as well as bytes: a buffer enlarged past 1 MB
+// holds more small blocks than a 16-bit count.
+TEST(StackAllocatorStatistics, CountEveryLiveBlockOfALargeBuffer)
+{
+    if (QORTA_SYSTEM_ALLOCATOR)
+        GTEST_SKIP() << "the address-sanitizer build spills every block into label 44";
+    const size_t kBlocks = 70000;
+    StackAllocator stack(4 * 1024 * 1024, "ALLOC_TEST_STACK");
+    void* first = stack.Allocate(1, 16);
+    size_t perBlock = stack.UsedBytesWithOverhead() - stack.UsedBytes();
+    for (size_t i = 1; i < kBlocks; ++i)
+        ASSERT_TRUE(stack.InBuffer(stack.Allocate(1, 16))) << i;
+    EXPECT_EQ(kBlocks, stack.UsedBytes());
+    EXPECT_EQ(kBlocks * (1 + perBlock), stack.UsedBytesWithOverhead());
+    stack.Deallocate(first);
+    EXPECT_EQ(kBlocks - 1, stack.UsedBytes());
+}
