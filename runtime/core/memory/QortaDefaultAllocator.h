@@ -305,6 +305,13 @@ private:
             ThreadHeapCache::SlotTotals(m_Slot, total.bytes, total.blocks);
         total.bytes += m_Counters.Bytes();
         total.blocks += m_Counters.Blocks();
+        // The per-thread counters are summed without a snapshot: a block
+        // freed on another thread while the sum runs can take it below zero
+        // for a moment. Read that as empty, never as a peak near 2^64.
+        if ((ptrdiff_t)total.bytes < 0)
+            total.bytes = 0;
+        if ((ptrdiff_t)total.blocks < 0)
+            total.blocks = 0;
         return total;
     }
 
