@@ -22,6 +22,30 @@ std::vector<int> LiveObjects(ClassID classID)
     return objects;
 }
 
+// A stored reference to a local ID of the same file.
+std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
+
+// Stored bodies of a game object (its component entries and name, active)
+// and of a transform at the origin, by local ID.
+std::string GameObjectBytes(const std::vector<std::pair<ClassID, int64_t>>& list, const char* name)
+{
+    std::string bytes = Word((uint32_t)list.size());
+    for (const auto& entry : list)
+        bytes += Word((uint32_t)entry.first) + Reference(entry.second);
+    return bytes + Word(0) + Str(name) + std::string("\0\0\1", 3);
+}
+
+std::string TransformBytes(int64_t gameObjectID, const std::vector<int64_t>& children, int64_t father)
+{
+    std::string bytes = Reference(gameObjectID);
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        bytes.append(reinterpret_cast<const char*>(&value), 4);
+    bytes += Word((uint32_t)children.size());
+    for (int64_t child : children)
+        bytes += Reference(child);
+    return bytes + Reference(father);
+}
+
 class HierarchyDestroy : public SceneTest
 {
 protected:
@@ -105,8 +129,6 @@ TEST_F(HierarchyDestroy, GameObjectKeptMidActivationForgetsItsFreedParent)
 
 namespace
 {
-std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
-
 class StoredHierarchyDestroy : public StoredSceneTest
 {
 };
@@ -134,26 +156,10 @@ TEST_F(StoredHierarchyDestroy, AGameObjectDestroyedBeforeItsAwakeFreesEachCompon
     {
         SCOPED_TRACE(test.name);
         SerializedFileWriter writer;
-        auto gameObject = [](const std::vector<std::pair<ClassID, int64_t>>& list, const char* name) {
-            std::string bytes = Word((uint32_t)list.size());
-            for (const auto& entry : list)
-                bytes += Word((uint32_t)entry.first) + Reference(entry.second);
-            bytes += Word(0) + Str(name);
-            return bytes + std::string("\0\0\1", 3);
-        };
-        auto transform = [](int64_t gameObjectID, std::vector<int64_t> children, int64_t father) {
-            std::string bytes = Reference(gameObjectID);
-            for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-                bytes.append(reinterpret_cast<const char*>(&value), 4);
-            bytes += Word((uint32_t)children.size());
-            for (int64_t child : children)
-                bytes += Reference(child);
-            return bytes + Reference(father);
-        };
-        writer.AddObjectBytes(1, kClassGameObject, gameObject({{kClassTransform, 2}, {kClassTestPlain, 5}}, "P"));
-        writer.AddObjectBytes(2, kClassTransform, transform(1, {4}, 0));
-        writer.AddObjectBytes(3, kClassGameObject, gameObject(test.childList, "C"));
-        writer.AddObjectBytes(4, kClassTransform, transform(3, {}, 2));
+        writer.AddObjectBytes(1, kClassGameObject, GameObjectBytes({{kClassTransform, 2}, {kClassTestPlain, 5}}, "P"));
+        writer.AddObjectBytes(2, kClassTransform, TransformBytes(1, {4}, 0));
+        writer.AddObjectBytes(3, kClassGameObject, GameObjectBytes(test.childList, "C"));
+        writer.AddObjectBytes(4, kClassTransform, TransformBytes(3, {}, 2));
         writer.AddObjectBytes(5, kClassTestPlain, Reference(1));
         writer.AddObjectBytes(6, kClassTestPlain, Reference(3));
         std::string file = "level" + std::to_string(index++);
@@ -197,26 +203,11 @@ TEST_F(StoredHierarchyDestroy, LinksToObjectsOfTheWrongKindOutliveThemSafely)
     // P: game object 1 (transform 2, and an entry naming game object Q),
     // transform 2 (a child slot naming Q). Q: game object 3, transform 4.
     // Plain 5 names transform 2 as its game object.
-    auto gameObject = [](const std::vector<std::pair<ClassID, int64_t>>& list, const char* name) {
-        std::string bytes = Word((uint32_t)list.size());
-        for (const auto& entry : list)
-            bytes += Word((uint32_t)entry.first) + Reference(entry.second);
-        return bytes + Word(0) + Str(name) + std::string("\0\0\1", 3);
-    };
-    auto transform = [](int64_t gameObjectID, std::vector<int64_t> children) {
-        std::string bytes = Reference(gameObjectID);
-        for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-            bytes.append(reinterpret_cast<const char*>(&value), 4);
-        bytes += Word((uint32_t)children.size());
-        for (int64_t child : children)
-            bytes += Reference(child);
-        return bytes + Reference(0);
-    };
     SerializedFileWriter writer;
-    writer.AddObjectBytes(1, kClassGameObject, gameObject({{kClassTransform, 2}, {kClassTestPlain, 3}}, "P"));
-    writer.AddObjectBytes(2, kClassTransform, transform(1, {3}));
-    writer.AddObjectBytes(3, kClassGameObject, gameObject({{kClassTransform, 4}}, "Q"));
-    writer.AddObjectBytes(4, kClassTransform, transform(3, {}));
+    writer.AddObjectBytes(1, kClassGameObject, GameObjectBytes({{kClassTransform, 2}, {kClassTestPlain, 3}}, "P"));
+    writer.AddObjectBytes(2, kClassTransform, TransformBytes(1, {3}, 0));
+    writer.AddObjectBytes(3, kClassGameObject, GameObjectBytes({{kClassTransform, 4}}, "Q"));
+    writer.AddObjectBytes(4, kClassTransform, TransformBytes(3, {}, 0));
     writer.AddObjectBytes(5, kClassTestPlain, Reference(2));
     WriteFixture("level0", writer);
 
