@@ -105,13 +105,6 @@ Transform* ProduceGameObjectClone(GameObject& gameObject, Transform* transform, 
         transformClone->ChildrenReferences().reserve((size_t)transform->GetChildrenCount());
     return transformClone;
 }
-
-struct CloneWalkFrame
-{
-    Transform* source;
-    Transform* clone;
-    int next;
-};
 } // namespace
 
 // Pre-order, each game object before its children and each child's subtree
@@ -123,28 +116,17 @@ Transform* ProduceGameObjectHierarchyClone(GameObject& gameObject, Transform* tr
     Transform* rootClone = ProduceGameObjectClone(gameObject, transform, table);
     if (rootClone == nullptr)
         return nullptr;
-    HierarchyWalkStack<CloneWalkFrame> stack;
-    stack.Push(CloneWalkFrame{transform, rootClone, 0});
-    while (!stack.Empty())
-    {
-        CloneWalkFrame& frame = stack.Top();
-        if (frame.next >= frame.source->GetChildrenCount())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.source->ChildAt(frame.next++);
-        Transform* parentClone = frame.clone;
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+    WalkDescendantsPreOrder(transform, rootClone, [&](Transform* child, Transform* parentClone, Transform*& childClone) {
+        GameObject* childObject = child->GetGameObjectPtr();
         if (childObject == nullptr)
-            continue;
-        Transform* childClone = ProduceGameObjectClone(*childObject, child, table);
+            return false;
+        childClone = ProduceGameObjectClone(*childObject, child, table);
         if (childClone == nullptr)
-            continue;
+            return false;
         childClone->FatherReference().SetObject(parentClone);
         parentClone->ChildrenReferences().push_back(TaggedReference(childClone));
-        stack.Push(CloneWalkFrame{child, childClone, 0});
-    }
+        return true;
+    });
     return rootClone;
 }
 

@@ -32,3 +32,37 @@ private:
     size_t m_Count = 0;
     std::vector<Frame> m_Deep;
 };
+
+// Visits the descendants of root pre-order, each child's subtree before the
+// next child, re-reading child counts as it goes: handlers on the way may
+// change the hierarchy. Each node carries a value handed down from its parent:
+// visit(child, parent's value, child's value) fills in the child's and answers
+// whether the walk goes below the child.
+template<class Node, class Value, class Visit>
+void WalkDescendantsPreOrder(Node* root, const Value& rootValue, Visit visit)
+{
+    struct Frame
+    {
+        Node* node;
+        Value value;
+        int next;
+    };
+    HierarchyWalkStack<Frame> stack;
+    stack.Push(Frame{root, rootValue, 0});
+    while (!stack.Empty())
+    {
+        Frame& frame = stack.Top();
+        if (frame.next >= frame.node->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Node* child = frame.node->ChildAt(frame.next++);
+        if (child == nullptr)
+            continue;
+        Value parentValue = frame.value;
+        Value childValue{};
+        if (visit(child, parentValue, childValue))
+            stack.Push(Frame{child, childValue, 0});
+    }
+}

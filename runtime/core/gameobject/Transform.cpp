@@ -74,40 +74,6 @@ public:
 private:
     HierarchyWalkStack<const Transform*> m_Chain;
 };
-
-// A transform whose children are walked one by one, re-reading the count:
-// message handlers on the way may change the hierarchy.
-struct ChildWalkFrame
-{
-    Transform* transform;
-    int mask;
-    int next;
-};
-
-// Visits the descendants of root pre-order, each child's subtree before the
-// next child. visit(child, parent's mask) answers the mask its children are
-// visited with, or -1 to leave them out.
-template<class Visit>
-void WalkDescendantsPreOrder(Transform* root, int rootMask, Visit visit)
-{
-    HierarchyWalkStack<ChildWalkFrame> stack;
-    stack.Push(ChildWalkFrame{root, rootMask, 0});
-    while (!stack.Empty())
-    {
-        ChildWalkFrame& frame = stack.Top();
-        if (frame.next >= frame.transform->GetChildrenCount())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.transform->ChildAt(frame.next++);
-        if (child == nullptr)
-            continue;
-        int childMask = visit(child, frame.mask);
-        if (childMask >= 0)
-            stack.Push(ChildWalkFrame{child, childMask, 0});
-    }
-}
 } // namespace
 
 Quaternionf NormalizeSafe(const Quaternionf& rotation)
@@ -392,11 +358,11 @@ void Transform::FlushPendingChanges()
         SendTransformChanged(m_PendingChangeMask);
         return;
     }
-    WalkDescendantsPreOrder(this, 0, [](Transform* child, int) {
+    WalkDescendantsPreOrder(this, 0, [](Transform* child, int, int&) {
         if (child->m_PendingChangeMask == 0)
-            return 0;
+            return true;
         child->SendTransformChanged(child->m_PendingChangeMask);
-        return -1;
+        return false;
     });
 }
 
@@ -721,8 +687,9 @@ void Transform::SendTransformChanged(int mask)
     int sent = AnnounceChange(mask);
     if (m_Children.empty())
         return;
-    WalkDescendantsPreOrder(this, sent | kPositionChanged, [](Transform* child, int parentSent) {
-        return child->AnnounceChange(parentSent) | kPositionChanged;
+    WalkDescendantsPreOrder(this, sent | kPositionChanged, [](Transform* child, int parentSent, int& childSent) {
+        childSent = child->AnnounceChange(parentSent) | kPositionChanged;
+        return true;
     });
 }
 
@@ -746,10 +713,10 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
 {
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         gameObject->SendMessageToComponents(message, data);
-    WalkDescendantsPreOrder(this, 0, [&](Transform* child, int) {
+    WalkDescendantsPreOrder(this, 0, [&](Transform* child, int, int&) {
         if (Qorta::GameObject* gameObject = child->GetGameObjectPtr())
             gameObject->SendMessageToComponents(message, data);
-        return 0;
+        return true;
     });
 }
 
