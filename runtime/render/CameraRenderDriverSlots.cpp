@@ -1,0 +1,9 @@
+// Storage of the camera render driver's slots.
+#include "runtime/render/CameraRenderDriverSlots.h"
+
+namespace
+{
+CameraRenderDriverSlots gCameraRenderDriverSlots{};
+} // namespace
+
+CameraRenderDriverSlots& GetCameraRenderDriverSlots() { return gCameraRenderDriverSlots; }

@@ -1,0 +1,16 @@
+// The camera render driver's lifetime hangs on the GraphicsSettings class
+// set-up and clean-up, but the driver comes with the cameras. Its owner fills
+// these slots when it joins the engine; an empty slot is skipped, so the class
+// set-up runs on a player without cameras.
+#pragma once
+
+struct CameraRenderDriverSlots
+{
+    // Makes the driver singleton that cameras, flares and halos look up.
+    void (*CreateDriver)();
+    void (*DestroyDriver)();
+};
+
+// Tests fill the slots with recorders and clear them after (assigning {}
+// empties every slot).
+CameraRenderDriverSlots& GetCameraRenderDriverSlots();
