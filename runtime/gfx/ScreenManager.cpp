@@ -1,0 +1,117 @@
+// The screen manager's base answers, its pending requests and orientation
+// bits, and the process-wide instance.
+#include "runtime/gfx/ScreenManager.h"
+
+#include "runtime/gfx/ViewControllerSlots.h"
+
+namespace
+{
+ScreenManager* gScreenManager = nullptr;
+
+// Indexes 0-3 of the player settings' switches, as allowed-orientation bits.
+const int kAutorotationSwitchBits[4] = {kAutorotateToPortrait, kAutorotateToPortraitUpsideDown,
+                                        kAutorotateToLandscapeRight, kAutorotateToLandscapeLeft};
+// Indexes 0-3 of the player settings' default orientation, as orientations.
+const int kDefaultOrientations[4] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft};
+} // namespace
+
+ScreenManager::ScreenManager()
+    : m_RequestedWidth(kNotRequested), m_RequestedHeight(kNotRequested), m_RequestedFullscreen(kNotRequested),
+      m_RequestedRefreshRate(kNotRequested), m_AllowCursorLock(true), m_CursorStateFlag(false), m_IsFullscreen(false),
+      m_Width(0), m_Height(0), m_AutorotationMask(0), m_Orientation(kPortrait), m_RequestedOrientation(0)
+{
+}
+
+ScreenManager::~ScreenManager() {}
+
+void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_RequestedFullscreen = fullscreen ? 1 : 0;
+    m_RequestedRefreshRate = refreshRate;
+}
+
+bool ScreenManager::ApplyPendingRequests()
+{
+    if (m_RequestedWidth != kNotRequested && m_RequestedHeight != kNotRequested)
+    {
+        SetResolutionImmediate(m_RequestedWidth, m_RequestedHeight, m_RequestedFullscreen == 1, m_RequestedRefreshRate);
+        m_RequestedWidth = m_RequestedHeight = m_RequestedFullscreen = m_RequestedRefreshRate = kNotRequested;
+        return true;
+    }
+    if (m_RequestedFullscreen != kNotRequested)
+    {
+        SetFullscreenImmediate(m_RequestedFullscreen != 0);
+        m_RequestedFullscreen = kNotRequested;
+        return true;
+    }
+    return false;
+}
+
+bool ScreenManager::SetResolutionImmediate(int, int, bool, int) { return false; }
+
+void ScreenManager::GetResolutions(Resolutions& resolutions) const { resolutions.clear(); }
+
+Resolution ScreenManager::GetCurrentResolution() const { return Resolution{GetWidth(), GetHeight(), 0}; }
+
+void ScreenManager::SetCursorStateFlag(bool inside)
+{
+    m_CursorStateFlag = inside;
+    SetShowCursor(GetShowCursor());
+}
+
+void ScreenManager::SetScreenSize(float width, float height)
+{
+    m_Width = (int)(width + 0.5f);
+    m_Height = (int)(height + 0.5f);
+}
+
+void ScreenManager::SetAllowedOrientation(int orientationBit, bool enabled)
+{
+    if (enabled)
+        m_AutorotationMask |= orientationBit;
+    else
+        m_AutorotationMask &= ~orientationBit;
+    if (GetViewControllerSlots().AttemptRotationToDeviceOrientation != nullptr)
+        GetViewControllerSlots().AttemptRotationToDeviceOrientation();
+}
+
+void ScreenManager::RequestFullscreen(bool fullscreen) { m_RequestedFullscreen = fullscreen ? 1 : 0; }
+
+void ScreenManager::SetFullscreenImmediate(bool fullscreen)
+{
+    if (fullscreen != IsFullScreen())
+        SetResolutionImmediate(GetWidth(), GetHeight(), fullscreen, 0);
+}
+
+void ScreenManager::SetAllowCursorLock(bool allow)
+{
+    m_AllowCursorLock = allow;
+    if (!allow)
+        SetLockCursor(false);
+}
+
+void ScreenManager::InitOrientationRequests(const bool (&autorotationAllowed)[4])
+{
+    for (int index = 0; index < 4; ++index)
+        SetAllowedOrientation(kAutorotationSwitchBits[index], autorotationAllowed[index]);
+}
+
+void ScreenManager::ApplyDefaultOrientationSetting(int index)
+{
+    if (index >= 0 && index < 4)
+        RequestOrientation(kDefaultOrientations[index]);
+}
+
+void AdoptScreenManager(ScreenManager* manager)
+{
+    if (gScreenManager != manager)
+        QORTA_DELETE(gScreenManager, kMemManager);
+    gScreenManager = manager;
+}
+
+void DestroyScreenManager() { AdoptScreenManager(nullptr); }
+
+ScreenManager* ScreenManagerPointer() { return gScreenManager; }
+ScreenManager& ScreenManagerInstance() { return *gScreenManager; }
