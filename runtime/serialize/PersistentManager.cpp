@@ -10,6 +10,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/Object.h"
 #include "runtime/core/utility/PathUtility.h"
+#include "runtime/core/utility/StringUtility.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/serialize/TransferFlags.h"
 
@@ -67,8 +68,10 @@ bool IsBuiltinResourceFileName(std::string_view path)
 {
     static const char* const kBuiltinResourceFileNames[] = {
         "library/qorta default resources", "library/qorta_web_old", "library/qorta editor resources"};
+    // Paths name files ignoring ASCII case, and a file keeps the spelling it
+    // was first asked for under ("Library/..." from the builtin table).
     for (const char* name : kBuiltinResourceFileNames)
-        if (path == name)
+        if (EqualStringsIgnoreCase(path, name))
             return true;
     return false;
 }
@@ -157,21 +160,39 @@ void PersistentManager::AddFileSlot()
 
 // --- streams
 
+namespace
+{
+// Remapped names follow the path keys: a file's name may reach the manager
+// spelled with other capitals than the mapping (start-up maps
+// "library/qorta default resources", the builtin table asks for "Library/...").
+EngineString RemapKey(std::string_view path)
+{
+    EngineString key(path);
+    for (char& c : key)
+        c = ToLowerAscii(c);
+    return key;
+}
+
+bool RemapKeyLess(const std::pair<EngineString, EngineString>& entry, const EngineString& key) { return entry.first < key; }
+} // namespace
+
 EngineString PersistentManager::ResolvePath(const EngineString& path)
 {
-    for (const PathRemap& remap : m_PathRemap)
-        if (remap.first == path)
-            return remap.second;
+    EngineString key = RemapKey(path);
+    std::vector<PathRemap, StlAllocator<PathRemap, kMemSerialization>>::const_iterator found =
+        std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key, RemapKeyLess);
+    if (found != m_PathRemap.end() && found->first == key)
+        return found->second;
     return MakeAbsolutePath(path);
 }
 
 void PersistentManager::SetPathRemap(std::string_view path, std::string_view realPath)
 {
     Mutex::AutoLock lock(m_ManagerMutex);
+    EngineString key = RemapKey(path);
     std::vector<PathRemap, StlAllocator<PathRemap, kMemSerialization>>::iterator found =
-        std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path,
-                         [](const PathRemap& entry, std::string_view key) { return std::string_view(entry.first) < key; });
-    bool present = found != m_PathRemap.end() && std::string_view(found->first) == path;
+        std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key, RemapKeyLess);
+    bool present = found != m_PathRemap.end() && found->first == key;
     if (realPath.empty())
     {
         if (present)
@@ -179,7 +200,7 @@ void PersistentManager::SetPathRemap(std::string_view path, std::string_view rea
         return;
     }
     if (!present)
-        m_PathRemap.insert(found, PathRemap(EngineString(path), EngineString(realPath)));
+        m_PathRemap.insert(found, PathRemap(std::move(key), EngineString(realPath)));
 }
 
 void PersistentManager::RegisterStreamReferences(int fileIndex, AssetFileStream& stream)

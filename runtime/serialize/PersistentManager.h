@@ -52,6 +52,7 @@ public:
     AssetFileStream* StreamForPath(std::string_view path);
     bool IsStreamLoaded(std::string_view path);
     // An empty real path removes the path's entry; an existing entry stays.
+    // Names match ignoring ASCII case, as the path keys do.
     void SetPathRemap(std::string_view path, std::string_view realPath);
     bool LoadStreamFromFile(std::string_view name, std::string_view realPath);
     bool LoadStreamAtOffset(std::string_view name, std::string_view realPath, uint32_t flags, size_t baseOffset);

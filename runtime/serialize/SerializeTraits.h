@@ -105,6 +105,16 @@ struct ContainerSerializeTraits<std::map<Key, Value, Compare, Allocator>>
     static constexpr bool kMovesAsBytes = false;
 };
 
+// Stored as a map; equal keys keep their order, since readers insert each
+// pair after the ones already there.
+template<class Key, class Value, class Compare, class Allocator>
+struct ContainerSerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+{
+    typedef std::pair<Key, Value> Element;
+    static constexpr bool kIsAssociative = true;
+    static constexpr bool kMovesAsBytes = false;
+};
+
 template<class Container, const char* (*TypeName)()>
 struct ArraySerializeTraits
 {
@@ -129,6 +139,9 @@ struct SerializeTraits<std::set<Key, Compare, Allocator>>
 template<class Key, class Value, class Compare, class Allocator>
 struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
     : ArraySerializeTraits<std::map<Key, Value, Compare, Allocator>, MapTypeString> {};
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+    : ArraySerializeTraits<std::multimap<Key, Value, Compare, Allocator>, MapTypeString> {};
 
 // Text: the count, the bytes without a terminator, then alignment to 4 inside
 // the string's own field.

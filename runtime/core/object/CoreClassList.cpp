@@ -14,6 +14,7 @@
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/core/tags/TagManager.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/player/ResourceManager.h"
 #include "runtime/serialize/BuildSettings.h"
 
 namespace
@@ -35,7 +36,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, nullptr},
-    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, nullptr}, {"Texture3D", 117, nullptr},
+    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, nullptr},
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, nullptr},

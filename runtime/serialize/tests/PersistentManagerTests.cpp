@@ -91,11 +91,34 @@ TEST_F(PersistentManagerTest, PathRemapKeepsTheFirstMappingUntilRemoved)
     AddStoredEntry(file, 1, kClassTestAsset, 5);
     std::string real = WriteFixture("real.assets", file);
     m_Manager->SetPathRemap("virtual/name", real);
-    m_Manager->SetPathRemap("virtual/name", m_Folder / "missing");
-    EXPECT_NE(m_Manager->StreamForPath("virtual/name"), nullptr) << "the first mapping stays";
+    m_Manager->SetPathRemap("Virtual/NAME", m_Folder / "missing");
+    EXPECT_NE(m_Manager->StreamForPath("virtual/name"), nullptr) << "the first mapping stays, whatever its spelling";
     m_Manager->CloseStream("virtual/name");
-    m_Manager->SetPathRemap("virtual/name", "");
+    m_Manager->SetPathRemap("VIRTUAL/name", "");
     EXPECT_EQ(m_Manager->StreamForPath("virtual/name"), nullptr) << "without the mapping the relative path names nothing";
+}
+
+// The file's first spelling is what the manager resolves; the mapping and the
+// builtin-file rule must find it in any capitals, as the path keys do.
+TEST_F(PersistentManagerTest, PathRemapAndBuiltinNamesIgnoreTheSpellingOfTheFile)
+{
+    SerializedFileWriter file;
+    file.SetEngineVersion("3.5.7f6");
+    AddStoredEntry(file, 7, kClassTestAsset, 5);
+    std::string real = WriteFixture("qorta default resources", file);
+    m_Manager->SetPathRemap("library/qorta default resources", real);
+    int instanceID = m_Manager->InstanceIdFor("Library/qorta default resources", 7);
+    ASSERT_EQ(m_Manager->PathForIndex(0), "Library/qorta default resources");
+    std::string logged = LoggedDuring([&] {
+        AssetFileStream* stream = m_Manager->StreamForPath("LIBRARY/Qorta Default Resources");
+        ASSERT_NE(stream, nullptr);
+        EXPECT_NE(stream->GetFlags() & 0x1000000u, 0u);
+    });
+    EXPECT_EQ(logged, "") << "a builtin file skips the version check";
+    StoredTestObject* object = dynamic_cast<StoredTestObject*>(PPtrResolve(instanceID));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_Value, 5);
+    EXPECT_EQ(object->GetHideFlags(), 0xF);
 }
 
 TEST_F(PersistentManagerTest, BuiltinResourceFilesSkipTheVersionCheck)

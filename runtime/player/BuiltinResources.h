@@ -1,0 +1,62 @@
+// BuiltinResources: the table of the engine's own default assets (error and
+// internal shaders, primitive meshes, the default font, the GUI skin and its
+// textures, a few scripts) living in the default resource file, looked up by
+// class ID and file name. Not stored: it is filled once at initialisation.
+#pragma once
+
+#include "runtime/core/memory/StlAllocator.h"
+#include "runtime/core/object/ClassID.h"
+
+#include <vector>
+
+class Object;
+
+// The name the default resource file is known by; start-up maps it to the
+// file in the bundle's Data folder.
+extern const char kDefaultResourcesPath[];
+
+class BuiltinResources
+{
+public:
+    struct Entry
+    {
+        const char* fileName;
+        ClassID classID;
+        int localFileID;
+        int instanceID;
+    };
+    typedef std::vector<Entry, StlAllocator<Entry, kMemResource>> EntryList;
+
+    // Sets the resource file path, registers every row of the engine's table
+    // in its order (instance IDs are handed out in that order), then sorts the
+    // entries by file name and, for one name, by class ID.
+    void RegisterDefaultResources();
+    // The class ID comes from the registered class of that name; a class not
+    // built yet keeps the ID the table lists beside its name, so that its
+    // entry is still found (and reports that it could not be loaded).
+    void RegisterResource(int localFileID, const char* fileName, const char* className, ClassID listedClassID);
+
+    // The entry of exactly this name and class, or null (binary search).
+    const Entry* Find(ClassID classID, const char* fileName) const;
+    // The entry's object, loaded from the resource file when needed, when it
+    // is of the class or derives from it. No entry: null without a message;
+    // an entry whose object is missing or of another class: null with an error.
+    Object* Get(ClassID classID, const char* fileName) const;
+
+    const EngineString& GetResourcePath() const { return m_ResourcePath; }
+    const EntryList& GetEntries() const { return m_Entries; }
+
+private:
+    EngineString m_ResourcePath;
+    EntryList m_Entries;
+};
+
+// The table, empty until InitializeBuiltinResources; it exists from the
+// start-up hooks to the shut-down hooks.
+BuiltinResources& BuiltinResourcesInstance();
+// Fills the table once (later calls leave it as it is).
+void InitializeBuiltinResources();
+
+// The start-up and shut-down hooks of the table.
+void CreateBuiltinResourceTables();
+void DestroyBuiltinResourceTables();
