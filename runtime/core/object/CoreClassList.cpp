@@ -13,6 +13,7 @@
 #include "runtime/core/object/NamedObject.h"
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/core/tags/TagManager.h"
+#include "runtime/player/PlayerSettings.h"
 #include "runtime/serialize/BuildSettings.h"
 
 namespace
@@ -42,7 +43,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, nullptr}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
-    {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, nullptr}, {"PlayerSettings", 129, nullptr},
+    {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, nullptr}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
     {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
     {"MonoScript", 115, nullptr}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, nullptr},
