@@ -14,6 +14,7 @@
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/core/tags/TagManager.h"
 #include "runtime/player/PlayerSettings.h"
+#include "runtime/player/QualitySettings.h"
 #include "runtime/serialize/BuildSettings.h"
 
 namespace
@@ -29,7 +30,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
     {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, nullptr},
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
-    {"Skybox", 45, nullptr}, {"QualitySettings", 47, nullptr}, {"Shader", 48, nullptr},
+    {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, nullptr},
     {"TextAsset", 49, nullptr}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
