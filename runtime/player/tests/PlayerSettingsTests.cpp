@@ -403,17 +403,23 @@ TEST_F(PlayerSettingsTest, AutoRotationByOrientationIndex)
     };
     const Case cases[] = {{0, true, false}, {1, false, false}, {2, false, false}, {3, true, false},
                           {4, false, true},  {-1, false, true}};
+    // (message, file, line, mode) of each log entry.
+    static std::vector<std::string> entries;
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.index);
+        entries.clear();
         LogCapture log;
+        SetLogEntryHandler([](const char* text, int, const char* file, int line, int mode, int, int) {
+            entries.push_back(std::string(text) + "|" + file + "|" + std::to_string(line) + "|" + std::to_string(mode));
+        });
         EXPECT_EQ(m_Settings->GetAutoRotationAllowed(test.index), test.allowed);
         std::vector<CapturedConsoleLine> lines = log.Lines();
         ASSERT_EQ(lines.size(), test.error ? 1u : 0u);
         if (test.error)
         {
             EXPECT_EQ(lines[0].type, kConsoleError);
-            EXPECT_NE(lines[0].text.find("orientation out of range"), std::string::npos) << lines[0].text;
+            EXPECT_EQ(entries, std::vector<std::string>{"orientation out of range\n||199|1"});
         }
     }
 }
