@@ -1,22 +1,35 @@
 // User defaults file: one header line, then one line per entry holding its
 // kind, key and value separated by tabs, with "\\", tab, line feed and
-// carriage return escaped. Kinds other than strings are kept as read.
+// carriage return escaped. Kind 's' is a string; kind 'n' a number, its value
+// the type code followed by the number's text ("i42", "f2.5"). Kinds this
+// build does not know are kept as read.
 #include "platform/ios/DeviceUserDefaults.h"
 
 #include "platform/ios/DeviceContainer.h"
 
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unistd.h>
 
+const char* const DeviceNumber::kIntegerTypes = "cCiIsSlLqQ";
 const char* const DeviceUserDefaults::kFileName = "UserDefaults";
+const char* const DeviceUserDefaults::kLanguagesKey = "AppleLanguages";
 
 namespace
 {
     const char kHeader[] = "QortaUserDefaults 1";
     const char kStringKind = 's';
+    const char kNumberKind = 'n';
+    const char kUnsignedIntegerTypes[] = "CISLQ";
+    const char kDefaultLanguage[] = "en";
 
     struct Entry
     {
@@ -27,6 +40,8 @@ namespace
     std::mutex s_Mutex;
     std::map<std::string, Entry> s_Entries;
     std::string s_LoadedPath;
+    bool s_Changed = false;
+    std::vector<std::string> s_Languages; // empty: from the locale
 
     void AppendEscaped(std::string& out, const std::string& text)
     {
@@ -78,6 +93,7 @@ namespace
     {
         s_Entries.clear();
         s_LoadedPath = path;
+        s_Changed = false;
         std::string contents;
         if (!ReadFile(path, contents))
             return;
@@ -136,7 +152,7 @@ namespace
         return ok;
     }
 
-    bool Save()
+    bool Write()
     {
         std::string data = kHeader;
         data += '\n';
@@ -165,6 +181,154 @@ namespace
         // The rename is only durable once the folder's entry is on disk.
         return SyncFolderOf(s_LoadedPath);
     }
+
+    std::string NumberText(const DeviceNumber& number)
+    {
+        char text[64];
+        if (number.objCType == 'f')
+            snprintf(text, sizeof(text), "f%.9g", number.real);
+        else if (number.objCType == 'd')
+            snprintf(text, sizeof(text), "d%.17g", number.real);
+        else if (strchr(kUnsignedIntegerTypes, number.objCType))
+            snprintf(text, sizeof(text), "%c%" PRIu64, number.objCType, (uint64_t)number.integer);
+        else
+            snprintf(text, sizeof(text), "%c%" PRId64, number.objCType, number.integer);
+        return text;
+    }
+
+    // False for text that is no number of a known type (a damaged or foreign
+    // entry reads as no number at all).
+    bool ParseNumber(const std::string& text, DeviceNumber& number)
+    {
+        if (text.size() < 2 || text[0] == '\0')
+            return false;
+        char type = text[0];
+        const char* digits = text.c_str() + 1;
+        char* end = nullptr;
+        errno = 0;
+        if (type == 'f' || type == 'd')
+            number = type == 'f' ? DeviceNumber::Float(strtof(digits, &end)) : DeviceNumber::Double(strtod(digits, &end));
+        else if (strchr(kUnsignedIntegerTypes, type))
+            number = DeviceNumber::Integer(type, (int64_t)strtoull(digits, &end, 10));
+        else if (strchr(DeviceNumber::kIntegerTypes, type))
+            number = DeviceNumber::Integer(type, strtoll(digits, &end, 10));
+        else
+            return false;
+        return errno == 0 && end != digits && *end == '\0';
+    }
+
+    // "en_US.UTF-8@euro" → "en-US", the form the device lists; "C" and
+    // "POSIX" name no language.
+    std::string LanguageFromLocale(std::string locale)
+    {
+        locale = locale.substr(0, locale.find_first_of(".@"));
+        if (locale == "C" || locale == "POSIX")
+            return std::string();
+        for (char& c : locale)
+        {
+            if (c == '_')
+                c = '-';
+        }
+        return locale;
+    }
+
+    std::vector<std::string> LocaleLanguages()
+    {
+        std::vector<std::string> languages;
+        const char* list = getenv("LANGUAGE");
+        if (list && *list)
+        {
+            std::string text = list;
+            for (size_t start = 0; start <= text.size();)
+            {
+                size_t end = text.find(':', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                std::string language = LanguageFromLocale(text.substr(start, end - start));
+                if (!language.empty())
+                    languages.push_back(language);
+                start = end + 1;
+            }
+        }
+        if (languages.empty())
+        {
+            for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
+            {
+                const char* locale = getenv(variable);
+                if (!locale || !*locale)
+                    continue;
+                std::string language = LanguageFromLocale(locale);
+                if (!language.empty())
+                    languages.push_back(language);
+                break;
+            }
+        }
+        if (languages.empty())
+            languages.push_back(kDefaultLanguage);
+        return languages;
+    }
+
+    const Entry* FindInApplicationDomain(const std::string& key)
+    {
+        LoadIfNeeded();
+        auto found = s_Entries.find(key);
+        return found == s_Entries.end() ? nullptr : &found->second;
+    }
+}
+
+DeviceNumber DeviceNumber::Integer(char objCType, int64_t value)
+{
+    DeviceNumber number;
+    number.objCType = objCType;
+    number.integer = value;
+    return number;
+}
+
+DeviceNumber DeviceNumber::Bool(bool value)
+{
+    return Integer('c', value ? 1 : 0);
+}
+
+DeviceNumber DeviceNumber::Float(float value)
+{
+    DeviceNumber number;
+    number.objCType = 'f';
+    number.real = value;
+    return number;
+}
+
+DeviceNumber DeviceNumber::Double(double value)
+{
+    DeviceNumber number;
+    number.objCType = 'd';
+    number.real = value;
+    return number;
+}
+
+bool DeviceNumber::IsInteger() const
+{
+    return objCType != '\0' && strchr(kIntegerTypes, objCType) != nullptr;
+}
+
+int DeviceNumber::IntValue() const
+{
+    if (IsInteger())
+        return (int)integer; // the low 32 bits, as intValue keeps them
+    // Out-of-range reals saturate instead of being undefined.
+    if (std::isnan(real))
+        return 0;
+    if (real >= 2147483647.0)
+        return INT32_MAX;
+    if (real <= -2147483648.0)
+        return INT32_MIN;
+    return (int)real;
+}
+
+float DeviceNumber::FloatValue() const
+{
+    if (!IsInteger())
+        return (float)real;
+    return strchr(kUnsignedIntegerTypes, objCType) ? (float)(uint64_t)integer : (float)integer;
 }
 
 std::string DeviceUserDefaults::FilePath()
@@ -175,18 +339,82 @@ std::string DeviceUserDefaults::FilePath()
 bool DeviceUserDefaults::GetString(const std::string& key, std::string& value)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    LoadIfNeeded();
-    auto found = s_Entries.find(key);
-    if (found == s_Entries.end() || found->second.kind != kStringKind)
+    const Entry* entry = FindInApplicationDomain(key);
+    // The global domain holds no strings.
+    if (!entry || entry->kind != kStringKind)
         return false;
-    value = found->second.value;
+    value = entry->value;
     return true;
 }
 
-bool DeviceUserDefaults::SetString(const std::string& key, const std::string& value)
+bool DeviceUserDefaults::GetNumber(const std::string& key, DeviceNumber& number)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    const Entry* entry = FindInApplicationDomain(key);
+    return entry && entry->kind == kNumberKind && ParseNumber(entry->value, number);
+}
+
+bool DeviceUserDefaults::HasValue(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return FindInApplicationDomain(key) || key == kLanguagesKey;
+}
+
+void DeviceUserDefaults::SetString(const std::string& key, const std::string& value)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     LoadIfNeeded();
     s_Entries[key] = Entry{ kStringKind, value };
-    return Save();
+    s_Changed = true;
+}
+
+void DeviceUserDefaults::SetNumber(const std::string& key, const DeviceNumber& number)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    LoadIfNeeded();
+    s_Entries[key] = Entry{ kNumberKind, NumberText(number) };
+    s_Changed = true;
+}
+
+void DeviceUserDefaults::Remove(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    LoadIfNeeded();
+    if (s_Entries.erase(key) > 0)
+        s_Changed = true;
+}
+
+std::vector<std::string> DeviceUserDefaults::Keys()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    LoadIfNeeded();
+    std::set<std::string> keys;
+    for (const auto& entry : s_Entries)
+        keys.insert(entry.first);
+    keys.insert(kLanguagesKey);
+    return std::vector<std::string>(keys.begin(), keys.end());
+}
+
+bool DeviceUserDefaults::Synchronize()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    LoadIfNeeded();
+    if (!s_Changed)
+        return true;
+    if (!Write())
+        return false;
+    s_Changed = false;
+    return true;
+}
+
+std::vector<std::string> DeviceUserDefaults::Languages()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_Languages.empty() ? LocaleLanguages() : s_Languages;
+}
+
+void DeviceUserDefaults::SetLanguages(const std::vector<std::string>& languages)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_Languages = languages;
 }

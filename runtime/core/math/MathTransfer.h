@@ -62,11 +62,25 @@ inline void TransferFloats(TransferFunction& transfer, float* values, const char
 
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16 && sizeof(Quaternionf) == 16,
               "vectors are their packed floats");
-QORTA_VECTOR_SERIALIZE_TRAITS(Vector2f, "Vector2f", "x", "y")
 QORTA_VECTOR_SERIALIZE_TRAITS(Vector3f, "Vector3f", "x", "y", "z")
 QORTA_VECTOR_SERIALIZE_TRAITS(Vector4f, "Vector4f", "x", "y", "z", "w")
 QORTA_VECTOR_SERIALIZE_TRAITS(Quaternionf, "Quaternionf", "x", "y", "z", "w")
 #undef QORTA_VECTOR_SERIALIZE_TRAITS
+
+// Named member by member: read through a pointer to x, the second float lies
+// outside the member that the compiler sees written, and it says so.
+template<>
+struct SerializeTraits<Vector2f> : ValueTypeSerializeTraits<Vector2f, sizeof(Vector2f)>
+{
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    {
+        AddValueNodeMeta(transfer, kVectorNodeMeta);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+    }
+};
 
 // A float colour: four float channels, each with meta flag 0x1.
 template<>
