@@ -21,5 +21,3 @@ const char* MemoryLabelName(MemoryLabel label)
         return kMemoryLabelNames[label];
     return "Custom";
 }
-
-void InitializeMemoryLabelConstants() {}

@@ -32,6 +32,6 @@ static_assert(kMemTempAlloc == 78 && kMemBaseObject == 39 && kMemWinRTTLS == 85,
 // above the built-in range print as "Custom".
 const char* MemoryLabelName(MemoryLabel label);
 
-// Runs before the allocator router is first built. The labels are compile-time
-// constants here, so there is nothing left to set up at run time.
+// Runs before the allocator router is first built: fills the player's table of
+// label constants (runtime/player/MemoryLabelConstants.h). It allocates nothing.
 void InitializeMemoryLabelConstants();

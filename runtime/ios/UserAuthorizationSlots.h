@@ -1,0 +1,14 @@
+// What the engine needs of the user-authorization requests before they are
+// built: finishing the pending request once its last answer came in. Filled
+// by the authorization code; skipped while empty.
+#pragma once
+
+struct UserAuthorizationSlots
+{
+    // Completes the pending request (the scripts see its result).
+    void (*finishUserAuthorization)();
+};
+
+// Null empties every slot.
+void SetUserAuthorizationSlots(const UserAuthorizationSlots* slots);
+const UserAuthorizationSlots& GetUserAuthorizationSlots();

@@ -1,0 +1,140 @@
+#include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/core/threads/Mutex.h"
+#include "runtime/scripting/MonoBehaviourSlots.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <map>
+
+namespace
+{
+struct Receiver
+{
+    std::set<std::string> methods;
+    std::function<void()> onCall;
+};
+
+std::map<int, Receiver>& Receivers()
+{
+    static std::map<int, Receiver> receivers;
+    return receivers;
+}
+
+bool CallRecordingReceiver(Qorta::Component& component, const char* methodName, MonoObject* argument)
+{
+    auto found = Receivers().find(component.GetInstanceID());
+    if (found == Receivers().end() || found->second.methods.count(methodName) == 0)
+        return false;
+    Qorta::GameObject* gameObject = component.GetGameObjectPtr();
+    const EngineString text = ScriptStringToUTF8String(reinterpret_cast<MonoString*>(argument));
+    ScriptReceiverTest::Calls().push_back(std::string(gameObject->GetObjectName()) + "." + methodName + "(" +
+                                          std::string(text.data(), text.size()) + ")");
+    // A copy: the call may destroy the component, and its entry with it.
+    std::function<void()> onCall = found->second.onCall;
+    if (onCall)
+        onCall();
+    return true;
+}
+
+const MonoBehaviourSlots kRecordingSlots = {CallRecordingReceiver};
+
+Mutex gConsoleMutex;
+std::string gConsoleText;
+std::function<void(const std::string&)> gOnPrint;
+
+int RecordConsole(int, const char* format, va_list arguments)
+{
+    char line[1024];
+    vsnprintf(line, sizeof(line), format, arguments);
+    std::function<void(const std::string&)> onPrint;
+    {
+        Mutex::AutoLock lock(gConsoleMutex);
+        gConsoleText += line;
+        onPrint = gOnPrint;
+    }
+    if (onPrint)
+        onPrint(line);
+    return 0;
+}
+} // namespace
+
+std::string DeliveryFixtureDataFolder() { return std::string(QORTA_IOS_FIXTURES) + "/Data"; }
+
+bool StartScriptingRuntimeForDeliveryTests()
+{
+    static const bool started = [] {
+        const EngineString managed = (DeliveryFixtureDataFolder() + "/Managed").c_str();
+        return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
+    }();
+    EXPECT_TRUE(started) << "the runtime did not start over " << DeliveryFixtureDataFolder();
+    return started;
+}
+
+void ScriptReceiverTest::SetUp()
+{
+    SceneTest::SetUp();
+    ASSERT_TRUE(StartScriptingRuntimeForDeliveryTests());
+    Receivers().clear();
+    Calls().clear();
+    SetMonoBehaviourSlots(&kRecordingSlots);
+}
+
+void ScriptReceiverTest::TearDown()
+{
+    SetMonoBehaviourSlots(nullptr);
+    Receivers().clear();
+    SceneTest::TearDown();
+}
+
+TestPlain* ScriptReceiverTest::Receive(Qorta::GameObject* gameObject, std::set<std::string> methods,
+                                       std::function<void()> onCall)
+{
+    // Two recording classes, one derived from the other: a plain component is
+    // single per game object, and added base first the derived one still fits.
+    const ClassID classID = gameObject->CountComponentsDerivedFrom(kClassTestPlain) == 0 ? kClassTestPlain : kClassTestListener;
+    EngineString error;
+    TestPlain* component = static_cast<TestPlain*>(AddComponentByClassID(*gameObject, classID, nullptr, &error));
+    EXPECT_NE(component, nullptr) << error.c_str();
+    if (component == nullptr)
+        return nullptr;
+    Receivers()[component->GetInstanceID()] = Receiver{std::move(methods), std::move(onCall)};
+    return component;
+}
+
+std::vector<std::string>& ScriptReceiverTest::Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+ConsoleLineRecorder::ConsoleLineRecorder()
+{
+    {
+        Mutex::AutoLock lock(gConsoleMutex);
+        gConsoleText.clear();
+    }
+    SetConsolePrintHook(RecordConsole);
+}
+
+ConsoleLineRecorder::~ConsoleLineRecorder()
+{
+    SetConsolePrintHook(nullptr);
+    SetOnPrint(nullptr);
+}
+
+std::string ConsoleLineRecorder::Text() const
+{
+    Mutex::AutoLock lock(gConsoleMutex);
+    return gConsoleText;
+}
+
+void ConsoleLineRecorder::SetOnPrint(std::function<void(const std::string&)> onPrint)
+{
+    Mutex::AutoLock lock(gConsoleMutex);
+    gOnPrint = std::move(onPrint);
+}
