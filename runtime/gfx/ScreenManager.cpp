@@ -3,6 +3,7 @@
 #include "runtime/gfx/ScreenManager.h"
 
 #include "runtime/gfx/ViewControllerSlots.h"
+#include "runtime/player/SettingsSlots.h"
 
 namespace
 {
@@ -104,11 +105,38 @@ void ScreenManager::ApplyDefaultOrientationSetting(int index)
         RequestOrientation(kDefaultOrientations[index]);
 }
 
+namespace
+{
+ScreenModeRequest PendingScreenRequest()
+{
+    const ScreenManager& manager = *gScreenManager;
+    return {manager.GetRequestedWidth(), manager.GetRequestedHeight(), manager.GetRequestedFullscreen(),
+            manager.GetRequestedRefreshRate()};
+}
+
+ScreenModeRequest CurrentScreenMode()
+{
+    const ScreenManager& manager = *gScreenManager;
+    return {manager.GetWidth(), manager.GetHeight(), manager.IsFullScreen() ? 1 : 0,
+            manager.GetCurrentResolution().refreshRate};
+}
+
+void RequestScreenResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    gScreenManager->RequestResolution(width, height, fullScreen, refreshRate);
+}
+} // namespace
+
+// The settings reach the screen only while a manager exists.
 void AdoptScreenManager(ScreenManager* manager)
 {
     if (gScreenManager != manager)
         QORTA_DELETE(gScreenManager, kMemManager);
     gScreenManager = manager;
+    if (manager != nullptr)
+        GetScreenManagerSlots() = {PendingScreenRequest, CurrentScreenMode, RequestScreenResolution};
+    else
+        GetScreenManagerSlots() = {};
 }
 
 void DestroyScreenManager() { AdoptScreenManager(nullptr); }

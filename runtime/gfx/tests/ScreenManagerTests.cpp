@@ -4,6 +4,8 @@
 // requests, the cursor flags and the process-wide instance.
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/ViewControllerSlots.h"
+#include "runtime/player/QualitySettings.h"
+#include "runtime/player/SettingsSlots.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -303,4 +305,21 @@ TEST_F(ScreenManagerTest, TheInstanceLivesFromCreationToDestruction)
     ScreenManager& base = CreateScreenManager();
     EXPECT_EQ(ScreenManagerPointer(), &base);
     DestroyScreenManager();
+}
+
+TEST_F(ScreenManagerTest, TheQualitySettingsReRequestTheScreenThroughALiveManager)
+{
+    ReapplyScreenResolution(); // no manager: nothing to reach
+
+    RecordingScreenManager& manager = CreateScreenManager<RecordingScreenManager>();
+    manager.SetState(1024, 768, true);
+    manager.RequestResolution(640, -1, false, -1);
+    ReapplyScreenResolution();
+    manager.ApplyPendingRequests();
+    ASSERT_FALSE(manager.calls.empty());
+    EXPECT_EQ(manager.calls.back(), "resolution 640x768 full=0 rate=" +
+                                        std::to_string(manager.GetCurrentResolution().refreshRate));
+
+    DestroyScreenManager();
+    EXPECT_EQ(GetScreenManagerSlots().RequestResolution, nullptr) << "the slots empty with the manager";
 }
