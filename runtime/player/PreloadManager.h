@@ -51,6 +51,8 @@ public:
     static double IntegrationBudgetSeconds(int priority);
 
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // The operation whose main-thread finish is due, or null.
+    PreloadManagerOperation* WaitingOperation() const { return m_Waiting.load(std::memory_order_seq_cst); }
 
 private:
     static int ThreadEntry(void* userData);
