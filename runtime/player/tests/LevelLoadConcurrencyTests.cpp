@@ -1,9 +1,13 @@
-// Scene loads through the loading thread: the shared-assets preload list, the
-// level's objects held back until activation, and the three integrations.
+// Loads through the loading thread: the shared-assets preload list, the
+// level's objects held back until activation, the three integrations, resource
+// loads and the unused-asset unload.
 #include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/threads/ThreadID.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/player/UnloadUnusedAssetsOperation.h"
+#include "runtime/player/UnloadUnusedAssetsSlots.h"
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"
@@ -195,5 +199,26 @@ TEST_F(LevelLoadConcurrency, ResourceLoadsReadTheirSetInAscendingOrderOrAreBornF
     EXPECT_EQ(operation->QueryProgress(), 1.0f);
     for (int instanceID : wanted)
         EXPECT_NE(Object::InstanceIDToObjectNoLock(instanceID), nullptr);
+    operation->DropReference();
+}
+
+TEST_F(LevelLoadConcurrency, TheUnusedAssetUnloadRunsOnTheMainThreadFollowingManagedReferences)
+{
+    static std::vector<std::string> unloads;
+    unloads.clear();
+    GetUnloadUnusedAssetsSlots().UnloadUnusedAssets = [](bool followManagedReferences) {
+        unloads.push_back(std::string(CurrentThreadIsMainThread() ? "main" : "other") +
+                          (followManagedReferences ? " following" : " not following"));
+    };
+    UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Create();
+    for (int frame = 0; frame < 5000 && !operation->QueryIsDone(); ++frame)
+    {
+        PreloadManagerInstance().PlayerLoopStep();
+        Thread::SleepSeconds(0.001);
+    }
+    EXPECT_TRUE(operation->QueryIsDone());
+    EXPECT_EQ(operation->QueryProgress(), 1.0f);
+    EXPECT_EQ(unloads, std::vector<std::string>{"main following"});
+    GetUnloadUnusedAssetsSlots() = {};
     operation->DropReference();
 }
