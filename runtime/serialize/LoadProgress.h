@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 
 struct LoadProgress
 {
@@ -14,8 +15,10 @@ struct LoadProgress
     void Step()
     {
         doneCount = std::min(doneCount + 1.0f, totalCount);
+        // The value is read by another thread while the load runs.
         if (progressValue != nullptr)
-            *progressValue = totalCount == 0.0f ? 1.0f : doneCount * weight / totalCount;
+            std::atomic_ref<float>(*progressValue)
+                .store(totalCount == 0.0f ? 1.0f : doneCount * weight / totalCount, std::memory_order_relaxed);
     }
 };
 

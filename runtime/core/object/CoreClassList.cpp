@@ -17,6 +17,7 @@
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/player/QualitySettings.h"
+#include "runtime/player/PreloadData.h"
 #include "runtime/serialize/BuildSettings.h"
 
 namespace
@@ -41,7 +42,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, nullptr},
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
-    {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, nullptr},
+    {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
     {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},

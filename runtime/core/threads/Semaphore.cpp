@@ -25,21 +25,32 @@ void Semaphore::Create()
     m_Created = true;
 }
 
-void Semaphore::Destroy()
+bool Semaphore::Destroy()
 {
     if (!m_Created)
-        return;
-    if (sem_destroy(&m_Semaphore) != 0)
-        ReportSemaphoreFailure("close", errno);
+        return true;
     m_Created = false;
+    if (sem_destroy(&m_Semaphore) != 0)
+    {
+        ReportSemaphoreFailure("close", errno);
+        return false;
+    }
+    return true;
 }
 
-void Semaphore::Signal()
+bool Semaphore::Signal()
 {
     if (!m_Created)
+    {
         ReportSemaphoreFailure("post to", EINVAL);
-    else if (sem_post(&m_Semaphore) != 0)
+        return false;
+    }
+    if (sem_post(&m_Semaphore) != 0)
+    {
         ReportSemaphoreFailure("post to", errno);
+        return false;
+    }
+    return true;
 }
 
 bool Semaphore::WaitForSignal()

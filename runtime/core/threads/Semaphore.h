@@ -14,8 +14,10 @@ public:
     Semaphore& operator=(const Semaphore&) = delete;
 
     void Create();
-    void Destroy();
-    void Signal();
+    // False (after logging) when the system refused; callers that cannot go
+    // on without the semaphore check it.
+    bool Destroy();
+    bool Signal();
     // Waits until signalled; a signal handler running meanwhile does not end
     // the wait. Returns false (after logging) only when the wait failed.
     bool WaitForSignal();

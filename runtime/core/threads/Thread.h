@@ -22,6 +22,8 @@ public:
     void Start(EntryFunction entry, void* userData, int stackSize = 0, int processor = -1);
     void Join(int signalQuit = 1);
     void ChangePriority(int priority);
+    // Asks the running entry function to return; it polls IsQuitSignaled.
+    void SignalQuit() { m_QuitRequested.store(true, std::memory_order_release); }
 
     bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
     bool IsQuitSignaled() const { return m_QuitRequested.load(std::memory_order_acquire); }

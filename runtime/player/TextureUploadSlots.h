@@ -1,0 +1,10 @@
+// The graphics device layer's upload of textures whose images the loading
+// thread read. Empty until the device layer fills it; an empty slot is skipped.
+#pragma once
+
+struct TextureUploadSlots
+{
+    void (*UploadTexturesReadOnLoadingThread)();
+};
+
+TextureUploadSlots& GetTextureUploadSlots();

@@ -1,0 +1,19 @@
+#include "runtime/player/UnloadUnusedAssetsOperation.h"
+
+#include "runtime/player/PreloadManager.h"
+#include "runtime/player/UnloadUnusedAssetsSlots.h"
+
+UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::Create()
+{
+    UnloadUnusedAssetsOperation* operation = new UnloadUnusedAssetsOperation();
+    PreloadManagerInstance().Enqueue(operation);
+    return operation;
+}
+
+void UnloadUnusedAssetsOperation::FinishOnMainThread()
+{
+    // Managed references count: the scripts asked while their objects live.
+    if (void (*unload)(bool) = GetUnloadUnusedAssetsSlots().UnloadUnusedAssets)
+        unload(true);
+    MarkDone(1.0f);
+}
