@@ -104,11 +104,17 @@ TEST_F(LightmapMerge, AppendsShiftsAndDestroysTheLoadedSettings)
             EXPECT_EQ(gLightmapIndices[renderers[i]], test.shiftedIndices[i]) << "renderer " << i;
         EXPECT_EQ(gAppends, test.appends);
         if (test.warning != nullptr)
+        {
             EXPECT_NE(output.find(test.warning), std::string::npos) << output;
+        }
         else
+        {
             EXPECT_EQ(output.find("lightmaps mode"), std::string::npos) << output;
+        }
         if (loadedID != 0)
+        {
             EXPECT_EQ(Object::InstanceIDToObjectNoLock(loadedID), nullptr) << "the loaded settings are destroyed";
+        }
         EXPECT_EQ(GlobalManagerAt(kLightmapSettingsSlot), current) << "the current settings stay";
 
         queues.ClearAll();
