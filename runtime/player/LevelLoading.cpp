@@ -18,7 +18,7 @@
 #include "runtime/player/LightmapSettingsSlots.h"
 #include "runtime/player/MonoBehaviourSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
-#include "runtime/player/QualitySettingsSlots.h"
+#include "runtime/player/QualitySettings.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -82,8 +82,8 @@ void IntegrateFirstLevel(LoadedObjectQueues& queues)
         physics->AwakeAfterLoad(kDefaultAwakeFromLoad);
     if (DelayedCallManager* delayedCalls = DelayedCallManagerInstance())
         delayedCalls->Update(kDelayedCallFirstLevelMode);
-    if (void (*applyQuality)() = GetQualitySettingsSlots().ApplyCurrentQualityLevel)
-        applyQuality();
+    if (QualitySettings* quality = QualitySettingsPointer())
+        quality->ApplySettings(-1, false);
 }
 
 void IntegrateAdditiveLevel(const char* levelPath, LoadedObjectQueues& queues)

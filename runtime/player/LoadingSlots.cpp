@@ -4,7 +4,6 @@
 #include "runtime/player/LightmapSettingsSlots.h"
 #include "runtime/player/MonoBehaviourSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
-#include "runtime/player/QualitySettingsSlots.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/player/SubstanceSystemSlots.h"
 #include "runtime/player/TextureUploadSlots.h"
@@ -37,12 +36,6 @@ UnloadUnusedAssetsSlots& GetUnloadUnusedAssetsSlots()
 PlayerStartupSlots& GetPlayerStartupSlots()
 {
     static PlayerStartupSlots slots{};
-    return slots;
-}
-
-QualitySettingsSlots& GetQualitySettingsSlots()
-{
-    static QualitySettingsSlots slots{};
     return slots;
 }
 
