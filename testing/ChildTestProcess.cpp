@@ -24,6 +24,9 @@ ChildTestResult RunTestInChildProcess(const std::string& testName,
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry)
     {
+        // The parent's run settings (sharding, output file, repeats) are not the child's.
+        if (strncmp(*entry, "GTEST_", 6) == 0)
+            continue;
         bool replaced = false;
         for (const auto& [name, value] : environment)
             replaced = replaced || (strncmp(*entry, name.c_str(), name.size()) == 0 && (*entry)[name.size()] == '=');

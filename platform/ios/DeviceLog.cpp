@@ -1,0 +1,23 @@
+// System log lines, written whole so that lines of several threads never mix.
+#include "platform/ios/DeviceLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+void DeviceLog(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line(length > 0 ? (size_t)length : 0, '\0');
+    if (length > 0)
+        vsnprintf(line.data(), line.size() + 1, format, arguments);
+    va_end(arguments);
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+}
