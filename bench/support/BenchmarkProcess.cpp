@@ -1,16 +1,12 @@
 #include "bench/support/BenchmarkProcess.h"
 
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/threads/ThreadID.h"
-#include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/core/utility/RuntimeStartup.h"
 
 #include <benchmark/benchmark.h>
 
 int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)())
 {
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    RunStartupHooks();
+    RuntimeStartupOnce();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -18,7 +14,6 @@ int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)())
     if (afterRun != nullptr)
         afterRun();
 
-    RunShutdownHooks();
-    ShutdownDetachAllocatorRouter();
+    RuntimeShutdownAtExit();
     return 0;
 }
