@@ -13,6 +13,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/threads.h>
 
 #include <cstdlib>
@@ -134,6 +135,12 @@ void CleanupScriptingRuntime()
     gRuntimeRunning = false;
     QORTA_DELETE(gAssemblyDirectories, kMemString);
     gAssemblyDirectories = nullptr;
+}
+
+void CollectAllManagedGarbage()
+{
+    if (gRuntimeRunning)
+        mono_gc_collect(mono_gc_max_generation());
 }
 
 bool PlatformAssemblyCallback(const char* assemblyFileName)

@@ -14,6 +14,8 @@ typedef std::vector<EngineString, StlAllocator<EngineString, kMemString>> Script
 bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const EngineString& configDirectory);
 void CleanupScriptingRuntime();
 bool IsScriptingRuntimeRunning();
+// A full collection of the managed heap; nothing while the runtime is not running.
+void CollectAllManagedGarbage();
 
 // The directories given at start-up; null before and after the runtime runs.
 const ScriptingDirectoryList* ScriptingAssemblyDirectories();

@@ -1,0 +1,11 @@
+// The hardware-statistics report: started with graphics, its pending request
+// released at quit. Filled by its owner; empty slots are skipped.
+#pragma once
+
+struct HardwareStatsSlots
+{
+    void (*StartReport)();
+    void (*ReleaseReport)();
+};
+
+HardwareStatsSlots& GetHardwareStatsSlots();

@@ -1,0 +1,235 @@
+// The loaded level: its index and name, the keep list of objects that survive
+// a scene change, the replacement of the current scene when a new one is
+// activated, and the file names of a level.
+#include "runtime/player/PlayerStartup.h"
+
+#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/managers/GameManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/memory/DynamicArray.h"
+#include "runtime/core/modules/EngineEventHooks.h"
+#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/time/TimeManager.h"
+#include "runtime/core/utility/PathUtility.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/TempRenderTexturePoolSlots.h"
+#include "runtime/ios/KeyboardSlots.h"
+#include "runtime/player/AudioStartupSlots.h"
+#include "runtime/player/GUISlots.h"
+#include "runtime/player/GameObjectUtility.h"
+#include "runtime/player/LevelLoading.h"
+#include "runtime/player/ParticleSlots.h"
+#include "runtime/player/PreloadManager.h"
+#include "runtime/player/QualitySettings.h"
+#include "runtime/player/RendererUpdateSlots.h"
+#include "runtime/player/UnloadUnusedAssetsSlots.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+#include "runtime/serialize/BuildSettings.h"
+#include "runtime/serialize/IDCollectorFunctor.h"
+#include "runtime/serialize/PersistentManager.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+const char kBundleLevelPrefix[] = "BuildPlayer-";
+const char kBundleSharedAssetsSuffix[] = ".sharedAssets";
+const char kSharedAssetsFormat[] = "sharedassets%d.assets";
+const char kLevelNotInBuildFormat[] =
+    "Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
+    "To add a level to the build settings use the menu File->Build Settings...";
+const int kDelayedCallLevelLoadedMode = 16;
+const int kPhysicsAwakeMode = 0;
+const int kReleaseUnusedAge = 0;
+
+struct LoadedLevelState
+{
+    int index = -1;
+    DynamicArray<int> keepList{kMemFile};
+    bool isBundleScene = false;
+    EngineString loadedName;
+    EngineString pendingBundleName;
+};
+
+LoadedLevelState& LevelState()
+{
+    static LoadedLevelState state;
+    return state;
+}
+
+// The keep-on-load bit lies in the hide-flags field of the object's flags.
+void SetKeepOnLoad(Object& object, bool keep)
+{
+    const int keepHideFlag = (int)(kKeepOnLoadFlag >> Object::kHideFlagsShift);
+    int hideFlags = object.GetHideFlags();
+    object.ApplyHideFlags(keep ? hideFlags | keepHideFlag : hideFlags & ~keepHideFlag);
+}
+
+template<class Function, class... Arguments>
+void CallSlot(Function function, Arguments... arguments)
+{
+    if (function != nullptr)
+        function(arguments...);
+}
+
+// Prunes the destroyed entries and marks every live kept object and what it
+// references; returns the objects whose bit this load set.
+std::vector<int> MarkKeptObjects()
+{
+    DynamicArray<int>& keepList = LevelState().keepList;
+    InstanceIDSet collected;
+    for (size_t i = 0; i < keepList.size();)
+    {
+        Object* object = PPtrResolve(keepList[i]);
+        if (object == nullptr)
+        {
+            keepList[i] = keepList.back();
+            keepList.pop_back();
+            continue;
+        }
+        CollectReferencedObjects(*object, collected);
+        ++i;
+    }
+    std::vector<int> marked;
+    for (int instanceID : collected)
+    {
+        Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+        if (object != nullptr && (object->GetFlags() & kKeepOnLoadFlag) == 0)
+        {
+            marked.push_back(instanceID);
+            SetKeepOnLoad(*object, true);
+        }
+    }
+    return marked;
+}
+} // namespace
+
+void ResetLoadedLevelState(int levelIndex)
+{
+    LoadedLevelState& state = LevelState();
+    state.index = levelIndex;
+    state.keepList.clear();
+    state.isBundleScene = false;
+    state.loadedName.clear();
+    state.pendingBundleName.clear();
+}
+
+void KeepObjectOnLoad(Object& object) { LevelState().keepList.push_back(object.GetInstanceID()); }
+
+int GetLoadedLevelIndex() { return LevelState().index; }
+
+EngineString GetLoadedLevelName()
+{
+    const LoadedLevelState& state = LevelState();
+    if (state.index >= 0)
+    {
+        BuildSettings* build = BuildSettingsInstance();
+        return build != nullptr ? build->LevelName(state.index) : EngineString();
+    }
+    return state.isBundleScene ? state.loadedName : EngineString();
+}
+
+int GetLevelCount()
+{
+    BuildSettings* build = BuildSettingsInstance();
+    return build != nullptr ? (int)build->GetLevels().size() : 0;
+}
+
+bool IsLoadingLevel() { return PreloadManagerInstance().IsBusy(); }
+
+void ReplaceLevel(int levelIndex, const char* levelPath, LoadedObjectQueues& queues)
+{
+    CallSlot(GetKeyboardSlots().HideOnScreenKeyboard);
+    std::vector<int> marked = MarkKeptObjects();
+
+    CallSlot(GetAudioStartupSlots().LevelUnload);
+    DestroyPreviousSceneObjects();
+    for (int instanceID : marked)
+        if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
+            SetKeepOnLoad(*object, false);
+
+    LoadedLevelState& state = LevelState();
+    state.index = levelIndex;
+    if (levelIndex < 0)
+    {
+        state.isBundleScene = true;
+        state.loadedName = state.pendingBundleName;
+        state.pendingBundleName.clear();
+    }
+    else
+        state.isBundleScene = false;
+
+    IntegrateReplacementLevel(levelPath, queues);
+
+    MessageData data;
+    data.SetInt(levelIndex);
+    SendMessageToEveryActiveGameObject(kLevelWasLoaded, data);
+    EventHookList::Invoke(EngineEventHooksInstance().lists[kHookLevelLoaded]);
+    if (TimeManager* time = TimeManagerInstance())
+        time->DidLoadLevel();
+}
+
+void AfterReplacementLevelLoaded()
+{
+    CallSlot(GetUnloadUnusedAssetsSlots().UnloadUnusedAssets, true);
+    CallSlot(GetGUISlots().ClearCachedTextMeshes);
+    CallSlot(GetTempRenderTexturePoolSlots().ReleaseOld, kReleaseUnusedAge);
+    if (HasCurrentGfxDevice())
+        CurrentGfxDevice().InvalidateState();
+    CollectAllManagedGarbage();
+    ParticleSlots& particles = GetParticleSlots();
+    CallSlot(particles.ParticleSystemUpdateAll);
+    CallSlot(particles.ParticleSystemFinishUpdateAll);
+    CallSlot(particles.ParticleEmitterUpdateAll);
+    CallSlot(particles.ParticleSystemWaitForUpdateJobs);
+    CallSlot(GetRendererUpdateSlots().ProcessUpdateList);
+    if (GameManager* physics = GlobalManagerAt(kPhysicsManagerSlot))
+        physics->AwakeAfterLoad(kPhysicsAwakeMode);
+    if (DelayedCallManager* delayedCalls = DelayedCallManagerInstance())
+        delayedCalls->Update(kDelayedCallLevelLoadedMode);
+    if (QualitySettings* quality = QualitySettingsPointer())
+        quality->ApplySettings(-1, false);
+}
+
+bool HasBundleLevel(const EngineString& levelName)
+{
+    PersistentManager* persistent = PersistentManagerPointer();
+    return persistent != nullptr && persistent->IsStreamNameLoaded(kBundleLevelPrefix + levelName);
+}
+
+bool ResolveLevelFiles(const EngineString& levelName, int levelIndex, EngineString& levelPath,
+                       EngineString& sharedAssetsPath, int& resolvedIndex)
+{
+    levelPath.clear();
+    sharedAssetsPath.clear();
+    resolvedIndex = -1;
+    if (levelIndex == -1 && HasBundleLevel(levelName))
+    {
+        levelPath = kBundleLevelPrefix + levelName;
+        sharedAssetsPath = levelPath + kBundleSharedAssetsSuffix;
+        LevelState().pendingBundleName = levelName;
+        return true;
+    }
+
+    BuildSettings* build = BuildSettingsInstance();
+    if (levelIndex == -1 && build != nullptr)
+        levelIndex = build->LevelIndexByName(levelName.c_str());
+    EngineString path = build != nullptr ? build->LevelFileName(levelIndex) : EngineString();
+    if (!path.empty() && IsExistingFile(MakeAbsolutePath(path)))
+    {
+        levelPath = path;
+        resolvedIndex = levelIndex;
+        char shared[64];
+        snprintf(shared, sizeof(shared), kSharedAssetsFormat, levelIndex);
+        sharedAssetsPath = shared;
+        return true;
+    }
+    char message[512];
+    snprintf(message, sizeof(message), kLevelNotInBuildFormat, levelName.c_str(), levelIndex);
+    EmitLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+    return false;
+}

@@ -1,0 +1,329 @@
+// Engine start-up from a Data folder, the first scene, quit and the
+// destruction of every object at the end of the run.
+#include "runtime/player/PlayerStartup.h"
+
+#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/jobs/JobScheduler.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/managers/GameManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/modules/EngineEventHooks.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/object/CoreClassList.h"
+#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/threads/Thread.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/core/time/TimeManager.h"
+#include "runtime/core/utility/PathUtility.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/RenderPluginSlots.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/ios/HardwareStatsSlots.h"
+#include "runtime/ios/InputStartupSlots.h"
+#include "runtime/ios/PlayerPrefs.h"
+#include "runtime/player/AsyncOperation.h"
+#include "runtime/player/BuiltinResources.h"
+#include "runtime/player/CursorManagerSlots.h"
+#include "runtime/player/DestroyRules.h"
+#include "runtime/player/GUISlots.h"
+#include "runtime/player/GUIStartupSlots.h"
+#include "runtime/player/GameObjectUtility.h"
+#include "runtime/player/LevelLoading.h"
+#include "runtime/player/PlayerSettings.h"
+#include "runtime/player/PlayerStartupSlots.h"
+#include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/player/PreloadManager.h"
+#include "runtime/player/RenderTexturePoolStartupSlots.h"
+#include "runtime/player/ScreenshotSlots.h"
+#include "runtime/player/ShaderStartupSlots.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/serialize/PersistentManager.h"
+
+#include <vector>
+
+namespace
+{
+const char kMainDataFileName[] = "mainData";
+const char kFirstSharedAssetsFileName[] = "sharedassets0.assets";
+// The build of this engine; printed after the version at graphics start-up.
+const char kEngineVersionText[] = "4.6.3f1 (d4c1e07a2b35)";
+// The builtin resource files and where they live in the bundle.
+const char kDefaultResourcesName[] = "library/qorta default resources";
+const char kDefaultResourcesPath[] = "Data/qorta default resources";
+const char kBuiltinExtraPath[] = "Resources/qorta_builtin_extra";
+const float kLoadingPollSeconds = 0.02f;
+const int kPhysicsAwakeMode = 0;
+const int kDelayedCallLevelLoadedMode = 16;
+
+bool gGraphicsInitialized = false;
+
+template<class Function, class... Arguments>
+void CallSlot(Function function, Arguments... arguments)
+{
+    if (function != nullptr)
+        function(arguments...);
+}
+
+void ReplaceLevelFromLoad(const char* levelPath, LoadedObjectQueues& queues, int levelIndex)
+{
+    ReplaceLevel(levelIndex, levelPath, queues);
+}
+
+bool IsStoredInFile(Object& object) { return (object.GetFlags() & Object::kPersistentBit) != 0; }
+bool IsKeptOnLoad(Object& object) { return (object.GetFlags() & kKeepOnLoadFlag) != 0; }
+
+std::vector<int> AllLiveObjectIDs()
+{
+    std::vector<int> instanceIDs;
+    Object::FindAllDerivedObjects(kClassObject, &instanceIDs, 0);
+    return instanceIDs;
+}
+
+// One destroy pass over a fresh list of every live object; each ID is looked
+// up again, since destroying one object may take others with it.
+template<class Predicate, class Action>
+void ForEachLiveObject(Predicate predicate, Action action)
+{
+    for (int instanceID : AllLiveObjectIDs())
+        if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
+            if (predicate(*object))
+                action(object);
+}
+} // namespace
+
+const char* EngineVersionText() { return kEngineVersionText; }
+bool IsEngineGraphicsInitialized() { return gGraphicsInitialized; }
+
+bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath)
+{
+    if (!IsExistingFile(JoinPath(dataFolder, kMainDataFileName)))
+    {
+        PrintConsole("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    PathNamePersistentManager::Create();
+    SetBaseDirectory(dataFolder);
+    PersistentManager& persistent = PersistentManagerInstance();
+    persistent.SetPathRemap(kDefaultResourcesName, JoinPath(bundlePath, kDefaultResourcesPath));
+    persistent.SetPathRemap(ToLowerAsciiCopy(kBuiltinExtraPath), MakeAbsolutePath(kBuiltinExtraPath));
+
+    InitializeEngine();
+
+    EngineString error;
+    PreloadGlobalManagers(error, kMainDataFileName);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngine()
+{
+    SetCurrentThreadAsMain();
+    ObjectDestroyStartupHook(nullptr);
+    Object::InitializeRegistry();
+    RegisterCoreClassCallbacks();
+    RegisterAllClasses();
+    CreateMessageHandlerTable();
+    GlobalManagerTable::SetupClassIDs();
+    CallSlot(GetRenderTexturePoolStartupSlots().Create);
+    CreateScreenManager();
+    CallSlot(GetGUIStartupSlots().CreateDispatcher);
+    InitializeAllClasses();
+
+    PlayerStartupSlots& startup = GetPlayerStartupSlots();
+    startup.ReplaceLevel = ReplaceLevelFromLoad;
+    startup.PostLoadStep = AfterReplacementLevelLoaded;
+    GetRenderPluginSlots().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    InitializeEngineGraphics();
+    CallSlot(GetHardwareStatsSlots().StartReport);
+    EngineString error;
+    PlayerLoadGlobalManagers(error, kMainDataFileName);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    CallSlot(GetGUIStartupSlots().SetDefaultFont);
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (gGraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
+    CreateJobScheduler();
+    CallSlot(GetShaderStartupSlots().InitializeGlobals);
+    PostInitializeAllClasses();
+    BuildMessageHandlerTable();
+    InitializeBuiltinResources();
+    CallSlot(GetShaderStartupSlots().LoadErrorShader);
+    gGraphicsInitialized = true;
+    EventHookList::Invoke(EngineEventHooksInstance().lists[kHookGraphicsInitialized]);
+    return true;
+}
+
+void PlayerLoadFirstScene()
+{
+    LoadedObjectQueues queues;
+    queues.Init(kMemSerialization);
+    CollectLevelManagers(queues);
+
+    ResetLoadedLevelState(0);
+    PreloadLevelOperation* operation = PreloadLevelOperation::Create(
+        kMainDataFileName, kFirstSharedAssetsFileName, 0, PreloadLevelOperation::kLoadMainData, true);
+    PreloadManagerInstance().WaitUntilIdle();
+    operation->DropReference();
+    if (TimeManager* time = TimeManagerInstance())
+        time->ResetState();
+
+    if (TimeManager* time = TimeManagerInstance())
+        time->ResetState();
+    queues.ClearAll();
+}
+
+void ApplyStartupScreenOrientation()
+{
+    PlayerSettings* settings = PlayerSettingsPointer();
+    ScreenManager* screen = ScreenManagerPointer();
+    if (settings == nullptr || screen == nullptr)
+        return;
+    bool allowed[4];
+    for (int orientation = 0; orientation < 4; ++orientation)
+        allowed[orientation] = settings->GetAutoRotationAllowed(orientation);
+    screen->InitOrientationRequests(allowed);
+    const int kAutoRotationIndex = 4;
+    if (settings->m_DefaultScreenOrientation == kAutoRotationIndex)
+        screen->RequestOrientation(kAutoRotation);
+    else
+        screen->ApplyDefaultOrientationSetting(settings->m_DefaultScreenOrientation);
+}
+
+bool PlayerRequestQuit(bool force)
+{
+    if (!HasGlobalManager(kPlayerSettingsSlot))
+        return true;
+    InputManager* input = InputManagerInstance();
+    if (input != nullptr)
+        input->SetShouldQuit(true);
+    MessageData data;
+    SendMessageToEveryActiveGameObject(kOnApplicationQuit, data);
+    // A script's CancelQuit clears the flag from the message above.
+    if (!force && (input == nullptr || !input->GetShouldQuit()))
+        return false;
+
+    CallSlot(GetAudioStartupSlots().Quit);
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+        if (GameManager* manager = GlobalManagerAt(slot))
+            manager->QuitHook(0);
+    if (ScreenManager* screen = ScreenManagerPointer())
+        screen->SetAllowCursorLock(false);
+    StopPreloadManager();
+    return true;
+}
+
+bool PlayerQuit(bool fullCleanup, bool force)
+{
+    // Directly, without the pause message: nothing is to run while quitting.
+    SetPlayerPauseQuietly(kPlayerPaused);
+    if (!PlayerRequestQuit(force))
+    {
+        SetPlayerPauseQuietly(kPlayerRunning);
+        return false;
+    }
+    PreloadManager::DestroyInstance();
+    PlayerPrefs::Save();
+    CallSlot(GetInputStartupSlots().ShutdownInput);
+    if (fullCleanup)
+    {
+        CleanupEngine();
+        CleanupScriptingRuntime();
+    }
+    PersistentManager::DestroyGlobal();
+    CallSlot(GetHardwareStatsSlots().ReleaseReport);
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (HasCurrentGfxDevice())
+        CurrentGfxDevice().WaitForGpuIdle();
+    CallSlot(GetGUISlots().ClearCachedTextMeshes);
+    DestroyAllObjectsAtQuit();
+    DestroyMessageIdentifierList();
+    CleanupAllClasses();
+    CallSlot(GetShaderStartupSlots().CleanupGlobals);
+    CallSlot(GetRenderTexturePoolStartupSlots().Destroy);
+    CallSlot(GetGUIStartupSlots().DestroyDispatcher);
+    DestroyJobScheduler();
+    CallSlot(GetCursorManagerSlots().Destroy);
+    DestroyScreenManager();
+    ClearLogListeners();
+    ResetPlayerState();
+    ResetLoadedLevelState(-1);
+    GetPlayerStartupSlots() = {};
+    GetRenderPluginSlots() = {};
+    gGraphicsInitialized = false;
+}
+
+void DestroyAllObjectsAtQuit()
+{
+    auto sceneObjectNotKept = [](Object& object) {
+        return !IsStoredInFile(object) && object.IsDerivedFrom(kClassGameObject) && !IsKeptOnLoad(object);
+    };
+    auto sceneObject = [](Object& object) { return !IsStoredInFile(object) && object.IsDerivedFrom(kClassGameObject); };
+    auto destroyWithChecks = [](Object* object) { DestroyObjectWithChecks(object, 0); };
+    ForEachLiveObject(sceneObjectNotKept, destroyWithChecks);
+    ForEachLiveObject(sceneObject, destroyWithChecks);
+
+    LockObjectMap();
+    CallSlot(GetGUISlots().ClearCachedTextMeshes);
+    CallSlot(GetRenderTexturePoolStartupSlots().ReleaseAll);
+    CallSlot(GetShaderStartupSlots().ClearGlobalCache);
+
+    auto deleteLocked = [](Object* object) { Object::DeleteObjectCallerLocked(object); };
+    ForEachLiveObject([](Object& object) { return !object.IsDerivedFrom(kClassGameManager) && !IsKeptOnLoad(object); },
+                      deleteLocked);
+    ForEachLiveObject([](Object& object) { return !object.IsDerivedFrom(kClassGameManager); }, deleteLocked);
+    // Slot 0 (the player settings) is still read while the rest goes.
+    PersistentManager* persistent = PersistentManagerPointer();
+    for (int slot = kGlobalManagerSlotCount - 1; slot >= 1; --slot)
+    {
+        GameManager* manager = GlobalManagerAt(slot);
+        if (manager == nullptr)
+            continue;
+        if (persistent != nullptr)
+            persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
+        Object::DeleteObjectCallerLocked(manager);
+        SetGlobalManagerSlot(slot, nullptr);
+    }
+    ForEachLiveObject([](Object&) { return true; }, deleteLocked);
+    SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
+    CallSlot(GetShaderStartupSlots().ResetMaterialPropertySheets);
+
+    CallSlot(GetScreenshotSlots().WaitForScreenshotWriter);
+    UnlockObjectMap();
+    ObjectDestroyCleanupHook();
+}
+
+void DispatchNativeRenderPluginEvent(int eventID)
+{
+    // No plug-in registers render callbacks on this platform: the registry
+    // stays empty, and only a device makes the call meaningful.
+    (void)eventID;
+}
+
+void SleepBetweenLoadingPolls() { Thread::SleepSeconds((double)kLoadingPollSeconds); }

@@ -1,0 +1,10 @@
+// Screenshot capture's part at quit. Filled by its owner; an empty slot is skipped.
+#pragma once
+
+struct ScreenshotSlots
+{
+    // Blocks until the screenshot being written to disk is done.
+    void (*WaitForScreenshotWriter)();
+};
+
+ScreenshotSlots& GetScreenshotSlots();
