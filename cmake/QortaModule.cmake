@@ -1,5 +1,5 @@
 # qorta_module(<name>): adds every source under the calling folder (except its
-# tests/ folders) to the engine library, and builds the folder's tests/ into
+# tests/ folders and a program's main.cpp) to the engine library, and builds the folder's tests/ into
 # one GoogleTest program "<name>_tests" registered with CTest.
 #
 # Sources are found by globbing so that a module's files are its own business;
@@ -8,6 +8,7 @@ function(qorta_module name)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER _sources EXCLUDE REGEX "/tests/")
+  list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
   target_sources(qorta_runtime PRIVATE ${_sources})
 
   if(QORTA_BUILD_TESTS)

@@ -13,6 +13,7 @@ namespace
 {
     std::mutex s_RootMutex;
     std::string s_Root;
+    std::string s_BundlePath;
 
     std::string DefaultRoot()
     {
@@ -75,8 +76,21 @@ std::string DeviceContainer::Root()
     return CurrentRoot();
 }
 
+void DeviceContainer::SetBundlePath(const std::string& bundlePath)
+{
+    std::lock_guard<std::mutex> lock(s_RootMutex);
+    s_BundlePath = bundlePath;
+    while (s_BundlePath.size() > 1 && s_BundlePath.back() == '/')
+        s_BundlePath.pop_back();
+}
+
 std::string DeviceContainer::BundlePath()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_RootMutex);
+        if (!s_BundlePath.empty())
+            return s_BundlePath;
+    }
     return CurrentRoot() + "/" + kBundleName;
 }
 

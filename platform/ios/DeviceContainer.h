@@ -22,6 +22,9 @@ public:
 
     // An empty root goes back to the default.
     static void SetRoot(const std::string& root);
+    // A bundle somewhere else than under the root (a player started on a Data
+    // folder's parent); an empty path goes back to <root>/Qorta.app.
+    static void SetBundlePath(const std::string& bundlePath);
     static std::string Root();
 
     static std::string BundlePath();

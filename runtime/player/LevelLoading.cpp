@@ -16,7 +16,7 @@
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/MonoBehaviourSlots.h"
+#include "runtime/player/TerrainScriptSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/QualitySettings.h"
 #include "runtime/player/RendererSlots.h"
@@ -151,7 +151,7 @@ void OffsetLoadedLightmapIndices(LoadedObjectQueues& queues)
         }
 
     // Terrains keep their lightmap indices in script behaviours.
-    bool (*runsTerrain)(Object*) = GetMonoBehaviourSlots().RunsBuiltinTerrainScript;
+    bool (*runsTerrain)(Object*) = GetTerrainScriptSlots().RunsBuiltinTerrainScript;
     if (runsTerrain == nullptr)
         return;
     for (const LoadedObjectQueues::Entry& entry : queues.Queue(kBehaviourQueue))

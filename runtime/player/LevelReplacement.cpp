@@ -24,7 +24,7 @@
 #include "runtime/player/ParticleSlots.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/QualitySettings.h"
-#include "runtime/player/RendererUpdateSlots.h"
+#include "runtime/render/RendererSceneSlots.h"
 #include "runtime/player/UnloadUnusedAssetsSlots.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/BuildSettings.h"
@@ -186,7 +186,7 @@ void AfterReplacementLevelLoaded()
     CallSlot(particles.ParticleSystemFinishUpdateAll);
     CallSlot(particles.ParticleEmitterUpdateAll);
     CallSlot(particles.ParticleSystemWaitForUpdateJobs);
-    CallSlot(GetRendererUpdateSlots().ProcessUpdateList);
+    CallSlot(GetRendererSceneSlots().ProcessUpdateList);
     if (GameManager* physics = GlobalManagerAt(kPhysicsManagerSlot))
         physics->AwakeAfterLoad(kPhysicsAwakeMode);
     if (DelayedCallManager* delayedCalls = DelayedCallManagerInstance())

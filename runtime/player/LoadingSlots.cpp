@@ -2,7 +2,7 @@
 // owning service; each owner fills its own.
 #include "runtime/player/DeviceIdentitySlots.h"
 #include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/MonoBehaviourSlots.h"
+#include "runtime/player/TerrainScriptSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/player/SubstanceSystemSlots.h"
@@ -51,8 +51,8 @@ RendererSlots& GetRendererSlots()
     return slots;
 }
 
-MonoBehaviourSlots& GetMonoBehaviourSlots()
+TerrainScriptSlots& GetTerrainScriptSlots()
 {
-    static MonoBehaviourSlots slots{};
+    static TerrainScriptSlots slots{};
     return slots;
 }

@@ -25,6 +25,7 @@
 #include "runtime/ios/InputStartupSlots.h"
 #include "runtime/ios/PlayerPrefs.h"
 #include "runtime/player/AsyncOperation.h"
+#include "runtime/player/AudioStartupSlots.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/CursorManagerSlots.h"
 #include "runtime/player/DestroyRules.h"
@@ -53,8 +54,7 @@ const char kFirstSharedAssetsFileName[] = "sharedassets0.assets";
 // The build of this engine; printed after the version at graphics start-up.
 const char kEngineVersionText[] = "4.6.3f1 (d4c1e07a2b35)";
 // The builtin resource files and where they live in the bundle.
-const char kDefaultResourcesName[] = "library/qorta default resources";
-const char kDefaultResourcesPath[] = "Data/qorta default resources";
+const char kBundleDefaultResourcesPath[] = "Data/qorta default resources";
 const char kBuiltinExtraPath[] = "Resources/qorta_builtin_extra";
 const float kLoadingPollSeconds = 0.02f;
 const int kPhysicsAwakeMode = 0;
@@ -109,7 +109,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
     PathNamePersistentManager::Create();
     SetBaseDirectory(dataFolder);
     PersistentManager& persistent = PersistentManagerInstance();
-    persistent.SetPathRemap(kDefaultResourcesName, JoinPath(bundlePath, kDefaultResourcesPath));
+    persistent.SetPathRemap(ToLowerAsciiCopy(kDefaultResourcesPath), JoinPath(bundlePath, kBundleDefaultResourcesPath));
     persistent.SetPathRemap(ToLowerAsciiCopy(kBuiltinExtraPath), MakeAbsolutePath(kBuiltinExtraPath));
 
     InitializeEngine();

@@ -5,9 +5,9 @@
 
 class Object;
 
-struct MonoBehaviourSlots
+struct TerrainScriptSlots
 {
     bool (*RunsBuiltinTerrainScript)(Object* behaviour);
 };
 
-MonoBehaviourSlots& GetMonoBehaviourSlots();
+TerrainScriptSlots& GetTerrainScriptSlots();
