@@ -1,0 +1,175 @@
+// The start-up, frame and quit entry points over a Data folder that the data
+// builder writes. The managed runtime starts once per process, so every run
+// is a child process whose exit status and console lines are checked.
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/player/PlayerLoop.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+#include "testing/ChildTestProcess.h"
+#include "tools/databuilder/DataFolderBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char kBundleVariable[] = "QORTA_TEST_BUNDLE";
+const char kVersionLine[] = "Initialize engine version: 4.6.3f1 (";
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The child side: the shell's start-up order over the bundle the parent wrote.
+void StartPlayer()
+{
+    const char* bundle = getenv(kBundleVariable);
+    ASSERT_NE(bundle, nullptr);
+    const char* argv[] = {"qorta-player", nullptr};
+    ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
+    EngineInitWithoutGraphics(bundle);
+    EngineInitGraphics();
+    EngineLoadFirstScene();
+    EngineSetFocus(true);
+}
+
+class EngineLifecycleTest : public testing::Test
+{
+protected:
+    // Writes <bundle>/Data with the engine's classes registered for the
+    // writing only, as the data builder program does.
+    void WriteBundle(const DataFolderOptions& options)
+    {
+        CleanupAllClasses();
+        Object::CleanupRegistry();
+        RegisterClassesForDataBuilding();
+        std::string error;
+        EXPECT_TRUE(WriteDataFolder(m_Bundle.Path() + "/Data", options, error)) << error;
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+            SetGlobalManagerSlot(slot, nullptr);
+        UnregisterClassesForDataBuilding();
+    }
+    static DataFolderOptions DemoOptions()
+    {
+        DataFolderOptions options;
+        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        return options;
+    }
+    ChildTestResult RunChild(const char* test)
+    {
+        return RunTestInChildProcess(std::string("EngineLifecycleChild.DISABLED_") + test,
+                                     {{kBundleVariable, m_Bundle.Path()}, {"QORTA_DEVICE_ROOT", m_Root.Path()}});
+    }
+
+    TemporaryFolder m_Bundle;
+    TemporaryFolder m_Root;
+};
+} // namespace
+
+TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
+{
+    StartPlayer();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EngineUpdateInput();
+        EXPECT_EQ(EngineRunFrame(), 0);
+    }
+    EngineCleanup();
+    printf("cleaned up\n");
+}
+
+TEST(EngineLifecycleChild, DISABLED_StartsWithoutClassLibrary)
+{
+    ScriptingHostInstallation missing = GetScriptingHostInstallation();
+    missing.classLibraryDirectory = missing.assemblyRoot = "/nonexistent/mono";
+    SetScriptingHostInstallation(missing);
+    StartPlayer();
+    printf("started\n");
+}
+
+TEST(EngineLifecycleChild, DISABLED_QuitsAfterTheFrameThatAsked)
+{
+    StartPlayer();
+    // The last hook of a frame's update asks to quit, as a script would.
+    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
+        InputManagerInstance()->SetShouldQuit(true);
+        printf("quit asked\n");
+    };
+    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] { printf("frame rendered\n"); };
+    EngineRunFrame();
+    printf("frame returned\n");
+}
+
+TEST_F(EngineLifecycleTest, StartupFailuresPrintTheirLinesAndExitWithOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool removeMainData;
+        std::vector<int> omittedManagers;
+        const char* child;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"no mainData", true, {}, "RunsFramesAndCleansUp",
+         {"No mainData file was found, quitting player!\n", "   engine intialization failed\n"}},
+        {"no class library", false, {}, "StartsWithoutClassLibrary", {"   mono intialization failed\n"}},
+        {"no input manager", false, {kInputManagerSlot}, "RunsFramesAndCleansUp",
+         {"PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #1   i=1\n",
+          "   engine intialization failed\n"}},
+        {"no quality settings", false, {kQualitySettingsSlot}, "RunsFramesAndCleansUp",
+         {"PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #11   i=4\n",
+          "   engine intialization failed\n"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(m_Bundle.Path() + "/Data");
+        DataFolderOptions options = DemoOptions();
+        options.omittedManagerSlots = test.omittedManagers;
+        WriteBundle(options);
+        if (test.removeMainData)
+            std::filesystem::remove(m_Bundle.Path() + "/Data/mainData");
+
+        ChildTestResult child = RunChild(test.child);
+        EXPECT_EQ(child.exitStatus, 1) << child.output;
+        for (const char* line : test.lines)
+            EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+        EXPECT_EQ(child.output.find("started\n"), std::string::npos) << child.output;
+        EXPECT_EQ(child.output.find(kVersionLine), std::string::npos) << child.output;
+    }
+}
+
+TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("RunsFramesAndCleansUp");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
+    EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
+}
+
+TEST_F(EngineLifecycleTest, AQuitRequestEndsTheProcessAfterTheFrameWithZero)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("QuitsAfterTheFrameThatAsked");
+    EXPECT_EQ(child.exitStatus, 0) << child.output;
+    size_t asked = child.output.find("quit asked\n");
+    size_t rendered = child.output.find("frame rendered\n");
+    ASSERT_NE(asked, std::string::npos) << child.output;
+    ASSERT_NE(rendered, std::string::npos) << "the frame completes first\n" << child.output;
+    EXPECT_LT(asked, rendered);
+    EXPECT_EQ(child.output.find("frame returned\n"), std::string::npos) << child.output;
+}
