@@ -137,12 +137,16 @@ bool InitializeEngine()
     CreateScreenManager();
     CallSlot(GetGUIStartupSlots().CreateDispatcher);
     InitializeAllClasses();
+    InstallPlayerStartupSlots();
+    return true;
+}
 
+void InstallPlayerStartupSlots()
+{
     PlayerStartupSlots& startup = GetPlayerStartupSlots();
     startup.ReplaceLevel = ReplaceLevelFromLoad;
     startup.PostLoadStep = AfterReplacementLevelLoaded;
     GetRenderPluginSlots().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
-    return true;
 }
 
 bool PlayerInitEngineGraphics()

@@ -56,6 +56,9 @@ void DestroyAllObjectsAtQuit();
 // post-load step that IntegrateReplacementLevel runs.
 void ReplaceLevel(int levelIndex, const char* levelPath, LoadedObjectQueues& queues);
 void AfterReplacementLevelLoaded();
+// Hands both to the scene loads (and the plug-in events to the device); engine
+// start-up does it, clean-up takes them back.
+void InstallPlayerStartupSlots();
 
 // Level file names for a load by name (index -1) or by index. False (with the
 // error logged) for a level that is neither a bundle scene nor in the build.
