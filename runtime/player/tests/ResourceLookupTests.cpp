@@ -1,5 +1,9 @@
 // The loads by path that scripts make: which entries Load, LoadAll and
 // LoadAsync take, in what order, what they load with them, and what they skip.
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/player/PreloadManager.h"
+#include "runtime/player/ResourceAsyncLoad.h"
 #include "runtime/player/ResourceLookup.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/tests/ResourceTestSupport.h"
@@ -182,5 +186,34 @@ TEST_F(ResourceLookupTest, AsyncLoadCollectsThePathsObjectsAndTheirDependenciesW
         EXPECT_EQ(CollectResourceIDsForAsyncLoad(*m_Resources, c.path), expected) << "'" << c.path << "'";
     }
     EXPECT_TRUE(LoadedAssets().empty());
+}
+
+TEST_F(ResourceLookupTest, AnAsyncLoadQueuesWhatTheManagerCollectsAndLoadsIt)
+{
+    AddStored({{"ui", 1, kClassTestResourceAsset}, {"ui/a", 2, kClassTestResourceAsset},
+               {"other", 3, kClassTestResourceAsset}});
+    SetGlobalManagerSlot(kResourceManagerSlot, m_Resources);
+    struct Case
+    {
+        const char* path;
+        std::vector<int> locals; // queued and loaded, ascending
+    } cases[] = {{"ui", {1}}, {"", {1, 2, 3}}, {"missing", {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        PreloadLevelOperation* operation = LoadResourcesAtPathAsync(c.path);
+        PreloadManagerInstance().WaitUntilIdle();
+        EXPECT_TRUE(operation->QueryIsDone());
+        std::vector<int> expected;
+        for (int local : c.locals)
+            expected.push_back(ID(local));
+        const DynamicArray<int>& queued = operation->PreloadList();
+        EXPECT_EQ(std::vector<int>(queued.begin(), queued.end()), expected);
+        for (int instanceID : expected)
+            EXPECT_NE(Object::InstanceIDToObjectNoLock(instanceID), nullptr) << instanceID;
+        operation->DropReference();
+    }
+    SetGlobalManagerSlot(kResourceManagerSlot, nullptr);
+    PreloadManager::DestroyInstance();
 }
 } // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the player and the data builder,
+# writes the demo's Data folder and runs the player over it for N frames
+# (default 300): bash scripts/run-demo.sh [N]. Nothing is drawn yet; the exit
+# status is the player's.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+frames="${1:-300}"
+
+bash scripts/setup.sh
+
+home="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6 || true)}"
+export CCACHE_DIR="${CCACHE_DIR:-${home:-$root/..}/.cache/qorta-ccache}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+
+build="${QORTA_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine
+
+# The bundle and the device's sandbox folders live under the build folder.
+demo="$build/demo"
+rm -rf "$demo/Qorta.app/Data"
+"$build/tools/qorta-data-builder" "$demo/Qorta.app/Data" --engine-assembly "$build/managed/engine/QortaEngine.dll"
+QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames"
