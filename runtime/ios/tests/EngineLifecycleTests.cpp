@@ -81,6 +81,11 @@ protected:
 TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
 {
     StartPlayer();
+    // The first scene's objects, read from "mainData" on the loading thread.
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
+    for (Object* gameObject : gameObjects)
+        printf("scene object: %s\n", gameObject->GetObjectName());
     for (int frame = 0; frame < 3; ++frame)
     {
         EngineUpdateInput();
@@ -159,6 +164,9 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
     EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
+    for (const char* name : {"Main Camera", "Title", "Directional Light"})
+        EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 3u) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, AQuitRequestEndsTheProcessAfterTheFrameWithZero)
