@@ -6,6 +6,7 @@
 
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/player/DeviceIdentitySlots.h"
+#include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManagerOperation.h"
 #include "runtime/player/SubstanceSystemSlots.h"
 #include "runtime/player/TextureUploadSlots.h"
@@ -22,7 +23,6 @@ const int kLoadingThreadTempAllocatorSize = 0x40000;
 
 const double kOperationLockPollSeconds = 0.004;
 const double kStopPollSeconds = 0.01;
-const double kIdlePollSeconds = 0.02;
 const double kSingleCoreYieldSeconds = 0.001;
 
 // The single-core generations give the loading thread time in every step.
@@ -261,7 +261,7 @@ void PreloadManager::WaitUntilIdle()
         StepMainThread(AnyMustFinishThisFrame());
         PersistentManager* persistent = PersistentManagerPointer();
         if (persistent == nullptr || !persistent->HasPendingIntegration())
-            Thread::SleepSeconds(kIdlePollSeconds);
+            SleepBetweenLoadingPolls();
     }
 }
 
