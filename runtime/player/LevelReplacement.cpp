@@ -120,6 +120,12 @@ void ResetLoadedLevelState(int levelIndex)
 
 void KeepObjectOnLoad(Object& object) { LevelState().keepList.push_back(object.GetInstanceID()); }
 
+std::vector<int> KeptObjectIDs()
+{
+    const DynamicArray<int>& keepList = LevelState().keepList;
+    return std::vector<int>(keepList.begin(), keepList.end());
+}
+
 int GetLoadedLevelIndex() { return LevelState().index; }
 
 EngineString GetLoadedLevelName()

@@ -8,6 +8,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 
 #include <string_view>
+#include <vector>
 
 class LoadedObjectQueues;
 class Object;
@@ -68,6 +69,8 @@ bool HasBundleLevel(const EngineString& levelName);
 
 // The keep list: objects that survive scene replacement.
 void KeepObjectOnLoad(Object& object);
+// The keep list's instance IDs; entries of destroyed objects stay until the next scene replacement.
+std::vector<int> KeptObjectIDs();
 int GetLoadedLevelIndex();
 EngineString GetLoadedLevelName();
 int GetLevelCount();

@@ -277,6 +277,51 @@ TEST_F(PlayerStateTest, AReplacedLevelTellsEveryActiveObjectItsIndex)
     EXPECT_EQ(m_Listener->GetFlags() & kKeepOnLoadFlag, 0u) << "the keep bit lasts only while the load runs";
 }
 
+TEST_F(PlayerStateTest, TheKeepListIsPrunedAndWhatKeptObjectsReferenceSurvives)
+{
+    WriteLevel("level1", {NewPlainObject("Loaded")});
+    Qorta::GameObject* kept = NewObject("Kept");
+    Transform* child = NewChild(TransformOf(kept), "Child of kept");
+    Qorta::GameObject* gone = NewObject("Destroyed before the load");
+    Qorta::GameObject* dropped = NewObject("Dropped");
+    const int childID = child->GetGameObjectPtr()->GetInstanceID();
+    const int droppedID = dropped->GetInstanceID();
+    KeepObjectOnLoad(*gone);
+    KeepObjectOnLoad(*kept);
+    DestroyGameObjectHierarchy(*gone);
+    ASSERT_EQ(KeptObjectIDs().size(), 2u);
+
+    InstallPlayerStartupSlots();
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::Create("level1", "", 2, PreloadLevelOperation::kLoadLevel, true);
+    PreloadManagerInstance().WaitUntilIdle();
+    operation->DropReference();
+
+    EXPECT_EQ(KeptObjectIDs(), std::vector<int>{kept->GetInstanceID()}) << "the destroyed entry is pruned";
+    Object* survivingChild = Object::InstanceIDToObjectNoLock(childID);
+    ASSERT_NE(survivingChild, nullptr) << "the child is referenced by the kept object";
+    EXPECT_EQ(survivingChild->GetFlags() & kKeepOnLoadFlag, 0u) << "the bit this load set is cleared again";
+    EXPECT_EQ(kept->GetFlags() & kKeepOnLoadFlag, 0u);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(droppedID), nullptr);
+    EXPECT_NE(FindLive("Loaded"), nullptr);
+}
+
+TEST_F(PlayerStateTest, QuittingDestroysEveryObjectAndEmptiesTheManagerTable)
+{
+    Qorta::GameObject* kept = NewObject("Kept");
+    NewChild(TransformOf(kept), "Child");
+    KeepObjectOnLoad(*kept);
+    NewObject("Scene object");
+
+    DestroyAllObjectsAtQuit();
+
+    std::vector<int> live;
+    Object::FindAllDerivedObjects(kClassObject, &live, 0);
+    EXPECT_TRUE(live.empty()) << live.size() << " objects left";
+    for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+        EXPECT_EQ(GlobalManagerAt(slot), nullptr) << slot;
+}
+
 TEST_F(PlayerStateTest, LevelFilesByNameIndexOrUnknown)
 {
     m_Folder.WriteFile("mainData", "");
