@@ -2,6 +2,7 @@
 // remembered level, selecting and applying a level (texture, LOD and screen
 // state through recorders in their slots) and the stored form.
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/ios/PlayerPrefs.h"
 #include "runtime/player/QualitySettings.h"
@@ -436,15 +437,16 @@ TEST_F(QualitySettingsTest, HostileStoredListsAndIndexesAreSafeToUse)
         size_t levels;   // after loading
         int anisotropic; // of the level the index reads as
         float shadowDistance;
+        bool corrupt; // the read reports it
     };
     const Stream streams[] = {
-        {"an empty list, index -5", Word((uint32_t)-5) + Word(0) + Word(0), 0, 1, 40.0f},
-        {"an empty list, index 7", Word(7) + Word(0) + Word(0), 0, 1, 40.0f},
-        {"a count past the object", Word(2) + Word(0x7fffffff) + Word(0), 0, 1, 40.0f},
-        {"a negative count", Word(1) + Word(0x80000000u) + Word(0), 0, 1, 40.0f},
-        {"six levels, index 1000", withIndex(1000), 6, 2, 150.0f},
-        {"six levels, index -3", withIndex(-3), 6, 0, 15.0f},
-        {"six levels, the lowest index", withIndex(INT32_MIN), 6, 0, 15.0f},
+        {"an empty list, index -5", Word((uint32_t)-5) + Word(0) + Word(0), 0, 1, 40.0f, false},
+        {"an empty list, index 7", Word(7) + Word(0) + Word(0), 0, 1, 40.0f, false},
+        {"a count past the object", Word(2) + Word(0x7fffffff) + Word(0), 0, 1, 40.0f, true},
+        {"a negative count", Word(1) + Word(0x80000000u) + Word(0), 0, 1, 40.0f, true},
+        {"six levels, index 1000", withIndex(1000), 6, 2, 150.0f, false},
+        {"six levels, index -3", withIndex(-3), 6, 0, 15.0f, false},
+        {"six levels, the lowest index", withIndex(INT32_MIN), 6, 0, 15.0f, false},
     };
     struct Operation
     {
@@ -471,7 +473,10 @@ TEST_F(QualitySettingsTest, HostileStoredListsAndIndexesAreSafeToUse)
             SCOPED_TRACE(testing::Message() << stream.name << ": " << operation.name);
             PlayerPrefs::DeleteAll();
             QualitySettings* loaded = Create();
-            ReadStoredBytes(*loaded, stream.stored);
+            {
+                LogCapture quiet;
+                ReadStoredBytes(*loaded, stream.stored);
+            }
             ASSERT_EQ(loaded->m_QualitySettings.size(), stream.levels);
             EXPECT_EQ(loaded->CurrentShadowDistance(), stream.shadowDistance);
             EXPECT_EQ(loaded->GetCurrent().anisotropicTextures, stream.anisotropic);
@@ -494,7 +499,11 @@ TEST_F(QualitySettingsTest, HostileStoredListsAndIndexesAreSafeToUse)
     {
         SCOPED_TRACE(stream.name);
         QualitySettings* loaded = Create();
-        ReadStoredBytes(*loaded, stream.stored);
+        {
+            LogCapture log;
+            ReadStoredBytes(*loaded, stream.stored);
+            EXPECT_EQ(!log.Lines().empty(), stream.corrupt);
+        }
         ServiceRecorder::calls.clear();
         loaded->ApplySettings(-1, false);
         ASSERT_FALSE(ServiceRecorder::calls.empty());
