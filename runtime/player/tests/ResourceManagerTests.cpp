@@ -277,6 +277,45 @@ TEST_F(ResourceManagerTest, PreloadingSkipsWhatCannotLoadAndGoesOn)
     EXPECT_TRUE(LoadedAssets().empty()) << "an object without a record has nothing to preload";
 }
 
+// Awakes run by the walk may destroy objects, even the manager: the walk goes
+// on past destroyed objects and ends with its manager.
+TEST_F(ResourceManagerTest, PreloadingSurvivesAwakesThatDestroy)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroyManager;
+        std::vector<int> loaded; // indexes into the assets
+    } cases[] = {
+        {"the record's own object and a loaded dependency", false, {1, 2, 3}},
+        {"the manager", true, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // A: {B, C}; C: {D}. B's awake destroys A, the record's own object, or the manager.
+        std::vector<int> ids = StoredAssets(4);
+        Read({}, {{ids[0], {ids[1], ids[2]}}, {ids[2], {ids[3]}}});
+        PPtrResolve(ids[0]);
+        LoadedAssets().clear();
+        AssetAwakeHook() = [&](ResourceTestAsset& asset) {
+            if (asset.GetInstanceID() != ids[1])
+                return;
+            if (c.destroyManager)
+                DestroyObjectNoChecks(m_Resources);
+            else
+                DestroyObjectNoChecks(PPtrResolve(ids[0]));
+        };
+        m_Resources->PreloadDependencies(ids[0]);
+        std::vector<int> expected;
+        for (int index : c.loaded)
+            expected.push_back(ids[(size_t)index]);
+        EXPECT_EQ(LoadedAssets(), expected);
+    }
+}
+
 TEST_F(ResourceManagerTest, PreloadingWalksChainsDeeperThanTheStackWouldHold)
 {
     std::vector<int> ids = StoredAssets(1);
