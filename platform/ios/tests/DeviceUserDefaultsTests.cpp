@@ -1,6 +1,8 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceUserDefaults.h"
 #include "platform/ios/tests/FifoFeeder.h"
+#include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/files/WholeFile.h"
 #include "runtime/core/tests/FileTestSupport.h"
 
 #include <cfloat>
@@ -8,6 +10,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -113,6 +117,47 @@ TEST_F(UserDefaultsFile, ANonFileInPlaceOfTheDefaultsIsFreshDefaults)
     std::string value;
     EXPECT_TRUE(DeviceUserDefaults::GetString("linked", value));
     EXPECT_EQ(value, "yes");
+}
+
+// A disk that fills up in the middle of the rewrite (a file size limit stands
+// for it): the old file stays whole, no temporary file is left, and the
+// changes stay pending for the next write.
+TEST_F(UserDefaultsFile, ADiskFullInTheMiddleOfTheRewriteKeepsTheOldFile)
+{
+    DeviceUserDefaults::SetString("old", "value");
+    ASSERT_TRUE(DeviceUserDefaults::Synchronize());
+    std::string path = DeviceUserDefaults::FilePath();
+    std::string before;
+    {
+        EngineString contents;
+        ASSERT_TRUE(ReadWholeFileToString(path, contents));
+        before = std::string(contents);
+    }
+
+    DeviceUserDefaults::SetString("large", std::string(64 * 1024, 'x'));
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = DeviceUserDefaults::Synchronize();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedSignal);
+    EXPECT_FALSE(written);
+
+    EngineString contents;
+    ASSERT_TRUE(ReadWholeFileToString(path, contents));
+    EXPECT_EQ(std::string(contents), before);
+    EnginePathSet entries;
+    ASSERT_TRUE(ListDirectoryEntries(m_Root / "Library/Preferences", entries));
+    EXPECT_EQ(entries.size(), 1u) << "no temporary file is left behind";
+
+    EXPECT_TRUE(DeviceUserDefaults::Synchronize());
+    Reload();
+    std::string value;
+    EXPECT_TRUE(DeviceUserDefaults::GetString("large", value));
+    EXPECT_EQ(value.size(), 64u * 1024);
 }
 
 // Two threads change, read, list and write the defaults at once; nothing is
