@@ -66,6 +66,48 @@ TEST_F(UserDefaultsFile, NumbersKeepTheirExactValueAcrossARestart)
     }
 }
 
+// A file edited or damaged by hand: the last of two lines for one key wins,
+// a backslash that ends a line is kept, NULs and a long line are data, a line
+// without a value is left out, and the last line needs no line feed. What
+// loads is written back and loads the same.
+TEST_F(UserDefaultsFile, AHandEditedFileLoadsWhatItCan)
+{
+    const std::string huge(1 << 20, 'y');
+    m_Root.WriteFile("Library/Preferences/UserDefaults",
+                     std::string("QortaUserDefaults 1\n"
+                                 "s\tdup\tfirst\n"
+                                 "n\tdup\ti2\n"
+                                 "s\tend escape\tvalue\\\n"
+                                 "\n"
+                                 "s\tno value\n") +
+                         std::string("s\tnul\0key\tnul\0value\n", 20) + "s\thuge\t" + huge + "\n" +
+                         "s\tlast\tno line feed");
+    for (bool rewritten : { false, true })
+    {
+        SCOPED_TRACE(rewritten ? "rewritten" : "as edited");
+        Reload();
+        DeviceNumber number;
+        std::string value;
+        EXPECT_FALSE(DeviceUserDefaults::GetString("dup", value));
+        ASSERT_TRUE(DeviceUserDefaults::GetNumber("dup", number));
+        EXPECT_EQ(number.IntValue(), 2);
+        EXPECT_TRUE(DeviceUserDefaults::GetString("end escape", value));
+        EXPECT_EQ(value, "value\\");
+        EXPECT_TRUE(DeviceUserDefaults::GetString(std::string("nul\0key", 7), value));
+        EXPECT_EQ(value, std::string("nul\0value", 9));
+        EXPECT_TRUE(DeviceUserDefaults::GetString("huge", value));
+        EXPECT_EQ(value.size(), huge.size());
+        EXPECT_TRUE(DeviceUserDefaults::GetString("last", value));
+        EXPECT_EQ(value, "no line feed");
+        EXPECT_FALSE(DeviceUserDefaults::HasValue("no value"));
+        EXPECT_EQ(DeviceUserDefaults::Keys().size(), 6u);
+
+        DeviceUserDefaults::SetString("probe", "x");
+        DeviceUserDefaults::Remove("probe");
+        ASSERT_TRUE(DeviceUserDefaults::Synchronize());
+    }
+}
+
 // A number too large for its type is no number; one too small to hold is the
 // nearest the type holds (as the system's parsers round it).
 TEST_F(UserDefaultsFile, NumberTextOutsideTheTypesRange)
