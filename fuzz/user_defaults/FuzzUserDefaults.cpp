@@ -137,9 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     Reload();
     std::map<std::string, Value> before = Snapshot();
 
-    // A change and its undoing: the defaults are rewritten with the same values.
-    DeviceUserDefaults::SetString(kProbeKey, "x");
-    DeviceUserDefaults::Remove(kProbeKey);
+    // A change and its undoing: the defaults are rewritten with the same
+    // values. The probe is a key the file does not hold, or the undoing
+    // would remove one of its values.
+    std::string probe = kProbeKey;
+    while (before.count(probe))
+        probe += '+';
+    DeviceUserDefaults::SetString(probe, "x");
+    DeviceUserDefaults::Remove(probe);
     if (!DeviceUserDefaults::Synchronize())
         Fault("the defaults could not be written", "");
     Reload();
