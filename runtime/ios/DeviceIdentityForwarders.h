@@ -12,7 +12,8 @@ const char* DeviceModelString();
 // The script API's device-generation code; 0 while unknown.
 int DeviceGenerationQuery();
 
-// "<system name> <system version>"; a missing part is empty.
+// "<system name> <system version>"; a missing part is empty. The text stays
+// valid until the next call.
 const char* OperatingSystemString();
 // Whether the system version, compared number by number, is at least low
 // and below high ("7.1.2" is in ["7.0", "8.0"), "8.0" is not).
