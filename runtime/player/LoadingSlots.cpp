@@ -2,6 +2,7 @@
 // owning service; each owner fills its own.
 #include "runtime/player/DeviceIdentitySlots.h"
 #include "runtime/player/LightmapSettingsSlots.h"
+#include "runtime/player/MonoBehaviourSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/player/SubstanceSystemSlots.h"
@@ -47,5 +48,11 @@ LightmapSettingsSlots& GetLightmapSettingsSlots()
 RendererSlots& GetRendererSlots()
 {
     static RendererSlots slots{};
+    return slots;
+}
+
+MonoBehaviourSlots& GetMonoBehaviourSlots()
+{
+    static MonoBehaviourSlots slots{};
     return slots;
 }

@@ -1,14 +1,10 @@
 // What the native side asks of script behaviours before they exist in this
-// engine: a call of a script method by name on one component, and whether a
-// behaviour runs the builtin "Terrain" script. The script behaviour code
-// fills the slots; while they are empty no component has a script, so
-// nothing receives a message sent by name and no behaviour is told to shift
-// its lightmap index.
+// engine: a call of a script method by name on one component. The script
+// behaviour code fills the slots; while they are empty no component has a
+// script, so nothing receives a message sent by name.
 #pragma once
 
 #include "runtime/scripting/ScriptingTypes.h"
-
-class Object;
 
 namespace Qorta
 {
@@ -22,8 +18,6 @@ struct MonoBehaviourSlots
     // managed exception is logged) and answers true. False for any other
     // component or a script without the method.
     bool (*callMethodByName)(Qorta::Component& component, const char* methodName, MonoObject* argument);
-    // Whether the behaviour runs the builtin resources' "Terrain" script (level loads).
-    bool (*RunsBuiltinTerrainScript)(Object* behaviour);
 };
 
 // Null empties every slot.
