@@ -61,6 +61,8 @@ double MonotonicSeconds()
     return (double)(DeviceHardware::AbsoluteTime() - s_Clock.start) * s_Clock.secondsPerTick;
 }
 
+uint64_t MonotonicTicks() { return DeviceHardware::AbsoluteTime(); }
+
 int ProcessorCount()
 {
     return DeviceHardware::ProcessorCount();

@@ -11,6 +11,8 @@
 // Monotonic seconds, 0 at the first call; callable from any thread (the
 // first call is made on the main thread during start-up).
 double MonotonicSeconds();
+// The same clock in raw ticks, for sums taken every frame (no conversion per read).
+uint64_t MonotonicTicks();
 int ProcessorCount();
 // The architecture's name, "UNKNOWN" when the device does not tell.
 std::string ProcessorTypeString();

@@ -16,10 +16,10 @@
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/MonoBehaviourSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/QualitySettings.h"
 #include "runtime/player/RendererSlots.h"
+#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/serialize/PersistentManager.h"
 

@@ -1,0 +1,11 @@
+// The native rendering plug-ins' registry, kept by the player's start-up
+// code: the device forwards plug-in events to it. An empty slot is skipped.
+#pragma once
+
+struct RenderPluginSlots
+{
+    // Calls every registered plug-in's render-event callback, in registration order.
+    void (*InvokeRenderPluginEvents)(int eventID);
+};
+
+RenderPluginSlots& GetRenderPluginSlots();

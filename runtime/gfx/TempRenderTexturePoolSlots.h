@@ -1,0 +1,13 @@
+// The pool of temporary render textures, aged once a frame by the player loop
+// (and emptied of unused ones after a replacing level load). Filled by the
+// pool's owner while the pool exists; an empty slot is skipped.
+#pragma once
+
+struct TempRenderTexturePoolSlots
+{
+    // Advances the pool's frame stamp and destroys pooled textures idle for
+    // more than that many frames.
+    void (*ReleaseOld)(int frames);
+};
+
+TempRenderTexturePoolSlots& GetTempRenderTexturePoolSlots();
