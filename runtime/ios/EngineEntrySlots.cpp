@@ -2,7 +2,6 @@
 #include "runtime/ios/GLExtensionSlots.h"
 #include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
-#include "runtime/ios/TargetFrameRateSlots.h"
 
 ShellInterfaceSlots& GetShellInterfaceSlots()
 {
@@ -19,11 +18,5 @@ NotificationServicesSlots& GetNotificationServicesSlots()
 GLExtensionSlots& GetGLExtensionSlots()
 {
     static GLExtensionSlots slots{};
-    return slots;
-}
-
-TargetFrameRateSlots& GetTargetFrameRateSlots()
-{
-    static TargetFrameRateSlots slots{};
     return slots;
 }

@@ -9,7 +9,7 @@
 #include "runtime/ios/PendingScriptEvents.h"
 #include "runtime/ios/ShellDeviceIdentitySlots.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
-#include "runtime/ios/TargetFrameRateSlots.h"
+#include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/player/QualitySettings.h"
 
@@ -18,7 +18,6 @@
 namespace
 {
     const int kAnyRenderingApi = -1;
-    const int kNoTargetFrameRate = -1;
     const int kDefaultDisplayLinkFrameRate = 30;
     const int kMaximumDisplayLinkFrameRate = 60;
     const int kMaximumAntiAliasingSamples = 4;
@@ -89,8 +88,7 @@ extern "C" int GetAntiAliasingSamples(int defaultSamples)
 
 extern "C" int GetDisplayLinkFrameRate()
 {
-    int (*target)() = GetTargetFrameRateSlots().GetTargetFrameRate;
-    const int rate = target ? target() : kNoTargetFrameRate;
+    const int rate = GetTargetFrameRate();
     if (rate <= 0)
         return kDefaultDisplayLinkFrameRate;
     return std::min(rate, kMaximumDisplayLinkFrameRate);

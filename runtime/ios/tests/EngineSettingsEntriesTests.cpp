@@ -6,7 +6,7 @@
 #include "runtime/ios/PendingScriptEvents.h"
 #include "runtime/ios/ShellDeviceIdentitySlots.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
-#include "runtime/ios/TargetFrameRateSlots.h"
+#include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/player/QualitySettings.h"
 #include "runtime/player/tests/SettingsTestSupport.h"
@@ -36,7 +36,7 @@ protected:
         DestroyObjectNoChecks(m_Player);
         DestroyObjectNoChecks(m_Quality);
         TearDownRegistry();
-        GetTargetFrameRateSlots() = {};
+        SetTargetFrameRate(-1);
     }
 
     PlayerSettings* m_Player = nullptr;
@@ -107,14 +107,12 @@ TEST_F(EngineSettingsEntriesTest, AntiAliasingSamplesAreClampedToFour)
 
 TEST_F(EngineSettingsEntriesTest, DisplayLinkRunsTheTargetFrameRateBetween30And60)
 {
-    static int s_Target;
     struct Case { int target; int rate; };
     const Case cases[] = {{-1, 30}, {0, 30}, {-100, 30}, {1, 1}, {45, 45}, {60, 60}, {61, 60}, {120, 60}};
-    EXPECT_EQ(GetDisplayLinkFrameRate(), 30) << "while the player loop is not there";
-    GetTargetFrameRateSlots().GetTargetFrameRate = [] { return s_Target; };
+    EXPECT_EQ(GetDisplayLinkFrameRate(), 30) << "no target set";
     for (const Case& c : cases)
     {
-        s_Target = c.target;
+        SetTargetFrameRate(c.target);
         EXPECT_EQ(GetDisplayLinkFrameRate(), c.rate) << "target " << c.target;
     }
 }
