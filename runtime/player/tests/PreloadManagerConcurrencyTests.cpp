@@ -79,6 +79,38 @@ struct CompletionRecord
     OperationLog* log;
     std::string name;
 };
+
+// Writes a plain field on the loading thread with no lock of its own, so that
+// only the manager's publication (of "done", or of the waiting operation)
+// orders the write before the main thread reads it; the thread-sanitizer
+// pass reports a race when that publication is too weak.
+class PayloadOperation : public PreloadManagerOperation
+{
+public:
+    explicit PayloadOperation(bool needsFinish) : m_NeedsFinish(needsFinish) {}
+
+    void RunOnLoadingThread() override
+    {
+        payload = 42;
+        if (m_NeedsFinish)
+            SetProgress(0.9f);
+        else
+            MarkDone(1.0f);
+    }
+    void FinishOnMainThread() override
+    {
+        seenByFinish = payload;
+        MarkDone(1.0f);
+    }
+    bool NeedsMainThreadFinish() override { return m_NeedsFinish; }
+
+    int payload = 0;
+    int seenByFinish = 0;
+
+private:
+    ~PayloadOperation() override = default;
+    bool m_NeedsFinish;
+};
 } // namespace
 
 TEST_F(PreloadManagerConcurrency, PicksTheHighestPriorityThenTheEarliestButNeverOvertakesTheCurrentOne)
@@ -233,6 +265,31 @@ TEST_F(PreloadManagerConcurrency, PriorityIsIgnoredBeforeTheThreadRunsAndTheBudg
         m_Manager.SetBackgroundLoadingPriority(test.priority);
         EXPECT_EQ(m_Manager.BackgroundLoadingPriority(), test.priority);
         EXPECT_EQ(PreloadManager::IntegrationBudgetSeconds(m_Manager.BackgroundLoadingPriority()), test.budgetSeconds);
+    }
+}
+
+TEST_F(PreloadManagerConcurrency, WhatTheLoadingThreadWroteIsVisibleOnceDoneOrOnceWaiting)
+{
+    for (bool needsFinish : {false, true})
+    {
+        SCOPED_TRACE(needsFinish ? "finished on the main thread" : "done on the loading thread");
+        PreloadManager manager;
+        PayloadOperation* operation = new PayloadOperation(needsFinish);
+        manager.Enqueue(operation);
+        // The first step starts the thread; later ones only look for the
+        // waiting operation, so that no lock of the queue orders the write.
+        manager.StepMainThread(false);
+        for (double waited = 0.0; waited < kTimeoutSeconds && !operation->QueryIsDone(); waited += 0.0005)
+        {
+            if (needsFinish)
+                manager.StepMainThread(false);
+            Thread::SleepSeconds(0.0005);
+        }
+        ASSERT_TRUE(operation->QueryIsDone());
+        EXPECT_EQ(operation->QueryProgress(), 1.0f);
+        EXPECT_EQ(needsFinish ? operation->seenByFinish : operation->payload, 42);
+        manager.Stop();
+        operation->DropReference();
     }
 }
 
