@@ -91,6 +91,9 @@ public:
 
     void RunOnLoadingThread() override
     {
+        // Past the main thread's first step, whose queue lock would order
+        // the write on its own.
+        Thread::SleepSeconds(0.02);
         payload = 42;
         if (m_NeedsFinish)
             SetProgress(0.9f);
