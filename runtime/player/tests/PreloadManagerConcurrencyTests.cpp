@@ -6,7 +6,9 @@
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/PreloadTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -248,6 +250,67 @@ TEST_F(PreloadManagerConcurrency, StopRunsOnlyTheCleanUpsOfQueuedOperationsAndEm
     // A later step starts the thread again for what is queued then.
     RecordingOperation* again = Queue("again");
     ASSERT_TRUE(StepUntil([&] { return again->QueryIsDone(); }));
+}
+
+TEST_F(PreloadManagerConcurrency, OperationsQueuedFromAnotherThreadAcrossStopsEachRunOnceOrAreCancelled)
+{
+    const int kCount = 200;
+    Qorta::GameObject* receiver = NewObject("receiver");
+    std::vector<CompletionRecord> records;
+    records.reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        records.push_back({&m_Log, std::to_string(i)});
+        RecordingOperation* operation = new RecordingOperation(m_Log, records.back().name.c_str());
+        operation->Completion().Set(CompletionRecord::Complete, CompletionRecord::Cleanup, &records.back(),
+                                    receiver->GetInstanceID());
+        m_Operations.push_back(operation);
+    }
+
+    // The producer's enqueues meet the loading thread's semaphore reset on an
+    // empty queue, and stops that end and restart the thread.
+    struct Producer
+    {
+        PreloadManager* manager;
+        std::vector<RecordingOperation*>* operations;
+        std::atomic<bool> finished{false};
+    } producer{&m_Manager, &m_Operations};
+    Thread thread;
+    thread.Start(
+        [](void* data) {
+            Producer& producer = *static_cast<Producer*>(data);
+            for (RecordingOperation* operation : *producer.operations)
+            {
+                producer.manager->Enqueue(operation);
+                Thread::SleepSeconds(0.0002);
+            }
+            producer.finished = true;
+            return 0;
+        },
+        &producer);
+    for (int frame = 0; !producer.finished; ++frame)
+    {
+        m_Manager.PlayerLoopStep();
+        if (frame % 10 == 9)
+            m_Manager.Stop();
+        Thread::SleepSeconds(0.0005);
+    }
+    thread.Join(0);
+    m_Manager.Stop();
+
+    const std::vector<std::string> runs = m_Log.With("run ");
+    const std::vector<std::string> completions = m_Log.With("complete ");
+    const std::vector<std::string> cleanups = m_Log.With("cleanup ");
+    EXPECT_EQ(runs, completions) << "every run operation is reported, in the order it ran";
+    EXPECT_EQ((int)cleanups.size(), kCount) << "every operation is reported or cancelled once";
+    EXPECT_EQ(std::set<std::string>(cleanups.begin(), cleanups.end()).size(), (size_t)kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const bool ran = std::find(runs.begin(), runs.end(), std::to_string(i)) != runs.end();
+        EXPECT_EQ(m_Operations[i]->QueryIsDone(), ran) << i;
+        EXPECT_EQ(m_Operations[i]->ReferenceCount(), 1) << i;
+    }
+    EXPECT_FALSE(m_Manager.IsBusy());
 }
 
 TEST_F(PreloadManagerConcurrency, PriorityIsIgnoredBeforeTheThreadRunsAndTheBudgetFollowsItAtOnce)
