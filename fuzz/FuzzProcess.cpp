@@ -55,6 +55,9 @@ void RemoveScratchFolder()
 
 void StartEngine()
 {
+    // Managers read preferences when they wake; a folder that does not exist
+    // keeps every run's answers the same and the user's own defaults untouched.
+    setenv("QORTA_DEVICE_ROOT", "/nonexistent/qorta-fuzz-device", 1);
     SetCurrentThreadAsMain();
     StartupAttachAllocatorRouter();
     RunStartupHooks();

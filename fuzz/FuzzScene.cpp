@@ -9,8 +9,10 @@
 
 namespace
 {
-// The managers a player's main data file holds, by class ID.
-const ClassID kManagerClasses[] = { 5, 13, 78, 98, 141 };
+// What a player's main data holds besides scenes, by class ID: the time,
+// input, tag, delayed-call, build, graphics, quality, player and resource
+// managers, and a shared-assets preload list.
+const ClassID kManagerClasses[] = { 5, 13, 78, 98, 141, 30, 47, 129, 147, 150 };
 } // namespace
 
 FuzzScene::FuzzScene() : m_NextID(kRootID)

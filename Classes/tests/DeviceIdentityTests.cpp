@@ -85,6 +85,12 @@ TEST(DeviceIdentity, OnlyWebAndStoreURLsOpen)
         { "", false, "the text has no URL scheme" },
         { nullptr, false, "the text has no URL scheme" },
         { "secret token: http://x", false, "the text has no URL scheme" }, // nothing of the text is logged
+        { " http://example.com/", false, "the text has no URL scheme" },  // no trimming before the check
+        { "\thttps://example.com/", false, "the text has no URL scheme" },
+        { "JavaScript:alert(1)", false, "the scheme \"javascript\"" },
+        { "javascript:alert(1)\0http://example.com/", false, "the scheme \"javascript\"" }, // the text ends at the NUL
+        { "javascript://example.com/%0Aalert(1)", false, "the scheme \"javascript\"" },
+        { "http:example.com", true, nullptr }, // a web URL without slashes is still a web URL
         // Allowed schemes whose text is no URL: the device opens nothing.
         { "http://exa mple.com", false, nullptr },
         { "https://example.com/%zz", false, nullptr },

@@ -19,6 +19,12 @@ TEST(DeviceModel, ModelStringsMapToGenerationCodes)
         { "iPad3,3", 12 },    { "iPad3,4", 16 },      { "iPad4,3", 19 },    { "iPad4,4", 20 },
         { "iPad4,6", 20 },    { "iPad4,7", 23 },      { "iPad5,3", 24 },    { "iPad5,1", 10002 },
         { "x86_64", 0 },      { "", 0 },              { "iphone7,1", 0 },
+        // The minor number is read as atoi reads it: leading blanks and a
+        // sign are taken, reading stops at the first other character, no
+        // digits is 0.
+        { "iPad4, 7", 23 },   { "iPad4,+7", 23 },     { "iPad4,7abc", 23 }, { "iPad4,x", 19 },
+        { "iPad4,", 19 },     { "iPad4,-9", 19 },     { "iPad2,05", 15 },   { "iPhone5,3,1", 17 },
+        { "iPad5,3.5", 24 },  { "iPad5,x", 10002 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeviceGenerationForModel(c.model), c.generation) << c.model;

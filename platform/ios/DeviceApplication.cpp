@@ -1,4 +1,5 @@
-// URL opening: the system's URL parser's acceptance rules, then a record.
+// URL opening: the system's URL parser's acceptance rules, then a record;
+// and the idle-timer flag.
 #include "platform/ios/DeviceApplication.h"
 
 #include <cctype>
@@ -14,6 +15,7 @@ namespace
     std::mutex s_Mutex;
     std::vector<std::string> s_Opened;
     bool s_Handled = true;
+    bool s_IdleTimerDisabled = false;
 
     bool HasScheme(const std::string& url)
     {
@@ -74,4 +76,16 @@ void DeviceApplication::SetOpensURLs(bool handled)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Handled = handled;
+}
+
+bool DeviceApplication::IsIdleTimerDisabled()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_IdleTimerDisabled;
+}
+
+void DeviceApplication::SetIdleTimerDisabled(bool disabled)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_IdleTimerDisabled = disabled;
 }

@@ -42,6 +42,19 @@ bool DeviceBackup::SetExcluded(const std::string& path)
     return true;
 }
 
+bool DeviceBackup::ClearExcluded(const std::string& path)
+{
+    if (removexattr(path.c_str(), kAttributeName) == 0)
+        return true;
+    if (errno != ENOTSUP && errno != ENODATA)
+        return false;
+    std::pair<dev_t, ino_t> identity;
+    if (!FileIdentity(path, identity))
+        return false;
+    std::lock_guard<std::mutex> lock(s_FallbackMutex);
+    return s_FallbackMarks.erase(identity) != 0;
+}
+
 bool DeviceBackup::IsExcluded(const std::string& path)
 {
     unsigned char value = 0;

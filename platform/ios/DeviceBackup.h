@@ -13,5 +13,7 @@ public:
 
     // False when the file does not exist or cannot carry the mark.
     static bool SetExcluded(const std::string& path);
+    // Removes the mark; false when there was none or the file does not exist.
+    static bool ClearExcluded(const std::string& path);
     static bool IsExcluded(const std::string& path);
 };

@@ -113,3 +113,9 @@ std::string DeviceContainer::PreferencesPath()
 {
     return CurrentRoot() + "/Library/Preferences";
 }
+
+std::vector<std::string> DeviceContainer::SystemFontFolders()
+{
+    std::string fonts = CurrentRoot() + "/System/Library/Fonts/";
+    return { fonts + "Cache", fonts + "AppFonts", fonts + "Core", fonts + "Extra" };
+}

@@ -7,12 +7,14 @@
 //   <root>/Library
 //   <root>/Library/Caches
 //   <root>/Library/Preferences    the user defaults
+//   <root>/System/Library/Fonts   the system's fonts (Cache, AppFonts, Core, Extra)
 //
 // The sandbox folders exist from the moment a root is in use, as they do on
 // an installed device; the bundle is whatever the data builder put there.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class DeviceContainer
 {
@@ -32,4 +34,7 @@ public:
     static std::string LibraryPath();
     static std::string CachesPath();
     static std::string PreferencesPath();
+    // The system font folders, in the system's order; they exist only where
+    // a test or the data builder put fonts.
+    static std::vector<std::string> SystemFontFolders();
 };

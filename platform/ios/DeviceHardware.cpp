@@ -1,8 +1,49 @@
-// Clock and processors from the Linux monotonic clock and sysconf.
+// Clock, processors and memory from the Linux monotonic clock, sysconf,
+// uname and /proc/meminfo.
 #include "platform/ios/DeviceHardware.h"
 
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
+
+namespace
+{
+    std::mutex s_MemoryMutex;
+    std::optional<DeviceHardware::MemoryAnswers> s_MemoryAnswers;
+
+    std::optional<DeviceHardware::MemoryAnswers> ChosenMemoryAnswers()
+    {
+        std::lock_guard<std::mutex> lock(s_MemoryMutex);
+        return s_MemoryAnswers;
+    }
+
+    // One "Name:   value kB" line of /proc/meminfo, in bytes.
+    bool MemInfoBytes(const char* name, uint64_t& bytes)
+    {
+        FILE* file = fopen("/proc/meminfo", "r");
+        if (file == nullptr)
+            return false;
+        char line[256];
+        bool found = false;
+        size_t nameLength = strlen(name);
+        while (!found && fgets(line, sizeof(line), file) != nullptr)
+        {
+            unsigned long long kilobytes = 0;
+            if (strncmp(line, name, nameLength) == 0 && line[nameLength] == ':' &&
+                sscanf(line + nameLength + 1, "%llu", &kilobytes) == 1)
+            {
+                bytes = (uint64_t)kilobytes * 1024u;
+                found = true;
+            }
+        }
+        fclose(file);
+        return found;
+    }
+}
 
 namespace DeviceHardware
 {
@@ -23,5 +64,72 @@ namespace DeviceHardware
     {
         long count = sysconf(_SC_NPROCESSORS_ONLN);
         return count < 1 ? 1 : (int)count;
+    }
+
+    std::string ArchitectureName()
+    {
+        utsname names;
+        if (uname(&names) != 0)
+            return std::string();
+        return names.machine;
+    }
+
+    bool PhysicalMemory(uint64_t& bytes)
+    {
+        if (std::optional<MemoryAnswers> chosen = ChosenMemoryAnswers())
+        {
+            if (!chosen->physicalMemoryAvailable)
+                return false;
+            bytes = chosen->physicalMemory;
+            return true;
+        }
+        long pages = sysconf(_SC_PHYS_PAGES);
+        long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return false;
+        bytes = (uint64_t)pages * (uint64_t)pageSize;
+        return true;
+    }
+
+    bool GetPageStatistics(PageStatistics& statistics)
+    {
+        if (std::optional<MemoryAnswers> chosen = ChosenMemoryAnswers())
+        {
+            statistics = chosen->pages;
+            return true;
+        }
+        // Linux has no wired count: what is neither free, active nor inactive
+        // stands in for it, so that the four add up to the whole memory.
+        uint64_t total = 0, free = 0, active = 0, inactive = 0;
+        if (!MemInfoBytes("MemTotal", total) || !MemInfoBytes("MemFree", free) || !MemInfoBytes("Active", active) ||
+            !MemInfoBytes("Inactive", inactive))
+            return false;
+        uint64_t page = PageSize();
+        uint64_t used = free + active + inactive;
+        statistics.freeCount = (uint32_t)(free / page);
+        statistics.activeCount = (uint32_t)(active / page);
+        statistics.inactiveCount = (uint32_t)(inactive / page);
+        statistics.wireCount = (uint32_t)(total > used ? (total - used) / page : 0);
+        return true;
+    }
+
+    uint32_t PageSize()
+    {
+        if (std::optional<MemoryAnswers> chosen = ChosenMemoryAnswers())
+            return chosen->pageSize;
+        long pageSize = sysconf(_SC_PAGESIZE);
+        return pageSize > 0 ? (uint32_t)pageSize : 4096u;
+    }
+
+    void SetMemoryAnswers(const MemoryAnswers& answers)
+    {
+        std::lock_guard<std::mutex> lock(s_MemoryMutex);
+        s_MemoryAnswers = answers;
+    }
+
+    void ResetMemoryAnswers()
+    {
+        std::lock_guard<std::mutex> lock(s_MemoryMutex);
+        s_MemoryAnswers.reset();
     }
 }

@@ -1,8 +1,11 @@
-// The device's clock and processors, in the shape of the system calls: an
-// absolute tick count with its timebase, and the processor count.
+// The device's clock, processors and memory, in the shape of the system calls:
+// an absolute tick count with its timebase, the processor count and
+// architecture name, the physical memory query and the virtual-memory page
+// statistics. The memory answers are the host's unless a test chose its own.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace DeviceHardware
 {
@@ -17,4 +20,34 @@ namespace DeviceHardware
     uint64_t AbsoluteTime();
     Timebase GetTimebase();
     int ProcessorCount();
+    // The architecture's name ("x86_64" on this host); empty when unknown.
+    std::string ArchitectureName();
+
+    // The page counts of the virtual-memory statistics, 32 bits each as the
+    // system keeps them.
+    struct PageStatistics
+    {
+        uint32_t freeCount;
+        uint32_t activeCount;
+        uint32_t inactiveCount;
+        uint32_t wireCount;
+    };
+
+    // False when the query fails.
+    bool PhysicalMemory(uint64_t& bytes);
+    bool GetPageStatistics(PageStatistics& statistics);
+    uint32_t PageSize();
+
+    // A device's memory answers instead of the host's: a failing physical
+    // memory query (physicalMemoryAvailable false) and the page statistics
+    // behind the fallback. ResetMemoryAnswers goes back to the host.
+    struct MemoryAnswers
+    {
+        bool physicalMemoryAvailable;
+        uint64_t physicalMemory;
+        PageStatistics pages;
+        uint32_t pageSize;
+    };
+    void SetMemoryAnswers(const MemoryAnswers& answers);
+    void ResetMemoryAnswers();
 }

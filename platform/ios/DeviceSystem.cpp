@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <uuid/uuid.h>
@@ -55,16 +56,25 @@ namespace
         slot = value;
     }
 
+    // Only a plain file (or a link to one) holds an identifier; a named pipe
+    // would block the read.
     bool ReadIdentifier(const std::string& path, std::string& identifier)
     {
-        FILE* file = fopen(path.c_str(), "rb");
-        if (!file)
+        int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
             return false;
+        struct stat status;
         char text[kUUIDTextLength + 2] = {};
-        size_t count = fread(text, 1, sizeof(text) - 1, file);
-        fclose(file);
+        ssize_t count = -1;
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        {
+            while ((count = read(descriptor, text, sizeof(text) - 1)) < 0 && errno == EINTR)
+            {
+            }
+        }
+        close(descriptor);
         uuid_t parsed;
-        if (count != kUUIDTextLength || uuid_parse(text, parsed) != 0)
+        if (count != (ssize_t)kUUIDTextLength || uuid_parse(text, parsed) != 0)
             return false;
         identifier.assign(text, kUUIDTextLength);
         return true;

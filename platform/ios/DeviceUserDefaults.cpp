@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const DeviceNumber::kIntegerTypes = "cCiIsSlLqQ";
@@ -74,17 +75,27 @@ namespace
         return out;
     }
 
+    // Only a plain file (or a link to one) is read: a named pipe there would
+    // block the first access and a device could be read without end.
     bool ReadFile(const std::string& path, std::string& contents)
     {
-        FILE* file = fopen(path.c_str(), "rb");
-        if (!file)
+        int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
             return false;
+        struct stat status;
+        bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
         char buffer[4096];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0)
-            contents.append(buffer, count);
-        bool ok = !ferror(file);
-        fclose(file);
+        while (ok)
+        {
+            ssize_t count = read(descriptor, buffer, sizeof(buffer));
+            if (count > 0)
+                contents.append(buffer, (size_t)count);
+            else if (count == 0)
+                break;
+            else if (errno != EINTR)
+                ok = false;
+        }
+        close(descriptor);
         return ok;
     }
 
@@ -207,7 +218,13 @@ namespace
         char* end = nullptr;
         errno = 0;
         if (type == 'f' || type == 'd')
+        {
             number = type == 'f' ? DeviceNumber::Float(strtof(digits, &end)) : DeviceNumber::Double(strtod(digits, &end));
+            // Underflow also reports a range error, yet the result (a subnormal
+            // or zero) is the value: only overflow makes the text no number.
+            if (errno == ERANGE && !std::isinf(number.real))
+                errno = 0;
+        }
         else if (strchr(kUnsignedIntegerTypes, type))
             number = DeviceNumber::Integer(type, (int64_t)strtoull(digits, &end, 10));
         else if (strchr(DeviceNumber::kIntegerTypes, type))

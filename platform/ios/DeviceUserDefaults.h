@@ -2,7 +2,9 @@
 // container's Library/Preferences. As on the device, changes stay in memory
 // until Synchronize; it rewrites the file atomically (a temporary file,
 // synced, renamed over the old one), so a crash or a full disk leaves either
-// the old or the new defaults, never a torn file.
+// the old or the new defaults, never a torn file. Pending changes belong to
+// the container they were made in: choosing another container root drops
+// them, as the end of a run would.
 //
 // Reads search the application's domain, then the read-only global domain
 // (the user's languages as "AppleLanguages"); changes and removals act on

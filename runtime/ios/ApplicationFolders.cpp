@@ -1,8 +1,19 @@
-// Application folders from the device container.
+// Application folders from the device container, and the bundle's information.
 #include "runtime/ios/ApplicationFolders.h"
 
 #include "platform/ios/DeviceBackup.h"
+#include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
+
+#include <cstring>
+
+namespace
+{
+    const char kLaunchStoryboardNameKey[] = "UILaunchStoryboardName";
+
+    bool s_LaunchStoryboardNameRead = false;
+    char* s_LaunchStoryboardName = nullptr; // kept for the run
+}
 
 EngineString ApplicationBundlePath()
 {
@@ -27,4 +38,40 @@ EngineString LibraryFolderPath()
 void ExcludePathFromBackup(std::string_view path)
 {
     DeviceBackup::SetExcluded(std::string(path));
+}
+
+void IncludePathInBackup(std::string_view path)
+{
+    DeviceBackup::ClearExcluded(std::string(path));
+}
+
+EngineString SearchPathForDirectory(int directoryCode)
+{
+    switch (directoryCode)
+    {
+        case kLibraryDirectory: return LibraryFolderPath();
+        case kDocumentDirectory: return DocumentsFolderPath();
+        case kCachesDirectory: return CachesFolderPath();
+        default: return EngineString();
+    }
+}
+
+std::vector<EngineString> SystemFontFolders()
+{
+    std::vector<EngineString> folders;
+    for (const std::string& folder : DeviceContainer::SystemFontFolders())
+        folders.emplace_back(folder);
+    return folders;
+}
+
+const char* LaunchStoryboardName()
+{
+    if (!s_LaunchStoryboardNameRead)
+    {
+        s_LaunchStoryboardNameRead = true;
+        std::string name;
+        if (DeviceBundle::InfoValue(kLaunchStoryboardNameKey, name))
+            s_LaunchStoryboardName = strdup(name.c_str());
+    }
+    return s_LaunchStoryboardName;
 }

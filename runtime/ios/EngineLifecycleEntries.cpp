@@ -9,6 +9,7 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/InputStartupSlots.h"
 #include "runtime/ios/PlayerPrefs.h"
 #include "runtime/ios/ShellCallbackSlots.h"
@@ -63,8 +64,7 @@ extern "C" void EngineInitWithoutGraphics(const char* bundlePath)
 
 extern "C" void EngineInitGraphics()
 {
-    int (*selected)() = GetShellCallbackSlots().SelectedRenderingApi;
-    if (!InitializeGfxDevice(selected != nullptr ? selected() : 0))
+    if (!InitializeGfxDevice(GetSelectedRenderingApi()))
         FailStartup("gfx device intialization failed");
     CallSlot(GetShellCallbackSlots().GraphicsInitialized);
     if (!PlayerInitEngineGraphics())

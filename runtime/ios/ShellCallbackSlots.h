@@ -4,9 +4,6 @@
 
 struct ShellCallbackSlots
 {
-    // The rendering API the shell selected (2 OpenGL ES 2.0, 3 OpenGL ES 3.0,
-    // 4 Metal); while empty the engine asks for none (0).
-    int (*SelectedRenderingApi)();
     // The application delegate's graphics-initialised callback.
     void (*GraphicsInitialized)();
 };

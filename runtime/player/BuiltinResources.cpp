@@ -161,7 +161,13 @@ Object* BuiltinResources::Get(ClassID classID, const char* fileName) const
     return nullptr;
 }
 
-BuiltinResources& BuiltinResourcesInstance() { return *gBuiltinResources; }
+BuiltinResources& BuiltinResourcesInstance()
+{
+    // Asked for before the start-up hooks (or after the shut-down ones), the
+    // table is an empty one rather than a null dereference.
+    CreateBuiltinResourceTables();
+    return *gBuiltinResources;
+}
 
 void InitializeBuiltinResources()
 {
@@ -172,7 +178,9 @@ void InitializeBuiltinResources()
 
 void CreateBuiltinResourceTables()
 {
-    gBuiltinResources = QORTA_NEW(BuiltinResources, kMemResource)();
+    // Start-up run again keeps the filled table.
+    if (gBuiltinResources == nullptr)
+        gBuiltinResources = QORTA_NEW(BuiltinResources, kMemResource)();
 }
 
 void DestroyBuiltinResourceTables()

@@ -33,7 +33,8 @@ public:
     void RegisterDefaultResources();
     // The class ID comes from the registered class of that name; a class not
     // built yet keeps the ID the table lists beside its name, so that its
-    // entry is still found (and reports that it could not be loaded).
+    // entry is still found (and reports that it could not be loaded). The
+    // entry keeps the name's pointer: the text must outlive the table.
     void RegisterResource(int localFileID, const char* fileName, const char* className, ClassID listedClassID);
 
     // The entry of exactly this name and class, or null (binary search).
@@ -52,11 +53,13 @@ private:
 };
 
 // The table, empty until InitializeBuiltinResources; it exists from the
-// start-up hooks to the shut-down hooks.
+// start-up hooks to the shut-down hooks, and is made empty when asked for
+// outside them.
 BuiltinResources& BuiltinResourcesInstance();
 // Fills the table once (later calls leave it as it is).
 void InitializeBuiltinResources();
 
-// The start-up and shut-down hooks of the table.
+// The start-up and shut-down hooks of the table; a second start-up keeps the
+// table it finds.
 void CreateBuiltinResourceTables();
 void DestroyBuiltinResourceTables();

@@ -1,5 +1,7 @@
 // The device identity's generation code (the script API's values). Empty
-// until the device identity fills it; an empty slot answers "unknown".
+// until the shell registers its identity answers (RegisterShellDeviceIdentity,
+// runtime/ios), which point it at DeviceGenerationQuery; an empty slot
+// answers "unknown".
 #pragma once
 
 struct DeviceIdentitySlots

@@ -16,10 +16,10 @@
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/TerrainScriptSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/QualitySettings.h"
 #include "runtime/player/RendererSlots.h"
+#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/serialize/PersistentManager.h"
 
@@ -151,7 +151,7 @@ void OffsetLoadedLightmapIndices(LoadedObjectQueues& queues)
         }
 
     // Terrains keep their lightmap indices in script behaviours.
-    bool (*runsTerrain)(Object*) = GetTerrainScriptSlots().RunsBuiltinTerrainScript;
+    bool (*runsTerrain)(Object*) = GetMonoBehaviourSlots().RunsBuiltinTerrainScript;
     if (runsTerrain == nullptr)
         return;
     for (const LoadedObjectQueues::Entry& entry : queues.Queue(kBehaviourQueue))

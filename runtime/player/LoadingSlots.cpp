@@ -2,7 +2,6 @@
 // owning service; each owner fills its own.
 #include "runtime/player/DeviceIdentitySlots.h"
 #include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/TerrainScriptSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/player/SubstanceSystemSlots.h"
@@ -51,8 +50,3 @@ RendererSlots& GetRendererSlots()
     return slots;
 }
 
-TerrainScriptSlots& GetTerrainScriptSlots()
-{
-    static TerrainScriptSlots slots{};
-    return slots;
-}

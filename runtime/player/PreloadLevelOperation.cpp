@@ -91,8 +91,20 @@ void PreloadLevelOperation::ReadSharedAssetsPreloadList()
         return;
     const PreloadData& preload = *static_cast<PreloadData*>(object);
     m_PreloadList.clear();
+    PersistentManager& persistent = PersistentManagerInstance();
+    persistent.EnterLock();
+    // The level's own objects are read by the level's step, in a block of
+    // new IDs: read here as well, under their mapped IDs, they would live twice.
+    const int levelFileIndex = m_LevelPath.empty() ? -1 : persistent.IndexForPath(m_LevelPath, 0);
     for (const PPtr<Object>& asset : preload.m_Assets)
+    {
+        SerializedObjectIdentifier identifier;
+        if (levelFileIndex != -1 && persistent.GetRemapper().FileReferenceFor(asset.GetInstanceID(), identifier) &&
+            identifier.serializedFileIndex == levelFileIndex)
+            continue;
         m_PreloadList.push_back(asset.GetInstanceID());
+    }
+    persistent.LeaveLock();
 }
 
 void PreloadLevelOperation::CollectKeptLevelObjects(std::vector<int32_t>& localIDs)

@@ -93,6 +93,25 @@ void QualitySettings::EnsureOneLevel()
         m_QualitySettings.push_back(DefaultLevel(kGood));
 }
 
+void QualitySettings::EnsureCurrentLevel()
+{
+    EnsureOneLevel();
+    m_CurrentQuality = std::clamp(m_CurrentQuality, 0, LastIndex());
+}
+
+const QualitySetting& QualitySettings::GetCurrent() const
+{
+    if (m_QualitySettings.empty())
+        return DefaultLevel(kGood);
+    return m_QualitySettings[(size_t)std::clamp(m_CurrentQuality, 0, LastIndex())];
+}
+
+QualitySetting& QualitySettings::Current()
+{
+    EnsureCurrentLevel();
+    return m_QualitySettings[(size_t)m_CurrentQuality];
+}
+
 void QualitySettings::CheckConsistency()
 {
     EnsureOneLevel();
@@ -130,6 +149,9 @@ void QualitySettings::AwakeAfterLoad(int mode)
 
 void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
 {
+    // The previous index stays as it was: one outside the list compares with
+    // no level, so an expensive change sets the display up anew.
+    EnsureOneLevel();
     index = std::clamp(index, 0, LastIndex());
     int previous = m_CurrentQuality;
     m_CurrentQuality = index;
@@ -139,6 +161,9 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
 
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
 {
+    // The engine also applies after a reload of the managers, which may come
+    // before their awake: what is pushed must be a level of the list.
+    EnsureCurrentLevel();
     const QualitySetting& level = GetCurrent();
     const GfxDeviceSlots& device = GetGfxDeviceSlots();
     if (device.SetAnisotropicFilteringMode != nullptr)

@@ -89,7 +89,9 @@ public:
     void ApplySettings(int previousIndex, bool applyExpensiveChanges);
 
     int GetCurrentIndex() const { return m_CurrentQuality; }
-    const QualitySetting& GetCurrent() const { return m_QualitySettings[(size_t)m_CurrentQuality]; }
+    // Stored data is used as stored until the awake or a check: an index
+    // outside the list reads as the nearest level, an empty list as "Good".
+    const QualitySetting& GetCurrent() const;
     float CurrentShadowDistance() const { return GetCurrent().shadowDistance; }
     NameList GetQualityNames() const;
 
@@ -116,10 +118,14 @@ public:
     int32_t m_CurrentQuality;
 
 private:
-    QualitySetting& Current() { return m_QualitySettings[(size_t)m_CurrentQuality]; }
+    // The level that the setters change: the list is repaired first (one
+    // level at least, the index inside it).
+    QualitySetting& Current();
     int LastIndex() const { return (int)m_QualitySettings.size() - 1; }
     // Level reads need a level; a stored list can be empty.
     void EnsureOneLevel();
+    // One level at least, and the current index inside the list.
+    void EnsureCurrentLevel();
     // Store, and when the value changed run the given follow-up.
     template<class T>
     bool Store(T QualitySetting::*field, T value);

@@ -20,13 +20,19 @@ Object* MatchClass(Object& object, const void* userData)
     return nullptr;
 }
 
-// The entry's object with its dependencies loaded, or null when it is gone.
-Object* ResolveWithDependencies(const ResourceManager& manager, const PPtr<Object>& reference)
+// The entry's object with its dependencies loaded, or null when it is gone
+// (awakes run by the preload may destroy it). Clears the manager pointer when
+// they destroyed the manager: its entries may not be walked any further.
+Object* ResolveWithDependencies(const ResourceManager*& manager, int managerID, const PPtr<Object>& reference)
 {
     Object* object = reference.Resolve();
-    if (object != nullptr)
-        manager.PreloadDependencies(object->GetInstanceID());
-    return object;
+    if (object == nullptr)
+        return nullptr;
+    const int instanceID = object->GetInstanceID();
+    manager->PreloadDependencies(instanceID);
+    if (Object::InstanceIDToObjectNoLock(managerID) != manager)
+        manager = nullptr;
+    return Object::InstanceIDToObjectNoLock(instanceID);
 }
 } // namespace
 
@@ -42,14 +48,19 @@ bool IsResourceKeyUnderPath(std::string_view key, std::string_view loweredPath)
 
 Object* LoadResourceAtPath(const ResourceManager& manager, std::string_view path, const ResourceTypeFilter& filter)
 {
+    const ResourceManager* live = &manager;
+    const int managerID = manager.GetInstanceID();
     ResourceManager::range entries = manager.GetPathRange(path);
     for (ResourceManager::iterator it = entries.first; it != entries.second; ++it)
     {
-        Object* object = ResolveWithDependencies(manager, it->second);
-        if (object == nullptr)
-            continue;
-        if (Object* result = filter.match(*object, filter.userData))
-            return result;
+        Object* object = ResolveWithDependencies(live, managerID, it->second);
+        if (object != nullptr)
+        {
+            if (Object* result = filter.match(*object, filter.userData))
+                return result;
+        }
+        if (live == nullptr)
+            break;
     }
     return nullptr;
 }
@@ -60,17 +71,28 @@ void LoadAllResourcesUnderPath(const ResourceManager& manager, std::string_view 
     EngineString loweredPath(path);
     for (char& c : loweredPath)
         c = ToLowerAscii(c);
+    const ResourceManager* live = &manager;
+    const int managerID = manager.GetInstanceID();
+    // Kept as IDs until the end: a later entry's preload may destroy what an
+    // earlier one yielded.
+    std::vector<int> collected;
     ResourceManager::range entries = manager.GetAll();
     for (ResourceManager::iterator it = entries.first; it != entries.second; ++it)
     {
         if (!IsResourceKeyUnderPath(it->first, loweredPath))
             continue;
-        Object* object = ResolveWithDependencies(manager, it->second);
-        if (object == nullptr)
-            continue;
-        if (Object* result = filter.match(*object, filter.userData))
-            results.push_back(result);
+        Object* object = ResolveWithDependencies(live, managerID, it->second);
+        if (object != nullptr)
+        {
+            if (Object* result = filter.match(*object, filter.userData))
+                collected.push_back(result->GetInstanceID());
+        }
+        if (live == nullptr)
+            break;
     }
+    for (int instanceID : collected)
+        if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
+            results.push_back(object);
 }
 
 std::vector<int> CollectResourceIDsForAsyncLoad(const ResourceManager& manager, std::string_view path)

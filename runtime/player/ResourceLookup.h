@@ -35,7 +35,9 @@ bool IsResourceKeyUnderPath(std::string_view key, std::string_view loweredPath);
 
 // The first entry of the path (lower-cased) whose object exists and
 // qualifies; each object on the way has its dependencies preloaded. Null when
-// none qualifies.
+// none qualifies. Objects that the preloads' awakes destroy are passed over;
+// should they destroy the manager, the walk ends with the entry at hand
+// (LoadAll alike).
 Object* LoadResourceAtPath(const ResourceManager& manager, std::string_view path, const ResourceTypeFilter& filter);
 
 // Every entry under the path, in container order, whose object exists

@@ -14,10 +14,11 @@ bool RecordIDLess(const ResourceManagerDependency& record, int instanceID)
     return record.m_Object.GetInstanceID() < instanceID;
 }
 
-// One level of the preload walk: a record and the next dependency to visit.
+// One level of the preload walk: a record (its index: awakes run by the
+// loads may change the records) and the next dependency to visit.
 struct PreloadFrame
 {
-    const ResourceManagerDependency* record;
+    size_t record;
     size_t next;
 };
 } // namespace
@@ -51,20 +52,26 @@ void ResourceManager::PreloadDependencies(int instanceID) const
     const ResourceManagerDependency* first = FindRecord(instanceID);
     if (first == nullptr)
         return;
+    const int managerID = GetInstanceID();
     visited.insert(instanceID);
-    stack.push_back(PreloadFrame{first, 0});
+    stack.push_back(PreloadFrame{(size_t)(first - m_DependentAssets.data()), 0});
     while (!stack.empty())
     {
         PreloadFrame& frame = stack.back();
-        if (frame.next == frame.record->m_Dependencies.size())
+        if (frame.record >= m_DependentAssets.size() ||
+            frame.next >= m_DependentAssets[frame.record].m_Dependencies.size())
         {
             stack.pop_back();
             continue;
         }
-        const PPtr<Object>& dependency = frame.record->m_Dependencies[frame.next++];
+        const PPtr<Object> dependency = m_DependentAssets[frame.record].m_Dependencies[frame.next++];
         // A dependency that cannot be loaded is skipped; its record, if any,
         // is still walked.
         dependency.Resolve();
+        // The load's awakes may have destroyed this manager: nothing of it
+        // may be read any more.
+        if (Object::InstanceIDToObjectNoLock(managerID) != this)
+            return;
         int dependencyID = dependency.GetInstanceID();
         if (visited.count(dependencyID) != 0)
             continue;
@@ -72,7 +79,7 @@ void ResourceManager::PreloadDependencies(int instanceID) const
         if (record == nullptr)
             continue;
         visited.insert(dependencyID);
-        stack.push_back(PreloadFrame{record, 0});
+        stack.push_back(PreloadFrame{(size_t)(record - m_DependentAssets.data()), 0});
     }
 }
 

@@ -66,7 +66,8 @@ public:
     range GetAll() const { return range(m_Container.begin(), m_Container.end()); }
 
     // Loads every object reachable through the dependency records from the
-    // object; the object itself is not loaded by this.
+    // object; the object itself is not loaded by this. Stops at once when an
+    // awake run by a load destroys the manager.
     void PreloadDependencies(int instanceID) const;
     // Adds the ID and every ID reachable through the records; loads nothing.
     void CollectDependencies(int instanceID, std::set<int>& instanceIDs) const;

@@ -6,6 +6,7 @@
 
 #include "runtime/scripting/ScriptingTypes.h"
 
+class Object;
 namespace Qorta
 {
 class Component;
@@ -18,6 +19,10 @@ struct MonoBehaviourSlots
     // managed exception is logged) and answers true. False for any other
     // component or a script without the method.
     bool (*callMethodByName)(Qorta::Component& component, const char* methodName, MonoObject* argument);
+    // Whether a script behaviour runs the builtin "Terrain" script (from the
+    // builtin resources); while empty no behaviour is told to shift its
+    // lightmap index.
+    bool (*RunsBuiltinTerrainScript)(Object* behaviour);
 };
 
 // Null empties every slot.

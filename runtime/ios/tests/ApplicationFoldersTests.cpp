@@ -1,13 +1,19 @@
+// The application's folders, the system font folders, the launch
+// storyboard and the backup mark.
 #include "platform/ios/DeviceBackup.h"
+#include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/ios/ApplicationFolders.h"
+#include "runtime/ios/EngineSettingsEntries.h"
+#include "testing/ChildTestProcess.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/xattr.h>
+#include <vector>
 
 class ApplicationFoldersTest : public testing::Test
 {
@@ -67,4 +73,65 @@ TEST_F(ApplicationFoldersTest, ExcludedFilesCarryTheBackupAttribute)
 
     ExcludePathFromBackup(m_Root / "Documents/missing");
     EXPECT_FALSE(DeviceBackup::IsExcluded(m_Root / "Documents/missing"));
+}
+
+TEST_F(ApplicationFoldersTest, IncludedFilesLoseTheBackupMark)
+{
+    std::string file = m_Root / "Documents/save.dat";
+    m_Root.WriteFile("Documents/save.dat", "save");
+    ExcludePathFromBackup(file);
+    ASSERT_TRUE(DeviceBackup::IsExcluded(file));
+    IncludePathInBackup(file);
+    EXPECT_FALSE(DeviceBackup::IsExcluded(file));
+    IncludePathInBackup(file); // twice, and on a missing file: nothing to report
+    IncludePathInBackup(m_Root / "Documents/missing");
+    EXPECT_FALSE(DeviceBackup::IsExcluded(file));
+}
+
+TEST_F(ApplicationFoldersTest, SearchPathsAndFontFoldersByCode)
+{
+    struct Case { int code; std::string expected; };
+    const Case cases[] = {
+        { 9, m_Root / "Documents" }, { 5, m_Root / "Library" }, { 13, m_Root / "Library/Caches" }, { 1, "" }, { 0, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(SearchPathForDirectory(c.code)), c.expected) << "code " << c.code;
+
+    const std::vector<EngineString> fonts = SystemFontFolders();
+    const std::vector<std::string> expected = {
+        m_Root / "System/Library/Fonts/Cache", m_Root / "System/Library/Fonts/AppFonts",
+        m_Root / "System/Library/Fonts/Core", m_Root / "System/Library/Fonts/Extra",
+    };
+    ASSERT_EQ(fonts.size(), expected.size());
+    for (size_t i = 0; i < fonts.size(); ++i)
+        EXPECT_EQ(std::string(fonts[i]), expected[i]);
+}
+
+TEST(LaunchStoryboard, ReadOnceFromTheBundle)
+{
+    for (const char* child : { "LaunchStoryboardChild.DISABLED_PresentStaysTheSamePointer",
+                               "LaunchStoryboardChild.DISABLED_AbsentStaysNull" })
+    {
+        ChildTestResult result = RunTestInChildProcess(child, {});
+        EXPECT_TRUE(result.Passed()) << child << "\n" << result.output;
+    }
+}
+
+TEST(LaunchStoryboardChild, DISABLED_PresentStaysTheSamePointer)
+{
+    DeviceBundle::SetInfoValue("UILaunchStoryboardName", "LaunchScreen");
+    const char* name = LaunchStoryboardName();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "LaunchScreen");
+    DeviceBundle::SetInfoValue("UILaunchStoryboardName", "Other");
+    EXPECT_EQ(LaunchStoryboardName(), name);
+    EXPECT_STREQ(GetLaunchStoryboardName(), "LaunchScreen");
+}
+
+TEST(LaunchStoryboardChild, DISABLED_AbsentStaysNull)
+{
+    DeviceBundle::RemoveInfoValue("UILaunchStoryboardName");
+    EXPECT_EQ(LaunchStoryboardName(), nullptr);
+    DeviceBundle::SetInfoValue("UILaunchStoryboardName", "LaunchScreen");
+    EXPECT_EQ(GetLaunchStoryboardName(), nullptr);
 }

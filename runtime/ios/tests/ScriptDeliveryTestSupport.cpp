@@ -41,7 +41,7 @@ bool CallRecordingReceiver(Qorta::Component& component, const char* methodName, 
     return true;
 }
 
-const MonoBehaviourSlots kRecordingSlots = {CallRecordingReceiver};
+const MonoBehaviourSlots kRecordingSlots = {CallRecordingReceiver, nullptr};
 
 Mutex gConsoleMutex;
 std::string gConsoleText;

@@ -157,4 +157,27 @@ TEST_F(BuiltinResourcesTest, TheHooksMakeAnEmptyTableAndFreeIt)
     EXPECT_TRUE(BuiltinResourcesInstance().GetEntries().empty());
     EXPECT_TRUE(BuiltinResourcesInstance().GetResourcePath().empty());
 }
+
+// Start-up run a second time keeps the filled table; so does a second
+// shut-down leave nothing to free twice. Before any start-up (or after the
+// shut-down) the table is an empty one, not a crash.
+TEST_F(BuiltinResourcesTest, HooksRunTwiceAndLookupsOutsideThemAreSafe)
+{
+    WriteDefaultResources({{17, kClassTestShader}});
+    InitializeBuiltinResources();
+    const BuiltinResources* filled = &BuiltinResourcesInstance();
+    CreateBuiltinResourceTables();
+    EXPECT_EQ(&BuiltinResourcesInstance(), filled);
+    EXPECT_EQ(BuiltinResourcesInstance().GetEntries().size(), 70u);
+    EXPECT_NE(BuiltinResourcesInstance().Get(kClassTestShader, "Internal-ErrorShader.shader"), nullptr);
+
+    DestroyBuiltinResourceTables();
+    DestroyBuiltinResourceTables();
+    std::vector<LoggedEntry> logged = LoggedDuring([&] {
+        EXPECT_EQ(BuiltinResourcesInstance().Get(kClassTestShader, "Internal-ErrorShader.shader"), nullptr);
+    });
+    EXPECT_TRUE(logged.empty());
+    InitializeBuiltinResources();
+    EXPECT_EQ(BuiltinResourcesInstance().GetEntries().size(), 70u);
+}
 } // namespace

@@ -175,6 +175,63 @@ TEST_F(LevelLoadConcurrency, EachLoadTypeIntegratesItsLevelWithinTheFrameThatMus
     }
 }
 
+TEST_F(LevelLoadConcurrency, AHostilePreloadListNamingOtherFilesNeitherDuplicatesNorBreaksTheLevel)
+{
+    WriteSceneFile("level1");
+    // Every object of the level itself (local IDs 1 to 9: two game objects
+    // with two components each, then the three managers), a file ID past the
+    // file's externals, an object of a file that does not exist, and null.
+    SerializedFileWriter writer;
+    const int levelFile = writer.AddExternalFile("level1");
+    const int missingFile = writer.AddExternalFile("no such file");
+    auto word = [](int32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    std::string body = word(0) + word(12);
+    for (int localID = 1; localID <= 9; ++localID)
+        body += word(levelFile) + word(localID);
+    body += word(missingFile + 5) + word(1);
+    body += word(missingFile) + word(1);
+    body += word(0) + word(0);
+    writer.AddObjectBytes(1, kClassPreloadData, body);
+    WriteFixture("sharedassets1.assets", writer);
+
+    for (int loadType : {PreloadLevelOperation::kLoadLevel, PreloadLevelOperation::kLoadLevelAdditive})
+    {
+        SCOPED_TRACE(loadType);
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::Create("level1", "sharedassets1.assets", 1, loadType, true);
+        PreloadManagerInstance().PlayerLoopStep();
+        EXPECT_TRUE(operation->QueryIsDone());
+        EXPECT_EQ(operation->QueryProgress(), 1.0f);
+        EXPECT_EQ(operation->PreloadList().size(), 0u) << "freed once the level is live";
+        std::vector<Object*> live;
+        Object::FindAllDerivedObjectPointers(kClassGameObject, &live, 0);
+        std::vector<std::string> names;
+        std::vector<int> liveIDs;
+        for (Object* object : live)
+        {
+            names.push_back(object->GetObjectName());
+            liveIDs.push_back(object->GetInstanceID());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+        EXPECT_LE(CountLive(kClassStandInTimeManager), 1);
+        operation->DropReference();
+
+        PreloadManager::DestroyInstance();
+        for (int instanceID : liveIDs)
+            if (Qorta::GameObject* gameObject = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID)))
+                DestroyGameObjectHierarchy(*gameObject);
+        DestroyLevelManagers();
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+            if (GameManager* manager = GlobalManagerAt(slot))
+                DestroyObjectWithChecks(manager, 0);
+        SceneLog().clear();
+        // Destroyed stored objects are gone in the open file; read it afresh.
+        PersistentManagerInstance().CloseStream("level1");
+        PersistentManagerInstance().CloseStream("sharedassets1.assets");
+    }
+}
+
 TEST_F(LevelLoadConcurrency, ResourceLoadsReadTheirSetInAscendingOrderOrAreBornFinished)
 {
     PreloadLevelOperation* none = LoadResourceAsync({});

@@ -6,7 +6,9 @@
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/PreloadTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -78,6 +80,41 @@ struct CompletionRecord
 
     OperationLog* log;
     std::string name;
+};
+
+// Writes a plain field on the loading thread with no lock of its own, so that
+// only the manager's publication (of "done", or of the waiting operation)
+// orders the write before the main thread reads it; the thread-sanitizer
+// pass reports a race when that publication is too weak.
+class PayloadOperation : public PreloadManagerOperation
+{
+public:
+    explicit PayloadOperation(bool needsFinish) : m_NeedsFinish(needsFinish) {}
+
+    void RunOnLoadingThread() override
+    {
+        // Past the main thread's first step, whose queue lock would order
+        // the write on its own.
+        Thread::SleepSeconds(0.02);
+        payload = 42;
+        if (m_NeedsFinish)
+            SetProgress(0.9f);
+        else
+            MarkDone(1.0f);
+    }
+    void FinishOnMainThread() override
+    {
+        seenByFinish = payload;
+        MarkDone(1.0f);
+    }
+    bool NeedsMainThreadFinish() override { return m_NeedsFinish; }
+
+    int payload = 0;
+    int seenByFinish = 0;
+
+private:
+    ~PayloadOperation() override = default;
+    bool m_NeedsFinish;
 };
 } // namespace
 
@@ -215,6 +252,67 @@ TEST_F(PreloadManagerConcurrency, StopRunsOnlyTheCleanUpsOfQueuedOperationsAndEm
     ASSERT_TRUE(StepUntil([&] { return again->QueryIsDone(); }));
 }
 
+TEST_F(PreloadManagerConcurrency, OperationsQueuedFromAnotherThreadAcrossStopsEachRunOnceOrAreCancelled)
+{
+    const int kCount = 200;
+    Qorta::GameObject* receiver = NewObject("receiver");
+    std::vector<CompletionRecord> records;
+    records.reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        records.push_back({&m_Log, std::to_string(i)});
+        RecordingOperation* operation = new RecordingOperation(m_Log, records.back().name.c_str());
+        operation->Completion().Set(CompletionRecord::Complete, CompletionRecord::Cleanup, &records.back(),
+                                    receiver->GetInstanceID());
+        m_Operations.push_back(operation);
+    }
+
+    // The producer's enqueues meet the loading thread's semaphore reset on an
+    // empty queue, and stops that end and restart the thread.
+    struct Producer
+    {
+        PreloadManager* manager;
+        std::vector<RecordingOperation*>* operations;
+        std::atomic<bool> finished{false};
+    } producer{&m_Manager, &m_Operations};
+    Thread thread;
+    thread.Start(
+        [](void* data) {
+            Producer& producer = *static_cast<Producer*>(data);
+            for (RecordingOperation* operation : *producer.operations)
+            {
+                producer.manager->Enqueue(operation);
+                Thread::SleepSeconds(0.0002);
+            }
+            producer.finished = true;
+            return 0;
+        },
+        &producer);
+    for (int frame = 0; !producer.finished; ++frame)
+    {
+        m_Manager.PlayerLoopStep();
+        if (frame % 10 == 9)
+            m_Manager.Stop();
+        Thread::SleepSeconds(0.0005);
+    }
+    thread.Join(0);
+    m_Manager.Stop();
+
+    const std::vector<std::string> runs = m_Log.With("run ");
+    const std::vector<std::string> completions = m_Log.With("complete ");
+    const std::vector<std::string> cleanups = m_Log.With("cleanup ");
+    EXPECT_EQ(runs, completions) << "every run operation is reported, in the order it ran";
+    EXPECT_EQ((int)cleanups.size(), kCount) << "every operation is reported or cancelled once";
+    EXPECT_EQ(std::set<std::string>(cleanups.begin(), cleanups.end()).size(), (size_t)kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const bool ran = std::find(runs.begin(), runs.end(), std::to_string(i)) != runs.end();
+        EXPECT_EQ(m_Operations[i]->QueryIsDone(), ran) << i;
+        EXPECT_EQ(m_Operations[i]->ReferenceCount(), 1) << i;
+    }
+    EXPECT_FALSE(m_Manager.IsBusy());
+}
+
 TEST_F(PreloadManagerConcurrency, PriorityIsIgnoredBeforeTheThreadRunsAndTheBudgetFollowsItAtOnce)
 {
     m_Manager.SetBackgroundLoadingPriority(Thread::kHighPriority);
@@ -233,6 +331,31 @@ TEST_F(PreloadManagerConcurrency, PriorityIsIgnoredBeforeTheThreadRunsAndTheBudg
         m_Manager.SetBackgroundLoadingPriority(test.priority);
         EXPECT_EQ(m_Manager.BackgroundLoadingPriority(), test.priority);
         EXPECT_EQ(PreloadManager::IntegrationBudgetSeconds(m_Manager.BackgroundLoadingPriority()), test.budgetSeconds);
+    }
+}
+
+TEST_F(PreloadManagerConcurrency, WhatTheLoadingThreadWroteIsVisibleOnceDoneOrOnceWaiting)
+{
+    for (bool needsFinish : {false, true})
+    {
+        SCOPED_TRACE(needsFinish ? "finished on the main thread" : "done on the loading thread");
+        PreloadManager manager;
+        PayloadOperation* operation = new PayloadOperation(needsFinish);
+        manager.Enqueue(operation);
+        // The first step starts the thread; later ones only look for the
+        // waiting operation, so that no lock of the queue orders the write.
+        manager.StepMainThread(false);
+        for (double waited = 0.0; waited < kTimeoutSeconds && !operation->QueryIsDone(); waited += 0.0005)
+        {
+            if (needsFinish)
+                manager.StepMainThread(false);
+            Thread::SleepSeconds(0.0005);
+        }
+        ASSERT_TRUE(operation->QueryIsDone());
+        EXPECT_EQ(operation->QueryProgress(), 1.0f);
+        EXPECT_EQ(needsFinish ? operation->seenByFinish : operation->payload, 42);
+        manager.Stop();
+        operation->DropReference();
     }
 }
 

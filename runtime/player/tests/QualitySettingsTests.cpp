@@ -2,6 +2,7 @@
 // remembered level, selecting and applying a level (texture, LOD and screen
 // state through recorders in their slots) and the stored form.
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/ios/PlayerPrefs.h"
 #include "runtime/player/QualitySettings.h"
@@ -415,4 +416,97 @@ TEST_F(QualitySettingsTest, TypeTreeCarriesVersionsAndMetaFlags)
         "        int particleRaycastBudget 0x800 align\n"
         "  int m_StrippedMaximumLODLevel\n";
     EXPECT_EQ(DumpObjectLayout(*m_Settings), kGolden);
+}
+
+// Loading runs no check, and callers may reach the manager before its awake
+// (or after a reload): every operation that reads a level must stand an empty
+// list and a stored index outside it. An empty list reads as "Good"; an index
+// outside the list reads as the nearest level.
+TEST_F(QualitySettingsTest, HostileStoredListsAndIndexesAreSafeToUse)
+{
+    const std::string sixLevels = StoredBytes(*m_Settings);
+    auto withIndex = [&](int32_t index) {
+        std::string stored = sixLevels;
+        PatchStoredValue(stored, 0, index);
+        return stored;
+    };
+    struct Stream
+    {
+        const char* name;
+        std::string stored;
+        size_t levels;   // after loading
+        int anisotropic; // of the level the index reads as
+        float shadowDistance;
+        bool corrupt; // the read reports it
+    };
+    const Stream streams[] = {
+        {"an empty list, index -5", Word((uint32_t)-5) + Word(0) + Word(0), 0, 1, 40.0f, false},
+        {"an empty list, index 7", Word(7) + Word(0) + Word(0), 0, 1, 40.0f, false},
+        {"a count past the object", Word(2) + Word(0x7fffffff) + Word(0), 0, 1, 40.0f, true},
+        {"a negative count", Word(1) + Word(0x80000000u) + Word(0), 0, 1, 40.0f, true},
+        {"six levels, index 1000", withIndex(1000), 6, 2, 150.0f, false},
+        {"six levels, index -3", withIndex(-3), 6, 0, 15.0f, false},
+        {"six levels, the lowest index", withIndex(INT32_MIN), 6, 0, 15.0f, false},
+    };
+    struct Operation
+    {
+        const char* name;
+        std::function<void(QualitySettings&)> run;
+        bool changesState;
+    };
+    const Operation operations[] = {
+        {"apply", [](QualitySettings& q) { q.ApplySettings(-1, false); }, true},
+        {"apply expensive", [](QualitySettings& q) { q.ApplySettings(-1, true); }, true},
+        {"select 2", [](QualitySettings& q) { q.SetCurrentIndex(2, true); }, true},
+        {"select -1", [](QualitySettings& q) { q.SetCurrentIndex(-1, false); }, true},
+        {"pixel lights", [](QualitySettings& q) { q.SetPixelLightCount(5); }, true},
+        {"shadow distance", [](QualitySettings& q) { q.SetShadowDistance(3.0f); }, true},
+        {"anti-aliasing", [](QualitySettings& q) { q.SetAntiAliasing(4); }, true},
+        {"texture quality", [](QualitySettings& q) { q.SetTextureQuality(3); }, true},
+        {"awake", [](QualitySettings& q) { q.AwakeAfterLoad(kDidLoadFromDisk); }, true},
+        {"read the current level", [](QualitySettings& q) { (void)q.CurrentShadowDistance(); }, false},
+    };
+    for (const Stream& stream : streams)
+    {
+        for (const Operation& operation : operations)
+        {
+            SCOPED_TRACE(testing::Message() << stream.name << ": " << operation.name);
+            PlayerPrefs::DeleteAll();
+            QualitySettings* loaded = Create();
+            {
+                LogCapture quiet;
+                ReadStoredBytes(*loaded, stream.stored);
+            }
+            ASSERT_EQ(loaded->m_QualitySettings.size(), stream.levels);
+            EXPECT_EQ(loaded->CurrentShadowDistance(), stream.shadowDistance);
+            EXPECT_EQ(loaded->GetCurrent().anisotropicTextures, stream.anisotropic);
+            ServiceRecorder::calls.clear();
+            operation.run(*loaded);
+            if (!operation.changesState)
+                continue;
+            ASSERT_FALSE(loaded->m_QualitySettings.empty());
+            EXPECT_GE(loaded->GetCurrentIndex(), 0);
+            EXPECT_LT(loaded->GetCurrentIndex(), (int)loaded->m_QualitySettings.size());
+            if (PlayerPrefs::HasKey(kPreference))
+            {
+                EXPECT_EQ(PlayerPrefs::GetInt(kPreference, -100), loaded->GetCurrentIndex()) << "the remembered level";
+            }
+        }
+    }
+
+    // What an apply pushes is the level the index reads as.
+    for (const Stream& stream : streams)
+    {
+        SCOPED_TRACE(stream.name);
+        QualitySettings* loaded = Create();
+        {
+            LogCapture log;
+            ReadStoredBytes(*loaded, stream.stored);
+            EXPECT_EQ(!log.Lines().empty(), stream.corrupt);
+        }
+        ServiceRecorder::calls.clear();
+        loaded->ApplySettings(-1, false);
+        ASSERT_FALSE(ServiceRecorder::calls.empty());
+        EXPECT_EQ(ServiceRecorder::calls.front(), "anisotropic " + std::to_string(stream.anisotropic));
+    }
 }

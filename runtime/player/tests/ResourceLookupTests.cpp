@@ -165,6 +165,53 @@ TEST_F(ResourceLookupTest, TheFilterChoosesWhatAnEntryYields)
     EXPECT_EQ(LoadResourceAtPath(*m_Resources, "a", filter)->GetInstanceID(), ID(2));
 }
 
+// An awake run by a dependency preload may destroy what the load already
+// holds: the entry's own object, an object collected before, or the manager,
+// whose walk then ends where it is.
+TEST_F(ResourceLookupTest, WhatAPreloadDestroysIsNeitherReturnedNorTouched)
+{
+    struct Case
+    {
+        const char* name;
+        bool loadAll;
+        int destroyed; // local ID; 0: the manager
+        std::vector<int> values;
+    } cases[] = {
+        {"Load: the entry's object", false, 1, {2}},
+        {"LoadAll: an object collected earlier", true, 1, {2, 4, 3}},
+        {"Load: the manager", false, 0, {1}},
+        {"LoadAll: the manager", true, 0, {1, 2, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // "a": 1 then 2; "b": 4; "deps": 3. Loading 3, the first dependency
+        // of 1 (Load) or of 4 (LoadAll), destroys the victim; the second
+        // dependency lives in another file.
+        AddStored({{"a", 1, kClassTestResourceAsset}, {"a", 2, kClassTestResourceAsset},
+                   {"b", 4, kClassTestResourceAsset}, {"deps", 3, kClassTestResourceAsset}});
+        const int extra = m_Manager->InstanceIdFor(WriteAssets("extra", {{1, kClassTestResourceAsset}}), 1);
+        m_Resources->AddDependencyRecord(ID(c.loadAll ? 4 : 1), {ID(3), extra});
+        m_Resources->SortDependencyRecords();
+        const int trigger = ID(3);
+        Object* victim = c.destroyed != 0 ? nullptr : m_Resources;
+        const int victimID = c.destroyed != 0 ? ID(c.destroyed) : 0;
+        AssetAwakeHook() = [&](ResourceTestAsset& asset) {
+            if (asset.GetInstanceID() == trigger)
+                DestroyObjectNoChecks(victim != nullptr ? victim : PPtrResolve(victimID));
+        };
+        std::vector<Object*> results;
+        if (c.loadAll)
+            LoadAllResourcesUnderPath(*m_Resources, "", ResourceClassFilter(&m_AnyAsset), results);
+        else if (Object* found = LoadResourceAtPath(*m_Resources, "a", ResourceClassFilter(&m_AnyAsset)))
+            results.push_back(found);
+        EXPECT_EQ(Values(results), c.values);
+        EXPECT_EQ(IsLoaded(extra), c.destroyed != 0) << "the walk goes on only while its manager lives";
+    }
+}
+
 TEST_F(ResourceLookupTest, AsyncLoadCollectsThePathsObjectsAndTheirDependenciesWithoutLoading)
 {
     AddStored({{"ui", 1, kClassTestResourceAsset}, {"ui/a", 2, kClassTestResourceAsset},

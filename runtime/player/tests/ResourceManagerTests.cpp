@@ -237,6 +237,43 @@ TEST_F(ResourceManagerTest, PathRangeLowersOnlyAsciiCapitals)
     EXPECT_EQ(EntriesOf(m_Resources->GetAll()).size(), 7u);
 }
 
+// Counts that cannot fit in what is left of the object are refused before
+// anything is allocated for them (a record stores at least 12 bytes, a pair
+// 12); what was read before them stays, and the walks over what was read end.
+TEST_F(ResourceManagerTest, HostileStoredCountsAreRefusedWithoutAllocating)
+{
+    const std::string goodEntry = Word(1) + Str("a") + Reference(2);
+    const std::string selfCycle = Reference(4) + Word(2) + Reference(4) + Reference(6);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        size_t entries;
+        size_t records;
+    } cases[] = {
+        {"container count", Word(0x7FFFFFFF) + Word(0), 0, 0},
+        {"negative container count", Word(0x80000000u) + Word(0), 0, 0},
+        {"key length (the pair keeps an empty key)", Word(1) + Word(0x7FFFFFFF) + Reference(2) + Word(0), 1, 0},
+        // 100 records need 1200 bytes: 1188 are there.
+        {"record count just past the end", goodEntry + Word(100) + std::string(1188, '\0'), 1, 0},
+        {"dependency count", goodEntry + Word(1) + Reference(4) + Word(0x20000000), 1, 1},
+        {"self-reference and a cycle", goodEntry + Word(1) + selfCycle, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoggedDuring([&] { ReadObjectFromMemory(*m_Resources, ArrayOf(c.bytes), 0); });
+        EXPECT_EQ(m_Resources->GetContainer().size(), c.entries);
+        ASSERT_EQ(m_Resources->GetDependencyRecords().size(), c.records);
+        for (const ResourceManagerDependency& record : m_Resources->GetDependencyRecords())
+            EXPECT_LE(record.m_Dependencies.size(), 2u);
+        std::set<int> collected;
+        m_Resources->CollectDependencies(4, collected);
+        m_Resources->PreloadDependencies(4);
+        EXPECT_LE(collected.size(), 2u);
+    }
+}
+
 // A: B ↔ C cycle, with D reached twice. Preloading A loads B, C and D once
 // each, in depth-first order, and not A itself.
 TEST_F(ResourceManagerTest, PreloadingFollowsTheRecordsDepthFirstAndEndsCyclesAtTheVisitedSet)
@@ -275,6 +312,45 @@ TEST_F(ResourceManagerTest, PreloadingSkipsWhatCannotLoadAndGoesOn)
     LoadedAssets().clear();
     m_Resources->PreloadDependencies(ids[2]);
     EXPECT_TRUE(LoadedAssets().empty()) << "an object without a record has nothing to preload";
+}
+
+// Awakes run by the walk may destroy objects, even the manager: the walk goes
+// on past destroyed objects and ends with its manager.
+TEST_F(ResourceManagerTest, PreloadingSurvivesAwakesThatDestroy)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroyManager;
+        std::vector<int> loaded; // indexes into the assets
+    } cases[] = {
+        {"the record's own object and a loaded dependency", false, {1, 2, 3}},
+        {"the manager", true, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // A: {B, C}; C: {D}. B's awake destroys A, the record's own object, or the manager.
+        std::vector<int> ids = StoredAssets(4);
+        Read({}, {{ids[0], {ids[1], ids[2]}}, {ids[2], {ids[3]}}});
+        PPtrResolve(ids[0]);
+        LoadedAssets().clear();
+        AssetAwakeHook() = [&](ResourceTestAsset& asset) {
+            if (asset.GetInstanceID() != ids[1])
+                return;
+            if (c.destroyManager)
+                DestroyObjectNoChecks(m_Resources);
+            else
+                DestroyObjectNoChecks(PPtrResolve(ids[0]));
+        };
+        m_Resources->PreloadDependencies(ids[0]);
+        std::vector<int> expected;
+        for (int index : c.loaded)
+            expected.push_back(ids[(size_t)index]);
+        EXPECT_EQ(LoadedAssets(), expected);
+    }
 }
 
 TEST_F(ResourceManagerTest, PreloadingWalksChainsDeeperThanTheStackWouldHold)

@@ -24,7 +24,18 @@ void ResourceTestAsset::Transfer(TransferFunction& transfer)
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(ResourceTestAsset)
 
-void ResourceTestAsset::AwakeAfterLoad(int) { LoadedAssets().push_back(GetInstanceID()); }
+std::function<void(ResourceTestAsset&)>& AssetAwakeHook()
+{
+    static std::function<void(ResourceTestAsset&)> hook;
+    return hook;
+}
+
+void ResourceTestAsset::AwakeAfterLoad(int)
+{
+    LoadedAssets().push_back(GetInstanceID());
+    if (AssetAwakeHook())
+        AssetAwakeHook()(*this);
+}
 
 namespace
 {
@@ -81,11 +92,13 @@ void ResourceTest::SetUp()
     RegisterClass_ResourceManager();
     RegisterAllClasses();
     LoadedAssets().clear();
+    AssetAwakeHook() = nullptr;
     m_Manager = PathNamePersistentManager::Create();
 }
 
 void ResourceTest::TearDown()
 {
+    AssetAwakeHook() = nullptr;
     std::vector<Object*> live;
     Object::FindAllDerivedObjectPointers(kClassObject, &live, 0);
     for (Object* object : live)

@@ -8,6 +8,7 @@
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/serialize/TransferPasses.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
 
 // Instance IDs of the assets awoken after a load, in order.
 std::vector<int>& LoadedAssets();
+// Run by every asset's awake after it is logged (an awake that destroys
+// things); the fixture clears it.
+std::function<void(ResourceTestAsset&)>& AssetAwakeHook();
 
 // A log entry as the log hands it over.
 struct LoggedEntry

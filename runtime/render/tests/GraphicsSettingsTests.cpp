@@ -181,7 +181,7 @@ TEST_F(GraphicsSettingsTest, ClassSetUpMakesAndEndsTheCameraRenderDriver)
         DriverRecorder::calls.clear();
         GetCameraRenderDriverSlots() = {};
         if (test.filled)
-            GetCameraRenderDriverSlots() = {DriverRecorder::Create, DriverRecorder::Destroy};
+            GetCameraRenderDriverSlots() = {DriverRecorder::Create, DriverRecorder::Destroy, nullptr, nullptr};
         RegisterClass_GraphicsSettings();
         RegisterAllClasses();
         InitializeAllClasses();

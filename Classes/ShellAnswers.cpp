@@ -1,0 +1,25 @@
+// Fills the engine's slots for the shell's device identity, and the shell's
+// own player-settings slot from the engine's settings entry point.
+#include "Classes/ShellAnswers.h"
+
+#include "Classes/DeviceIdentity.h"
+#include "Classes/PlayerSettingsSlots.h"
+#include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/ShellDeviceIdentitySlots.h"
+
+void RegisterShellAnswers()
+{
+    ShellDeviceIdentitySlots identity{};
+    identity.DeviceIdentifier = DeviceIdentifier;
+    identity.VendorIdentifier = VendorIdentifier;
+    identity.AdvertisingIdentifier = AdvertisingIdentifier;
+    identity.AdvertisingTrackingEnabled = AdvertisingTrackingEnabled;
+    identity.DeviceName = DeviceName;
+    identity.SystemName = SystemName;
+    identity.SystemVersion = SystemVersion;
+    identity.DeviceModel = DeviceModel;
+    identity.DeviceGeneration = DeviceGeneration;
+    RegisterShellDeviceIdentity(identity);
+
+    g_PlayerSettingsSlots.GetTargetResolution = GetTargetResolution;
+}

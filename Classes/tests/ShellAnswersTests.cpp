@@ -1,0 +1,58 @@
+// The shell's start-up registration: the engine's identity forwarders and the
+// loading thread's generation query answer what the shell answers, and the
+// shell reads the player setting targetResolution through the engine.
+#include "Classes/DeviceIdentity.h"
+#include "Classes/PlayerSettingsSlots.h"
+#include "Classes/ShellAnswers.h"
+#include "platform/ios/DeviceAdSupport.h"
+#include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceSystem.h"
+#include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/ios/DeviceIdentityForwarders.h"
+#include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/ShellDeviceIdentitySlots.h"
+#include "runtime/player/DeviceIdentitySlots.h"
+#include "testing/ChildTestProcess.h"
+
+#include <gtest/gtest.h>
+
+TEST(ShellAnswers, RegistrationConnectsTheEngineToTheShellsIdentity)
+{
+    TemporaryFolder install;
+    ChildTestResult child = RunTestInChildProcess("ShellAnswersChild.DISABLED_RegistrationConnectsTheEngineToTheShellsIdentity",
+                                                  { { DeviceContainer::kRootEnvironmentVariable, install.Path() } });
+    EXPECT_TRUE(child.Passed()) << child.output;
+}
+
+// A fresh process: the shell has cached nothing yet.
+TEST(ShellAnswersChild, DISABLED_RegistrationConnectsTheEngineToTheShellsIdentity)
+{
+    DeviceSystem::SetMachineModel("iPhone3,1");
+    DeviceSystem::SetName("Kim's phone");
+    DeviceSystem::SetSystemName("iPhone OS");
+    DeviceSystem::SetSystemVersion("7.1.2");
+    DeviceAdSupport::SetPresent(true);
+    DeviceAdSupport::SetAdvertising("AD-ID", true);
+    EXPECT_EQ(DeviceGenerationQuery(), 0) << "before registration";
+    EXPECT_EQ(GetDeviceIdentitySlots().DeviceGeneration, nullptr);
+
+    RegisterShellAnswers();
+    EXPECT_EQ(DeviceGenerationQuery(), 8);
+    ASSERT_NE(GetDeviceIdentitySlots().DeviceGeneration, nullptr);
+    EXPECT_EQ(GetDeviceIdentitySlots().DeviceGeneration(), 8) << "the loading thread's single-core check";
+    EXPECT_STREQ(DeviceModelString(), "iPhone3,1");
+    EXPECT_TRUE(IsIPhone());
+    EXPECT_STREQ(DeviceNameEntry(), "Kim's phone");
+    EXPECT_STREQ(OperatingSystemString(), "iPhone OS 7.1.2");
+    EXPECT_TRUE(IsSystemVersionInRange("7.0", "8.0"));
+    ASSERT_NE(VendorIdentifier(), nullptr);
+    EXPECT_STREQ(DeviceIdentifierEntry(), DeviceIdentifier());
+    EXPECT_STREQ(GetVendorIdentifierEntry(), VendorIdentifier());
+    EXPECT_STREQ(GetAdvertisingIdentifierEntry(), "AD-ID");
+    EXPECT_TRUE(GetAdvertisingTrackingEnabledEntry());
+
+    // Before the player settings exist the engine answers targetResolution 0:
+    // the render size is the screen's.
+    EXPECT_EQ(g_PlayerSettingsSlots.GetTargetResolution, &GetTargetResolution);
+    EXPECT_EQ(g_PlayerSettingsSlots.GetTargetResolution(), 0);
+}

@@ -1,0 +1,281 @@
+// One player-loop frame with 0 and 1,000 behaviours (every hook and slot
+// empty, the null device) against a plain loop over the same managers'
+// passes: the loop's own cost per frame, and the allocations it makes.
+// Allocations are counted by wrapping the engine's allocation entry points
+// at link time (see bench/CMakeLists.txt), on every thread.
+#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/core/gameobject/BaseBehaviourManager.h"
+#include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/memory/MemoryPool.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/time/TimeManager.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/player/PlayerLoop.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+std::atomic<uint64_t> gAllocations{0};
+inline void CountAllocation() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+} // namespace
+
+// The wrapped entry points: count, then call the engine's own.
+extern "C"
+{
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* pointer, size_t size);
+void* __wrap_malloc(size_t size)
+{
+    CountAllocation();
+    return __real_malloc(size);
+}
+void* __wrap_calloc(size_t count, size_t size)
+{
+    CountAllocation();
+    return __real_calloc(count, size);
+}
+void* __wrap_realloc(void* pointer, size_t size)
+{
+    CountAllocation();
+    return __real_realloc(pointer, size);
+}
+
+void* __real__Znwm(size_t size);
+void* __real__Znam(size_t size);
+void* __real__ZnwmSt11align_val_t(size_t size, std::align_val_t alignment);
+void* __real__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
+void* __wrap__Znwm(size_t size)
+{
+    CountAllocation();
+    return __real__Znwm(size);
+}
+void* __wrap__Znam(size_t size)
+{
+    CountAllocation();
+    return __real__Znam(size);
+}
+void* __wrap__ZnwmSt11align_val_t(size_t size, std::align_val_t alignment)
+{
+    CountAllocation();
+    return __real__ZnwmSt11align_val_t(size, alignment);
+}
+void* __wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t& tag)
+{
+    CountAllocation();
+    return __real__ZnwmRKSt9nothrow_t(size, tag);
+}
+
+void* __real__Z16LabelAllocRoutedmiiPKci(size_t, int, int, const char*, int);
+void* __real__Z17LabelAllocAlignedmiiiPKci(size_t, int, int, int, const char*, int);
+void* __real__Z23LabelAllocOrAbortRoutedmiiPKci(size_t, int, int, const char*, int);
+void* __real__Z12LabelReallocPvmiiiPKci(void*, size_t, int, int, int, const char*, int);
+void* __real__ZN10MemoryPool8AllocateEm(MemoryPool*, size_t);
+void* __wrap__Z16LabelAllocRoutedmiiPKci(size_t size, int label, int alignment, const char* file, int line)
+{
+    CountAllocation();
+    return __real__Z16LabelAllocRoutedmiiPKci(size, label, alignment, file, line);
+}
+void* __wrap__Z17LabelAllocAlignedmiiiPKci(size_t size, int alignment, int label, int options, const char* file,
+                                           int line)
+{
+    CountAllocation();
+    return __real__Z17LabelAllocAlignedmiiiPKci(size, alignment, label, options, file, line);
+}
+void* __wrap__Z23LabelAllocOrAbortRoutedmiiPKci(size_t size, int label, int alignment, const char* file, int line)
+{
+    CountAllocation();
+    return __real__Z23LabelAllocOrAbortRoutedmiiPKci(size, label, alignment, file, line);
+}
+void* __wrap__Z12LabelReallocPvmiiiPKci(void* pointer, size_t size, int alignment, int label, int options,
+                                        const char* file, int line)
+{
+    CountAllocation();
+    return __real__Z12LabelReallocPvmiiiPKci(pointer, size, alignment, label, options, file, line);
+}
+void* __wrap__ZN10MemoryPool8AllocateEm(MemoryPool* pool, size_t size)
+{
+    CountAllocation();
+    return __real__ZN10MemoryPool8AllocateEm(pool, size);
+}
+}
+
+namespace
+{
+const ClassID kBenchBehaviourClass = 228;
+
+int gUpdates = 0;
+
+// A script with all three update passes; "system" members join the UpdateManager.
+class BenchBehaviour : public Behaviour
+{
+public:
+    BenchBehaviour(MemoryLabel label, int mode) : Behaviour(label, mode)
+    {
+        for (BehaviourListNode& node : m_Nodes)
+            node.behaviour = this;
+    }
+    ~BenchBehaviour() override { LeaveUpdateLists(); }
+    int DynamicClassID() const override { return kBenchBehaviourClass; }
+    void FrameUpdate() override { ++gUpdates; }
+    void FixedStepUpdate() override { ++gUpdates; }
+    void LateFrameUpdate() override { ++gUpdates; }
+    void JoinUpdateLists() override
+    {
+        FixedBehaviourManagerInstance().AddBehaviour(m_Nodes[0], 0);
+        BehaviourManagerInstance().AddBehaviour(m_Nodes[1], 0);
+        LateBehaviourManagerInstance().AddBehaviour(m_Nodes[2], 0);
+        UpdateManagerInstance().AddBehaviour(m_Nodes[3], 0);
+    }
+    void LeaveUpdateLists() override
+    {
+        for (BehaviourListNode& node : m_Nodes)
+            BaseBehaviourManager::RemoveBehaviour(node);
+    }
+
+private:
+    BehaviourListNode m_Nodes[4];
+};
+
+double gClock = 0.0;
+
+struct Frame
+{
+    TimeManager* time;
+    DelayedCallManager* calls;
+    InputManager* input;
+};
+
+Frame& SetUpFrame()
+{
+    static Frame frame{};
+    if (frame.time != nullptr)
+        return frame;
+    Object::InitializeRegistry();
+    RegisterClass_GameObject();
+    RegisterClass_Component();
+    RegisterClass_Transform();
+    RegisterClass_Behaviour();
+    RegisterGlobalGameManagerClassCallbacks();
+    RegisterClass_TimeManager();
+    RegisterClass_DelayedCallManager();
+    RegisterClass_InputManager();
+    RegisterClassCallbacks(kBenchBehaviourClass, [] {
+        RegisterClassWithBase(kBenchBehaviourClass, kClassBehaviour, Behaviour::RegisterClass, "BenchBehaviour",
+                              sizeof(BenchBehaviour), ProduceObject<BenchBehaviour>, false);
+    }, nullptr, nullptr, nullptr);
+    RegisterAllClasses();
+    InitializeAllClasses();
+    SetTimeManagerClock([] { return gClock; });
+    frame.time = static_cast<TimeManager*>(Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, 0));
+    frame.calls = static_cast<DelayedCallManager*>(Object::CreateByClassID(kClassDelayedCallManager, 0, kMemBaseObject, 0));
+    frame.input = static_cast<InputManager*>(Object::CreateByClassID(kClassInputManager, 0, kMemBaseObject, 0));
+    SetGlobalManagerSlot(kTimeManagerSlot, frame.time);
+    SetGlobalManagerSlot(kDelayedCallManagerSlot, frame.calls);
+    SetGlobalManagerSlot(kInputManagerSlot, frame.input);
+    CreateScreenManager<ScreenManager>().SetScreenSize(640.0f, 480.0f);
+    SetCurrentGfxDevice(CreateNullGfxDevice());
+    return frame;
+}
+
+std::vector<BenchBehaviour*> AddBehaviours(int count)
+{
+    std::vector<BenchBehaviour*> behaviours;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* behaviour =
+            static_cast<BenchBehaviour*>(Object::CreateByClassID(kBenchBehaviourClass, 0, kMemBaseObject, 0));
+        behaviour->JoinUpdateLists();
+        behaviours.push_back(behaviour);
+    }
+    return behaviours;
+}
+
+void RemoveBehaviours(std::vector<BenchBehaviour*>& behaviours)
+{
+    for (BenchBehaviour* behaviour : behaviours)
+        DestroyObjectNoChecks(behaviour);
+    behaviours.clear();
+}
+
+// One fixed step's worth of real time a frame.
+void AdvanceClock(Frame& frame) { gClock += (double)frame.time->GetFixedDeltaTime(); }
+
+void Report(benchmark::State& state, uint64_t allocations)
+{
+    state.counters["allocations per frame"] = benchmark::Counter((double)allocations / (double)state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Arg: behaviours.
+void BM_PlayerLoopFrame(benchmark::State& state)
+{
+    Frame& frame = SetUpFrame();
+    std::vector<BenchBehaviour*> behaviours = AddBehaviours((int)state.range(0));
+    for (int i = 0; i < 3; ++i) // past the first frames after the reset, lists integrated
+    {
+        AdvanceClock(frame);
+        PlayerLoop();
+    }
+    uint64_t allocationsBefore = gAllocations.load();
+    for (auto _ : state)
+    {
+        AdvanceClock(frame);
+        benchmark::DoNotOptimize(PlayerLoop());
+    }
+    Report(state, gAllocations.load() - allocationsBefore);
+    RemoveBehaviours(behaviours);
+}
+BENCHMARK(BM_PlayerLoopFrame)->Arg(0)->Arg(1000);
+
+// The same managers' passes, in the frame's order, with nothing around them.
+void PlainFrame(Frame& frame)
+{
+    frame.time->Update();
+    frame.input->ProcessInput();
+    frame.calls->Update(kRunStartupFrame);
+    while (frame.time->StepFixedTime())
+    {
+        FixedBehaviourManagerInstance().RunFixedUpdates();
+        frame.calls->Update(kRunFixedFrameRate);
+    }
+    BehaviourManagerInstance().RunFrameUpdates();
+    frame.calls->Update(kRunDynamicFrameRate);
+    LateBehaviourManagerInstance().RunLateUpdates();
+    frame.calls->Update(kRunDynamicFrameRate);
+    UpdateManagerInstance().RunFrameUpdates();
+    frame.calls->Update(kEndOfFrame);
+    frame.input->NewInputFrame();
+}
+
+void BM_PlainManagerPasses(benchmark::State& state)
+{
+    Frame& frame = SetUpFrame();
+    std::vector<BenchBehaviour*> behaviours = AddBehaviours((int)state.range(0));
+    for (int i = 0; i < 3; ++i)
+    {
+        AdvanceClock(frame);
+        PlainFrame(frame);
+    }
+    uint64_t allocationsBefore = gAllocations.load();
+    for (auto _ : state)
+    {
+        AdvanceClock(frame);
+        PlainFrame(frame);
+    }
+    Report(state, gAllocations.load() - allocationsBefore);
+    RemoveBehaviours(behaviours);
+}
+BENCHMARK(BM_PlainManagerPasses)->Arg(0)->Arg(1000);
+} // namespace

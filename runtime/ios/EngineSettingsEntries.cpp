@@ -1,0 +1,169 @@
+// The settings, notification, ad and device entry points: thin forwarders to
+// the player and quality settings, the deferred script events and the slots
+// of the services that own the rest.
+#include "runtime/ios/EngineSettingsEntries.h"
+
+#include "runtime/ios/ApplicationFolders.h"
+#include "runtime/ios/GLExtensionSlots.h"
+#include "runtime/ios/NotificationServicesSlots.h"
+#include "runtime/ios/PendingScriptEvents.h"
+#include "runtime/ios/ShellDeviceIdentitySlots.h"
+#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/player/PlayerLoop.h"
+#include "runtime/player/PlayerSettings.h"
+#include "runtime/player/QualitySettings.h"
+
+#include <algorithm>
+
+namespace
+{
+    const int kAnyRenderingApi = -1;
+    const int kDefaultDisplayLinkFrameRate = 30;
+    const int kMaximumDisplayLinkFrameRate = 60;
+    const int kMaximumAntiAliasingSamples = 4;
+
+    template<class T>
+    T PlayerSetting(T PlayerSettings::*field, T fallback)
+    {
+        const PlayerSettings* settings = PlayerSettingsPointer();
+        return settings ? settings->*field : fallback;
+    }
+
+    template<class Slot, class... Args>
+    void CallIfFilled(Slot slot, Args... args)
+    {
+        if (slot)
+            slot(args...);
+    }
+}
+
+extern "C" bool EngineAllowsRenderingApi(int api)
+{
+    const int target = PlayerSetting(&PlayerSettings::m_TargetIOSGraphics, kAnyRenderingApi);
+    return target == kAnyRenderingApi || target >= api;
+}
+
+extern "C" bool HasGLExtension(const char* name)
+{
+    bool (*hasExtension)(const char*) = GetGLExtensionSlots().HasGLExtensionString;
+    return hasExtension && name && hasExtension(name);
+}
+
+extern "C" bool GetUse32BitDisplayBuffer()
+{
+    return PlayerSetting(&PlayerSettings::m_Use32BitDisplayBuffer, false);
+}
+
+extern "C" bool GetUse24BitDepthBuffer()
+{
+    return PlayerSetting(&PlayerSettings::m_Use24BitDepthBuffer, false);
+}
+
+extern "C" bool GetUseOSAutorotation()
+{
+    return PlayerSetting(&PlayerSettings::m_UseOSAutorotation, false);
+}
+
+extern "C" int GetTargetResolution()
+{
+    return PlayerSetting(&PlayerSettings::m_TargetResolution, 0);
+}
+
+extern "C" int GetAccelerometerFrequency()
+{
+    return PlayerSetting(&PlayerSettings::m_AccelerometerFrequency, 0);
+}
+
+extern "C" int GetActivityIndicatorStyle()
+{
+    return PlayerSetting(&PlayerSettings::m_IOSShowActivityIndicatorOnLoading, 0);
+}
+
+extern "C" int GetAntiAliasingSamples(int defaultSamples)
+{
+    const QualitySettings* quality = QualitySettingsPointer();
+    const int samples = quality && !quality->m_QualitySettings.empty() ? quality->GetCurrent().antiAliasing : defaultSamples;
+    return std::clamp(samples, 0, kMaximumAntiAliasingSamples);
+}
+
+extern "C" int GetDisplayLinkFrameRate()
+{
+    const int rate = GetTargetFrameRate();
+    if (rate <= 0)
+        return kDefaultDisplayLinkFrameRate;
+    return std::min(rate, kMaximumDisplayLinkFrameRate);
+}
+
+extern "C" int GetSelectedRenderingApi()
+{
+    int (*selected)() = GetShellInterfaceSlots().SelectedRenderingApi;
+    return selected ? selected() : 0;
+}
+
+extern "C" void NotifyLocalNotificationReceived(const void* notification)
+{
+    CallIfFilled(GetNotificationServicesSlots().AppendReceivedLocalNotification, notification);
+}
+
+extern "C" void NotifyRemoteNotificationReceived(const void* payload)
+{
+    CallIfFilled(GetNotificationServicesSlots().AppendReceivedRemoteNotification, payload);
+}
+
+extern "C" void NotifyRemoteNotificationsRegistered(const void* deviceToken)
+{
+    CallIfFilled(GetNotificationServicesSlots().DidRegisterForRemoteNotifications, deviceToken);
+}
+
+extern "C" void NotifyRemoteNotificationsFailed(const void* error)
+{
+    CallIfFilled(GetNotificationServicesSlots().DidFailToRegisterForRemoteNotifications, error);
+}
+
+extern "C" void NotifyBannerClicked()
+{
+    RaiseBannerClickedEvent();
+}
+
+extern "C" void NotifyBannerLoaded()
+{
+    RaiseBannerLoadedEvent();
+}
+
+extern "C" void NotifyInterstitialLoaded()
+{
+    RaiseInterstitialLoadedEvent();
+}
+
+extern "C" const char* GetVendorIdentifierEntry()
+{
+    const char* (*answer)() = GetShellDeviceIdentitySlots().VendorIdentifier;
+    return answer ? answer() : nullptr;
+}
+
+extern "C" const char* GetAdvertisingIdentifierEntry()
+{
+    const char* (*answer)() = GetShellDeviceIdentitySlots().AdvertisingIdentifier;
+    return answer ? answer() : nullptr;
+}
+
+extern "C" bool GetAdvertisingTrackingEnabledEntry()
+{
+    bool (*answer)() = GetShellDeviceIdentitySlots().AdvertisingTrackingEnabled;
+    return answer && answer();
+}
+
+extern "C" void StartActivityIndicatorEntry()
+{
+    CallIfFilled(GetShellInterfaceSlots().StartActivityIndicator);
+}
+
+extern "C" void StopActivityIndicatorEntry()
+{
+    CallIfFilled(GetShellInterfaceSlots().StopActivityIndicator);
+}
+
+extern "C" const char* GetLaunchStoryboardName()
+{
+    return LaunchStoryboardName();
+}

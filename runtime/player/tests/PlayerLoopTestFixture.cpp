@@ -1,0 +1,338 @@
+#include "runtime/player/tests/PlayerLoopTestFixture.h"
+
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/gfx/TempRenderTexturePoolSlots.h"
+#include "runtime/player/AudioSlots.h"
+#include "runtime/player/GUISlots.h"
+#include "runtime/player/GameCenterSlots.h"
+#include "runtime/player/ParticleSlots.h"
+#include "runtime/player/PreloadManager.h"
+#include "runtime/player/ShaderSlots.h"
+#include "runtime/player/SkinningSlots.h"
+#include "runtime/player/SubstanceSystemSlots.h"
+#include "runtime/player/WebStreamSlots.h"
+#include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/render/RendererSceneSlots.h"
+
+#include <utility>
+
+namespace
+{
+enum : ClassID
+{
+    kClassRecordingBehaviour = 229,
+    kClassStandInNetworkManager = 149,
+};
+
+void Log(const std::string& line) { FrameLog().push_back(line); }
+
+// "script" joins the fixed, frame and late lists; "system" joins the UpdateManager.
+class RecordingBehaviour : public Behaviour
+{
+public:
+    RecordingBehaviour(MemoryLabel label, int mode) : Behaviour(label, mode)
+    {
+        for (BehaviourListNode& node : m_Nodes)
+            node.behaviour = this;
+    }
+    ~RecordingBehaviour() override { LeaveUpdateLists(); }
+    int DynamicClassID() const override { return kClassRecordingBehaviour; }
+    void FrameUpdate() override { Log(name + " update"); }
+    void FixedStepUpdate() override { Log(name + " fixed update"); }
+    void LateFrameUpdate() override { Log(name + " late update"); }
+    void JoinUpdateLists() override
+    {
+        if (name == "system")
+        {
+            UpdateManagerInstance().AddBehaviour(m_Nodes[0], 0);
+            return;
+        }
+        FixedBehaviourManagerInstance().AddBehaviour(m_Nodes[0], 0);
+        BehaviourManagerInstance().AddBehaviour(m_Nodes[1], 0);
+        LateBehaviourManagerInstance().AddBehaviour(m_Nodes[2], 0);
+    }
+    void LeaveUpdateLists() override
+    {
+        for (BehaviourListNode& node : m_Nodes)
+            BaseBehaviourManager::RemoveBehaviour(node);
+    }
+
+    std::string name;
+
+private:
+    BehaviourListNode m_Nodes[3];
+};
+
+class RecordingNetworkManager : public GlobalGameManager
+{
+public:
+    RecordingNetworkManager(MemoryLabel label, int mode) : GlobalGameManager(label, mode) {}
+    int DynamicClassID() const override { return kClassStandInNetworkManager; }
+    void FrameHook(int argument) override { Log(name + " frame hook " + std::to_string(argument)); }
+    std::string name;
+};
+
+class RecordingScreenManager : public ScreenManager
+{
+public:
+    void SetCursorStateFlag(bool inside) override
+    {
+        Log("cursor inside " + std::to_string(inside));
+        ScreenManager::SetCursorStateFlag(inside);
+    }
+    bool ApplyPendingRequests() override
+    {
+        Log("apply requests");
+        return PlayerLoopTest::ApplyRequestsResultFor();
+    }
+};
+
+template<int Slot>
+void RecordHook()
+{
+    Log("hook " + std::to_string(Slot));
+    if (PlayerLoopTest::HookActionFor(Slot))
+        PlayerLoopTest::HookActionFor(Slot)();
+}
+
+template<size_t... Slots>
+void FillHooks(std::index_sequence<Slots...>)
+{
+    ((GetPlayerLoopHooks().hooks[Slots] = RecordHook<(int)Slots>), ...);
+}
+
+const int kDelayedCallModes[] = {kRunFixedFrameRate, kRunDynamicFrameRate, kRunStartupFrame, kAfterLoadingCompleted,
+                                 kEndOfFrame};
+// Small enough that the due time never moves: a repeating call runs once in
+// every pass of its mode.
+const float kEveryPass = 1e-30f;
+
+void RecordDelayedCall(Object*, void* mode) { Log("delayed " + std::to_string((int)(intptr_t)mode)); }
+
+void FillSlots()
+{
+    GetSubstanceSystemSlots().Update = [](bool force) { Log("substance update " + std::to_string(force)); };
+    GetWebStreamSlots().UpdateAllWebStreams = [] { Log("web streams"); };
+    GetRendererSceneSlots() = {[] { Log("scene begin"); }, [] { Log("scene end"); },
+                               [] { Log("renderer update list"); }};
+    GetTempRenderTexturePoolSlots().ReleaseOld = [](int frames) { Log("release old " + std::to_string(frames)); };
+    GetGUISlots() = {[] { Log("gui input events"); }, [] { return true; }, [] { Log("gui repaint"); },
+                     [] { Log("gui clear events"); }, [] { Log("prune text meshes"); },
+                     [] { Log("clear text meshes"); }};
+    GetAudioSlots() = {[] { Log("audio fixed"); }, [] { Log("audio update"); }};
+    GetParticleSlots() = {[] { Log("particle systems update"); }, [] { Log("particle systems finish"); },
+                          [] { Log("particle jobs wait"); }, [] { Log("emitters update"); }};
+    GetSkinningSlots().UpdateAllSkinning = [](bool wait, void* fence) {
+        Log("skinning " + std::to_string(wait) + " " + (fence == nullptr ? "none" : "fence"));
+    };
+    CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
+    cameras.RenderTextureTargetCameras = [] { Log("cameras to textures"); };
+    cameras.RenderScreenCameras = [] { Log("cameras to screen"); };
+    GetShaderSlots().FallbackShadersWithMissingPrograms = [] { Log("fallback shaders"); };
+    GetGameCenterSlots().DrainGameCenterCallbackQueue = [] { Log("game center"); };
+}
+
+void ClearSlots()
+{
+    GetPlayerLoopHooks() = {};
+    GetSubstanceSystemSlots() = {};
+    GetWebStreamSlots() = {};
+    GetRendererSceneSlots() = {};
+    GetTempRenderTexturePoolSlots() = {};
+    GetGUISlots() = {};
+    GetAudioSlots() = {};
+    GetParticleSlots() = {};
+    GetSkinningSlots() = {};
+    GetCameraRenderDriverSlots() = {};
+    GetShaderSlots() = {};
+    GetGameCenterSlots() = {};
+}
+
+template<class T>
+T* CreateObject(ClassID classID)
+{
+    return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+}
+} // namespace
+
+std::vector<std::string>& FrameLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+bool RecordingGfxDevice::RecoverInvalidState()
+{
+    Log("recover");
+    usable = recovers;
+    return recovers;
+}
+
+bool RecordingGfxDevice::CanRenderFrame()
+{
+    Log("can render");
+    return canRender;
+}
+
+void RecordingGfxDevice::OpenFrame()
+{
+    Log("open frame");
+    GfxDevice::OpenFrame();
+}
+
+void RecordingGfxDevice::CloseFrame()
+{
+    Log("close frame");
+    GfxDevice::CloseFrame();
+}
+
+void RecordingGfxDevice::PresentFrameFromLoop(bool fromRenderThread)
+{
+    Log("present " + std::to_string(fromRenderThread));
+    if (!usable)
+        return;
+    ++presented;
+    timingsAtPresent.push_back(PlayerLoopTimings());
+}
+
+void RecordingGfxDevice::ClearFrameStats()
+{
+    Log("clear stats");
+    GfxDevice::ClearFrameStats();
+}
+
+double& PlayerLoopTest::Clock()
+{
+    static double now = 0.0;
+    return now;
+}
+
+std::function<void()>& PlayerLoopTest::HookActionFor(int slot)
+{
+    static std::function<void()> actions[kPlayerLoopHookCount];
+    return actions[slot];
+}
+
+bool& PlayerLoopTest::ApplyRequestsResultFor()
+{
+    static bool result = false;
+    return result;
+}
+
+void PlayerLoopTest::SetUp()
+{
+    SceneTest::SetUp();
+    Clock() = 0.0;
+    SetTimeManagerClock([] { return Clock(); });
+    RegisterClass_TimeManager();
+    RegisterClass_DelayedCallManager();
+    RegisterClass_InputManager();
+    RegisterClassWithBase(kClassRecordingBehaviour, kClassBehaviour, Behaviour::RegisterClass, "RecordingBehaviour",
+                          sizeof(RecordingBehaviour), ProduceObject<RecordingBehaviour>, false);
+    RegisterClassWithBase(kClassStandInNetworkManager, kClassGlobalGameManager, nullptr, "NetworkManager",
+                          sizeof(RecordingNetworkManager), ProduceObject<RecordingNetworkManager>, false);
+    RegisterAllClasses();
+    InputManager::InitializeClass();
+
+    m_Time = CreateObject<TimeManager>(kClassTimeManager);
+    m_Calls = CreateObject<DelayedCallManager>(kClassDelayedCallManager);
+    m_Input = CreateObject<InputManager>(kClassInputManager);
+    SetGlobalManagerSlot(kTimeManagerSlot, m_Time);
+    SetGlobalManagerSlot(kDelayedCallManagerSlot, m_Calls);
+    SetGlobalManagerSlot(kInputManagerSlot, m_Input);
+    const char* networkNames[] = {"network", "master server"};
+    const int networkSlots[] = {kNetworkManagerSlot, kMasterServerInterfaceSlot};
+    for (int i = 0; i < 2; ++i)
+    {
+        RecordingNetworkManager* network = CreateObject<RecordingNetworkManager>(kClassStandInNetworkManager);
+        network->name = networkNames[i];
+        SetGlobalManagerSlot(networkSlots[i], network);
+    }
+
+    for (const char* name : {"script", "system"})
+    {
+        RecordingBehaviour* behaviour = CreateObject<RecordingBehaviour>(kClassRecordingBehaviour);
+        behaviour->name = name;
+        behaviour->JoinUpdateLists();
+        for (int mode : kDelayedCallModes)
+            if (behaviour->name == "script")
+                m_Calls->ScheduleCall(RecordDelayedCall, behaviour, 0.0f, (void*)(intptr_t)mode, kEveryPass, nullptr,
+                                      mode);
+    }
+
+    CreateScreenManager<RecordingScreenManager>().SetScreenSize(100.0f, 100.0f);
+    m_Device = QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(m_Device);
+    FillHooks(std::make_index_sequence<kPlayerLoopHookCount>());
+    FillSlots();
+    for (int slot = 0; slot < kPlayerLoopHookCount; ++slot)
+        HookActionFor(slot) = nullptr;
+    ApplyRequestsResultFor() = false;
+    GetPlayerLoopFlags() = {};
+    FrameLog().clear();
+}
+
+void PlayerLoopTest::TearDown()
+{
+    ClearSlots();
+    for (int slot = 0; slot < kPlayerLoopHookCount; ++slot)
+        HookActionFor(slot) = nullptr;
+    SetCurrentGfxDevice(nullptr);
+    DestroyScreenManager();
+    PreloadManager::DestroyInstance();
+    m_Calls->ClearAll();
+    GetPlayerLoopFlags() = {};
+    SceneTest::TearDown();
+    for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+        SetGlobalManagerSlot(slot, nullptr);
+    SetTimeManagerClock(nullptr);
+}
+
+std::vector<std::string> PlayerLoopTest::RunFrame(bool* result)
+{
+    FrameLog().clear();
+    bool ran = PlayerLoop();
+    if (result != nullptr)
+        *result = ran;
+    return FrameLog();
+}
+
+void PlayerLoopTest::WarmUp()
+{
+    RunFrame(); // first frame after a reset: time stays, one fixed step
+    RunFrame(); // first frame after a pause: one nominal step
+}
+
+void PlayerLoopTest::AdvanceClockByFixedSteps(int steps)
+{
+    Clock() += steps * (double)m_Time->GetFixedDeltaTime() + 0.001;
+}
+
+std::vector<std::string> PlayerLoopTest::ExpectedFrame(int fixedSteps, bool timeStopped)
+{
+    std::vector<std::string> frame = {"substance update 0", "cursor inside 1", "can render",      "hook 20",
+                                      "web streams",        "scene begin",     "release old 15", "prune text meshes",
+                                      "hook 17",            "delayed 4"};
+    if (timeStopped)
+        frame.push_back("hook 6");
+    for (int step = 0; step < fixedSteps; ++step)
+    {
+        if (step == 0)
+            frame.push_back("hook 8");
+        for (const char* line : {"audio fixed", "script fixed update", "hook 3", "hook 13", "hook 4", "hook 10",
+                                 "hook 0", "delayed 1"})
+            frame.push_back(line);
+    }
+    for (const char* line :
+         {"hook 5", "hook 9", "gui input events", "hook 11", "script update", "delayed 2", "hook 2", "hook 13",
+          "hook 1", "network frame hook 0", "master server frame hook 0", "particle systems update",
+          "script late update", "delayed 2", "audio update", "emitters update", "hook 7", "particle systems finish",
+          "particle jobs wait", "renderer update list", "skinning 1 none", "system update", "hook 18", "hook 19",
+          "hook 14", "hook 15", "open frame", "cameras to textures", "cameras to screen", "hook 16", "gui repaint",
+          "delayed 32", "close frame", "present 0", "scene end", "apply requests", "gui clear events",
+          "fallback shaders", "game center", "clear stats"})
+        frame.push_back(line);
+    return frame;
+}
