@@ -8,6 +8,11 @@ struct TempRenderTexturePoolSlots
     // Advances the pool's frame stamp and destroys pooled textures idle for
     // more than that many frames.
     void (*ReleaseOld)(int frames);
+    // Start-up and shut-down.
+    void (*Create)();
+    void (*Destroy)();
+    // Releases every pooled texture, in use or not.
+    void (*ReleaseAll)();
 };
 
 TempRenderTexturePoolSlots& GetTempRenderTexturePoolSlots();

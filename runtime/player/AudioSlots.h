@@ -8,6 +8,12 @@ struct AudioSlots
     void (*FixedUpdate)();
     // Once a frame, after the late-update scripts.
     void (*Update)();
+    // Start-up and shut-down.
+    // true pauses every playing source, false resumes them.
+    void (*SetPause)(bool paused);
+    void (*Quit)();
+    // Before the objects of a replaced scene are destroyed.
+    void (*LevelUnload)();
 };
 
 AudioSlots& GetAudioSlots();

@@ -18,6 +18,11 @@ struct GUISlots
     // a replacing level load.
     void (*PruneCachedTextMeshes)();
     void (*ClearCachedTextMeshes)();
+    // Start-up and shut-down.
+    void (*CreateDispatcher)();
+    void (*DestroyDispatcher)();
+    // Gives the GUI styles the default font (none chosen: the builtin one).
+    void (*SetDefaultFont)();
 };
 
 GUISlots& GetGUISlots();

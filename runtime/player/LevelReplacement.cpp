@@ -17,7 +17,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TempRenderTexturePoolSlots.h"
 #include "runtime/ios/KeyboardSlots.h"
-#include "runtime/player/AudioStartupSlots.h"
+#include "runtime/player/AudioSlots.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/LevelLoading.h"
@@ -152,7 +152,7 @@ void ReplaceLevel(int levelIndex, const char* levelPath, LoadedObjectQueues& que
     CallSlot(GetKeyboardSlots().HideOnScreenKeyboard);
     std::vector<int> marked = MarkKeptObjects();
 
-    CallSlot(GetAudioStartupSlots().LevelUnload);
+    CallSlot(GetAudioSlots().LevelUnload);
     DestroyPreviousSceneObjects();
     for (int instanceID : marked)
         if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))

@@ -25,21 +25,20 @@
 #include "runtime/ios/InputStartupSlots.h"
 #include "runtime/ios/PlayerPrefs.h"
 #include "runtime/player/AsyncOperation.h"
-#include "runtime/player/AudioStartupSlots.h"
+#include "runtime/player/AudioSlots.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/CursorManagerSlots.h"
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/GUISlots.h"
-#include "runtime/player/GUIStartupSlots.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/RenderTexturePoolStartupSlots.h"
+#include "runtime/gfx/TempRenderTexturePoolSlots.h"
 #include "runtime/player/ScreenshotSlots.h"
-#include "runtime/player/ShaderStartupSlots.h"
+#include "runtime/player/ShaderSlots.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
@@ -133,9 +132,9 @@ bool InitializeEngine()
     RegisterAllClasses();
     CreateMessageHandlerTable();
     GlobalManagerTable::SetupClassIDs();
-    CallSlot(GetRenderTexturePoolStartupSlots().Create);
+    CallSlot(GetTempRenderTexturePoolSlots().Create);
     CreateScreenManager();
-    CallSlot(GetGUIStartupSlots().CreateDispatcher);
+    CallSlot(GetGUISlots().CreateDispatcher);
     InitializeAllClasses();
     InstallPlayerStartupSlots();
     return true;
@@ -160,7 +159,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    CallSlot(GetGUIStartupSlots().SetDefaultFont);
+    CallSlot(GetGUISlots().SetDefaultFont);
     return true;
 }
 
@@ -170,11 +169,11 @@ bool InitializeEngineGraphics()
         return true;
     PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
     CreateJobScheduler();
-    CallSlot(GetShaderStartupSlots().InitializeGlobals);
+    CallSlot(GetShaderSlots().InitializeGlobals);
     PostInitializeAllClasses();
     BuildMessageHandlerTable();
     InitializeBuiltinResources();
-    CallSlot(GetShaderStartupSlots().LoadErrorShader);
+    CallSlot(GetShaderSlots().LoadErrorShader);
     gGraphicsInitialized = true;
     EventHookList::Invoke(EngineEventHooksInstance().lists[kHookGraphicsInitialized]);
     return true;
@@ -229,7 +228,7 @@ bool PlayerRequestQuit(bool force)
     if (!force && (input == nullptr || !input->GetShouldQuit()))
         return false;
 
-    CallSlot(GetAudioStartupSlots().Quit);
+    CallSlot(GetAudioSlots().Quit);
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (GameManager* manager = GlobalManagerAt(slot))
             manager->QuitHook(0);
@@ -269,9 +268,9 @@ void CleanupEngine()
     DestroyAllObjectsAtQuit();
     DestroyMessageIdentifierList();
     CleanupAllClasses();
-    CallSlot(GetShaderStartupSlots().CleanupGlobals);
-    CallSlot(GetRenderTexturePoolStartupSlots().Destroy);
-    CallSlot(GetGUIStartupSlots().DestroyDispatcher);
+    CallSlot(GetShaderSlots().CleanupGlobals);
+    CallSlot(GetTempRenderTexturePoolSlots().Destroy);
+    CallSlot(GetGUISlots().DestroyDispatcher);
     DestroyJobScheduler();
     CallSlot(GetCursorManagerSlots().Destroy);
     DestroyScreenManager();
@@ -295,8 +294,8 @@ void DestroyAllObjectsAtQuit()
 
     LockObjectMap();
     CallSlot(GetGUISlots().ClearCachedTextMeshes);
-    CallSlot(GetRenderTexturePoolStartupSlots().ReleaseAll);
-    CallSlot(GetShaderStartupSlots().ClearGlobalCache);
+    CallSlot(GetTempRenderTexturePoolSlots().ReleaseAll);
+    CallSlot(GetShaderSlots().ClearGlobalCache);
 
     auto deleteLocked = [](Object* object) { Object::DeleteObjectCallerLocked(object); };
     ForEachLiveObject([](Object& object) { return !object.IsDerivedFrom(kClassGameManager) && !IsKeptOnLoad(object); },
@@ -316,7 +315,7 @@ void DestroyAllObjectsAtQuit()
     }
     ForEachLiveObject([](Object&) { return true; }, deleteLocked);
     SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
-    CallSlot(GetShaderStartupSlots().ResetMaterialPropertySheets);
+    CallSlot(GetShaderSlots().ResetMaterialPropertySheets);
 
     CallSlot(GetScreenshotSlots().WaitForScreenshotWriter);
     UnlockObjectMap();

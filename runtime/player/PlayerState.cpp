@@ -6,7 +6,7 @@
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/core/utility/VersionString.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/AudioStartupSlots.h"
+#include "runtime/player/AudioSlots.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/serialize/BuildSettings.h"
@@ -34,7 +34,7 @@ void SetPlayerPause(int state)
 {
     if (state == gPauseState || BuildSettingsInstance() == nullptr)
         return;
-    if (void (*setPause)(bool) = GetAudioStartupSlots().SetPause)
+    if (void (*setPause)(bool) = GetAudioSlots().SetPause)
         setPause(state != kPlayerRunning);
     if (TimeManager* time = TimeManagerInstance())
         time->MarkPauseChanged();

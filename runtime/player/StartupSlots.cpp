@@ -4,12 +4,8 @@
 #include "runtime/ios/InputStartupSlots.h"
 #include "runtime/ios/KeyboardSlots.h"
 #include "runtime/ios/ShellCallbackSlots.h"
-#include "runtime/player/AudioStartupSlots.h"
 #include "runtime/player/CursorManagerSlots.h"
-#include "runtime/player/GUIStartupSlots.h"
-#include "runtime/player/RenderTexturePoolStartupSlots.h"
 #include "runtime/player/ScreenshotSlots.h"
-#include "runtime/player/ShaderStartupSlots.h"
 
 #define QORTA_SLOT_RECORD(Type)        \
     Type& Get##Type()                  \
@@ -18,10 +14,6 @@
         return slots;                  \
     }
 
-QORTA_SLOT_RECORD(AudioStartupSlots)
-QORTA_SLOT_RECORD(GUIStartupSlots)
-QORTA_SLOT_RECORD(ShaderStartupSlots)
-QORTA_SLOT_RECORD(RenderTexturePoolStartupSlots)
 QORTA_SLOT_RECORD(ScreenshotSlots)
 QORTA_SLOT_RECORD(CursorManagerSlots)
 QORTA_SLOT_RECORD(InputStartupSlots)

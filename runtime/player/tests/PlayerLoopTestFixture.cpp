@@ -118,10 +118,15 @@ void FillSlots()
     GetRendererSceneSlots() = {[] { Log("scene begin"); }, [] { Log("scene end"); },
                                [] { Log("renderer update list"); }};
     GetTempRenderTexturePoolSlots().ReleaseOld = [](int frames) { Log("release old " + std::to_string(frames)); };
-    GetGUISlots() = {[] { Log("gui input events"); }, [] { return true; }, [] { Log("gui repaint"); },
-                     [] { Log("gui clear events"); }, [] { Log("prune text meshes"); },
-                     [] { Log("clear text meshes"); }};
-    GetAudioSlots() = {[] { Log("audio fixed"); }, [] { Log("audio update"); }};
+    GUISlots& gui = GetGUISlots();
+    gui.ProcessInputEvents = [] { Log("gui input events"); };
+    gui.EventWasUsed = [] { return true; };
+    gui.SendRepaint = [] { Log("gui repaint"); };
+    gui.ClearEventQueue = [] { Log("gui clear events"); };
+    gui.PruneCachedTextMeshes = [] { Log("prune text meshes"); };
+    gui.ClearCachedTextMeshes = [] { Log("clear text meshes"); };
+    GetAudioSlots().FixedUpdate = [] { Log("audio fixed"); };
+    GetAudioSlots().Update = [] { Log("audio update"); };
     GetParticleSlots() = {[] { Log("particle systems update"); }, [] { Log("particle systems finish"); },
                           [] { Log("particle jobs wait"); }, [] { Log("emitters update"); }};
     GetSkinningSlots().UpdateAllSkinning = [](bool wait, void* fence) {
