@@ -4,6 +4,7 @@
 // graphics, first scene, focus), runs N frames (default 1) through the frame
 // entry point and quits as a terminated application does. Start-up failures
 // end the process with status 1; a script's quit ends it with status 0.
+#include "Classes/ShellAnswers.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/ios/EngineEntryPoints.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     std::string bundle = dataFolder.substr(0, dataFolder.rfind('/'));
     DeviceContainer::SetBundlePath(bundle.empty() ? "/" : bundle);
 
+    RegisterShellAnswers();
     if (EngineParseCommandLine(argc, argv) != 1)
         return -1;
     // Writes to closed sockets return errors instead of ending the process.
