@@ -182,7 +182,8 @@ TEST_F(ScreenManagerTest, ScreenSizeRoundsToTheNearestPixel)
     };
     for (const Case& test : {Case{1023.6f, 767.4f, 1024, 767}, Case{0.5f, 0.49f, 1, 0}, Case{640, 1136, 640, 1136},
                              Case{2047.5f, 1535.5f, 2048, 1536}, Case{-0.7f, -1.6f, 0, -1},
-                             Case{1e10f, -1e10f, INT_MAX, INT_MIN}, Case{2147483520.0f, -2147483648.0f, 2147483520, INT_MIN},
+                             Case{1e10f, -1e10f, INT_MAX, INT_MIN},
+                             Case{2147483520.0f, -2147483648.0f, 2147483520, INT_MIN},
                              Case{std::numeric_limits<float>::infinity(), std::nanf(""), INT_MAX, 0}})
     {
         SCOPED_TRACE(testing::Message() << test.width << " x " << test.height);
