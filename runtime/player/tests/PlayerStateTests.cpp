@@ -36,7 +36,7 @@ protected:
         RegisterClass_BuildSettings();
         RegisterClass_PlayerSettings();
         RegisterClass_InputManager();
-        RegisterAllClasses();
+        RegisterTestClasses();
         // The listener class records the application messages.
         RegisterMessageHandler(kClassTestListener, kOnApplicationPause,
             [](Object* r, int, MessageData& d) { Recorder(r).Note(d.GetBool() ? "paused" : "resumed"); },
@@ -320,6 +320,38 @@ TEST_F(PlayerStateTest, QuittingDestroysEveryObjectAndEmptiesTheManagerTable)
     EXPECT_TRUE(live.empty()) << live.size() << " objects left";
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         EXPECT_EQ(GlobalManagerAt(slot), nullptr) << slot;
+}
+
+TEST_F(PlayerStateTest, QuittingSurvivesDestructionThatDestroysMore)
+{
+    // A scene object whose deactivation destroys another scene object and a
+    // plain object, and plain objects whose destruction frees the next one:
+    // each goes exactly once, whichever pass reaches it first.
+    TestReceiver* freedByScene = NewTestObject<TestReceiver>(kClassTestReceiver);
+    Qorta::GameObject* victim = NewObject("Victim");
+    Qorta::GameObject* destroyer = NewObject("Destroyer");
+    static int victimID, freedID;
+    victimID = victim->GetInstanceID();
+    freedID = freedByScene->GetInstanceID();
+    Add<TestPlain>(destroyer, kClassTestPlain)->onDeactivate = [](TestPlain&) {
+        if (Object* object = Object::InstanceIDToObjectNoLock(victimID))
+            DestroyObjectWithChecks(object, 0);
+        DestroyObjectNoChecks(Object::InstanceIDToObjectNoLock(freedID));
+    };
+    std::vector<TestReceiver*> chain;
+    for (int i = 0; i < 4; ++i)
+        chain.push_back(NewTestObject<TestReceiver>(kClassTestReceiver));
+    auto freeNext = [](void* next, Object*, int) { DestroyObjectNoChecks(Object::InstanceIDToObjectNoLock((int)(intptr_t)next)); };
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        Object::AddEventCallback(chain[i], freeNext, (void*)(intptr_t)chain[i + 1]->GetInstanceID());
+    TestLog().destroyed = 0;
+
+    DestroyAllObjectsAtQuit();
+
+    EXPECT_EQ(TestLog().destroyed, 5);
+    std::vector<int> live;
+    Object::FindAllDerivedObjects(kClassObject, &live, 0);
+    EXPECT_TRUE(live.empty()) << live.size() << " objects left";
 }
 
 TEST_F(PlayerStateTest, LevelFilesByNameIndexOrUnknown)
