@@ -282,6 +282,11 @@ TEST_F(PlayerStateTest, TheKeepListIsPrunedAndWhatKeptObjectsReferenceSurvives)
     WriteLevel("level1", {NewPlainObject("Loaded")});
     Qorta::GameObject* kept = NewObject("Kept");
     Transform* child = NewChild(TransformOf(kept), "Child of kept");
+    // Hide flags of the kept object's own and of its component's choosing.
+    const int keptHideFlags = 2, componentHideFlags = 1;
+    kept->ApplyHideFlags(keptHideFlags);
+    TestPlain* component = Add<TestPlain>(kept, kClassTestPlain);
+    component->ApplyHideFlags(componentHideFlags);
     Qorta::GameObject* gone = NewObject("Destroyed before the load");
     Qorta::GameObject* dropped = NewObject("Dropped");
     const int childID = child->GetGameObjectPtr()->GetInstanceID();
@@ -302,6 +307,8 @@ TEST_F(PlayerStateTest, TheKeepListIsPrunedAndWhatKeptObjectsReferenceSurvives)
     ASSERT_NE(survivingChild, nullptr) << "the child is referenced by the kept object";
     EXPECT_EQ(survivingChild->GetFlags() & kKeepOnLoadFlag, 0u) << "the bit this load set is cleared again";
     EXPECT_EQ(kept->GetFlags() & kKeepOnLoadFlag, 0u);
+    EXPECT_EQ(kept->GetHideFlags(), keptHideFlags);
+    EXPECT_EQ(component->GetHideFlags(), componentHideFlags) << "marking the game object leaves its components' flags";
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(droppedID), nullptr);
     EXPECT_NE(FindLive("Loaded"), nullptr);
 }
