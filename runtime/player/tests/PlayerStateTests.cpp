@@ -17,6 +17,7 @@
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/serialize/BuildSettings.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -383,6 +384,16 @@ TEST_F(PlayerStateTest, LevelFilesByNameIndexOrUnknown)
         {"Results", -1, false, "", "", -1, "Level 'Results' (2) couldn't be loaded"},
         {"Missing", -1, false, "", "", -1, "Level 'Missing' (-1) couldn't be loaded"},
         {"", 7, false, "", "", -1, "Level '' (7) couldn't be loaded"},
+        // Hostile names and indexes: a given index wins over the name, paths
+        // are not names, and nothing outside the list is read.
+        {"Results", 1, true, "level0", "sharedassets1.assets", 1, nullptr},
+        {"", 3, false, "", "", -1, "Level '' (3) couldn't be loaded"},
+        {"Game", -2, false, "", "", -1, "Level 'Game' (-2) couldn't be loaded"},
+        {"", INT_MIN, false, "", "", -1, "Level '' (-2147483648) couldn't be loaded"},
+        {"", -1, false, "", "", -1, "Level '' (-1) couldn't be loaded"},
+        {"Assets/Game", -1, false, "", "", -1, "Level 'Assets/Game' (-1) couldn't be loaded"},
+        {"../level0", -1, false, "", "", -1, "Level '../level0' (-1) couldn't be loaded"},
+        {"level0", -1, false, "", "", -1, "Level 'level0' (-1) couldn't be loaded"},
     };
     for (const Case& test : cases)
     {
