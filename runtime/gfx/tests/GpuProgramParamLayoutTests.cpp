@@ -1,0 +1,298 @@
+// Program parameter layouts: sizes, the built-in entries, the sorted order
+// of gathered values, constant buffers, usage reports, and the patches kept
+// when values are gathered for recording.
+#include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/GpuProgramPatches.h"
+#include "runtime/shaders/PropertyUsageCollector.h"
+#include "testing/TablePropertySheet.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+class GpuProgramParamLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FastPropertyName::CleanupNameTable(); }
+    void TearDown() override { FastPropertyName::CleanupNameTable(); }
+
+    template<class T>
+    static T Read(const std::vector<uint8_t>& buffer, size_t offset)
+    {
+        T value;
+        std::memcpy(&value, buffer.data() + offset, sizeof(T));
+        return value;
+    }
+};
+
+TEST_F(GpuProgramParamLayoutTest, TwoVectorsAndAMatrixGatherInNameOrder)
+{
+    // Registered in this order, so the name order is _A, _B, _M whatever the
+    // order the program lists them in.
+    const FastPropertyName a("_A"), b("_B"), m("_M");
+    GpuProgramParamLayout layout;
+    layout.AddMatrixParam(0, kShaderParamFloat, "_M", 4, 4, -1, nullptr);
+    layout.AddVectorParam(1, kShaderParamFloat, 4, "_B", -1, nullptr);
+    layout.AddVectorParam(2, kShaderParamFloat, 1, "_A", -1, nullptr);
+    EXPECT_EQ(layout.GetValuesSize(), 100);
+    EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kChanged);
+
+    TablePropertySheet sheet;
+    sheet.SetFloat(a, 2.5f);
+    sheet.SetVector(b, Vector4f(1, 2, 3, 4));
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i + 100);
+    sheet.SetFloatArray(m, matrix, 16);
+
+    std::vector<uint8_t> buffer(layout.GetValuesSize() + 8, 0xCD);
+    uint8_t* end = layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr);
+    EXPECT_EQ(end - buffer.data(), 100);
+    EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kSorted);
+    EXPECT_EQ(Read<Vector4f>(buffer, 0), Vector4f(2.5f, 0, 0, 0)) << "a one-column value is a float";
+    EXPECT_EQ(Read<Vector4f>(buffer, 16), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(Read<int32_t>(buffer, 32), 16);
+    EXPECT_EQ(std::memcmp(buffer.data() + 36, matrix, sizeof(matrix)), 0);
+    EXPECT_EQ(buffer[100], 0xCD) << "nothing written past the byte size";
+
+    ASSERT_EQ(layout.GetIndex().size(), 3u);
+    EXPECT_EQ(layout.GetIndex()[0].m_Name, a);
+    EXPECT_EQ(layout.GetIndex()[2].m_Name, m);
+}
+
+TEST_F(GpuProgramParamLayoutTest, PerObjectMatricesAndTheScaleOnlyFillTheirBuiltinEntries)
+{
+    struct Case
+    {
+        const char* name;
+        bool matrix;
+        int entry;
+    } const cases[] = {
+        {"glstate_matrix_mvp", true, 0},
+        {"_World2Object", true, 3},
+        {"glstate_matrix_texture7", true, 13},
+        {"_glesNormalMatrix", true, 14},
+        {"qorta_Scale", false, 15},
+    };
+    for (const Case& c : cases)
+    {
+        GpuProgramParamLayout layout;
+        const int cb = layout.AddConstantBuffer("_PerDraw", 256, 0);
+        if (c.matrix)
+            layout.AddMatrixParam(7, kShaderParamFloat, c.name, 4, 3, cb, nullptr);
+        else
+            layout.AddVectorParam(7, kShaderParamFloat, 4, c.name, cb, nullptr);
+        EXPECT_EQ(layout.GetValuesSize(), 0) << c.name;
+        EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kEmpty) << c.name;
+        EXPECT_TRUE(layout.GetConstantBuffers()[0].m_ValueParams.empty()) << c.name;
+        for (int i = 0; i < BuiltinShaderParamIndices::kEntryCount; ++i)
+        {
+            const BuiltinShaderParamIndices::Entry& entry = layout.GetBuiltinParams().entries[i];
+            if (i != c.entry)
+            {
+                EXPECT_FALSE(entry.IsBound()) << c.name << " entry " << i;
+                continue;
+            }
+            EXPECT_EQ(entry.shaderIndex, 7) << c.name;
+            EXPECT_EQ(entry.rows, 4) << c.name;
+            EXPECT_EQ(entry.columns, c.matrix ? 3 : 0) << c.name;
+            EXPECT_EQ(entry.constantBuffer, FastPropertyName("_PerDraw").index) << c.name;
+        }
+    }
+}
+
+TEST_F(GpuProgramParamLayoutTest, FindValueParamNamesItsConstantBuffer)
+{
+    GpuProgramParamLayout layout;
+    const int first = layout.AddConstantBuffer("_First", 64, 0);
+    const int second = layout.AddConstantBuffer("_Second", 64, 1);
+    layout.AddVectorParam(0, kShaderParamFloat, 4, "_Own", -1, nullptr);
+    layout.AddVectorParam(0, kShaderParamFloat, 4, "_InFirst", first, nullptr);
+    layout.AddMatrixParam(16, kShaderParamFloat, "_InSecond", 4, 4, second, nullptr);
+    // A number that names no buffer has nowhere to go.
+    layout.AddVectorParam(0, kShaderParamFloat, 4, "_Lost", 5, nullptr);
+    EXPECT_EQ(layout.GetValuesSize(), 16 + 16 + 68);
+
+    struct Case
+    {
+        const char* name;
+        int buffer; // -2: not found
+        int index;
+    } const cases[] = {{"_Own", -1, 0}, {"_InFirst", first, 0}, {"_InSecond", second, 16}, {"_Lost", -2, 0}};
+    for (const Case& c : cases)
+    {
+        int buffer = -2;
+        const GpuProgramParamLayout::ValueParam* param = layout.FindValueParam(FastPropertyName(c.name), &buffer);
+        EXPECT_EQ(buffer, c.buffer) << c.name;
+        if (c.buffer == -2)
+            EXPECT_EQ(param, nullptr) << c.name;
+        else
+        {
+            ASSERT_NE(param, nullptr) << c.name;
+            EXPECT_EQ(param->m_Index, c.index) << c.name;
+        }
+    }
+    EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kSorted);
+}
+
+TEST_F(GpuProgramParamLayoutTest, TexturesAndBuffersFollowTheValues)
+{
+    GpuProgramParamLayout layout;
+    layout.AddBufferParam(3, "_Particles", nullptr);
+    layout.AddTextureParam(1, 2, "_MainTex", 2, nullptr);
+    layout.AddVectorParam(0, kShaderParamFloat, 4, "_Tint", -1, nullptr);
+    EXPECT_EQ(layout.GetValuesSize(), 4 + 80 + 16);
+    EXPECT_NE(layout.FindTextureParam(FastPropertyName("_MainTex"), 2), nullptr);
+    EXPECT_EQ(layout.FindTextureParam(FastPropertyName("_MainTex"), 4), nullptr) << "dimension must match";
+
+    TablePropertySheet sheet;
+    TexturePropertyEntry texture;
+    texture.m_TextureID = 42;
+    texture.m_Dimension = 2;
+    texture.m_TexGen = 3;
+    texture.m_MipBias = -0.5f;
+    sheet.SetTexture(FastPropertyName("_MainTex"), texture);
+    sheet.SetBuffer(FastPropertyName("_Particles"), 9);
+    std::vector<uint8_t> buffer(layout.GetValuesSize());
+    EXPECT_EQ(layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr) - buffer.data(), 100);
+    const TextureBindingRecord record = Read<TextureBindingRecord>(buffer, 16);
+    EXPECT_EQ(record.textureID, 42);
+    EXPECT_EQ(record.flags, 2u | (3u << 4) | TextureBindingRecord::kIdentityMatrix);
+    EXPECT_EQ(record.mipBias, -0.5f);
+    EXPECT_EQ(Read<int32_t>(buffer, 96), 9);
+}
+
+TEST_F(GpuProgramParamLayoutTest, UsageCollectorHearsOfNonBuiltinNamesOnce)
+{
+    PropertyUsageCollector usage;
+    GpuProgramParamLayout layout;
+    layout.AddVectorParam(0, kShaderParamFloat, 4, "_Color", -1, &usage);
+    layout.AddVectorParam(1, kShaderParamFloat, 4, "_Color", -1, &usage);
+    layout.AddVectorParam(2, kShaderParamFloat, 4, "_Time", -1, &usage);
+    layout.AddMatrixParam(3, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, -1, &usage);
+    layout.AddMatrixParam(4, kShaderParamFloat, "_Extra", 4, 4, -1, &usage);
+    layout.AddTextureParam(0, 0, "_MainTex", 2, &usage);
+    layout.AddTextureParam(1, 1, "white", 2, &usage);
+    layout.AddBufferParam(0, "_Data", &usage);
+    EXPECT_EQ(layout.GetValueParams().size(), 4u) << "a repeated name is kept twice";
+    EXPECT_EQ(usage.GetNames().size(), 4u);
+    EXPECT_FALSE(usage.Contains(FastPropertyName("_Time")));
+    EXPECT_EQ(usage.GetByteCount(), 16 + 68 + 80 + 4);
+}
+
+// Values gathered for recording: each source decides whether a patch is kept.
+TEST_F(GpuProgramParamLayoutTest, RecordingKeepsPatchesForValuesThatMayChange)
+{
+    // Registered first, so that it sorts first and the value under test sits at offset 16.
+    const FastPropertyName lead("_Lead");
+    const FastPropertyName own("_Own"), global("_Global"), fromDefaults("_Default"), unset("_Unset");
+    const FastPropertyName builtin("_Time");
+    BuiltinShaderParamValues builtins;
+    builtins.SetVectorParam(kShaderVecTime, Vector4f(7, 0, 0, 0));
+    TablePropertySheet globalSheet, defaults;
+    globalSheet.SetFloat(global, 3.0f);
+    defaults.SetFloat(fromDefaults, 4.0f);
+    TablePropertySheet::Chain chain;
+    chain.global = &globalSheet;
+    chain.builtins = &builtins;
+    chain.defaults = &defaults;
+    TablePropertySheet sheet(chain);
+    sheet.SetFloat(own, 1.0f);
+    Tintwork::PropertySource where;
+    const float* globalStorage = globalSheet.LookupFloat(global, where);
+
+    struct Case
+    {
+        FastPropertyName name;
+        bool patched;
+        const void* storage;
+        float value;
+    } const cases[] = {
+        {own, false, nullptr, 1.0f},
+        {global, true, globalStorage, 3.0f},
+        {builtin, true, &builtins.GetVectorParam(kShaderVecTime).x, 7.0f},
+        {fromDefaults, true, nullptr, 4.0f},
+        {unset, false, nullptr, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        GpuProgramParamLayout layout;
+        layout.AddVectorParam(0, kShaderParamFloat, 4, "_Lead", -1, nullptr);
+        layout.AddVectorParam(1, kShaderParamFloat, 1, c.name.GetName(), -1, nullptr);
+        GpuProgramPatchSet patches;
+        std::vector<uint8_t> buffer(8 + layout.GetValuesSize());
+        bool missing = false;
+        layout.GatherValues(sheet, buffer.data() + 8, buffer.data(), &patches, &missing);
+        EXPECT_FALSE(missing);
+        EXPECT_EQ(Read<float>(buffer, 8 + 16), c.value) << c.name.GetName();
+        EXPECT_TRUE(patches.vectors.empty() && patches.matrices.empty() && patches.textures.empty());
+        ASSERT_EQ(patches.floats.size(), c.patched ? 1u : 0u) << c.name.GetName();
+        if (!c.patched)
+            continue;
+        EXPECT_EQ(patches.floats[0].name, c.name);
+        EXPECT_EQ(patches.floats[0].offset, 8 + 16) << "offsets count from the buffer start";
+        EXPECT_EQ(patches.floats[0].storage, c.storage) << c.name.GetName();
+    }
+}
+
+TEST_F(GpuProgramParamLayoutTest, RecordingKeepsTexturePatchesForGlobalAndBuiltinTextures)
+{
+    BuiltinShaderParamValues builtins;
+    TablePropertySheet globalSheet;
+    TexturePropertyEntry globalTexture;
+    globalTexture.m_TextureID = 5;
+    globalSheet.SetTexture(FastPropertyName("_Shared"), globalTexture);
+    TablePropertySheet::Chain chain;
+    chain.global = &globalSheet;
+    chain.builtins = &builtins;
+    TablePropertySheet sheet(chain);
+    sheet.SetTexture(FastPropertyName("_Own"), TexturePropertyEntry());
+
+    GpuProgramParamLayout layout;
+    layout.AddTextureParam(0, 0, "_Own", 2, nullptr);
+    layout.AddTextureParam(1, 1, "_Shared", 2, nullptr);
+    layout.AddTextureParam(2, 2, "white", 2, nullptr);
+    layout.AddTextureParam(3, 3, "_Nowhere", 2, nullptr);
+    GpuProgramPatchSet patches;
+    std::vector<uint8_t> buffer(layout.GetValuesSize());
+    bool missing = false;
+    layout.GatherValues(sheet, buffer.data(), buffer.data(), &patches, &missing);
+    EXPECT_FALSE(missing);
+    ASSERT_EQ(patches.textures.size(), 2u);
+    EXPECT_EQ(patches.textures[0].textureName, FastPropertyName("_Shared"));
+    EXPECT_EQ(patches.textures[0].offset, 80);
+    EXPECT_EQ(patches.textures[0].shaderIndex, 1);
+    EXPECT_EQ(patches.textures[0].flags, uint32_t(GpuProgramTexturePatch::kTextureCanChange));
+    EXPECT_EQ(patches.textures[1].entry, &builtins.GetTextureParam(kShaderTexWhite));
+    EXPECT_EQ(Read<int32_t>(buffer, 80), 5);
+
+    patches.Clear();
+    EXPECT_TRUE(patches.IsEmpty());
+    EXPECT_GE(patches.textures.capacity(), 2u) << "emptied, storage kept";
+}
+
+TEST_F(GpuProgramParamLayoutTest, RecordVectorPatchWithoutANameGoesComponentByComponent)
+{
+    TablePropertySheet globalSheet;
+    globalSheet.SetFloat(FastPropertyName("_Cutoff"), 0.25f);
+    TablePropertySheet::Chain chain;
+    chain.global = &globalSheet;
+    TablePropertySheet sheet(chain);
+
+    VectorPropertyReference reference;
+    reference.components[0].value = 1.0f;
+    reference.components[1].name = FastPropertyName("_Cutoff");
+    reference.components[2].value = 3.0f;
+    reference.components[3].value = 4.0f;
+    float out[8] = {};
+    GpuProgramPatchSet patches;
+    EXPECT_EQ(RecordVectorPatch(&patches, reference, out + 4, reinterpret_cast<uint8_t*>(out), sheet),
+              Vector4f(1.0f, 0.25f, 3.0f, 4.0f));
+    EXPECT_EQ(out[5], 0.25f);
+    ASSERT_EQ(patches.floats.size(), 1u);
+    EXPECT_EQ(patches.floats[0].offset, 20);
+    EXPECT_TRUE(patches.vectors.empty());
+}
+} // namespace
