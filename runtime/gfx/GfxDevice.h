@@ -365,6 +365,9 @@ bool HasCurrentGfxDevice();
 // deletes the one it replaces; null deletes the current one. Also fills or
 // empties the settings' HasCurrentGfxDevice slot.
 void SetCurrentGfxDevice(GfxDevice* device);
+// A device of kind 4 that draws and presents nothing: what the player runs on
+// when start-up made no device.
+GfxDevice* CreateNullGfxDevice();
 
 // The device a render thread drives: the one set for it, else the main-thread device.
 GfxDevice& RenderThreadGfxDevice();

@@ -247,7 +247,9 @@ void GfxDevice::CloseDynamicBatch(uint32_t transformFlags)
     AssignWorldMatrixAndFlags(identity.GetPtr(), transformFlags);
     if (batch.locked)
         buffer.DrawLastChunk(*batch.channels);
-    m_Stats.AddBatch(batch.topology, (int)batch.indexCount, (int)batch.vertexCount, (int)batch.subMeshCount,
+    // Quads were written as triangles: counted as what was drawn.
+    const int drawnTopology = batch.topology == kPrimitiveQuads ? kPrimitiveTriangles : batch.topology;
+    m_Stats.AddBatch(drawnTopology, (int)batch.indexCount, (int)batch.vertexCount, (int)batch.subMeshCount,
                      MonotonicTicks() - batch.startTicks);
     batch.locked = false;
 }

@@ -46,7 +46,3 @@ int GetGfxThreadingMode();
 // Makes the device for the shell's API and makes it current; false when no
 // device could be made (no device is current then).
 bool CreateStartupGfxDevice();
-
-// A device of kind 4 that draws and presents nothing: what the player runs on
-// when start-up made no device.
-GfxDevice* CreateNullGfxDevice();

@@ -96,7 +96,7 @@ TEST(GfxDeviceBase, EveryRecordingFormLogsOnceAndChangesNothing)
         SCOPED_TRACE(i);
         LogCapture capture;
         forms[i]();
-        EXPECT_EQ(std::vector<std::string>{"GfxDevice does not support recording"}, capture.Messages());
+        EXPECT_EQ(std::vector<std::string>{"GfxDevice does not support recording\n"}, capture.Messages());
         EXPECT_EQ(1, device.GetFogParams().mode);
         EXPECT_EQ(0.5f, device.GetFogParams().density);
         EXPECT_EQ(0, memcmp(builtinsBefore.data(), &device.GetBuiltinParamValues(), 64 * sizeof(float)));
@@ -252,7 +252,7 @@ TEST(GfxDeviceShapes, BoxSphereAndUnknownShape)
     LogCapture capture;
     device.log.clear();
     device.DrawImmediateShape(0.0f, 0.0f, 0.0f, 1.0f, 2);
-    EXPECT_EQ(std::vector<std::string>{"Unknown ImmediateShape"}, capture.Messages());
+    EXPECT_EQ(std::vector<std::string>{"Unknown ImmediateShape\n"}, capture.Messages());
     EXPECT_TRUE(device.log.empty());
 }
 
