@@ -1,5 +1,6 @@
 // Delayed calls: one update over 10,000 scheduled entries of which only a
 // few are due, as when many coroutines wait and a handful resume per frame.
+#include "bench/support/BenchScene.h"
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -46,12 +47,9 @@ Managers& SetUpManagers()
     RegisterClass_EditorExtension();
     RegisterAllClasses();
     InitializeAllClasses();
-    managers.time = static_cast<TimeManager*>(Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, 0));
-    managers.calls =
-        static_cast<DelayedCallManager*>(Object::CreateByClassID(kClassDelayedCallManager, 0, kMemBaseObject, 0));
+    managers.time = InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
+    managers.calls = InstallGlobalManager<DelayedCallManager>(kClassDelayedCallManager, kDelayedCallManagerSlot);
     managers.target = Object::CreateByClassID(kClassEditorExtension, 0, kMemBaseObject, 0);
-    SetGlobalManagerSlot(kTimeManagerSlot, managers.time);
-    SetGlobalManagerSlot(kDelayedCallManagerSlot, managers.calls);
     return managers;
 }
 

@@ -3,6 +3,7 @@
 // passes: the loop's own cost per frame, and the allocations it makes.
 // Allocations are counted by wrapping the engine's allocation entry points
 // at link time (see bench/CMakeLists.txt), on every thread.
+#include "bench/support/BenchScene.h"
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
 #include "runtime/core/gameobject/Behaviour.h"
@@ -164,27 +165,18 @@ Frame& SetUpFrame()
     if (frame.time != nullptr)
         return frame;
     Object::InitializeRegistry();
-    RegisterClass_GameObject();
-    RegisterClass_Component();
-    RegisterClass_Transform();
-    RegisterClass_Behaviour();
+    RegisterSceneClasses();
     RegisterGlobalGameManagerClassCallbacks();
     RegisterClass_TimeManager();
     RegisterClass_DelayedCallManager();
     RegisterClass_InputManager();
-    RegisterClassCallbacks(kBenchBehaviourClass, [] {
-        RegisterClassWithBase(kBenchBehaviourClass, kClassBehaviour, Behaviour::RegisterClass, "BenchBehaviour",
-                              sizeof(BenchBehaviour), ProduceObject<BenchBehaviour>, false);
-    }, nullptr, nullptr, nullptr);
+    RegisterBenchClass<BenchBehaviour, Behaviour>(kBenchBehaviourClass, kClassBehaviour, "BenchBehaviour");
     RegisterAllClasses();
     InitializeAllClasses();
     SetTimeManagerClock([] { return gClock; });
-    frame.time = static_cast<TimeManager*>(Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, 0));
-    frame.calls = static_cast<DelayedCallManager*>(Object::CreateByClassID(kClassDelayedCallManager, 0, kMemBaseObject, 0));
-    frame.input = static_cast<InputManager*>(Object::CreateByClassID(kClassInputManager, 0, kMemBaseObject, 0));
-    SetGlobalManagerSlot(kTimeManagerSlot, frame.time);
-    SetGlobalManagerSlot(kDelayedCallManagerSlot, frame.calls);
-    SetGlobalManagerSlot(kInputManagerSlot, frame.input);
+    frame.time = InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
+    frame.calls = InstallGlobalManager<DelayedCallManager>(kClassDelayedCallManager, kDelayedCallManagerSlot);
+    frame.input = InstallGlobalManager<InputManager>(kClassInputManager, kInputManagerSlot);
     CreateScreenManager<ScreenManager>().SetScreenSize(640.0f, 480.0f);
     SetCurrentGfxDevice(CreateNullGfxDevice());
     return frame;

@@ -5,6 +5,7 @@
 // (its own objects woken in one go) is not part of it. Counters: the longest
 // step (wall and main-thread processor time), its budget, and the longest
 // step over budget + 1 ms.
+#include "bench/support/BenchScene.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
@@ -18,11 +19,9 @@
 #include "runtime/player/PreloadManager.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "testing/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -34,27 +33,6 @@ const int kSceneObjects = 10000;
 const char kLevelName[] = "level1";
 const char kSharedAssetsName[] = "sharedassets1.assets";
 
-std::string Word(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
-
-// Game object 2i + 1 with transform 2i + 2, every one a root.
-std::string StoredRoots(int pairs)
-{
-    SerializedFileWriter writer;
-    for (int node = 0; node < pairs; ++node)
-    {
-        std::string gameObject = Word(1) + Word(kClassTransform) + Reference(2 * node + 2) + Word(0) + Word(1) + "N" +
-                                 std::string(3, '\0') + std::string("\0\0\1", 3);
-        writer.AddObjectBytes(2 * node + 1, kClassGameObject, gameObject);
-        std::string transform = Reference(2 * node + 1);
-        for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-            transform.append(reinterpret_cast<const char*>(&value), 4);
-        transform += Word(0) + Reference(0);
-        writer.AddObjectBytes(2 * node + 2, kClassTransform, transform);
-    }
-    return writer.Build();
-}
-
 // The main thread's own time: on a busy machine the wall time of a step also
 // holds the time the thread waited for a processor.
 double ThreadCpuSeconds()
@@ -64,22 +42,13 @@ double ThreadCpuSeconds()
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
-
 std::string SetUpEngine()
 {
     static std::string folder;
     if (!folder.empty())
         return folder;
     Object::InitializeRegistry();
-    RegisterClass_GameObject();
-    RegisterClass_Component();
-    RegisterClass_Transform();
+    RegisterSceneClasses();
     RegisterAllClasses();
     InitializeAllClasses();
     CreateMessageHandlerTable();
@@ -90,8 +59,8 @@ std::string SetUpEngine()
     folder = "/tmp/qorta-bench-preload-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     SetBaseDirectory(folder);
-    WriteFile(folder + "/" + kSharedAssetsName, StoredRoots(kSceneObjects / 2));
-    WriteFile(folder + "/" + kLevelName, StoredRoots(1));
+    WriteBenchFile(folder + "/" + kSharedAssetsName, StoredTransformScene(kSceneObjects / 2, StoredSceneShape::kRoots));
+    WriteBenchFile(folder + "/" + kLevelName, StoredTransformScene(1, StoredSceneShape::kRoots));
     return folder;
 }
 

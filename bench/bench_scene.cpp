@@ -3,6 +3,7 @@
 // listeners, one frame's update walk over many behaviours, and the
 // integration of a loaded scene (read, then awoken) that is flat or one deep
 // chain, at two sizes so that the growth can be read off one run.
+#include "bench/support/BenchScene.h"
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
 #include "runtime/core/gameobject/Behaviour.h"
 #include "runtime/core/gameobject/GameObject.h"
@@ -17,9 +18,7 @@
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "testing/SerializedFileWriter.h"
 
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,18 +61,9 @@ void SetUpScene()
         return;
     ready = true;
     Object::InitializeRegistry();
-    RegisterClass_GameObject();
-    RegisterClass_Component();
-    RegisterClass_Transform();
-    RegisterClass_Behaviour();
-    RegisterClassCallbacks(kBenchListenerClass, [] {
-        RegisterClassWithBase(kBenchListenerClass, kClassComponent, Qorta::Component::RegisterClass, "BenchListener",
-                              sizeof(BenchListener), ProduceObject<BenchListener>, false);
-    }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kBenchBehaviourClass, [] {
-        RegisterClassWithBase(kBenchBehaviourClass, kClassBehaviour, Behaviour::RegisterClass, "BenchBehaviour",
-                              sizeof(BenchBehaviour), ProduceObject<BenchBehaviour>, false);
-    }, nullptr, nullptr, nullptr);
+    RegisterSceneClasses();
+    RegisterBenchClass<BenchListener, Qorta::Component>(kBenchListenerClass, kClassComponent, "BenchListener");
+    RegisterBenchClass<BenchBehaviour, Behaviour>(kBenchBehaviourClass, kClassBehaviour, "BenchBehaviour");
     RegisterAllClasses();
     InitializeAllClasses();
     CreateMessageHandlerTable();
@@ -176,39 +166,6 @@ void BM_UpdateWalk(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateWalk);
 
-// A stored scene of game objects with a transform each: one root with every
-// other node as its child, or one chain. Node i is game object 2i + 1 and
-// transform 2i + 2; references are (file 0, local ID).
-std::string Word(uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
-
-std::string StoredScene(int count, bool deep)
-{
-    SerializedFileWriter writer;
-    for (int node = 0; node < count; ++node)
-    {
-        std::string gameObject = Word(1) + Word(kClassTransform) + Reference(2 * node + 2) + Word(0) + Word(1) + "N" +
-                                 std::string(3, '\0') + std::string("\0\0\1", 3);
-        writer.AddObjectBytes(2 * node + 1, kClassGameObject, gameObject);
-        std::string transform = Reference(2 * node + 1);
-        for (float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
-            transform.append(reinterpret_cast<const char*>(&value), 4);
-        std::vector<int> children;
-        if (deep && node + 1 < count)
-            children.push_back(node + 1);
-        if (!deep && node == 0)
-            for (int child = 1; child < count; ++child)
-                children.push_back(child);
-        transform += Word((uint32_t)children.size());
-        for (int child : children)
-            transform += Reference(2 * child + 2);
-        int father = node == 0 ? -1 : deep ? node - 1 : 0;
-        transform += father >= 0 ? Reference(2 * father + 2) : Reference(0);
-        writer.AddObjectBytes(2 * node + 2, kClassTransform, transform);
-    }
-    return writer.Build();
-}
-
 // Args: objects (game object and transform pairs), deep chain (1) or flat (0).
 // Times the integration only: the awake of every object of the read scene,
 // with the repair of its stored links.
@@ -226,12 +183,8 @@ void BM_IntegrateScene(benchmark::State& state)
     mkdir(folder.c_str(), 0700);
     SetBaseDirectory(folder);
     std::string name = "level" + std::to_string(count) + (deep ? "deep" : "flat");
-    {
-        std::string bytes = StoredScene(count, deep);
-        FILE* file = fopen((folder + "/" + name).c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-    }
+    WriteBenchFile(folder + "/" + name,
+                   StoredTransformScene(count, deep ? StoredSceneShape::kChain : StoredSceneShape::kOneParent));
     for (auto _ : state)
     {
         state.PauseTiming();

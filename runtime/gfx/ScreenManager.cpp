@@ -5,6 +5,8 @@
 #include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/player/SettingsSlots.h"
 
+#include <climits>
+
 namespace
 {
 ScreenManager* gScreenManager = nullptr;
@@ -14,6 +16,22 @@ const int kAutorotationSwitchBits[4] = {kAutorotateToPortrait, kAutorotateToPort
                                         kAutorotateToLandscapeRight, kAutorotateToLandscapeLeft};
 // Indexes 0-3 of the player settings' default orientation, as orientations.
 const int kDefaultOrientations[4] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft};
+
+// Add a half and truncate; a size beyond the int range (or not a number, from
+// a view not laid out yet) would make the conversion undefined, so it stops
+// at the range's ends (and 0).
+int RoundToPixel(float size)
+{
+    const float kIntRangeEnd = 2147483648.0f; // 2^31, the first float past INT_MAX
+    if (!(size == size))
+        return 0;
+    const float rounded = size + 0.5f;
+    if (rounded >= kIntRangeEnd)
+        return INT_MAX;
+    if (rounded <= -kIntRangeEnd)
+        return INT_MIN;
+    return (int)rounded;
+}
 } // namespace
 
 ScreenManager::ScreenManager()
@@ -33,18 +51,25 @@ void ScreenManager::RequestResolution(int width, int height, bool fullscreen, in
     m_RequestedRefreshRate = refreshRate;
 }
 
+// The requests stop being pending before the display changes: a request made
+// while it changes (by the platform, or a callback it runs) waits for the
+// next frame instead of being dropped, and nothing here touches the manager
+// after the change, which may replace it.
 bool ScreenManager::ApplyPendingRequests()
 {
     if (m_RequestedWidth != kNotRequested && m_RequestedHeight != kNotRequested)
     {
-        SetResolutionImmediate(m_RequestedWidth, m_RequestedHeight, m_RequestedFullscreen == 1, m_RequestedRefreshRate);
+        const int width = m_RequestedWidth, height = m_RequestedHeight, refreshRate = m_RequestedRefreshRate;
+        const bool fullscreen = m_RequestedFullscreen == 1;
         m_RequestedWidth = m_RequestedHeight = m_RequestedFullscreen = m_RequestedRefreshRate = kNotRequested;
+        SetResolutionImmediate(width, height, fullscreen, refreshRate);
         return true;
     }
     if (m_RequestedFullscreen != kNotRequested)
     {
-        SetFullscreenImmediate(m_RequestedFullscreen != 0);
+        const bool fullscreen = m_RequestedFullscreen != 0;
         m_RequestedFullscreen = kNotRequested;
+        SetFullscreenImmediate(fullscreen);
         return true;
     }
     return false;
@@ -64,8 +89,8 @@ void ScreenManager::SetCursorStateFlag(bool inside)
 
 void ScreenManager::SetScreenSize(float width, float height)
 {
-    m_Width = (int)(width + 0.5f);
-    m_Height = (int)(height + 0.5f);
+    m_Width = RoundToPixel(width);
+    m_Height = RoundToPixel(height);
 }
 
 void ScreenManager::SetAllowedOrientation(int orientationBit, bool enabled)
@@ -128,15 +153,19 @@ void RequestScreenResolution(int width, int height, bool fullScreen, int refresh
 } // namespace
 
 // The settings reach the screen only while a manager exists.
+// The new manager (or none) is the instance before the old one is deleted:
+// its destructor must not find itself, half gone, as the instance, nor delete
+// itself a second time by ending the instance.
 void AdoptScreenManager(ScreenManager* manager)
 {
-    if (gScreenManager != manager)
-        QORTA_DELETE(gScreenManager, kMemManager);
+    ScreenManager* previous = gScreenManager;
     gScreenManager = manager;
     if (manager != nullptr)
         GetScreenManagerSlots() = {PendingScreenRequest, CurrentScreenMode, RequestScreenResolution};
     else
         GetScreenManagerSlots() = {};
+    if (previous != manager)
+        QORTA_DELETE(previous, kMemManager);
 }
 
 void DestroyScreenManager() { AdoptScreenManager(nullptr); }

@@ -79,7 +79,8 @@ public:
     virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
     virtual int GetScreenOrientation() const { return m_Orientation; }
     virtual void SetScreenOrientation(int orientation) { m_Orientation = orientation; }
-    // Rounds each side to the nearest whole pixel (halves round up).
+    // Rounds each side to the nearest whole pixel (halves round up); a side
+    // past the int range stops at its end, one that is not a number is 0.
     virtual void SetScreenSize(float width, float height);
     // Sets or clears one AutorotationBit, then lets the shell's view
     // controller turn to the device's orientation if that is allowed now.

@@ -10,9 +10,6 @@
 namespace
 {
     const char kLaunchStoryboardNameKey[] = "UILaunchStoryboardName";
-
-    bool s_LaunchStoryboardNameRead = false;
-    char* s_LaunchStoryboardName = nullptr; // kept for the run
 }
 
 EngineString ApplicationBundlePath()
@@ -66,12 +63,11 @@ std::vector<EngineString> SystemFontFolders()
 
 const char* LaunchStoryboardName()
 {
-    if (!s_LaunchStoryboardNameRead)
-    {
-        s_LaunchStoryboardNameRead = true;
+    // A local static: a second caller waits for the first read instead of
+    // seeing "already read" before the name is there. Kept for the run.
+    static const char* const s_LaunchStoryboardName = [] {
         std::string name;
-        if (DeviceBundle::InfoValue(kLaunchStoryboardNameKey, name))
-            s_LaunchStoryboardName = strdup(name.c_str());
-    }
+        return DeviceBundle::InfoValue(kLaunchStoryboardNameKey, name) ? strdup(name.c_str()) : nullptr;
+    }();
     return s_LaunchStoryboardName;
 }

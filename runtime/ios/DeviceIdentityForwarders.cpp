@@ -4,6 +4,7 @@
 #include "runtime/ios/ShellDeviceIdentitySlots.h"
 #include "runtime/player/DeviceIdentitySlots.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,9 +14,12 @@ namespace
     const char kIPhoneModelPrefix[] = "iPhone";
 
     ShellDeviceIdentitySlots s_Slots{};
-    std::string s_OperatingSystem;
-    bool s_IsIPhoneKnown = false;
-    bool s_IsIPhone = false;
+    // One text per thread: a caller on another thread must not rebuild the
+    // text this thread is still reading.
+    thread_local std::string s_OperatingSystem;
+    // -1 until decided, then 0 or 1; atomic because the answer may be asked
+    // from a worker thread too.
+    std::atomic<int> s_IsIPhone{ -1 };
 
     const char* Text(const char* (*answer)())
     {
@@ -88,11 +92,12 @@ bool IsSystemVersionInRange(const char* low, const char* high)
 
 bool IsIPhone()
 {
-    if (!s_IsIPhoneKnown)
+    int isIPhone = s_IsIPhone.load(std::memory_order_relaxed);
+    if (isIPhone < 0)
     {
         const char* model = DeviceModelString();
-        s_IsIPhone = model != nullptr && strncmp(model, kIPhoneModelPrefix, strlen(kIPhoneModelPrefix)) == 0;
-        s_IsIPhoneKnown = true;
+        isIPhone = model != nullptr && strncmp(model, kIPhoneModelPrefix, strlen(kIPhoneModelPrefix)) == 0;
+        s_IsIPhone.store(isIPhone, std::memory_order_relaxed);
     }
-    return s_IsIPhone;
+    return isIPhone != 0;
 }

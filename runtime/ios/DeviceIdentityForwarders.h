@@ -13,7 +13,7 @@ const char* DeviceModelString();
 int DeviceGenerationQuery();
 
 // "<system name> <system version>"; a missing part is empty. The text stays
-// valid until the next call.
+// valid until the next call on the same thread.
 const char* OperatingSystemString();
 // Whether the system version, compared number by number, is at least low
 // and below high ("7.1.2" is in ["7.0", "8.0"), "8.0" is not).

@@ -7,6 +7,7 @@
 #include "platform/ios/DeviceSystemSound.h"
 #include "platform/ios/DeviceUserDefaults.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -24,8 +25,10 @@ namespace
     const char kUnknownProcessorType[] = "UNKNOWN";
     const int kBytesPerMegabyteShift = 20;
 
-    int s_SystemMemoryMB = 0;
-    int s_SystemLanguage = -1;
+    // Atomic because the answers may be asked from a worker thread too; two
+    // first calls both compute, and both get the same answer.
+    std::atomic<int> s_SystemMemoryMB{ 0 };
+    std::atomic<int> s_SystemLanguage{ -1 };
 
     struct LanguageCode
     {
@@ -85,21 +88,25 @@ int MemoryMBFromPages(uint32_t freeCount, uint32_t activeCount, uint32_t inactiv
 int SystemMemoryMB()
 {
     // A result of 0 (less than a megabyte, or nothing known) is asked again next time.
-    if (s_SystemMemoryMB != 0)
-        return s_SystemMemoryMB;
+    const int cached = s_SystemMemoryMB.load(std::memory_order_relaxed);
+    if (cached != 0)
+        return cached;
+    int megabytes = 0;
     uint64_t bytes = 0;
     if (DeviceHardware::PhysicalMemory(bytes))
     {
-        s_SystemMemoryMB = (int)(bytes >> kBytesPerMegabyteShift);
+        megabytes = (int)(bytes >> kBytesPerMegabyteShift);
     }
     else
     {
         DeviceHardware::PageStatistics pages{};
         if (DeviceHardware::GetPageStatistics(pages))
-            s_SystemMemoryMB = MemoryMBFromPages(pages.freeCount, pages.activeCount, pages.inactiveCount,
-                                                 pages.wireCount, DeviceHardware::PageSize());
+            megabytes = MemoryMBFromPages(pages.freeCount, pages.activeCount, pages.inactiveCount, pages.wireCount,
+                                          DeviceHardware::PageSize());
     }
-    return s_SystemMemoryMB;
+    if (megabytes != 0)
+        s_SystemMemoryMB.store(megabytes, std::memory_order_relaxed);
+    return megabytes;
 }
 
 int SystemLanguageFromCode(const char* code)
@@ -121,9 +128,13 @@ int SystemLanguageFromPreferredLanguages(const std::vector<std::string>& languag
 
 int SystemLanguage()
 {
-    if (s_SystemLanguage < 0)
-        s_SystemLanguage = SystemLanguageFromPreferredLanguages(DeviceUserDefaults::Languages());
-    return s_SystemLanguage;
+    int language = s_SystemLanguage.load(std::memory_order_relaxed);
+    if (language < 0)
+    {
+        language = SystemLanguageFromPreferredLanguages(DeviceUserDefaults::Languages());
+        s_SystemLanguage.store(language, std::memory_order_relaxed);
+    }
+    return language;
 }
 
 int InternetReachability()

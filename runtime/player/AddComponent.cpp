@@ -6,6 +6,7 @@
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/utility/StringUtility.h"
 #include "runtime/player/ComponentRequirements.h"
 
 #include <cstdarg>
@@ -18,21 +19,6 @@ using Qorta::GameObject;
 namespace
 {
 const char kEnginePrefix[] = "QortaEngine.";
-
-void AssignFormat(EngineString& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void AssignFormat(EngineString& out, const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    int length = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    out.assign(length > 0 ? (size_t)length : 0, '\0');
-    if (length > 0)
-        vsnprintf(&out[0], (size_t)length + 1, format, arguments);
-    va_end(arguments);
-}
 
 const char* NameOf(ClassID classID) { return Object::ClassNameForID(classID); }
 
@@ -63,8 +49,8 @@ int RefuseAbstractRequirement(GameObject& gameObject, ClassID required, EngineSt
         names += NameOf(classID);
         names += "'";
     }
-    AssignFormat(error, "Adding component failed. Add required component of type %s to the game object '%s' first.",
-                 names.c_str(), gameObject.GetObjectName());
+    error = FormatToString("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                           names.c_str(), gameObject.GetObjectName());
     return 0;
 }
 
@@ -98,13 +84,13 @@ int CollectComponentsToAdd(GameObject& gameObject, ClassID classID, ScriptingCla
     const char* objectName = gameObject.GetObjectName();
     if (!Object::IsDerivedFromClassID(classID, kClassComponent))
     {
-        AssignFormat(error, "Can't add component because '%s' is not derived from Component.", name);
+        error = FormatToString("Can't add component because '%s' is not derived from Component.", name);
         return 0;
     }
     if (Component* existing = gameObject.FindConflictingComponent(classID))
     {
-        AssignFormat(error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                     name, objectName, Object::ClassName(existing));
+        error = FormatToString("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                               name, objectName, Object::ClassName(existing));
         return 0;
     }
     const ClassIDList conflicts = ComponentConflictClasses(classID);
@@ -112,30 +98,30 @@ int CollectComponentsToAdd(GameObject& gameObject, ClassID classID, ScriptingCla
         for (ClassID conflict : conflicts)
             if (Object::IsDerivedFromClassID(entry.classID, conflict))
             {
-                AssignFormat(error, "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
-                             name, objectName, NameOf(conflict));
+                error = FormatToString("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                       name, objectName, NameOf(conflict));
                 return 0;
             }
     if (gameObject.CountComponentsDerivedFrom(classID) > 0 && !IsMultipleInclusionAllowed(classID))
     {
-        AssignFormat(error, "Can't add component '%s' to %s because such a component is already added to the game object!",
-                     name, objectName);
+        error = FormatToString("Can't add component '%s' to %s because such a component is already added to the game object!",
+                               name, objectName);
         return 0;
     }
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & 8) != 0)
     {
-        AssignFormat(error,
-                     "Can't add component '%s' to %s because the game object is a generated prefab and can only be "
-                     "modified through an AssetPostprocessor.",
-                     name, objectName);
+        error = FormatToString(
+            "Can't add component '%s' to %s because the game object is a generated prefab and can only be "
+            "modified through an AssetPostprocessor.",
+            name, objectName);
         return 0;
     }
     if (IsAbstractClass(classID))
     {
-        AssignFormat(error,
-                     "Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
-                     "from '%s' instead.",
-                     name, name);
+        error = FormatToString(
+            "Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
+            "from '%s' instead.",
+            name, name);
         return 0;
     }
 
@@ -192,7 +178,7 @@ Component* AddComponentUnchecked(GameObject& gameObject, ClassID classID, Script
 {
     if (classID == kClassTransform && gameObject.FindComponentExactClass(kClassTransform) != nullptr)
     {
-        AssignFormat(error, "Can't add a %s component because one is already added.", NameOf(kClassTransform));
+        error = FormatToString("Can't add a %s component because one is already added.", NameOf(kClassTransform));
         return nullptr;
     }
     Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -201,7 +187,7 @@ Component* AddComponentUnchecked(GameObject& gameObject, ClassID classID, Script
     {
         if (object != nullptr)
             DestroyObjectNoChecks(object);
-        AssignFormat(error, "Can't add component because the component '%s' can't be produced.", NameOf(classID));
+        error = FormatToString("Can't add component because the component '%s' can't be produced.", NameOf(classID));
         return nullptr;
     }
     component->ResetToDefaults();
@@ -247,9 +233,9 @@ Component* AddComponentByName(GameObject& gameObject, const char* className, Eng
         return AddComponentAndRequired(gameObject, kClassMonoBehaviour, scriptClass, error);
 
     if (classID == kClassIDNone)
-        AssignFormat(error, "Can't add component because class '%s' doesn't exist!", className);
+        error = FormatToString("Can't add component because class '%s' doesn't exist!", className);
     else
-        AssignFormat(error, "Can't add component because '%s' is not derived from Component.", className);
+        error = FormatToString("Can't add component because '%s' is not derived from Component.", className);
     return nullptr;
 }
 

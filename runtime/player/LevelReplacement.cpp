@@ -62,11 +62,13 @@ LoadedLevelState& LevelState()
 }
 
 // The keep-on-load bit lies in the hide-flags field of the object's flags.
+// Only this object's own field: a game object's override would copy all of its
+// hide flags onto its components, each of which is marked on its own anyway.
 void SetKeepOnLoad(Object& object, bool keep)
 {
     const int keepHideFlag = (int)(kKeepOnLoadFlag >> Object::kHideFlagsShift);
     int hideFlags = object.GetHideFlags();
-    object.ApplyHideFlags(keep ? hideFlags | keepHideFlag : hideFlags & ~keepHideFlag);
+    object.Object::ApplyHideFlags(keep ? hideFlags | keepHideFlag : hideFlags & ~keepHideFlag);
 }
 
 template<class Function, class... Arguments>

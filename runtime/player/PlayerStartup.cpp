@@ -126,6 +126,7 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
 bool InitializeEngine()
 {
     SetCurrentThreadAsMain();
+    ResetPlayerState();
     ObjectDestroyStartupHook(nullptr);
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();
@@ -275,7 +276,9 @@ void CleanupEngine()
     CallSlot(GetCursorManagerSlots().Destroy);
     DestroyScreenManager();
     ClearLogListeners();
-    ResetPlayerState();
+    // The pause state stays as the quit left it (paused): a frame that the
+    // shell still runs after clean-up must find nothing to run. A new start
+    // in the same process resets it.
     ResetLoadedLevelState(-1);
     GetPlayerStartupSlots() = {};
     GetRenderPluginSlots() = {};

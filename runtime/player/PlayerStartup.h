@@ -40,7 +40,8 @@ int GetPlayerPause();
 // Sets the state without any message or side effect (the quit sequence).
 void SetPlayerPauseQuietly(int state);
 // Running, and the focus gate computed again on the next focus change: the
-// state of a new run (engine clean-up resets it).
+// state of a new run (engine start-up resets it; after clean-up the player
+// stays paused).
 void ResetPlayerState();
 void SetPlayerFocus(bool focus);
 bool GetRunInBackground();

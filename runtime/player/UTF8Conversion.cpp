@@ -112,7 +112,7 @@ bool UTF8ToUTF16(const char* bytes, size_t byteCount, UTF16* target, size_t& out
 
 void UTF8StringToUTF16Array(const char* string, DynamicArray<UTF16>& result)
 {
-    const size_t byteCount = strlen(string);
+    const size_t byteCount = string != nullptr ? strlen(string) : 0;
     result.resize(byteCount);
     size_t written = 0;
     UTF8ToUTF16(string, byteCount, result.data(), written);

@@ -27,5 +27,6 @@ ConversionResult ConvertUTF8ToUTF16(const UTF8** sourceStart, const UTF8* source
 // and a count of 0; a character cut off at the end is dropped silently.
 bool UTF8ToUTF16(const char* bytes, size_t byteCount, UTF16* target, size_t& outputCount);
 
-// The string (NUL-terminated) as UTF-16 values, sized to what was written.
+// The string (NUL-terminated) as UTF-16 values, sized to what was written;
+// null gives an empty array.
 void UTF8StringToUTF16Array(const char* string, DynamicArray<UTF16>& result);

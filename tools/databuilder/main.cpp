@@ -14,11 +14,17 @@ int main(int argc, char** argv)
         return 2;
     }
     DataFolderOptions options;
-    for (int i = 2; i + 1 < argc; i += 2)
+    for (int i = 2; i < argc; i += 2)
     {
         if (strcmp(argv[i], "--engine-assembly") != 0)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+        // Without it the player would find no engine assembly in "Managed".
+        if (i + 1 >= argc || argv[i + 1][0] == '\0')
+        {
+            fprintf(stderr, "--engine-assembly needs a path\n");
             return 2;
         }
         options.engineAssembly = argv[i + 1];

@@ -8,6 +8,10 @@
 #include "runtime/player/SettingsSlots.h"
 
 #include <gtest/gtest.h>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,7 +181,10 @@ TEST_F(ScreenManagerTest, ScreenSizeRoundsToTheNearestPixel)
         int roundedWidth, roundedHeight;
     };
     for (const Case& test : {Case{1023.6f, 767.4f, 1024, 767}, Case{0.5f, 0.49f, 1, 0}, Case{640, 1136, 640, 1136},
-                             Case{2047.5f, 1535.5f, 2048, 1536}})
+                             Case{2047.5f, 1535.5f, 2048, 1536}, Case{-0.7f, -1.6f, 0, -1},
+                             Case{1e10f, -1e10f, INT_MAX, INT_MIN},
+                             Case{2147483520.0f, -2147483648.0f, 2147483520, INT_MIN},
+                             Case{std::numeric_limits<float>::infinity(), std::nanf(""), INT_MAX, 0}})
     {
         SCOPED_TRACE(testing::Message() << test.width << " x " << test.height);
         ScreenManager screen;
@@ -322,4 +329,133 @@ TEST_F(ScreenManagerTest, TheQualitySettingsReRequestTheScreenThroughALiveManage
 
     DestroyScreenManager();
     EXPECT_EQ(GetScreenManagerSlots().RequestResolution, nullptr) << "the slots empty with the manager";
+}
+
+namespace
+{
+// A platform whose display change runs a callback, as a window system's
+// resize notification would.
+class CallbackScreenManager : public ScreenManager
+{
+public:
+    ~CallbackScreenManager() override
+    {
+        if (onDestroy)
+            onDestroy();
+    }
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int) override
+    {
+        changes.push_back(std::to_string(width) + "x" + std::to_string(height) + " full=" + std::to_string(fullscreen));
+        if (onChange)
+            onChange(*this);
+        return true;
+    }
+    std::vector<std::string> changes;
+    std::function<void(CallbackScreenManager&)> onChange;
+    std::function<void()> onDestroy;
+};
+} // namespace
+
+// What the display change asks for goes to the next frame; a display change
+// that replaces the manager leaves the replacement untouched.
+TEST_F(ScreenManagerTest, RequestsMadeWhileTheDisplayChangesWaitForTheNextFrame)
+{
+    struct Case
+    {
+        const char* name;
+        bool fullscreenAlone;
+        std::function<void(CallbackScreenManager&)> onChange;
+        int widthAfter, heightAfter, fullscreenAfter, refreshRateAfter;
+    };
+    const Case cases[] = {
+        {"nothing asked", false, nullptr, -1, -1, -1, -1},
+        {"a settled size asked for", false,
+         [](CallbackScreenManager& screen) { screen.RequestResolution(1280, 720, false, 60); }, 1280, 720, 0, 60},
+        {"full screen asked for", false, [](CallbackScreenManager& screen) { screen.RequestFullscreen(true); }, -1, -1,
+         1, -1},
+        {"a size asked for during a full-screen change", true,
+         [](CallbackScreenManager& screen) { screen.RequestResolution(640, 480, true, 0); }, 640, 480, 1, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CallbackScreenManager screen;
+        screen.onChange = test.onChange;
+        if (test.fullscreenAlone)
+            screen.RequestFullscreen(true);
+        else
+            screen.RequestResolution(1024, 768, false, 30);
+        EXPECT_TRUE(screen.ApplyPendingRequests());
+        ASSERT_EQ(screen.changes.size(), 1u);
+        EXPECT_EQ(screen.GetRequestedWidth(), test.widthAfter);
+        EXPECT_EQ(screen.GetRequestedHeight(), test.heightAfter);
+        EXPECT_EQ(screen.GetRequestedFullscreen(), test.fullscreenAfter);
+        EXPECT_EQ(screen.GetRequestedRefreshRate(), test.refreshRateAfter);
+    }
+
+    CallbackScreenManager& first = CreateScreenManager<CallbackScreenManager>();
+    first.onChange = [](CallbackScreenManager&) { CreateScreenManager<ScreenManager>(); };
+    first.RequestResolution(1024, 768, true, 60);
+    EXPECT_TRUE(first.ApplyPendingRequests());
+    ScreenManager& replacement = ScreenManagerInstance();
+    EXPECT_EQ(replacement.GetRequestedWidth(), -1);
+    EXPECT_EQ(replacement.GetRequestedFullscreen(), -1);
+    DestroyScreenManager();
+}
+
+// A manager's destructor that looks for the instance (or ends it, as a
+// platform's shut-down path might) finds its replacement, never itself.
+TEST_F(ScreenManagerTest, AReplacedManagerIsNoLongerTheInstanceWhileItIsDeleted)
+{
+    struct Case
+    {
+        const char* name;
+        bool replace; // else destroy
+        bool endsTheInstance;
+    };
+    const Case cases[] = {
+        {"replaced", true, false},
+        {"destroyed", false, false},
+        {"destroyed, the destructor ends the instance again", false, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ScreenManager* seenWhileDeleted = reinterpret_cast<ScreenManager*>(1);
+        bool endsTheInstance = test.endsTheInstance;
+        CallbackScreenManager& first = CreateScreenManager<CallbackScreenManager>();
+        first.onDestroy = [&seenWhileDeleted, endsTheInstance] {
+            seenWhileDeleted = ScreenManagerPointer();
+            if (endsTheInstance)
+                DestroyScreenManager();
+        };
+        ScreenManager* replacement = test.replace ? &CreateScreenManager() : nullptr;
+        if (!test.replace)
+            DestroyScreenManager();
+        EXPECT_EQ(seenWhileDeleted, replacement);
+        EXPECT_EQ(ScreenManagerPointer(), replacement);
+        EXPECT_EQ(GetScreenManagerSlots().RequestResolution != nullptr, test.replace);
+        DestroyScreenManager();
+    }
+}
+
+// The shell's rotation check reads the allowed orientations: it sees each
+// change already made, and may change them again from inside (a phone that
+// never turns upside down withdraws that bit whenever it is asked).
+TEST_F(ScreenManagerTest, TheRotationCheckSeesTheChangeAndMayReEnter)
+{
+    static std::vector<int> seenMasks;
+    seenMasks.clear();
+    GetViewControllerSlots().AttemptRotationToDeviceOrientation = [] {
+        ScreenManager& screen = ScreenManagerInstance();
+        seenMasks.push_back(screen.GetAllowedOrientations());
+        if (screen.IsOrientationAllowed(kAutorotateToPortraitUpsideDown))
+            screen.SetAllowedOrientation(kAutorotateToPortraitUpsideDown, false);
+    };
+    ScreenManager& screen = CreateScreenManager();
+    const bool allFour[4] = {true, true, true, true};
+    screen.InitOrientationRequests(allFour);
+    EXPECT_EQ(screen.GetAllowedOrientations(), 1 | 4 | 8);
+    EXPECT_EQ(seenMasks, (std::vector<int>{1, 3, 1, 9, 13}));
+    DestroyScreenManager();
 }

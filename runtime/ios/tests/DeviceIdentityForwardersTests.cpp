@@ -69,6 +69,9 @@ TEST(DeviceIdentityForwarders, VersionsCompareNumberByNumber)
     const Case cases[] = {
         {"7.1.2", "7.0", 1}, {"8.0", "8.0", 0}, {"8", "8.0.0", 0}, {"10.0", "9.3", 1}, {"7.0", "7.0.1", -1},
         {"6.1.6", "7.0", -1}, {"", "0", 0}, {nullptr, "1", -1}, {"7.10", "7.9", 1},
+        // odd text: what is not a number counts 0, and the comparison always ends
+        {"7.1beta", "7.1", 0}, {"abc", "0", 0}, {"7..1", "7.0.1", 0}, {"8.0 (12A365)", "8", 0},
+        {"99999999999999999999", "1", 1}, {".", "", 0},
     };
     for (const Case& c : cases)
     {

@@ -43,6 +43,7 @@ TEST(DeviceInfo, LanguageCodesMapToTheScriptLanguages)
         {"pt-BR", 28}, {"zh-Hans", 6}, {"iw", 17}, {"he", 17}, {"xx", 40}, {"en", 10}, {"en-GB", 10},
         {"hr", 31},    {"sr-Latn", 31}, {"nb", 26}, {"in", 20}, {"vi", 39}, {"af", 0},  {"p", 40},
         {"", 40},      {"EN", 40},      // codes are lower case, as the system writes them
+        {"zh", 6},     {"zh-Hant-TW", 6}, {"pt_BR", 28}, {"z", 40},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemLanguageFromCode(c.code), c.language) << '"' << c.code << '"';

@@ -95,6 +95,20 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
     printf("cleaned up\n");
 }
 
+TEST(EngineLifecycleChild, DISABLED_FramesAfterCleanupRunNothing)
+{
+    StartPlayer();
+    static int frames = 0;
+    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++frames; };
+    EngineCleanup();
+    // A display-link frame that fires after the application was terminated.
+    EXPECT_TRUE(EngineIsPaused());
+    EngineUpdateInput();
+    EXPECT_EQ(EngineRunFrame(), 2);
+    EXPECT_EQ(frames, 0);
+    printf("after cleanup\n");
+}
+
 TEST(EngineLifecycleChild, DISABLED_StartsWithoutClassLibrary)
 {
     ScriptingHostInstallation missing = GetScriptingHostInstallation();
@@ -167,6 +181,14 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     for (const char* name : {"Main Camera", "Title", "Directional Light"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: "), 3u) << child.output;
+}
+
+TEST_F(EngineLifecycleTest, AfterCleanupTheEngineStaysPausedAndRunsNoFrame)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("FramesAfterCleanupRunNothing");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_NE(child.output.find("after cleanup\n"), std::string::npos) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, AQuitRequestEndsTheProcessAfterTheFrameWithZero)

@@ -17,6 +17,7 @@
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/serialize/BuildSettings.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ protected:
         RegisterClass_BuildSettings();
         RegisterClass_PlayerSettings();
         RegisterClass_InputManager();
-        RegisterAllClasses();
+        RegisterTestClasses();
         // The listener class records the application messages.
         RegisterMessageHandler(kClassTestListener, kOnApplicationPause,
             [](Object* r, int, MessageData& d) { Recorder(r).Note(d.GetBool() ? "paused" : "resumed"); },
@@ -282,6 +283,11 @@ TEST_F(PlayerStateTest, TheKeepListIsPrunedAndWhatKeptObjectsReferenceSurvives)
     WriteLevel("level1", {NewPlainObject("Loaded")});
     Qorta::GameObject* kept = NewObject("Kept");
     Transform* child = NewChild(TransformOf(kept), "Child of kept");
+    // Hide flags of the kept object's own and of its component's choosing.
+    const int keptHideFlags = 2, componentHideFlags = 1;
+    kept->ApplyHideFlags(keptHideFlags);
+    TestPlain* component = Add<TestPlain>(kept, kClassTestPlain);
+    component->ApplyHideFlags(componentHideFlags);
     Qorta::GameObject* gone = NewObject("Destroyed before the load");
     Qorta::GameObject* dropped = NewObject("Dropped");
     const int childID = child->GetGameObjectPtr()->GetInstanceID();
@@ -302,6 +308,8 @@ TEST_F(PlayerStateTest, TheKeepListIsPrunedAndWhatKeptObjectsReferenceSurvives)
     ASSERT_NE(survivingChild, nullptr) << "the child is referenced by the kept object";
     EXPECT_EQ(survivingChild->GetFlags() & kKeepOnLoadFlag, 0u) << "the bit this load set is cleared again";
     EXPECT_EQ(kept->GetFlags() & kKeepOnLoadFlag, 0u);
+    EXPECT_EQ(kept->GetHideFlags(), keptHideFlags);
+    EXPECT_EQ(component->GetHideFlags(), componentHideFlags) << "marking the game object leaves its components' flags";
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(droppedID), nullptr);
     EXPECT_NE(FindLive("Loaded"), nullptr);
 }
@@ -320,6 +328,38 @@ TEST_F(PlayerStateTest, QuittingDestroysEveryObjectAndEmptiesTheManagerTable)
     EXPECT_TRUE(live.empty()) << live.size() << " objects left";
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         EXPECT_EQ(GlobalManagerAt(slot), nullptr) << slot;
+}
+
+TEST_F(PlayerStateTest, QuittingSurvivesDestructionThatDestroysMore)
+{
+    // A scene object whose deactivation destroys another scene object and a
+    // plain object, and plain objects whose destruction frees the next one:
+    // each goes exactly once, whichever pass reaches it first.
+    TestReceiver* freedByScene = NewTestObject<TestReceiver>(kClassTestReceiver);
+    Qorta::GameObject* victim = NewObject("Victim");
+    Qorta::GameObject* destroyer = NewObject("Destroyer");
+    static int victimID, freedID;
+    victimID = victim->GetInstanceID();
+    freedID = freedByScene->GetInstanceID();
+    Add<TestPlain>(destroyer, kClassTestPlain)->onDeactivate = [](TestPlain&) {
+        if (Object* object = Object::InstanceIDToObjectNoLock(victimID))
+            DestroyObjectWithChecks(object, 0);
+        DestroyObjectNoChecks(Object::InstanceIDToObjectNoLock(freedID));
+    };
+    std::vector<TestReceiver*> chain;
+    for (int i = 0; i < 4; ++i)
+        chain.push_back(NewTestObject<TestReceiver>(kClassTestReceiver));
+    auto freeNext = [](void* next, Object*, int) { DestroyObjectNoChecks(Object::InstanceIDToObjectNoLock((int)(intptr_t)next)); };
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        Object::AddEventCallback(chain[i], freeNext, (void*)(intptr_t)chain[i + 1]->GetInstanceID());
+    TestLog().destroyed = 0;
+
+    DestroyAllObjectsAtQuit();
+
+    EXPECT_EQ(TestLog().destroyed, 5);
+    std::vector<int> live;
+    Object::FindAllDerivedObjects(kClassObject, &live, 0);
+    EXPECT_TRUE(live.empty()) << live.size() << " objects left";
 }
 
 TEST_F(PlayerStateTest, LevelFilesByNameIndexOrUnknown)
@@ -344,6 +384,16 @@ TEST_F(PlayerStateTest, LevelFilesByNameIndexOrUnknown)
         {"Results", -1, false, "", "", -1, "Level 'Results' (2) couldn't be loaded"},
         {"Missing", -1, false, "", "", -1, "Level 'Missing' (-1) couldn't be loaded"},
         {"", 7, false, "", "", -1, "Level '' (7) couldn't be loaded"},
+        // Hostile names and indexes: a given index wins over the name, paths
+        // are not names, and nothing outside the list is read.
+        {"Results", 1, true, "level0", "sharedassets1.assets", 1, nullptr},
+        {"", 3, false, "", "", -1, "Level '' (3) couldn't be loaded"},
+        {"Game", -2, false, "", "", -1, "Level 'Game' (-2) couldn't be loaded"},
+        {"", INT_MIN, false, "", "", -1, "Level '' (-2147483648) couldn't be loaded"},
+        {"", -1, false, "", "", -1, "Level '' (-1) couldn't be loaded"},
+        {"Assets/Game", -1, false, "", "", -1, "Level 'Assets/Game' (-1) couldn't be loaded"},
+        {"../level0", -1, false, "", "", -1, "Level '../level0' (-1) couldn't be loaded"},
+        {"level0", -1, false, "", "", -1, "Level 'level0' (-1) couldn't be loaded"},
     };
     for (const Case& test : cases)
     {

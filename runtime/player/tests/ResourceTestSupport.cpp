@@ -7,6 +7,7 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "testing/SerializedFileWriter.h"
+#include "testing/StandInClasses.h"
 
 #include <mutex>
 
@@ -39,32 +40,17 @@ void ResourceTestAsset::AwakeAfterLoad(int)
 
 namespace
 {
-template<ClassID ID>
-Object* ProduceAsset(MemoryLabel label, int creationMode)
-{
-    ResourceTestAsset* asset = static_cast<ResourceTestAsset*>(ProduceObject<ResourceTestAsset>(label, creationMode));
-    if (asset != nullptr)
-        asset->m_ClassID = ID;
-    return asset;
-}
-
-template<ClassID ID>
-void AddAsset(const char* name)
-{
-    Object::AddClassRecord(ID, kClassEditorExtension, name, sizeof(ResourceTestAsset), ProduceAsset<ID>, false);
-}
-
 // "Mesh" and the other classes of the table stay unregistered: their entries
 // stand for classes not built yet.
 void RegisterResourceTestClasses()
 {
     EditorExtension::RegisterClass();
-    AddAsset<kClassTestResourceAsset>("TestAsset");
-    AddAsset<kClassTestMaterial>("Material");
-    AddAsset<kClassTestTexture2D>("Texture2D");
-    AddAsset<kClassTestShader>("Shader");
-    AddAsset<kClassTestFont>("Font");
-    AddAsset<kClassTestSprite>("Sprite");
+    AddStandInClass<ResourceTestAsset, kClassTestResourceAsset>(kClassEditorExtension, "TestAsset");
+    AddStandInClass<ResourceTestAsset, kClassTestMaterial>(kClassEditorExtension, "Material");
+    AddStandInClass<ResourceTestAsset, kClassTestTexture2D>(kClassEditorExtension, "Texture2D");
+    AddStandInClass<ResourceTestAsset, kClassTestShader>(kClassEditorExtension, "Shader");
+    AddStandInClass<ResourceTestAsset, kClassTestFont>(kClassEditorExtension, "Font");
+    AddStandInClass<ResourceTestAsset, kClassTestSprite>(kClassEditorExtension, "Sprite");
 }
 
 std::mutex gLogMutex;

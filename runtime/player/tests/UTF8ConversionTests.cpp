@@ -80,6 +80,8 @@ TEST(UTF8Conversion, ResultCodesAndCursors)
         {"malformed", "A\x80", 4, kConversionSourceIllegal, 1, 1},
         {"no room for the next", "A\xE2\x82\xAC", 1, kConversionTargetExhausted, 1, 1},
         {"a pair needs room for both", "\xF0\x9F\x98\x80", 1, kConversionTargetExhausted, 0, 0},
+        {"a pair fills the target exactly", "A\xF0\x9F\x98\x80", 3, kConversionOK, 5, 3},
+        {"a NUL inside is a character", std::string("a\0b", 3), 3, kConversionOK, 3, 3},
         {"no room at all", "A", 0, kConversionTargetExhausted, 0, 0},
     };
     for (const CursorCase& c : cases)
@@ -115,5 +117,9 @@ TEST(UTF8Conversion, StringToArraySizesToWhatWasWritten)
         UTF8StringToUTF16Array(c.text, array);
         EXPECT_EQ(std::vector<UTF16>(array.begin(), array.end()), c.values);
     }
+    DynamicArray<UTF16> array;
+    array.push_back(0x1234);
+    UTF8StringToUTF16Array(nullptr, array);
+    EXPECT_TRUE(array.empty()) << "null is the empty string";
 }
 } // namespace

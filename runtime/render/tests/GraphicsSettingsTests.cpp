@@ -119,6 +119,31 @@ TEST_F(GraphicsSettingsTest, StoredListRoundTripsByteForByte)
     }
 }
 
+// A count that the stored bytes cannot hold is corrupt: the list reads empty
+// (whatever it held before) instead of growing to the count.
+TEST_F(GraphicsSettingsTest, ACorruptCountReadsAnEmptyList)
+{
+    struct Case
+    {
+        const char* name;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"count past the bytes", Word(0x7fffffff) + Word(5) + Word(0)},
+        {"negative count", Word(-1) + Word(5) + Word(0)},
+        {"one reference short", Word(3) + Word(5) + Word(0) + Word(6) + Word(0)},
+        {"half a reference", Word(1) + Word(5)},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Settings->m_AlwaysIncludedShaders.assign({PPtr<Shader>(2), PPtr<Shader>(4)});
+        Read(test.stored);
+        EXPECT_TRUE(m_Settings->m_AlwaysIncludedShaders.empty());
+        EXPECT_EQ(Write(), Word(0));
+    }
+}
+
 // In a file each reference becomes (m_FileID, m_PathID) of the shader's file.
 TEST_F(GraphicsSettingsTest, FileFormNamesEachShaderByFileAndLocalID)
 {

@@ -3,6 +3,7 @@
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "testing/SerializedFileWriter.h"
+#include "testing/StandInClasses.h"
 
 #include <mutex>
 
@@ -41,37 +42,22 @@ void StoredTestObject::AwakeOnLoadingThread()
 
 namespace
 {
-template<ClassID ID>
-Object* ProduceStored(MemoryLabel label, int creationMode)
-{
-    StoredTestObject* object = static_cast<StoredTestObject*>(ProduceObject<StoredTestObject>(label, creationMode));
-    if (object != nullptr)
-        object->m_ClassID = ID;
-    return object;
-}
-
-template<ClassID ID>
-void AddStored(ClassID base, const char* name)
-{
-    Object::AddClassRecord(ID, base, name, sizeof(StoredTestObject), ProduceStored<ID>, false);
-}
-
 void RegisterStoredTestClasses()
 {
     EditorExtension::RegisterClass();
-    AddStored<kClassGameObject>(kClassEditorExtension, "GameObject");
-    AddStored<kClassComponent>(kClassEditorExtension, "Component");
-    AddStored<kClassGameManager>(kClassEditorExtension, "GameManager");
-    AddStored<kClassTestManager>(kClassGameManager, "TestManager");
-    AddStored<kClassTestComponent>(kClassComponent, "TestComponent");
-    AddStored<kClassTestAsset>(kClassEditorExtension, "TestAsset");
-    AddStored<kClassTestRigidbody2D>(kClassComponent, "Rigidbody2D");
-    AddStored<kClassTestRigidbody>(kClassComponent, "Rigidbody");
-    AddStored<kClassTestAnimator>(kClassComponent, "Animator");
-    AddStored<kClassTestAnimatorSubclass>(kClassTestAnimator, "TestAnimatorSubclass");
-    AddStored<kClassTestTerrainData>(kClassEditorExtension, "TerrainData");
-    AddStored<kClassTestCanvas>(kClassComponent, "Canvas");
-    AddStored<kClassMonoBehaviour>(kClassComponent, "MonoBehaviour");
+    AddStandInClass<StoredTestObject, kClassGameObject>(kClassEditorExtension, "GameObject");
+    AddStandInClass<StoredTestObject, kClassComponent>(kClassEditorExtension, "Component");
+    AddStandInClass<StoredTestObject, kClassGameManager>(kClassEditorExtension, "GameManager");
+    AddStandInClass<StoredTestObject, kClassTestManager>(kClassGameManager, "TestManager");
+    AddStandInClass<StoredTestObject, kClassTestComponent>(kClassComponent, "TestComponent");
+    AddStandInClass<StoredTestObject, kClassTestAsset>(kClassEditorExtension, "TestAsset");
+    AddStandInClass<StoredTestObject, kClassTestRigidbody2D>(kClassComponent, "Rigidbody2D");
+    AddStandInClass<StoredTestObject, kClassTestRigidbody>(kClassComponent, "Rigidbody");
+    AddStandInClass<StoredTestObject, kClassTestAnimator>(kClassComponent, "Animator");
+    AddStandInClass<StoredTestObject, kClassTestAnimatorSubclass>(kClassTestAnimator, "TestAnimatorSubclass");
+    AddStandInClass<StoredTestObject, kClassTestTerrainData>(kClassEditorExtension, "TerrainData");
+    AddStandInClass<StoredTestObject, kClassTestCanvas>(kClassComponent, "Canvas");
+    AddStandInClass<StoredTestObject, kClassMonoBehaviour>(kClassComponent, "MonoBehaviour");
     Object::AddClassRecord(kClassTestAbstract, kClassEditorExtension, "TestAbstract", sizeof(StoredTestObject),
                            nullptr, true);
 }

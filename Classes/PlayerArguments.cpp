@@ -1,0 +1,69 @@
+#include "Classes/PlayerArguments.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+const char kDataFolderName[] = "Data";
+
+bool ParseFrameCount(const char* text, long& frames)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < 0)
+        return false;
+    frames = value;
+    return true;
+}
+} // namespace
+
+bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, std::string& error)
+{
+    const char* dataArgument = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (strcmp(argv[i], "-frames") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (!ParseFrameCount(value, arguments.frames))
+            {
+                error = std::string("-frames needs a count of 0 or more, got ") + (value != nullptr ? value : "nothing");
+                return false;
+            }
+        }
+        else if (argv[i][0] != '-' && dataArgument == nullptr)
+            dataArgument = argv[i];
+    }
+    if (dataArgument == nullptr || *dataArgument == '\0')
+    {
+        error = "no Data folder given";
+        return false;
+    }
+
+    // Lexically, not through symbolic links: the engine reaches the folder
+    // as <bundle>/Data, whatever it links to.
+    std::error_code code;
+    std::filesystem::path path = std::filesystem::absolute(dataArgument, code).lexically_normal();
+    if (!code && !path.has_filename() && path.has_parent_path() && path != path.root_path())
+        path = path.parent_path();
+    if (code || !std::filesystem::exists(path, code))
+    {
+        error = std::string("no such folder: ") + dataArgument;
+        return false;
+    }
+    if (path.filename() != kDataFolderName)
+    {
+        error = std::string("the Data folder must be named \"Data\": ") + dataArgument;
+        return false;
+    }
+    arguments.dataFolder = path.string();
+    arguments.bundlePath = path.parent_path().string();
+    return true;
+}

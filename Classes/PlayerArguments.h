@@ -1,0 +1,21 @@
+// The headless player's command line: qorta-player <Data folder> [-frames N].
+// Other options are left to the engine's own command line.
+#pragma once
+
+#include <string>
+
+struct PlayerArguments
+{
+    // The Data folder as given, made absolute, and the folder that holds it
+    // (the application bundle the engine joins "Data" to).
+    std::string dataFolder;
+    std::string bundlePath;
+    long frames = 1;
+};
+
+// False with the reason for a missing or malformed frame count, a missing
+// Data argument, a path that does not exist, or one whose last component is
+// not "Data" (the engine would read a different folder: the bundle's "Data").
+// Whether the Data path is a folder holding "mainData" is the engine's
+// start-up check.
+bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, std::string& error);

@@ -1,0 +1,82 @@
+// The headless player's command line: the frame count, and the Data folder
+// whose parent becomes the bundle the engine joins "Data" to.
+#include "Classes/PlayerArguments.h"
+#include "runtime/core/tests/FileTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+TEST(PlayerArguments, FrameCountsAndDataFolders)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/App/Data");
+    std::filesystem::create_directories(root.Path() + "/App/Other");
+    std::filesystem::create_directories(root.Path() + "/File");
+    root.WriteFile("File/Data", "");
+    const std::string app = root.Path() + "/App";
+    const std::string data = app + "/Data";
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool parsed;
+        long frames;
+        std::string bundle;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{data}, true, 1, app, nullptr},
+        {{data, "-frames", "300"}, true, 300, app, nullptr},
+        {{"-frames", "0", data + "/"}, true, 0, app, nullptr},
+        {{data + "/."}, true, 1, app, nullptr},
+        {{app + "/Other/../Data"}, true, 1, app, nullptr},
+        {{"-batchmode", data}, true, 1, app, nullptr},
+        {{"App/Data", "-frames", "2"}, true, 2, app, nullptr},
+        // A file named Data is the engine's to refuse (no "mainData" in it).
+        {{root.Path() + "/File/Data"}, true, 1, root.Path() + "/File", nullptr},
+        {{data, "-frames"}, false, 0, "", "-frames needs a count"},
+        {{data, "-frames", ""}, false, 0, "", "-frames needs a count"},
+        {{data, "-frames", "abc"}, false, 0, "", "-frames needs a count"},
+        {{data, "-frames", "3x"}, false, 0, "", "-frames needs a count"},
+        {{data, "-frames", "-1"}, false, 0, "", "-frames needs a count"},
+        {{data, "-frames", "99999999999999999999999"}, false, 0, "", "-frames needs a count"},
+        {{}, false, 0, "", "no Data folder"},
+        {{""}, false, 0, "", "no Data folder"},
+        {{app + "/Missing/Data"}, false, 0, "", "no such folder"},
+        {{app + "/Other"}, false, 0, "", "must be named \"Data\""},
+        {{app}, false, 0, "", "must be named \"Data\""},
+        {{data + "/.."}, false, 0, "", "must be named \"Data\""},
+        {{"/"}, false, 0, "", "must be named \"Data\""},
+    };
+    // Relative arguments resolve against the working folder.
+    struct WorkingFolder
+    {
+        std::filesystem::path previous = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(previous); }
+    } restore;
+    std::filesystem::current_path(root.Path());
+    for (const Case& test : cases)
+    {
+        std::vector<const char*> argv = {"qorta-player"};
+        std::string trace;
+        for (const std::string& argument : test.arguments)
+        {
+            argv.push_back(argument.c_str());
+            trace += " '" + argument + "'";
+        }
+        SCOPED_TRACE(trace);
+        PlayerArguments parsed;
+        std::string error;
+        ASSERT_EQ(ParsePlayerArguments((int)argv.size(), argv.data(), parsed, error), test.parsed) << error;
+        if (test.parsed)
+        {
+            EXPECT_EQ(parsed.frames, test.frames);
+            EXPECT_EQ(parsed.bundlePath, test.bundle);
+            EXPECT_EQ(parsed.dataFolder, test.bundle + "/Data");
+        }
+        else
+            EXPECT_NE(error.find(test.error), std::string::npos) << error;
+    }
+}
