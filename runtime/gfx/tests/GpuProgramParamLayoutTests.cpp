@@ -273,6 +273,43 @@ TEST_F(GpuProgramParamLayoutTest, RecordingKeepsTexturePatchesForGlobalAndBuilti
     EXPECT_GE(patches.textures.capacity(), 2u) << "emptied, storage kept";
 }
 
+// A combiner slot's texture matrix from the global sheet: the record holds it
+// scaled by the entry's scale, and the patch says the matrix can change.
+TEST_F(GpuProgramParamLayoutTest, RecordTexturePatchReadsANamedMatrix)
+{
+    const FastPropertyName textureName("_Decal"), matrixName("_DecalMatrix");
+    TablePropertySheet globalSheet;
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    globalSheet.SetFloatArray(matrixName, matrix, 16);
+    TablePropertySheet::Chain chain;
+    chain.global = &globalSheet;
+    TablePropertySheet sheet(chain);
+    TexturePropertyEntry entry;
+    entry.m_TextureID = 77;
+    entry.m_Scale[0] = 2.0f;
+    sheet.SetTexture(textureName, entry);
+
+    uint8_t buffer[16 + sizeof(TextureBindingRecord)];
+    GpuProgramPatchSet patches;
+    EXPECT_TRUE(RecordTexturePatch(&patches, textureName, matrixName, 2, 4, buffer + 16, buffer, sheet));
+    TextureBindingRecord record;
+    std::memcpy(&record, buffer + 16, sizeof(record));
+    EXPECT_EQ(record.textureID, 77);
+    EXPECT_EQ(record.flags & TextureBindingRecord::kIdentityMatrix, 0u);
+    EXPECT_EQ(record.matrix[0], 2.0f);
+    EXPECT_EQ(record.matrix[12], 10.0f) << "the x row is scaled, translation included";
+    EXPECT_EQ(record.matrix[13], 6.0f);
+    ASSERT_EQ(patches.textures.size(), 1u);
+    EXPECT_EQ(patches.textures[0].flags, uint32_t(GpuProgramTexturePatch::kMatrixCanChange));
+    EXPECT_EQ(patches.textures[0].offset, 16);
+    EXPECT_EQ(patches.textures[0].shaderIndex, 4);
+
+    // Neither texture nor matrix can change: no patch is needed, none is kept.
+    patches.Clear();
+    EXPECT_TRUE(RecordTexturePatch(&patches, textureName, FastPropertyName(), 2, 4, buffer + 16, buffer, sheet));
+    EXPECT_TRUE(patches.IsEmpty());
+}
+
 TEST_F(GpuProgramParamLayoutTest, RecordVectorPatchWithoutANameGoesComponentByComponent)
 {
     TablePropertySheet globalSheet;

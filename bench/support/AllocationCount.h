@@ -1,0 +1,9 @@
+// Counts allocations made through the engine's allocation entry points and
+// the C heap, on every thread, for benchmarks that report allocations per
+// call. A program links qorta_bench_allocation_count and wraps the entry
+// points at link time (bench/CMakeLists.txt) to be counted.
+#pragma once
+
+#include <cstdint>
+
+uint64_t AllocationCount();
