@@ -16,6 +16,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/player/PlayerLoop.h"
 

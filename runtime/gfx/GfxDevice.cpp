@@ -1,49 +1,220 @@
-// The device base's shared operations, the null device and the process's
-// current device.
+// The device base: construction and reset of the shared state, the
+// operations every device answers the same way (recording refusals, ID
+// counters, native-name map, statistics timers, plug-in events, the VBO
+// list), and the process's current devices.
 #include "runtime/gfx/GfxDevice.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/gfx/GpuProgram.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/RenderPluginSlots.h"
+#include "runtime/gfx/TextureIdMap.h"
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/player/SettingsSlots.h"
 
+#include <atomic>
+
 namespace
 {
+const char kNoRecordingMessage[] = "GfxDevice does not support recording";
+
 GfxDevice* gCurrentGfxDevice = nullptr;
+GfxDevice* gRenderThreadGfxDevice = nullptr;
+ThreadID gRenderThread{};
 RenderPluginSlots gRenderPluginSlots{};
 
-class GfxDeviceNull final : public GfxDevice
-{
-public:
-    GfxDeviceNull() : GfxDevice(kGfxRendererNull) {}
-    bool IsDeviceUsable() override { return true; }
-    bool CanRenderFrame() override { return true; }
-    void PresentFrameFromLoop(bool) override {}
-    void WaitForGpuIdle() override {}
-    void InvalidateState() override {}
-};
+// Both threads of a threaded client may hand out IDs.
+std::atomic<int32_t> gTextureIDCounter{10};
+std::atomic<int32_t> gComputeBufferIDCounter{0};
 } // namespace
 
-GfxDevice::~GfxDevice() = default;
+void FreeStaticBatchScratch(); // GfxDeviceBatching.cpp
 
-void GfxDevice::StartFrameStatsTimer() { m_FrameStatsTimerStart = MonotonicSeconds(); }
+GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer)
+{
+    ResetBaseState();
+}
+
+GfxDevice::~GfxDevice()
+{
+    // VBOs still listed belong to their owners: they are only detached.
+    if (m_VBOList != nullptr)
+    {
+        VBOListNode* node = m_VBOList->m_ListNext;
+        while (node != m_VBOList)
+        {
+            VBOListNode* next = node->m_ListNext;
+            node->m_ListPrev = node->m_ListNext = nullptr;
+            node = next;
+        }
+        QORTA_DELETE(m_VBOList, kMemGfxDevice);
+    }
+    FreeStaticBatchScratch();
+    m_BuiltinParamValues.ReleaseTextures();
+}
+
+void GfxDevice::ResetBaseState()
+{
+    m_Stats = GfxDeviceStats{};
+    m_StashedStats = GfxDeviceStats{};
+    m_InsideFrame = false;
+    m_IsRecording = false;
+    m_IsThreadable = false;
+    m_FurtherState = 0;
+    m_ProjectionYFlip = false;
+    m_BackBufferDepthFormat = 0;
+    for (const BuiltinShaderParamIndices*& table : m_StageParamIndices)
+        table = &m_UnboundParamIndices;
+    if (m_VBOList == nullptr)
+    {
+        m_VBOList = QORTA_NEW(VBOListNode, kMemGfxDevice)();
+        m_VBOList->m_ListPrev = m_VBOList->m_ListNext = m_VBOList;
+    }
+    TextureIdMap::Initialize();
+}
+
+void GfxDevice::SetProjectionYFlip(bool flip)
+{
+    if (flip == m_ProjectionYFlip)
+        return;
+    m_ProjectionYFlip = flip;
+    m_BuiltinParamValues.GetWritableVectorParam(kShaderVecProjectionParams).x = flip ? -1.0f : 1.0f;
+    float* projection = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).GetPtr();
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+}
+
+void GfxDevice::ApplyBlendStateRecorded(const DeviceBlendState*, const GfxPropertyRef&, const Tintwork::PropertySheet*)
+{
+    LogString(kLogModeError, kNoRecordingMessage);
+}
+
+void GfxDevice::ApplyMaterialColorsRecorded(const GfxMaterialParamsRef&, const Tintwork::PropertySheet*)
+{
+    LogString(kLogModeError, kNoRecordingMessage);
+}
+
+void GfxDevice::ApplyConstantColorRecorded(const GfxPropertyRef[4], const Tintwork::PropertySheet*)
+{
+    LogString(kLogModeError, kNoRecordingMessage);
+}
+
+void GfxDevice::ApplyFogRecorded(const GfxFogParamsRef&, const Tintwork::PropertySheet*)
+{
+    LogString(kLogModeError, kNoRecordingMessage);
+}
+
+void GfxDevice::AssignWorldMatrixAndFlags(const float matrix[16], uint32_t transformFlags)
+{
+    AssignWorldMatrix(matrix);
+    AssignNormalizationAndWinding((int)(transformFlags & kTransformNormalizeMask), (transformFlags >> 2) & 1u);
+}
+
+void GfxDevice::AssignPropertyBlock(const GfxPropertyBlockView& block)
+{
+    m_PropertyBlockValues.assign(block.values, block.values + block.valueCount);
+    m_PropertyBlockTextures.assign(block.textures, block.textures + block.textureCount);
+}
+
+void GfxDevice::RegisterConstantBuffer(int, int) {}
+
+bool GfxDevice::FitsMaxRenderTextureSize(int width, int height, int)
+{
+    return width <= m_MaxRenderTextureSize && height <= m_MaxRenderTextureSize;
+}
+
+int GfxDevice::MakeTextureID() { return gTextureIDCounter.fetch_add(1, std::memory_order_acq_rel) + 1; }
+
+int GfxDevice::MakeComputeBufferID() { return gComputeBufferIDCounter.fetch_add(1, std::memory_order_acq_rel) + 1; }
+
+void GfxDevice::RegisterNativeTexture(int textureID, intptr_t nativeTexture)
+{
+    TextureIdMap::Update(textureID, nativeTexture);
+}
+
+intptr_t GfxDevice::ReadNativeTextureID(int textureID) { return TextureIdMap::Find(textureID); }
+
+void GfxDevice::StartFrameStatsTimer()
+{
+    m_Stats.m_TimerRunning = true;
+    m_Stats.m_TimerStart = MonotonicSeconds();
+}
+
+void GfxDevice::StopFrameStatsTimer()
+{
+    if (!m_Stats.m_TimerRunning)
+        return;
+    m_Stats.m_TimerRunning = false;
+    m_Stats.m_FrameTime += (float)(MonotonicSeconds() - m_Stats.m_TimerStart);
+}
 
 void GfxDevice::DispatchPluginEvent(int eventID)
 {
     if (void (*invoke)(int) = gRenderPluginSlots.InvokeRenderPluginEvents)
     {
-        // A plug-in draws with the API directly: whatever state it leaves,
-        // the device cannot know it.
-        InvalidateState();
+        EnterNativePluginCall();
         invoke(eventID);
-        InvalidateState();
+        LeaveNativePluginCall();
     }
+}
+
+void GfxDevice::CountBatchedDraw(int triangles, int vertices, int batches)
+{
+    m_Stats.m_Counters.batchedDrawCalls += 1;
+    m_Stats.m_Counters.batches += batches;
+    m_Stats.m_Counters.batchedTriangles += triangles;
+    m_Stats.m_Counters.batchedVertices += vertices;
+}
+
+void GfxDevice::LinkVBO(VBO& vbo)
+{
+    VBOListNode* last = m_VBOList->m_ListPrev;
+    vbo.m_ListPrev = last;
+    vbo.m_ListNext = m_VBOList;
+    last->m_ListNext = &vbo;
+    m_VBOList->m_ListPrev = &vbo;
+}
+
+void GfxDevice::UnlinkVBO(VBO& vbo)
+{
+    if (vbo.m_ListNext == nullptr)
+        return;
+    vbo.m_ListPrev->m_ListNext = vbo.m_ListNext;
+    vbo.m_ListNext->m_ListPrev = vbo.m_ListPrev;
+    vbo.m_ListPrev = vbo.m_ListNext = nullptr;
+}
+
+void GfxDevice::RebuildAllVBOs()
+{
+    for (VBOListNode* node = m_VBOList->m_ListNext; node != m_VBOList; node = node->m_ListNext)
+        static_cast<VBO*>(node)->RebuildBuffers();
+    AccessDynamicVBO().DropBuffers();
+}
+
+void GfxDevice::ForgetAllVBOBuffers()
+{
+    for (VBOListNode* node = m_VBOList->m_ListNext; node != m_VBOList; node = node->m_ListNext)
+        static_cast<VBO*>(node)->ForgetDeviceBuffers();
+}
+
+void CalculateDeviceProjectionMatrix(float m[16], bool usesOpenGLClipSpace, bool flip)
+{
+    if (usesOpenGLClipSpace)
+        return;
+    if (flip)
+        for (int i : {1, 5, 9, 13})
+            m[i] = -m[i];
+    // Depth -1..1 becomes 0..1.
+    for (int i : {2, 6, 10, 14})
+        m[i] = 0.5f * m[i] + 0.5f * m[i + 1];
 }
 
 RenderPluginSlots& GetRenderPluginSlots() { return gRenderPluginSlots; }
 
 GfxDevice& CurrentGfxDevice() { return *gCurrentGfxDevice; }
-
+GfxDevice& CurrentGfxDeviceUnchecked() { return *gCurrentGfxDevice; }
 bool HasCurrentGfxDevice() { return gCurrentGfxDevice != nullptr; }
 
 void SetCurrentGfxDevice(GfxDevice* device)
@@ -57,11 +228,38 @@ void SetCurrentGfxDevice(GfxDevice* device)
         QORTA_DELETE(old, kMemGfxDevice);
 }
 
-GfxDevice* CreateNullGfxDevice() { return QORTA_NEW(GfxDeviceNull, kMemGfxDevice)(); }
-
-bool InitializeGfxDevice(int apiCode)
+GfxDevice& RenderThreadGfxDevice()
 {
-    (void)apiCode; // the OpenGL ES and Metal back ends join later
-    SetCurrentGfxDevice(CreateNullGfxDevice());
-    return HasCurrentGfxDevice();
+    return gRenderThreadGfxDevice != nullptr ? *gRenderThreadGfxDevice : *gCurrentGfxDevice;
+}
+GfxDevice& RenderThreadGfxDeviceUnchecked() { return RenderThreadGfxDevice(); }
+
+void SetRenderThreadGfxDevice(GfxDevice* device)
+{
+    gRenderThreadGfxDevice = device;
+    MarkRenderThread();
+}
+
+void MarkRenderThread() { gRenderThread = CurrentThreadID(); }
+
+bool IsRenderThread() { return gRenderThread == CurrentThreadID(); }
+
+void DestroyRenderThreadGfxDevice()
+{
+    if (gRenderThreadGfxDevice == nullptr)
+        return;
+    QORTA_DELETE(gRenderThreadGfxDevice, kMemGfxDevice);
+    gRenderThreadGfxDevice = nullptr;
+}
+
+GpuProgram* GfxDevice::MakeGpuProgram(const char* source, GpuProgramSetup& setup)
+{
+    // Programs are made for the device that will run them.
+    const GfxDeviceRenderer kind = gRenderThreadGfxDevice != nullptr ? gRenderThreadGfxDevice->GetRenderer() : m_Renderer;
+    return MakeGpuProgramForRenderer(kind, source, setup);
+}
+
+void GfxDevice::ReleaseProgramParameters(GpuProgramParameters* parameters)
+{
+    delete parameters;
 }

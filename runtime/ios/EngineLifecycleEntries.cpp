@@ -9,6 +9,7 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/InputStartupSlots.h"
 #include "runtime/ios/PlayerPrefs.h"
@@ -64,8 +65,13 @@ extern "C" void EngineInitWithoutGraphics(const char* bundlePath)
 
 extern "C" void EngineInitGraphics()
 {
-    if (!InitializeGfxDevice(GetSelectedRenderingApi()))
-        FailStartup("gfx device intialization failed");
+    // No back end is linked for the shell's API: the player runs on the
+    // device that draws nothing, without graphics.
+    if (!CreateStartupGfxDevice())
+    {
+        PrintConsole("No graphics device for the selected API: running without graphics\n");
+        SetCurrentGfxDevice(CreateNullGfxDevice());
+    }
     CallSlot(GetShellCallbackSlots().GraphicsInitialized);
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");

@@ -164,7 +164,7 @@ void UpdateCursorInsideWindow()
 
 void FinishFrame()
 {
-    CurrentGfxDevice().PresentFrameFromLoop(false);
+    CurrentGfxDevice().PresentFrameFromLoop(0);
     gFlags.frameOpen = 0;
     gTimings = PlayerLoopTimingRecord{};
 }

@@ -1,106 +1,317 @@
-// The current device: the null device that start-up makes on this host, the
-// ownership hand-over, the settings' device query, the frame-open byte and
-// the plug-in event forwarding.
-#include "runtime/core/memory/MemoryManager.h"
-#include "runtime/gfx/GfxDevice.h"
+// The device base through a recording device: world-matrix flags, the
+// operations that forward to others, the render-texture size limit, the
+// recording refusals, statistics, the Y flip, fixed-function lights, debug
+// shapes, plug-in events and the VBO list.
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/RenderPluginSlots.h"
-#include "runtime/player/SettingsSlots.h"
+#include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "testing/ChildTestProcess.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
-#include <string>
-#include <vector>
 
 namespace
 {
-std::vector<std::string> gCalls;
+const float kPi = 3.1415927f;
 
-class CountingDevice : public GfxDevice
+TEST(GfxDeviceBase, WorldMatrixFlagsSetNormalizationAndWinding)
 {
-public:
-    CountingDevice() : GfxDevice(kGfxRendererOpenGLES20) {}
-    ~CountingDevice() override { gCalls.push_back("destroyed"); }
-    bool IsDeviceUsable() override { return true; }
-    bool CanRenderFrame() override { return true; }
-    void PresentFrameFromLoop(bool) override {}
-    void WaitForGpuIdle() override {}
-    void InvalidateState() override { gCalls.push_back("invalidate"); }
-};
-
-class GfxDeviceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { gCalls.clear(); }
-    void TearDown() override
+    struct Case
     {
-        SetCurrentGfxDevice(nullptr);
-        GetRenderPluginSlots() = {};
-    }
-};
-
-TEST_F(GfxDeviceTest, StartupMakesTheNullDeviceForEveryApi)
-{
-    for (int api : {2, 3, 4, 0})
+        uint32_t flags;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {7, "normalization 3 mirrored 1"},
+        {4, "normalization 0 mirrored 1"},
+        {3, "normalization 3 mirrored 0"},
+        {0, "normalization 0 mirrored 0"},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE("api " + std::to_string(api));
-        ASSERT_TRUE(InitializeGfxDevice(api));
-        ASSERT_TRUE(HasCurrentGfxDevice());
-        GfxDevice& device = CurrentGfxDevice();
-        EXPECT_EQ(kGfxRendererNull, device.GetRenderer());
-        EXPECT_TRUE(device.IsDeviceUsable());
-        EXPECT_TRUE(device.RecoverInvalidState());
-        EXPECT_TRUE(device.CanRenderFrame());
-        ASSERT_NE(nullptr, GetGfxDeviceSlots().HasCurrentGfxDevice);
-        EXPECT_TRUE(GetGfxDeviceSlots().HasCurrentGfxDevice());
+        SCOPED_TRACE(c.flags);
+        RecordingGfxDevice device;
+        Matrix4x4f world = Matrix4x4f::FromTranslation(Vector3f(1.0f, 2.0f, 3.0f));
+        device.AssignWorldMatrixAndFlags(world.GetPtr(), c.flags);
+        EXPECT_EQ(std::vector<std::string>{c.expected}, device.log);
+        float read[16];
+        device.ReadWorldMatrix(read);
+        EXPECT_EQ(0, memcmp(read, world.GetPtr(), sizeof(read)));
     }
 }
 
-TEST_F(GfxDeviceTest, ReplacingOrClearingDeletesTheOldDeviceAndEmptiesTheSlot)
+TEST(GfxDeviceBase, SingleTargetAndLoopPresentForwardToTheGeneralOperations)
 {
-    SetCurrentGfxDevice(QORTA_NEW(CountingDevice, kMemGfxDevice)());
-    EXPECT_EQ(kGfxRendererOpenGLES20, CurrentGfxDevice().GetRenderer());
-    SetCurrentGfxDevice(CreateNullGfxDevice());
-    EXPECT_EQ(std::vector<std::string>{"destroyed"}, gCalls);
-    EXPECT_EQ(kGfxRendererNull, CurrentGfxDevice().GetRenderer());
-
-    SetCurrentGfxDevice(nullptr);
-    EXPECT_FALSE(HasCurrentGfxDevice());
-    EXPECT_EQ(nullptr, GetGfxDeviceSlots().HasCurrentGfxDevice);
-    SetCurrentGfxDevice(nullptr); // nothing left to delete
+    RecordingGfxDevice device;
+    RenderSurfaceBase* color = reinterpret_cast<RenderSurfaceBase*>(0x10);
+    RenderSurfaceBase* depth = reinterpret_cast<RenderSurfaceBase*>(0x20);
+    device.BindRenderTarget(color, depth, 2, 5);
+    device.PresentFrameFromLoop(0);
+    EXPECT_EQ((std::vector<std::string>{"bind targets 1 mip 2 face 5", "present from loop 0", "present back buffer"}),
+              device.log);
+    EXPECT_EQ(color, device.boundColor);
+    EXPECT_EQ(depth, device.boundDepth);
 }
 
-TEST_F(GfxDeviceTest, FrameOpenByteFollowsOpenAndClose)
+TEST(GfxDeviceBase, RenderTextureSizeFitsUpToTheMaximumOnBothSides)
 {
-    SetCurrentGfxDevice(CreateNullGfxDevice());
-    GfxDevice& device = CurrentGfxDevice();
-    EXPECT_FALSE(device.HasOpenFrame());
-    device.CloseFrame();
-    EXPECT_FALSE(device.HasOpenFrame());
-    device.OpenFrame();
-    EXPECT_TRUE(device.HasOpenFrame());
-    device.OpenFrame();
-    device.CloseFrame();
-    EXPECT_FALSE(device.HasOpenFrame());
+    RecordingGfxDevice device;
+    device.SetMaxRenderTextureSize(2048);
+    struct Case
+    {
+        int width, height;
+        bool fits;
+    };
+    for (const Case& c : {Case{2048, 2048, true}, Case{1, 1, true}, Case{2049, 2048, false}, Case{2048, 2049, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(c.fits, device.FitsMaxRenderTextureSize(c.width, c.height, 0));
+    }
+    const SparseTextureTileSize tile = device.MakeSparseTexture(11, 256, 256, 4, 1, 0);
+    EXPECT_EQ(1, tile.width);
+    EXPECT_EQ(1, tile.height);
 }
 
-TEST_F(GfxDeviceTest, PluginEventsReachTheRegistryBetweenStateInvalidations)
+TEST(GfxDeviceBase, EveryRecordingFormLogsOnceAndChangesNothing)
 {
-    SetCurrentGfxDevice(QORTA_NEW(CountingDevice, kMemGfxDevice)());
-    CurrentGfxDevice().DispatchPluginEvent(7); // empty slot: skipped
-    EXPECT_TRUE(gCalls.empty());
+    RecordingGfxDevice device;
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.density = 0.5f;
+    device.ApplyFog(fog);
+    const std::vector<float> builtinsBefore(reinterpret_cast<const float*>(&device.GetBuiltinParamValues()),
+                                            reinterpret_cast<const float*>(&device.GetBuiltinParamValues()) + 64);
 
-    GetRenderPluginSlots().InvokeRenderPluginEvents = [](int id) { gCalls.push_back("event " + std::to_string(id)); };
-    CurrentGfxDevice().DispatchPluginEvent(7);
-    EXPECT_EQ((std::vector<std::string>{"invalidate", "event 7", "invalidate"}), gCalls);
+    GfxPropertyRef ref;
+    ref.value = 0.25f;
+    GfxPropertyRef color[4] = {ref, ref, ref, ref};
+    const std::function<void()> forms[] = {
+        [&] { device.ApplyBlendStateRecorded(device.MakeBlendState(GfxBlendStateDesc{}), ref, nullptr); },
+        [&] { device.ApplyMaterialColorsRecorded(GfxMaterialParamsRef{}, nullptr); },
+        [&] { device.ApplyConstantColorRecorded(color, nullptr); },
+        [&] { device.ApplyFogRecorded(GfxFogParamsRef{}, nullptr); },
+    };
+    for (size_t i = 0; i < std::size(forms); ++i)
+    {
+        SCOPED_TRACE(i);
+        LogCapture capture;
+        forms[i]();
+        EXPECT_EQ(std::vector<std::string>{"GfxDevice does not support recording\n"}, capture.Messages());
+        EXPECT_EQ(1, device.GetFogParams().mode);
+        EXPECT_EQ(0.5f, device.GetFogParams().density);
+        EXPECT_EQ(0, memcmp(builtinsBefore.data(), &device.GetBuiltinParamValues(), 64 * sizeof(float)));
+        EXPECT_TRUE(device.log.empty());
+    }
 }
 
-TEST_F(GfxDeviceTest, FrameStatsClearAndTimerStart)
+TEST(GfxDeviceStats, ScreenBytesFollowTheScreenParameters)
 {
-    SetCurrentGfxDevice(CreateNullGfxDevice());
-    GfxDevice& device = CurrentGfxDevice();
-    device.StartFrameStatsTimer();
-    EXPECT_GE(device.GetFrameStatsTimerStart(), 0.0);
+    GfxDeviceStats stats;
+    EXPECT_EQ(64 * 64 * 12, stats.m_ScreenBytes);
+    stats.AssignScreenParams(1024, 768, -1, -1, -1, -1);
+    EXPECT_EQ(1024 * 768 * 12, stats.m_ScreenBytes);
+    // Four samples multiply the back and depth buffers, not the front one.
+    stats.AssignScreenParams(-1, -1, -1, -1, -1, 4);
+    EXPECT_EQ(1024 * 768 * (4 + 4 * 8), stats.m_ScreenBytes);
+}
+
+TEST(GfxDeviceStats, StashKeepsCountersAndTimesButNotTheScreen)
+{
+    RecordingGfxDevice device;
+    GfxDeviceStats& stats = device.GetFrameStats();
+    stats.m_Counters.drawCalls = 5;
+    stats.m_FrameTime = 0.25f;
+    device.StashFrameStats();
     device.ClearFrameStats();
-    EXPECT_EQ(0, device.GetFrameStats().drawCalls);
-    EXPECT_EQ(0, device.GetFrameStats().presents);
+    EXPECT_EQ(0, stats.m_Counters.drawCalls);
+    stats.AssignScreenParams(320, 200, -1, -1, -1, -1);
+    stats.m_RenderTextureBytes = 1000;
+    device.UnstashFrameStats();
+    EXPECT_EQ(5, stats.m_Counters.drawCalls);
+    EXPECT_EQ(0.25f, stats.m_FrameTime);
+    EXPECT_EQ(320 * 200 * 12, stats.m_ScreenBytes);
+    EXPECT_EQ(1000, stats.m_RenderTextureBytes);
+
+    device.StartFrameStatsTimer();
+    EXPECT_TRUE(stats.m_TimerRunning);
+    device.StopFrameStatsTimer();
+    EXPECT_FALSE(stats.m_TimerRunning);
+    EXPECT_GE(stats.m_FrameTime, 0.25f);
+}
+
+TEST(GfxDeviceBase, ProjectionYFlipNegatesTheYTermsOnceAndMarksTheProjectionParams)
+{
+    RecordingGfxDevice device;
+    Matrix4x4f projection;
+    for (int i = 0; i < 16; ++i)
+        projection.m_Data[i] = (float)(i + 1);
+    device.GetBuiltinParamValues().SetMatrixParam(kShaderMatProj, projection);
+    const float* stored = device.GetBuiltinParamValues().GetMatrixParam(kShaderMatProj).GetPtr();
+
+    device.SetProjectionYFlip(true);
+    device.SetProjectionYFlip(true); // unchanged: no second negation
+    EXPECT_TRUE(device.ReadProjectionYFlip());
+    EXPECT_EQ(-1.0f, device.GetBuiltinParamValues().GetVectorParam(kShaderVecProjectionParams).x);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i == 5 || i == 13 ? -(float)(i + 1) : (float)(i + 1), stored[i]) << "element " << i;
+
+    device.SetProjectionYFlip(false);
+    EXPECT_EQ(1.0f, device.GetBuiltinParamValues().GetVectorParam(kShaderVecProjectionParams).x);
+    EXPECT_EQ(0, memcmp(stored, projection.GetPtr(), sizeof(projection.m_Data)));
+}
+
+TEST(GfxDeviceBase, DeviceProjectionMapsDepthToZeroOneUnlessOpenGLClipSpace)
+{
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m.m_Data[i] = (float)(i + 1);
+    float gl[16], flipped[16];
+    memcpy(gl, m.m_Data, sizeof(gl));
+    memcpy(flipped, m.m_Data, sizeof(flipped));
+    CalculateDeviceProjectionMatrix(gl, true, true);
+    EXPECT_EQ(0, memcmp(gl, m.m_Data, sizeof(gl)));
+    CalculateDeviceProjectionMatrix(flipped, false, true);
+    for (int column = 0; column < 4; ++column)
+    {
+        EXPECT_EQ(-m.Get(1, column), flipped[1 + 4 * column]);
+        EXPECT_EQ(0.5f * m.Get(2, column) + 0.5f * m.Get(3, column), flipped[2 + 4 * column]);
+    }
+}
+
+TEST(GfxDeviceLights, LightRecordsBecomeViewSpaceBuiltins)
+{
+    RecordingGfxDevice device;
+    // A view that moves the world by (0, 0, -10) and turns nothing.
+    const Matrix4x4f view = Matrix4x4f::FromTranslation(Vector3f(0.0f, 0.0f, -10.0f));
+    device.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, view);
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+
+    GfxVertexLight spot;
+    spot.type = kGfxLightSpot;
+    spot.position = Vector4f(1.0f, 2.0f, 3.0f, 1.0f);
+    spot.spotDirection = Vector4f(0.0f, 0.0f, 1.0f, 0.0f);
+    spot.color = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    spot.range = 4.0f;
+    spot.quadAtten = 0.7f;
+    spot.spotAngle = 60.0f;
+    device.StoreFixedFunctionLight(1, spot);
+    const Vector4f atten = values.GetVectorParam(kShaderVecLightAtten0 + 1);
+    EXPECT_FLOAT_EQ(cosf(30.0f * kPi / 180.0f), atten.x);
+    EXPECT_FLOAT_EQ(1.0f / (cosf(15.0f * kPi / 180.0f) - cosf(30.0f * kPi / 180.0f)), atten.y);
+    EXPECT_FLOAT_EQ(0.7f, atten.z);
+    EXPECT_FLOAT_EQ(16.0f, atten.w);
+    const Vector4f position = values.GetVectorParam(kShaderVecLightPosition0 + 1);
+    EXPECT_EQ(1.0f, position.x);
+    EXPECT_EQ(2.0f, position.y);
+    EXPECT_EQ(-7.0f, position.z);
+    EXPECT_EQ(1.0f, position.w);
+    EXPECT_EQ(-1.0f, values.GetVectorParam(kShaderVecSpotDirection0 + 1).z);
+    EXPECT_EQ(0.5f, values.GetVectorParam(kShaderVecLightColor0 + 1).y);
+
+    GfxVertexLight directional;
+    directional.type = kGfxLightDirectional;
+    directional.position = Vector4f(0.0f, 1.0f, 0.0f, 0.0f);
+    device.StoreFixedFunctionLight(2, directional);
+    const Vector4f direction = values.GetVectorParam(kShaderVecLightPosition0 + 2);
+    // The direction turns with the view but does not move with it.
+    EXPECT_EQ(0.0f, direction.x);
+    EXPECT_EQ(-1.0f, direction.y);
+    EXPECT_EQ(0.0f, direction.z);
+    EXPECT_EQ(0.0f, direction.w);
+    const Vector4f noCone = values.GetVectorParam(kShaderVecLightAtten0 + 2);
+    EXPECT_EQ(-1.0f, noCone.x);
+    EXPECT_EQ(1.0f, noCone.y);
+    EXPECT_EQ(1.0f, values.GetVectorParam(kShaderVecSpotDirection0 + 2).z);
+}
+
+TEST(GfxDeviceShapes, BoxSphereAndUnknownShape)
+{
+    RecordingGfxDevice device;
+    device.DrawImmediateShape(1.0f, 2.0f, 3.0f, 0.5f, 0);
+    EXPECT_EQ(kPrimitiveQuads, device.immTopology);
+    ASSERT_EQ(24u * 3, device.immVertices.size());
+    for (size_t v = 0; v < 24; ++v)
+    {
+        EXPECT_EQ(0.5f, std::fabs(device.immVertices[v * 3] - 1.0f));
+        EXPECT_EQ(0.5f, std::fabs(device.immVertices[v * 3 + 1] - 2.0f));
+        EXPECT_EQ(0.5f, std::fabs(device.immVertices[v * 3 + 2] - 3.0f));
+    }
+    // The first face is the one at -z.
+    EXPECT_EQ(2.5f, device.immVertices[2]);
+
+    device.DrawImmediateShape(0.0f, 0.0f, 0.0f, 2.0f, 1);
+    EXPECT_EQ(kPrimitiveTriangles, device.immTopology);
+    ASSERT_EQ(36u * 3 * 3, device.immVertices.size());
+    for (size_t v = 0; v < device.immVertices.size(); v += 3)
+    {
+        const float* p = &device.immVertices[v];
+        EXPECT_NEAR(2.0f * 1.258408f, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 0.01f);
+    }
+    EXPECT_EQ((std::vector<std::string>{"imm end 24", "imm end 108"}), device.log);
+
+    LogCapture capture;
+    device.log.clear();
+    device.DrawImmediateShape(0.0f, 0.0f, 0.0f, 1.0f, 2);
+    EXPECT_EQ(std::vector<std::string>{"Unknown ImmediateShape\n"}, capture.Messages());
+    EXPECT_TRUE(device.log.empty());
+}
+
+TEST(GfxDeviceBase, PluginEventsRunBetweenEnterAndLeave)
+{
+    RecordingGfxDevice device;
+    device.DispatchPluginEvent(7); // no registry: skipped
+    EXPECT_TRUE(device.log.empty());
+
+    static RecordingGfxDevice* sDevice = &device;
+    sDevice = &device;
+    GetRenderPluginSlots().InvokeRenderPluginEvents = [](int id) { sDevice->log.push_back("event " + std::to_string(id)); };
+    device.DispatchPluginEvent(7);
+    GetRenderPluginSlots() = {};
+    EXPECT_EQ((std::vector<std::string>{"invalidate", "event 7", "invalidate"}), device.log);
+}
+
+TEST(GfxDeviceBase, VBOListRebuildsForgetsAndDetachesOnDestruction)
+{
+    RecordingVBO first, second, removed;
+    {
+        RecordingGfxDevice device;
+        device.LinkVBO(first);
+        device.LinkVBO(removed);
+        device.LinkVBO(second);
+        device.UnlinkVBO(removed);
+        device.RebuildAllVBOs();
+        device.ForgetAllVBOBuffers();
+        EXPECT_EQ(1, device.dynamicVBO.drops);
+    }
+    EXPECT_EQ(1, first.rebuilds);
+    EXPECT_EQ(1, second.forgets);
+    EXPECT_EQ(0, removed.rebuilds);
+    // The device is gone; its VBOs survive, unlinked.
+    EXPECT_EQ(nullptr, first.m_ListNext);
+    EXPECT_EQ(nullptr, second.m_ListPrev);
+}
+
+TEST(GfxDeviceBase, NativeTextureNamesByID)
+{
+    RecordingGfxDevice device;
+    EXPECT_EQ(0, device.ReadNativeTextureID(4321));
+    device.RegisterNativeTexture(4321, 77);
+    device.RegisterNativeTexture(4321, (intptr_t)0x123456789LL); // replaced; pointer-sized
+    EXPECT_EQ((intptr_t)0x123456789LL, device.ReadNativeTextureID(4321));
+}
+
+// Runs alone in a child process: the counters are process-wide.
+TEST(GfxDeviceIDs, DISABLED_FirstIDsOfTheProcess)
+{
+    RecordingGfxDevice device;
+    EXPECT_EQ(11, device.MakeTextureID());
+    EXPECT_EQ(12, device.MakeTextureID());
+    EXPECT_EQ(1, device.MakeComputeBufferID());
+}
+
+TEST(GfxDeviceIDs, TextureIDsStartAt11AndComputeBufferIDsAt1)
+{
+    ChildTestResult result = RunTestInChildProcess("GfxDeviceIDs.DISABLED_FirstIDsOfTheProcess", {});
+    EXPECT_TRUE(result.Passed()) << result.output;
 }
 } // namespace

@@ -184,16 +184,16 @@ bool RecordingGfxDevice::CanRenderFrame()
 void RecordingGfxDevice::OpenFrame()
 {
     Log("open frame");
-    GfxDevice::OpenFrame();
+    GfxDeviceNull::OpenFrame();
 }
 
 void RecordingGfxDevice::CloseFrame()
 {
     Log("close frame");
-    GfxDevice::CloseFrame();
+    GfxDeviceNull::CloseFrame();
 }
 
-void RecordingGfxDevice::PresentFrameFromLoop(bool fromRenderThread)
+void RecordingGfxDevice::PresentFrameFromLoop(int fromRenderThread)
 {
     Log("present " + std::to_string(fromRenderThread));
     if (!usable)
@@ -205,7 +205,7 @@ void RecordingGfxDevice::PresentFrameFromLoop(bool fromRenderThread)
 void RecordingGfxDevice::ClearFrameStats()
 {
     Log("clear stats");
-    GfxDevice::ClearFrameStats();
+    GfxDeviceNull::ClearFrameStats();
 }
 
 double& PlayerLoopTest::Clock()

@@ -8,7 +8,7 @@
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/tests/SceneTestFixture.h"
 #include "runtime/core/time/TimeManager.h"
-#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/player/PlayerLoop.h"
 
 #include <functional>
@@ -18,19 +18,17 @@
 std::vector<std::string>& FrameLog();
 
 // Presents count only while the device is usable: a lost device shows nothing.
-class RecordingGfxDevice : public GfxDevice
+class RecordingGfxDevice : public GfxDeviceNull
 {
 public:
-    RecordingGfxDevice() : GfxDevice(kGfxRendererOpenGLES20) {}
+    RecordingGfxDevice() : GfxDeviceNull(kGfxRendererOpenGLES20) {}
     bool IsDeviceUsable() override { return usable; }
     bool RecoverInvalidState() override;
     bool CanRenderFrame() override;
     void OpenFrame() override;
     void CloseFrame() override;
-    void PresentFrameFromLoop(bool fromRenderThread) override;
+    void PresentFrameFromLoop(int fromRenderThread) override;
     void ClearFrameStats() override;
-    void WaitForGpuIdle() override {}
-    void InvalidateState() override {}
 
     bool usable = true;
     bool recovers = true;

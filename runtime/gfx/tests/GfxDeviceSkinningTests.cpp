@@ -1,0 +1,63 @@
+// Skinning jobs: records skinned into their destinations' locked streams,
+// released at the close; a destination that cannot be locked and a job past
+// the opened count are refused with the record's buffer released.
+#include "runtime/core/jobs/JobScheduler.h"
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GfxMeshSlots.h"
+#include "runtime/gfx/tests/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<int> gReleased;
+
+class GfxDeviceSkinning : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gReleased.clear();
+        GetGfxMeshSlots().SkinRecordJob = [](SkinRecord& record) {
+            static_cast<uint8_t*>(record.outVertices)[0] = (uint8_t)record.vertexCount;
+        };
+        GetGfxMeshSlots().ReleaseSkinRecordBuffer = [](SkinRecord& record) { gReleased.push_back(record.vertexCount); };
+        CreateJobScheduler();
+    }
+    void TearDown() override
+    {
+        DestroyJobScheduler();
+        GetGfxMeshSlots() = {};
+    }
+};
+
+TEST_F(GfxDeviceSkinning, JobsSkinIntoLockedStreamsAndRefuseWhatDoesNotFit)
+{
+    RecordingGfxDevice device;
+    RecordingVBO first, unlockable, extra;
+    unlockable.lockable = false;
+    SkinRecord records[4];
+    for (int i = 0; i < 4; ++i)
+        records[i].vertexCount = 10 + i;
+    uint8_t ownOutput[4] = {};
+    records[2].outVertices = ownOutput;
+
+    LogCapture capture;
+    device.OpenSkinningJobs(2);
+    EXPECT_TRUE(device.QueueSkinningJob(records[0], &first));
+    EXPECT_FALSE(device.QueueSkinningJob(records[1], &unlockable));
+    EXPECT_EQ(std::vector<int>{11}, gReleased);
+    EXPECT_TRUE(device.QueueSkinningJob(records[2], nullptr)); // no destination: the record's own output
+    EXPECT_FALSE(device.QueueSkinningJob(records[3], &extra));         // past the opened count
+    EXPECT_EQ((std::vector<int>{11, 13}), gReleased);
+    EXPECT_FALSE(extra.locked);
+    EXPECT_EQ(1u, capture.Messages().size());
+    EXPECT_TRUE(first.locked);
+
+    device.CloseSkinningJobs();
+    EXPECT_FALSE(first.locked);
+    EXPECT_EQ(10, first.memory[0]);
+    EXPECT_EQ(12, ownOutput[0]);
+    EXPECT_EQ((std::vector<int>{11, 13, 10, 12}), gReleased);
+}
+} // namespace

@@ -1,0 +1,126 @@
+// The gfx tests' device: a threadable device of kind 8 by default that writes
+// one line per call it overrides to a log, with a VBO that records its draws
+// and a dynamic buffer with real memory behind its chunks.
+#pragma once
+
+#include "runtime/gfx/GfxDeviceNull.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+class RecordingVBO : public VBO
+{
+public:
+    bool LockVertexStream(int, void*& outData) override
+    {
+        if (!lockable)
+            return false;
+        outData = memory;
+        locked = true;
+        return true;
+    }
+    void UnlockVertexStream(int) override { locked = false; }
+    void DrawIndexArray(const ChannelAssigns&, const uint16_t* indices, int indexCount, int topology,
+                        uint32_t firstVertex, uint32_t endVertex, int vertexCount) override
+    {
+        drawnIndices.assign(indices, indices + indexCount);
+        drawnTopology = topology;
+        drawnRange[0] = firstVertex;
+        drawnRange[1] = endVertex;
+        drawnVertexCount = vertexCount;
+    }
+    void RebuildBuffers() override { ++rebuilds; }
+    void ForgetDeviceBuffers() override { ++forgets; }
+
+    bool lockable = true;
+    bool locked = false;
+    uint8_t memory[256] = {};
+    std::vector<uint16_t> drawnIndices;
+    int drawnTopology = -1;
+    uint32_t drawnRange[2] = {};
+    int drawnVertexCount = 0;
+    int rebuilds = 0;
+    int forgets = 0;
+};
+
+class RecordingDynamicVBO : public DynamicVBO
+{
+public:
+    bool LockChunk(uint32_t, int vertexCount, int indexCount, int bufferMode, void*& outVertices,
+                   uint16_t*& outIndices) override
+    {
+        lockedMode = bufferMode;
+        vertices.assign((size_t)vertexCount * 64, 0);
+        indices.assign((size_t)indexCount, 0);
+        outVertices = vertices.data();
+        outIndices = indices.data();
+        return true;
+    }
+    void UnlockChunk(int verticesWritten, int indicesWritten) override
+    {
+        unlockedVertices = verticesWritten;
+        indices.resize((size_t)indicesWritten);
+    }
+    void DrawLastChunk(const ChannelAssigns&) override { ++draws; }
+    void DropBuffers() override { ++drops; }
+
+    int lockedMode = -1;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    int unlockedVertices = 0;
+    int draws = 0;
+    int drops = 0;
+};
+
+class RecordingGfxDevice : public GfxDeviceNull
+{
+public:
+    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES20) : GfxDeviceNull(renderer) {}
+
+    void InvalidateState() override { log.push_back("invalidate"); }
+    void AssignNormalizationAndWinding(int normalization, bool mirrored) override
+    {
+        log.push_back("normalization " + std::to_string(normalization) + " mirrored " + std::to_string(mirrored));
+    }
+    void BindRenderTargets(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, int mip,
+                           int face) override
+    {
+        boundColor = count > 0 ? colors[0] : nullptr;
+        boundDepth = depth;
+        log.push_back("bind targets " + std::to_string(count) + " mip " + std::to_string(mip) + " face " +
+                      std::to_string(face));
+    }
+    void OpenFrame() override
+    {
+        log.push_back("open frame");
+        GfxDeviceNull::OpenFrame();
+    }
+    void CloseFrame() override
+    {
+        log.push_back("close frame");
+        GfxDeviceNull::CloseFrame();
+    }
+    void PresentFrameFromLoop(int value) override
+    {
+        log.push_back("present from loop " + std::to_string(value));
+        GfxDevice::PresentFrameFromLoop(value);
+    }
+    void PresentBackBuffer() override { log.push_back("present back buffer"); }
+    void ImmModeBegin(int topology) override { immTopology = topology, immVertices.clear(), immNormals = 0; }
+    void ImmModeNormal(float, float, float) override { ++immNormals; }
+    void ImmModeVertex(float x, float y, float z) override
+    {
+        immVertices.push_back(x), immVertices.push_back(y), immVertices.push_back(z);
+    }
+    void ImmModeEnd() override { log.push_back("imm end " + std::to_string(immVertices.size() / 3)); }
+    DynamicVBO& AccessDynamicVBO() override { return dynamicVBO; }
+
+    std::vector<std::string> log;
+    RenderSurfaceBase* boundColor = nullptr;
+    RenderSurfaceBase* boundDepth = nullptr;
+    int immTopology = -1;
+    int immNormals = 0;
+    std::vector<float> immVertices;
+    RecordingDynamicVBO dynamicVBO;
+};
