@@ -53,10 +53,14 @@ PlayerLoopFlags gFlags{};
 uint32_t gFrameCount = 0;
 int gTargetFrameRate = -1;
 
-inline void CallHook(PlayerLoopHookSlot slot)
+// Whether the hook was filled and ran.
+inline bool CallHook(PlayerLoopHookSlot slot)
 {
-    if (PlayerLoopHook hook = gHooks.hooks[slot])
-        hook();
+    PlayerLoopHook hook = gHooks.hooks[slot];
+    if (hook == nullptr)
+        return false;
+    hook();
+    return true;
 }
 
 template<class... Slot>
@@ -66,25 +70,100 @@ inline void CallSlot(void (*slot)(Slot...), Slot... arguments)
         slot(arguments...);
 }
 
-// Adds the ticks of its lifetime to one accumulator of the timing record.
+// Where a timed section starts: right where the previous one closed (only
+// empty slots and hooks between them), or after other work.
+enum SectionStart
+{
+    kAfterOtherWork,
+    kRightAfterSection,
+};
+
+// The clock reading that closed the last timed section, and whether nothing
+// but empty slots ran since.
+uint64_t gSectionMark = 0;
+bool gSectionMarkFresh = false;
+
+// Adds the ticks of its lifetime to one accumulator of the timing record. A
+// clock read costs as much as an empty manager pass on some devices, so a
+// section that follows another starts from that one's closing reading, and
+// a section with nothing to do reads no clock and adds nothing.
 class TimedStep
 {
 public:
-    explicit TimedStep(uint64_t& accumulator) : m_Accumulator(accumulator), m_Start(MonotonicTicks()) {}
-    ~TimedStep() { m_Accumulator += MonotonicTicks() - m_Start; }
+    TimedStep(uint64_t& accumulator, SectionStart start, bool hasWork = true)
+        : m_Accumulator(hasWork ? &accumulator : nullptr)
+    {
+        if (start == kAfterOtherWork)
+            gSectionMarkFresh = false;
+        if (m_Accumulator != nullptr)
+            m_Start = gSectionMarkFresh ? gSectionMark : MonotonicTicks();
+    }
+    ~TimedStep()
+    {
+        if (m_Accumulator == nullptr)
+            return;
+        gSectionMark = MonotonicTicks();
+        gSectionMarkFresh = true;
+        *m_Accumulator += gSectionMark - m_Start;
+    }
     TimedStep(const TimedStep&) = delete;
     TimedStep& operator=(const TimedStep&) = delete;
 
 private:
-    uint64_t& m_Accumulator;
-    uint64_t m_Start;
+    uint64_t* m_Accumulator;
+    uint64_t m_Start = 0;
 };
 
-void UpdateDelayedCalls(DelayedCallManager* calls, int mode)
+// The frame's global managers, asked for again at every use: anything the
+// frame runs may destroy or replace one. The typed look-up runs only when the
+// slot holds another manager than last time.
+template<class T, T* (*Lookup)()>
+class FrameManager
 {
+public:
+    explicit FrameManager(int slot) : m_Slot(slot) {}
+    T* Get()
+    {
+        GameManager* current = GlobalManagerAt(m_Slot);
+        if (current != m_Seen)
+        {
+            m_Seen = current;
+            m_Typed = Lookup();
+        }
+        return m_Typed;
+    }
+
+private:
+    int m_Slot;
+    GameManager* m_Seen = nullptr;
+    T* m_Typed = nullptr;
+};
+
+FrameManager<TimeManager, TimeManagerInstance> gTime(kTimeManagerSlot);
+FrameManager<DelayedCallManager, DelayedCallManagerInstance> gCalls(kDelayedCallManagerSlot);
+FrameManager<InputManager, InputManagerInstance> gInput(kInputManagerSlot);
+
+// The current device, or null once it is gone: the frame may replace or
+// destroy it, so each step asks again.
+GfxDevice* CurrentDevice() { return HasCurrentGfxDevice() ? &CurrentGfxDevice() : nullptr; }
+
+bool DeviceUsable()
+{
+    GfxDevice* device = CurrentDevice();
+    return device != nullptr && device->IsDeviceUsable();
+}
+
+bool HooksEmpty(PlayerLoopHookSlot first, PlayerLoopHookSlot second)
+{
+    return gHooks.hooks[first] == nullptr && gHooks.hooks[second] == nullptr;
+}
+
+void UpdateDelayedCalls(int mode, SectionStart start)
+{
+    DelayedCallManager* calls = gCalls.Get();
     if (calls == nullptr)
         return;
-    TimedStep timed(gTimings.delayedCalls);
+    TimedStep timed(gTimings.delayedCalls, start, calls->CallCount() != 0);
     calls->Update(mode);
 }
 
@@ -114,32 +193,38 @@ void SendMouseEventsToScripts(bool guiUsedEvent)
     invocation.CallIgnoringException();
 }
 
-void RunFixedSteps(TimeManager& time, DelayedCallManager* calls)
+void RunFixedSteps()
 {
     const AudioSlots& audio = GetAudioSlots();
     uint32_t steps = 0;
-    while (time.StepFixedTime())
+    for (;;)
     {
+        TimeManager* time = gTime.Get();
+        if (time == nullptr || !time->StepFixedTime())
+            break;
         if (steps == 0)
             CallHook(kHookPhysicsBeforeSteps);
         ++steps;
         CallSlot(audio.FixedUpdate);
         {
-            TimedStep timed(gTimings.fixedUpdateScripts);
-            FixedBehaviourManagerInstance().RunFixedUpdates();
+            FixedBehaviourManager& scripts = FixedBehaviourManagerInstance();
+            TimedStep timed(gTimings.fixedUpdateScripts, kAfterOtherWork, scripts.HasMembers());
+            scripts.RunFixedUpdates();
         }
         {
-            TimedStep timed(gTimings.animation);
+            TimedStep timed(gTimings.animation, kRightAfterSection,
+                            !HooksEmpty(kHookAnimatorFixedStepFirstHalf, kHookLegacyAnimationUpdate));
             CallHook(kHookAnimatorFixedStepFirstHalf);
             CallHook(kHookLegacyAnimationUpdate);
         }
         {
-            TimedStep timed(gTimings.physics);
+            TimedStep timed(gTimings.physics, kRightAfterSection,
+                            !HooksEmpty(kHookPhysicsSimulate, kHookPhysics2DSimulate));
             CallHook(kHookPhysicsSimulate);
             CallHook(kHookPhysics2DSimulate);
         }
-        CallHook(kHookAnimatorFixedStepSecondHalf);
-        UpdateDelayedCalls(calls, kRunFixedFrameRate);
+        bool hookRan = CallHook(kHookAnimatorFixedStepSecondHalf);
+        UpdateDelayedCalls(kRunFixedFrameRate, hookRan ? kAfterOtherWork : kRightAfterSection);
     }
     gTimings.fixedStepCount = steps;
 }
@@ -153,7 +238,7 @@ int GetPlayerFrameCount() { return (int)gFrameCount; }
 void UpdateCursorInsideWindow()
 {
     ScreenManager* screen = ScreenManagerPointer();
-    InputManager* input = InputManagerInstance();
+    InputManager* input = gInput.Get();
     if (screen == nullptr || input == nullptr)
         return;
     const Vector2f& mouse = input->GetMousePosition();
@@ -164,7 +249,8 @@ void UpdateCursorInsideWindow()
 
 void FinishFrame()
 {
-    CurrentGfxDevice().PresentFrameFromLoop(0);
+    if (GfxDevice* device = CurrentDevice())
+        device->PresentFrameFromLoop(0);
     gFlags.frameOpen = 0;
     gTimings = PlayerLoopTimingRecord{};
 }
@@ -179,14 +265,15 @@ void PresentFrame(bool deviceCouldRender)
 
 void RenderFrame()
 {
-    GfxDevice& device = CurrentGfxDevice();
     for (;;)
     {
-        if (!device.HasOpenFrame())
-            device.OpenFrame();
-        if (device.IsDeviceUsable())
+        // No device at all counts as a lost one that does not come back.
+        GfxDevice* device = CurrentDevice();
+        if (device != nullptr && !device->HasOpenFrame())
+            device->OpenFrame();
+        if (device != nullptr && device->IsDeviceUsable())
             break;
-        if (!device.RecoverInvalidState())
+        if (device == nullptr || !device->RecoverInvalidState())
         {
             LogString(kLogModeMessage, kSkippedRenderMessage);
             return;
@@ -209,11 +296,12 @@ bool PlayerLoop()
     }
     gFlags.inPlayerLoop = 1;
 
-    GfxDevice& device = CurrentGfxDevice();
-    if (!device.IsDeviceUsable())
+    GfxDevice* device = CurrentDevice();
+    if (device == nullptr || !device->IsDeviceUsable())
     {
         gFlags.frameOpen = 0;
-        if (!device.RecoverInvalidState())
+        // No device at all counts as a lost one that does not come back.
+        if (device == nullptr || !device->RecoverInvalidState())
         {
             LogString(kLogModeMessage, kSkippedFrameMessage);
             gFlags.inPlayerLoop = 0;
@@ -225,24 +313,25 @@ bool PlayerLoop()
     CallSlot(substances.Update, false);
     UpdateCursorInsideWindow();
 
-    bool deviceCouldRender = device.CanRenderFrame();
+    // Kept for the present and the statistics at the end of the frame, even
+    // when the device changes on the way.
+    device = CurrentDevice();
+    bool deviceCouldRender = device != nullptr && device->CanRenderFrame();
     if (!deviceCouldRender)
     {
         // A frame left open by an earlier frame is shown now, before this one
         // starts without rendering.
         if (gFlags.frameOpen)
             FinishFrame();
-        device.ClearFrameStats();
+        if (GfxDevice* current = CurrentDevice())
+            current->ClearFrameStats();
     }
 
-    TimeManager* time = TimeManagerInstance();
-    DelayedCallManager* calls = DelayedCallManagerInstance();
-    InputManager* input = InputManagerInstance();
     const GUISlots& gui = GetGUISlots();
     const ParticleSlots& particles = GetParticleSlots();
     const RendererSceneSlots& rendererScene = GetRendererSceneSlots();
 
-    if (time != nullptr)
+    if (TimeManager* time = gTime.Get())
         time->Update();
     CallHook(kHookAfterTimeUpdate);
     CallSlot(GetWebStreamSlots().UpdateAllWebStreams);
@@ -251,29 +340,32 @@ bool PlayerLoop()
     CallSlot(GetTempRenderTexturePoolSlots().ReleaseOld, kTempRenderTextureMaxIdleFrames);
     CallSlot(gui.PruneCachedTextMeshes);
     CallHook(kHookAfterTextMeshPrune);
-    if (input != nullptr)
+    if (InputManager* input = gInput.Get())
         input->ProcessInput();
-    UpdateDelayedCalls(calls, kRunStartupFrame);
-    if (time != nullptr && std::fabs(time->GetTimeScale()) < kStoppedTimeScale)
+    UpdateDelayedCalls(kRunStartupFrame, kAfterOtherWork);
+    if (TimeManager* time = gTime.Get(); time != nullptr && std::fabs(time->GetTimeScale()) < kStoppedTimeScale)
         CallHook(kHookPhysicsStepWithoutTime);
     DeliverPendingScriptEvents();
 
-    if (time != nullptr)
-        RunFixedSteps(*time, calls);
+    RunFixedSteps();
     CallHook(kHookPhysicsAfterSteps);
     CallHook(kHookPhysics2DAfterSteps);
 
+    InputManager* input = gInput.Get();
     bool textFieldInputBefore = input != nullptr && input->TextFieldInput();
     CallSlot(gui.ProcessInputEvents);
     SendMouseEventsToScripts(gui.EventWasUsed != nullptr && gui.EventWasUsed());
     CallHook(kHookNavigationUpdate);
     {
-        TimedStep timed(gTimings.updateScripts);
-        BehaviourManagerInstance().RunFrameUpdates();
+        BehaviourManager& scripts = BehaviourManagerInstance();
+        TimedStep timed(gTimings.updateScripts, kAfterOtherWork, scripts.HasMembers());
+        scripts.RunFrameUpdates();
     }
-    UpdateDelayedCalls(calls, kRunDynamicFrameRate);
+    UpdateDelayedCalls(kRunDynamicFrameRate, kRightAfterSection);
     {
-        TimedStep timed(gTimings.animation);
+        TimedStep timed(gTimings.animation, kRightAfterSection,
+                        !HooksEmpty(kHookAnimatorFrameFirstHalf, kHookLegacyAnimationUpdate) ||
+                            gHooks.hooks[kHookAnimatorFrameSecondHalf] != nullptr);
         CallHook(kHookAnimatorFrameFirstHalf);
         CallHook(kHookLegacyAnimationUpdate);
         CallHook(kHookAnimatorFrameSecondHalf);
@@ -282,21 +374,23 @@ bool PlayerLoop()
     CallNetworkFrameHook(kMasterServerInterfaceSlot);
     CallSlot(particles.ParticleSystemUpdateAll);
     {
-        TimedStep timed(gTimings.updateScripts);
-        LateBehaviourManagerInstance().RunLateUpdates();
+        LateBehaviourManager& scripts = LateBehaviourManagerInstance();
+        TimedStep timed(gTimings.updateScripts, kAfterOtherWork, scripts.HasMembers());
+        scripts.RunLateUpdates();
     }
-    UpdateDelayedCalls(calls, kRunDynamicFrameRate);
+    UpdateDelayedCalls(kRunDynamicFrameRate, kRightAfterSection);
     CallSlot(GetAudioSlots().Update);
     CallSlot(particles.ParticleEmitterUpdateAll);
-    if (device.IsDeviceUsable())
+    if (DeviceUsable())
         CallHook(kHookClothUpdate);
     CallSlot(particles.ParticleSystemFinishUpdateAll);
     CallSlot(particles.ParticleSystemWaitForUpdateJobs);
     CallSlot(rendererScene.ProcessUpdateList);
-    if (device.IsDeviceUsable())
+    if (DeviceUsable())
     {
-        TimedStep timed(gTimings.skinning);
-        CallSlot(GetSkinningSlots().UpdateAllSkinning, true, (void*)nullptr);
+        void (*skinning)(bool, void*) = GetSkinningSlots().UpdateAllSkinning;
+        TimedStep timed(gTimings.skinning, kAfterOtherWork, skinning != nullptr);
+        CallSlot(skinning, true, (void*)nullptr);
     }
     ScriptMessageQueueInstance().DeliverAll();
     UpdateManagerInstance().RunFrameUpdates();
@@ -308,10 +402,13 @@ bool PlayerLoop()
     {
         // A present clears the record inside this timed step (the shell took
         // its copy just before): the rest of the step starts the next record.
-        TimedStep timed(gTimings.rendering);
+        // The end-of-frame coroutines count as rendering only.
+        TimedStep timed(gTimings.rendering, kAfterOtherWork);
         RenderFrame();
-        UpdateDelayedCalls(calls, kEndOfFrame);
-        device.CloseFrame();
+        if (DelayedCallManager* calls = gCalls.Get())
+            calls->Update(kEndOfFrame);
+        if (GfxDevice* current = CurrentDevice())
+            current->CloseFrame();
         PresentFrame(deviceCouldRender);
     }
     CallSlot(rendererScene.EndFrameUpdate);
@@ -322,19 +419,20 @@ bool PlayerLoop()
         gFlags.frameOpen = 0;
         gFlags.firstPresentDone = 0;
     }
-    if (input != nullptr)
-        input->NewInputFrame();
+    if (InputManager* current = gInput.Get())
+        current->NewInputFrame();
     CallSlot(gui.ClearEventQueue);
     ++gFrameCount;
     CallSlot(GetShaderSlots().FallbackShadersWithMissingPrograms);
     // A text field that took the focus this frame must not see the keys that
     // were down before it did.
-    if (input != nullptr && !textFieldInputBefore && input->TextFieldInput())
-        input->ResetInputAxes();
+    if (InputManager* current = gInput.Get(); current != nullptr && !textFieldInputBefore && current->TextFieldInput())
+        current->ResetInputAxes();
     AllocatorRouterInstance()->FrameMaintenance(0);
     CallSlot(GetGameCenterSlots().DrainGameCenterCallbackQueue);
     if (deviceCouldRender)
-        device.ClearFrameStats();
+        if (GfxDevice* current = CurrentDevice())
+            current->ClearFrameStats();
 
     gFlags.inPlayerLoop = 0;
     return true;

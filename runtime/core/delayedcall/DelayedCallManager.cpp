@@ -48,6 +48,8 @@ DelayedCallManager::DelayedCallManager(MemoryLabel label, int creationMode)
 
 DelayedCallManager::~DelayedCallManager()
 {
+    if (m_DestroyedDuringUpdate != nullptr)
+        *m_DestroyedDuringUpdate = true;
     ClearAll();
 }
 
@@ -145,6 +147,8 @@ void DelayedCallManager::Update(int pass)
     if (m_Updating)
         return;
     m_Updating = true;
+    bool destroyed = false;
+    m_DestroyedDuringUpdate = &destroyed;
 
     TimeManager* time = TimeManagerInstance();
     float now = time != nullptr ? (float)time->GetCurTime() : 0.0f;
@@ -180,13 +184,17 @@ void DelayedCallManager::Update(int pass)
                 RemoveCall(it);
                 if (object != nullptr)
                     call.callback(object, call.userData);
+                // Taken out of the set before its callback: no one else cleans it up.
                 RunCleanup(call.cleanup, call.userData);
             }
+            if (destroyed)
+                return;
         }
         it = m_NextIterator;
     }
     m_NextIterator = m_CallObjects.end();
     m_Updating = false;
+    m_DestroyedDuringUpdate = nullptr;
 }
 
 void DelayedCallManager::ClearAll()

@@ -109,6 +109,9 @@ private:
     Container::iterator m_NextIterator;
     int m_PassCounter;
     bool m_Updating;
+    // Set by the destructor when a callback of the running walk destroys the
+    // manager: the walk must not touch it again.
+    bool* m_DestroyedDuringUpdate = nullptr;
 };
 
 // The manager of the global manager table, or null before it exists.

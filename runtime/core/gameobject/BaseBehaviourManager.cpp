@@ -66,6 +66,14 @@ void BaseBehaviourManager::IntegratePendingLists()
     }
 }
 
+bool BaseBehaviourManager::HasMembers() const
+{
+    for (const auto& [queue, lists] : m_Lists)
+        if (!lists.active->IsEmptyRing() || !lists.pending->IsEmptyRing())
+            return true;
+    return false;
+}
+
 void BaseBehaviourManager::RunWalk(void (*update)(Behaviour&))
 {
     IntegratePendingLists();

@@ -34,6 +34,8 @@ public:
     void AddBehaviour(BehaviourListNode& node, int queueIndex);
     static void RemoveBehaviour(BehaviourListNode& node);
     void IntegratePendingLists();
+    // Whether any behaviour is a member, active or joining at the next walk.
+    bool HasMembers() const;
 
 protected:
     // Calls one update slot on every member, queue by queue.

@@ -287,7 +287,8 @@ void PlayerLoopTest::TearDown()
     SetCurrentGfxDevice(nullptr);
     DestroyScreenManager();
     PreloadManager::DestroyInstance();
-    m_Calls->ClearAll();
+    if (DelayedCallManager* calls = DelayedCallManagerInstance()) // a test may have destroyed it
+        calls->ClearAll();
     GetPlayerLoopFlags() = {};
     SceneTest::TearDown();
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)

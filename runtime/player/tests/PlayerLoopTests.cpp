@@ -233,6 +233,93 @@ TEST_F(PlayerLoopTest, ReentryLogsAndReturnsWhileTheOuterFrameCompletes)
     EXPECT_EQ(0, GetPlayerLoopFlags().inPlayerLoop);
 }
 
+TEST_F(PlayerLoopTest, DeviceReplacedOrDestroyedDuringTheFrameIsAskedAgainAtEveryStep)
+{
+    struct Case
+    {
+        const char* name;
+        bool replace; // else destroyed
+    };
+    for (Case c : {Case{"replaced", true}, Case{"destroyed", false}})
+    {
+        SCOPED_TRACE(c.name);
+        SetCurrentGfxDevice(m_Device = QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)());
+        RunFrame();
+        RecordingGfxDevice* next = nullptr;
+        HookActionFor(kHookNavigationUpdate) = [&] {
+            next = c.replace ? QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)() : nullptr;
+            SetCurrentGfxDevice(next); // deletes the device the frame started with
+        };
+        LogCapture capture;
+        bool result = false;
+        std::vector<std::string> log = RunFrame(&result);
+        HookActionFor(kHookNavigationUpdate) = nullptr;
+        EXPECT_TRUE(result);
+        EXPECT_EQ(c.replace ? "clear stats" : "game center", log.back());
+        EXPECT_EQ(0, GetPlayerLoopFlags().inPlayerLoop);
+        if (c.replace)
+        {
+            // The new device renders and presents what is left of the frame.
+            ASSERT_NE(nullptr, next);
+            EXPECT_EQ(1, next->presented);
+            EXPECT_TRUE(Contains(log, "open frame"));
+            EXPECT_TRUE(Contains(log, "hook 7"));
+            EXPECT_TRUE(Contains(log, "skinning 1 none"));
+            m_Device = next;
+            continue;
+        }
+        // Without a device the rest of the frame runs and nothing is drawn;
+        // the next frame is skipped like one whose device is lost.
+        for (const char* skipped : {"hook 7", "skinning 1 none", "open frame", "cameras to screen", "present 0"})
+            EXPECT_FALSE(Contains(log, skipped)) << skipped;
+        for (const char* ran : {"system update", "delayed 32", "game center"})
+            EXPECT_TRUE(Contains(log, ran)) << ran;
+        EXPECT_TRUE(AnyMessageContains(capture,
+                                       "Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+        int framesBefore = GetPlayerFrameCount();
+        EXPECT_TRUE(RunFrame(&result).empty());
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(AnyMessageContains(capture, "Skipped frame because GfxDevice is in invalid state (device lost)"));
+        EXPECT_EQ(framesBefore, GetPlayerFrameCount());
+        EXPECT_EQ(0, GetPlayerLoopFlags().inPlayerLoop);
+        m_Device = nullptr;
+    }
+}
+
+std::vector<std::string>& CleanedUp()
+{
+    static std::vector<std::string> cleaned;
+    return cleaned;
+}
+
+TEST_F(PlayerLoopTest, ManagersDestroyedDuringTheFrameAreNotUsedAgain)
+{
+    WarmUp();
+    CleanedUp().clear();
+    // A start-of-frame delayed call destroys the delayed-call manager it runs in.
+    m_Calls->ScheduleCall([](Object*, void* manager) { DestroyObjectNoChecks(static_cast<Object*>(manager)); }, m_Input,
+                          0.0f, m_Calls, 0.0f, [](void*) { CleanedUp().push_back("destroying call"); },
+                          kRunStartupFrame);
+    // The first fixed step's animation hook destroys the time manager.
+    HookActionFor(kHookAnimatorFixedStepFirstHalf) = [this] { DestroyObjectNoChecks(m_Time); };
+    AdvanceClockByFixedSteps(3);
+    bool result = false;
+    std::vector<std::string> log = RunFrame(&result);
+    m_Calls = nullptr;
+    m_Time = nullptr;
+    EXPECT_TRUE(result);
+    EXPECT_EQ(nullptr, DelayedCallManagerInstance());
+    EXPECT_EQ(nullptr, TimeManagerInstance());
+    EXPECT_EQ(std::vector<std::string>{"destroying call"}, CleanedUp());
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), "script fixed update"));
+    for (const char* gone : {"delayed 1", "delayed 2", "delayed 32"})
+        EXPECT_FALSE(Contains(log, gone)) << gone;
+    EXPECT_TRUE(Contains(log, "script late update"));
+    EXPECT_EQ("clear stats", log.back());
+    EXPECT_TRUE(RunFrame(&result).size() > 0); // a frame without them still runs
+    EXPECT_TRUE(result);
+}
+
 TEST_F(PlayerLoopTest, TextFieldTakingFocusDuringTheFrameClearsHeldInput)
 {
     const int kKeyA = 97;
