@@ -30,7 +30,8 @@ std::atomic<int32_t> gTextureIDCounter{10};
 std::atomic<int32_t> gComputeBufferIDCounter{0};
 } // namespace
 
-void FreeStaticBatchScratch(); // GfxDeviceBatching.cpp
+void AbandonOpenBatches();     // GfxDeviceBatching.cpp
+void FinishOpenSkinningJobs(); // GfxDeviceSkinning.cpp
 
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer)
 {
@@ -39,6 +40,8 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer)
 
 GfxDevice::~GfxDevice()
 {
+    // No skinning job may still write into a destination once the device is gone.
+    FinishOpenSkinningJobs();
     // VBOs still listed belong to their owners: they are only detached.
     if (m_VBOList != nullptr)
     {
@@ -51,7 +54,7 @@ GfxDevice::~GfxDevice()
         }
         QORTA_DELETE(m_VBOList, kMemGfxDevice);
     }
-    FreeStaticBatchScratch();
+    AbandonOpenBatches();
     m_BuiltinParamValues.ReleaseTextures();
 }
 

@@ -224,6 +224,62 @@ TEST(GfxDeviceLights, LightRecordsBecomeViewSpaceBuiltins)
     EXPECT_EQ(1.0f, values.GetVectorParam(kShaderVecSpotDirection0 + 2).z);
 }
 
+TEST(GfxDeviceLights, ExtremeSpotAnglesAndIndicesOutsideTheLights)
+{
+    struct Case
+    {
+        const char* name;
+        float angle;
+        float cosHalf; // NaN: no cone
+    };
+    const float kNoCone = NAN;
+    const Case cases[] = {
+        {"no angle", 0.0f, kNoCone},
+        {"negative", -30.0f, kNoCone},
+        {"NaN", NAN, kNoCone},
+        {"half turn", 180.0f, cosf(90.0f * kPi / 180.0f)},
+        {"full turn", 360.0f, -1.0f},
+        {"too narrow to tell apart", 1e-30f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingGfxDevice device;
+        GfxVertexLight light;
+        light.type = kGfxLightSpot;
+        light.spotAngle = c.angle;
+        light.range = 2.0f;
+        device.StoreFixedFunctionLight(0, light);
+        const Vector4f atten = device.GetBuiltinParamValues().GetVectorParam(kShaderVecLightAtten0);
+        EXPECT_EQ(4.0f, atten.w);
+        if (std::isnan(c.cosHalf))
+        {
+            EXPECT_EQ(-1.0f, atten.x);
+            EXPECT_EQ(1.0f, atten.y);
+            continue;
+        }
+        EXPECT_NEAR(c.cosHalf, atten.x, 1e-6f);
+        const float difference = cosf(c.angle * kPi / 720.0f) - c.cosHalf;
+        EXPECT_TRUE(std::isfinite(atten.y));
+        EXPECT_NEAR(difference != 0.0f ? 1.0f / difference : 1.0f, atten.y, 1e-4f);
+    }
+
+    // The built-in values hold eight lights: other indices change nothing.
+    RecordingGfxDevice device;
+    GfxVertexLight light;
+    light.color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    light.spotAngle = 30.0f;
+    std::vector<uint8_t> before(sizeof(BuiltinShaderParamValues));
+    memcpy(before.data(), &device.GetBuiltinParamValues(), before.size());
+    LogCapture capture;
+    for (int index : {-1, 8, 200})
+        device.StoreFixedFunctionLight(index, light);
+    EXPECT_EQ(0, memcmp(before.data(), &device.GetBuiltinParamValues(), before.size()));
+    EXPECT_EQ(3u, capture.Messages().size());
+    device.StoreFixedFunctionLight(7, light);
+    EXPECT_EQ(1.0f, device.GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0 + 7).x);
+}
+
 TEST(GfxDeviceShapes, BoxSphereAndUnknownShape)
 {
     RecordingGfxDevice device;
