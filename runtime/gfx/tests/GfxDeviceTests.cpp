@@ -3,7 +3,9 @@
 // recording refusals, statistics, the Y flip, fixed-function lights, debug
 // shapes, plug-in events and the VBO list.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/RenderPluginSlots.h"
+#include "runtime/shaders/TexturePropertyEntry.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "testing/ChildTestProcess.h"
 
@@ -354,6 +356,76 @@ TEST(GfxDeviceBase, NativeTextureNamesByID)
     device.RegisterNativeTexture(4321, 77);
     device.RegisterNativeTexture(4321, (intptr_t)0x123456789LL); // replaced; pointer-sized
     EXPECT_EQ((intptr_t)0x123456789LL, device.ReadNativeTextureID(4321));
+}
+
+TEST(GfxDeviceBase, TextureBindingRecordsBindOnTheRenderThreadDevice)
+{
+    struct Case
+    {
+        int unit;
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const uint32_t cube = 4 | (3u << 4) | TextureBindingRecord::kIdentityMatrix;
+    const Case cases[] = {
+        {3, cube,
+         {"bind texture stage 2 unit 3 sampler 9 id 42 dimension 4 bias 0.500000",
+          "texture transform unit 3 dimension 4 texgen 3 identity 1 m12 7.000000"}},
+        {0, 2 | (5u << 4),
+         {"bind texture stage 2 unit 0 sampler 9 id 42 dimension 2 bias 0.500000",
+          "texture transform unit 0 dimension 2 texgen 5 identity 0 m12 7.000000"}},
+        {7, 2, {"bind texture stage 2 unit 7 sampler 9 id 42 dimension 2 bias 0.500000",
+                "texture transform unit 7 dimension 2 texgen 0 identity 0 m12 7.000000"}},
+        // Past the fixed-function units: the texture only.
+        {8, cube, {"bind texture stage 2 unit 8 sampler 9 id 42 dimension 4 bias 0.500000"}},
+    };
+    RecordingGfxDevice renderThreadDevice;
+    SetRenderThreadGfxDevice(&renderThreadDevice);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.unit);
+        renderThreadDevice.log.clear();
+        TextureBindingRecord record{};
+        record.textureID = 42;
+        record.flags = c.flags;
+        record.mipBias = 0.5f;
+        record.matrix[12] = 7.0f;
+        BindTextureAndTransform(c.unit, 9, record);
+        EXPECT_EQ(c.expected, renderThreadDevice.log);
+    }
+    SetRenderThreadGfxDevice(nullptr);
+}
+
+TEST(GfxDeviceBase, RecreatingResourcesRebuildsWhatTheFlagsName)
+{
+    static std::vector<std::string> calls;
+    GetGraphicsResourceSlots().ReuploadAllTextures = [] { calls.push_back("textures"); };
+    GetGraphicsResourceSlots().ReloadAllShaders = [] { calls.push_back("shaders"); };
+    GetGraphicsResourceSlots().RecreateAllRenderTextures = [] { calls.push_back("render textures"); };
+    struct Case
+    {
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {7, {"textures", "shaders", "render textures"}},
+        {4, {"textures"}},
+        {2, {"shaders"}},
+        {1, {"render textures"}},
+        {0, {}},
+        {8, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        calls.clear();
+        RecreateGraphicsResources(c.flags);
+        EXPECT_EQ(c.expected, calls);
+    }
+    GetGraphicsResourceSlots() = {};
+    calls.clear();
+    RecreateGraphicsResources(kRecreateAllGraphicsResources); // nothing registered: nothing to rebuild
+    EXPECT_TRUE(calls.empty());
 }
 
 // Runs alone in a child process: the counters are process-wide.
