@@ -1,6 +1,7 @@
 // Whole-word search in the GL extension string, and the kept copy of it.
 #include "runtime/shaders/GLExtensionString.h"
 
+#include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/ios/GLExtensionSlots.h"
 
 #include <cstring>
@@ -12,9 +13,12 @@ GLExtensionStringSource gSource = nullptr;
 std::string gExtensions;
 bool gHaveExtensions = false;
 
+// Without a table (no device yet) or a current context there is no string.
 const char* DefaultExtensionSource()
 {
-    return nullptr;
+    if (gGLFunctions == nullptr || gGLFunctions->glGetString == nullptr)
+        return nullptr;
+    return reinterpret_cast<const char*>(gGLFunctions->glGetString(GL_EXTENSIONS));
 }
 } // namespace
 
