@@ -1,0 +1,126 @@
+// The OpenGL ES set-ups on a real driver: Mesa's software renderer through a
+// surfaceless context, with its own strings, limits and extensions.
+#include "platform/gpu/EAGLContext.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/shaders/GLExtensionString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+class GLESCapsMesaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+    }
+    static int Memory() { return 1024; }
+
+    // A context of the API, current, with the GL table loaded from it.
+    bool Open(EAGLRenderingAPI api)
+    {
+        m_Context = EAGLContext::Create(api);
+        if (m_Context == nullptr || !SetCurrentEAGLContext(m_Context.get()))
+            return false;
+        LoadGLFunctions(m_Functions);
+        SetActiveGLFunctions(&m_Functions);
+        return true;
+    }
+    void SetUp() override
+    {
+        ResetGlesCapsState();
+        SetGfxCapsMemoryQuery(Memory);
+    }
+    void TearDown() override
+    {
+        SetGfxCapsMemoryQuery(nullptr);
+        ResetGlesCapsState();
+        ResetGlesExtensionTables();
+        SetActiveGLFunctions(nullptr);
+        SetCurrentEAGLContext(nullptr);
+    }
+
+    std::unique_ptr<EAGLContext> m_Context;
+    GLFunctions m_Functions{};
+};
+
+// What both set-ups read alike from llvmpipe.
+void ExpectMesaDriverFields(const GfxCaps& caps, const std::string& printed)
+{
+    EXPECT_EQ(0u, caps.rendererName.rfind("llvmpipe", 0)) << caps.rendererName;
+    EXPECT_EQ("Mesa/X.org", caps.vendorName);
+    EXPECT_EQ(0u, caps.versionText.rfind("OpenGL ES 3.2 Mesa ", 0)) << caps.versionText;
+    EXPECT_EQ(caps.versionText, caps.reportedVersion);
+    EXPECT_EQ(0u, caps.driverVersion.rfind("Mesa ", 0)) << caps.driverVersion;
+    EXPECT_EQ(256.0f, caps.graphicsMemoryMB);
+    EXPECT_EQ(1, caps.isPowerVR); // forced whatever the renderer says
+    EXPECT_EQ(0, caps.isMali + caps.isAdreno + caps.isTegra + caps.isIntel);
+    EXPECT_EQ(30, caps.graphicsShaderLevel);
+    EXPECT_EQ(32, caps.maxTextureUnits); // llvmpipe has more units than the engine tracks
+    EXPECT_GE(caps.maxTextureSize, 2048);
+    EXPECT_GT(caps.maxVaryingVectors, 0);
+
+    EXPECT_NE(std::string::npos, printed.find("Renderer: " + caps.rendererName + "\n")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("Vendor:   Mesa/X.org\n"));
+    EXPECT_NE(std::string::npos, printed.find("Version:  " + caps.versionText + "\n"));
+    EXPECT_NE(std::string::npos, printed.find("GL_OES_depth24"));
+}
+
+TEST_F(GLESCapsMesaTest, OpenGLES30SetUpOnLlvmpipe)
+{
+    ASSERT_TRUE(Open(kEAGLRenderingAPIOpenGLES3));
+    GfxCaps& caps = GetGfxCaps();
+    testing::internal::CaptureStdout();
+    InitGles30Caps(caps);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    ExpectMesaDriverFields(caps, printed);
+    EXPECT_EQ(4, caps.maxRenderTargets);
+    EXPECT_EQ(11, caps.maxVertexAttributes);
+    EXPECT_EQ(1, caps.hasMultisampling);
+    EXPECT_GE(caps.maxSamples, 4);
+    EXPECT_EQ(0x8D57u, caps.samplesLimitQuery);
+    EXPECT_EQ(1, caps.has3DTextures);
+    EXPECT_EQ(1, caps.hasVertexBufferMapping);
+    EXPECT_EQ(1, caps.hasUniformBufferSkinning);
+    EXPECT_EQ(0, caps.maliEmulatorWorkaround);
+    EXPECT_GT(caps.maxUniformBlockSize, 0);
+    EXPECT_EQ(1, caps.supportsRenderTextureFormat[11]); // llvmpipe renders to float targets
+    EXPECT_EQ(0, caps.supportsRenderTextureFormat[10]);
+    EXPECT_EQ(&gGles30ExtensionTable, gActiveGlesExtensionTable);
+    EXPECT_NE(nullptr, gGles30ExtensionTable.entries[kGlesRenderbufferStorageMultisample]);
+    EXPECT_EQ(nullptr, gGles30ExtensionTable.entries[kGlesDrawBuffers]);
+}
+
+TEST(GLESCapsWithoutContextTest, ExtensionQuestionsAreFalseAndNothingIsKept)
+{
+    // A loaded table with no current context: the driver gives no string.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    GLFunctions functions{};
+    LoadGLFunctions(functions);
+    SetActiveGLFunctions(&functions);
+    ResetGLExtensionStringCache();
+    EXPECT_FALSE(HasGLExtensionString("GL_OES_depth24"));
+
+    // A context made current afterwards is asked, so nothing was kept before.
+    setenv("LP_NUM_THREADS", "2", 1);
+    std::unique_ptr<EAGLContext> context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_NE(nullptr, context);
+    ASSERT_TRUE(SetCurrentEAGLContext(context.get()));
+    EXPECT_TRUE(HasGLExtensionString("GL_OES_depth24"));
+    EXPECT_FALSE(HasGLExtensionString("GL_EXT_sRGB")); // only GL_EXT_sRGB_write_control is listed
+
+    ResetGLExtensionStringCache();
+    SetActiveGLFunctions(nullptr);
+    SetCurrentEAGLContext(nullptr);
+}
+} // namespace
