@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/ios/DeviceIdentityForwarders.h"
 #include "runtime/shaders/GLExtensionString.h"
@@ -25,6 +26,7 @@ const GLenum kGLMaxDrawBuffersNV = 0x8824;
 const GLenum kGLMaxSamples = 0x8D57;
 const GLenum kGLRedEXT = 0x1903;
 const GLenum kGLRGEXT = 0x8227;
+const GLenum kGLHalfFloatOES = 0x8D61;
 
 // Render-texture format numbers.
 enum
@@ -198,6 +200,24 @@ bool ProbeRenderTextureFormat(RenderTargetProbe& probe, unsigned internalFormat,
     const GLenum status = GL().glCheckFramebufferStatus(GL_FRAMEBUFFER);
     GL().glBindTexture(GL_TEXTURE_2D, 0);
     return status == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void InitGles20ExtensionCaps(GfxCaps& caps)
+{
+    LoadGles20ExtensionEntryPoints();
+    int32_t samplesLimitQuery = static_cast<int32_t>(caps.samplesLimitQuery);
+    DetectGles20Multisampling(&caps.hasAppleMultisample, &caps.hasRenderToTextureMultisample, &samplesLimitQuery);
+    caps.samplesLimitQuery = static_cast<uint32_t>(samplesLimitQuery);
+    caps.hasMultisampledRenderToTexture = caps.hasRenderToTextureMultisample;
+    caps.hasMultisampling = caps.hasAppleMultisample ? 1 : caps.hasRenderToTextureMultisample;
+    // Vendor detection queries the samples limit with the enum chosen above.
+    DetectGlesVendor(caps);
+    caps.halfFloatType = kGLHalfFloatOES;
+    // Program binaries wait for the shader cache, which is not built yet;
+    // until then they are off even where "GL_OES_get_program_binary" is listed.
+    caps.hasProgramBinaries = 0;
+    caps.programsTakeConstantBuffers = 0;
+    caps.highPrecisionFragmentShaders = caps.isTegra ? 1 : caps.isAdreno;
 }
 
 void InitGles20Caps(GfxCaps& caps)

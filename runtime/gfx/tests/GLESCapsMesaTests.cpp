@@ -75,6 +75,53 @@ void ExpectMesaDriverFields(const GfxCaps& caps, const std::string& printed)
     EXPECT_NE(std::string::npos, printed.find("GL_OES_depth24"));
 }
 
+TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
+{
+    ASSERT_TRUE(Open(kEAGLRenderingAPIOpenGLES2));
+    // The probe must leave the caller's framebuffer bound.
+    GLuint framebuffer = 0;
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+
+    GfxCaps& caps = GetGfxCaps();
+    testing::internal::CaptureStdout();
+    InitGles20Caps(caps);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    ExpectMesaDriverFields(caps, printed);
+    GLint bound = 0;
+    GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(GLint(framebuffer), bound);
+    GL().glDeleteFramebuffers(1, &framebuffer);
+
+    EXPECT_EQ(1, caps.clientMemoryVertices);
+    EXPECT_EQ(1, caps.clientMemoryIndices);
+    EXPECT_EQ(0, caps.hasMultisampling);
+    EXPECT_EQ(0, caps.maxSamples);
+    EXPECT_EQ(0, caps.hasSRGB); // Mesa lists only GL_EXT_sRGB_write_control
+    EXPECT_EQ(1, caps.hasDrawBuffers);
+    EXPECT_EQ(4, caps.maxRenderTargets);
+    EXPECT_EQ(1, caps.hasStencil);
+    EXPECT_EQ(1, caps.hasDepthTextures);
+    EXPECT_EQ(2, caps.npotLevel);
+    EXPECT_EQ(0x8D61u, caps.halfFloatType);
+    EXPECT_EQ(0, caps.hasProgramBinaries); // off until the shader cache exists
+    const uint8_t* textures = caps.supportsTextureFormat;
+    for (int format : {10, 11, 12, 14, 34})
+        EXPECT_EQ(1, textures[format]) << format;
+    for (int format : {2, 5, 30, 31, 32, 33, 35, 36})
+        EXPECT_EQ(0, textures[format]) << format;
+    for (int format : {0, 1, 4, 5, 6, 12, 13, 14, 15, 16})
+        EXPECT_EQ(1, caps.supportsRenderTextureFormat[format]) << format;
+    // Mesa's ES2 contexts refuse an unsized RGBA float or half-float colour
+    // attachment while taking the one- and two-channel ones.
+    EXPECT_EQ(0, caps.supportsRenderTextureFormat[11]);
+    EXPECT_EQ(0, caps.supportsRenderTextureFormat[2]);
+    EXPECT_EQ(0, caps.supportsRenderTextureFormat[8]);
+    EXPECT_EQ(0, caps.supportsRenderTextureFormat[10]);
+    EXPECT_EQ(&gGles20ExtensionTable, gActiveGlesExtensionTable);
+}
+
 TEST_F(GLESCapsMesaTest, OpenGLES30SetUpOnLlvmpipe)
 {
     ASSERT_TRUE(Open(kEAGLRenderingAPIOpenGLES3));
