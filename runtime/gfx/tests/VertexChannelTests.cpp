@@ -90,6 +90,7 @@ TEST(VertexChannelTest, SlotsOutsideTheBindingAreRefused)
         if (c.slot < 0 || c.slot >= kVertexInputSlotCount)
         {
             EXPECT_FALSE(guarded.binding.Unbind(c.slot)) << c.slot;
+            EXPECT_EQ(guarded.binding.GetSourceForSlot(c.slot), kShaderChannelNone) << c.slot;
         }
         for (unsigned char byte : guarded.after)
             ASSERT_EQ(byte, 0xAB) << c.slot;
