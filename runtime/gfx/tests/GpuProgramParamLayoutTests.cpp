@@ -238,6 +238,38 @@ TEST_F(GpuProgramParamLayoutTest, BuiltinValuesPastTheListsAreNotSet)
     EXPECT_EQ(source, Tintwork::kPropertySourceBuiltin);
 }
 
+// Each list gathers in name order, and the index finds every value whatever
+// the order the program listed them in.
+TEST_F(GpuProgramParamLayoutTest, ConstantBufferValuesGatherAndFindInNameOrder)
+{
+    const char* const names[] = {"_N0", "_N1", "_N2", "_N3", "_N4", "_N5", "_N6", "_N7"};
+    for (const char* name : names)
+        FastPropertyName registered(name);
+    GpuProgramParamLayout layout;
+    const int cb = layout.AddConstantBuffer("_Block", 128, 0);
+    // Reversed, and split between the own list and the buffer.
+    for (int i = 7; i >= 0; --i)
+        layout.AddVectorParam(i, kShaderParamFloat, 4, names[i], i % 2 == 0 ? -1 : cb, nullptr);
+
+    TablePropertySheet sheet;
+    for (int i = 0; i < 8; ++i)
+        sheet.SetVector(FastPropertyName(names[i]), Vector4f(float(i), 0, 0, 0));
+    std::vector<uint8_t> buffer(layout.GetValuesSize());
+    layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr);
+    const float expected[8] = {0, 2, 4, 6, 1, 3, 5, 7}; // own list, then the buffer's
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Read<float>(buffer, size_t(i) * 16), expected[i]) << i;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        int number = -2;
+        const GpuProgramParamLayout::ValueParam* param = layout.FindValueParam(FastPropertyName(names[i]), &number);
+        ASSERT_NE(param, nullptr) << names[i];
+        EXPECT_EQ(param->m_Index, i);
+        EXPECT_EQ(number, i % 2 == 0 ? -1 : cb) << names[i];
+    }
+}
+
 TEST_F(GpuProgramParamLayoutTest, TexturesAndBuffersFollowTheValues)
 {
     GpuProgramParamLayout layout;
@@ -404,6 +436,13 @@ TEST_F(GpuProgramParamLayoutTest, RecordTexturePatchReadsANamedMatrix)
     EXPECT_EQ(patches.textures[0].flags, uint32_t(GpuProgramTexturePatch::kMatrixCanChange));
     EXPECT_EQ(patches.textures[0].offset, 16);
     EXPECT_EQ(patches.textures[0].shaderIndex, 4);
+
+    // A matrix that can change on a texture no sheet holds: nothing to patch
+    // through, and the caller hears of it.
+    patches.Clear();
+    EXPECT_FALSE(RecordTexturePatch(&patches, FastPropertyName("_Nowhere"), matrixName, 2, 4, buffer + 16, buffer,
+                                    sheet));
+    EXPECT_TRUE(patches.IsEmpty());
 
     // Neither texture nor matrix can change: no patch is needed, none is kept.
     patches.Clear();

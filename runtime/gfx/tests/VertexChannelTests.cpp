@@ -52,6 +52,7 @@ TEST(VertexChannelTest, SlotZeroOnlyMarksTheSourceAsUsed)
     EXPECT_TRUE(binding.Bind(kShaderChannelTangent, kVertexInputNone));
     EXPECT_EQ(binding.GetSourceMask(), 1u << kShaderChannelTangent);
     EXPECT_EQ(binding.GetTargetMask(), 0u);
+    EXPECT_FALSE(binding.IsDirectlyWired()) << "slot 0 is in no default pair";
     for (int slot = 0; slot < kVertexInputSlotCount; ++slot)
         EXPECT_EQ(binding.GetSourceForSlot(slot), kShaderChannelNone) << slot;
 }
