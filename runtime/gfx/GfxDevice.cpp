@@ -13,6 +13,7 @@
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/player/SettingsSlots.h"
+#include "runtime/shaders/TexturePropertyEntry.h"
 
 #include <atomic>
 
@@ -30,7 +31,8 @@ std::atomic<int32_t> gTextureIDCounter{10};
 std::atomic<int32_t> gComputeBufferIDCounter{0};
 } // namespace
 
-void FreeStaticBatchScratch(); // GfxDeviceBatching.cpp
+void AbandonOpenBatches();     // GfxDeviceBatching.cpp
+void FinishOpenSkinningJobs(); // GfxDeviceSkinning.cpp
 
 GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer)
 {
@@ -39,6 +41,8 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer) : m_Renderer(renderer)
 
 GfxDevice::~GfxDevice()
 {
+    // No skinning job may still write into a destination once the device is gone.
+    FinishOpenSkinningJobs();
     // VBOs still listed belong to their owners: they are only detached.
     if (m_VBOList != nullptr)
     {
@@ -51,7 +55,7 @@ GfxDevice::~GfxDevice()
         }
         QORTA_DELETE(m_VBOList, kMemGfxDevice);
     }
-    FreeStaticBatchScratch();
+    AbandonOpenBatches();
     m_BuiltinParamValues.ReleaseTextures();
 }
 
@@ -209,6 +213,21 @@ void CalculateDeviceProjectionMatrix(float m[16], bool usesOpenGLClipSpace, bool
     // Depth -1..1 becomes 0..1.
     for (int i : {2, 6, 10, 14})
         m[i] = 0.5f * m[i] + 0.5f * m[i + 1];
+}
+
+void BindTextureAndTransform(int unit, int samplerUnit, const TextureBindingRecord& record)
+{
+    // Units past the fixed-function texture slots have no texture matrix.
+    const int kFixedFunctionUnits = 8;
+    GfxDevice& device = RenderThreadGfxDevice();
+    const int dimension = (int)(record.flags & TextureBindingRecord::kDimensionMask);
+    device.BindTexture(kShaderStageFragment, unit, samplerUnit, record.textureID, dimension, record.mipBias);
+    if (unit >= 0 && unit < kFixedFunctionUnits)
+    {
+        const int texGen = (int)((record.flags & TextureBindingRecord::kTexGenMask) >> TextureBindingRecord::kTexGenShift);
+        device.ApplyTextureTransform(unit, dimension, texGen, (record.flags & TextureBindingRecord::kIdentityMatrix) != 0,
+                                     record.matrix);
+    }
 }
 
 RenderPluginSlots& GetRenderPluginSlots() { return gRenderPluginSlots; }

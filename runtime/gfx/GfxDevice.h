@@ -356,6 +356,11 @@ public:
 // -1..1 depth range.
 void CalculateDeviceProjectionMatrix(float matrix[16], bool usesOpenGLClipSpace, bool flip);
 
+// Binds the record's texture for the fragment stage on the render-thread
+// device and, for the eight fixed-function units, applies its texture matrix
+// with the record's dimension, generation mode and identity flag.
+void BindTextureAndTransform(int unit, int samplerUnit, const TextureBindingRecord& record);
+
 // The main thread's device (the back end itself in this build); only call
 // while one exists.
 GfxDevice& CurrentGfxDevice();

@@ -17,6 +17,7 @@ namespace
 {
 const int kStaticBatchIndexCapacity = 0x18000 / 2;
 const int kStaticBatchScratchAlignment = 32;
+const char kNoOpenStaticBatch[] = "No static batch is open";
 // Bytes per vertex of the six channels: position, normal, colour, two texture coordinates, tangent.
 const int kChannelByteSizes[6] = {12, 12, 4, 8, 8, 16};
 
@@ -79,12 +80,19 @@ uint32_t BytesPerVertexForMask(uint32_t channelMask)
 }
 } // namespace
 
-void FreeStaticBatchScratch()
+void AbandonOpenBatches()
 {
-    if (gStaticBatch.scratch == nullptr)
-        return;
-    QORTA_FREE(kMemGfxDevice, gStaticBatch.scratch);
-    gStaticBatch.scratch = nullptr;
+    // The scratch buffer goes with the device, and a locked chunk belongs to
+    // its dynamic buffer: neither may be written after it.
+    gStaticBatch.open = false;
+    if (gStaticBatch.scratch != nullptr)
+    {
+        QORTA_FREE(kMemGfxDevice, gStaticBatch.scratch);
+        gStaticBatch.scratch = nullptr;
+    }
+    gDynamicBatch.locked = false;
+    gDynamicBatch.vertexWrite = nullptr;
+    gDynamicBatch.indexWrite = nullptr;
 }
 
 int GfxDevice::MaxStaticBatchIndices() { return kStaticBatchIndexCapacity; }
@@ -110,6 +118,18 @@ bool GfxDevice::AddStaticBatchSubmesh(uint32_t firstVertex, uint32_t vertexCount
                                       const uint16_t* indices, uint32_t indexCount)
 {
     StaticBatchState& batch = gStaticBatch;
+    if (!batch.open)
+    {
+        LogString(kLogModeError, kNoOpenStaticBatch);
+        return false;
+    }
+    // An end vertex past 32 bits would wrap and hide the vertices the draw needs.
+    if (vertexCount > UINT32_MAX - firstVertex)
+    {
+        LogStringFormat(kLogModeError, 0, "Static batch: vertices %u + %u pass the vertex range: the sub-mesh is left out",
+                        firstVertex, vertexCount);
+        return false;
+    }
     const bool isStrip = batch.topology == kPrimitiveTriangleStrip;
     // Strip joins add indices of their own; what does not fit in full is left out.
     if (StripIndicesNeeded(batch.indexCount, indexCount, isStrip) > kStaticBatchIndexCapacity - batch.indexCount)
@@ -130,6 +150,11 @@ bool GfxDevice::AddStaticBatchSubmesh(uint32_t firstVertex, uint32_t vertexCount
 void GfxDevice::CloseStaticBatch(VBO& vbo, const float worldMatrix[16], uint32_t transformFlags)
 {
     StaticBatchState& batch = gStaticBatch;
+    if (!batch.open)
+    {
+        LogString(kLogModeError, kNoOpenStaticBatch);
+        return;
+    }
     AssignWorldMatrixAndFlags(worldMatrix, transformFlags);
     vbo.DrawIndexArray(*batch.channels, batch.scratch, (int)batch.indexCount, batch.topology, batch.firstVertex,
                        batch.endVertex, (int)batch.vertexCount);
@@ -187,9 +212,13 @@ void GfxDevice::AddDynamicBatchSubmesh(const float worldMatrix[16], const Vertex
         indexSource = gQuadIndices.data();
         sourceOffset = 0;
     }
+    // Nothing to draw. Left out, so that a batch holding vertices always holds
+    // indices too: a strip's join repeats the last index written.
+    if (count == 0)
+        return;
     // The chunk was locked for the caller's maxima: a sub-mesh beyond them
     // would write past it.
-    if (!batch.locked || batch.vertexCount + vertexCount > batch.maxVertices ||
+    if (!batch.locked || vertexCount > batch.maxVertices - batch.vertexCount ||
         StripIndicesNeeded(batch.indexCount, count, isStrip) > batch.indexCapacity - batch.indexCount)
     {
         LogStringFormat(kLogModeError, 0, "Dynamic batch is full: a sub-mesh of %u vertices is left out", vertexCount);
@@ -216,8 +245,9 @@ int GfxDevice::AddDynamicBatchVertices(const float worldMatrix[16], const void* 
                                        const uint16_t* indices, int indexCount, uint32_t packedColor)
 {
     DynamicBatchState& batch = gDynamicBatch;
-    if (!batch.locked || batch.vertexCount + (uint32_t)vertexCount > batch.maxVertices ||
-        batch.indexCount + (uint32_t)indexCount > batch.indexCapacity)
+    if (!batch.locked || vertexCount < 0 || indexCount < 0 ||
+        (uint32_t)vertexCount > batch.maxVertices - batch.vertexCount ||
+        (uint32_t)indexCount > batch.indexCapacity - batch.indexCount)
     {
         LogStringFormat(kLogModeError, 0, "Dynamic batch is full: %d vertices are left out", vertexCount);
         return (int)batch.subMeshCount;

@@ -1,5 +1,6 @@
 // The fixed-function light record turned into the built-in light values, in
 // view space, as the emulated fixed-function shaders read them.
+#include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 
 #include <cmath>
@@ -8,6 +9,8 @@ namespace
 {
 // Degrees to radians as the stored light data was made: with this value of pi.
 const float kDegreesToRadians = 2.0f * 3.1415927f / 360.0f;
+// The built-in values hold this many lights.
+const int kBuiltinLightCount = 8;
 
 Vector4f RotateByView(const Matrix4x4f& view, const Vector4f& v)
 {
@@ -19,6 +22,11 @@ Vector4f RotateByView(const Matrix4x4f& view, const Vector4f& v)
 
 void GfxDevice::StoreFixedFunctionLight(int index, const GfxVertexLight& light)
 {
+    if (index < 0 || index >= kBuiltinLightCount)
+    {
+        LogStringFormat(kLogModeError, 0, "Light index %d is outside the %d built-in lights", index, kBuiltinLightCount);
+        return;
+    }
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     const Matrix4x4f& view = values.GetMatrixParam(kShaderMatView);
 

@@ -3,6 +3,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/CommandLine.h"
+#include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
@@ -18,6 +19,7 @@ GfxDeviceFactory gFactoryGLES30 = nullptr;
 GfxDeviceFactory gFactoryMetal = nullptr;
 int gThreadingRequest = kDefaultThreadingRequest;
 int gThreadingMode = kGfxThreadingFailed;
+GfxCapsSlots gCapsSlots{};
 
 GfxDeviceFactory* FactorySlot(int rendererKind)
 {
@@ -30,6 +32,8 @@ GfxDeviceFactory* FactorySlot(int rendererKind)
     }
 }
 } // namespace
+
+GfxCapsSlots& GetGfxCapsSlots() { return gCapsSlots; }
 
 bool RegisterGfxDeviceFactory(int rendererKind, GfxDeviceFactory factory)
 {
@@ -89,5 +93,7 @@ bool CreateStartupGfxDevice()
                         kind == kGfxRendererMetal || gThreadingRequest == 0;
     GfxDevice* device = CreateClientGfxDevice(kind, (threaded ? kGfxCreateThreaded : 0) | (direct ? kGfxCreateDirect : 0));
     SetCurrentGfxDevice(device);
+    if (void (*refresh)() = gCapsSlots.UpdateDeferredLightingSupport)
+        refresh();
     return device != nullptr;
 }

@@ -42,9 +42,31 @@ void ReleaseRecordBuffer(SkinRecord& record)
 
 GfxMeshSlots& GetGfxMeshSlots() { return gMeshSlots; }
 
+// Waits for every queued job, then hands the destinations and the records'
+// buffers back.
+void FinishOpenSkinningJobs()
+{
+    SkinningJobs& jobs = gSkinningJobs;
+    if (JobScheduler* scheduler = JobSchedulerInstance(); scheduler != nullptr && jobs.group >= 0)
+        scheduler->FinishJobGroup(jobs.group);
+    jobs.group = -1;
+    for (SkinningJobEntry& entry : jobs.entries)
+    {
+        if (entry.destination != nullptr)
+            entry.destination->UnlockVertexStream(0);
+        ReleaseRecordBuffer(entry.record);
+    }
+    jobs.entries.clear();
+    jobs.reserved = 0;
+}
+
 void GfxDevice::OpenSkinningJobs(int count)
 {
     SkinningJobs& jobs = gSkinningJobs;
+    // Jobs left open still point into the list about to be reused.
+    FinishOpenSkinningJobs();
+    if (count < 0)
+        count = 0;
     JobScheduler* scheduler = JobSchedulerInstance();
     jobs.group = scheduler != nullptr ? scheduler->OpenJobGroup(count) : -1;
     jobs.entries.clear();
@@ -77,18 +99,4 @@ bool GfxDevice::QueueSkinningJob(SkinRecord& record, VBO* destination)
     return true;
 }
 
-void GfxDevice::CloseSkinningJobs()
-{
-    SkinningJobs& jobs = gSkinningJobs;
-    if (JobScheduler* scheduler = JobSchedulerInstance(); scheduler != nullptr && jobs.group >= 0)
-        scheduler->FinishJobGroup(jobs.group);
-    jobs.group = -1;
-    for (SkinningJobEntry& entry : jobs.entries)
-    {
-        if (entry.destination != nullptr)
-            entry.destination->UnlockVertexStream(0);
-        ReleaseRecordBuffer(entry.record);
-    }
-    jobs.entries.clear();
-    jobs.reserved = 0;
-}
+void GfxDevice::CloseSkinningJobs() { FinishOpenSkinningJobs(); }

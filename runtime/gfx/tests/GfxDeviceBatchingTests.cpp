@@ -126,6 +126,71 @@ TEST(GfxDeviceStaticBatch, ASubmeshThatDoesNotFitIsLeftOutWithAnError)
     EXPECT_TRUE(device.AddStaticBatchSubmesh(0, 1, 0, indices.data(), (uint32_t)capacity));
 }
 
+TEST(GfxDeviceStaticBatch, HostileSubmeshRanges)
+{
+    struct Case
+    {
+        const char* name;
+        int topology;
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+        uint32_t indexCount;
+        bool accepted;
+        std::vector<uint16_t> drawn; // after a first strip or list of {0, 1, 2}
+    };
+    const Case cases[] = {
+        {"no indices", kPrimitiveTriangles, 3, 2, 0, true, {0, 1, 2}},
+        {"strip of no indices adds no joins", kPrimitiveTriangleStrip, 3, 2, 0, true, {0, 1, 2, 2}},
+        {"strip of one index", kPrimitiveTriangleStrip, 3, 1, 1, true, {0, 1, 2, 2, 2, 7, 7, 7}},
+        {"strip of two indices", kPrimitiveTriangleStrip, 3, 2, 2, true, {0, 1, 2, 2, 2, 7, 7, 8}},
+        // The end vertex would wrap past 32 bits and hide the vertices the draw needs.
+        {"vertex range past 32 bits", kPrimitiveTriangles, 0xFFFFFFF0u, 0x20, 3, false, {0, 1, 2}},
+    };
+    const uint16_t first[] = {0, 1, 2};
+    const uint16_t second[] = {7, 8, 9};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingGfxDevice device;
+        RecordingVBO vbo;
+        LogCapture capture;
+        device.OpenStaticBatch(NoChannels(), c.topology);
+        EXPECT_TRUE(device.AddStaticBatchSubmesh(0, 3, 0, first, 3));
+        EXPECT_EQ(c.accepted, device.AddStaticBatchSubmesh(c.firstVertex, c.vertexCount, 0, second, c.indexCount));
+        device.CloseStaticBatch(vbo, kIdentity.GetPtr(), 0);
+        EXPECT_EQ(c.drawn, vbo.drawnIndices);
+        EXPECT_EQ(c.accepted ? 0u : 1u, capture.Messages().size());
+        if (!c.accepted)
+        {
+            EXPECT_EQ(0u, vbo.drawnRange[0]);
+            EXPECT_EQ(3u, vbo.drawnRange[1]);
+        }
+    }
+}
+
+TEST(GfxDeviceStaticBatch, NothingIsAddedOrDrawnOutsideAnOpenBatch)
+{
+    const uint16_t indices[] = {0, 1, 2};
+    {
+        // A device that goes away takes the scratch buffer with it, open batch or not.
+        RecordingGfxDevice replaced;
+        replaced.OpenStaticBatch(NoChannels(), kPrimitiveTriangles);
+        EXPECT_TRUE(replaced.AddStaticBatchSubmesh(0, 3, 0, indices, 3));
+    }
+    RecordingGfxDevice device;
+    RecordingVBO vbo;
+    LogCapture capture;
+    EXPECT_FALSE(device.AddStaticBatchSubmesh(0, 3, 0, indices, 3));
+    device.CloseStaticBatch(vbo, kIdentity.GetPtr(), 0);
+    EXPECT_EQ(-1, vbo.drawnTopology);
+    EXPECT_EQ(0, device.GetFrameStats().m_Counters.batchedDrawCalls);
+    EXPECT_EQ(2u, capture.Messages().size());
+    // A closed batch refuses too.
+    device.OpenStaticBatch(NoChannels(), kPrimitiveTriangles);
+    device.CloseStaticBatch(vbo, kIdentity.GetPtr(), 0);
+    EXPECT_FALSE(device.AddStaticBatchSubmesh(0, 3, 0, indices, 3));
+}
+
 class GfxDeviceDynamicBatch : public ::testing::Test
 {
 protected:
@@ -205,5 +270,45 @@ TEST_F(GfxDeviceDynamicBatch, ASubmeshPastTheLockedChunkIsLeftOut)
     EXPECT_EQ(1u, capture.Messages().size());
     EXPECT_EQ(6u, device.dynamicVBO.indices.size());
     EXPECT_EQ(1, device.GetFrameStats().m_Counters.batches);
+}
+TEST_F(GfxDeviceDynamicBatch, HostileSubmeshesStayInsideTheChunk)
+{
+    // A strip sub-mesh without indices leaves vertices but nothing to join to:
+    // the next strip must not reach before the chunk for a joining index.
+    {
+        RecordingGfxDevice device;
+        const uint16_t strip[] = {10, 11, 12};
+        ASSERT_TRUE(device.OpenDynamicBatch(NoChannels(), 1, 16, 4, kPrimitiveTriangleStrip));
+        device.AddDynamicBatchSubmesh(kIdentity.GetPtr(), NoVertexData(), 0, 4, strip, 0, 0);
+        device.AddDynamicBatchSubmesh(kIdentity.GetPtr(), NoVertexData(), 10, 3, strip, 0, 3);
+        device.CloseDynamicBatch(0);
+        EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 2}), device.dynamicVBO.indices);
+        EXPECT_EQ(3, device.dynamicVBO.unlockedVertices);
+    }
+    // Quads of fewer than four indices are nothing to draw either.
+    {
+        RecordingGfxDevice device;
+        const uint16_t quads[] = {0, 1, 2};
+        ASSERT_TRUE(device.OpenDynamicBatch(NoChannels(), 1, 16, 8, kPrimitiveQuads));
+        device.AddDynamicBatchSubmesh(kIdentity.GetPtr(), NoVertexData(), 0, 3, quads, 0, 3);
+        device.CloseDynamicBatch(0);
+        EXPECT_TRUE(device.dynamicVBO.indices.empty());
+        EXPECT_EQ(0, device.dynamicVBO.unlockedVertices);
+    }
+    // Counts that wrap 32 bits are refused, not written.
+    {
+        RecordingGfxDevice device;
+        LogCapture capture;
+        const uint16_t triangles[] = {0, 1, 2};
+        ASSERT_TRUE(device.OpenDynamicBatch(NoChannels(), 1, 8, 8, kPrimitiveTriangles));
+        device.AddDynamicBatchSubmesh(kIdentity.GetPtr(), NoVertexData(), 0, 3, triangles, 0, 3);
+        device.AddDynamicBatchSubmesh(kIdentity.GetPtr(), NoVertexData(), 0, 0xFFFFFFFFu, triangles, 0, 3);
+        EXPECT_EQ(1, device.AddDynamicBatchVertices(kIdentity.GetPtr(), triangles, -1, triangles, 3, 0));
+        EXPECT_EQ(1, device.AddDynamicBatchVertices(kIdentity.GetPtr(), triangles, 1, triangles, -3, 0));
+        device.CloseDynamicBatch(0);
+        EXPECT_EQ(3u, capture.Messages().size());
+        EXPECT_EQ(3, device.dynamicVBO.unlockedVertices);
+        EXPECT_EQ(3u, device.dynamicVBO.indices.size());
+    }
 }
 } // namespace

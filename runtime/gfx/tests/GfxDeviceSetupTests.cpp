@@ -3,6 +3,7 @@
 // no device.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
@@ -95,5 +96,18 @@ TEST_F(GfxDeviceSetup, WithoutAShellAnswerOpenGLES20IsChosen)
     EXPECT_EQ(2, SelectedGraphicsApi());
     ASSERT_TRUE(CreateStartupGfxDevice());
     EXPECT_EQ(kGfxRendererOpenGLES20, CurrentGfxDevice().GetRenderer());
+}
+TEST_F(GfxDeviceSetup, CapabilitiesRefreshOnceTheDeviceIsCurrent)
+{
+    static std::vector<bool> refreshes; // whether a device was current at each refresh
+    GetGfxCapsSlots().UpdateDeferredLightingSupport = [] { refreshes.push_back(HasCurrentGfxDevice()); };
+    refreshes.clear();
+    gSelectedApi = 3;
+    EXPECT_TRUE(CreateStartupGfxDevice());
+    EXPECT_EQ(std::vector<bool>{true}, refreshes);
+    gSelectedApi = 9; // no back end: the record still refreshes, for no device
+    EXPECT_FALSE(CreateStartupGfxDevice());
+    EXPECT_EQ((std::vector<bool>{true, false}), refreshes);
+    GetGfxCapsSlots() = {};
 }
 } // namespace

@@ -6,7 +6,9 @@
 #include "runtime/gfx/GfxMeshSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -59,5 +61,40 @@ TEST_F(GfxDeviceSkinning, JobsSkinIntoLockedStreamsAndRefuseWhatDoesNotFit)
     EXPECT_EQ(10, first.memory[0]);
     EXPECT_EQ(12, ownOutput[0]);
     EXPECT_EQ((std::vector<int>{11, 13, 10, 12}), gReleased);
+}
+TEST_F(GfxDeviceSkinning, OpenJobsAreFinishedBeforeTheListIsReusedOrTheDeviceGoes)
+{
+    // Slow jobs, so that they are still running when the list is reopened or
+    // the device destroyed.
+    GetGfxMeshSlots().SkinRecordJob = [](SkinRecord& record) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        static_cast<uint8_t*>(record.outVertices)[0] = (uint8_t)record.vertexCount;
+    };
+    RecordingVBO reopened, destroyed;
+    SkinRecord records[2];
+    records[0].vertexCount = 5;
+    records[1].vertexCount = 6;
+    {
+        RecordingGfxDevice device;
+        device.OpenSkinningJobs(1);
+        EXPECT_TRUE(device.QueueSkinningJob(records[0], &reopened));
+        // Opening again without a close: the earlier jobs complete first.
+        device.OpenSkinningJobs(4);
+        EXPECT_FALSE(reopened.locked);
+        EXPECT_EQ(5, reopened.memory[0]);
+        EXPECT_EQ(std::vector<int>{5}, gReleased);
+        EXPECT_TRUE(device.QueueSkinningJob(records[1], &destroyed));
+    }
+    EXPECT_FALSE(destroyed.locked);
+    EXPECT_EQ(6, destroyed.memory[0]);
+    EXPECT_EQ((std::vector<int>{5, 6}), gReleased);
+
+    // A negative count opens an empty list: every job is refused.
+    RecordingGfxDevice device;
+    LogCapture capture;
+    device.OpenSkinningJobs(-1);
+    EXPECT_FALSE(device.QueueSkinningJob(records[0], nullptr));
+    device.CloseSkinningJobs();
+    EXPECT_EQ((std::vector<int>{5, 6, 5}), gReleased);
 }
 } // namespace

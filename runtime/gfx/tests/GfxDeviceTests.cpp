@@ -3,7 +3,9 @@
 // recording refusals, statistics, the Y flip, fixed-function lights, debug
 // shapes, plug-in events and the VBO list.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/RenderPluginSlots.h"
+#include "runtime/shaders/TexturePropertyEntry.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "testing/ChildTestProcess.h"
 
@@ -224,6 +226,62 @@ TEST(GfxDeviceLights, LightRecordsBecomeViewSpaceBuiltins)
     EXPECT_EQ(1.0f, values.GetVectorParam(kShaderVecSpotDirection0 + 2).z);
 }
 
+TEST(GfxDeviceLights, ExtremeSpotAnglesAndIndicesOutsideTheLights)
+{
+    struct Case
+    {
+        const char* name;
+        float angle;
+        float cosHalf; // NaN: no cone
+    };
+    const float kNoCone = NAN;
+    const Case cases[] = {
+        {"no angle", 0.0f, kNoCone},
+        {"negative", -30.0f, kNoCone},
+        {"NaN", NAN, kNoCone},
+        {"half turn", 180.0f, cosf(90.0f * kPi / 180.0f)},
+        {"full turn", 360.0f, -1.0f},
+        {"too narrow to tell apart", 1e-30f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingGfxDevice device;
+        GfxVertexLight light;
+        light.type = kGfxLightSpot;
+        light.spotAngle = c.angle;
+        light.range = 2.0f;
+        device.StoreFixedFunctionLight(0, light);
+        const Vector4f atten = device.GetBuiltinParamValues().GetVectorParam(kShaderVecLightAtten0);
+        EXPECT_EQ(4.0f, atten.w);
+        if (std::isnan(c.cosHalf))
+        {
+            EXPECT_EQ(-1.0f, atten.x);
+            EXPECT_EQ(1.0f, atten.y);
+            continue;
+        }
+        EXPECT_NEAR(c.cosHalf, atten.x, 1e-6f);
+        const float difference = cosf(c.angle * kPi / 720.0f) - c.cosHalf;
+        EXPECT_TRUE(std::isfinite(atten.y));
+        EXPECT_NEAR(difference != 0.0f ? 1.0f / difference : 1.0f, atten.y, 1e-4f);
+    }
+
+    // The built-in values hold eight lights: other indices change nothing.
+    RecordingGfxDevice device;
+    GfxVertexLight light;
+    light.color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    light.spotAngle = 30.0f;
+    std::vector<uint8_t> before(sizeof(BuiltinShaderParamValues));
+    memcpy(before.data(), &device.GetBuiltinParamValues(), before.size());
+    LogCapture capture;
+    for (int index : {-1, 8, 200})
+        device.StoreFixedFunctionLight(index, light);
+    EXPECT_EQ(0, memcmp(before.data(), &device.GetBuiltinParamValues(), before.size()));
+    EXPECT_EQ(3u, capture.Messages().size());
+    device.StoreFixedFunctionLight(7, light);
+    EXPECT_EQ(1.0f, device.GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0 + 7).x);
+}
+
 TEST(GfxDeviceShapes, BoxSphereAndUnknownShape)
 {
     RecordingGfxDevice device;
@@ -298,6 +356,76 @@ TEST(GfxDeviceBase, NativeTextureNamesByID)
     device.RegisterNativeTexture(4321, 77);
     device.RegisterNativeTexture(4321, (intptr_t)0x123456789LL); // replaced; pointer-sized
     EXPECT_EQ((intptr_t)0x123456789LL, device.ReadNativeTextureID(4321));
+}
+
+TEST(GfxDeviceBase, TextureBindingRecordsBindOnTheRenderThreadDevice)
+{
+    struct Case
+    {
+        int unit;
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const uint32_t cube = 4 | (3u << 4) | TextureBindingRecord::kIdentityMatrix;
+    const Case cases[] = {
+        {3, cube,
+         {"bind texture stage 2 unit 3 sampler 9 id 42 dimension 4 bias 0.500000",
+          "texture transform unit 3 dimension 4 texgen 3 identity 1 m12 7.000000"}},
+        {0, 2 | (5u << 4),
+         {"bind texture stage 2 unit 0 sampler 9 id 42 dimension 2 bias 0.500000",
+          "texture transform unit 0 dimension 2 texgen 5 identity 0 m12 7.000000"}},
+        {7, 2, {"bind texture stage 2 unit 7 sampler 9 id 42 dimension 2 bias 0.500000",
+                "texture transform unit 7 dimension 2 texgen 0 identity 0 m12 7.000000"}},
+        // Past the fixed-function units: the texture only.
+        {8, cube, {"bind texture stage 2 unit 8 sampler 9 id 42 dimension 4 bias 0.500000"}},
+    };
+    RecordingGfxDevice renderThreadDevice;
+    SetRenderThreadGfxDevice(&renderThreadDevice);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.unit);
+        renderThreadDevice.log.clear();
+        TextureBindingRecord record{};
+        record.textureID = 42;
+        record.flags = c.flags;
+        record.mipBias = 0.5f;
+        record.matrix[12] = 7.0f;
+        BindTextureAndTransform(c.unit, 9, record);
+        EXPECT_EQ(c.expected, renderThreadDevice.log);
+    }
+    SetRenderThreadGfxDevice(nullptr);
+}
+
+TEST(GfxDeviceBase, RecreatingResourcesRebuildsWhatTheFlagsName)
+{
+    static std::vector<std::string> calls;
+    GetGraphicsResourceSlots().ReuploadAllTextures = [] { calls.push_back("textures"); };
+    GetGraphicsResourceSlots().ReloadAllShaders = [] { calls.push_back("shaders"); };
+    GetGraphicsResourceSlots().RecreateAllRenderTextures = [] { calls.push_back("render textures"); };
+    struct Case
+    {
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {7, {"textures", "shaders", "render textures"}},
+        {4, {"textures"}},
+        {2, {"shaders"}},
+        {1, {"render textures"}},
+        {0, {}},
+        {8, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        calls.clear();
+        RecreateGraphicsResources(c.flags);
+        EXPECT_EQ(c.expected, calls);
+    }
+    GetGraphicsResourceSlots() = {};
+    calls.clear();
+    RecreateGraphicsResources(kRecreateAllGraphicsResources); // nothing registered: nothing to rebuild
+    EXPECT_TRUE(calls.empty());
 }
 
 // Runs alone in a child process: the counters are process-wide.

@@ -107,6 +107,18 @@ public:
         GfxDevice::PresentFrameFromLoop(value);
     }
     void PresentBackBuffer() override { log.push_back("present back buffer"); }
+    void BindTexture(int stage, int unit, int samplerUnit, int textureID, int dimension, float mipBias) override
+    {
+        log.push_back("bind texture stage " + std::to_string(stage) + " unit " + std::to_string(unit) + " sampler " +
+                      std::to_string(samplerUnit) + " id " + std::to_string(textureID) + " dimension " +
+                      std::to_string(dimension) + " bias " + std::to_string(mipBias));
+    }
+    void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override
+    {
+        log.push_back("texture transform unit " + std::to_string(unit) + " dimension " + std::to_string(dimension) +
+                      " texgen " + std::to_string(texGen) + " identity " + std::to_string(identity) + " m12 " +
+                      std::to_string(matrix[12]));
+    }
     void ImmModeBegin(int topology) override { immTopology = topology, immVertices.clear(), immNormals = 0; }
     void ImmModeNormal(float, float, float) override { ++immNormals; }
     void ImmModeVertex(float x, float y, float z) override

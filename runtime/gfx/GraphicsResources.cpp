@@ -1,0 +1,25 @@
+// Rebuilding the graphics resources after the context that held them was lost.
+#include "runtime/gfx/GraphicsResourceSlots.h"
+
+namespace
+{
+GraphicsResourceSlots gGraphicsResourceSlots{};
+
+void CallSlot(void (*slot)())
+{
+    if (slot != nullptr)
+        slot();
+}
+} // namespace
+
+GraphicsResourceSlots& GetGraphicsResourceSlots() { return gGraphicsResourceSlots; }
+
+void RecreateGraphicsResources(uint32_t flags)
+{
+    if (flags & kReuploadTextures)
+        CallSlot(gGraphicsResourceSlots.ReuploadAllTextures);
+    if (flags & kReloadShaders)
+        CallSlot(gGraphicsResourceSlots.ReloadAllShaders);
+    if (flags & kRecreateRenderTextures)
+        CallSlot(gGraphicsResourceSlots.RecreateAllRenderTextures);
+}
