@@ -10,6 +10,7 @@ PACKAGES=(
   mono-mcs libmonoboehm-2.0-dev libmono-2.0-dev libnunit-cil-dev mono-runtime-boehm
   libnunit-core2.6.3-cil libnunit-console-runner2.6.3-cil
   clang-14 libclang-rt-14-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()

@@ -1,0 +1,45 @@
+// The EAGL-style OpenGL ES context layer: contexts of API 2 or 3 on Mesa's
+// surfaceless EGL display, optionally sharing their objects, and the context
+// current on the calling thread. There is no window: framebuffer 0 has no
+// colour buffer, so all drawing goes to framebuffer objects.
+#pragma once
+
+#include <memory>
+
+enum EAGLRenderingAPI
+{
+    kEAGLRenderingAPIOpenGLES2 = 2,
+    kEAGLRenderingAPIOpenGLES3 = 3,
+};
+
+class EAGLContext
+{
+public:
+    // Null when the display cannot be opened or the driver refuses the API.
+    // With shareWith, textures, buffers and programs are shared with it (and
+    // with every context it shares with); the API is this call's.
+    static std::unique_ptr<EAGLContext> Create(EAGLRenderingAPI api, const EAGLContext* shareWith = nullptr);
+    ~EAGLContext();
+
+    EAGLContext(const EAGLContext&) = delete;
+    EAGLContext& operator=(const EAGLContext&) = delete;
+
+    EAGLRenderingAPI GetAPI() const { return m_API; }
+    // The EGL context handle, for code of this layer and its tests.
+    void* GetNativeContext() const { return m_Context; }
+
+private:
+    EAGLContext(EAGLRenderingAPI api, void* context) : m_API(api), m_Context(context) {}
+
+    EAGLRenderingAPI m_API;
+    void* m_Context;
+};
+
+// Makes the context current on the calling thread; null clears it. False when
+// EGL refuses (the context is current on another thread).
+bool SetCurrentEAGLContext(EAGLContext* context);
+EAGLContext* GetCurrentEAGLContext();
+
+// EGL's address for a GL entry point. Mesa answers non-null even for names
+// that no driver implements, so a non-null answer proves nothing.
+void* GetEAGLProcAddress(const char* name);

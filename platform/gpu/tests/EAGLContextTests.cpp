@@ -1,0 +1,84 @@
+// Contexts on Mesa's surfaceless display: both APIs, sharing, current context.
+#include "platform/gpu/EAGLContext.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace
+{
+class EAGLContextTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+    }
+    void TearDown() override { SetCurrentEAGLContext(nullptr); }
+};
+
+TEST_F(EAGLContextTest, BothAPIsOpenAndAnswerOnTheCallingThread)
+{
+    for (EAGLRenderingAPI api : {kEAGLRenderingAPIOpenGLES2, kEAGLRenderingAPIOpenGLES3})
+    {
+        SCOPED_TRACE(int(api));
+        std::unique_ptr<EAGLContext> context = EAGLContext::Create(api);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->GetAPI(), api);
+        ASSERT_TRUE(SetCurrentEAGLContext(context.get()));
+        EXPECT_EQ(GetCurrentEAGLContext(), context.get());
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(std::string(version).rfind("OpenGL ES ", 0), 0u) << version;
+
+        // Another thread has no current context of its own.
+        EAGLContext* seenElsewhere = context.get();
+        std::thread([&] { seenElsewhere = GetCurrentEAGLContext(); }).join();
+        EXPECT_EQ(seenElsewhere, nullptr);
+    }
+    EXPECT_EQ(GetCurrentEAGLContext(), nullptr); // destroying the current context releases it
+}
+
+TEST_F(EAGLContextTest, SharedContextsSeeEachOthersObjects)
+{
+    std::unique_ptr<EAGLContext> first = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    std::unique_ptr<EAGLContext> shared = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, first.get());
+    std::unique_ptr<EAGLContext> separate = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(first && shared && separate);
+
+    SetCurrentEAGLContext(first.get());
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    SetCurrentEAGLContext(shared.get());
+    EXPECT_TRUE(glIsTexture(texture));
+    SetCurrentEAGLContext(separate.get());
+    EXPECT_FALSE(glIsTexture(texture));
+}
+
+TEST_F(EAGLContextTest, DrawingGoesToFramebufferObjects)
+{
+    std::unique_ptr<EAGLContext> context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(context && SetCurrentEAGLContext(context.get()));
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[3], 255);
+}
+} // namespace

@@ -1,0 +1,44 @@
+// The uniform buffers of OpenGL ES 3.0 programs: a main-memory shadow of each,
+// uploaded only when a write changed it, and bound at the binding point its
+// program asks for. Keyed by (property-name id, byte size).
+#pragma once
+
+#include "runtime/core/memory/DynamicArray.h"
+
+#include <cstdint>
+
+struct ConstantBufferGLES
+{
+    uint8_t* shadow;
+    uint32_t name;       // GL buffer name
+    int16_t bindingPoint; // -1: none
+    uint8_t dirty;       // the shadow differs from what GL holds
+};
+
+class ConstantBufferTableGLES
+{
+public:
+    static constexpr int kBindingPointCount = 16;
+
+    void Init();
+    void Register(uint32_t nameId, uint32_t size);
+    // The buffer's index, or -1; a binding point of 0 or more is recorded.
+    int FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size);
+    void WriteBytes(int index, int offset, const void* source, int length);
+    void ResetBindings();
+    void UploadAndBind();
+    void Clear();
+
+    int GetBufferCount() const { return int(m_Buffers.size()); }
+    const ConstantBufferGLES& GetBuffer(int index) const { return m_Buffers[index]; }
+
+private:
+    static uint32_t MakeKey(uint32_t nameId, uint32_t size) { return nameId | (size << 16); }
+
+    DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
+    DynamicArray<ConstantBufferGLES> m_Buffers{kMemGfxDevice};
+    // Compared before binding but never written here: other code binds uniform
+    // buffers too (transform-feedback skinning), so binding every call is the
+    // safe course while this stays all 0.
+    uint32_t m_BoundAt[kBindingPointCount];
+};

@@ -1,0 +1,50 @@
+// The cached GL state each OpenGL ES device owns, its texture-unit records,
+// and the helpers both devices share to change it without redundant calls.
+// Constructing a state record makes it the process-wide current one.
+#pragma once
+
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/gfx/gles/ConstantBufferTableGLES.h"
+
+#include <cstdint>
+
+struct TextureUnitStateGLES
+{
+    Matrix4x4f textureMatrix;
+    float environmentColor[4];
+    float mipBias;
+    int32_t boundTextureId;
+    int32_t colorCombiner;
+    int32_t alphaCombiner;
+    int32_t textureDimension; // 2 2D, 3 3D, 4 cube, 0 none
+    int32_t texGenMode;       // 0 none, 1 sphere map, 2 object linear, 3 eye linear, 4 cube reflect, 5 cube normal
+    uint8_t identityMatrix;
+    uint8_t projectedMatrix;
+    uint8_t texGenReadsPosition;
+    uint8_t texGenReadsNormal;
+
+    // Values the API never holds, so the next request always reaches it.
+    void Reset();
+    void SetTexGen(int mode);
+};
+
+struct DeviceStateGLES
+{
+    static constexpr int kTextureUnitCount = 32;
+
+    DeviceStateGLES();
+    ~DeviceStateGLES();
+    DeviceStateGLES(const DeviceStateGLES&) = delete;
+    DeviceStateGLES& operator=(const DeviceStateGLES&) = delete;
+
+    ConstantBufferTableGLES constantBuffers;
+    int32_t currentProgram = -1; // -1: unknown, the next program is always bound
+    int32_t currentTopology = 0;
+    TextureUnitStateGLES textureUnits[kTextureUnitCount];
+};
+
+// The state record of the device being used; null when none exists.
+extern DeviceStateGLES* gDeviceStateGLES;
+
+void UseProgramCached(DeviceStateGLES& state, uint32_t program);
+void SetCurrentTopology(DeviceStateGLES& state, int topology);
