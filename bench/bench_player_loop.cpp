@@ -1,8 +1,9 @@
 // One player-loop frame with 0 and 1,000 behaviours (every hook and slot
 // empty, the null device) against a plain loop over the same managers'
 // passes: the loop's own cost per frame, and the allocations it makes.
-// Allocations are counted by wrapping the engine's allocation entry points
-// at link time (see bench/CMakeLists.txt), on every thread.
+// Allocations are counted by the shared wrappers of the engine's allocation
+// entry points (bench/support/AllocationCount.h), on every thread.
+#include "bench/support/AllocationCount.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
@@ -12,7 +13,6 @@
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/memory/MemoryPool.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -20,98 +20,9 @@
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/player/PlayerLoop.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<uint64_t> gAllocations{0};
-inline void CountAllocation() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
-} // namespace
-
-// The wrapped entry points: count, then call the engine's own.
-extern "C"
-{
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* pointer, size_t size);
-void* __wrap_malloc(size_t size)
-{
-    CountAllocation();
-    return __real_malloc(size);
-}
-void* __wrap_calloc(size_t count, size_t size)
-{
-    CountAllocation();
-    return __real_calloc(count, size);
-}
-void* __wrap_realloc(void* pointer, size_t size)
-{
-    CountAllocation();
-    return __real_realloc(pointer, size);
-}
-
-void* __real__Znwm(size_t size);
-void* __real__Znam(size_t size);
-void* __real__ZnwmSt11align_val_t(size_t size, std::align_val_t alignment);
-void* __real__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
-void* __wrap__Znwm(size_t size)
-{
-    CountAllocation();
-    return __real__Znwm(size);
-}
-void* __wrap__Znam(size_t size)
-{
-    CountAllocation();
-    return __real__Znam(size);
-}
-void* __wrap__ZnwmSt11align_val_t(size_t size, std::align_val_t alignment)
-{
-    CountAllocation();
-    return __real__ZnwmSt11align_val_t(size, alignment);
-}
-void* __wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t& tag)
-{
-    CountAllocation();
-    return __real__ZnwmRKSt9nothrow_t(size, tag);
-}
-
-void* __real__Z16LabelAllocRoutedmiiPKci(size_t, int, int, const char*, int);
-void* __real__Z17LabelAllocAlignedmiiiPKci(size_t, int, int, int, const char*, int);
-void* __real__Z23LabelAllocOrAbortRoutedmiiPKci(size_t, int, int, const char*, int);
-void* __real__Z12LabelReallocPvmiiiPKci(void*, size_t, int, int, int, const char*, int);
-void* __real__ZN10MemoryPool8AllocateEm(MemoryPool*, size_t);
-void* __wrap__Z16LabelAllocRoutedmiiPKci(size_t size, int label, int alignment, const char* file, int line)
-{
-    CountAllocation();
-    return __real__Z16LabelAllocRoutedmiiPKci(size, label, alignment, file, line);
-}
-void* __wrap__Z17LabelAllocAlignedmiiiPKci(size_t size, int alignment, int label, int options, const char* file,
-                                           int line)
-{
-    CountAllocation();
-    return __real__Z17LabelAllocAlignedmiiiPKci(size, alignment, label, options, file, line);
-}
-void* __wrap__Z23LabelAllocOrAbortRoutedmiiPKci(size_t size, int label, int alignment, const char* file, int line)
-{
-    CountAllocation();
-    return __real__Z23LabelAllocOrAbortRoutedmiiPKci(size, label, alignment, file, line);
-}
-void* __wrap__Z12LabelReallocPvmiiiPKci(void* pointer, size_t size, int alignment, int label, int options,
-                                        const char* file, int line)
-{
-    CountAllocation();
-    return __real__Z12LabelReallocPvmiiiPKci(pointer, size, alignment, label, options, file, line);
-}
-void* __wrap__ZN10MemoryPool8AllocateEm(MemoryPool* pool, size_t size)
-{
-    CountAllocation();
-    return __real__ZN10MemoryPool8AllocateEm(pool, size);
-}
-}
 
 namespace
 {
@@ -221,13 +132,13 @@ void BM_PlayerLoopFrame(benchmark::State& state)
         AdvanceClock(frame);
         PlayerLoop();
     }
-    uint64_t allocationsBefore = gAllocations.load();
+    uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state)
     {
         AdvanceClock(frame);
         benchmark::DoNotOptimize(PlayerLoop());
     }
-    Report(state, gAllocations.load() - allocationsBefore);
+    Report(state, AllocationCount() - allocationsBefore);
     RemoveBehaviours(behaviours);
 }
 BENCHMARK(BM_PlayerLoopFrame)->Arg(0)->Arg(1000);
@@ -261,13 +172,13 @@ void BM_PlainManagerPasses(benchmark::State& state)
         AdvanceClock(frame);
         PlainFrame(frame);
     }
-    uint64_t allocationsBefore = gAllocations.load();
+    uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state)
     {
         AdvanceClock(frame);
         PlainFrame(frame);
     }
-    Report(state, gAllocations.load() - allocationsBefore);
+    Report(state, AllocationCount() - allocationsBefore);
     RemoveBehaviours(behaviours);
 }
 BENCHMARK(BM_PlainManagerPasses)->Arg(0)->Arg(1000);

@@ -67,7 +67,7 @@ const T* TablePropertySheet::Chained(Find find, Tintwork::PropertySource& source
 const float* TablePropertySheet::LookupFloat(FastPropertyName name, Tintwork::PropertySource& source) const
 {
     const float* builtin = nullptr;
-    if (m_Chain.builtins != nullptr && name.IsBuiltinVector())
+    if (m_Chain.builtins != nullptr && name.IsBuiltinVector() && name.BuiltinIndex() < kShaderVecCount)
         builtin = &m_Chain.builtins->GetVectorParam(name.BuiltinIndex()).x;
     const float* value = Chained<float>([name](const TablePropertySheet& sheet) { return FindIn(sheet.m_Floats, name); },
                                         source, builtin);
@@ -77,7 +77,7 @@ const float* TablePropertySheet::LookupFloat(FastPropertyName name, Tintwork::Pr
 const Vector4f* TablePropertySheet::LookupVector(FastPropertyName name, Tintwork::PropertySource& source) const
 {
     const Vector4f* builtin = nullptr;
-    if (m_Chain.builtins != nullptr && name.IsBuiltinVector())
+    if (m_Chain.builtins != nullptr && name.IsBuiltinVector() && name.BuiltinIndex() < kShaderVecCount)
         builtin = &m_Chain.builtins->GetVectorParam(name.BuiltinIndex());
     const Vector4f* value = Chained<Vector4f>(
         [name](const TablePropertySheet& sheet) { return FindIn(sheet.m_Vectors, name); }, source, builtin);
@@ -87,7 +87,7 @@ const Vector4f* TablePropertySheet::LookupVector(FastPropertyName name, Tintwork
 const float* TablePropertySheet::LookupFloatArray(FastPropertyName name, int, Tintwork::PropertySource& source) const
 {
     const float* builtin = nullptr;
-    if (m_Chain.builtins != nullptr && name.IsBuiltinMatrix())
+    if (m_Chain.builtins != nullptr && name.IsBuiltinMatrix() && name.BuiltinIndex() < kShaderMatCount)
         builtin = m_Chain.builtins->GetMatrixParam(name.BuiltinIndex()).m_Data;
     const float* value = Chained<float>(
         [name](const TablePropertySheet& sheet) -> const float* {
@@ -102,7 +102,7 @@ const TexturePropertyEntry* TablePropertySheet::LookupTexture(FastPropertyName n
                                                               Tintwork::PropertySource& source) const
 {
     const TexturePropertyEntry* builtin = nullptr;
-    if (m_Chain.builtins != nullptr && name.IsBuiltinTexture())
+    if (m_Chain.builtins != nullptr && name.IsBuiltinTexture() && name.BuiltinIndex() < kShaderTexCount)
         builtin = &m_Chain.builtins->GetTextureParam(name.BuiltinIndex());
     return Chained<TexturePropertyEntry>(
         [name](const TablePropertySheet& sheet) { return FindIn(sheet.m_Textures, name); }, source, builtin);

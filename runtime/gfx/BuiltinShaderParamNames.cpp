@@ -4,9 +4,12 @@
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/core/threads/Mutex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -100,7 +103,16 @@ struct BuiltinParamTables
     NameList textures{kMemShader};
 };
 
-BuiltinParamTables* gTables = nullptr;
+// Built once by whichever thread looks a name up first (the property name
+// table registers names on the loading thread too); read without a lock after.
+std::atomic<BuiltinParamTables*> gTables{nullptr};
+
+Mutex& TablesLock()
+{
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    static Mutex* const lock = new (storage) Mutex();
+    return *lock;
+}
 
 bool NameLess(const NameAndIndex& a, const NameAndIndex& b) { return std::strcmp(a.name, b.name) < 0; }
 
@@ -117,9 +129,8 @@ void FillList(NameList& list, const char* const (&names)[N], const NameAndIndex*
 
 bool FindInList(NameList BuiltinParamTables::*list, const char* name, int& index)
 {
-    if (gTables == nullptr)
-        BuildBuiltinShaderParamTables();
-    const NameList& names = gTables->*list;
+    BuildBuiltinShaderParamTables();
+    const NameList& names = gTables.load(std::memory_order_acquire)->*list;
     const NameAndIndex key{name, 0};
     const NameAndIndex* position = std::lower_bound(names.begin(), names.end(), key, NameLess);
     if (position == names.end() || std::strcmp(position->name, name) != 0)
@@ -131,21 +142,26 @@ bool FindInList(NameList BuiltinParamTables::*list, const char* name, int& index
 
 void BuildBuiltinShaderParamTables()
 {
-    if (gTables != nullptr)
+    if (gTables.load(std::memory_order_acquire) != nullptr)
         return;
-    gTables = QORTA_NEW(BuiltinParamTables, kMemShader)();
-    FillList(gTables->perObject, kPerObjectMatrixNames, nullptr, 0);
-    FillList(gTables->scale, kScaleNames, nullptr, 0);
-    FillList(gTables->vectors, kVectorNames, kVectorAliases, std::size(kVectorAliases));
-    FillList(gTables->matrices, kMatrixNames, kMatrixAliases, std::size(kMatrixAliases));
-    FillList(gTables->textures, kTextureNames, nullptr, 0);
+    Mutex::AutoLock lock(TablesLock());
+    if (gTables.load(std::memory_order_relaxed) != nullptr)
+        return;
+    BuiltinParamTables* tables = QORTA_NEW(BuiltinParamTables, kMemShader)();
+    FillList(tables->perObject, kPerObjectMatrixNames, nullptr, 0);
+    FillList(tables->scale, kScaleNames, nullptr, 0);
+    FillList(tables->vectors, kVectorNames, kVectorAliases, std::size(kVectorAliases));
+    FillList(tables->matrices, kMatrixNames, kMatrixAliases, std::size(kMatrixAliases));
+    FillList(tables->textures, kTextureNames, nullptr, 0);
+    gTables.store(tables, std::memory_order_release);
 }
 
 void CleanupBuiltinShaderParamTables()
 {
-    if (gTables != nullptr)
-        QORTA_DELETE(gTables, kMemShader);
-    gTables = nullptr;
+    Mutex::AutoLock lock(TablesLock());
+    BuiltinParamTables* tables = gTables.exchange(nullptr, std::memory_order_acq_rel);
+    if (tables != nullptr)
+        QORTA_DELETE(tables, kMemShader);
 }
 
 bool FindBuiltinVectorParam(const char* name, int& index) { return FindInList(&BuiltinParamTables::vectors, name, index); }

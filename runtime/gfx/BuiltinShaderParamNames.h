@@ -70,7 +70,8 @@ enum BuiltinPerObjectMatrixParam
 };
 
 // Builds the name lists; the first property-name registration calls it, and
-// the lookups below call it when nothing has yet. Main thread only.
+// the lookups below call it when nothing has yet. Any thread; the lists are
+// only read once built. Cleaning up is for shutdown, when nothing looks up.
 void BuildBuiltinShaderParamTables();
 // Frees the lists (the property-name table's teardown calls it).
 void CleanupBuiltinShaderParamTables();

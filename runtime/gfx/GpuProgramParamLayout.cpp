@@ -14,6 +14,11 @@ namespace
 const char kScaleParamName[] = "qorta_Scale";
 // Matrix records always carry 16 floats: the byte size counted 68 for them.
 const int kMatrixFloatCount = 16;
+// The index keeps positions and constant-buffer numbers in 16 bits each.
+const size_t kMaxIndexable = 0x8000;
+
+// A gathered vector holds 4 floats and a matrix 4 x 4.
+bool IsGatherableSize(int count) { return count >= 1 && count <= 4; }
 
 bool ValueNameLess(const GpuProgramParamLayout::ValueParam& a, const GpuProgramParamLayout::ValueParam& b)
 {
@@ -46,8 +51,8 @@ DynamicArray<GpuProgramParamLayout::ValueParam>* GpuProgramParamLayout::ValueLis
         return &m_ValueParams;
     }
     // Numbers come from the program's reflection; one that names no buffer
-    // has nowhere to go.
-    if (size_t(constantBuffer) >= m_ConstantBuffers.size())
+    // has nowhere to go, nor has one that the index cannot hold.
+    if (size_t(constantBuffer) >= m_ConstantBuffers.size() || size_t(constantBuffer) >= kMaxIndexable)
         return nullptr;
     *bufferName = m_ConstantBuffers[constantBuffer].m_Name;
     return &m_ConstantBuffers[constantBuffer].m_ValueParams;
@@ -64,6 +69,8 @@ void GpuProgramParamLayout::NoteUsage(FastPropertyName name, int bytes, Property
 void GpuProgramParamLayout::AddVectorParam(int index, ShaderParamType type, int componentCount, const char* name,
                                            int constantBuffer, PropertyUsageCollector* collector)
 {
+    if (!IsGatherableSize(componentCount))
+        return;
     FastPropertyName bufferName;
     DynamicArray<ValueParam>* list = ValueListFor(constantBuffer, &bufferName);
     if (list == nullptr)
@@ -76,6 +83,8 @@ void GpuProgramParamLayout::AddVectorParam(int index, ShaderParamType type, int 
         entry.constantBuffer = bufferName.index;
         return;
     }
+    if (list->size() >= kMaxIndexable)
+        return;
     FastPropertyName propertyName(name);
     list->push_back(ValueParam{propertyName, index, 1, type, 1, uint8_t(componentCount)});
     m_ValuesSize += kVectorValueBytes;
@@ -86,6 +95,8 @@ void GpuProgramParamLayout::AddVectorParam(int index, ShaderParamType type, int 
 void GpuProgramParamLayout::AddMatrixParam(int index, ShaderParamType type, const char* name, int rowCount,
                                            int colCount, int constantBuffer, PropertyUsageCollector* collector)
 {
+    if (!IsGatherableSize(rowCount) || !IsGatherableSize(colCount))
+        return;
     FastPropertyName bufferName;
     DynamicArray<ValueParam>* list = ValueListFor(constantBuffer, &bufferName);
     if (list == nullptr)
@@ -100,6 +111,8 @@ void GpuProgramParamLayout::AddMatrixParam(int index, ShaderParamType type, cons
         entry.constantBuffer = bufferName.index;
         return;
     }
+    if (list->size() >= kMaxIndexable)
+        return;
     FastPropertyName propertyName(name);
     list->push_back(ValueParam{propertyName, index, 1, type, uint8_t(rowCount), uint8_t(colCount)});
     m_ValuesSize += kMatrixValueBytes;

@@ -91,6 +91,9 @@ public:
     // (may be null) hears of every non-built-in name added. A name added twice
     // is kept twice. "qorta_Scale" and the per-object matrices only fill their
     // built-in entries: the device binds them from its per-object state.
+    // Left out: component counts, rows or columns outside 1-4 (a gathered
+    // value holds at most 4 x 4 floats), constant-buffer numbers past 32767
+    // and a list's values past its 32768th (the index holds 16-bit numbers).
     void AddVectorParam(int index, ShaderParamType type, int componentCount, const char* name, int constantBuffer,
                         PropertyUsageCollector* collector);
     void AddMatrixParam(int index, ShaderParamType type, const char* name, int rowCount, int colCount,

@@ -22,8 +22,12 @@ public:
 
     uint32_t GetTargetMask() const { return m_TargetMask; }
     uint32_t GetSourceMask() const { return m_SourceMask; }
-    // The source channel feeding a slot (0-28), kShaderChannelNone when none.
-    ShaderChannel GetSourceForSlot(int slot) const { return ShaderChannel(m_Channels[slot]); }
+    // The source channel feeding a slot, kShaderChannelNone when none or when
+    // the slot is outside 0-28.
+    ShaderChannel GetSourceForSlot(int slot) const
+    {
+        return slot >= 0 && slot < kVertexInputSlotCount ? ShaderChannel(m_Channels[slot]) : kShaderChannelNone;
+    }
     bool IsDirectlyWired() const { return m_DirectlyWired != 0; }
 
     // The default slot of each source channel.

@@ -1,14 +1,17 @@
 // The process-wide property name table: name text → value, ordered by the
-// bytes of the name, owning a copy of every name. Filled and read on the main
-// thread only (shader parsing, material set-up), so it holds no lock.
+// bytes of the name, owning a copy of every name. The loading thread reads
+// stored materials, whose property names are registered as they are read,
+// while the main thread parses shaders and runs scripts: one lock guards it.
 #include "runtime/shaders/FastPropertyName.h"
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/core/threads/Mutex.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 
 #include <cstring>
 #include <map>
+#include <new>
 
 namespace
 {
@@ -30,6 +33,26 @@ struct PropertyNameTable
 
 PropertyNameTable* gNameTable = nullptr;
 
+// Never destroyed: a late shutdown step may still clean the table up.
+Mutex& NameTableLock()
+{
+    alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+    static Mutex* const lock = new (storage) Mutex();
+    return *lock;
+}
+
+// The built-in list a kind of value indexes, and its length.
+bool BuiltinIndexInRange(uint32_t kind, int index)
+{
+    switch (kind)
+    {
+    case FastPropertyName::kBuiltinVector: return index < kShaderVecCount;
+    case FastPropertyName::kBuiltinMatrix: return index < kShaderMatCount;
+    case FastPropertyName::kBuiltinTexture: return index < kShaderTexCount;
+    default: return true;
+    }
+}
+
 int32_t ValueForNewName(const char* name)
 {
     int builtin = 0;
@@ -45,6 +68,7 @@ int32_t ValueForNewName(const char* name)
 
 void FastPropertyName::AssignFromName(const char* name)
 {
+    Mutex::AutoLock lock(NameTableLock());
     if (gNameTable == nullptr)
     {
         BuildBuiltinShaderParamTables();
@@ -67,6 +91,10 @@ const char* FastPropertyName::GetName() const
 {
     if (index == -1)
         return kNotSetName;
+    // Scripts may hand in any integer as a property name: a built-in index
+    // past its list's end has no name.
+    if (!BuiltinIndexInRange(uint32_t(index) & kBuiltinKindMask, BuiltinIndex()))
+        return kNotSetName;
     // An alias assigned earlier still prints as the list's own name.
     switch (uint32_t(index) & kBuiltinKindMask)
     {
@@ -75,6 +103,7 @@ const char* FastPropertyName::GetName() const
     case kBuiltinVector: return BuiltinVectorParamName(BuiltinIndex());
     default: break;
     }
+    Mutex::AutoLock lock(NameTableLock());
     if (gNameTable == nullptr)
         return kNotSetName;
     for (const PropertyNameMap::value_type& entry : gNameTable->names)
@@ -85,6 +114,7 @@ const char* FastPropertyName::GetName() const
 
 void FastPropertyName::CleanupNameTable()
 {
+    Mutex::AutoLock lock(NameTableLock());
     if (gNameTable != nullptr)
     {
         for (PropertyNameMap::value_type& entry : gNameTable->names)

@@ -23,7 +23,7 @@ struct FastPropertyName
     explicit FastPropertyName(const char* name) { AssignFromName(name); }
 
     // Registers the name on first use (a copy of it is kept for the whole
-    // run) and sets index to its value. Never fails.
+    // run) and sets index to its value. Never fails; any thread.
     void AssignFromName(const char* name);
     // "<noninit>" for -1 and for a run-time index that no name holds. The
     // text lives until CleanupNameTable.

@@ -6,6 +6,7 @@
 #include "runtime/shaders/PropertyUsageCollector.h"
 #include "testing/TablePropertySheet.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -135,6 +136,138 @@ TEST_F(GpuProgramParamLayoutTest, FindValueParamNamesItsConstantBuffer)
         }
     }
     EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kSorted);
+}
+
+// A gathered vector holds 4 floats and a matrix 16: a reflected size that
+// does not fit them is left out, built-in entries included, so whoever
+// uploads the packed values may trust rows x columns.
+TEST_F(GpuProgramParamLayoutTest, SizesOutsideOneToFourAreLeftOut)
+{
+    struct Case
+    {
+        const char* name;
+        bool matrix;
+        int rows; // components for a vector
+        int columns;
+        bool kept;
+    } const cases[] = {
+        {"_V", false, 1, 0, true},          {"_V", false, 4, 0, true},
+        {"_V", false, 0, 0, false},         {"_V", false, 5, 0, false},
+        {"_V", false, -1, 0, false},        {"_V", false, 257, 0, false},
+        {"_M", true, 4, 4, true},           {"_M", true, 1, 4, true},
+        {"_M", true, 0, 4, false},          {"_M", true, 4, 0, false},
+        {"_M", true, 8, 8, false},          {"_M", true, 257, 4, false},
+        {"_M", true, 4, -3, false},         {"qorta_Scale", false, 5, 0, false},
+        {"glstate_matrix_mvp", true, 4, 5, false},
+    };
+    for (const Case& c : cases)
+    {
+        GpuProgramParamLayout layout;
+        if (c.matrix)
+            layout.AddMatrixParam(3, kShaderParamFloat, c.name, c.rows, c.columns, -1, nullptr);
+        else
+            layout.AddVectorParam(3, kShaderParamFloat, c.rows, c.name, -1, nullptr);
+        const bool builtin = layout.GetBuiltinParams().AnyBound();
+        EXPECT_EQ(!layout.GetValueParams().empty() || builtin, c.kept) << c.name << " " << c.rows << "x" << c.columns;
+        if (!c.kept)
+        {
+            EXPECT_EQ(layout.GetValuesSize(), 0) << c.name << " " << c.rows << "x" << c.columns;
+            EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kEmpty);
+        }
+    }
+}
+
+// The index packs positions and constant-buffer numbers into 16 bits each:
+// whatever does not fit is left out rather than wrapped into another list.
+TEST_F(GpuProgramParamLayoutTest, ListsStopWhereTheIndexCanNoLongerReachThem)
+{
+    const int kMaxPerList = 0x8000;
+    GpuProgramParamLayout layout;
+    char name[32];
+    for (int i = 0; i <= kMaxPerList; ++i)
+    {
+        std::snprintf(name, sizeof(name), "_P%05d", i);
+        layout.AddVectorParam(i, kShaderParamFloat, 4, name, -1, nullptr);
+    }
+    EXPECT_EQ(layout.GetValueParams().size(), size_t(kMaxPerList));
+    EXPECT_EQ(layout.GetValuesSize(), kMaxPerList * 16);
+    int buffer = -2;
+    const GpuProgramParamLayout::ValueParam* last = layout.FindValueParam(FastPropertyName("_P32767"), &buffer);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_Index, kMaxPerList - 1);
+    EXPECT_EQ(buffer, -1);
+    EXPECT_EQ(layout.FindValueParam(FastPropertyName("_P32768"), &buffer), nullptr);
+
+    GpuProgramParamLayout buffers;
+    int number = -1;
+    for (int i = 0; i <= kMaxPerList; ++i)
+        number = buffers.AddConstantBuffer("_Block", 16, i);
+    EXPECT_EQ(number, kMaxPerList);
+    buffers.AddVectorParam(0, kShaderParamFloat, 4, "_InLastBlock", number, nullptr);
+    buffers.AddVectorParam(0, kShaderParamFloat, 4, "_InBlockBefore", number - 1, nullptr);
+    EXPECT_EQ(buffers.GetValuesSize(), 16);
+    EXPECT_EQ(buffers.FindValueParam(FastPropertyName("_InLastBlock"), &buffer), nullptr);
+    ASSERT_NE(buffers.FindValueParam(FastPropertyName("_InBlockBefore"), &buffer), nullptr);
+    EXPECT_EQ(buffer, kMaxPerList - 1);
+    std::vector<uint8_t> packed(buffers.GetValuesSize());
+    EXPECT_EQ(buffers.GatherValues(TablePropertySheet(), packed.data(), packed.data(), nullptr, nullptr) - packed.data(),
+              16);
+}
+
+// Built-in values past the ends of the device's lists (a property name from a
+// script may be any integer) read as not set instead of past the storage.
+TEST_F(GpuProgramParamLayoutTest, BuiltinValuesPastTheListsAreNotSet)
+{
+    BuiltinShaderParamValues builtins;
+    TablePropertySheet::Chain chain;
+    chain.builtins = &builtins;
+    TablePropertySheet sheet(chain);
+    const FastPropertyName vector(int32_t(0x40000000u + kShaderVecCount));
+    const FastPropertyName matrix(int32_t(0x80000000u + kShaderMatCount));
+    const FastPropertyName texture(int32_t(0xC0000000u + 0x3FFFFFF0u));
+    Tintwork::PropertySource source = Tintwork::kPropertySourceSheet;
+    EXPECT_EQ(*sheet.LookupVector(vector, source), Vector4f());
+    EXPECT_EQ(source, Tintwork::kPropertySourceNotSet);
+    sheet.LookupFloat(vector, source);
+    EXPECT_EQ(source, Tintwork::kPropertySourceNotSet);
+    sheet.LookupFloatArray(matrix, 16, source);
+    EXPECT_EQ(source, Tintwork::kPropertySourceNotSet);
+    EXPECT_EQ(sheet.LookupTexture(texture, 2, source), nullptr);
+    EXPECT_EQ(source, Tintwork::kPropertySourceNotSet);
+    sheet.LookupVector(FastPropertyName(int32_t(0x40000000u + kShaderVecCount - 1)), source);
+    EXPECT_EQ(source, Tintwork::kPropertySourceBuiltin);
+}
+
+// Each list gathers in name order, and the index finds every value whatever
+// the order the program listed them in.
+TEST_F(GpuProgramParamLayoutTest, ConstantBufferValuesGatherAndFindInNameOrder)
+{
+    const char* const names[] = {"_N0", "_N1", "_N2", "_N3", "_N4", "_N5", "_N6", "_N7"};
+    for (const char* name : names)
+        FastPropertyName registered(name);
+    GpuProgramParamLayout layout;
+    const int cb = layout.AddConstantBuffer("_Block", 128, 0);
+    // Reversed, and split between the own list and the buffer.
+    for (int i = 7; i >= 0; --i)
+        layout.AddVectorParam(i, kShaderParamFloat, 4, names[i], i % 2 == 0 ? -1 : cb, nullptr);
+
+    TablePropertySheet sheet;
+    for (int i = 0; i < 8; ++i)
+        sheet.SetVector(FastPropertyName(names[i]), Vector4f(float(i), 0, 0, 0));
+    std::vector<uint8_t> buffer(layout.GetValuesSize());
+    layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr);
+    const float expected[8] = {0, 2, 4, 6, 1, 3, 5, 7}; // own list, then the buffer's
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Read<float>(buffer, size_t(i) * 16), expected[i]) << i;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        int number = -2;
+        const GpuProgramParamLayout::ValueParam* param = layout.FindValueParam(FastPropertyName(names[i]), &number);
+        ASSERT_NE(param, nullptr) << names[i];
+        EXPECT_EQ(param->m_Index, i);
+        EXPECT_EQ(number, i % 2 == 0 ? -1 : cb) << names[i];
+    }
 }
 
 TEST_F(GpuProgramParamLayoutTest, TexturesAndBuffersFollowTheValues)
@@ -303,6 +436,13 @@ TEST_F(GpuProgramParamLayoutTest, RecordTexturePatchReadsANamedMatrix)
     EXPECT_EQ(patches.textures[0].flags, uint32_t(GpuProgramTexturePatch::kMatrixCanChange));
     EXPECT_EQ(patches.textures[0].offset, 16);
     EXPECT_EQ(patches.textures[0].shaderIndex, 4);
+
+    // A matrix that can change on a texture no sheet holds: nothing to patch
+    // through, and the caller hears of it.
+    patches.Clear();
+    EXPECT_FALSE(RecordTexturePatch(&patches, FastPropertyName("_Nowhere"), matrixName, 2, 4, buffer + 16, buffer,
+                                    sheet));
+    EXPECT_TRUE(patches.IsEmpty());
 
     // Neither texture nor matrix can change: no patch is needed, none is kept.
     patches.Clear();

@@ -52,6 +52,7 @@ TEST(VertexChannelTest, SlotZeroOnlyMarksTheSourceAsUsed)
     EXPECT_TRUE(binding.Bind(kShaderChannelTangent, kVertexInputNone));
     EXPECT_EQ(binding.GetSourceMask(), 1u << kShaderChannelTangent);
     EXPECT_EQ(binding.GetTargetMask(), 0u);
+    EXPECT_FALSE(binding.IsDirectlyWired()) << "slot 0 is in no default pair";
     for (int slot = 0; slot < kVertexInputSlotCount; ++slot)
         EXPECT_EQ(binding.GetSourceForSlot(slot), kShaderChannelNone) << slot;
 }
@@ -90,6 +91,7 @@ TEST(VertexChannelTest, SlotsOutsideTheBindingAreRefused)
         if (c.slot < 0 || c.slot >= kVertexInputSlotCount)
         {
             EXPECT_FALSE(guarded.binding.Unbind(c.slot)) << c.slot;
+            EXPECT_EQ(guarded.binding.GetSourceForSlot(c.slot), kShaderChannelNone) << c.slot;
         }
         for (unsigned char byte : guarded.after)
             ASSERT_EQ(byte, 0xAB) << c.slot;

@@ -77,6 +77,13 @@ TEST_F(FastPropertyNameTest, GetNameGivesTheListNameOrNoninit)
         {color, "_Color"},
         {FastPropertyName(1), "<noninit>"},
         {FastPropertyName(0x3FFFFFFF), "<noninit>"},
+        // Values past the ends of the built-in lists (scripts hand in any
+        // integer as a property name) have no name.
+        {FastPropertyName(int32_t(0x40000000u + kShaderVecCount)), "<noninit>"},
+        {FastPropertyName(int32_t(0x80000000u + kShaderMatCount)), "<noninit>"},
+        {FastPropertyName(int32_t(0xC0000000u + kShaderTexCount)), "<noninit>"},
+        {FastPropertyName(int32_t(0x7FFFFFFF)), "<noninit>"},
+        {FastPropertyName(-2), "<noninit>"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.name.GetName(), c.text) << c.name.index;

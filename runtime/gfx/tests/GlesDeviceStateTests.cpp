@@ -1,0 +1,139 @@
+// Constant-buffer table, program cache and texture-unit set-up on an ES 3.0
+// Mesa context, GL calls counted.
+#include "runtime/gfx/gles/DeviceStateGLES.h"
+#include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GLEntryPoints.h"
+#include "runtime/gfx/tests/GlesTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+class GlesDeviceStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.IsOpen());
+        gGles30ExtensionTable.entries[kGlesBindBufferBase] = LookupGLEntryPoint("glBindBufferBase");
+        gActiveGlesExtensionTable = &gGles30ExtensionTable;
+    }
+    void TearDown() override { m_State.constantBuffers.Clear(); }
+
+    GlesTestContext m_Context{kEAGLRenderingAPIOpenGLES3};
+    DeviceStateGLES m_State;
+};
+
+TEST_F(GlesDeviceStateTest, ConstructionMakesTheRecordCurrentAndResetsUnits)
+{
+    EXPECT_EQ(gDeviceStateGLES, &m_State);
+    EXPECT_EQ(m_State.currentProgram, -1);
+    const TextureUnitStateGLES& unit = m_State.textureUnits[31];
+    EXPECT_EQ(unit.boundTextureId, -1);
+    EXPECT_EQ(unit.texGenMode, -1);
+    EXPECT_EQ(unit.mipBias, 1000000.0f);
+    EXPECT_EQ(unit.identityMatrix, 1);
+    {
+        DeviceStateGLES other;
+        EXPECT_EQ(gDeviceStateGLES, &other);
+    }
+    EXPECT_EQ(gDeviceStateGLES, nullptr);
+}
+
+TEST_F(GlesDeviceStateTest, RegisterMakesOneBufferPerNameAndSize)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(7, 64);
+    table.Register(7, 64);
+    EXPECT_EQ(table.GetBufferCount(), 1);
+    table.Register(7, 128);
+    ASSERT_EQ(table.GetBufferCount(), 2);
+    EXPECT_NE(table.GetBuffer(0).name, table.GetBuffer(1).name);
+    EXPECT_EQ(table.FindAndSetBinding(7, -1, 128), 1);
+    EXPECT_EQ(table.FindAndSetBinding(8, -1, 64), -1);
+}
+
+TEST_F(GlesDeviceStateTest, FindAndSetBindingKeepsTheBindingForMinusOne)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(3, 32);
+    ASSERT_EQ(table.FindAndSetBinding(3, 2, 32), 0);
+    EXPECT_EQ(table.FindAndSetBinding(3, -1, 32), 0);
+    EXPECT_EQ(table.GetBuffer(0).bindingPoint, 2);
+    table.ResetBindings();
+    EXPECT_EQ(table.GetBuffer(0).bindingPoint, -1);
+}
+
+TEST_F(GlesDeviceStateTest, OnlyChangedShadowsAreUploaded)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(1, 16);
+    GLCountingProxy proxy(m_Context.Functions());
+    table.UploadAndBind(); // a new buffer starts dirty
+    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+
+    const float zeros[4] = {};
+    const uint32_t zeroWord = 0;
+    table.WriteBytes(0, 0, zeros, sizeof(zeros));
+    table.WriteBytes(0, 4, &zeroWord, 4);
+    EXPECT_EQ(table.GetBuffer(0).dirty, 0) << "equal bytes leave the buffer clean";
+    proxy.ResetCounts();
+    table.UploadAndBind();
+    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
+
+    const uint32_t word = 5;
+    table.WriteBytes(0, 8, &word, 4);
+    EXPECT_EQ(table.GetBuffer(0).dirty, 1);
+    table.UploadAndBind();
+    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+    EXPECT_EQ(table.GetBuffer(0).dirty, 0);
+}
+
+TEST_F(GlesDeviceStateTest, ClearDeletesAndUntracksEveryBuffer)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(1, 16);
+    table.Register(2, 16);
+    GLCountingProxy proxy(m_Context.Functions());
+    table.Clear();
+    EXPECT_EQ(proxy.Calls(kGLFunction_glDeleteBuffers), 2);
+    EXPECT_EQ(table.GetBufferCount(), 0);
+    // The tracker gave the names back: registering again tracks them afresh
+    // without a duplicate-key warning.
+    table.Register(1, 16);
+    EXPECT_EQ(table.GetBufferCount(), 1);
+}
+
+TEST_F(GlesDeviceStateTest, UseProgramCachedSkipsTheCurrentProgram)
+{
+    GLCountingProxy proxy(m_Context.Functions());
+    UseProgramCached(m_State, 0);
+    UseProgramCached(m_State, 0);
+    EXPECT_EQ(proxy.Calls(kGLFunction_glUseProgram), 1);
+    EXPECT_EQ(m_State.currentProgram, 0);
+}
+
+TEST(TextureUnitStateGLESTest, TexGenModesSetWhatTheyRead)
+{
+    struct Case
+    {
+        int mode;
+        uint8_t readsPosition;
+        uint8_t readsNormal;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 1, 0}, {4, 0, 1}, {5, 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        TextureUnitStateGLES unit;
+        unit.Reset();
+        unit.texGenReadsPosition = unit.texGenReadsNormal = 1; // stale flags must be overwritten
+        unit.SetTexGen(c.mode);
+        EXPECT_EQ(unit.texGenMode, c.mode);
+        EXPECT_EQ(unit.texGenReadsPosition, c.readsPosition);
+        EXPECT_EQ(unit.texGenReadsNormal, c.readsNormal);
+    }
+}
+} // namespace
