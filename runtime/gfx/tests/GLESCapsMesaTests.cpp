@@ -5,6 +5,7 @@
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/gfx/tests/GlesTestContext.h"
 #include "runtime/shaders/GLExtensionString.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,7 @@ namespace
 class GLESCapsMesaTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "2", 1);
-    }
     static int Memory() { return 1024; }
-
-    // A context of the API, current, with the GL table loaded from it.
-    bool Open(EAGLRenderingAPI api)
-    {
-        m_Context = EAGLContext::Create(api);
-        if (m_Context == nullptr || !SetCurrentEAGLContext(m_Context.get()))
-            return false;
-        LoadGLFunctions(m_Functions);
-        SetActiveGLFunctions(&m_Functions);
-        return true;
-    }
     void SetUp() override
     {
         ResetGlesCapsState();
@@ -44,13 +29,7 @@ protected:
     {
         SetGfxCapsMemoryQuery(nullptr);
         ResetGlesCapsState();
-        ResetGlesExtensionTables();
-        SetActiveGLFunctions(nullptr);
-        SetCurrentEAGLContext(nullptr);
     }
-
-    std::unique_ptr<EAGLContext> m_Context;
-    GLFunctions m_Functions{};
 };
 
 // What both set-ups read alike from llvmpipe.
@@ -77,7 +56,8 @@ void ExpectMesaDriverFields(const GfxCaps& caps, const std::string& printed)
 
 TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
 {
-    ASSERT_TRUE(Open(kEAGLRenderingAPIOpenGLES2));
+    GlesTestContext context(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(context.IsOpen());
     // The probe must leave the caller's framebuffer bound.
     GLuint framebuffer = 0;
     GL().glGenFramebuffers(1, &framebuffer);
@@ -124,7 +104,8 @@ TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
 
 TEST_F(GLESCapsMesaTest, OpenGLES30SetUpOnLlvmpipe)
 {
-    ASSERT_TRUE(Open(kEAGLRenderingAPIOpenGLES3));
+    GlesTestContext context(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_TRUE(context.IsOpen());
     GfxCaps& caps = GetGfxCaps();
     testing::internal::CaptureStdout();
     InitGles30Caps(caps);
