@@ -5,14 +5,37 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 namespace
 {
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
 std::once_flag gDisplayOnce;
+
+// A thread's current context may be destroyed on another thread, and a new
+// context may then reuse its address; so each thread keeps the serial of its
+// context too, and only a context still alive under that serial is reported.
+std::mutex gLiveMutex;
+std::unordered_map<const EAGLContext*, uint64_t> gLiveContexts;
+uint64_t gNextSerial = 1;
 thread_local EAGLContext* t_Current = nullptr;
+thread_local uint64_t t_CurrentSerial = 0;
+
+uint64_t SerialOf(const EAGLContext* context)
+{
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    auto found = gLiveContexts.find(context);
+    return found != gLiveContexts.end() ? found->second : 0;
+}
+
+bool HasExtension(EGLDisplay display, const char* name)
+{
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    return extensions && strstr(extensions, name);
+}
 
 EGLDisplay GetDisplay()
 {
@@ -33,8 +56,7 @@ EGLDisplay GetDisplay()
 // render the API unless the driver takes contexts without one.
 EGLConfig ChooseConfig(EGLDisplay display, EAGLRenderingAPI api)
 {
-    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-    if (extensions && strstr(extensions, "EGL_KHR_no_config_context"))
+    if (HasExtension(display, "EGL_KHR_no_config_context"))
         return EGL_NO_CONFIG_KHR;
     const EGLint renderable = api == kEAGLRenderingAPIOpenGLES3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT;
     const EGLint attributes[] = {EGL_RENDERABLE_TYPE, renderable, EGL_SURFACE_TYPE, EGL_DONT_CARE, EGL_NONE};
@@ -48,26 +70,36 @@ EGLConfig ChooseConfig(EGLDisplay display, EAGLRenderingAPI api)
 
 std::unique_ptr<EAGLContext> EAGLContext::Create(EAGLRenderingAPI api, const EAGLContext* shareWith)
 {
+    // Only the two APIs: EGL would also open an OpenGL ES 1 context.
+    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
+        return nullptr;
     EGLDisplay display = GetDisplay();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
         return nullptr;
     EGLConfig config = ChooseConfig(display, api);
-    if (!config && !strstr(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context"))
+    if (!config && !HasExtension(display, "EGL_KHR_no_config_context"))
         return nullptr;
     const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, EGLint(api), EGL_NONE};
     EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->m_Context) : EGL_NO_CONTEXT;
     EGLContext context = eglCreateContext(display, config, share, attributes);
     if (context == EGL_NO_CONTEXT)
         return nullptr;
-    return std::unique_ptr<EAGLContext>(new EAGLContext(api, context));
+    std::unique_ptr<EAGLContext> result(new EAGLContext(api, context));
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    gLiveContexts[result.get()] = gNextSerial++;
+    return result;
 }
 
 EAGLContext::~EAGLContext()
 {
     // EGL keeps a context current on another thread alive until released
     // there; on this thread it is released now.
-    if (t_Current == this)
+    if (GetCurrentEAGLContext() == this)
         SetCurrentEAGLContext(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        gLiveContexts.erase(this);
+    }
     eglDestroyContext(gDisplay, static_cast<EGLContext>(m_Context));
 }
 
@@ -78,16 +110,20 @@ bool SetCurrentEAGLContext(EAGLContext* context)
         if (gDisplay != EGL_NO_DISPLAY)
             eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         t_Current = nullptr;
+        t_CurrentSerial = 0;
         return true;
     }
     if (!eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context->GetNativeContext())))
         return false;
     t_Current = context;
+    t_CurrentSerial = SerialOf(context);
     return true;
 }
 
 EAGLContext* GetCurrentEAGLContext()
 {
+    if (!t_Current || SerialOf(t_Current) != t_CurrentSerial)
+        return nullptr;
     return t_Current;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -59,6 +61,58 @@ TEST_F(EAGLContextTest, SharedContextsSeeEachOthersObjects)
     EXPECT_TRUE(glIsTexture(texture));
     SetCurrentEAGLContext(separate.get());
     EXPECT_FALSE(glIsTexture(texture));
+}
+
+TEST_F(EAGLContextTest, OnlyTheTwoAPIsAreOpened)
+{
+    for (int api : {0, 1, 4, -3})
+    {
+        SCOPED_TRACE(api);
+        EXPECT_EQ(EAGLContext::Create(EAGLRenderingAPI(api)), nullptr);
+    }
+}
+
+// EGL keeps a context that is current on another thread alive until that
+// thread lets it go, but the engine's record of it is gone: that thread must
+// no longer be handed the freed object as its current context.
+TEST_F(EAGLContextTest, AContextDestroyedWhileCurrentElsewhereIsNoLongerReportedThere)
+{
+    std::unique_ptr<EAGLContext> context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_NE(context, nullptr);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    EAGLContext* seenAfter = context.get();
+    bool madeCurrent = false, releasedAfter = false;
+    std::thread other([&] {
+        madeCurrent = SetCurrentEAGLContext(context.get());
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        seenAfter = GetCurrentEAGLContext();
+        releasedAfter = SetCurrentEAGLContext(nullptr);
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+    }
+    EXPECT_FALSE(SetCurrentEAGLContext(context.get())) << "current on the other thread";
+    context.reset();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        step = 2;
+    }
+    changed.notify_all();
+    other.join();
+    EXPECT_TRUE(madeCurrent);
+    EXPECT_EQ(seenAfter, nullptr);
+    EXPECT_TRUE(releasedAfter);
+
+    // A new context that happens to reuse the address is not current there either.
+    std::unique_ptr<EAGLContext> next = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(GetCurrentEAGLContext(), nullptr);
 }
 
 TEST_F(EAGLContextTest, DrawingGoesToFramebufferObjects)

@@ -17,6 +17,16 @@ const void* TrackedKey(uint32_t name)
 }
 } // namespace
 
+ConstantBufferTableGLES::~ConstantBufferTableGLES()
+{
+    for (ConstantBufferGLES& buffer : m_Buffers)
+    {
+        delete[] buffer.shadow;
+        if (buffer.name != 0)
+            UnregisterTrackedAllocation(TrackedKey(buffer.name));
+    }
+}
+
 void ConstantBufferTableGLES::Init()
 {
     m_Keys.clear();
@@ -26,6 +36,8 @@ void ConstantBufferTableGLES::Init()
 
 void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
 {
+    if (nameId > 0xFFFF || size > 0xFFFF)
+        return;
     const uint32_t key = MakeKey(nameId, size);
     for (uint32_t existing : m_Keys)
         if (existing == key)
@@ -45,12 +57,14 @@ void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
 
 int ConstantBufferTableGLES::FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size)
 {
+    if (nameId > 0xFFFF || size > 0xFFFF)
+        return -1;
     const uint32_t key = MakeKey(nameId, size);
     for (size_t i = 0; i < m_Keys.size(); ++i)
     {
         if (m_Keys[i] != key)
             continue;
-        if (bindingPoint >= 0)
+        if (bindingPoint >= 0 && bindingPoint <= INT16_MAX)
             m_Buffers[i].bindingPoint = int16_t(bindingPoint);
         return int(i);
     }
@@ -59,6 +73,9 @@ int ConstantBufferTableGLES::FindAndSetBinding(uint32_t nameId, int bindingPoint
 
 void ConstantBufferTableGLES::WriteBytes(int index, int offset, const void* source, int length)
 {
+    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 || length < 0 ||
+        int64_t(offset) + length > int64_t(m_Keys[index] >> 16))
+        return;
     ConstantBufferGLES& buffer = m_Buffers[index];
     uint8_t* destination = buffer.shadow + offset;
     if (length == 4)
@@ -89,6 +106,10 @@ void ConstantBufferTableGLES::ResetBindings()
 
 void ConstantBufferTableGLES::UploadAndBind()
 {
+    // Null on OpenGL ES 2.0 and before a device filled the table: nothing can be bound then.
+    PFNGLBINDBUFFERBASEPROC bindBufferBase =
+        gActiveGlesExtensionTable ? gActiveGlesExtensionTable->Get<PFNGLBINDBUFFERBASEPROC>(kGlesBindBufferBase)
+                                  : nullptr;
     for (size_t i = 0; i < m_Buffers.size(); ++i)
     {
         ConstantBufferGLES& buffer = m_Buffers[i];
@@ -97,9 +118,11 @@ void ConstantBufferTableGLES::UploadAndBind()
             GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
             GL().glBufferData(GL_UNIFORM_BUFFER, m_Keys[i] >> 16, buffer.shadow, GL_DYNAMIC_DRAW);
         }
-        if (buffer.bindingPoint >= 0 && m_BoundAt[buffer.bindingPoint] != buffer.name)
-            gActiveGlesExtensionTable->Get<PFNGLBINDBUFFERBASEPROC>(kGlesBindBufferBase)(GL_UNIFORM_BUFFER,
-                                                                                      buffer.bindingPoint, buffer.name);
+        // Binding points past the record (drivers offer more than 16) are bound every time.
+        const bool recorded = buffer.bindingPoint < kBindingPointCount;
+        if (bindBufferBase && buffer.bindingPoint >= 0 &&
+            (!recorded || m_BoundAt[buffer.bindingPoint] != buffer.name))
+            bindBufferBase(GL_UNIFORM_BUFFER, buffer.bindingPoint, buffer.name);
         buffer.dirty = 0;
     }
 }

@@ -20,10 +20,19 @@ class ConstantBufferTableGLES
 public:
     static constexpr int kBindingPointCount = 16;
 
+    ConstantBufferTableGLES() = default;
+    // Shadows left uncleared are freed and withdrawn from the memory tracker;
+    // their GL names go with the context.
+    ~ConstantBufferTableGLES();
+    ConstantBufferTableGLES(const ConstantBufferTableGLES&) = delete;
+    ConstantBufferTableGLES& operator=(const ConstantBufferTableGLES&) = delete;
+
     void Init();
+    // Name ids and sizes above 0xFFFF are refused: the key holds 16 bits of each.
     void Register(uint32_t nameId, uint32_t size);
     // The buffer's index, or -1; a binding point of 0 or more is recorded.
     int FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size);
+    // Writes reaching outside the buffer's shadow are refused.
     void WriteBytes(int index, int offset, const void* source, int length);
     void ResetBindings();
     void UploadAndBind();

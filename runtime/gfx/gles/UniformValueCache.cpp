@@ -33,18 +33,39 @@ void UniformValueCache::Destroy(UniformValueCache& cache)
     cache.slots = nullptr;
 }
 
+namespace
+{
+// Truncation toward zero; NaN and values no GLint holds saturate, where a
+// plain conversion is undefined.
+GLint TruncateToGLint(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return GLint(value);
+}
+} // namespace
+
 template<int Components>
 void UniformValueCache::Set(bool isInteger, int location, const float* value)
 {
-    uint32_t* slot = slots + location * 4;
-    if (std::memcmp(slot, value, Components * 4) == 0)
-        return;
-    std::memcpy(slot, value, Components * 4);
+    // A location without a slot (-1 for a uniform the linker dropped, or one
+    // outside the layout the cache was sized from) goes to GL uncached.
+    if (location >= 0 && location < slotCount)
+    {
+        uint32_t* slot = slots + size_t(location) * 4;
+        if (std::memcmp(slot, value, Components * 4) == 0)
+            return;
+        std::memcpy(slot, value, Components * 4);
+    }
     if (isInteger)
     {
         GLint integers[4] = {};
         for (int i = 0; i < Components; ++i)
-            integers[i] = GLint(value[i]);
+            integers[i] = TruncateToGLint(value[i]);
         if constexpr (Components == 1)
             GL().glUniform1iv(location, 1, integers);
         else if constexpr (Components == 2)

@@ -1,5 +1,7 @@
 // Constant-buffer table, program cache and texture-unit set-up on an ES 3.0
 // Mesa context, GL calls counted.
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
@@ -104,6 +106,99 @@ TEST_F(GlesDeviceStateTest, ClearDeletesAndUntracksEveryBuffer)
     // without a duplicate-key warning.
     table.Register(1, 16);
     EXPECT_EQ(table.GetBufferCount(), 1);
+}
+
+int gBindBufferBaseCalls = 0;
+void GL_APIENTRY CountBindBufferBase(GLenum, GLuint, GLuint)
+{
+    ++gBindBufferBaseCalls;
+}
+
+// The key keeps the name id and the size in 16 bits each: wider values would
+// read back another size and upload past the shadow, or collide with another
+// buffer's key.
+TEST_F(GlesDeviceStateTest, RegisterRefusesIdsAndSizesTheKeyCannotHold)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    struct Case
+    {
+        uint32_t nameId;
+        uint32_t size;
+    };
+    for (const Case& c : {Case{0x10000, 4}, Case{1, 0x10000}, Case{1, 0x10010}, Case{0xFFFFFFFF, 16}})
+    {
+        SCOPED_TRACE(c.size);
+        table.Register(c.nameId, c.size);
+        EXPECT_EQ(table.GetBufferCount(), 0);
+        EXPECT_EQ(table.FindAndSetBinding(c.nameId, 0, c.size), -1);
+    }
+    table.Register(0xFFFF, 0xFFFF); // the widest that fits
+    EXPECT_EQ(table.GetBufferCount(), 1);
+    table.Register(2, 0); // an empty block is harmless
+    EXPECT_EQ(table.GetBufferCount(), 2);
+    table.UploadAndBind();
+}
+
+TEST_F(GlesDeviceStateTest, WritesOutsideAShadowAreRefused)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(1, 16);
+    table.UploadAndBind();
+    const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case
+    {
+        int index, offset, length;
+    };
+    for (const Case& c : {Case{0, 12, 8}, Case{0, 16, 4}, Case{0, -4, 4}, Case{0, 0, -1}, Case{1, 0, 4},
+                          Case{-1, 0, 4}, Case{0, 0x7FFFFFFF, 4}})
+    {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.offset << " " << c.length);
+        table.WriteBytes(c.index, c.offset, bytes, c.length);
+        EXPECT_EQ(table.GetBuffer(0).dirty, 0);
+    }
+    table.WriteBytes(0, 8, bytes, 8); // the last bytes still take writes
+    EXPECT_EQ(table.GetBuffer(0).dirty, 1);
+}
+
+TEST_F(GlesDeviceStateTest, BindingPointsPastTheRecordStillBindAndWildOnesAreRefused)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(1, 16);
+    table.Register(2, 16);
+    gGles30ExtensionTable.entries[kGlesBindBufferBase] = reinterpret_cast<void*>(&CountBindBufferBase);
+    gBindBufferBaseCalls = 0;
+    ASSERT_EQ(table.FindAndSetBinding(1, 20, 16), 0);
+    ASSERT_EQ(table.FindAndSetBinding(2, 40000, 16), 1);
+    EXPECT_EQ(table.GetBuffer(1).bindingPoint, -1) << "a binding point no 16-bit field holds";
+    table.UploadAndBind();
+    EXPECT_EQ(gBindBufferBaseCalls, 1);
+
+    // Without the entry (or any active table) the buffers upload and nothing is bound.
+    gGles30ExtensionTable.entries[kGlesBindBufferBase] = nullptr;
+    table.WriteBytes(0, 0, "abcd", 4);
+    table.UploadAndBind();
+    gActiveGlesExtensionTable = nullptr;
+    table.WriteBytes(0, 0, "efgh", 4);
+    table.UploadAndBind();
+    EXPECT_EQ(table.GetBuffer(0).dirty, 0);
+}
+
+TEST_F(GlesDeviceStateTest, ATableDestroyedUnclearedGivesItsTrackedBuffersBack)
+{
+    uint32_t name = 0;
+    {
+        DeviceStateGLES state;
+        state.constantBuffers.Register(9, 32);
+        name = state.constantBuffers.GetBuffer(0).name;
+    }
+    // The tracker no longer holds the buffer: its key registers afresh.
+    GL().glDeleteBuffers(1, &name);
+    const void* key = reinterpret_cast<const void*>(uintptr_t(name | 0xB0000000u));
+    LogCapture log;
+    RegisterTrackedAllocation(key, 32, nullptr, __FILE__, __LINE__);
+    UnregisterTrackedAllocation(key);
+    for (const std::string& message : log.Messages())
+        EXPECT_EQ(message.find("already registered"), std::string::npos) << message;
 }
 
 TEST_F(GlesDeviceStateTest, UseProgramCachedSkipsTheCurrentProgram)

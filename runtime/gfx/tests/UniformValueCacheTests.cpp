@@ -91,4 +91,50 @@ TEST_F(UniformValueCacheTest, IntegerUniformsAreTruncatedForGLButCachedAsGiven)
     m_Cache.Set1(true, 3, other);
     EXPECT_EQ(proxy.Calls(kGLFunction_glUniform1iv), 2);
 }
+// Locations the cache has no slot for (GL's -1 for a uniform the linker
+// dropped, or one past the layout) go to GL uncached instead of writing
+// outside the slots.
+TEST_F(UniformValueCacheTest, LocationsWithoutASlotReachGLUncached)
+{
+    GLCountingProxy proxy(m_Context.Functions());
+    const float value[4] = {1, 2, 3, 4};
+    for (int location : {-1, -2, m_Cache.slotCount, m_Cache.slotCount + 1000})
+    {
+        SCOPED_TRACE(location);
+        proxy.ResetCounts();
+        m_Cache.Set4(false, location, value);
+        m_Cache.Set4(false, location, value);
+        EXPECT_EQ(proxy.Calls(kGLFunction_glUniform4fv), 2);
+    }
+    // The real slots were not touched: the first write to each still goes out.
+    proxy.ResetCounts();
+    for (int location = 0; location < m_Cache.slotCount; ++location)
+        m_Cache.Set4(false, location, value);
+    EXPECT_EQ(proxy.Calls(kGLFunction_glUniform4fv), m_Cache.slotCount);
+}
+
+// Floats no GLint holds (NaN, infinities, out of range) saturate instead of
+// taking whatever the conversion instruction happens to produce.
+TEST_F(UniformValueCacheTest, IntegerConversionSaturates)
+{
+    GLFunctions capturing = m_Context.Functions();
+    gRealUniform1iv = capturing.glUniform1iv;
+    capturing.glUniform1iv = CaptureUniform1iv;
+    GLCountingProxy proxy(capturing);
+    struct Case
+    {
+        float value;
+        GLint sent;
+    };
+    const Case cases[] = {{std::nanf(""), 0},      {-std::nanf(""), 0},    {INFINITY, 2147483647},
+                          {-INFINITY, -2147483647 - 1}, {3e9f, 2147483647}, {-3e9f, -2147483647 - 1},
+                          {-2.9f, -2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const float value[4] = {c.value};
+        m_Cache.Set1(true, 4, value);
+        EXPECT_EQ(gLastIntegers, std::vector<GLint>{c.sent});
+    }
+}
 } // namespace
