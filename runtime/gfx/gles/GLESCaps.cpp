@@ -204,8 +204,15 @@ bool ProbeRenderTextureFormat(RenderTargetProbe& probe, unsigned internalFormat,
 
 void InitGles20ExtensionCaps(GfxCaps& caps)
 {
+    // The multisampling detection asks through the engine's extension slot,
+    // which must answer already on the first device of the run.
+    RegisterGLExtensionSlots();
     LoadGles20ExtensionEntryPoints();
-    int32_t samplesLimitQuery = static_cast<int32_t>(caps.samplesLimitQuery);
+    // The table was just rebuilt with the multisampling entries empty: flags
+    // and the samples enum left by an earlier device would name entries that
+    // are no longer there, so only what is found now counts.
+    caps.hasAppleMultisample = caps.hasRenderToTextureMultisample = 0;
+    int32_t samplesLimitQuery = 0;
     DetectGles20Multisampling(&caps.hasAppleMultisample, &caps.hasRenderToTextureMultisample, &samplesLimitQuery);
     caps.samplesLimitQuery = static_cast<uint32_t>(samplesLimitQuery);
     caps.hasMultisampledRenderToTexture = caps.hasRenderToTextureMultisample;
@@ -368,7 +375,6 @@ void InitGles20Caps(GfxCaps& caps)
     caps.blendWorkaroundFlag = 0;
 
     RegisterGfxCapsSlots();
-    RegisterGLExtensionSlots();
 }
 
 void ResetGlesCapsState()

@@ -58,8 +58,14 @@ void LoadGles30EntryPoints()
 
 void InitGles30ExtensionCaps(GfxCaps& caps)
 {
+    RegisterGLExtensionSlots();
     LoadGles30EntryPoints();
     caps.hasMultisampling = 1;
+    // Multisampling is core here: an OpenGL ES 2.0 device made earlier in the
+    // run may have left an extension family's flags and samples enum (0x9135
+    // is no query on this API), and its entries are not in this table.
+    caps.hasAppleMultisample = caps.hasRenderToTextureMultisample = caps.hasMultisampledRenderToTexture = 0;
+    caps.samplesLimitQuery = 0;
     DetectGlesVendor(caps);
     caps.maxVertexAttributes = std::min(caps.maxVertexAttributes, kMaxVertexAttributes);
     caps.halfFloatType = GL_HALF_FLOAT;
@@ -150,6 +156,12 @@ void InitGles30Caps(GfxCaps& caps)
     caps.es3SpareFlag2 = 0;
     caps.maliEmulatorWorkaround = emulator;
 
+    // The OpenGL ES 2.0 flags stay off on this API, also when a device of
+    // that API ran earlier: several name entries this table leaves empty.
+    caps.clientMemoryVertices = caps.clientMemoryIndices = 0;
+    caps.hasMapBuffer = caps.hasMapBufferRange = caps.hasDiscardFramebuffer = caps.hasDrawBuffers = 0;
+    caps.hasDepth24 = caps.hasNonLinearDepth = caps.hasHalfFloatLinearFilter = 0;
+    caps.skipNearZeroAlphaTest = caps.uploadStallWorkaround = caps.blendWriteMaskWorkaround = 0;
+
     RegisterGfxCapsSlots();
-    RegisterGLExtensionSlots();
 }

@@ -58,10 +58,13 @@ TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
 {
     GlesTestContext context(kEAGLRenderingAPIOpenGLES2);
     ASSERT_TRUE(context.IsOpen());
-    // The probe must leave the caller's framebuffer bound.
+    // The probe must leave the caller's framebuffer and renderbuffer bound.
     GLuint framebuffer = 0;
     GL().glGenFramebuffers(1, &framebuffer);
     GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLuint renderbuffer = 0;
+    GL().glGenRenderbuffers(1, &renderbuffer);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
 
     GfxCaps& caps = GetGfxCaps();
     testing::internal::CaptureStdout();
@@ -72,6 +75,11 @@ TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
     GLint bound = 0;
     GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(GLint(framebuffer), bound);
+    GL().glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    EXPECT_EQ(GLint(renderbuffer), bound);
+    // A refused format may raise a GL error; the device must not start with one pending.
+    EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError());
+    GL().glDeleteRenderbuffers(1, &renderbuffer);
     GL().glDeleteFramebuffers(1, &framebuffer);
 
     EXPECT_EQ(1, caps.clientMemoryVertices);

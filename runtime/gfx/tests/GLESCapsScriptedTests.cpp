@@ -5,7 +5,9 @@
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/ios/GLExtensionSlots.h"
 #include "runtime/ios/ShellDeviceIdentitySlots.h"
+#include "runtime/shaders/GLExtensionString.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,7 @@ protected:
     {
         ResetGlesCapsState();
         ResetGlesExtensionTables();
+        GetGLExtensionSlots() = {}; // as in a fresh process: no set-up has run yet
         s_Exported.clear();
         s_MemoryMB = 1024;
         s_Generation = 0;
@@ -280,6 +283,75 @@ TEST_F(GLESCapsScriptedTest, DriverAnswersGiveTheseCapabilities)
     };
     for (const Case& c : cases)
         Run(c);
+}
+
+// A device made again over the record (context lost, or the API changed) must
+// not keep flags that name entries the new table no longer holds.
+TEST_F(GLESCapsScriptedTest, SetUpAgainOverAnEarlierDevice)
+{
+    const char* const multisampled = "GL_APPLE_framebuffer_multisample GL_IMG_multisampled_render_to_texture "
+                                     "GL_EXT_discard_framebuffer GL_NV_draw_buffers GL_NV_fbo_color_attachments "
+                                     "GL_OES_mapbuffer";
+    for (const char* name : {"glRenderbufferStorageMultisampleAPPLE", "glResolveMultisampleFramebufferAPPLE",
+                             "glRenderbufferStorageMultisampleIMG", "glFramebufferTexture2DMultisampleIMG",
+                             "glDiscardFramebufferEXT", "glDrawBuffersNV", "glMapBufferOES", "glUnmapBufferOES"})
+        s_Exported.insert(name);
+    GfxCaps& caps = GetGfxCaps();
+    // The printed lines are not what this test is about.
+    const auto quietly = [&caps](void (*setUp)(GfxCaps&)) {
+        testing::internal::CaptureStdout();
+        setUp(caps);
+        testing::internal::GetCapturedStdout();
+    };
+    {
+        GLScriptedDriver first;
+        first.SetString(GL_VERSION, "OpenGL ES 2.0 build7");
+        first.SetString(GL_EXTENSIONS, WithBase(multisampled).c_str());
+        first.SetInteger(0x9135, 4);
+        quietly(InitGles20Caps);
+    }
+    ASSERT_EQ(1, caps.hasAppleMultisample);
+    ASSERT_EQ(0x9135u, caps.samplesLimitQuery);
+    ASSERT_EQ(1, caps.hasDiscardFramebuffer);
+    ASSERT_EQ(1, caps.hasDrawBuffers);
+    ASSERT_EQ(1, caps.hasMapBuffer);
+
+    {
+        SCOPED_TRACE("OpenGL ES 2.0 again, without multisampling");
+        ResetGLExtensionStringCache();
+        GLScriptedDriver again;
+        again.SetString(GL_VERSION, "OpenGL ES 2.0 build8");
+        again.SetString(GL_EXTENSIONS, kBaseExtensions);
+        quietly(InitGles20Caps);
+        EXPECT_EQ(nullptr, gGles20ExtensionTable.entries[kGlesRenderbufferStorageMultisample]);
+        EXPECT_EQ(0, caps.hasAppleMultisample);
+        EXPECT_EQ(0, caps.hasRenderToTextureMultisample);
+        EXPECT_EQ(0, caps.hasMultisampling);
+        EXPECT_EQ(0x8D57u, caps.samplesLimitQuery);
+    }
+    {
+        SCOPED_TRACE("OpenGL ES 3.0 after OpenGL ES 2.0");
+        caps.hasAppleMultisample = caps.hasRenderToTextureMultisample = caps.hasMultisampledRenderToTexture = 1;
+        caps.samplesLimitQuery = 0x9135;
+        caps.hasDiscardFramebuffer = caps.hasDrawBuffers = caps.hasMapBuffer = 1; // what the first device left
+        ResetGLExtensionStringCache();
+        GLScriptedDriver es3;
+        es3.SetString(GL_VERSION, "OpenGL ES 3.0 build9");
+        es3.SetString(GL_EXTENSIONS, kBaseExtensions);
+        es3.SetInteger(0x8D57, 8);
+        quietly(InitGles30Caps);
+        EXPECT_EQ(0x8D57u, caps.samplesLimitQuery);
+        EXPECT_EQ(8, caps.maxSamples);
+        // The OpenGL ES 3.0 table leaves the entries behind these flags empty.
+        EXPECT_EQ(0, caps.hasAppleMultisample);
+        EXPECT_EQ(0, caps.hasRenderToTextureMultisample);
+        EXPECT_EQ(0, caps.hasMultisampledRenderToTexture);
+        EXPECT_EQ(0, caps.hasDiscardFramebuffer);
+        EXPECT_EQ(0, caps.hasDrawBuffers);
+        EXPECT_EQ(0, caps.hasMapBuffer);
+        EXPECT_EQ(0, caps.clientMemoryVertices);
+        EXPECT_EQ(0, caps.skipNearZeroAlphaTest);
+    }
 }
 
 } // namespace

@@ -33,6 +33,10 @@ TEST(FindWordInSpaceListTest, FindsWholeWordsOnly)
         {"GL_FOOGL_FOO", "GL_FOO", true},
         {"XGL_FOO GL_FOO", "GL_FOO", true},
         {"XGL_FOO GL_FOOX", "GL_FOO", false},
+        // Drivers' lists are not always tidy: extra blanks still separate words.
+        {"GL_OES_depth24", "GL_OES_depth24", true},
+        {"  GL_OES_depth24  GL_OES_texture_npot ", "GL_OES_depth24", true},
+        {"GL_OES_depth24  GL_OES_texture_npot ", "GL_OES_texture_npot", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.found, FindWordInSpaceList(c.list, c.name))
