@@ -1,0 +1,94 @@
+// UTF-8 to UTF-16 conversion of text that scripts and plug-ins hand in. The
+// input is the text itself, converted into targets of exactly the size asked
+// for (so that a write past the end is caught), once with room for everything
+// and once with one value less. What was converted, written back as UTF-8,
+// must be exactly the bytes the source cursor passed over: any other answer
+// means an overlong form, a surrogate or a value past U+10FFFF got through, or
+// bytes were skipped. Faults abort.
+#include "fuzz/FuzzProcess.h"
+
+#include "runtime/player/UTF8Conversion.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+[[noreturn]] void Fault(const char* what, size_t position)
+{
+    fprintf(stderr, "utf-8 conversion fault: %s (at %zu)\n", what, position);
+    abort();
+}
+
+std::string EncodeUTF8(const UTF16* values, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t c = values[i];
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 >= count || values[i + 1] < 0xDC00 || values[i + 1] > 0xDFFF)
+                Fault("a lone high surrogate was written", i);
+            c = 0x10000 + ((c - 0xD800) << 10) + (values[++i] - 0xDC00);
+        }
+        else if (c >= 0xDC00 && c <= 0xDFFF)
+            Fault("a lone low surrogate was written", i);
+        if (c < 0x80)
+            text += (char)c;
+        else if (c < 0x800)
+            text += {(char)(0xC0 | (c >> 6)), (char)(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            text += {(char)(0xE0 | (c >> 12)), (char)(0x80 | ((c >> 6) & 0x3F)), (char)(0x80 | (c & 0x3F))};
+        else
+            text += {(char)(0xF0 | (c >> 18)), (char)(0x80 | ((c >> 12) & 0x3F)), (char)(0x80 | ((c >> 6) & 0x3F)),
+                     (char)(0x80 | (c & 0x3F))};
+    }
+    return text;
+}
+
+void ConvertInto(const std::string& source, size_t targetSize)
+{
+    std::vector<UTF16> target(targetSize);
+    const UTF8* sourceCursor = reinterpret_cast<const UTF8*>(source.data());
+    const UTF8* sourceEnd = sourceCursor + source.size();
+    UTF16* targetCursor = target.data();
+    ConversionResult result = ConvertUTF8ToUTF16(&sourceCursor, sourceEnd, &targetCursor, target.data() + target.size());
+
+    size_t consumed = (size_t)(sourceCursor - reinterpret_cast<const UTF8*>(source.data()));
+    size_t written = (size_t)(targetCursor - target.data());
+    if (consumed > source.size() || written > target.size())
+        Fault("a cursor left its range", consumed);
+    if (result == kConversionOK && consumed != source.size())
+        Fault("success before the end of the source", consumed);
+    if (EncodeUTF8(target.data(), written) != source.substr(0, consumed))
+        Fault("what was written is not what was read", consumed);
+}
+} // namespace
+
+void WriteFuzzSeeds()
+{
+    FuzzSeeds::Add("ascii", "PostScriptMessage argument");
+    FuzzSeeds::Add("mixed", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xAE");
+    FuzzSeeds::Add("overlong", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF");
+    FuzzSeeds::Add("surrogate-and-cut", "\xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string source(reinterpret_cast<const char*>(data), size);
+    ConvertInto(source, size);
+    if (size > 0)
+        ConvertInto(source, size - 1);
+
+    // The two wrappers over the same text, whole and up to its first NUL.
+    std::vector<UTF16> values(size + 1);
+    size_t count = 0;
+    if (UTF8ToUTF16(source.data(), size, values.data(), count) && count > size)
+        Fault("more values than bytes", count);
+    DynamicArray<UTF16> array(kMemTempAlloc);
+    UTF8StringToUTF16Array(source.c_str(), array);
+    return 0;
+}
