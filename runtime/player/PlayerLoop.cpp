@@ -381,16 +381,17 @@ bool PlayerLoop()
     UpdateDelayedCalls(kRunDynamicFrameRate, kRightAfterSection);
     CallSlot(GetAudioSlots().Update);
     CallSlot(particles.ParticleEmitterUpdateAll);
-    if (DeviceUsable())
+    // The device is asked only for a filled hook or slot: an empty one does
+    // nothing either way.
+    if (gHooks.hooks[kHookClothUpdate] != nullptr && DeviceUsable())
         CallHook(kHookClothUpdate);
     CallSlot(particles.ParticleSystemFinishUpdateAll);
     CallSlot(particles.ParticleSystemWaitForUpdateJobs);
     CallSlot(rendererScene.ProcessUpdateList);
-    if (DeviceUsable())
+    if (void (*skinning)(bool, void*) = GetSkinningSlots().UpdateAllSkinning; skinning != nullptr && DeviceUsable())
     {
-        void (*skinning)(bool, void*) = GetSkinningSlots().UpdateAllSkinning;
-        TimedStep timed(gTimings.skinning, kAfterOtherWork, skinning != nullptr);
-        CallSlot(skinning, true, (void*)nullptr);
+        TimedStep timed(gTimings.skinning, kAfterOtherWork);
+        skinning(true, nullptr);
     }
     ScriptMessageQueueInstance().DeliverAll();
     UpdateManagerInstance().RunFrameUpdates();
