@@ -62,10 +62,15 @@ void ScriptMessageQueue::Post(int count, const ScriptMessage* messages)
     Mutex::AutoLock lock(m_Mutex);
     for (int i = 0; i < count; ++i)
         m_Messages.push_back(messages[i]);
+    m_Count.store(m_Messages.size(), std::memory_order_release);
 }
 
 void ScriptMessageQueue::DeliverAll()
 {
+    // A post that this check misses is still being made: it would wait for
+    // the lock and arrive next pass all the same.
+    if (m_Count.load(std::memory_order_acquire) == 0)
+        return;
     Mutex::AutoLock lock(m_Mutex);
     for (size_t i = 0; i < m_Messages.size(); ++i)
     {
@@ -85,6 +90,7 @@ void ScriptMessageQueue::DeliverAll()
             PrintConsole(kNoReceiverText, m_Messages[i].objectName.c_str(), m_Messages[i].methodName.c_str());
     }
     m_Messages.clear();
+    m_Count.store(0, std::memory_order_release);
 }
 
 ScriptMessageQueue& ScriptMessageQueueInstance()

@@ -6,6 +6,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
 private:
     Mutex m_Mutex;
     std::vector<ScriptMessage, StlAllocator<ScriptMessage, kMemString>> m_Messages;
+    // The queue's length, written under the mutex: an empty pass reads it
+    // and takes no lock.
+    std::atomic<size_t> m_Count{0};
 };
 
 // The run's queue, made on first use.

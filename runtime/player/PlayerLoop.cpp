@@ -143,6 +143,30 @@ FrameManager<TimeManager, TimeManagerInstance> gTime(kTimeManagerSlot);
 FrameManager<DelayedCallManager, DelayedCallManagerInstance> gCalls(kDelayedCallManagerSlot);
 FrameManager<InputManager, InputManagerInstance> gInput(kInputManagerSlot);
 
+// The owners' slot tables live as long as the process: the frame looks them
+// up once instead of calling for each table every frame. Their entries are
+// read at every use, as owners fill and empty them at any time.
+struct FrameSlotTables
+{
+    const SubstanceSystemSlots& substances = GetSubstanceSystemSlots();
+    const GUISlots& gui = GetGUISlots();
+    const ParticleSlots& particles = GetParticleSlots();
+    const RendererSceneSlots& rendererScene = GetRendererSceneSlots();
+    const WebStreamSlots& webStreams = GetWebStreamSlots();
+    const TempRenderTexturePoolSlots& tempRenderTextures = GetTempRenderTexturePoolSlots();
+    const AudioSlots& audio = GetAudioSlots();
+    const SkinningSlots& skinning = GetSkinningSlots();
+    const CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
+    const ShaderSlots& shaders = GetShaderSlots();
+    const GameCenterSlots& gameCenter = GetGameCenterSlots();
+};
+
+const FrameSlotTables& FrameSlots()
+{
+    static const FrameSlotTables tables;
+    return tables;
+}
+
 // The current device, or null once it is gone: the frame may replace or
 // destroy it, so each step asks again.
 GfxDevice* CurrentDevice() { return HasCurrentGfxDevice() ? &CurrentGfxDevice() : nullptr; }
@@ -195,7 +219,7 @@ void SendMouseEventsToScripts(bool guiUsedEvent)
 
 void RunFixedSteps()
 {
-    const AudioSlots& audio = GetAudioSlots();
+    const AudioSlots& audio = FrameSlots().audio;
     uint32_t steps = 0;
     for (;;)
     {
@@ -279,11 +303,12 @@ void RenderFrame()
             return;
         }
     }
-    const CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
+    const FrameSlotTables& slots = FrameSlots();
+    const CameraRenderDriverSlots& cameras = slots.cameras;
     CallSlot(cameras.RenderTextureTargetCameras);
     CallSlot(cameras.RenderScreenCameras);
     CallHook(kHookAfterCameras);
-    CallSlot(GetGUISlots().SendRepaint);
+    CallSlot(slots.gui.SendRepaint);
     gFlags.frameOpen = 1;
 }
 
@@ -309,8 +334,8 @@ bool PlayerLoop()
         }
     }
 
-    const SubstanceSystemSlots& substances = GetSubstanceSystemSlots();
-    CallSlot(substances.Update, false);
+    const FrameSlotTables& slots = FrameSlots();
+    CallSlot(slots.substances.Update, false);
     UpdateCursorInsideWindow();
 
     // Kept for the present and the statistics at the end of the frame, even
@@ -327,17 +352,17 @@ bool PlayerLoop()
             current->ClearFrameStats();
     }
 
-    const GUISlots& gui = GetGUISlots();
-    const ParticleSlots& particles = GetParticleSlots();
-    const RendererSceneSlots& rendererScene = GetRendererSceneSlots();
+    const GUISlots& gui = slots.gui;
+    const ParticleSlots& particles = slots.particles;
+    const RendererSceneSlots& rendererScene = slots.rendererScene;
 
     if (TimeManager* time = gTime.Get())
         time->Update();
     CallHook(kHookAfterTimeUpdate);
-    CallSlot(GetWebStreamSlots().UpdateAllWebStreams);
+    CallSlot(slots.webStreams.UpdateAllWebStreams);
     PreloadManagerInstance().PlayerLoopStep();
     CallSlot(rendererScene.BeginFrameUpdate);
-    CallSlot(GetTempRenderTexturePoolSlots().ReleaseOld, kTempRenderTextureMaxIdleFrames);
+    CallSlot(slots.tempRenderTextures.ReleaseOld, kTempRenderTextureMaxIdleFrames);
     CallSlot(gui.PruneCachedTextMeshes);
     CallHook(kHookAfterTextMeshPrune);
     if (InputManager* input = gInput.Get())
@@ -379,18 +404,19 @@ bool PlayerLoop()
         scripts.RunLateUpdates();
     }
     UpdateDelayedCalls(kRunDynamicFrameRate, kRightAfterSection);
-    CallSlot(GetAudioSlots().Update);
+    CallSlot(slots.audio.Update);
     CallSlot(particles.ParticleEmitterUpdateAll);
-    if (DeviceUsable())
+    // The device is asked only for a filled hook or slot: an empty one does
+    // nothing either way.
+    if (gHooks.hooks[kHookClothUpdate] != nullptr && DeviceUsable())
         CallHook(kHookClothUpdate);
     CallSlot(particles.ParticleSystemFinishUpdateAll);
     CallSlot(particles.ParticleSystemWaitForUpdateJobs);
     CallSlot(rendererScene.ProcessUpdateList);
-    if (DeviceUsable())
+    if (void (*skinning)(bool, void*) = slots.skinning.UpdateAllSkinning; skinning != nullptr && DeviceUsable())
     {
-        void (*skinning)(bool, void*) = GetSkinningSlots().UpdateAllSkinning;
-        TimedStep timed(gTimings.skinning, kAfterOtherWork, skinning != nullptr);
-        CallSlot(skinning, true, (void*)nullptr);
+        TimedStep timed(gTimings.skinning, kAfterOtherWork);
+        skinning(true, nullptr);
     }
     ScriptMessageQueueInstance().DeliverAll();
     UpdateManagerInstance().RunFrameUpdates();
@@ -423,13 +449,13 @@ bool PlayerLoop()
         current->NewInputFrame();
     CallSlot(gui.ClearEventQueue);
     ++gFrameCount;
-    CallSlot(GetShaderSlots().FallbackShadersWithMissingPrograms);
+    CallSlot(slots.shaders.FallbackShadersWithMissingPrograms);
     // A text field that took the focus this frame must not see the keys that
     // were down before it did.
     if (InputManager* current = gInput.Get(); current != nullptr && !textFieldInputBefore && current->TextFieldInput())
         current->ResetInputAxes();
     AllocatorRouterInstance()->FrameMaintenance(0);
-    CallSlot(GetGameCenterSlots().DrainGameCenterCallbackQueue);
+    CallSlot(slots.gameCenter.DrainGameCenterCallbackQueue);
     if (deviceCouldRender)
         if (GfxDevice* current = CurrentDevice())
             current->ClearFrameStats();

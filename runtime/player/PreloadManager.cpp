@@ -113,6 +113,7 @@ void PreloadManager::Enqueue(PreloadManagerOperation* operation)
 {
     operation->AddReference();
     Mutex::AutoLock lock(m_QueueMutex);
+    m_HeldOperations.fetch_add(1, std::memory_order_release);
     m_Queue.push_back(operation);
     // Under the queue lock: the loading thread re-creates the semaphore
     // under it, and a signal must not meet a semaphore being re-made.
@@ -193,6 +194,7 @@ void PreloadManager::StepMainThread(bool force)
     if (IsSingleCoreDevice())
         Thread::SleepSeconds(kSingleCoreYieldSeconds);
 
+    if (HoldsOperations())
     {
         Mutex::AutoLock lock(m_QueueMutex);
         if (!m_Stopping && !m_Thread.IsRunning() && !m_Queue.empty())
@@ -225,10 +227,13 @@ void PreloadManager::StepMainThread(bool force)
 
 void PreloadManager::FinishCompletedOperations()
 {
+    if (!HoldsOperations())
+        return;
     std::vector<PreloadManagerOperation*> completed;
     {
         Mutex::AutoLock lock(m_QueueMutex);
         completed.swap(m_Completed);
+        m_HeldOperations.fetch_sub(completed.size(), std::memory_order_release);
     }
     for (PreloadManagerOperation* operation : completed)
     {
@@ -239,6 +244,8 @@ void PreloadManager::FinishCompletedOperations()
 
 bool PreloadManager::AnyMustFinishThisFrame()
 {
+    if (!HoldsOperations())
+        return false;
     Mutex::AutoLock lock(m_QueueMutex);
     bool any = m_Current != nullptr && m_Current->MustFinishThisFrame();
     for (PreloadManagerOperation* operation : m_Queue)
@@ -311,7 +318,9 @@ void PreloadManager::Stop()
     {
         Mutex::AutoLock lock(m_QueueMutex);
         cancelled.swap(m_Queue);
+        // Reported by the call above: nothing completes after the join.
         m_Completed.clear();
+        m_HeldOperations.fetch_sub(cancelled.size(), std::memory_order_release);
         m_DomainToAttach = nullptr;
         m_Stopping = false;
     }

@@ -61,6 +61,9 @@ private:
     size_t FindTopPriorityOperation();
     void FinishCompletedOperations();
     bool AnyMustFinishThisFrame();
+    // Whether any operation is queued, running or waiting to be reported;
+    // read without the queue lock, so that an idle frame takes no lock.
+    bool HoldsOperations() const { return m_HeldOperations.load(std::memory_order_acquire) != 0; }
 
     Thread m_Thread;
     Semaphore m_FinishSemaphore;
@@ -71,6 +74,11 @@ private:
     std::vector<PreloadManagerOperation*> m_Completed;
     PreloadManagerOperation* m_Current = nullptr;
     std::atomic<PreloadManagerOperation*> m_Waiting{nullptr};
+    // The operations the manager holds a reference to (queued, current or
+    // completed and not yet reported). Raised under the queue lock before an
+    // operation joins the queue, lowered only on the main thread once the
+    // operations have left it: never 0 while one is held.
+    std::atomic<size_t> m_HeldOperations{0};
     void* m_DomainToAttach = nullptr;
     // Set while Stop runs: a step then never starts the thread again.
     bool m_Stopping = false;

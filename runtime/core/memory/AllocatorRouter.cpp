@@ -339,10 +339,11 @@ void AllocatorRouter::SetThreadTempAllocatorSize(int size)
 
 void AllocatorRouter::FrameMaintenance(int argument)
 {
-    if (m_TempAllocator)
+    if (m_TempAllocator && m_TempAllocator->HasPerFrameUpdate())
         m_TempAllocator->PerFrameUpdate(argument);
     for (int i = 0; i < m_AllocatorCount; ++i)
-        m_Allocators[i]->PerFrameUpdate(argument);
+        if (m_Allocators[i]->HasPerFrameUpdate())
+            m_Allocators[i]->PerFrameUpdate(argument);
 }
 
 uint64_t AllocatorRouter::TotalUsedBytes() const

@@ -41,7 +41,10 @@ public:
     virtual const char* Name() const { return m_Name; }
     virtual void AttachThread(void*) {}
     virtual void DetachThread() {}
+    // Allocators that override it set m_HasPerFrameUpdate: the router's
+    // frame maintenance calls only those.
     virtual void PerFrameUpdate(int) {}
+    bool HasPerFrameUpdate() const { return m_HasPerFrameUpdate; }
 
     // The heaps over the system heap have inline fast paths that the entry
     // points call without the virtual dispatch; this says which one serves.
@@ -95,6 +98,7 @@ protected:
 
     const char* m_Name;
     FastPath m_FastPath = kNoFastPath;
+    bool m_HasPerFrameUpdate = false;
     std::atomic<size_t> m_UsedBytes{0};
     std::atomic<size_t> m_ReservedBytes{0};
     std::atomic<size_t> m_OverheadBytes{0};

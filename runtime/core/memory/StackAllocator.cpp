@@ -33,6 +33,7 @@ StackAllocator::StackAllocator(size_t capacity, const char* name)
     : BaseAllocator(name), m_Buffer(static_cast<char*>(LowLevelAllocator::Malloc(capacity))), m_Capacity(m_Buffer ? capacity : 0),
       m_Limit(m_Buffer + (m_Capacity & ~size_t(15))), m_FreeStart16(AlignUp16(m_Buffer))
 {
+    m_HasPerFrameUpdate = true;
     m_ReservedBytes.store(m_Capacity, std::memory_order_relaxed);
 }
 
