@@ -1,0 +1,7 @@
+#include "runtime/ios/ScreenSlots.h"
+
+ScreenSlots& GetScreenSlots()
+{
+    static ScreenSlots slots = {};
+    return slots;
+}
