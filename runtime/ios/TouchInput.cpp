@@ -396,6 +396,10 @@ void ResetInputState()
 {
     s_InputFrame = 1;
     ResetTouchTable();
+    // Graphics start begins the emulated mouse afresh too: no finger is down.
+    s_PreviousActiveCount = 0;
+    s_PreviousMousePosition = Vector2f(0.0f, 0.0f);
+    s_PreviousButtonDown[0] = s_PreviousButtonDown[1] = false;
     if (GetTouchInputSlots().ClearAccelerationEvents)
         GetTouchInputSlots().ClearAccelerationEvents();
 }
