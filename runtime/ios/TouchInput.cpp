@@ -12,6 +12,7 @@
 #include "runtime/ios/TouchInputSlots.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <set>
 
