@@ -1,0 +1,84 @@
+// Touches of the headless device: views with a place in the window, touches
+// with their phase, locations, timestamp and tap count, and the event that
+// carries them. Tests and input scripts build touches and hand them to the
+// engine view's touch handlers the way the system would.
+#pragma once
+
+#include <vector>
+
+// A view as far as touches see it: its frame in window points (origin top-left)
+// and the multiple-touch flag.
+class DeviceView
+{
+public:
+    DeviceView(float x, float y, float width, float height) : m_X(x), m_Y(y), m_Width(width), m_Height(height) {}
+
+    float OriginX() const { return m_X; }
+    float OriginY() const { return m_Y; }
+    // The bounds size in points.
+    float BoundsWidth() const { return m_Width; }
+    float BoundsHeight() const { return m_Height; }
+    void SetFrame(float x, float y, float width, float height);
+
+    bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
+    void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
+
+private:
+    float m_X, m_Y, m_Width, m_Height;
+    bool m_MultipleTouchEnabled = false;
+};
+
+// The system's phase numbering.
+enum DeviceTouchPhase
+{
+    kDeviceTouchBegan = 0,
+    kDeviceTouchMoved = 1,
+    kDeviceTouchStationary = 2,
+    kDeviceTouchEnded = 3,
+    kDeviceTouchCancelled = 4,
+};
+
+struct DevicePoint
+{
+    float x, y;
+};
+
+// One finger's touch. It keeps its identity (its address) from began to ended,
+// as the system's touch objects do.
+class DeviceTouch
+{
+public:
+    explicit DeviceTouch(DeviceView* view) : m_View(view) {}
+
+    DeviceView* View() const { return m_View; }
+    DeviceTouchPhase Phase() const { return m_Phase; }
+    double Timestamp() const { return m_Timestamp; }
+    int TapCount() const { return m_TapCount; }
+    DevicePoint LocationInView(const DeviceView* view) const { return InView(m_Location, view); }
+    DevicePoint PreviousLocationInView(const DeviceView* view) const { return InView(m_PreviousLocation, view); }
+
+    // Moves the touch to a point in its own view's coordinates: the old
+    // location becomes the previous one.
+    void Update(DeviceTouchPhase phase, float x, float y, double timestamp);
+    void SetTapCount(int tapCount) { m_TapCount = tapCount; }
+
+private:
+    // Both locations are kept in window points so that any view can read them.
+    DevicePoint InView(DevicePoint windowPoint, const DeviceView* view) const;
+
+    DeviceView* m_View;
+    DeviceTouchPhase m_Phase = kDeviceTouchBegan;
+    double m_Timestamp = 0.0;
+    int m_TapCount = 1;
+    DevicePoint m_Location{0, 0};
+    DevicePoint m_PreviousLocation{0, 0};
+    bool m_Placed = false;
+};
+
+// The touches one handler call hands over, and the event's set of all touches.
+typedef std::vector<DeviceTouch*> DeviceTouchSet;
+
+struct DeviceTouchEvent
+{
+    DeviceTouchSet allTouches;
+};

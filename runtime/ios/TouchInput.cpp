@@ -1,0 +1,476 @@
+// The touch table lives in static arrays so that no touch allocates; slot
+// searches are linear over the used prefix, and publishing copies only that
+// prefix. A slot stays occupied for one input frame after its touch ended or
+// was cancelled, so the end is reported once before the slot is reused.
+#include "runtime/ios/TouchInput.h"
+
+#include "platform/ios/DeviceOrientationState.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/ios/InputStartupSlots.h"
+#include "runtime/ios/TouchInputSlots.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <set>
+
+static_assert(offsetof(TouchRecord, touch) >= kTouchScriptBytes, "the script part of a touch is its first 40 bytes");
+static_assert(offsetof(TouchRecord, phase) + sizeof(int32_t) == kTouchScriptBytes, "the script part ends with the phase");
+
+TouchInputSlots& GetTouchInputSlots()
+{
+    static TouchInputSlots slots{};
+    return slots;
+}
+
+namespace
+{
+const char kStaleTouchText[] = "Stale touch detected!";
+const int kStaleTouchLine = 345;
+const int kMouseKeyCode = 323; // "mouse 0"; 324 and 325 follow
+const float kFarAway = 3.4028235e38f;
+
+struct TouchTable
+{
+    TouchRecord slots[kTouchSlotCount];
+    int count;
+};
+
+TouchTable s_Table;
+TouchTable s_Published;
+uint32_t s_InputFrame = 0;
+std::set<const DeviceView*> s_IgnoredViews;
+std::set<const DeviceView*> s_MainViewLocated;
+
+// Mouse emulation between frames.
+int s_PreviousActiveCount = 0;
+Vector2f s_PreviousMousePosition{0.0f, 0.0f};
+bool s_PreviousButtonDown[2] = {false, false};
+
+bool IsFinishedPhase(int phase) { return phase == kDeviceTouchEnded || phase == kDeviceTouchCancelled; }
+
+void ScreenSize(float& width, float& height)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    width = screen ? float(screen->GetWidth()) : 0.0f;
+    height = screen ? float(screen->GetHeight()) : 0.0f;
+}
+
+void ViewPointToScreenPixels(DevicePoint point, const DeviceView* view, float& px, float& py)
+{
+    float width, height;
+    ScreenSize(width, height);
+    px = width * (point.x / view->BoundsWidth());
+    py = height * (1.0f - point.y / view->BoundsHeight());
+}
+
+DeviceView* MainView()
+{
+    return GetTouchInputSlots().MainView ? GetTouchInputSlots().MainView() : nullptr;
+}
+
+void LowerUsedCount()
+{
+    int count = s_Table.count;
+    while (count > 0 && s_Table.slots[count - 1].touch == nullptr)
+        --count;
+    s_Table.count = count;
+}
+
+int FindSlot(const DeviceTouch* touch, uint32_t frame)
+{
+    for (int i = 0; i < s_Table.count; ++i)
+    {
+        const TouchRecord& slot = s_Table.slots[i];
+        if (slot.touch != touch)
+            continue;
+        bool finished = IsFinishedPhase(slot.pendingPhase) || (slot.frameStamp == frame && IsFinishedPhase(slot.phase));
+        if (!finished)
+            return i;
+    }
+    return -1;
+}
+
+int TakeFreeSlot(DeviceTouch* touch)
+{
+    for (int i = 0; i < kTouchSlotCount; ++i)
+    {
+        if (s_Table.slots[i].touch != nullptr)
+            continue;
+        s_Table.slots[i].touch = touch;
+        s_Table.count = std::max(s_Table.count, i + 1);
+        return i;
+    }
+    return -1;
+}
+
+void UpdateSlot(TouchRecord& slot, DeviceTouch* touch, uint32_t frame)
+{
+    int phase = touch->Phase();
+    if (phase == kDeviceTouchBegan)
+    {
+        slot.timestamp = float(touch->Timestamp());
+        slot.deltaX = slot.deltaY = 0.0f;
+        slot.timeDelta = 0.0f;
+        slot.tapCount = 0;
+        slot.phase = kDeviceTouchBegan;
+        slot.pendingPhase = 0;
+    }
+    else if (slot.frameStamp < frame)
+    {
+        slot.deltaX = slot.deltaY = 0.0f;
+        slot.timeDelta = 0.0f;
+        slot.tapCount = 0;
+        slot.phase = phase;
+        slot.pendingPhase = 0;
+    }
+    else if (phase == kDeviceTouchMoved)
+    {
+        if (slot.phase == kDeviceTouchStationary)
+            slot.phase = kDeviceTouchMoved;
+    }
+    else if (IsFinishedPhase(phase))
+    {
+        // Ending in the frame it began would hide the began from scripts.
+        if (slot.phase == kDeviceTouchBegan)
+            slot.pendingPhase = phase;
+        else
+            slot.phase = phase;
+    }
+
+    const DeviceView* locating = s_MainViewLocated.count(touch->View()) ? MainView() : touch->View();
+    DevicePoint location = touch->LocationInView(locating);
+    DevicePoint previous = touch->PreviousLocationInView(locating);
+    float x, y, x0, y0;
+    ViewPointToScreenPixels(location, locating, x, y);
+    ViewPointToScreenPixels(previous, locating, x0, y0);
+    slot.positionX = x;
+    slot.positionY = y;
+    slot.rawPositionX = location.x;
+    slot.rawPositionY = location.y;
+    slot.deltaX += x - x0;
+    slot.deltaY += y - y0;
+    slot.tapCount = touch->TapCount();
+
+    double elapsed = std::max(0.0, touch->Timestamp() - double(slot.timestamp));
+    slot.timeDelta = float(double(slot.timeDelta) + elapsed);
+    slot.frameStamp = frame;
+    slot.timeDelta = std::max(0.0f, slot.timeDelta);
+    slot.timestamp = std::max(0.0f, float(touch->Timestamp()));
+}
+
+void CancelStaleTouches(const DeviceTouchSet& allTouches, uint32_t frame)
+{
+    for (int i = 0; i < s_Table.count; ++i)
+    {
+        TouchRecord& slot = s_Table.slots[i];
+        if (slot.touch == nullptr || IsFinishedPhase(slot.phase) || IsFinishedPhase(slot.pendingPhase))
+            continue;
+        if (std::find(allTouches.begin(), allTouches.end(), slot.touch) != allTouches.end())
+            continue;
+        slot.phase = kDeviceTouchCancelled;
+        // A slot not yet updated in this input frame is stamped now, so that
+        // the next snapshot reports the cancel (and scripts see the touch
+        // end) before the slot is freed; its last frame's movement is over.
+        if (slot.frameStamp < frame)
+        {
+            slot.frameStamp = frame;
+            slot.deltaX = slot.deltaY = 0.0f;
+        }
+        EmitLogMessage(kStaleTouchText, 0, "", kStaleTouchLine, kLogModeError, 0, 0);
+    }
+}
+
+// The index-th published slot that scripts see this frame, or null.
+const TouchRecord* ReportedTouch(int index)
+{
+    for (int i = 0; i < s_Published.count; ++i)
+    {
+        const TouchRecord& slot = s_Published.slots[i];
+        if (slot.touch != nullptr && slot.frameStamp == s_InputFrame - 1 && index-- == 0)
+            return &slot;
+    }
+    return nullptr;
+}
+
+TouchMouseEvent MakeMouseEvent(const InputManager& input)
+{
+    float width, height;
+    ScreenSize(width, height);
+    TouchMouseEvent event;
+    event.position = Vector2f(input.GetMousePosition().x, height - input.GetMousePosition().y);
+    event.delta = input.GetMouseDelta();
+    event.pressure = 1.0f;
+    event.clickCount = 1;
+    TouchRecord touch;
+    for (int i = 0, active = GetActiveTouchCount(); i < active; ++i)
+        if (GetTouch(i, &touch))
+            event.clickCount = std::max(event.clickCount, int(touch.tapCount));
+    return event;
+}
+
+void QueueGuiEvent(const TouchMouseEvent& event)
+{
+    if (GetTouchInputSlots().QueueGuiEvent)
+        GetTouchInputSlots().QueueGuiEvent(event);
+}
+
+void EmitMouseButtonEvent(const InputManager& input, int button, bool down)
+{
+    TouchMouseEvent event = MakeMouseEvent(input);
+    event.button = button;
+    event.type = down ? 0 : 1;
+    QueueGuiEvent(event);
+    if (!down)
+    {
+        // An up far away from everything, so no control stays hot under the
+        // lifted finger.
+        TouchMouseEvent away;
+        away.type = 1;
+        away.position = Vector2f(kFarAway, kFarAway);
+        QueueGuiEvent(away);
+    }
+}
+
+void EmitMouseEvents(const InputManager& input, const bool (&down)[3])
+{
+    Vector2f delta = input.GetMouseDelta();
+    Vector2f scroll = input.GetScrollDelta();
+    if (delta.x * delta.x + delta.y * delta.y + scroll.x * scroll.x + scroll.y * scroll.y > 1e-6f)
+    {
+        TouchMouseEvent event = MakeMouseEvent(input);
+        event.type = 2;
+        event.button = 0;
+        if (down[0] && s_PreviousButtonDown[0])
+            event.type = 3;
+        if (down[1] && s_PreviousButtonDown[1])
+        {
+            event.type = 3;
+            event.button = 1;
+        }
+        QueueGuiEvent(event);
+    }
+    for (int button = 0; button < 2; ++button)
+    {
+        if (down[button] == s_PreviousButtonDown[button])
+            continue;
+        EmitMouseButtonEvent(input, button, down[button]);
+        s_PreviousButtonDown[button] = down[button];
+    }
+}
+
+void EmulateMouseFromTouches()
+{
+    InputManager* input = InputManagerInstance();
+    if (input == nullptr)
+        return;
+    int active = GetActiveTouchCount();
+    bool down[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        down[i] = i < active;
+        if (!input->m_SimulateMouseWithTouches)
+            continue;
+        if (i < active)
+            input->SetKeyState(kMouseKeyCode + i, true);
+        else if (i < s_PreviousActiveCount)
+            input->SetKeyState(kMouseKeyCode + i, false);
+    }
+    s_PreviousActiveCount = active;
+
+    int reported = GetTouchCount();
+    if (reported > 0)
+    {
+        Vector2f sum(0.0f, 0.0f);
+        TouchRecord touch;
+        for (int i = 0; i < reported; ++i)
+        {
+            GetTouch(i, &touch);
+            sum.x += touch.positionX;
+            sum.y += touch.positionY;
+        }
+        Vector2f average(sum.x / float(reported), sum.y / float(reported));
+        input->SetMousePosition(average);
+        input->SetMouseDelta(Vector2f(average.x - s_PreviousMousePosition.x, average.y - s_PreviousMousePosition.y));
+        input->SetScrollDelta(Vector2f(0.0f, 0.0f));
+        s_PreviousMousePosition = average;
+    }
+    EmitMouseEvents(*input, down);
+}
+} // namespace
+
+void ProcessTouchSet(const DeviceTouchSet& touches, const DeviceTouchSet& allTouches)
+{
+    const uint32_t frame = s_InputFrame;
+    for (int i = 0; i < s_Table.count; ++i)
+    {
+        TouchRecord& slot = s_Table.slots[i];
+        if (slot.frameStamp < frame && IsFinishedPhase(slot.phase))
+            slot.touch = nullptr;
+    }
+    LowerUsedCount();
+
+    for (DeviceTouch* touch : touches)
+    {
+        if (s_IgnoredViews.count(touch->View()))
+            continue;
+        int index = FindSlot(touch, frame);
+        if (index < 0)
+            index = TakeFreeSlot(touch);
+        if (index < 0)
+            continue; // every slot is held: the touch is dropped
+        UpdateSlot(s_Table.slots[index], touch, frame);
+    }
+    CancelStaleTouches(allTouches, frame);
+}
+
+void InputTouchesBegan(const DeviceTouchSet& touches, const DeviceTouchEvent& event) { ProcessTouchSet(touches, event.allTouches); }
+void InputTouchesMoved(const DeviceTouchSet& touches, const DeviceTouchEvent& event) { ProcessTouchSet(touches, event.allTouches); }
+void InputTouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEvent& event) { ProcessTouchSet(touches, event.allTouches); }
+void InputTouchesCancelled(const DeviceTouchSet& touches, const DeviceTouchEvent& event) { ProcessTouchSet(touches, event.allTouches); }
+
+void SetTouchViewMode(const DeviceView* view, int mode)
+{
+    ClearTouchViewMode(view);
+    if (mode == 0)
+        s_IgnoredViews.insert(view);
+    else if (mode == 1)
+        s_MainViewLocated.insert(view);
+}
+
+void ClearTouchViewMode(const DeviceView* view)
+{
+    s_IgnoredViews.erase(view);
+    s_MainViewLocated.erase(view);
+}
+
+void AdvanceTouchFrame()
+{
+    const uint32_t frame = s_InputFrame;
+    for (int i = 0; i < s_Table.count; ++i)
+    {
+        TouchRecord& slot = s_Table.slots[i];
+        if (slot.frameStamp < frame && slot.touch != nullptr && !IsFinishedPhase(slot.phase) && IsFinishedPhase(slot.pendingPhase))
+        {
+            slot.phase = slot.pendingPhase;
+            slot.pendingPhase = 0;
+            slot.deltaX = slot.deltaY = 0.0f;
+            slot.frameStamp = frame;
+        }
+    }
+    for (int i = 0; i < s_Table.count; ++i)
+    {
+        TouchRecord& slot = s_Table.slots[i];
+        if (slot.frameStamp < frame && slot.touch != nullptr && !IsFinishedPhase(slot.phase))
+        {
+            slot.phase = kDeviceTouchStationary;
+            slot.deltaX = slot.deltaY = 0.0f;
+            slot.frameStamp = frame;
+        }
+    }
+    s_Published.count = s_Table.count;
+    std::memcpy(s_Published.slots, s_Table.slots, sizeof(TouchRecord) * size_t(s_Table.count));
+    s_InputFrame = frame + 1;
+    EmulateMouseFromTouches();
+    if (GetTouchInputSlots().PollJoysticks)
+        GetTouchInputSlots().PollJoysticks();
+}
+
+void ResetTouchTable()
+{
+    s_Table.count = 0;
+    s_Published.count = 0;
+    for (int i = 0; i < kTouchSlotCount; ++i)
+    {
+        TouchRecord& slot = s_Table.slots[i];
+        slot.fingerId = i;
+        slot.touch = nullptr;
+        slot.frameStamp = 0;
+        slot.phase = kDeviceTouchCancelled;
+        slot.pendingPhase = 0;
+    }
+}
+
+void ResetInputState()
+{
+    s_InputFrame = 1;
+    ResetTouchTable();
+    // Graphics start begins the emulated mouse afresh too: no finger is down.
+    s_PreviousActiveCount = 0;
+    s_PreviousMousePosition = Vector2f(0.0f, 0.0f);
+    s_PreviousButtonDown[0] = s_PreviousButtonDown[1] = false;
+    if (GetTouchInputSlots().ClearAccelerationEvents)
+        GetTouchInputSlots().ClearAccelerationEvents();
+}
+
+void ShutdownInput()
+{
+    ResetTouchTable();
+    if (GetTouchInputSlots().ClearAccelerationEvents)
+        GetTouchInputSlots().ClearAccelerationEvents();
+    StopOrientationNotifications();
+}
+
+uint32_t GetInputFrameNumber() { return s_InputFrame; }
+
+void InstallTouchInputSteps()
+{
+    InputStartupSlots& steps = GetInputStartupSlots();
+    steps.ResetInputState = ResetInputState;
+    steps.AdvanceTouchFrame = AdvanceTouchFrame;
+    steps.ShutdownInput = ShutdownInput;
+}
+
+int GetTouchCount()
+{
+    int count = 0;
+    for (int i = 0; i < s_Published.count; ++i)
+        if (s_Published.slots[i].touch != nullptr && s_Published.slots[i].frameStamp == s_InputFrame - 1)
+            ++count;
+    return count;
+}
+
+bool GetTouch(int index, void* output)
+{
+    const TouchRecord* slot = index >= 0 ? ReportedTouch(index) : nullptr;
+    if (slot == nullptr)
+        return false;
+    std::memcpy(output, slot, kTouchScriptBytes);
+    return true;
+}
+
+int GetActiveTouchCount()
+{
+    int count = 0;
+    for (int i = 0; i < s_Published.count; ++i)
+        if (s_Published.slots[i].touch != nullptr && !IsFinishedPhase(s_Published.slots[i].phase))
+            ++count;
+    return count;
+}
+
+int DeviceOrientationQuery()
+{
+    if (!DeviceOrientationState::IsGeneratingNotifications())
+        DeviceOrientationState::BeginGeneratingNotifications();
+    return DeviceOrientationState::Orientation();
+}
+
+void StopOrientationNotifications()
+{
+    if (DeviceOrientationState::IsGeneratingNotifications())
+        DeviceOrientationState::EndGeneratingNotifications();
+}
+
+bool GetMultiTouchEnabled()
+{
+    DeviceView* view = MainView();
+    return view != nullptr && view->IsMultipleTouchEnabled();
+}
+
+void SetMultiTouchEnabled(bool enabled)
+{
+    if (DeviceView* view = MainView())
+        view->SetMultipleTouchEnabled(enabled);
+}
