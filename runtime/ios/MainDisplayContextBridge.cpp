@@ -3,10 +3,15 @@
 #include "platform/gpu/EAGLContext.h"
 #include "runtime/ios/ScreenSlots.h"
 
+#include <atomic>
+
 namespace
 {
 EAGLContext* s_ShellMainContext = nullptr;
-EAGLContext* s_MainDisplayContext = nullptr;
+// Read and filled by whichever thread acquires the context (the render thread
+// when rendering is threaded) and dropped by the main thread when the display
+// lets its context go.
+std::atomic<EAGLContext*> s_MainDisplayContext{nullptr};
 
 EAGLContext* FetchMainDisplayContext()
 {
@@ -21,9 +26,13 @@ EAGLContext* FetchMainDisplayContext()
 
 EAGLContext* MainDisplayContext()
 {
-    if (!s_MainDisplayContext)
-        s_MainDisplayContext = FetchMainDisplayContext();
-    return s_MainDisplayContext;
+    EAGLContext* context = s_MainDisplayContext.load();
+    if (!context)
+    {
+        context = FetchMainDisplayContext();
+        s_MainDisplayContext.store(context);
+    }
+    return context;
 }
 }
 
@@ -34,8 +43,9 @@ bool InitMainDisplayContextForDevice(int)
     int width = 0, height = 0;
     if (slots.ReinitMainDisplayRendering)
         slots.ReinitMainDisplayRendering(width, height);
-    s_MainDisplayContext = FetchMainDisplayContext();
-    SetCurrentEAGLContext(s_MainDisplayContext);
+    EAGLContext* context = FetchMainDisplayContext();
+    s_MainDisplayContext.store(context);
+    SetCurrentEAGLContext(context);
     if (slots.SetCameraWindowRect)
         slots.SetCameraWindowRect(0, 0, width, height);
     return s_ShellMainContext != nullptr;
@@ -66,6 +76,12 @@ void OnGLES3DeviceDestroyed()
 {
 }
 
+void ForgetMainDisplayContext(const EAGLContext* context)
+{
+    EAGLContext* expected = const_cast<EAGLContext*>(context);
+    s_MainDisplayContext.compare_exchange_strong(expected, nullptr);
+}
+
 EAGLContext* GetKeptShellMainContext()
 {
     return s_ShellMainContext;
@@ -74,5 +90,5 @@ EAGLContext* GetKeptShellMainContext()
 void ResetMainDisplayContextBridge()
 {
     s_ShellMainContext = nullptr;
-    s_MainDisplayContext = nullptr;
+    s_MainDisplayContext.store(nullptr);
 }

@@ -16,8 +16,13 @@ void MakeMainDisplayContextCurrent();
 void ClearCurrentContext();
 void OnGLES3DeviceDestroyed();
 
-// The shell's main context as kept at device creation; null before.
 class EAGLContext;
+// The display calls this before it destroys or replaces its context: the
+// cache holds no reference that keeps the context alive, so it must let go,
+// and the next acquire asks the display again. Another context is left cached.
+void ForgetMainDisplayContext(const EAGLContext* context);
+
+// The shell's main context as kept at device creation; null before.
 EAGLContext* GetKeptShellMainContext();
 // Forgets the kept contexts; for tests.
 void ResetMainDisplayContextBridge();

@@ -11,7 +11,8 @@ struct ScreenSlots
 {
     // The context the shell created at launch for the selected API.
     EAGLContext* (*ShellMainContext)();
-    // The context of the main display's surface; null until it has one.
+    // The context of the main display's surface; null until it has one. Its
+    // owner calls ForgetMainDisplayContext before destroying or replacing it.
     EAGLContext* (*MainDisplayContext)();
     // Requests the start-up resolution, sets up the main display's rendering
     // record and gives back its size.

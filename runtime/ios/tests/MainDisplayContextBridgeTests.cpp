@@ -1,6 +1,7 @@
 // The GLES devices' context bridge on Mesa's EGL: set-up at device creation,
 // the display's context current on a render thread and released again, and
-// the shell's context of the same share group seeing the device's textures.
+// the shell's context of the same share group seeing the device's textures,
+// and the display replacing its context while a render thread acquires it.
 #include "platform/gpu/EAGLContext.h"
 #include "runtime/ios/MainDisplayContextBridge.h"
 #include "runtime/ios/ScreenSlots.h"
@@ -8,6 +9,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -134,5 +136,61 @@ TEST_F(MainDisplayContextBridgeTest, ShellContextSeesTexturesTheDeviceMade)
     EXPECT_EQ(status, GLenum(GL_FRAMEBUFFER_COMPLETE));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(readBack[i], texel[i]) << "component " << i;
+}
+
+// The cache keeps no reference alive: a replaced context left in it would be
+// made current after its destruction.
+TEST_F(MainDisplayContextBridgeTest, ReplacedDisplayContextIsFetchedAgain)
+{
+    ASSERT_TRUE(InitMainDisplayContextForDevice(2));
+    ClearCurrentContext();
+    const int asksAtCreation = s_DisplayAsks;
+
+    // Another context is no reason to drop the cached one.
+    ForgetMainDisplayContext(m_Shell.get());
+    MakeMainDisplayContextCurrent();
+    EXPECT_EQ(GetCurrentEAGLContext(), m_Display.get());
+    EXPECT_EQ(s_DisplayAsks, asksAtCreation);
+    ClearCurrentContext();
+
+    // The display lets its context go and has none for a while.
+    ForgetMainDisplayContext(m_Display.get());
+    m_Display.reset();
+    s_Display = nullptr;
+    MakeMainDisplayContextCurrent();
+    EXPECT_EQ(GetCurrentEAGLContext(), nullptr);
+
+    m_Display = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2, m_Shell.get());
+    ASSERT_NE(m_Display, nullptr);
+    s_Display = m_Display.get();
+    const int asksBefore = s_DisplayAsks;
+    MakeMainDisplayContextCurrent();
+    EXPECT_EQ(GetCurrentEAGLContext(), m_Display.get());
+    EXPECT_GT(s_DisplayAsks, asksBefore); // asked, not taken from a stale cache
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
+// The main thread drops the cached context while the render thread acquires
+// and releases it; the thread-sanitizer pass checks the cache is shared safely.
+TEST_F(MainDisplayContextBridgeTest, ConcurrencyRenderThreadAcquiresWhileTheCacheIsDropped)
+{
+    ASSERT_TRUE(InitMainDisplayContextForDevice(2));
+    ClearCurrentContext();
+    std::atomic<bool> done{false};
+    int acquired = 0;
+    std::thread render([&] {
+        for (int i = 0; i < 200; ++i)
+        {
+            MakeMainDisplayContextCurrent();
+            if (GetCurrentEAGLContext() == s_Display)
+                ++acquired;
+            ClearCurrentContext();
+        }
+        done = true;
+    });
+    while (!done)
+        ForgetMainDisplayContext(m_Display.get());
+    render.join();
+    EXPECT_EQ(acquired, 200);
 }
 }
