@@ -12,6 +12,7 @@
 #include "runtime/ios/TouchInputSlots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <set>
@@ -140,18 +141,31 @@ void UpdateSlot(TouchRecord& slot, DeviceTouch* touch, uint32_t frame)
             slot.phase = phase;
     }
 
-    const DeviceView* locating = s_MainViewLocated.count(touch->View()) ? MainView() : touch->View();
-    DevicePoint location = touch->LocationInView(locating);
-    DevicePoint previous = touch->PreviousLocationInView(locating);
-    float x, y, x0, y0;
-    ViewPointToScreenPixels(location, locating, x, y);
-    ViewPointToScreenPixels(previous, locating, x0, y0);
-    slot.positionX = x;
-    slot.positionY = y;
-    slot.rawPositionX = location.x;
-    slot.rawPositionY = location.y;
-    slot.deltaX += x - x0;
-    slot.deltaY += y - y0;
+    // A touch whose view is gone is located in the main view. With no view to
+    // locate in, or no finite pixel for its points (a view without size, NaN
+    // or huge points), it keeps its last position and adds no movement, so the
+    // averaged mouse never turns NaN or infinite.
+    const DeviceView* locating = touch->View();
+    if (locating == nullptr || s_MainViewLocated.count(locating))
+        locating = MainView();
+    if (locating != nullptr)
+    {
+        DevicePoint location = touch->LocationInView(locating);
+        DevicePoint previous = touch->PreviousLocationInView(locating);
+        float x, y, x0, y0;
+        ViewPointToScreenPixels(location, locating, x, y);
+        ViewPointToScreenPixels(previous, locating, x0, y0);
+        float dx = x - x0, dy = y - y0;
+        if (std::isfinite(dx) && std::isfinite(dy))
+        {
+            slot.positionX = x;
+            slot.positionY = y;
+            slot.rawPositionX = location.x;
+            slot.rawPositionY = location.y;
+            slot.deltaX += dx;
+            slot.deltaY += dy;
+        }
+    }
     slot.tapCount = touch->TapCount();
 
     double elapsed = std::max(0.0, touch->Timestamp() - double(slot.timestamp));
