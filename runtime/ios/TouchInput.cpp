@@ -94,6 +94,14 @@ int FindSlot(const DeviceTouch* touch, uint32_t frame)
     return -1;
 }
 
+bool HoldsTouch(const DeviceTouch* touch)
+{
+    for (int i = 0; i < s_Table.count; ++i)
+        if (s_Table.slots[i].touch == touch)
+            return true;
+    return false;
+}
+
 int TakeFreeSlot(DeviceTouch* touch)
 {
     for (int i = 0; i < kTouchSlotCount; ++i)
@@ -331,6 +339,11 @@ void ProcessTouchSet(const DeviceTouchSet& touches, const DeviceTouchSet& allTou
         if (s_IgnoredViews.count(touch->View()))
             continue;
         int index = FindSlot(touch, frame);
+        // A touch whose slot has finished but is not yet freed is over: a
+        // repeated or late update must not open a second finger that nothing
+        // would ever end (it would hold an emulated button down).
+        if (index < 0 && touch->Phase() != kDeviceTouchBegan && HoldsTouch(touch))
+            continue;
         if (index < 0)
             index = TakeFreeSlot(touch);
         if (index < 0)

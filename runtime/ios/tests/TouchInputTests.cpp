@@ -166,6 +166,15 @@ const TouchScript kScripts[] = {
      {{{0, B, 10, 20}, {1, B, 50, 60}}, {{0, M, 12, 20}, {1, M, 52, 60, 0, 0}}, {}},
      {"0:began 20,440 d0,0 | 1:began 100,360 d0,0", "0:cancelled 24,440 d4,0 | 1:moved 104,360 d4,0",
       "1:stationary 104,360 d0,0"}},
+    {"an update after the end in the same frame opens no second finger",
+     {{{0, B, 10, 20}}, {{0, E, 10, 20}, {0, M, 12, 20}}, {}},
+     {"0:began 20,440 d0,0", "0:ended 20,440 d0,0", ""}},
+    {"an end delivered twice is reported once",
+     {{{0, B, 10, 20}}, {{0, E, 10, 20}, {0, E, 10, 20}}, {}},
+     {"0:began 20,440 d0,0", "0:ended 20,440 d0,0", ""}},
+    {"began, ended and moved again between frames: one finger, began then ended",
+     {{{0, B, 10, 20}, {0, E, 10, 20}, {0, M, 12, 20}}, {}, {}},
+     {"0:began 20,440 d0,0", "0:ended 20,440 d0,0", ""}},
 };
 
 TEST_F(TouchTest, ScriptsPublishOneSnapshotPerFrame)
@@ -217,6 +226,31 @@ TEST_F(TouchTest, The129thSimultaneousTouchIsDroppedSilently)
     RunFrame(moved);
     EXPECT_EQ(GetTouchCount(), kTouchSlotCount);
     EXPECT_FALSE(GetTouch(kTouchSlotCount, &last));
+
+    // The last slot frees a frame after its finger lifts; the waiting touch
+    // then takes it, as finger 127, moved.
+    RunFrame({{kTouchSlotCount - 1, E, 0, 11}, {kTouchSlotCount, M, 2, 11}});
+    ASSERT_EQ(GetTouchCount(), kTouchSlotCount);
+    ASSERT_TRUE(GetTouch(kTouchSlotCount - 1, &last));
+    EXPECT_EQ(last.phase, E);
+    RunFrame({{kTouchSlotCount, M, 3, 11}});
+    ASSERT_EQ(GetTouchCount(), kTouchSlotCount);
+    ASSERT_TRUE(GetTouch(kTouchSlotCount - 1, &last));
+    EXPECT_EQ(last.fingerId, kTouchSlotCount - 1);
+    EXPECT_EQ(last.phase, M);
+    EXPECT_EQ(last.positionX, 6.0f);
+
+    // Every finger lifted: the table empties and the next finger is 0 again.
+    std::vector<Event> lifted;
+    for (int finger = 0; finger <= kTouchSlotCount; ++finger)
+        if (finger != kTouchSlotCount - 1)
+            lifted.push_back({finger, E, 0, 11});
+    RunFrame(lifted);
+    EXPECT_EQ(GetTouchCount(), kTouchSlotCount);
+    RunFrame({{0, B, 5, 5}});
+    ASSERT_EQ(GetTouchCount(), 1);
+    ASSERT_TRUE(GetTouch(0, &last));
+    EXPECT_EQ(last.fingerId, 0);
 }
 
 struct MouseStep
