@@ -109,6 +109,9 @@ int TakeFreeSlot(DeviceTouch* touch)
         if (s_Table.slots[i].touch != nullptr)
             continue;
         s_Table.slots[i].touch = touch;
+        // A touch taken up without its began (one that waited for a slot)
+        // measures no time against the slot's previous finger.
+        s_Table.slots[i].timestamp = std::max(0.0f, float(touch->Timestamp()));
         s_Table.count = std::max(s_Table.count, i + 1);
         return i;
     }

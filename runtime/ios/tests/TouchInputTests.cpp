@@ -239,6 +239,7 @@ TEST_F(TouchTest, The129thSimultaneousTouchIsDroppedSilently)
     EXPECT_EQ(last.fingerId, kTouchSlotCount - 1);
     EXPECT_EQ(last.phase, M);
     EXPECT_EQ(last.positionX, 6.0f);
+    EXPECT_NEAR(last.timeDelta, 0.0f, 1e-4f) << "no time measured against the slot's previous finger";
 
     // Every finger lifted: the table empties and the next finger is 0 again.
     std::vector<Event> lifted;
