@@ -12,6 +12,7 @@
 #include "runtime/ios/TouchInputSlots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <set>
@@ -93,6 +94,14 @@ int FindSlot(const DeviceTouch* touch, uint32_t frame)
     return -1;
 }
 
+bool HoldsTouch(const DeviceTouch* touch)
+{
+    for (int i = 0; i < s_Table.count; ++i)
+        if (s_Table.slots[i].touch == touch)
+            return true;
+    return false;
+}
+
 int TakeFreeSlot(DeviceTouch* touch)
 {
     for (int i = 0; i < kTouchSlotCount; ++i)
@@ -100,6 +109,9 @@ int TakeFreeSlot(DeviceTouch* touch)
         if (s_Table.slots[i].touch != nullptr)
             continue;
         s_Table.slots[i].touch = touch;
+        // A touch taken up without its began (one that waited for a slot)
+        // measures no time against the slot's previous finger.
+        s_Table.slots[i].timestamp = std::max(0.0f, float(touch->Timestamp()));
         s_Table.count = std::max(s_Table.count, i + 1);
         return i;
     }
@@ -140,18 +152,31 @@ void UpdateSlot(TouchRecord& slot, DeviceTouch* touch, uint32_t frame)
             slot.phase = phase;
     }
 
-    const DeviceView* locating = s_MainViewLocated.count(touch->View()) ? MainView() : touch->View();
-    DevicePoint location = touch->LocationInView(locating);
-    DevicePoint previous = touch->PreviousLocationInView(locating);
-    float x, y, x0, y0;
-    ViewPointToScreenPixels(location, locating, x, y);
-    ViewPointToScreenPixels(previous, locating, x0, y0);
-    slot.positionX = x;
-    slot.positionY = y;
-    slot.rawPositionX = location.x;
-    slot.rawPositionY = location.y;
-    slot.deltaX += x - x0;
-    slot.deltaY += y - y0;
+    // A touch whose view is gone is located in the main view. With no view to
+    // locate in, or no finite pixel for its points (a view without size, NaN
+    // or huge points), it keeps its last position and adds no movement, so the
+    // averaged mouse never turns NaN or infinite.
+    const DeviceView* locating = touch->View();
+    if (locating == nullptr || s_MainViewLocated.count(locating))
+        locating = MainView();
+    if (locating != nullptr)
+    {
+        DevicePoint location = touch->LocationInView(locating);
+        DevicePoint previous = touch->PreviousLocationInView(locating);
+        float x, y, x0, y0;
+        ViewPointToScreenPixels(location, locating, x, y);
+        ViewPointToScreenPixels(previous, locating, x0, y0);
+        float dx = x - x0, dy = y - y0;
+        if (std::isfinite(dx) && std::isfinite(dy))
+        {
+            slot.positionX = x;
+            slot.positionY = y;
+            slot.rawPositionX = location.x;
+            slot.rawPositionY = location.y;
+            slot.deltaX += dx;
+            slot.deltaY += dy;
+        }
+    }
     slot.tapCount = touch->TapCount();
 
     double elapsed = std::max(0.0, touch->Timestamp() - double(slot.timestamp));
@@ -317,6 +342,11 @@ void ProcessTouchSet(const DeviceTouchSet& touches, const DeviceTouchSet& allTou
         if (s_IgnoredViews.count(touch->View()))
             continue;
         int index = FindSlot(touch, frame);
+        // A touch whose slot has finished but is not yet freed is over: a
+        // repeated or late update must not open a second finger that nothing
+        // would ever end (it would hold an emulated button down).
+        if (index < 0 && touch->Phase() != kDeviceTouchBegan && HoldsTouch(touch))
+            continue;
         if (index < 0)
             index = TakeFreeSlot(touch);
         if (index < 0)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,6 +166,15 @@ const TouchScript kScripts[] = {
      {{{0, B, 10, 20}, {1, B, 50, 60}}, {{0, M, 12, 20}, {1, M, 52, 60, 0, 0}}, {}},
      {"0:began 20,440 d0,0 | 1:began 100,360 d0,0", "0:cancelled 24,440 d4,0 | 1:moved 104,360 d4,0",
       "1:stationary 104,360 d0,0"}},
+    {"an update after the end in the same frame opens no second finger",
+     {{{0, B, 10, 20}}, {{0, E, 10, 20}, {0, M, 12, 20}}, {}},
+     {"0:began 20,440 d0,0", "0:ended 20,440 d0,0", ""}},
+    {"an end delivered twice is reported once",
+     {{{0, B, 10, 20}}, {{0, E, 10, 20}, {0, E, 10, 20}}, {}},
+     {"0:began 20,440 d0,0", "0:ended 20,440 d0,0", ""}},
+    {"began, ended and moved again between frames: one finger, began then ended",
+     {{{0, B, 10, 20}, {0, E, 10, 20}, {0, M, 12, 20}}, {}, {}},
+     {"0:began 20,440 d0,0", "0:ended 20,440 d0,0", ""}},
 };
 
 TEST_F(TouchTest, ScriptsPublishOneSnapshotPerFrame)
@@ -216,6 +226,32 @@ TEST_F(TouchTest, The129thSimultaneousTouchIsDroppedSilently)
     RunFrame(moved);
     EXPECT_EQ(GetTouchCount(), kTouchSlotCount);
     EXPECT_FALSE(GetTouch(kTouchSlotCount, &last));
+
+    // The last slot frees a frame after its finger lifts; the waiting touch
+    // then takes it, as finger 127, moved.
+    RunFrame({{kTouchSlotCount - 1, E, 0, 11}, {kTouchSlotCount, M, 2, 11}});
+    ASSERT_EQ(GetTouchCount(), kTouchSlotCount);
+    ASSERT_TRUE(GetTouch(kTouchSlotCount - 1, &last));
+    EXPECT_EQ(last.phase, E);
+    RunFrame({{kTouchSlotCount, M, 3, 11}});
+    ASSERT_EQ(GetTouchCount(), kTouchSlotCount);
+    ASSERT_TRUE(GetTouch(kTouchSlotCount - 1, &last));
+    EXPECT_EQ(last.fingerId, kTouchSlotCount - 1);
+    EXPECT_EQ(last.phase, M);
+    EXPECT_EQ(last.positionX, 6.0f);
+    EXPECT_NEAR(last.timeDelta, 0.0f, 1e-4f) << "no time measured against the slot's previous finger";
+
+    // Every finger lifted: the table empties and the next finger is 0 again.
+    std::vector<Event> lifted;
+    for (int finger = 0; finger <= kTouchSlotCount; ++finger)
+        if (finger != kTouchSlotCount - 1)
+            lifted.push_back({finger, E, 0, 11});
+    RunFrame(lifted);
+    EXPECT_EQ(GetTouchCount(), kTouchSlotCount);
+    RunFrame({{0, B, 5, 5}});
+    ASSERT_EQ(GetTouchCount(), 1);
+    ASSERT_TRUE(GetTouch(0, &last));
+    EXPECT_EQ(last.fingerId, 0);
 }
 
 struct MouseStep
@@ -284,4 +320,54 @@ TEST_F(TouchTest, OrientationQueriesStartNotificationsAndMultiTouchFollowsTheMai
     GetTouchInputSlots().MainView = nullptr;
     EXPECT_FALSE(GetMultiTouchEnabled()) << "no engine view yet";
 }
+// Touches the layer cannot place: a touch whose view is gone is located in
+// the main view; with no view to locate in, or a location that gives no finite
+// pixel (a view without size, NaN or huge points), the touch keeps its phase
+// and its last position and adds no movement.
+TEST_F(TouchTest, TouchesThatCannotBePlacedKeepTheirLastPosition)
+{
+    struct Case
+    {
+        const char* name;
+        bool noView;     // the touch has lost its view
+        bool noMain;     // no main view yet
+        float x, y;      // the moved location, main-view points
+        float viewWidth; // the main view's width when the touch moves
+        const char* expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"view gone: located in the main view", true, false, 20, 20, 160, "0:moved 40,440 d20,0"},
+        {"view gone and no main view", true, true, 20, 20, 160, "0:moved 20,440 d0,0"},
+        {"banner touch with no main view", false, true, 20, 20, 160, "0:moved 20,440 d0,0"},
+        {"main view without size", false, false, 20, 20, 0, "0:moved 20,440 d0,0"},
+        {"NaN location", false, false, nan, 20, 160, "0:moved 20,440 d0,0"},
+        {"huge location", false, false, 3e38f, 20, 160, "0:moved 20,440 d0,0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetInputState();
+        m_Main.SetFrame(0, 0, 160, 240);
+        GetTouchInputSlots().MainView = [] { return s_Main; };
+        DeviceTouch touch(c.noMain && !c.noView ? &m_Banner : &m_Main);
+        DeviceTouch lost(nullptr);
+        DeviceTouch& moved = c.noView ? lost : touch;
+        // The banner is 200 points down the window: its (10, -180) is the main view's (10, 20).
+        float originY = &moved == &touch && c.noMain ? -200.0f : 0.0f;
+        moved.Update(kDeviceTouchBegan, 10, 20 + originY, 1.0);
+        ProcessTouchSet({&moved}, {&moved});
+        AdvanceTouchFrame();
+        if (c.noMain)
+            GetTouchInputSlots().MainView = nullptr;
+        m_Main.SetFrame(0, 0, c.viewWidth, 240);
+        moved.Update(kDeviceTouchMoved, c.x, c.y + originY, 1.1);
+        ProcessTouchSet({&moved}, {&moved});
+        AdvanceTouchFrame();
+        EXPECT_EQ(Snapshot(), c.expected);
+        EXPECT_EQ(m_Input->GetMousePosition().x, c.noView && !c.noMain ? 40.0f : 20.0f);
+    }
+    m_Main.SetFrame(0, 0, 160, 240);
+}
+
 } // namespace
