@@ -24,6 +24,19 @@ public:
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;
 
+    // Makes the next creations of that API fail (as a device without it
+    // would), or succeed again; for tests.
+    static void SetCreationRefused(EAGLRenderingAPI api, bool refused);
+
+    // Storage for the renderbuffer bound to GL_RENDERBUFFER from a drawable of
+    // that pixel size: an offscreen colour buffer here, as there is no window.
+    // False when the size is not positive or GL refuses. The context must be
+    // current.
+    bool RenderbufferStorageFromDrawable(int width, int height);
+    // Shows the bound renderbuffer's contents; counted, as nothing is shown.
+    bool PresentRenderbuffer();
+    int PresentCount() const { return m_PresentCount; }
+
     EAGLRenderingAPI GetAPI() const { return m_API; }
     // The EGL context handle, for code of this layer and its tests.
     void* GetNativeContext() const { return m_Context; }
@@ -33,6 +46,7 @@ private:
 
     EAGLRenderingAPI m_API;
     void* m_Context;
+    int m_PresentCount = 0;
 };
 
 // Makes the context current on the calling thread; null clears it. False when

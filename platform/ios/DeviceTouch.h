@@ -20,12 +20,31 @@ public:
     float BoundsHeight() const { return m_Height; }
     void SetFrame(float x, float y, float width, float height);
 
+    virtual ~DeviceView() = default;
+
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
+
+    // Pixels per point of the view's backing store.
+    float ContentScaleFactor() const { return m_ContentScaleFactor; }
+    void SetContentScaleFactor(float scale) { m_ContentScaleFactor = scale; }
+    // UIKit's autoresizing bits (2 flexible width, 16 flexible height).
+    unsigned AutoresizingMask() const { return m_AutoresizingMask; }
+    void SetAutoresizingMask(unsigned mask) { m_AutoresizingMask = mask; }
+    // The window or view it was added to; null when it is in none.
+    const void* Superview() const { return m_Superview; }
+    void SetSuperview(const void* superview) { m_Superview = superview; }
+    // Lays the view out again; counted so that callers can see a layout pass.
+    virtual void LayoutSubviews() { ++m_LayoutCount; }
+    int LayoutCount() const { return m_LayoutCount; }
 
 private:
     float m_X, m_Y, m_Width, m_Height;
     bool m_MultipleTouchEnabled = false;
+    float m_ContentScaleFactor = 1.0f;
+    unsigned m_AutoresizingMask = 0;
+    const void* m_Superview = nullptr;
+    int m_LayoutCount = 0;
 };
 
 // The system's phase numbering.

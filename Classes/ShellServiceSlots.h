@@ -1,0 +1,32 @@
+// The shell's own services that the application controller calls and that
+// are built elsewhere: the on-screen keyboard's delegate, the splash screen
+// and activity indicator, the render plug-in delegate, the full-screen movie
+// and the motion sensors. Filled by their owners; empty slots are skipped.
+#pragma once
+
+class DeviceWindow;
+class DeviceViewController;
+
+struct ShellServiceSlots
+{
+    void (*KeyboardInitialize)();
+    void (*KeyboardStartReorientation)();
+    void (*KeyboardFinishReorientation)();
+
+    void (*ShowSplashScreen)(DeviceWindow* window);
+    void (*HideSplashScreen)();
+    // A negative style shows none.
+    void (*ShowActivityIndicator)(int style);
+    void (*HideActivityIndicator)();
+    // The splash screen's controller; null when there is none.
+    DeviceViewController* (*SplashScreenController)();
+
+    // The render plug-in delegate performs a selector ("mainDisplayInited:",
+    // "onOrientationChange:" ...) when it responds to it; false when it does not.
+    bool (*PerformRenderDelegateSelector)(const char* selector, const void* argument);
+
+    void (*StopFullScreenMovie)();
+    void (*StopMotionSensors)();
+};
+
+extern ShellServiceSlots g_ShellServiceSlots;

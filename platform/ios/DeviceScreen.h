@@ -1,0 +1,139 @@
+// Screens, windows and view controllers of the headless device, as far as the
+// shell arranges them: the main screen's size and scale, the key window with
+// its root view controller and subviews, controllers with an interface
+// orientation, the status bar's orientation, the animation switch, and the
+// methods that code adds to controller classes at run time. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DeviceView;
+
+// UIKit's interface orientations: 1 portrait, 2 portrait upside down,
+// 3 landscape right (home button left), 4 landscape left.
+class DeviceScreen
+{
+public:
+    static DeviceScreen& Main();
+    // Every connected screen, the main one first.
+    static std::vector<DeviceScreen*> Screens();
+
+    // Bounds in points (portrait) and pixels per point; 320x568 at 2 by default.
+    float Width() const { return m_Width; }
+    float Height() const { return m_Height; }
+    float Scale() const { return m_Scale; }
+    void SetBounds(float width, float height, float scale);
+
+    // Back to the default bounds; for tests.
+    static void Reset();
+
+private:
+    float m_Width = 320.0f;
+    float m_Height = 568.0f;
+    float m_Scale = 2.0f;
+};
+
+class DeviceViewController;
+
+class DeviceWindow
+{
+public:
+    explicit DeviceWindow(DeviceScreen& screen);
+    ~DeviceWindow();
+
+    DeviceWindow(const DeviceWindow&) = delete;
+    DeviceWindow& operator=(const DeviceWindow&) = delete;
+
+    DeviceScreen& Screen() const { return *m_Screen; }
+    void MakeKeyAndVisible();
+    bool IsKeyAndVisible() const;
+    // The key window; null when none is.
+    static DeviceWindow* KeyWindow();
+
+    // The window does not own its controller or views.
+    void SetRootViewController(DeviceViewController* controller);
+    DeviceViewController* RootViewController() const { return m_RootViewController; }
+    void AddSubview(DeviceView* view);
+    void RemoveSubview(DeviceView* view);
+    void BringSubviewToFront(DeviceView* view);
+    // Back to front.
+    const std::vector<DeviceView*>& Subviews() const { return m_Subviews; }
+
+private:
+    DeviceScreen* m_Screen;
+    DeviceViewController* m_RootViewController = nullptr;
+    std::vector<DeviceView*> m_Subviews;
+};
+
+// A method of a controller class: takes the controller and one argument, or 0.
+typedef intptr_t (*DeviceMethodImp)(class DeviceViewController* self, intptr_t argument);
+
+// Controller classes by name, with their superclass and the methods added at
+// run time. Adding a method the class (not its superclasses) already has
+// changes nothing and answers false, as class_addMethod does.
+class DeviceControllerClasses
+{
+public:
+    static void Declare(const std::string& className, const std::string& superclassName);
+    static bool AddMethod(const std::string& className, const std::string& selector, DeviceMethodImp imp, const char* types);
+    // Found on the class or a superclass; null when none has it.
+    static DeviceMethodImp FindMethod(const std::string& className, const std::string& selector);
+    // The type encoding the method was added with; empty when not found.
+    static std::string MethodTypes(const std::string& className, const std::string& selector);
+    // Forgets every added method and declared class; for tests.
+    static void Reset();
+};
+
+class DeviceViewController
+{
+public:
+    // Every controller names its class; "UIViewController" is the root.
+    explicit DeviceViewController(std::string className = "UIViewController");
+    virtual ~DeviceViewController();
+
+    DeviceViewController(const DeviceViewController&) = delete;
+    DeviceViewController& operator=(const DeviceViewController&) = delete;
+
+    const std::string& ClassName() const { return m_ClassName; }
+    DeviceView* View() const { return m_View; }
+    void SetView(DeviceView* view) { m_View = view; }
+    bool WantsFullScreenLayout() const { return m_WantsFullScreenLayout; }
+    void SetWantsFullScreenLayout(bool wants) { m_WantsFullScreenLayout = wants; }
+
+    int InterfaceOrientation() const { return m_InterfaceOrientation; }
+    void SetInterfaceOrientation(int orientation) { m_InterfaceOrientation = orientation; }
+
+    // The class's run-time methods (Selector names as the system's:
+    // "supportedInterfaceOrientations", "shouldAutorotate", ...).
+    bool RespondsTo(const std::string& selector) const;
+    // 0 when the class does not respond.
+    intptr_t Call(const std::string& selector, intptr_t argument = 0);
+
+    // Asks the key window's root controller which orientations it supports
+    // and turns its interface to the device's orientation when allowed.
+    static void AttemptRotationToDeviceOrientation();
+
+private:
+    std::string m_ClassName;
+    DeviceView* m_View = nullptr;
+    bool m_WantsFullScreenLayout = false;
+    int m_InterfaceOrientation = 1;
+};
+
+// The status bar and view animations.
+class DeviceInterface
+{
+public:
+    static int StatusBarOrientation();
+    static void SetStatusBarOrientation(int orientation);
+    static bool AreAnimationsEnabled();
+    static void SetAnimationsEnabled(bool enabled);
+    // Animation transactions: nested begins and commits; the depth is kept so
+    // that tests can see the shell's transactions balance.
+    static void BeginAnimations();
+    static void CommitAnimations();
+    static int AnimationDepth();
+    static void Reset();
+};
