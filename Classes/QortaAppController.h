@@ -106,6 +106,9 @@ bool IsShellStarted();
 bool IsShellResigned();
 bool IsShowingGameUI();
 void ResetShellStateForTests();
+// The view hierarchy's own process-wide state (the last orientation request
+// was automatic); ResetShellStateForTests calls it.
+void ResetViewHandlingStateForTests();
 
 extern "C"
 {
