@@ -364,6 +364,10 @@ void InputTouchesCancelled(const DeviceTouchSet& touches, const DeviceTouchEvent
 void SetTouchViewMode(const DeviceView* view, int mode)
 {
     ClearTouchViewMode(view);
+    // No view names no view: kept, null would stand for every touch whose
+    // view is gone, which belong to the main view.
+    if (view == nullptr)
+        return;
     if (mode == 0)
         s_IgnoredViews.insert(view);
     else if (mode == 1)

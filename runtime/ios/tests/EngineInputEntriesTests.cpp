@@ -219,4 +219,25 @@ TEST_F(TouchViewModeEntriesTest, ModesDecideWhereTheViewsTouchesGo)
         EXPECT_EQ(TouchOnBanner(), c.expected);
     }
 }
+
+// A touch whose view is gone is located in the main view; a mode given for
+// no view must not make every such touch ignored.
+TEST_F(TouchViewModeEntriesTest, AModeForNoViewChangesNothing)
+{
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetTouchViewModeEntry(nullptr, mode);
+        DeviceTouch touch(nullptr);
+        touch.Update(kDeviceTouchBegan, 10, 20, 1.0);
+        InputTouchesBegan(DeviceTouchSet{&touch}, DeviceTouchEvent{{&touch}});
+        AdvanceTouchFrame();
+        EXPECT_EQ(GetTouchCount(), 1);
+        touch.Update(kDeviceTouchEnded, 10, 20, 1.1);
+        InputTouchesEnded(DeviceTouchSet{&touch}, DeviceTouchEvent{});
+        AdvanceTouchFrame();
+        AdvanceTouchFrame();
+        ClearTouchViewModeEntry(nullptr);
+    }
+}
 } // namespace
