@@ -49,16 +49,24 @@ extern "C" void RequestMainDisplayResolution(int width, int height)
         screen->RequestResolution(width, height, true, kUnknownRefreshRate);
 }
 
+// A null out-argument is skipped: the caller wanted the other side only.
 extern "C" void GetRequestedRenderingSize(int* width, int* height)
 {
-    ::GetRequestedRenderingSize(*width, *height);
+    int requestedWidth = 0, requestedHeight = 0;
+    ::GetRequestedRenderingSize(requestedWidth, requestedHeight);
+    if (width != nullptr)
+        *width = requestedWidth;
+    if (height != nullptr)
+        *height = requestedHeight;
 }
 
 extern "C" void GetSystemSurfaceSize(int* width, int* height)
 {
     const IPhoneScreenState& state = GetIPhoneScreenState();
-    *width = state.surfaceWidth;
-    *height = state.surfaceHeight;
+    if (width != nullptr)
+        *width = state.surfaceWidth;
+    if (height != nullptr)
+        *height = state.surfaceHeight;
 }
 
 extern "C" void UpdateSystemSurfaceSize(int width, int height, int orientation)

@@ -10,9 +10,10 @@ extern "C"
 {
     // Prints its console line on every call, also when the size is unchanged.
     void RequestMainDisplayResolution(int width, int height);
-    // The requested size where one is set, else the current one.
+    // The requested size where one is set, else the current one. Either
+    // out-argument may be null.
     void GetRequestedRenderingSize(int* width, int* height);
-    // The surface size the view last reported.
+    // The surface size the view last reported; either out-argument may be null.
     void GetSystemSurfaceSize(int* width, int* height);
     void UpdateSystemSurfaceSize(int width, int height, int orientation);
     // The main display's recreated surfaces become the back buffer of the

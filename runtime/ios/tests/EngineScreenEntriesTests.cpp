@@ -134,6 +134,33 @@ TEST_F(ScreenEntriesTest, ShellReadsTheRequestedSizeElseTheCurrentOne)
     }
 }
 
+// The shell may want one side only: a null out-argument is skipped, the other
+// still answered.
+TEST_F(ScreenEntriesTest, SizeReadersSkipANullOutArgument)
+{
+    UpdateSystemSurfaceSize(640, 1136, 1);
+    struct Case
+    {
+        const char* name;
+        void (*read)(int*, int*);
+        int width, height;
+    };
+    const Case cases[] = {
+        {"requested size", GetRequestedRenderingSize, 640, 1136},
+        {"surface size", GetSystemSurfaceSize, 640, 1136},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0;
+        c.read(&width, nullptr);
+        c.read(nullptr, &height);
+        c.read(nullptr, nullptr);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+}
+
 TEST_F(ScreenEntriesTest, SurfaceReportIsReadBackAndCorrectsTheOrientation)
 {
     UpdateSystemSurfaceSize(1136, 640, 1);
