@@ -90,6 +90,23 @@ protected:
     MonoManager* m_Manager = nullptr;
 };
 
+// Many screens, every third one without a connection, and what the scripts
+// get for them.
+std::vector<Screen> ManyScreens(int count, std::string& fired)
+{
+    std::vector<Screen> screens;
+    fired = "list:";
+    for (int i = 0; i < count; ++i)
+    {
+        const Screen screen{16 * (i + 1), i % 3 != 1};
+        screens.push_back(screen);
+        if (screen.connected)
+            fired += (fired.back() == ':' ? "" : ",") + std::to_string(screen.handle);
+    }
+    fired += ";";
+    return screens;
+}
+
 TEST_F(DisplayListTest, ScriptsGetTheConnectedScreensInOrder)
 {
     struct Case
@@ -97,14 +114,17 @@ TEST_F(DisplayListTest, ScriptsGetTheConnectedScreensInOrder)
         const char* name;
         bool slotsFilled;
         std::vector<Screen> screens;
-        const char* fired;
+        std::string fired;
     };
+    std::string manyFired;
+    const std::vector<Screen> many = ManyScreens(200, manyFired);
     const Case cases[] = {
         {"no display manager yet", false, {}, "list:;"},
         {"no screens", true, {}, "list:;"},
         {"the built-in screen", true, {{16, true}}, "list:16;"},
         {"an unconnected screen between two connected", true, {{16, true}, {32, false}, {48, true}}, "list:16,48;"},
         {"none connected", true, {{16, false}, {32, false}}, "list:;"},
+        {"many screens", true, many, manyFired},
     };
     for (const Case& c : cases)
     {
