@@ -233,6 +233,27 @@ TEST_F(ScreenEntriesTest, OrientationQueriesFollowTheScreenManager)
     EXPECT_FALSE(IsOrientationAllowed(1)) << "no screen manager, nothing allowed";
 }
 
+// A second engine start in the process registers the platform's manager again
+// and makes a new one, deleting the first: the entries reach the new one.
+TEST_F(ScreenEntriesTest, AfterASecondStartTheEntriesReachTheNewManager)
+{
+    for (int start = 0; start < 2; ++start)
+        RegisterPlatformScreenManager([]() -> ScreenManager& { return CreateScreenManager<ScreenManagerIPhone>(); });
+    ScreenManager& first = CreatePlatformScreenManager();
+    first.SetAllowedOrientation(kAutorotateToPortrait, true);
+    ScreenManager& second = CreatePlatformScreenManager();
+    RegisterPlatformScreenManager(nullptr);
+    m_Screen = nullptr;
+
+    ASSERT_EQ(ScreenManagerPointer(), &second);
+    EXPECT_FALSE(IsOrientationAllowed(kAutorotateToPortrait)) << "the first manager's mask went with it";
+    second.SetAllowedOrientation(kAutorotateToLandscapeLeft, true);
+    EXPECT_TRUE(IsOrientationAllowed(kAutorotateToLandscapeLeft));
+    ConsoleLineRecorder console;
+    RequestMainDisplayResolution(800, 600);
+    EXPECT_EQ(second.GetRequestedWidth(), 800);
+}
+
 TEST_F(ScreenEntriesTest, DisplayTeardownFinishesGLWorkBeforeDetachingCameras)
 {
     DetachCamerasFromDisplay(kColor, kDepth); // neither a device nor cameras: nothing to do
