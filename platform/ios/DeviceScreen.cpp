@@ -230,7 +230,12 @@ void DeviceControllerClasses::Reset() { s_Classes.clear(); }
 
 // --- DeviceViewController
 
-DeviceViewController::DeviceViewController(std::string className) : m_ClassName(std::move(className)) {}
+// A controller not yet shown reports the interface's current orientation.
+DeviceViewController::DeviceViewController(std::string className) : m_ClassName(std::move(className))
+{
+    if (IsInterfaceOrientation(s_StatusBarOrientation))
+        m_InterfaceOrientation = s_StatusBarOrientation;
+}
 
 DeviceViewController::~DeviceViewController()
 {
