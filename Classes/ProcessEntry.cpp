@@ -1,0 +1,200 @@
+// The process entry's steps. On this host the uncaught-exception handler is
+// the C++ terminate handler, and the system log is the device log (standard
+// error).
+#include "Classes/ProcessEntry.h"
+
+#include "Classes/DeviceIdentity.h"
+#include "Classes/SystemVersionFlags.h"
+#include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceLog.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/scripting/PInvokeSymbols.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+#include <execinfo.h>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace
+{
+const char kUncaughtExceptionFormat[] = "Uncaught exception: %s: %s\n%s";
+const char kRegisteredModulesFormat[] = "-> registered mono modules %p\n";
+const char kConfigurationHomeVariable[] = "XDG_CONFIG_HOME";
+const int kMaxBacktraceFrames = 64;
+
+struct PInvokeEntry
+{
+    const char* name;
+    const void* address;
+};
+
+// The shell's own entry points, in registration order. The other firms'
+// plug-ins register theirs themselves; none is built here.
+const PInvokeEntry kShellPInvokeSymbols[] = {
+    {"_GetNoTrackFlag", (const void*)_GetNoTrackFlag},
+    {"_GetCFBundleID", (const void*)_GetCFBundleID},
+    {"OpenURL", (const void*)OpenURL},
+};
+
+// The compiled modules the runtime would be given ahead of its start; the JIT
+// needs none, so the table holds only its terminator.
+const void* const kAheadOfTimeModules[] = {nullptr};
+
+std::terminate_handler gPreviousTerminateHandler = nullptr;
+
+std::string FormatText(const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? (size_t)length : 0, '\0');
+    if (length > 0)
+        vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
+
+// The system log ends every entry with a line feed of its own, as NSLog does
+// for a text that does not already end with one.
+void SystemLogText(std::string text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    DeviceLog("%s", text.c_str());
+}
+
+void SystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void SystemLog(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text = FormatText(format, arguments);
+    va_end(arguments);
+    SystemLogText(std::move(text));
+}
+
+std::string Demangled(const char* name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && readable != nullptr ? readable : name;
+    std::free(readable);
+    return result;
+}
+
+std::string CallStack()
+{
+    void* frames[kMaxBacktraceFrames];
+    const int count = backtrace(frames, kMaxBacktraceFrames);
+    char** symbols = backtrace_symbols(frames, count);
+    std::string stack;
+    for (int i = 0; symbols != nullptr && i < count; ++i)
+    {
+        stack += symbols[i];
+        stack += '\n';
+    }
+    std::free(symbols);
+    return stack;
+}
+
+[[noreturn]] void LogUncaughtException()
+{
+    // Terminate also runs without an exception (std::terminate called
+    // directly): then there is nothing to report.
+    if (std::exception_ptr current = std::current_exception())
+    {
+        std::string type;
+        std::string reason;
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const std::exception& exception)
+        {
+            type = Demangled(typeid(exception).name());
+            reason = exception.what();
+        }
+        catch (...)
+        {
+            const std::type_info* thrown = abi::__cxa_current_exception_type();
+            type = thrown != nullptr ? Demangled(thrown->name()) : "unknown";
+        }
+        SystemLog(kUncaughtExceptionFormat, type.c_str(), reason.c_str(), CallStack().c_str());
+    }
+    if (gPreviousTerminateHandler != nullptr)
+        gPreviousTerminateHandler();
+    std::abort();
+}
+} // namespace
+
+ProcessPreparationSlots& GetProcessPreparationSlots()
+{
+    static ProcessPreparationSlots slots = {};
+    return slots;
+}
+
+void InstallUncaughtExceptionHandler()
+{
+    std::terminate_handler previous = std::set_terminate(LogUncaughtException);
+    // A second installation must not make the handler its own predecessor.
+    if (previous != LogUncaughtException)
+        gPreviousTerminateHandler = previous;
+}
+
+int LogThroughSystemLog(int, const char* format, va_list arguments)
+{
+    SystemLogText(FormatText(format, arguments));
+    return 1;
+}
+
+void LogThroughSystemLogWhenConsoleCannotSeek()
+{
+    fputc('\n', stdout);
+    if (ftell(stdout) < 0)
+        SetConsolePrintHook(LogThroughSystemLog);
+}
+
+void SetConfigurationHomeToDocuments()
+{
+    setenv(kConfigurationHomeVariable, DeviceContainer::DocumentsPath().c_str(), 1);
+}
+
+void PrepareProcess()
+{
+    InstallUncaughtExceptionHandler();
+    SetSystemVersionFlags();
+    LogThroughSystemLogWhenConsoleCannotSeek();
+    SetConfigurationHomeToDocuments();
+    if (GetProcessPreparationSlots().LoadGameControllerFramework != nullptr)
+        GetProcessPreparationSlots().LoadGameControllerFramework();
+}
+
+void RegisterModulesAndSymbols()
+{
+    InstallPInvokeSymbolResolver();
+    for (const PInvokeEntry& entry : kShellPInvokeSymbols)
+        RegisterPInvokeSymbol(entry.name, entry.address);
+    SystemLog(kRegisteredModulesFormat, (const void*)kAheadOfTimeModules);
+}
+
+void IgnoreBrokenPipes()
+{
+    signal(SIGPIPE, SIG_IGN);
+}
+
+const char* const* SystemFontFolderList()
+{
+    static std::vector<std::string> folders;
+    static std::vector<const char*> list;
+    folders = DeviceContainer::SystemFontFolders();
+    list.clear();
+    for (const std::string& folder : folders)
+        list.push_back(folder.c_str());
+    list.push_back(nullptr);
+    return list.data();
+}
