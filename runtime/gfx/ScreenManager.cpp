@@ -10,6 +10,7 @@
 namespace
 {
 ScreenManager* gScreenManager = nullptr;
+ScreenManagerFactory gPlatformScreenManagerFactory = nullptr;
 
 // Indexes 0-3 of the player settings' switches, as allowed-orientation bits.
 const int kAutorotationSwitchBits[4] = {kAutorotateToPortrait, kAutorotateToPortraitUpsideDown,
@@ -169,6 +170,13 @@ void AdoptScreenManager(ScreenManager* manager)
 }
 
 void DestroyScreenManager() { AdoptScreenManager(nullptr); }
+
+void RegisterPlatformScreenManager(ScreenManagerFactory factory) { gPlatformScreenManagerFactory = factory; }
+
+ScreenManager& CreatePlatformScreenManager()
+{
+    return gPlatformScreenManagerFactory != nullptr ? gPlatformScreenManagerFactory() : CreateScreenManager();
+}
 
 ScreenManager* ScreenManagerPointer() { return gScreenManager; }
 ScreenManager& ScreenManagerInstance() { return *gScreenManager; }

@@ -144,6 +144,13 @@ ScreenManager& ScreenManagerInstance();
 // Takes over a manager allocated under kMemManager.
 void AdoptScreenManager(ScreenManager* manager);
 
+// The platform's manager: the platform's start registers how to make it, and
+// engine start-up makes that one (the base while none is registered, as in
+// tests that start the engine without a platform). Null unregisters.
+typedef ScreenManager& (*ScreenManagerFactory)();
+void RegisterPlatformScreenManager(ScreenManagerFactory factory);
+ScreenManager& CreatePlatformScreenManager();
+
 template<class Manager>
 Manager& CreateScreenManager()
 {

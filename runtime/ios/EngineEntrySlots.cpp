@@ -1,5 +1,8 @@
 // The slots behind the shell's entry points, one record per owning service.
+#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/ios/DisplaySurfaceSlots.h"
 #include "runtime/ios/GLExtensionSlots.h"
+#include "runtime/ios/MotionSensorSlots.h"
 #include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
 
@@ -18,5 +21,23 @@ NotificationServicesSlots& GetNotificationServicesSlots()
 GLExtensionSlots& GetGLExtensionSlots()
 {
     static GLExtensionSlots slots{};
+    return slots;
+}
+
+DisplaySurfaceSlots& GetDisplaySurfaceSlots(SurfaceBackEnd backEnd)
+{
+    static DisplaySurfaceSlots slots[kSurfaceBackEndCount]{};
+    return slots[backEnd];
+}
+
+DisplayListSlots& GetDisplayListSlots()
+{
+    static DisplayListSlots slots{};
+    return slots;
+}
+
+MotionSensorSlots& GetMotionSensorSlots()
+{
+    static MotionSensorSlots slots{};
     return slots;
 }

@@ -10,10 +10,13 @@
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
+#include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/InputStartupSlots.h"
 #include "runtime/ios/PlayerPrefs.h"
+#include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/ShellCallbackSlots.h"
+#include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -31,6 +34,11 @@ const char kManagedFolderName[] = "Managed";
     PrintConsole("   %s\n", what);
     fflush(stdout);
     exit(1);
+}
+
+ScreenManager& CreateIPhoneScreenManager()
+{
+    return CreateScreenManager<ScreenManagerIPhone>();
 }
 
 template<class Function, class... Arguments>
@@ -56,6 +64,9 @@ extern "C" void EngineInitWithoutGraphics(const char* bundlePath)
     // The host's class library follows the Managed folder: the player ships
     // only its own assemblies there.
     ScriptingDirectoryList directories{managedFolder, GetScriptingHostInstallation().classLibraryDirectory};
+    // The engine starts with this platform's screen manager and touch steps.
+    RegisterPlatformScreenManager(CreateIPhoneScreenManager);
+    InstallTouchInputSteps();
     if (!InitializeScriptingRuntime(directories, managedFolder))
         FailStartup("mono intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))

@@ -134,7 +134,7 @@ bool InitializeEngine()
     CreateMessageHandlerTable();
     GlobalManagerTable::SetupClassIDs();
     CallSlot(GetTempRenderTexturePoolSlots().Create);
-    CreateScreenManager();
+    CreatePlatformScreenManager();
     CallSlot(GetGUISlots().CreateDispatcher);
     InitializeAllClasses();
     InstallPlayerStartupSlots();

@@ -4,6 +4,8 @@
 // set-up runs on a player without cameras.
 #pragma once
 
+struct RenderSurfaceBase;
+
 struct CameraRenderDriverSlots
 {
     // Makes the driver singleton that cameras, flares and halos look up.
@@ -13,6 +15,9 @@ struct CameraRenderDriverSlots
     // then those that render to the screen.
     void (*RenderTextureTargetCameras)();
     void (*RenderScreenCameras)();
+    // Every camera that targets either surface (colour or depth) loses its
+    // target texture: the surfaces are about to go.
+    void (*DetachCamerasFromSurfaces)(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 };
 
 // Tests fill the slots with recorders and clear them after (assigning {}

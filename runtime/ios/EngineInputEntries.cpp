@@ -1,0 +1,117 @@
+// The input entry points: forwarders to the touch layer, the input manager and
+// the key-name table, and to the motion-sensor owner's slots.
+#include "runtime/ios/EngineInputEntries.h"
+
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/input/KeyNames.h"
+#include "runtime/ios/InputStartupSlots.h"
+#include "runtime/ios/MotionSensorSlots.h"
+#include "runtime/ios/TouchInput.h"
+
+namespace
+{
+template<class Slot, class... Arguments>
+void CallIfFilled(Slot slot, Arguments... arguments)
+{
+    if (slot != nullptr)
+        slot(arguments...);
+}
+
+template<class Result, class Slot>
+Result AnswerOr(Slot slot, Result fallback)
+{
+    return slot != nullptr ? slot() : fallback;
+}
+} // namespace
+
+extern "C" void SetTouchViewModeEntry(const DeviceView* view, int mode)
+{
+    SetTouchViewMode(view, mode);
+}
+
+extern "C" void ClearTouchViewModeEntry(const DeviceView* view)
+{
+    ClearTouchViewMode(view);
+}
+
+extern "C" void SetJoystickAxisEntry(int joystick, int axis, float value)
+{
+    if (InputManager* input = InputManagerInstance())
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+extern "C" void SetKeyStateEntry(int keyCode, bool pressed)
+{
+    if (InputManager* input = InputManagerInstance())
+        input->SetKeyState(keyCode, pressed);
+}
+
+extern "C" int KeyCodeForNameEntry(const char* name)
+{
+    return name != nullptr ? KeyCodeForName(name) : 0;
+}
+
+extern "C" void SetMotionRotationRate(float x, float y, float z)
+{
+    CallIfFilled(GetMotionSensorSlots().SetRotationRate, x, y, z);
+}
+
+extern "C" void SetMotionRotationRateUnbiased(float x, float y, float z)
+{
+    CallIfFilled(GetMotionSensorSlots().SetRotationRateUnbiased, x, y, z);
+}
+
+extern "C" void SetMotionGravity(float x, float y, float z)
+{
+    CallIfFilled(GetMotionSensorSlots().SetGravity, x, y, z);
+}
+
+extern "C" void SetMotionUserAcceleration(float x, float y, float z)
+{
+    CallIfFilled(GetMotionSensorSlots().SetUserAcceleration, x, y, z);
+}
+
+extern "C" void SetMotionAttitude(float x, float y, float z, float w)
+{
+    CallIfFilled(GetMotionSensorSlots().SetAttitude, x, y, z, w);
+}
+
+extern "C" void PushAccelerationSample(float x, float y, float z, double timestamp)
+{
+    CallIfFilled(GetMotionSensorSlots().PushAccelerationSample, x, y, z, timestamp);
+}
+
+extern "C" void SetGyroUpdateIntervalEntry(float seconds)
+{
+    CallIfFilled(GetMotionSensorSlots().SetGyroUpdateInterval, seconds);
+}
+
+extern "C" float GetGyroUpdateIntervalEntry()
+{
+    return AnswerOr(GetMotionSensorSlots().GetGyroUpdateInterval, 0.0f);
+}
+
+extern "C" bool IsGyroEnabledEntry()
+{
+    return AnswerOr(GetMotionSensorSlots().IsGyroEnabled, false);
+}
+
+extern "C" bool IsGyroAvailableEntry()
+{
+    return AnswerOr(GetMotionSensorSlots().IsGyroAvailable, false);
+}
+
+extern "C" int GetMainGyroIndex()
+{
+    return 0;
+}
+
+extern "C" void SetGyroEnabled(bool enabled)
+{
+    // Starting is the graphics start's own step: with the motion manager
+    // already made it only retries the gyroscope.
+    if (enabled)
+        CallIfFilled(GetInputStartupSlots().StartMotionSensors);
+    else
+        CallIfFilled(GetMotionSensorSlots().StopGyroUpdates);
+}
