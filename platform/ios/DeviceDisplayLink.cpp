@@ -1,6 +1,8 @@
 // Display links attached to the main run loop. Firing walks a copy of the
 // attached list and skips links detached meanwhile, because a frame may
 // create, invalidate or destroy links (the first frame creates the engine's).
+// Entries carry an attachment number: a link made during the tick can reuse
+// the address of one destroyed during it, and must not fire in its place.
 #include "platform/ios/DeviceDisplayLink.h"
 
 #include <algorithm>
@@ -9,16 +11,26 @@
 
 namespace
 {
-std::vector<DeviceDisplayLink*> s_Attached;
-
-bool IsStillAttached(const DeviceDisplayLink* link)
+struct Attachment
 {
-    return std::find(s_Attached.begin(), s_Attached.end(), link) != s_Attached.end();
+    DeviceDisplayLink* link;
+    unsigned long number;
+    bool operator==(const Attachment& other) const { return link == other.link && number == other.number; }
+};
+
+std::vector<Attachment> s_Attached;
+unsigned long s_NextAttachment = 1;
+
+bool IsStillAttached(const Attachment& attachment)
+{
+    return std::find(s_Attached.begin(), s_Attached.end(), attachment) != s_Attached.end();
 }
 
 void Detach(const DeviceDisplayLink* link)
 {
-    s_Attached.erase(std::remove(s_Attached.begin(), s_Attached.end(), link), s_Attached.end());
+    s_Attached.erase(std::remove_if(s_Attached.begin(), s_Attached.end(),
+                                    [link](const Attachment& attachment) { return attachment.link == link; }),
+                     s_Attached.end());
 }
 } // namespace
 
@@ -33,7 +45,7 @@ void DeviceDisplayLink::AddToRunLoop()
     if (m_Invalidated || m_Attached)
         return;
     m_Attached = true;
-    s_Attached.push_back(this);
+    s_Attached.push_back(Attachment{this, s_NextAttachment++});
 }
 
 void DeviceDisplayLink::Invalidate()
@@ -66,18 +78,18 @@ void DeviceDisplayLink::Fire()
 
 void DeviceDisplayLink::RefreshAll()
 {
-    const std::vector<DeviceDisplayLink*> links = s_Attached;
-    for (DeviceDisplayLink* link : links)
-        if (IsStillAttached(link))
-            link->Refresh();
+    const std::vector<Attachment> attachments = s_Attached;
+    for (const Attachment& attachment : attachments)
+        if (IsStillAttached(attachment))
+            attachment.link->Refresh();
 }
 
 void DeviceDisplayLink::FireAll()
 {
-    const std::vector<DeviceDisplayLink*> links = s_Attached;
-    for (DeviceDisplayLink* link : links)
-        if (IsStillAttached(link))
-            link->Fire();
+    const std::vector<Attachment> attachments = s_Attached;
+    for (const Attachment& attachment : attachments)
+        if (IsStillAttached(attachment))
+            attachment.link->Fire();
 }
 
 size_t DeviceDisplayLink::AttachedCount() { return s_Attached.size(); }
