@@ -13,6 +13,7 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
@@ -56,6 +57,11 @@ int LoadingActivityIndicatorStyle()
     return int(std::strtol(value.c_str(), nullptr, 10));
 }
 } // namespace
+
+void RegisterViewHandlingCallbacks()
+{
+    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+}
 
 void ResetViewHandlingStateForTests()
 {

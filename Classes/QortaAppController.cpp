@@ -266,6 +266,7 @@ void RegisterApplicationController()
     DeviceApplicationHost::RegisterDelegateClass(QortaAppController::kClassName,
                                                  [] { return std::make_unique<QortaAppController>(); });
     RegisterRenderingCallbacks();
+    RegisterViewHandlingCallbacks();
 }
 
 extern "C" void CallRenderDelegate(const char* selector) { CallRenderDelegateWithArg(selector, nullptr); }

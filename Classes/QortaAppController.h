@@ -109,6 +109,9 @@ QortaAppController* GetAppController();
 void RegisterApplicationController();
 // The engine's slots of the rendering half; RegisterApplicationController calls it.
 void RegisterRenderingCallbacks();
+// The engine's slot of the view half (the screen manager's request to turn to
+// the device again); RegisterApplicationController calls it.
+void RegisterViewHandlingCallbacks();
 
 // The process-wide flags of the controller; back to launch values for tests.
 bool IsShellStarted();

@@ -14,6 +14,7 @@
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/gfx/ScreenManager.h"
+#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 
@@ -105,6 +106,7 @@ protected:
         SetDeviceAssertionHandler(m_PreviousHandler);
         g_EngineViewSlots = {};
         g_ShellServiceSlots = {};
+        GetViewControllerSlots() = {};
         DeviceBundle::RemoveInfoValue("Qorta_LoadingActivityIndicatorStyle");
         DestroyScreenManager();
         ResetShellStateForTests();
@@ -394,5 +396,19 @@ TEST_F(OrientationRequestTest, TheSystemsRotationTurnsTheEngineViewWithAnimation
                                                  "keyboard finish depth 0"}));
     EXPECT_TRUE(DeviceInterface::AreAnimationsEnabled()) << "on again after the turn";
     EXPECT_EQ(m_View.BoundsWidth(), 568.0f);
+}
+
+TEST_F(OrientationRequestTest, ScriptsAllowingAnotherOrientationLetTheDeviceTurnTheInterface)
+{
+    Show(5);
+    RegisterViewHandlingCallbacks();
+    ScreenManager& screen = ScreenManagerInstance();
+    screen.SetAllowedOrientation(1, true);
+    DeviceOrientationState::SetOrientation(3);
+    screen.SetAllowedOrientation(8, true); // landscape right: not the device's
+    EXPECT_EQ(m_Controller.RootViewController()->InterfaceOrientation(), 1);
+    screen.SetAllowedOrientation(4, true); // landscape left is the device's 3
+    EXPECT_EQ(m_Controller.RootViewController()->InterfaceOrientation(), 3);
+    EXPECT_EQ(DeviceInterface::StatusBarOrientation(), 3);
 }
 } // namespace
