@@ -84,8 +84,25 @@ DeviceWindow* WindowOf(const DeviceViewController& controller)
     return nullptr;
 }
 
-// The controller's interface turns; its view takes the screen's bounds as the
-// interface sees them and lays out when their size changed.
+// The controller's view takes the screen's bounds as its interface sees them
+// and lays out when their size changed.
+void FitViewToInterface(DeviceViewController& controller)
+{
+    DeviceView* view = controller.View();
+    if (!view)
+        return;
+    DeviceWindow* window = WindowOf(controller);
+    const DeviceScreen& screen = window ? window->Screen() : DeviceScreen::Main();
+    const int orientation = controller.InterfaceOrientation();
+    const bool landscape = orientation == 3 || orientation == 4;
+    const float width = landscape ? screen.Height() : screen.Width();
+    const float height = landscape ? screen.Width() : screen.Height();
+    const bool resized = view->BoundsWidth() != width || view->BoundsHeight() != height;
+    view->SetFrame(0.0f, 0.0f, width, height);
+    if (resized)
+        view->LayoutSubviews();
+}
+
 void TurnInterface(DeviceViewController& controller, int orientation, bool withRotationCalls)
 {
     const int from = controller.InterfaceOrientation();
@@ -95,18 +112,7 @@ void TurnInterface(DeviceViewController& controller, int orientation, bool withR
         controller.WillRotateToInterfaceOrientation(orientation, 0.0);
     controller.SetInterfaceOrientation(orientation);
     DeviceInterface::SetStatusBarOrientation(orientation);
-    if (DeviceView* view = controller.View())
-    {
-        DeviceWindow* window = WindowOf(controller);
-        const DeviceScreen& screen = window ? window->Screen() : DeviceScreen::Main();
-        const bool landscape = orientation == 3 || orientation == 4;
-        const float width = landscape ? screen.Height() : screen.Width();
-        const float height = landscape ? screen.Width() : screen.Height();
-        const bool resized = view->BoundsWidth() != width || view->BoundsHeight() != height;
-        view->SetFrame(0.0f, 0.0f, width, height);
-        if (resized)
-            view->LayoutSubviews();
-    }
+    FitViewToInterface(controller);
     if (withRotationCalls)
         controller.DidRotateFromInterfaceOrientation(from);
 }
@@ -163,9 +169,10 @@ void DeviceWindow::SetRootViewController(DeviceViewController* controller)
     }
     if (IsInterfaceOrientation(orientation))
     {
-        TurnInterface(*controller, orientation, false);
+        controller->SetInterfaceOrientation(orientation);
         DeviceInterface::SetStatusBarOrientation(orientation);
     }
+    FitViewToInterface(*controller);
 }
 
 void DeviceWindow::AddSubview(DeviceView* view)
@@ -230,7 +237,12 @@ void DeviceControllerClasses::Reset() { s_Classes.clear(); }
 
 // --- DeviceViewController
 
-DeviceViewController::DeviceViewController(std::string className) : m_ClassName(std::move(className)) {}
+// A controller not yet shown reports the interface's current orientation.
+DeviceViewController::DeviceViewController(std::string className) : m_ClassName(std::move(className))
+{
+    if (IsInterfaceOrientation(s_StatusBarOrientation))
+        m_InterfaceOrientation = s_StatusBarOrientation;
+}
 
 DeviceViewController::~DeviceViewController()
 {

@@ -104,6 +104,7 @@ public:
     bool WantsFullScreenLayout() const { return m_WantsFullScreenLayout; }
     void SetWantsFullScreenLayout(bool wants) { m_WantsFullScreenLayout = wants; }
 
+    // Starts as the status bar's orientation.
     int InterfaceOrientation() const { return m_InterfaceOrientation; }
     void SetInterfaceOrientation(int orientation) { m_InterfaceOrientation = orientation; }
 

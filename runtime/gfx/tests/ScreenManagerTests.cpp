@@ -314,6 +314,22 @@ TEST_F(ScreenManagerTest, TheInstanceLivesFromCreationToDestruction)
     DestroyScreenManager();
 }
 
+TEST_F(ScreenManagerTest, StartupMakesThePlatformsManagerOrElseTheBase)
+{
+    ScreenManager& base = CreatePlatformScreenManager();
+    EXPECT_EQ(ScreenManagerPointer(), &base);
+    EXPECT_EQ(dynamic_cast<RecordingScreenManager*>(&base), nullptr);
+
+    RegisterPlatformScreenManager([]() -> ScreenManager& { return CreateScreenManager<RecordingScreenManager>(); });
+    ScreenManager& platform = CreatePlatformScreenManager();
+    EXPECT_EQ(ScreenManagerPointer(), &platform);
+    EXPECT_NE(dynamic_cast<RecordingScreenManager*>(&platform), nullptr);
+
+    RegisterPlatformScreenManager(nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingScreenManager*>(&CreatePlatformScreenManager()), nullptr);
+    DestroyScreenManager();
+}
+
 TEST_F(ScreenManagerTest, TheQualitySettingsReRequestTheScreenThroughALiveManager)
 {
     ReapplyScreenResolution(); // no manager: nothing to reach

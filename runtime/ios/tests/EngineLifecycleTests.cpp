@@ -7,6 +7,8 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/ios/ScreenManagerIPhone.h"
+#include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "testing/ChildTestProcess.h"
@@ -131,6 +133,25 @@ TEST(EngineLifecycleChild, DISABLED_QuitsAfterTheFrameThatAsked)
     printf("frame returned\n");
 }
 
+// The player's screen manager is the iOS one, and the touch steps run: a
+// touch delivered between frames reaches the scripts after the next input step.
+TEST(EngineLifecycleChild, DISABLED_StartsWithTheIPhoneScreenAndTouches)
+{
+    StartPlayer();
+    EXPECT_NE(dynamic_cast<ScreenManagerIPhone*>(ScreenManagerPointer()), nullptr);
+    EXPECT_EQ(GetInputFrameNumber(), 1u) << "graphics start resets the touch input";
+
+    DeviceView view(0, 0, 160, 240);
+    DeviceTouch touch(&view);
+    touch.Update(kDeviceTouchBegan, 10, 20, 1.0);
+    InputTouchesBegan(DeviceTouchSet{&touch}, DeviceTouchEvent{{&touch}});
+    EngineUpdateInput();
+    EXPECT_EQ(GetTouchCount(), 1);
+    EXPECT_EQ(EngineRunFrame(), 0);
+    EngineCleanup();
+    EXPECT_EQ(GetTouchCount(), 0) << "quit empties the touch table";
+}
+
 TEST_F(EngineLifecycleTest, StartupFailuresPrintTheirLinesAndExitWithOne)
 {
     struct Case
@@ -181,6 +202,13 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     for (const char* name : {"Main Camera", "Title", "Directional Light"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: "), 3u) << child.output;
+}
+
+TEST_F(EngineLifecycleTest, ThePlayerStartsWithTheIPhoneScreenAndTouchInput)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("StartsWithTheIPhoneScreenAndTouches");
+    EXPECT_TRUE(child.Passed()) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, AfterCleanupTheEngineStaysPausedAndRunsNoFrame)
