@@ -62,6 +62,11 @@ QortaAppController::~QortaAppController()
 {
     CallSlot(g_ShellServiceSlots.StopMotionSensors);
     ReleaseViewHierarchy();
+    // A window detaches its subviews as it goes, so the window that launch
+    // made goes before the view it holds.
+    if (_window == m_OwnWindow.get())
+        _window = nullptr;
+    m_OwnWindow.reset();
 }
 
 bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions& options)

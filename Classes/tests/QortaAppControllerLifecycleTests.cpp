@@ -127,6 +127,7 @@ TEST(QortaAppControllerChild, DISABLED_StartsOnTheTurnAfterTheFirstActivation)
     EXPECT_EQ(assertions, (std::vector<std::string>{"Classes/QortaAppController:82 [QortaAppController startQorta:] "
                                                     "called after Qorta has been initialized"}));
     EXPECT_EQ(s_Frames, 5) << "a second start runs nothing";
+    DeviceApplicationHost::Terminate();
     DeviceApplicationHost::SetDelegate(nullptr);
 }
 
@@ -163,6 +164,7 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, started + 2);
     controller.SetPaused(false);
+    DeviceApplicationHost::Terminate();
     DeviceApplicationHost::SetDelegate(nullptr);
 }
 
