@@ -13,7 +13,6 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
@@ -57,11 +56,6 @@ int LoadingActivityIndicatorStyle()
     return int(std::strtol(value.c_str(), nullptr, 10));
 }
 } // namespace
-
-void RegisterViewHandlingCallbacks()
-{
-    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
-}
 
 void ResetViewHandlingStateForTests()
 {

@@ -5,6 +5,7 @@
 
 #include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
+#include "Classes/QortaViewControllers.h"
 #include "Classes/ShellServiceSlots.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceContainer.h"
@@ -16,6 +17,7 @@
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"
 
 #include <cstdio>
@@ -60,6 +62,11 @@ QortaAppController::~QortaAppController()
 {
     CallSlot(g_ShellServiceSlots.StopMotionSensors);
     ReleaseViewHierarchy();
+    // A window detaches its subviews as it goes, so the window that launch
+    // made goes before the view it holds.
+    if (_window == m_OwnWindow.get())
+        _window = nullptr;
+    m_OwnWindow.reset();
 }
 
 bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions& options)
@@ -265,8 +272,9 @@ void RegisterApplicationController()
 {
     DeviceApplicationHost::RegisterDelegateClass(QortaAppController::kClassName,
                                                  [] { return std::make_unique<QortaAppController>(); });
+    // The screen manager asks for a rotation after the allowed orientations changed.
+    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     RegisterRenderingCallbacks();
-    RegisterViewHandlingCallbacks();
 }
 
 extern "C" void CallRenderDelegate(const char* selector) { CallRenderDelegateWithArg(selector, nullptr); }

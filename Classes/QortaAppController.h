@@ -103,15 +103,13 @@ QortaAppController* GetAppController();
 
 // Registers the delegate class "QortaAppController" with the application host
 // and fills the engine's slots that lead back into the shell (the selected
-// API, graphics initialised, present, frame-rate change, the main context and
-// the main display's rendering set-up). main calls it once before the
+// API, graphics initialised, present, frame-rate change, the main context,
+// the main display's rendering set-up, and the rotation the screen manager
+// asks for). main calls it once before the
 // application main.
 void RegisterApplicationController();
 // The engine's slots of the rendering half; RegisterApplicationController calls it.
 void RegisterRenderingCallbacks();
-// The engine's slot of the view half (the screen manager's request to turn to
-// the device again); RegisterApplicationController calls it.
-void RegisterViewHandlingCallbacks();
 
 // The process-wide flags of the controller; back to launch values for tests.
 bool IsShellStarted();

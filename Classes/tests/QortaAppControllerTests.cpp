@@ -1,6 +1,7 @@
 // The application controller without a running engine: the rendering API it
 // selects, the display link's interval for the scripts' target frame rate,
 // and what it posts for received notifications and opened URLs.
+#include "Classes/DisplayManagerSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
@@ -9,6 +10,8 @@
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceSystem.h"
+#include "runtime/gfx/ViewControllerSlots.h"
+#include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/ios/ScreenSlots.h"
 #include "runtime/ios/ShellCallbackSlots.h"
@@ -64,6 +67,8 @@ protected:
         GetDisplayLinkSlots() = {};
         GetScreenSlots() = {};
         GetNotificationServicesSlots() = {};
+        GetViewControllerSlots() = {};
+        g_DisplayManagerSlots = {};
         DeviceNotificationCenter::Reset();
         SetTargetFrameRate(-1);
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
@@ -133,6 +138,25 @@ TEST_F(QortaAppControllerTest, TheEngineReadsTheSelectionThroughItsSlot)
     EXPECT_EQ(GetShellInterfaceSlots().SelectedRenderingApi(), 3);
     ASSERT_NE(GetScreenSlots().ShellMainContext, nullptr);
     EXPECT_EQ(GetScreenSlots().ShellMainContext(), SharedEAGLContext());
+}
+
+TEST_F(QortaAppControllerTest, TheEnginesPresentReachesTheDisplaysUnlessResigned)
+{
+    static int presents = 0;
+    presents = 0;
+    g_DisplayManagerSlots.Present = [] { ++presents; };
+    PresentThroughShell();
+    EXPECT_EQ(presents, 0) << "before registration the engine's slot is empty";
+
+    RegisterApplicationController();
+    EXPECT_NE(GetViewControllerSlots().AttemptRotationToDeviceOrientation, nullptr);
+    PresentThroughShell();
+    EXPECT_EQ(presents, 1);
+    testing::internal::CaptureStdout();
+    m_Controller.ApplicationWillResignActive();
+    testing::internal::GetCapturedStdout();
+    PresentThroughShell();
+    EXPECT_EQ(presents, 1) << "nothing is presented while resigned";
 }
 
 TEST_F(QortaAppControllerTest, ASecondSelectionOrAQueryBeforeOneIsAProgrammingError)

@@ -401,7 +401,8 @@ TEST_F(OrientationRequestTest, TheSystemsRotationTurnsTheEngineViewWithAnimation
 TEST_F(OrientationRequestTest, ScriptsAllowingAnotherOrientationLetTheDeviceTurnTheInterface)
 {
     Show(5);
-    RegisterViewHandlingCallbacks();
+    // As the shell's registration fills it.
+    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     ScreenManager& screen = ScreenManagerInstance();
     screen.SetAllowedOrientation(1, true);
     DeviceOrientationState::SetOrientation(3);
