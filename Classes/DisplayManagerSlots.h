@@ -18,6 +18,9 @@ struct DisplayManagerSlots
     DeviceWindow* (*MainDisplayWindow)();
     // The main display's connection record (opaque to the shell's controller).
     void* (*MainDisplay)();
+    // The main display's rendering-surface record, handed to the render
+    // plug-in delegate once graphics exist; null when it has none.
+    void* (*MainDisplaySurface)();
     void (*UpdateDisplayListInQorta)();
     // Around every shell frame, and the presentation of every display.
     void (*PrepareRendering)();

@@ -101,11 +101,26 @@ protected:
 // The running application's controller; null when the delegate is another class.
 QortaAppController* GetAppController();
 
+// Registers the delegate class "QortaAppController" with the application host
+// and fills the engine's slots that lead back into the shell (the selected
+// API, graphics initialised, present, frame-rate change, the main context,
+// the main display's rendering set-up, and the rotation the screen manager
+// asks for). main calls it once before the
+// application main.
+void RegisterApplicationController();
+// The engine's slots of the rendering half; RegisterApplicationController calls it.
+void RegisterRenderingCallbacks();
+
 // The process-wide flags of the controller; back to launch values for tests.
 bool IsShellStarted();
 bool IsShellResigned();
 bool IsShowingGameUI();
+// Set once the engine's graphics device exists (the surfaces may be made).
+bool IsShellGraphicsInitialized();
 void ResetShellStateForTests();
+// The rendering half's state: no API selected, no context or Metal device kept,
+// graphics not initialised; ResetShellStateForTests calls it.
+void ResetRenderingStateForTests();
 // The view hierarchy's own process-wide state (the last orientation request
 // was automatic); ResetShellStateForTests calls it.
 void ResetViewHandlingStateForTests();

@@ -1,15 +1,19 @@
 // qorta-player <Data folder> [-frames N]
-// The headless player: the Data folder's parent is the application bundle;
-// the engine starts in the shell's order (command line, without graphics,
-// graphics, first scene, focus), runs N frames (default 1) through the frame
-// entry point and quits as a terminated application does. Start-up failures
-// end the process with status 1; a script's quit ends it with status 0.
+// The headless player: the Data folder's parent is the application bundle.
+// main prepares the process, starts the engine's runtime with the command
+// line and hands over to the application main with the controller class
+// "QortaAppController", which launches the engine without graphics, starts it
+// with graphics on the first activation, runs N display-link frames (default
+// 1) and terminates the application. Start-up failures end the process with
+// status 1; a script's quit ends it with status 0.
 #include "Classes/PlayerArguments.h"
+#include "Classes/ProcessEntry.h"
+#include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
+#include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/ios/EngineEntryPoints.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -24,22 +28,18 @@ int main(int argc, char** argv)
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
 
-    RegisterShellAnswers();
+    PrepareProcess();
     if (EngineParseCommandLine(argc, argv) != 1)
         return -1;
-    // Writes to closed sockets return errors instead of ending the process.
-    signal(SIGPIPE, SIG_IGN);
+    RegisterModulesAndSymbols();
+    IgnoreBrokenPipes();
 
-    EngineInitWithoutGraphics(DeviceContainer::BundlePath().c_str());
-    EngineInitGraphics();
-    EngineLoadFirstScene();
-    EngineSetFocus(true);
-    for (long frame = 0; frame < arguments.frames; ++frame)
-    {
-        EngineUpdateInput();
-        EngineRunFrame();
-    }
-    EngineCleanup();
-    printf("Ran %ld frames\n", arguments.frames);
-    return 0;
+    RegisterShellAnswers();
+    RegisterApplicationController();
+    DeviceApplicationRun run;
+    run.frames = arguments.frames;
+    const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
+    if (status == 0)
+        printf("Ran %ld frames\n", arguments.frames);
+    return status;
 }

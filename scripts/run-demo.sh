@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the player and the data builder,
 # writes the demo's Data folder and runs the player over it for N frames
-# (default 300): bash scripts/run-demo.sh [N]. Nothing is drawn yet; the exit
-# status is the player's.
+# (default 300): bash scripts/run-demo.sh [N]. The player goes through the
+# application shell: it prints a line per life-cycle event (launch,
+# activation, termination), starts graphics on the turn after activation and
+# drives the frames from the display link. Nothing is drawn yet; the exit
+# status is the player's (0 after termination).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"

@@ -4,7 +4,10 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -23,6 +26,9 @@ std::unordered_map<const EAGLContext*, uint64_t> gLiveContexts;
 uint64_t gNextSerial = 1;
 thread_local EAGLContext* t_Current = nullptr;
 thread_local uint64_t t_CurrentSerial = 0;
+
+// Indexed by API (2, 3); set by tests that play a device without that API.
+std::atomic<bool> gCreationRefused[4];
 
 uint64_t SerialOf(const EAGLContext* context)
 {
@@ -73,6 +79,8 @@ std::unique_ptr<EAGLContext> EAGLContext::Create(EAGLRenderingAPI api, const EAG
     // Only the two APIs: EGL would also open an OpenGL ES 1 context.
     if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
         return nullptr;
+    if (gCreationRefused[api].load())
+        return nullptr;
     EGLDisplay display = GetDisplay();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
         return nullptr;
@@ -101,6 +109,43 @@ EAGLContext::~EAGLContext()
         gLiveContexts.erase(this);
     }
     eglDestroyContext(gDisplay, static_cast<EGLContext>(m_Context));
+}
+
+void EAGLContext::SetCreationRefused(EAGLRenderingAPI api, bool refused)
+{
+    if (api == kEAGLRenderingAPIOpenGLES2 || api == kEAGLRenderingAPIOpenGLES3)
+        gCreationRefused[api].store(refused);
+}
+
+bool EAGLContext::RenderbufferStorageFromDrawable(int width, int height)
+{
+    if (width <= 0 || height <= 0 || GetCurrentEAGLContext() != this)
+        return false;
+    // A device's layer gives 8 bits a channel; OpenGL ES 2.0 renderbuffers
+    // have that only with the extension, else the 16-bit format that keeps alpha.
+    GLenum format = GL_RGBA4;
+    if (m_API == kEAGLRenderingAPIOpenGLES3)
+        format = GL_RGBA8_OES; // the core GL_RGBA8 of OpenGL ES 3.0, same value
+    else if (const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+             extensions && strstr(extensions, "GL_OES_rgb8_rgba8"))
+        format = GL_RGBA8_OES;
+    // An error left by earlier calls must not read as this call's.
+    for (int stale = 0; stale < 16 && glGetError() != GL_NO_ERROR; ++stale)
+    {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool EAGLContext::PresentRenderbuffer()
+{
+    if (GetCurrentEAGLContext() != this)
+        return false;
+    // Nothing is shown, but the frame's commands are handed to the driver as
+    // a present would.
+    glFlush();
+    ++m_PresentCount;
+    return true;
 }
 
 bool SetCurrentEAGLContext(EAGLContext* context)

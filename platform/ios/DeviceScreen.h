@@ -52,7 +52,9 @@ public:
     // The key window; null when none is.
     static DeviceWindow* KeyWindow();
 
-    // The window does not own its controller or views.
+    // The window does not own its controller or views. A new root controller
+    // takes the status bar's orientation when it supports it, else the first
+    // one it supports, without the rotation calls (nothing turns on screen).
     void SetRootViewController(DeviceViewController* controller);
     DeviceViewController* RootViewController() const { return m_RootViewController; }
     void AddSubview(DeviceView* view);
@@ -102,6 +104,7 @@ public:
     bool WantsFullScreenLayout() const { return m_WantsFullScreenLayout; }
     void SetWantsFullScreenLayout(bool wants) { m_WantsFullScreenLayout = wants; }
 
+    // Starts as the status bar's orientation.
     int InterfaceOrientation() const { return m_InterfaceOrientation; }
     void SetInterfaceOrientation(int orientation) { m_InterfaceOrientation = orientation; }
 
@@ -111,8 +114,17 @@ public:
     // 0 when the class does not respond.
     intptr_t Call(const std::string& selector, intptr_t argument = 0);
 
+    // What the system calls around turning the interface (the controller's
+    // interface orientation changes between the two, and its view takes the
+    // turned bounds); subclasses add their work, as overriding the system's
+    // methods does.
+    virtual void WillRotateToInterfaceOrientation(int orientation, double duration) { (void)orientation, (void)duration; }
+    virtual void DidRotateFromInterfaceOrientation(int fromOrientation) { (void)fromOrientation; }
+
     // Asks the key window's root controller which orientations it supports
-    // and turns its interface to the device's orientation when allowed.
+    // and turns its interface to the device's orientation when allowed. The
+    // device and the interface number their orientations alike (the device
+    // turned to landscape left shows the interface in landscape right, both 3).
     static void AttemptRotationToDeviceOrientation();
 
 private:

@@ -23,4 +23,7 @@ void EngineSetPaused(bool paused);
 bool EngineIsPaused();
 // The input step at the start of every display-link frame; nothing while paused.
 void EngineUpdateInput();
+// Waits until the graphics device has finished its work, before the shell
+// reorients the views it draws into; nothing without a device.
+void WaitForGpuIdleEntry();
 }

@@ -140,3 +140,9 @@ extern "C" void EngineUpdateInput()
     CallSlot(GetInputStartupSlots().SampleDeviceMotion);
     CallSlot(GetInputStartupSlots().AdvanceTouchFrame);
 }
+
+extern "C" void WaitForGpuIdleEntry()
+{
+    if (HasCurrentGfxDevice())
+        CurrentGfxDevice().WaitForGpuIdle();
+}

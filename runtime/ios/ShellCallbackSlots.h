@@ -6,6 +6,9 @@ struct ShellCallbackSlots
 {
     // The application delegate's graphics-initialised callback.
     void (*GraphicsInitialized)();
+    // The devices' present step: the shell presents its displays. The
+    // argument is a ShellPresentFrame (EnginePresentEntry.h), valid for the call.
+    void (*Present)(const void* frameStats);
 };
 
 ShellCallbackSlots& GetShellCallbackSlots();

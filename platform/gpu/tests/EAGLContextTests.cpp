@@ -135,4 +135,90 @@ TEST_F(EAGLContextTest, DrawingGoesToFramebufferObjects)
     EXPECT_EQ(pixel[1], 0);
     EXPECT_EQ(pixel[3], 255);
 }
+
+// The engine's main display keeps its picture in a renderbuffer whose storage
+// comes from the drawable: it must be a complete colour attachment of the
+// drawable's size, with pixels the engine can read back.
+TEST_F(EAGLContextTest, DrawableStorageIsACompleteColourBufferOfTheDrawablesSize)
+{
+    for (EAGLRenderingAPI api : {kEAGLRenderingAPIOpenGLES2, kEAGLRenderingAPIOpenGLES3})
+    {
+        SCOPED_TRACE(int(api));
+        std::unique_ptr<EAGLContext> context = EAGLContext::Create(api);
+        ASSERT_TRUE(context && SetCurrentEAGLContext(context.get()));
+        GLuint renderbuffer = 0, framebuffer = 0;
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        ASSERT_TRUE(context->RenderbufferStorageFromDrawable(64, 32));
+        GLint width = 0, height = 0, red = 0, alpha = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &red);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_ALPHA_SIZE, &alpha);
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 32);
+        EXPECT_GE(red, 4);
+        EXPECT_GE(alpha, 4);
+
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        glReadPixels(63, 31, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[1], 255);
+        EXPECT_EQ(pixel[0], 0);
+
+        EXPECT_TRUE(context->PresentRenderbuffer());
+        EXPECT_EQ(context->PresentCount(), 1);
+    }
+}
+
+TEST_F(EAGLContextTest, DrawableStorageIsRefusedWithoutASizeOrARenderbufferOrTheCurrentContext)
+{
+    std::unique_ptr<EAGLContext> context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    std::unique_ptr<EAGLContext> other = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(context && other && SetCurrentEAGLContext(context.get()));
+
+    // Nothing bound to GL_RENDERBUFFER yet: GL refuses.
+    EXPECT_FALSE(context->RenderbufferStorageFromDrawable(8, 8));
+
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    struct Case
+    {
+        int width, height;
+    };
+    for (Case c : {Case{0, 32}, Case{64, 0}, Case{0, 0}, Case{-64, 32}, Case{1 << 20, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_FALSE(context->RenderbufferStorageFromDrawable(c.width, c.height));
+    }
+    // A refusal leaves no error behind for the next call.
+    EXPECT_TRUE(context->RenderbufferStorageFromDrawable(8, 8));
+
+    // Only the current context stores or presents.
+    EXPECT_FALSE(other->RenderbufferStorageFromDrawable(8, 8));
+    EXPECT_FALSE(other->PresentRenderbuffer());
+    EXPECT_EQ(other->PresentCount(), 0);
+}
+
+TEST_F(EAGLContextTest, ARefusedAPIOpensNoContextUntilTheRefusalIsLifted)
+{
+    for (EAGLRenderingAPI api : {kEAGLRenderingAPIOpenGLES2, kEAGLRenderingAPIOpenGLES3})
+    {
+        SCOPED_TRACE(int(api));
+        const EAGLRenderingAPI otherAPI =
+            api == kEAGLRenderingAPIOpenGLES2 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2;
+        EAGLContext::SetCreationRefused(api, true);
+        EXPECT_EQ(EAGLContext::Create(api), nullptr);
+        EXPECT_EQ(EAGLContext::Create(api), nullptr);
+        EXPECT_NE(EAGLContext::Create(otherAPI), nullptr) << "only the refused API fails";
+        EAGLContext::SetCreationRefused(api, false);
+        EXPECT_NE(EAGLContext::Create(api), nullptr);
+    }
+}
 } // namespace

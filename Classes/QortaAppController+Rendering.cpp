@@ -1,0 +1,269 @@
+// The controller's rendering half: the rendering API chosen once at launch,
+// the graphics objects kept for the whole run, the display link that drives
+// one engine frame per tick, the frame function around the player loop, and
+// the engine's callbacks into the shell.
+#include "Classes/QortaAppController.h"
+
+#include "Classes/DeviceIdentity.h"
+#include "Classes/DisplayManagerSlots.h"
+#include "Classes/EngineViewSlots.h"
+#include "Classes/SystemVersionFlags.h"
+#include "platform/gpu/EAGLContext.h"
+#include "platform/ios/DeviceAssert.h"
+#include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceFrameworks.h"
+#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/ios/EngineScreenEntries.h"
+#include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/ScreenSlots.h"
+#include "runtime/ios/ShellCallbackSlots.h"
+#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/player/DisplayLinkSlots.h"
+
+#include <dlfcn.h>
+#include <memory>
+
+namespace
+{
+const char kRenderingFile[] = "Classes/QortaAppController+Rendering";
+const int kFrameIntervalLine = 27;
+const int kSelectedTwiceLine = 85;
+const int kQueriedBeforeSelectionLine = 91;
+
+const int kApiNone = 0;
+const int kApiOpenGLES2 = 2;
+const int kApiOpenGLES3 = 3;
+const int kApiMetal = 4;
+
+// The display refreshes 60 times a second; the link runs every Nth refresh.
+const float kRefreshRate = 60.0f;
+
+const char kMetalFramework[] = "Metal";
+const char kMetalFrameworkPath[] = "/System/Library/Frameworks/Metal.framework";
+const char kCreateMetalDeviceSymbol[] = "MTLCreateSystemDefaultDevice";
+
+int s_SelectedAPI = kApiNone;
+bool s_GfxInited = false;
+std::unique_ptr<EAGLContext> s_EAGLContext;
+// The framework bundle is kept while its device is; this host has no bundle
+// object, so its path stands for it.
+const void* s_MetalBundle = nullptr;
+void* s_MetalDevice = nullptr;
+
+template<class Function, class... Arguments>
+void CallSlot(Function function, Arguments... arguments)
+{
+    if (function != nullptr)
+        function(arguments...);
+}
+
+// Tried in this order; the first that the system has, the player settings
+// allow and that can be created is used.
+struct RenderingApiCandidate
+{
+    int api;
+    bool (*systemHasIt)();
+    bool (*create)();
+};
+
+const RenderingApiCandidate kCandidates[] = {
+    {kApiMetal, [] { return IsSystemVersionAtLeast(kSystemVersion8_0); }, [] { return TryCreateMetalDevice(); }},
+    {kApiOpenGLES3, [] { return IsSystemVersionAtLeast(kSystemVersion7_0); },
+     [] { return TryCreateEAGLContext(kEAGLRenderingAPIOpenGLES3); }},
+    {kApiOpenGLES2, [] { return true; }, [] { return TryCreateEAGLContext(kEAGLRenderingAPIOpenGLES2); }},
+};
+
+void ReinitMainDisplayRenderingSlot(int& width, int& height) { ReinitMainDisplayRendering(&width, &height); }
+} // namespace
+
+void QortaAppController::SelectRenderingAPI()
+{
+    if (s_SelectedAPI != kApiNone)
+    {
+        DeviceAssertionFailure(kRenderingFile, kSelectedTwiceLine, "[QortaAppController selectRenderingApi] called twice");
+        return;
+    }
+    for (const RenderingApiCandidate& candidate : kCandidates)
+    {
+        if (!candidate.systemHasIt() || !EngineAllowsRenderingApi(candidate.api) || !candidate.create())
+            continue;
+        s_SelectedAPI = candidate.api;
+        return;
+    }
+}
+
+int QortaAppController::RenderingAPI() const
+{
+    if (s_SelectedAPI == kApiNone)
+        DeviceAssertionFailure(kRenderingFile, kQueriedBeforeSelectionLine,
+                               "[QortaAppController renderingAPI] called before [QortaAppController selectRenderingApi]");
+    return s_SelectedAPI;
+}
+
+void QortaAppController::CreateDisplayLink()
+{
+    // Computed in single precision and truncated: a target of 45 runs every
+    // refresh, 25 every second one.
+    const float interval = kRefreshRate / (float)GetDisplayLinkFrameRate();
+    const int animationFrameInterval = (int)interval;
+    DEVICE_ASSERT(animationFrameInterval >= 1, kRenderingFile, kFrameIntervalLine);
+
+    _displayLink = std::make_unique<DeviceDisplayLink>([this] { RepaintDisplayLink(); });
+    _displayLink->SetFrameInterval(animationFrameInterval);
+    _displayLink->AddToRunLoop();
+}
+
+void QortaAppController::RepaintDisplayLink()
+{
+    if (IsShellResigned())
+        return;
+    Repaint();
+}
+
+void QortaAppController::Repaint()
+{
+    CheckOrientationRequest();
+    CallSlot(g_EngineViewSlots.RecreateGLESSurfaceIfNeeded);
+    if (!EngineIsPaused())
+        RunShellFrame(0);
+}
+
+void QortaAppController::CallbackGfxInited()
+{
+    if (s_SelectedAPI == kApiMetal)
+        CallSlot(g_EngineViewSlots.InitRenderingMTL);
+    else
+        CallSlot(g_EngineViewSlots.InitRenderingGLES);
+    s_GfxInited = true;
+    ShouldAttachRenderDelegate();
+    void* surface = g_DisplayManagerSlots.MainDisplaySurface ? g_DisplayManagerSlots.MainDisplaySurface() : nullptr;
+    CallRenderDelegateWithArg("mainDisplayInited:", surface);
+    CallSlot(g_EngineViewSlots.RecreateGLESSurface);
+    CallSlot(g_DisplayManagerSlots.SetMainDisplayScreenshotEnabled, true);
+}
+
+void QortaAppController::CallbackPresent(const void* frameStats)
+{
+    // The engine's figures are not read: presenting needs none of them.
+    (void)frameStats;
+    if (IsShowingGameUI() || IsShellResigned())
+        return;
+    CallSlot(g_DisplayManagerSlots.Present);
+}
+
+void QortaAppController::CallbackFramerateChange(int rate)
+{
+    // Unlike at start-up, a rate of 0 or less runs every refresh.
+    int interval = rate < 1 ? 1 : (int)(kRefreshRate / (float)rate);
+    if (interval < 1)
+        interval = 1;
+    if (_displayLink)
+        _displayLink->SetFrameInterval(interval);
+}
+
+bool IsShellGraphicsInitialized() { return s_GfxInited; }
+
+void ResetRenderingStateForTests()
+{
+    s_SelectedAPI = kApiNone;
+    s_GfxInited = false;
+    if (GetCurrentEAGLContext() == s_EAGLContext.get())
+        SetCurrentEAGLContext(nullptr);
+    s_EAGLContext.reset();
+    s_MetalBundle = nullptr;
+    s_MetalDevice = nullptr;
+}
+
+void RegisterRenderingCallbacks()
+{
+    GetShellInterfaceSlots().SelectedRenderingApi = &QortaSelectedRenderingAPI;
+    GetShellCallbackSlots().GraphicsInitialized = &NotifyGfxInited;
+    GetShellCallbackSlots().Present = &NotifyPresent;
+    GetDisplayLinkSlots().FramerateChange = &NotifyFramerateChange;
+    GetScreenSlots().ShellMainContext = &SharedEAGLContext;
+    GetScreenSlots().ReinitMainDisplayRendering = &ReinitMainDisplayRenderingSlot;
+}
+
+extern "C" void RunShellFrame(int mode)
+{
+    EngineUpdateInput();
+    CallSlot(g_DisplayManagerSlots.PrepareRendering);
+    if (mode == 1)
+        EngineRunFrameUnchecked();
+    else
+        EngineRunFrame();
+    CallSlot(g_DisplayManagerSlots.TeardownRendering);
+}
+
+extern "C" void RunShellFrameNormal() { RunShellFrame(0); }
+
+extern "C" void RunLastFrameOnResign() { RunShellFrame(1); }
+
+extern "C" void NotifyGfxInited()
+{
+    if (QortaAppController* controller = GetAppController())
+        controller->CallbackGfxInited();
+}
+
+extern "C" void NotifyPresent(const void* frameStats)
+{
+    if (QortaAppController* controller = GetAppController())
+        controller->CallbackPresent(frameStats);
+}
+
+extern "C" void NotifyFramerateChange(int rate)
+{
+    if (QortaAppController* controller = GetAppController())
+        controller->CallbackFramerateChange(rate);
+}
+
+extern "C" void ReinitMainDisplayRendering(int* width, int* height)
+{
+    int w = 0, h = 0;
+    TargetRenderResolution(&w, &h);
+    RequestMainDisplayResolution(w, h);
+    CallSlot(g_DisplayManagerSlots.InitMainDisplayRendering);
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+    if (s_SelectedAPI != kApiMetal)
+        SetCurrentEAGLContext(s_EAGLContext.get());
+}
+
+extern "C" int QortaSelectedRenderingAPI() { return s_SelectedAPI; }
+
+extern "C" EAGLContext* SharedEAGLContext() { return s_EAGLContext.get(); }
+
+extern "C" void* MetalFrameworkBundle() { return const_cast<void*>(s_MetalBundle); }
+
+extern "C" void* SharedMetalDevice() { return s_MetalDevice; }
+
+// There are no Metal surfaces on this host, so no display has a queue.
+extern "C" void* MainDisplayCommandQueue() { return nullptr; }
+
+extern "C" bool TryCreateMetalDevice()
+{
+    if (!DeviceFrameworks::IsPresent(kMetalFramework))
+        return false;
+    s_MetalBundle = kMetalFrameworkPath;
+    // Looked up in the process, as the framework is not linked.
+    typedef void* (*CreateDevice)();
+    CreateDevice create = nullptr;
+    if (void* process = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL))
+    {
+        create = (CreateDevice)dlsym(process, kCreateMetalDeviceSymbol);
+        dlclose(process);
+    }
+    s_MetalDevice = create != nullptr ? create() : nullptr;
+    if (s_MetalDevice != nullptr)
+        return true;
+    s_MetalBundle = nullptr;
+    return false;
+}
+
+extern "C" bool TryCreateEAGLContext(int api)
+{
+    s_EAGLContext = EAGLContext::Create((EAGLRenderingAPI)api);
+    return s_EAGLContext != nullptr;
+}

@@ -1,0 +1,313 @@
+// The application controller's life cycle: launch without graphics, the
+// engine's start on the first activation, pause and focus around resigning,
+// termination, and the notifications and URLs it re-posts for plug-ins.
+#include "Classes/QortaAppController.h"
+
+#include "Classes/DisplayManagerSlots.h"
+#include "Classes/EngineViewSlots.h"
+#include "Classes/QortaViewControllers.h"
+#include "Classes/ShellServiceSlots.h"
+#include "platform/ios/DeviceAssert.h"
+#include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceNotificationCenter.h"
+#include "platform/ios/DeviceOrientationState.h"
+#include "platform/ios/DeviceRunLoop.h"
+#include "platform/ios/DeviceScreen.h"
+#include "platform/ios/DeviceTouch.h"
+#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/gfx/ViewControllerSlots.h"
+#include "runtime/ios/IPhoneScreenState.h"
+
+#include <cstdio>
+
+const char* const QortaAppController::kClassName = "QortaAppController";
+
+namespace
+{
+const char kControllerFile[] = "Classes/QortaAppController";
+const int kSecondStartLine = 82;
+
+const char kLocalNotificationName[] = "kQortaDidReceiveLocalNotification";
+const char kRemoteNotificationName[] = "kQortaDidReceiveRemoteNotification";
+const char kRegisteredName[] = "kQortaDidRegisterForRemoteNotificationsWithDeviceToken";
+const char kRegistrationFailedName[] = "kQortaDidFailToRegisterForRemoteNotificationsWithError";
+const char kOpenURLName[] = "kQortaOnOpenURL";
+
+bool s_Started = false;
+bool s_Resigned = false;
+bool s_ShowingGameUI = false;
+
+template<class Function, class... Arguments>
+void CallSlot(Function function, Arguments... arguments)
+{
+    if (function != nullptr)
+        function(arguments...);
+}
+
+void PostWithObject(const char* name, const void* sender, const void* userInfoObject)
+{
+    DeviceNotification notification;
+    notification.name = name;
+    notification.object = sender;
+    notification.userInfoObject = userInfoObject;
+    DeviceNotificationCenter::Post(notification);
+}
+} // namespace
+
+QortaAppController::QortaAppController() = default;
+
+QortaAppController::~QortaAppController()
+{
+    CallSlot(g_ShellServiceSlots.StopMotionSensors);
+    ReleaseViewHierarchy();
+    // A window detaches its subviews as it goes, so the window that launch
+    // made goes before the view it holds.
+    if (_window == m_OwnWindow.get())
+        _window = nullptr;
+    m_OwnWindow.reset();
+}
+
+bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions& options)
+{
+    puts("-> applicationDidFinishLaunching()");
+    if (options.localNotification != nullptr)
+        NotifyLocalNotificationReceived(options.localNotification);
+    if (options.remoteNotification != nullptr)
+        NotifyRemoteNotificationReceived(options.remoteNotification);
+    if (!DeviceOrientationState::IsGeneratingNotifications())
+        DeviceOrientationState::BeginGeneratingNotifications();
+
+    EngineInitWithoutGraphics(DeviceContainer::BundlePath().c_str());
+
+    SelectRenderingAPI();
+    CallSlot(g_EngineViewSlots.InitializeForAPI, RenderingAPI());
+
+    if (g_DisplayManagerSlots.Initialize != nullptr)
+    {
+        // The main display's connection asks this controller for the engine
+        // view (InitQortaView) while it builds its window.
+        g_DisplayManagerSlots.Initialize();
+        if (g_DisplayManagerSlots.MainDisplay)
+            _mainDisplay = g_DisplayManagerSlots.MainDisplay();
+        if (g_DisplayManagerSlots.MainDisplayWindow)
+            _window = g_DisplayManagerSlots.MainDisplayWindow();
+        if (_qortaView == nullptr && g_DisplayManagerSlots.MainDisplayView)
+            _qortaView = g_DisplayManagerSlots.MainDisplayView();
+    }
+    else
+    {
+        // No display manager: the engine view is a plain view filling a plain
+        // window on the main screen.
+        DeviceScreen& screen = DeviceScreen::Main();
+        m_OwnWindow = std::make_unique<DeviceWindow>(screen);
+        m_OwnView = std::make_unique<DeviceView>(0.0f, 0.0f, screen.Width(), screen.Height());
+        _window = m_OwnWindow.get();
+        _qortaView = m_OwnView.get();
+    }
+
+    CallSlot(g_ShellServiceSlots.KeyboardInitialize);
+    CreateViewHierarchy();
+    PreStartQorta();
+    return true;
+}
+
+void QortaAppController::ApplicationDidBecomeActive()
+{
+    puts("-> applicationDidBecomeActive()");
+    if (s_Started)
+    {
+        if (s_Resigned)
+            EngineSetPaused(false);
+        EngineSetFocus(true);
+    }
+    else
+    {
+        // On the next turn, so that launching has finished first.
+        DeviceRunLoop::PerformOnNextTurn([this] { StartQorta(); });
+    }
+    s_Resigned = false;
+}
+
+void QortaAppController::StartQorta()
+{
+    if (s_Started)
+    {
+        DeviceAssertionFailure(kControllerFile, kSecondStartLine,
+                               "[QortaAppController startQorta:] called after Qorta has been initialized");
+        return;
+    }
+    EngineInitGraphics();
+    CallSlot(g_DisplayManagerSlots.UpdateDisplayListInQorta);
+    if (g_ShellServiceSlots.SplashScreenController != nullptr)
+        if (DeviceViewController* splash = g_ShellServiceSlots.SplashScreenController())
+            UpdateOrientationFromController(splash);
+    EngineLoadFirstScene();
+    ShowGameUI();
+    CreateDisplayLink();
+    EngineSetFocus(true);
+}
+
+void QortaAppController::ShowGameUI()
+{
+    CallSlot(g_ShellServiceSlots.HideActivityIndicator);
+    CallSlot(g_ShellServiceSlots.HideSplashScreen);
+    if (_rootController)
+        UpdateOrientationFromController(_rootController.get());
+    CallSlot(g_EngineViewSlots.RecreateGLESSurface);
+    if (_window != nullptr)
+    {
+        if (_rootView != nullptr)
+            _window->AddSubview(_rootView);
+        _window->SetRootViewController(_rootController.get());
+        if (_rootView != nullptr)
+            _window->BringSubviewToFront(_rootView);
+    }
+    s_Started = true;
+
+    // The first frame draws the scene before anything is presented.
+    s_ShowingGameUI = true;
+    if (!EngineIsPaused())
+        RunShellFrameNormal();
+    s_ShowingGameUI = false;
+
+    Repaint();
+    DeviceInterface::SetAnimationsEnabled(true);
+}
+
+void QortaAppController::ApplicationWillResignActive()
+{
+    puts("-> applicationWillResignActive()");
+    if (s_Started)
+    {
+        EngineSetFocus(false);
+        EngineSetPaused(true);
+        CallSlot(g_ShellServiceSlots.StopFullScreenMovie);
+        // Draws the paused state and what the scripts' pause handlers changed.
+        RunLastFrameOnResign();
+    }
+    s_Resigned = true;
+}
+
+void QortaAppController::ApplicationDidEnterBackground() { puts("-> applicationDidEnterBackground()"); }
+
+void QortaAppController::ApplicationWillEnterForeground()
+{
+    puts("-> applicationWillEnterForeground()");
+    CallSlot(g_EngineViewSlots.RecreateGLESSurfaceIfNeeded);
+}
+
+void QortaAppController::ApplicationDidReceiveMemoryWarning() { puts("WARNING -> applicationDidReceiveMemoryWarning()"); }
+
+void QortaAppController::ApplicationWillTerminate()
+{
+    puts("-> applicationWillTerminate()");
+    // Forced: the engine cleans up also when it is paused.
+    EngineCleanup();
+}
+
+void QortaAppController::DidReceiveLocalNotification(const void* notification)
+{
+    PostWithObject(kLocalNotificationName, this, notification);
+    NotifyLocalNotificationReceived(notification);
+}
+
+void QortaAppController::DidReceiveRemoteNotification(const void* payload)
+{
+    PostWithObject(kRemoteNotificationName, this, payload);
+    NotifyRemoteNotificationReceived(payload);
+}
+
+void QortaAppController::DidRegisterForRemoteNotificationsWithDeviceToken(const void* deviceToken)
+{
+    PostWithObject(kRegisteredName, this, deviceToken);
+    NotifyRemoteNotificationsRegistered(deviceToken);
+}
+
+void QortaAppController::DidFailToRegisterForRemoteNotificationsWithError(const void* error)
+{
+    PostWithObject(kRegistrationFailedName, this, error);
+    NotifyRemoteNotificationsFailed(error);
+}
+
+bool QortaAppController::OpenURL(const char* url, const char* sourceApplication, const char* annotation)
+{
+    DeviceNotification notification;
+    notification.name = kOpenURLName;
+    notification.object = this;
+    if (url != nullptr)
+        notification.userInfo["url"] = url;
+    if (sourceApplication != nullptr)
+        notification.userInfo["sourceApplication"] = sourceApplication;
+    if (annotation != nullptr)
+        notification.userInfo["annotation"] = annotation;
+    DeviceNotificationCenter::Post(notification);
+    return true;
+}
+
+bool QortaAppController::Paused() const { return EngineIsPaused(); }
+
+void QortaAppController::SetPaused(bool paused) { EngineSetPaused(paused); }
+
+QortaAppController* GetAppController()
+{
+    return dynamic_cast<QortaAppController*>(DeviceApplicationHost::Delegate());
+}
+
+bool IsShellStarted() { return s_Started; }
+bool IsShellResigned() { return s_Resigned; }
+bool IsShowingGameUI() { return s_ShowingGameUI; }
+
+void ResetShellStateForTests()
+{
+    s_Started = false;
+    s_Resigned = false;
+    s_ShowingGameUI = false;
+    ResetRenderingStateForTests();
+    ResetViewHandlingStateForTests();
+}
+
+void RegisterApplicationController()
+{
+    DeviceApplicationHost::RegisterDelegateClass(QortaAppController::kClassName,
+                                                 [] { return std::make_unique<QortaAppController>(); });
+    // The screen manager asks for a rotation after the allowed orientations changed.
+    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+    RegisterRenderingCallbacks();
+}
+
+extern "C" void CallRenderDelegate(const char* selector) { CallRenderDelegateWithArg(selector, nullptr); }
+
+extern "C" void CallRenderDelegateWithArg(const char* selector, const void* argument)
+{
+    // The slot answers whether the delegate responded; a delegate that does
+    // not is simply not asked.
+    if (g_ShellServiceSlots.PerformRenderDelegateSelector != nullptr)
+        g_ShellServiceSlots.PerformRenderDelegateSelector(selector, argument);
+}
+
+extern "C" void PostShellNotification(const char* name)
+{
+    PostWithObject(name, RootViewControllerOfApp(), nullptr);
+}
+
+extern "C" DeviceViewController* RootViewControllerOfApp()
+{
+    QortaAppController* controller = GetAppController();
+    return controller != nullptr ? controller->RootViewController() : nullptr;
+}
+
+extern "C" DeviceView* QortaViewOfApp()
+{
+    QortaAppController* controller = GetAppController();
+    return controller != nullptr ? controller->QortaView() : nullptr;
+}
+
+extern "C" int ContentOrientationOfApp()
+{
+    if (g_EngineViewSlots.ContentOrientation != nullptr)
+        return g_EngineViewSlots.ContentOrientation();
+    // No engine view to ask: its content is taken to follow the request.
+    return GetIPhoneScreenState().requestedOrientation;
+}

@@ -1,0 +1,254 @@
+// The application controller's life cycle over a Data folder that the data
+// builder writes: launch, the engine's start on the turn after the first
+// activation, resigning and becoming active again, termination, and the whole
+// run of the application main. The engine starts once per process, so each
+// run is a child process whose console lines and exit status are checked.
+#include "Classes/QortaAppController.h"
+#include "Classes/ShellAnswers.h"
+#include "platform/ios/DeviceApplicationHost.h"
+#include "platform/ios/DeviceAssert.h"
+#include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceRunLoop.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/player/PlayerLoop.h"
+#include "runtime/player/PlayerStartup.h"
+#include "testing/ChildTestProcess.h"
+#include "tools/databuilder/DataFolderBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char kBundleVariable[] = "QORTA_TEST_BUNDLE";
+
+int s_Frames = 0;
+
+// The child side: what main does before the application main.
+void PrepareChild()
+{
+    const char* bundle = getenv(kBundleVariable);
+    ASSERT_NE(bundle, nullptr);
+    DeviceContainer::SetBundlePath(bundle);
+    const char* argv[] = {"qorta-player", nullptr};
+    ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
+    RegisterShellAnswers();
+    RegisterApplicationController();
+    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++s_Frames; };
+}
+
+// Launched, activated and started on the following turn.
+void StartController(QortaAppController& controller)
+{
+    PrepareChild();
+    DeviceApplicationHost::SetDelegate(&controller);
+    DeviceApplicationHost::Launch();
+    DeviceRunLoop::RunOneTurn();
+    DeviceApplicationHost::BecomeActive();
+    DeviceRunLoop::RunOneTurn();
+    ASSERT_TRUE(IsShellStarted());
+}
+
+size_t Find(const std::string& text, const std::string& part, size_t from = 0) { return text.find(part, from); }
+
+class QortaAppControllerLifecycleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CleanupAllClasses();
+        Object::CleanupRegistry();
+        RegisterClassesForDataBuilding();
+        DataFolderOptions options;
+        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        std::string error;
+        EXPECT_TRUE(WriteDataFolder(m_Bundle.Path() + "/Data", options, error)) << error;
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+            SetGlobalManagerSlot(slot, nullptr);
+        UnregisterClassesForDataBuilding();
+    }
+    ChildTestResult RunChild(const char* test)
+    {
+        return RunTestInChildProcess(std::string("QortaAppControllerChild.DISABLED_") + test,
+                                     {{kBundleVariable, m_Bundle.Path()},
+                                      {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
+                                      {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    }
+
+    TemporaryFolder m_Bundle;
+    TemporaryFolder m_Root;
+};
+} // namespace
+
+TEST(QortaAppControllerChild, DISABLED_StartsOnTheTurnAfterTheFirstActivation)
+{
+    PrepareChild();
+    QortaAppController controller;
+    DeviceApplicationHost::SetDelegate(&controller);
+
+    EXPECT_TRUE(DeviceApplicationHost::Launch());
+    fflush(stdout);
+    printf("launched\n");
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    EXPECT_NE(controller.Window(), nullptr);
+    EXPECT_NE(controller.QortaView(), nullptr);
+    DeviceRunLoop::RunOneTurn();
+
+    DeviceApplicationHost::BecomeActive();
+    EXPECT_FALSE(IsEngineGraphicsInitialized()) << "not inside the activation";
+    EXPECT_FALSE(IsShellStarted());
+    EXPECT_EQ(controller.QortaDisplayLink(), nullptr);
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 1u);
+
+    EXPECT_TRUE(IsEngineGraphicsInitialized());
+    EXPECT_TRUE(IsShellStarted());
+    EXPECT_TRUE(IsShellGraphicsInitialized()) << "the engine called back into the shell";
+    ASSERT_NE(controller.QortaDisplayLink(), nullptr);
+    EXPECT_TRUE(controller.QortaDisplayLink()->IsAttached());
+    EXPECT_EQ(controller.QortaDisplayLink()->FrameInterval(), 2);
+    EXPECT_EQ(s_Frames, 2) << "the game view's first frame and the repaint after it";
+    for (int tick = 0; tick < 3; ++tick)
+        DeviceDisplayLink::FireAll();
+    EXPECT_EQ(s_Frames, 5);
+
+    std::vector<std::string> assertions;
+    SetDeviceAssertionHandler([&](const char* file, int line, const std::string& message) {
+        assertions.push_back(std::string(file) + ":" + std::to_string(line) + " " + message);
+    });
+    controller.StartQorta();
+    SetDeviceAssertionHandler(nullptr);
+    EXPECT_EQ(assertions, (std::vector<std::string>{"Classes/QortaAppController:82 [QortaAppController startQorta:] "
+                                                    "called after Qorta has been initialized"}));
+    EXPECT_EQ(s_Frames, 5) << "a second start runs nothing";
+    DeviceApplicationHost::Terminate();
+    DeviceApplicationHost::SetDelegate(nullptr);
+}
+
+TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResumes)
+{
+    QortaAppController controller;
+    StartController(controller);
+    DeviceDisplayLink* link = controller.QortaDisplayLink();
+    ASSERT_NE(link, nullptr);
+    const int started = s_Frames;
+
+    DeviceApplicationHost::ResignActive();
+    EXPECT_TRUE(EngineIsPaused());
+    EXPECT_TRUE(IsShellResigned());
+    EXPECT_EQ(s_Frames, started + 1) << "one last frame, although paused";
+    DeviceApplicationHost::EnterBackground();
+    for (int tick = 0; tick < 3; ++tick)
+        DeviceDisplayLink::FireAll();
+    EXPECT_EQ(s_Frames, started + 1) << "no frame while resigned";
+
+    DeviceApplicationHost::EnterForeground();
+    DeviceApplicationHost::BecomeActive();
+    EXPECT_FALSE(EngineIsPaused());
+    EXPECT_FALSE(IsShellResigned());
+    EXPECT_EQ(DeviceRunLoop::PendingCount(), 0u) << "started once only";
+    EXPECT_EQ(controller.QortaDisplayLink(), link);
+    DeviceDisplayLink::FireAll();
+    EXPECT_EQ(s_Frames, started + 2);
+
+    // Only a resigned application is unpaused by becoming active.
+    controller.SetPaused(true);
+    DeviceApplicationHost::BecomeActive();
+    EXPECT_TRUE(controller.Paused());
+    DeviceDisplayLink::FireAll();
+    EXPECT_EQ(s_Frames, started + 2);
+    controller.SetPaused(false);
+    DeviceApplicationHost::Terminate();
+    DeviceApplicationHost::SetDelegate(nullptr);
+}
+
+TEST(QortaAppControllerChild, DISABLED_TerminationWhilePausedCleansUp)
+{
+    QortaAppController controller;
+    StartController(controller);
+    DeviceApplicationHost::ResignActive();
+    ASSERT_TRUE(EngineIsPaused());
+    DeviceApplicationHost::Terminate();
+    EXPECT_FALSE(IsEngineGraphicsInitialized()) << "the engine was cleaned up";
+    fflush(stdout);
+    printf("terminated\n");
+    DeviceApplicationHost::SetDelegate(nullptr);
+}
+
+TEST(QortaAppControllerChild, DISABLED_ApplicationMainRunsTheLifeCycle)
+{
+    PrepareChild();
+    DeviceApplicationRun run;
+    run.frames = 3;
+    EXPECT_EQ(DeviceApplicationMain(QortaAppController::kClassName, run), 0);
+    EXPECT_EQ(s_Frames, 5) << "two at start, one per tick";
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    printf("main returned\n");
+}
+
+TEST_F(QortaAppControllerLifecycleTest, LaunchStartsNoGraphicsAndActivationStartsOnTheNextTurn)
+{
+    ChildTestResult child = RunChild("StartsOnTheTurnAfterTheFirstActivation");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    const std::string& out = child.output;
+    const size_t launch = Find(out, "-> applicationDidFinishLaunching()\n");
+    const size_t launched = Find(out, "launched\n");
+    const size_t active = Find(out, "-> applicationDidBecomeActive()\n");
+    const size_t graphics = Find(out, "Initialize engine version: ");
+    ASSERT_NE(launch, std::string::npos) << out;
+    ASSERT_NE(active, std::string::npos) << out;
+    ASSERT_NE(graphics, std::string::npos) << out;
+    EXPECT_LT(launch, launched) << out;
+    EXPECT_LT(launched, active) << out;
+    EXPECT_LT(active, graphics) << out;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, ResignAndActivationPauseAndResumeOnTheSameDisplayLink)
+{
+    ChildTestResult child = RunChild("ResignRunsOneLastFrameAndActivationResumes");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    const std::string& out = child.output;
+    const std::vector<const char*> lines = {
+        "-> applicationDidBecomeActive()\n", "-> applicationWillResignActive()\n", "-> applicationDidEnterBackground()\n",
+        "-> applicationWillEnterForeground()\n", "-> applicationDidBecomeActive()\n",
+    };
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        at = Find(out, line, at);
+        ASSERT_NE(at, std::string::npos) << line << out;
+        ++at;
+    }
+}
+
+TEST_F(QortaAppControllerLifecycleTest, TerminationWhilePausedCleansUpAndExitsWithZero)
+{
+    ChildTestResult child = RunChild("TerminationWhilePausedCleansUp");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_EQ(child.exitStatus, 0);
+    const size_t terminate = Find(child.output, "-> applicationWillTerminate()\n");
+    ASSERT_NE(terminate, std::string::npos) << child.output;
+    EXPECT_LT(terminate, Find(child.output, "terminated\n")) << child.output;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, ApplicationMainRunsLaunchActivationFramesAndTermination)
+{
+    ChildTestResult child = RunChild("ApplicationMainRunsTheLifeCycle");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    const std::vector<const char*> lines = {
+        "-> applicationDidFinishLaunching()\n", "-> applicationDidBecomeActive()\n", "Initialize engine version: ",
+        "-> applicationWillTerminate()\n", "main returned\n",
+    };
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        at = Find(child.output, line, at);
+        ASSERT_NE(at, std::string::npos) << line << child.output;
+    }
+}

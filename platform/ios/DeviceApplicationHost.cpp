@@ -1,0 +1,134 @@
+// The application object of the headless device: delegate classes by name,
+// the delegate that receives the system's events, and the scripted run of the
+// application main.
+#include "platform/ios/DeviceApplicationHost.h"
+
+#include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceRunLoop.h"
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace
+{
+std::map<std::string, DeviceDelegateFactory>& DelegateClasses()
+{
+    static std::map<std::string, DeviceDelegateFactory> classes;
+    return classes;
+}
+
+DeviceApplicationDelegate* s_Delegate = nullptr;
+} // namespace
+
+void DeviceApplicationHost::RegisterDelegateClass(const std::string& className, DeviceDelegateFactory factory)
+{
+    DelegateClasses()[className] = std::move(factory);
+}
+
+DeviceApplicationDelegate* DeviceApplicationHost::Delegate() { return s_Delegate; }
+
+void DeviceApplicationHost::SetDelegate(DeviceApplicationDelegate* delegate) { s_Delegate = delegate; }
+
+bool DeviceApplicationHost::Launch(const DeviceLaunchOptions& options)
+{
+    return s_Delegate != nullptr && s_Delegate->DidFinishLaunchingWithOptions(options);
+}
+
+void DeviceApplicationHost::BecomeActive()
+{
+    if (s_Delegate)
+        s_Delegate->ApplicationDidBecomeActive();
+}
+
+void DeviceApplicationHost::ResignActive()
+{
+    if (s_Delegate)
+        s_Delegate->ApplicationWillResignActive();
+}
+
+void DeviceApplicationHost::EnterBackground()
+{
+    if (s_Delegate)
+        s_Delegate->ApplicationDidEnterBackground();
+}
+
+void DeviceApplicationHost::EnterForeground()
+{
+    if (s_Delegate)
+        s_Delegate->ApplicationWillEnterForeground();
+}
+
+void DeviceApplicationHost::ReceiveMemoryWarning()
+{
+    if (s_Delegate)
+        s_Delegate->ApplicationDidReceiveMemoryWarning();
+}
+
+void DeviceApplicationHost::Terminate()
+{
+    if (s_Delegate)
+        s_Delegate->ApplicationWillTerminate();
+}
+
+void DeviceApplicationHost::ReceiveLocalNotification(const void* notification)
+{
+    if (s_Delegate)
+        s_Delegate->DidReceiveLocalNotification(notification);
+}
+
+void DeviceApplicationHost::ReceiveRemoteNotification(const void* payload)
+{
+    if (s_Delegate)
+        s_Delegate->DidReceiveRemoteNotification(payload);
+}
+
+void DeviceApplicationHost::RegisterForRemoteNotificationsSucceeded(const void* deviceToken)
+{
+    if (s_Delegate)
+        s_Delegate->DidRegisterForRemoteNotificationsWithDeviceToken(deviceToken);
+}
+
+void DeviceApplicationHost::RegisterForRemoteNotificationsFailed(const void* error)
+{
+    if (s_Delegate)
+        s_Delegate->DidFailToRegisterForRemoteNotificationsWithError(error);
+}
+
+bool DeviceApplicationHost::OpenURL(const char* url, const char* sourceApplication, const char* annotation)
+{
+    return s_Delegate != nullptr && s_Delegate->OpenURL(url, sourceApplication, annotation);
+}
+
+int DeviceApplicationMain(const char* delegateClassName, const DeviceApplicationRun& run)
+{
+    const std::string className = delegateClassName != nullptr ? delegateClassName : "";
+    auto found = DelegateClasses().find(className);
+    if (found == DelegateClasses().end() || !found->second)
+    {
+        printf("Unable to instantiate the application delegate class '%s'\n", className.c_str());
+        fflush(stdout);
+        return 1;
+    }
+    std::unique_ptr<DeviceApplicationDelegate> delegate = found->second();
+    s_Delegate = delegate.get();
+
+    DeviceApplicationHost::Launch();
+    DeviceRunLoop::RunOneTurn();
+    DeviceApplicationHost::BecomeActive();
+    // Work the activation scheduled (the engine's start) runs on this turn.
+    DeviceRunLoop::RunOneTurn();
+    for (long frame = 0; frame < run.frames; ++frame)
+    {
+        DeviceDisplayLink::FireAll();
+        DeviceRunLoop::RunOneTurn();
+    }
+    DeviceApplicationHost::Terminate();
+
+    // A device ends the process after termination without releasing the
+    // delegate; here it goes while everything it refers to still exists,
+    // before the static destructors run.
+    s_Delegate = nullptr;
+    delegate.reset();
+    return 0;
+}

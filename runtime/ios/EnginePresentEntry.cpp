@@ -1,0 +1,16 @@
+// The devices' present step through the shell's callback slot.
+#include "runtime/ios/EnginePresentEntry.h"
+
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/ios/ShellCallbackSlots.h"
+
+extern "C" void PresentThroughShell()
+{
+    void (*present)(const void*) = GetShellCallbackSlots().Present;
+    if (present == nullptr)
+        return;
+    ShellPresentFrame frame{PlayerLoopTimings(), GfxDeviceStats()};
+    if (HasCurrentGfxDevice())
+        frame.deviceStats = CurrentGfxDevice().GetFrameStats();
+    present(&frame);
+}
