@@ -102,8 +102,16 @@ std::string CallStack()
     return stack;
 }
 
+// Set while this thread runs the handler: a predecessor that leads back here
+// (a crash reporter installed after the shell that hands over to it) would
+// otherwise report again and again until the stack runs out.
+thread_local bool tReportingUncaughtException = false;
+
 [[noreturn]] void LogUncaughtException()
 {
+    if (tReportingUncaughtException)
+        std::abort();
+    tReportingUncaughtException = true;
     // Terminate also runs without an exception (std::terminate called
     // directly): then there is nothing to report.
     if (std::exception_ptr current = std::current_exception())

@@ -55,6 +55,21 @@ void EscapeThroughNoexcept() noexcept
 {
     RaiseFixtureFailure();
 }
+
+// A handler installed after ours that hands over to ours, as a crash reporter does.
+std::terminate_handler gHandlerBeforeTheReporter = nullptr;
+void ChainingReporter()
+{
+    gHandlerBeforeTheReporter();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 } // namespace
 
 TEST(ProcessEntry, PreparationSetsTheConfigurationHomeAndTheVersionFlags)
@@ -183,4 +198,34 @@ TEST(ProcessEntryChild, DISABLED_AnExceptionLeavesTheProgram)
     // A second installation keeps the original predecessor.
     InstallUncaughtExceptionHandler();
     EscapeThroughNoexcept();
+}
+
+TEST(ProcessEntry, AHandlerChainThatLeadsBackToTheShellsEndsAfterOneReport)
+{
+    ChildTestResult child = RunTestInChildProcess("ProcessEntryChild.DISABLED_AHandlerChainLeadsBack", {});
+    EXPECT_EQ(child.exitStatus, -1) << child.output; // aborted
+    EXPECT_EQ(Occurrences(child.output, "Uncaught exception: std::runtime_error: the fixture's failure\n"), 1u) << child.output;
+}
+
+TEST(ProcessEntryChild, DISABLED_AHandlerChainLeadsBack)
+{
+    InstallUncaughtExceptionHandler();
+    gHandlerBeforeTheReporter = std::set_terminate(ChainingReporter);
+    // Installed again, the shell's handler now calls the reporter, which calls it back.
+    InstallUncaughtExceptionHandler();
+    EscapeThroughNoexcept();
+}
+
+TEST(ProcessEntry, TerminateWithoutAnExceptionReportsNothingAndReachesThePreviousHandler)
+{
+    ChildTestResult child = RunTestInChildProcess("ProcessEntryChild.DISABLED_TerminateWithoutAnException", {});
+    EXPECT_EQ(child.exitStatus, -1) << child.output; // aborted
+    EXPECT_EQ(child.output.find("Uncaught exception"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("terminate called without an active exception"), std::string::npos) << child.output;
+}
+
+TEST(ProcessEntryChild, DISABLED_TerminateWithoutAnException)
+{
+    InstallUncaughtExceptionHandler();
+    std::terminate();
 }

@@ -89,30 +89,37 @@ std::string TypeName(const AssemblyTables& tables, const std::map<int, int>& enc
     return plainName(enclosing->second) + "/" + plainName(typeRow);
 }
 
-NativeDeclarations ReadNativeDeclarations(MonoImage* image)
+// False when an index points outside its table: the runtime asserts (ends
+// the process) on such a row instead of failing the read.
+bool ReadNativeDeclarations(MonoImage* image, NativeDeclarations& declarations)
 {
     AssemblyTables tables(image);
-    NativeDeclarations declarations;
+    const int typeCount = tables.Rows(MONO_TABLE_TYPEDEF);
+    const int methodCount = tables.Rows(MONO_TABLE_METHOD);
 
     std::map<int, int> enclosingOf;
     for (int row = 1; row <= tables.Rows(MONO_TABLE_NESTEDCLASS); ++row)
-        enclosingOf[(int)tables.Column(MONO_TABLE_NESTEDCLASS, row, MONO_NESTED_CLASS_NESTED)] =
-            (int)tables.Column(MONO_TABLE_NESTEDCLASS, row, MONO_NESTED_CLASS_ENCLOSING);
+    {
+        const uint32_t enclosing = tables.Column(MONO_TABLE_NESTEDCLASS, row, MONO_NESTED_CLASS_ENCLOSING);
+        if (enclosing < 1 || enclosing > (uint32_t)typeCount)
+            return false;
+        enclosingOf[(int)tables.Column(MONO_TABLE_NESTEDCLASS, row, MONO_NESTED_CLASS_NESTED)] = (int)enclosing;
+    }
 
     // Each type owns the methods from its method-list index up to the next
     // type's; the last one owns the rest of the table.
-    const int typeCount = tables.Rows(MONO_TABLE_TYPEDEF);
-    const int methodCount = tables.Rows(MONO_TABLE_METHOD);
     std::vector<std::string> methodNames(methodCount + 1);
     for (int type = 1; type <= typeCount; ++type)
     {
-        const int first = (int)tables.Column(MONO_TABLE_TYPEDEF, type, MONO_TYPEDEF_METHOD_LIST);
-        const int end = type < typeCount ? (int)tables.Column(MONO_TABLE_TYPEDEF, type + 1, MONO_TYPEDEF_METHOD_LIST)
-                                         : methodCount + 1;
+        const uint32_t first = tables.Column(MONO_TABLE_TYPEDEF, type, MONO_TYPEDEF_METHOD_LIST);
+        if (first < 1)
+            return false;
+        const uint32_t end = type < typeCount ? tables.Column(MONO_TABLE_TYPEDEF, type + 1, MONO_TYPEDEF_METHOD_LIST)
+                                              : (uint32_t)methodCount + 1;
         if (first >= end)
             continue;
         const std::string typeName = TypeName(tables, enclosingOf, type);
-        for (int method = first; method < end && method <= methodCount; ++method)
+        for (int method = (int)first; method < (int)end && method <= methodCount; ++method)
         {
             methodNames[method] = typeName + "::" + tables.String(MONO_TABLE_METHOD, method, MONO_METHOD_NAME);
             if (tables.Column(MONO_TABLE_METHOD, method, MONO_METHOD_IMPLFLAGS) & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL)
@@ -133,7 +140,7 @@ NativeDeclarations ReadNativeDeclarations(MonoImage* image)
         declarations.imports.push_back({tables.String(MONO_TABLE_IMPLMAP, row, MONO_IMPLMAP_NAME),
                                         method >= 1 && method <= methodCount ? methodNames[method] : std::string()});
     }
-    return declarations;
+    return true;
 }
 } // namespace
 
@@ -170,13 +177,15 @@ std::vector<std::string> CheckManagedImports(const std::vector<std::string>& ass
     {
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         MonoImage* image = mono_image_open_full(path.c_str(), &status, 1);
-        if (image == nullptr)
+        NativeDeclarations declarations;
+        const bool read = image != nullptr && ReadNativeDeclarations(image, declarations);
+        if (image != nullptr)
+            mono_image_close(image);
+        if (!read)
         {
             problems.push_back("assembly that cannot be read: " + path);
             continue;
         }
-        const NativeDeclarations declarations = ReadNativeDeclarations(image);
-        mono_image_close(image);
 
         const std::string assembly = FileName(path);
         for (const InternalCallMethod& call : declarations.internalCalls)

@@ -1,10 +1,18 @@
 // The import check over the fixture assembly: each missing entry is named,
 // and nothing else is reported.
+#include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/scripting/ManagedImportCheck.h"
 #include "runtime/scripting/tests/NativeEntryTestSupport.h"
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/row-indexes.h>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -26,6 +34,45 @@ std::string Lines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// One two-byte metadata index of a row rewritten (the fixture is small, so
+// its indices are two bytes wide).
+struct IndexChange
+{
+    int table;
+    int row;
+    int column;
+    int byteOffset; // of the column within the row
+    uint16_t value;
+};
+
+// The fixture's bytes with the change applied; the offset is checked against
+// the runtime's own reading of the column first.
+std::string ChangedFixture(const IndexChange& change)
+{
+    std::string bytes = ReadWhole(NativeImportsFixturePath());
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), (uint32_t)bytes.size(), 0, &status, 1, "fixture");
+    EXPECT_NE(image, nullptr);
+    if (image == nullptr)
+        return bytes;
+    const uint32_t token = ((uint32_t)change.table << 24) | (uint32_t)change.row;
+    const size_t offset = (size_t)(mono_metadata_locate_token(image, token) - bytes.data()) + (size_t)change.byteOffset;
+    const uint32_t stored = (uint8_t)bytes[offset] | ((uint32_t)(uint8_t)bytes[offset + 1] << 8);
+    EXPECT_EQ(stored, mono_metadata_decode_row_col(mono_image_get_table_info(image, change.table), change.row - 1, change.column));
+    mono_image_close(image);
+    bytes[offset] = (char)(change.value & 0xFF);
+    bytes[offset + 1] = (char)(change.value >> 8);
+    return bytes;
 }
 } // namespace
 
@@ -83,6 +130,39 @@ TEST(ManagedImportCheck, AnAssemblyThatCannotBeReadIsReported)
     const std::string missing = FixtureDataFolder() + "/Managed/Missing.dll";
     EXPECT_EQ(Lines(CheckManagedImports({corrupt, missing}, {})),
               Lines({"assembly that cannot be read: " + corrupt, "assembly that cannot be read: " + missing}));
+}
+
+TEST(ManagedImportCheck, IndicesOutsideTheirTablesMakeAnAssemblyUnreadable)
+{
+    ASSERT_TRUE(StartScriptingForTests());
+    TemporaryFolder folder;
+    const std::string path = folder.Path() + "/NativeImports.dll";
+    const std::string unreadable = "assembly that cannot be read: " + path;
+    // Type row 1 is <Module>; the fixture's only nesting row puts Nested (row 3) in NativeImports (row 2).
+    const int kTypeMethodList = 12;
+    NativeRegistrations selfNested = CompleteRegistrations();
+    selfNested.internalCalls.back() = "Nested/Nested::NestedCall";
+    struct Case
+    {
+        const char* name;
+        IndexChange change;
+        NativeRegistrations registrations;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"an enclosing class past the type table",
+         {MONO_TABLE_NESTEDCLASS, 1, MONO_NESTED_CLASS_ENCLOSING, 2, 0x7FFF}, {}, {unreadable}},
+        {"an enclosing class of row 0", {MONO_TABLE_NESTEDCLASS, 1, MONO_NESTED_CLASS_ENCLOSING, 2, 0}, {}, {unreadable}},
+        {"a method list that starts at row 0", {MONO_TABLE_TYPEDEF, 2, MONO_TYPEDEF_METHOD_LIST, kTypeMethodList, 0}, {},
+         {unreadable}},
+        // No loop to follow: the runtime names a nested class after its direct enclosing class only.
+        {"a class nested in itself", {MONO_TABLE_NESTEDCLASS, 1, MONO_NESTED_CLASS_ENCLOSING, 2, 3}, selfNested, {}},
+    };
+    for (const Case& c : cases)
+    {
+        folder.WriteFile("NativeImports.dll", ChangedFixture(c.change));
+        EXPECT_EQ(Lines(CheckManagedImports({path}, c.registrations)), Lines(c.expected)) << c.name;
+    }
 }
 
 TEST(ManagedImportCheck, AFolderListsItsAssembliesByName)
