@@ -64,6 +64,15 @@ bool IsAtLeast(const std::vector<long>& parts, const ReleaseVersion& version)
 
 void SetSystemVersionFlags()
 {
+    // The host's kernel release says nothing about which device release the
+    // player stands for: the headless device counts as newer than every release
+    // the shell tells apart, so the choices do not change with the host's kernel.
+    if (DeviceSystem::IsHostSystemVersion())
+    {
+        for (bool& flag : gFlags)
+            flag = true;
+        return;
+    }
     const std::vector<long> parts = VersionParts(DeviceSystem::SystemVersion());
     for (int flag = 0; flag < kSystemVersionFlagCount; ++flag)
         gFlags[flag] = IsAtLeast(parts, kFlagVersions[flag]);

@@ -19,7 +19,8 @@ enum SystemVersionFlag
 
 // Reads DeviceSystem::SystemVersion() and sets every flag; the version parts
 // are compared as numbers ("10.3" is after "8.2"), and a text that does not
-// start with a number sets none.
+// start with a number sets none. While the device reports the host's kernel
+// release (no version was chosen) every flag is set.
 void SetSystemVersionFlags();
 // False for every flag until SetSystemVersionFlags has run.
 bool IsSystemVersionAtLeast(SystemVersionFlag flag);

@@ -29,6 +29,7 @@ TEST(SystemVersionFlags, EachFlagIsSetFromItsReleaseOn)
         {"v8.0", "00000000"},
         {".8", "00000000"},
         {"99999999999999999999.0", "11111111"},
+        {"", "11111111"}, // none chosen: the host's kernel release is no device release
     };
     for (const Case& c : cases)
     {
@@ -39,6 +40,4 @@ TEST(SystemVersionFlags, EachFlagIsSetFromItsReleaseOn)
             flags += IsSystemVersionAtLeast((SystemVersionFlag)flag) ? '1' : '0';
         EXPECT_EQ(flags, c.expected) << c.version;
     }
-    DeviceSystem::SetSystemVersion("");
-    SetSystemVersionFlags();
 }

@@ -159,6 +159,12 @@ void DeviceSystem::SetSystemVersion(const std::string& version)
     Choose(s_SystemVersion, version);
 }
 
+bool DeviceSystem::IsHostSystemVersion()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_SystemVersion.empty();
+}
+
 std::string DeviceSystem::IdentifierForVendor()
 {
     std::string path = DeviceContainer::LibraryPath() + "/" + kVendorIdentifierFileName;

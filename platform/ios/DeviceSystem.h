@@ -22,6 +22,8 @@ public:
     static void SetSystemName(const std::string& name);
     static std::string SystemVersion();
     static void SetSystemVersion(const std::string& version);
+    // True while the version is the host's kernel release (none was chosen).
+    static bool IsHostSystemVersion();
 
     // A random UUID in upper-case text, made on first use in a container and
     // kept in its sandbox, so it stays the same across runs of one install

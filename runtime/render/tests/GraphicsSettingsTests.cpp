@@ -206,7 +206,10 @@ TEST_F(GraphicsSettingsTest, ClassSetUpMakesAndEndsTheCameraRenderDriver)
         DriverRecorder::calls.clear();
         GetCameraRenderDriverSlots() = {};
         if (test.filled)
-            GetCameraRenderDriverSlots() = {DriverRecorder::Create, DriverRecorder::Destroy, nullptr, nullptr};
+            {
+            GetCameraRenderDriverSlots().CreateDriver = DriverRecorder::Create;
+            GetCameraRenderDriverSlots().DestroyDriver = DriverRecorder::Destroy;
+        }
         RegisterClass_GraphicsSettings();
         RegisterAllClasses();
         InitializeAllClasses();
