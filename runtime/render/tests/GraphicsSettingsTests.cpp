@@ -206,7 +206,7 @@ TEST_F(GraphicsSettingsTest, ClassSetUpMakesAndEndsTheCameraRenderDriver)
         DriverRecorder::calls.clear();
         GetCameraRenderDriverSlots() = {};
         if (test.filled)
-            {
+        {
             GetCameraRenderDriverSlots().CreateDriver = DriverRecorder::Create;
             GetCameraRenderDriverSlots().DestroyDriver = DriverRecorder::Destroy;
         }
