@@ -11,6 +11,7 @@
 #include "runtime/ios/DeviceInfo.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -25,7 +26,6 @@ namespace
 const char kCorlibName[] = "mscorlib.dll";
 const char kManagedFolder[] = "Managed";
 const char kLoaderFile[] = "Runtime/Mono/MonoManager";
-const int kClassMonoScript = 115;
 
 MonoVTable* const* gPublishedVTables = nullptr;
 int gPublishedVTableCount = 0;

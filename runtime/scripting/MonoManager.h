@@ -64,7 +64,18 @@ public:
     // trace; null until the engine assembly is loaded.
     MonoMethod* ExceptionTextMethod() const;
 
+    // The scripts: each search resolves m_Scripts in instance-ID order (a
+    // script not in memory is loaded) and forgets references that resolve to
+    // nothing as it passes them; the first match wins.
+    void RegisterScript(MonoScript* script);
+    MonoScript* FindScriptByClassName(const char* className);
+    // All three names equal, byte for byte.
+    MonoScript* FindScript(const char* className, const char* nameSpace, const char* assemblyName);
+    MonoScript* FindScriptByClass(MonoClass* klass);
+
 private:
+    template<class Matches>
+    MonoScript* FindScriptWhere(Matches matches);
     void ClearAfterFailedLoad();
 
     DynamicArray<MonoImage*> m_Images{kMemScriptManager};

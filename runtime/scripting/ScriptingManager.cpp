@@ -3,6 +3,8 @@
 #include "runtime/scripting/ScriptingManager.h"
 
 #include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <algorithm>
@@ -29,7 +31,53 @@ ScriptingManager::ScriptingManager(MemoryLabel label, int creationMode)
     SetGlobalManagerSlot(kMonoManagerSlot, this);
 }
 
-ScriptingManager::~ScriptingManager() = default;
+ScriptingManager::~ScriptingManager()
+{
+    // Caches that holders still use outlive the registry; the last holder frees them.
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    for (auto& entry : m_ScriptCaches)
+        if (entry.second->DropReference())
+            QortaDelete(entry.second, kMemScriptManager);
+    m_ScriptCaches.clear();
+}
+
+MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t keyHash) const
+{
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    auto found = m_ScriptCaches.find(keyHash);
+    return found != m_ScriptCaches.end() ? found->second : nullptr;
+}
+
+MonoScriptCache* ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
+{
+    if (cache == nullptr)
+        return nullptr;
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    MonoScriptCache*& stored = m_ScriptCaches[cache->GetKeyHash()];
+    if (stored == nullptr)
+        stored = cache;
+    return stored;
+}
+
+void ScriptingManager::ReleaseScriptCache(uint32_t keyHash)
+{
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    auto found = m_ScriptCaches.find(keyHash);
+    // A holder that finds the cache takes its reference under this lock, so
+    // the count read here cannot grow behind it.
+    if (found == m_ScriptCaches.end() || MonoScriptCache::RefCount(found->second) > 1)
+        return;
+    MonoScriptCache* cache = found->second;
+    m_ScriptCaches.erase(found);
+    if (cache->DropReference())
+        QortaDelete(cache, kMemScriptManager);
+}
+
+int ScriptingManager::ScriptCacheCount() const
+{
+    Mutex::AutoLock lock(m_ScriptCacheLock);
+    return (int)m_ScriptCaches.size();
+}
 
 void ScriptingManager::ClearClassTables()
 {

@@ -1,20 +1,24 @@
 // The runtime-neutral part of the scripting manager: the script assets it
-// knows, the builtin classes, the managed class of every engine class ID and
+// knows, the shared script caches, the builtin classes, the managed class of every engine class ID and
 // the reverse map from an engine managed class to its class ID.
 #pragma once
 
 #include "runtime/core/managers/GameManager.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/core/threads/Mutex.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/serialize/PPtr.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 
 // The manager refers to script assets only by reference; the stored type
 // name is all it needs of their class.
 class MonoScript;
+class MonoScriptCache;
 template<>
 struct PPtrClassName<MonoScript>
 {
@@ -48,6 +52,20 @@ public:
     typedef std::set<PPtr<MonoScript>, std::less<PPtr<MonoScript>>, StlAllocator<PPtr<MonoScript>, kMemScriptManager>> ScriptSet;
     ScriptSet& GetScripts() { return m_Scripts; }
 
+    // The script cache registry: one cache per class key, each holding one
+    // reference that belongs to the registry. It is reached from the main
+    // thread and the loading thread; every step runs under its lock, which
+    // MonoScriptCache::Build also holds across finding, building and taking
+    // the caller's reference.
+    MonoScriptCache* FindScriptCache(uint32_t keyHash) const;
+    // Stores the cache unless one is stored under its key; answers the stored one.
+    MonoScriptCache* RegisterScriptCache(MonoScriptCache* cache);
+    // When only the registry still holds the cache under the key, erases it
+    // and drops that last reference, which destroys it.
+    void ReleaseScriptCache(uint32_t keyHash);
+    int ScriptCacheCount() const;
+    Mutex& GetScriptCacheLock() const { return m_ScriptCacheLock; }
+
 protected:
     void ClearClassTables();
 
@@ -56,4 +74,9 @@ protected:
     BuiltinScriptingClasses m_Builtins;
     DynamicArray<MonoClass*> m_ClassIDToClass{kMemScriptManager};
     DynamicArray<EngineClassPair> m_EngineClasses{kMemScriptManager};
+
+private:
+    typedef std::map<uint32_t, MonoScriptCache*, std::less<uint32_t>, StlAllocator<std::pair<const uint32_t, MonoScriptCache*>, kMemScriptManager>> ScriptCacheMap;
+    mutable Mutex m_ScriptCacheLock;
+    ScriptCacheMap m_ScriptCaches;
 };

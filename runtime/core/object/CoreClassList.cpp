@@ -19,6 +19,8 @@
 #include "runtime/player/QualitySettings.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/serialize/BuildSettings.h"
+#include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/TextAsset.h"
 
 namespace
 {
@@ -34,7 +36,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, nullptr},
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, nullptr},
-    {"TextAsset", 49, nullptr}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
+    {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
@@ -50,7 +52,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
     {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
-    {"MonoScript", 115, nullptr}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, nullptr},
+    {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, nullptr},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
 };

@@ -3,6 +3,8 @@
 
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/EditorExtension.h"
+#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -36,6 +38,8 @@ bool StartOnce()
     RegisterClassCallbacks(kClassMonoBehaviour, RegisterMonoBehaviour, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassTestOnlyManager, RegisterTestOnlyManager, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
 
     EngineString managed = (FixtureDataFolder() + "/Managed").c_str();
@@ -111,4 +115,34 @@ MonoObject* ScriptingTest::NewFixture(const char* name)
     MonoObject* object = ScriptObjectNew(FixtureClass(name));
     ScriptObjectRunConstructor(object);
     return object;
+}
+
+void ScriptCacheTest::SetUp()
+{
+    ASSERT_TRUE(StartScriptingForTests());
+    if (MessageHandlerTableInstance() == nullptr)
+    {
+        CreateMessageHandlerTable();
+        m_OwnsMessageTable = true;
+    }
+    std::vector<EngineString> names = StandardAssemblyNames();
+    names.push_back("ScriptCacheFixture.dll");
+    testing::internal::CaptureStdout();
+    int result = -1;
+    m_Manager = CreateTestManager(names, &result);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(kReloadSucceeded, result);
+}
+
+void ScriptCacheTest::TearDown()
+{
+    if (m_Manager != nullptr)
+        DestroyTestManager(m_Manager);
+    if (m_OwnsMessageTable)
+        DestroyMessageHandlerTable();
+}
+
+MonoClass* ScriptCacheTest::CacheClass(const char* name)
+{
+    return m_Manager->FindClass("ScriptCacheFixture.dll", "CacheFixtures", name);
 }

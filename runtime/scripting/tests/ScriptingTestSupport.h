@@ -36,3 +36,18 @@ protected:
 
     MonoManager* m_Manager = nullptr;
 };
+
+// A manager whose assemblies also hold the script classes of the method
+// cache, with the message table indexed so that engine messages have slots.
+class ScriptCacheTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    MonoClass* CacheClass(const char* name);
+
+    MonoManager* m_Manager = nullptr;
+
+private:
+    bool m_OwnsMessageTable = false;
+};
