@@ -15,6 +15,10 @@
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/row-indexes.h>
+
 #include <vector>
 
 namespace
@@ -86,10 +90,32 @@ void LogCacheError(const EngineString& message, int ownerInstanceID)
                    manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
+// Null for a ref or out parameter: the engine passes its arguments by
+// value, so such a parameter matches no expected class.
 MonoClass* ParameterClass(MonoMethod* method, int index)
 {
     MonoType* type = ScriptMethodGetParamType(method, index);
-    return type != nullptr ? ScriptClassFromType(type) : nullptr;
+    return type != nullptr && !mono_type_is_byref(type) ? ScriptClassFromType(type) : nullptr;
+}
+
+// A method with type parameters of its own cannot be called without type
+// arguments (making its unmanaged entry aborts the runtime). The runtime has
+// no public test for it; the generic bit of the stored signature's calling
+// convention byte says it.
+bool IsGenericMethodDefinition(MonoMethod* method)
+{
+    const uint32_t token = mono_method_get_token(method);
+    if (mono_metadata_token_table(token) != MONO_TABLE_METHOD)
+        return false;
+    MonoImage* image = mono_class_get_image(mono_method_get_class(method));
+    const MonoTableInfo* table = image != nullptr ? mono_image_get_table_info(image, MONO_TABLE_METHOD) : nullptr;
+    const uint32_t row = mono_metadata_token_index(token);
+    if (table == nullptr || row == 0 || row > (uint32_t)mono_table_info_get_rows(table))
+        return false;
+    const char* signature = mono_metadata_blob_heap(image, mono_metadata_decode_row_col(table, (int)row - 1, MONO_METHOD_SIGNATURE));
+    mono_metadata_decode_blob_size(signature, &signature);
+    const unsigned char kGenericCallingConvention = 0x10;
+    return ((unsigned char)*signature & kGenericCallingConvention) != 0;
 }
 
 bool ReturnsEnumerator(MonoMethod* method)
@@ -207,7 +233,8 @@ bool CheckMessageMethod(const MessageIdentifier& message, MonoMethod* method, in
         LogCacheError(text + "The message may not have any parameters.\n" + kIgnored, ownerInstanceID);
         return false;
     }
-    if (MessageParameterAccepted(message, ParameterClass(method, 0)))
+    MonoClass* parameter = ParameterClass(method, 0);
+    if (parameter != nullptr && MessageParameterAccepted(message, parameter))
         return true;
     const char* expected = message.parameterType == kMessageParameterCollision2D ? "Collision2D"
                            : message.parameterType == kMessageParameterCollision ? "Collision"
@@ -262,9 +289,17 @@ MonoScriptCache::~MonoScriptCache()
         gFieldCommandSlots.destroyCommands(commands);
 }
 
+namespace
+{
+EngineString KeyText(MonoClass* klass)
+{
+    return klass != nullptr ? ScriptingClassKey(klass) : EngineString(kMissingClassKey);
+}
+} // namespace
+
 MonoScriptCache* MonoScriptCache::Build(MonoClass* klass, bool, const MonoScript* owner)
 {
-    EngineString key = klass != nullptr ? ScriptingClassKey(klass) : EngineString(kMissingClassKey);
+    EngineString key = KeyText(klass);
     uint32_t keyHash = MurmurHash2A(key.data(), key.size(), kKeyHashSeed);
 
     MonoManager* manager = MonoManagerPointer();
@@ -275,6 +310,14 @@ MonoScriptCache* MonoScriptCache::Build(MonoClass* klass, bool, const MonoScript
     // report it once.
     Mutex::AutoLock lock(manager->GetScriptCacheLock());
     MonoScriptCache* cache = manager->FindScriptCache(keyHash);
+    if (cache != nullptr && cache->m_Class != klass && KeyText(cache->m_Class) != key)
+    {
+        // Another class's key hashes alike: its cache must not serve this
+        // class. This one stays out of the registry, its one reference the
+        // caller's; releases under the shared hash only ever erase a
+        // registered cache that nobody else holds.
+        return BuildNew(klass, keyHash, owner);
+    }
     if (cache == nullptr)
         cache = manager->RegisterScriptCache(BuildNew(klass, keyHash, owner));
     cache->m_RefCount.fetch_add(1, std::memory_order_acq_rel);
@@ -316,7 +359,8 @@ void MonoScriptCache::CollectMethods()
     std::vector<ScriptingMethod> methods;
     CollectScriptingMethods(m_Class, methods, kMethodFilterInstanceOnly);
     for (const ScriptingMethod& method : methods)
-        m_MethodsByName.emplace(EngineString(ScriptMethodGetName(method.method)), method); // the first of a name stays
+        if (!IsGenericMethodDefinition(method.method))
+            m_MethodsByName.emplace(EngineString(ScriptMethodGetName(method.method)), method); // the first of a name stays
 }
 
 void MonoScriptCache::FillFixedSlots(int ownerInstanceID)

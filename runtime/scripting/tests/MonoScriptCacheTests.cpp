@@ -84,6 +84,20 @@ TEST_F(MonoScriptCacheRules, SlotsKeepOnlyMethodsThatPassTheirRule)
         {"QuitWithParameter", 0, "OnApplicationQuit", "",
          "Script error: OnApplicationQuit\nThe message may not have any parameters.\nThe message will be ignored."},
         {"LevelLoadedInt", 0, "OnTransformChanged", "", ""},
+        {"GenericMethods", kSlotUpdate, nullptr, "", ""},
+        {"GenericMethods", kSlotAwake, nullptr, "GenericMethods", ""},
+        {"GenericMethods", 0, "OnLevelWasLoaded", "", ""},
+        {"ByRefMessage", 0, "OnLevelWasLoaded", "",
+         "Script error: OnLevelWasLoaded\nThis message parameter has to be of type: int\nThe message will be ignored."},
+        {"ByRefAnyType", 0, "OnControllerColliderHit", "",
+         "Script error: OnControllerColliderHit\nThis message parameter has to be of type: ControllerColliderHit\n"
+         "The message will be ignored."},
+        {"ByRefFilter", kSlotAudioFilterRead, nullptr, "",
+         "Script error(ByRefFilter): OnAudioFilterRead.\nThe function parameters have to be of type: Single[] and Int32.\n"
+         "The function will be ignored."},
+        {"StaticOverloads", kSlotUpdate, nullptr, "", ""},
+        {"StaticOverloads", kSlotLateUpdate, nullptr, "StaticOverloads", ""},
+        {"StaticOverloads", 0, "OnLevelWasLoaded", "", ""},
     };
     for (const Case& c : cases)
     {
@@ -227,6 +241,35 @@ TEST_F(MonoScriptCacheRules, KeysNameAssemblyNamespaceAndClass)
     MonoScriptCache* missing = MonoScriptCache::Build(nullptr, false, nullptr);
     EXPECT_EQ(MurmurHash2A("ClassNotFound", 13, 0xd00dd00d), missing->GetKeyHash());
     MonoScriptCache::Release(missing);
+}
+
+TEST_F(MonoScriptCacheRules, ClassesWhoseKeysHashAlikeKeepTheirOwnCaches)
+{
+    MonoClass* behaviour = CacheClass("Twin51897");
+    MonoClass* settings = CacheClass("Twin195361");
+    MonoScriptCache* first = MonoScriptCache::Build(behaviour, false, nullptr);
+    MonoScriptCache* second = MonoScriptCache::Build(settings, false, nullptr);
+    ASSERT_EQ(first->GetKeyHash(), second->GetKeyHash()) << "the fixture's two names must collide";
+    ASSERT_NE(first, second);
+    EXPECT_EQ(behaviour, first->GetClass());
+    EXPECT_EQ(settings, second->GetClass());
+    EXPECT_EQ(kScriptTypeScriptableObject, second->GetScriptType());
+    EXPECT_FALSE(second->GetMethod(kSlotEnable).IsNull());
+    EXPECT_TRUE(second->GetMethod(kSlotUpdate).IsNull());
+
+    // Releasing either one leaves the other whole, in either order.
+    MonoScriptCache* again = MonoScriptCache::Build(behaviour, false, nullptr);
+    EXPECT_EQ(first, again);
+    MonoScriptCache::Release(second);
+    EXPECT_EQ(first, m_Manager->FindScriptCache(first->GetKeyHash()));
+    EXPECT_EQ(3, MonoScriptCache::RefCount(first));
+    MonoScriptCache::Release(first);
+    MonoScriptCache* later = MonoScriptCache::Build(settings, false, nullptr);
+    EXPECT_EQ(settings, later->GetClass());
+    MonoScriptCache::Release(again);
+    EXPECT_EQ(0, m_Manager->ScriptCacheCount());
+    EXPECT_EQ(settings, later->GetClass());
+    MonoScriptCache::Release(later);
 }
 
 TEST_F(MonoScriptCacheRules, HoldersShareOneCacheThatTheLastReleaseFrees)
