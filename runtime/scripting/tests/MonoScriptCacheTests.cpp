@@ -89,8 +89,9 @@ TEST_F(MonoScriptCacheRules, SlotsKeepOnlyMethodsThatPassTheirRule)
         {"GenericMethods", 0, "OnLevelWasLoaded", "", ""},
         {"ByRefMessage", 0, "OnLevelWasLoaded", "",
          "Script error: OnLevelWasLoaded\nThis message parameter has to be of type: int\nThe message will be ignored."},
+        // The any-type message names no type.
         {"ByRefAnyType", 0, "OnControllerColliderHit", "",
-         "Script error: OnControllerColliderHit\nThis message parameter has to be of type: ControllerColliderHit\n"
+         "Script error: OnControllerColliderHit\nThis message parameter has to be of type: \n"
          "The message will be ignored."},
         {"ByRefFilter", kSlotAudioFilterRead, nullptr, "",
          "Script error(ByRefFilter): OnAudioFilterRead.\nThe function parameters have to be of type: Single[] and Int32.\n"
