@@ -12,6 +12,7 @@
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceFrameworks.h"
+#include "platform/ios/DeviceScreen.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
@@ -122,6 +123,8 @@ void QortaAppController::RepaintDisplayLink()
 
 void QortaAppController::Repaint()
 {
+    // No rotation call is under way when a frame starts.
+    m_RetiredControllers.clear();
     CheckOrientationRequest();
     CallSlot(g_EngineViewSlots.RecreateGLESSurfaceIfNeeded);
     if (!EngineIsPaused())

@@ -167,11 +167,13 @@ void QortaAppController::TransitionToViewController(std::unique_ptr<DeviceViewCo
     if (_rootController != nullptr)
         _rootController->SetView(nullptr);
     controller->SetView(_rootView);
-    // The old controller goes only after the window has let go of it.
+    // The old controller goes only after the window has let go of it, and
+    // not before the next repaint: this may run inside its rotation calls.
     std::unique_ptr<DeviceViewController> previous = std::exchange(_rootController, std::move(controller));
     if (_window != nullptr)
         _window->SetRootViewController(_rootController.get());
-    previous.reset();
+    if (previous != nullptr)
+        m_RetiredControllers.push_back(std::move(previous));
     if (_rootView != nullptr)
         _rootView->LayoutSubviews();
 }

@@ -13,6 +13,7 @@
 #include "platform/ios/DeviceApplicationHost.h"
 
 #include <memory>
+#include <vector>
 
 class DeviceDisplayLink;
 class DeviceView;
@@ -96,6 +97,10 @@ protected:
     // display's window and view.
     std::unique_ptr<DeviceWindow> m_OwnWindow;
     std::unique_ptr<DeviceView> m_OwnView;
+    // Root controllers replaced since the last repaint: one may be replaced
+    // from inside its own rotation calls, so it lives until the next frame
+    // starts, as the system's autorelease pool would keep it.
+    std::vector<std::unique_ptr<DeviceViewController>> m_RetiredControllers;
 };
 
 // The running application's controller; null when the delegate is another class.

@@ -398,6 +398,32 @@ TEST_F(OrientationRequestTest, TheSystemsRotationTurnsTheEngineViewWithAnimation
     EXPECT_EQ(m_View.BoundsWidth(), 568.0f);
 }
 
+// Whatever the engine view runs when told of a turn may make the shell replace
+// the root controller: the turn of the controller that is gone stops there.
+TEST_F(OrientationRequestTest, ARootControllerReplacedDuringTheSystemsTurnIsNotTurnedFurther)
+{
+    Show(5);
+    for (int bit : {1, 2, 4, 8})
+        ScreenManagerInstance().SetAllowedOrientation(bit, true);
+    static TestAppController* s_App;
+    s_App = &m_Controller;
+    g_EngineViewSlots.WillRotateTo = [](int orientation) {
+        Record("willRotateTo " + std::to_string(orientation));
+        s_App->TransitionToViewController(s_App->CreateAutorotatingQortaViewController());
+    };
+    const DeviceViewController* before = m_Controller.RootViewController();
+    DeviceOrientationState::SetOrientation(3);
+    AttemptRotationToDeviceOrientation();
+
+    DeviceViewController* root = m_Controller.RootViewController();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root, before);
+    EXPECT_EQ(m_Window.RootViewController(), root);
+    EXPECT_EQ(root->View(), &m_View);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"willRotateTo 3", "keyboard start depth 0"}));
+    EXPECT_EQ(root->InterfaceOrientation(), DeviceInterface::StatusBarOrientation());
+}
+
 TEST_F(OrientationRequestTest, ScriptsAllowingAnotherOrientationLetTheDeviceTurnTheInterface)
 {
     Show(5);

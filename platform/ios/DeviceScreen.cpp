@@ -103,17 +103,31 @@ void FitViewToInterface(DeviceViewController& controller)
         view->LayoutSubviews();
 }
 
+// What a controller's rotation calls or its view's layout run may replace
+// the window's root controller and free this one: the turn stops there. Only
+// addresses are compared, so a freed controller is never touched.
+bool StillRootOf(const DeviceWindow* window, const DeviceViewController& controller)
+{
+    return window == nullptr || (s_Windows.count(const_cast<DeviceWindow*>(window)) != 0 &&
+                                 window->RootViewController() == &controller);
+}
+
 void TurnInterface(DeviceViewController& controller, int orientation, bool withRotationCalls)
 {
     const int from = controller.InterfaceOrientation();
     if (from == orientation)
         return;
+    const DeviceWindow* window = WindowOf(controller);
     if (withRotationCalls)
+    {
         controller.WillRotateToInterfaceOrientation(orientation, 0.0);
+        if (!StillRootOf(window, controller))
+            return;
+    }
     controller.SetInterfaceOrientation(orientation);
     DeviceInterface::SetStatusBarOrientation(orientation);
     FitViewToInterface(controller);
-    if (withRotationCalls)
+    if (withRotationCalls && StillRootOf(window, controller))
         controller.DidRotateFromInterfaceOrientation(from);
 }
 } // namespace
@@ -205,6 +219,22 @@ void DeviceWindow::BringSubviewToFront(DeviceView* view)
         return;
     m_Subviews.erase(found);
     m_Subviews.push_back(view);
+}
+
+// --- DeviceView
+
+// Windows do not own their views: one destroyed while in a window leaves it,
+// so the window never reaches it again.
+DeviceView::~DeviceView()
+{
+    if (m_Superview == nullptr)
+        return;
+    for (DeviceWindow* window : s_Windows)
+        if (window == m_Superview)
+        {
+            window->RemoveSubview(this);
+            break;
+        }
 }
 
 // --- DeviceControllerClasses

@@ -20,7 +20,8 @@ public:
     float BoundsHeight() const { return m_Height; }
     void SetFrame(float x, float y, float width, float height);
 
-    virtual ~DeviceView() = default;
+    // Leaves the window it is in.
+    virtual ~DeviceView();
 
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }

@@ -198,6 +198,15 @@ TEST_F(DeviceScreenTest, WindowsKeepTheirViewsBackToFrontAndForgetWhatIsGone)
     second.RemoveSubview(&b);
     EXPECT_EQ(b.Superview(), nullptr);
 
+    // A view destroyed while in a window leaves it.
+    {
+        DeviceView gone(0, 0, 1, 1);
+        first->AddSubview(&gone);
+        second.AddSubview(&gone);
+    }
+    EXPECT_EQ(first->Subviews(), (std::vector<DeviceView*>{&a}));
+    EXPECT_TRUE(second.Subviews().empty());
+
     first->MakeKeyAndVisible();
     EXPECT_TRUE(first->IsKeyAndVisible());
     {
