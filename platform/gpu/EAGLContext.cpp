@@ -15,7 +15,9 @@
 
 namespace
 {
-EGLDisplay gDisplay = EGL_NO_DISPLAY;
+// Written once inside the call_once; read without it by threads that clear
+// their context, which may run while another thread makes the first context.
+std::atomic<EGLDisplay> gDisplay{EGL_NO_DISPLAY};
 std::once_flag gDisplayOnce;
 
 // A thread's current context may be destroyed on another thread, and a new
@@ -152,8 +154,8 @@ bool SetCurrentEAGLContext(EAGLContext* context)
 {
     if (!context)
     {
-        if (gDisplay != EGL_NO_DISPLAY)
-            eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (EGLDisplay display = gDisplay.load(); display != EGL_NO_DISPLAY)
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         t_Current = nullptr;
         t_CurrentSerial = 0;
         return true;
