@@ -67,6 +67,10 @@ QortaAppController::~QortaAppController()
     if (_window == m_OwnWindow.get())
         _window = nullptr;
     m_OwnWindow.reset();
+    // The engine's callbacks find the controller through the application; a
+    // released one must not be found there.
+    if (DeviceApplicationHost::Delegate() == this)
+        DeviceApplicationHost::SetDelegate(nullptr);
 }
 
 bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions& options)
@@ -125,7 +129,10 @@ void QortaAppController::ApplicationDidBecomeActive()
     else
     {
         // On the next turn, so that launching has finished first.
-        DeviceRunLoop::PerformOnNextTurn([this] { StartQorta(); });
+        DeviceRunLoop::PerformOnNextTurn([this, alive = std::weak_ptr<void>(m_Alive)] {
+            if (!alive.expired())
+                StartQorta();
+        });
     }
     s_Resigned = false;
 }

@@ -96,6 +96,9 @@ protected:
     // display's window and view.
     std::unique_ptr<DeviceWindow> m_OwnWindow;
     std::unique_ptr<DeviceView> m_OwnView;
+    // Watched by the start that the first activation queues: a controller
+    // released before that turn is not started.
+    std::shared_ptr<void> m_Alive = std::make_shared<char>(0);
 };
 
 // The running application's controller; null when the delegate is another class.

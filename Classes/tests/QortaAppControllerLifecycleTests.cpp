@@ -10,6 +10,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
+#include "runtime/core/input/InputManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/FileTestSupport.h"
@@ -176,6 +177,8 @@ TEST(QortaAppControllerChild, DISABLED_TerminationWhilePausedCleansUp)
     ASSERT_TRUE(EngineIsPaused());
     DeviceApplicationHost::Terminate();
     EXPECT_FALSE(IsEngineGraphicsInitialized()) << "the engine was cleaned up";
+    DeviceApplicationHost::Terminate();
+    DeviceDisplayLink::FireAll();
     fflush(stdout);
     printf("terminated\n");
     DeviceApplicationHost::SetDelegate(nullptr);
@@ -189,6 +192,38 @@ TEST(QortaAppControllerChild, DISABLED_ApplicationMainRunsTheLifeCycle)
     EXPECT_EQ(DeviceApplicationMain(QortaAppController::kClassName, run), 0);
     EXPECT_EQ(s_Frames, 5) << "two at start, one per tick";
     EXPECT_FALSE(IsEngineGraphicsInitialized());
+    printf("main returned\n");
+}
+
+TEST(QortaAppControllerChild, DISABLED_AControllerReleasedBeforeItsTurnIsNotStarted)
+{
+    PrepareChild();
+    {
+        QortaAppController controller;
+        DeviceApplicationHost::SetDelegate(&controller);
+        DeviceApplicationHost::Launch();
+        DeviceApplicationHost::BecomeActive();
+        ASSERT_EQ(DeviceRunLoop::PendingCount(), 1u);
+    }
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 1u);
+    EXPECT_FALSE(IsShellStarted());
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    printf("released\n");
+}
+
+TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
+{
+    PrepareChild();
+    // Asked in the second display-link tick (two frames run at start).
+    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
+        if (s_Frames != 4)
+            return;
+        InputManagerInstance()->SetShouldQuit(true);
+        printf("quit asked\n");
+    };
+    DeviceApplicationRun run;
+    run.frames = 10;
+    DeviceApplicationMain(QortaAppController::kClassName, run);
     printf("main returned\n");
 }
 
@@ -251,4 +286,20 @@ TEST_F(QortaAppControllerLifecycleTest, ApplicationMainRunsLaunchActivationFrame
         at = Find(child.output, line, at);
         ASSERT_NE(at, std::string::npos) << line << child.output;
     }
+}
+
+TEST_F(QortaAppControllerLifecycleTest, AControllerReleasedWithItsStartQueuedIsNotStarted)
+{
+    ChildTestResult child = RunChild("AControllerReleasedBeforeItsTurnIsNotStarted");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_NE(Find(child.output, "released\n"), std::string::npos) << child.output;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, AScriptQuitInATickEndsTheProcessWithZeroAfterThatFrame)
+{
+    ChildTestResult child = RunChild("AScriptQuitInATickEndsTheProcess");
+    EXPECT_EQ(child.exitStatus, 0) << child.output;
+    EXPECT_NE(Find(child.output, "quit asked\n"), std::string::npos) << child.output;
+    EXPECT_EQ(Find(child.output, "-> applicationWillTerminate()"), std::string::npos) << child.output;
+    EXPECT_EQ(Find(child.output, "main returned\n"), std::string::npos) << child.output;
 }
