@@ -3,6 +3,7 @@
 // activation, resigning and becoming active again, termination, and the whole
 // run of the application main. The engine starts once per process, so each
 // run is a child process whose console lines and exit status are checked.
+#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
 #include "platform/ios/DeviceApplicationHost.h"
@@ -139,6 +140,9 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     DeviceDisplayLink* link = controller.QortaDisplayLink();
     ASSERT_NE(link, nullptr);
     const int started = s_Frames;
+    // A tick that repaints also looks at the surface, paused or not.
+    static int surfaceChecks = 0;
+    g_EngineViewSlots.RecreateGLESSurfaceIfNeeded = [] { ++surfaceChecks; };
 
     DeviceApplicationHost::ResignActive();
     EXPECT_TRUE(EngineIsPaused());
@@ -148,6 +152,7 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     for (int tick = 0; tick < 3; ++tick)
         DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, started + 1) << "no frame while resigned";
+    EXPECT_EQ(surfaceChecks, 0) << "a resigned controller's ticks do nothing at all";
 
     DeviceApplicationHost::EnterForeground();
     DeviceApplicationHost::BecomeActive();
@@ -155,8 +160,10 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     EXPECT_FALSE(IsShellResigned());
     EXPECT_EQ(DeviceRunLoop::PendingCount(), 0u) << "started once only";
     EXPECT_EQ(controller.QortaDisplayLink(), link);
+    const int checksBeforeTick = surfaceChecks;
     DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, started + 2);
+    EXPECT_EQ(surfaceChecks, checksBeforeTick + 1);
 
     // Only a resigned application is unpaused by becoming active.
     controller.SetPaused(true);
