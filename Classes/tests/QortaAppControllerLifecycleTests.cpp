@@ -3,6 +3,7 @@
 // activation, resigning and becoming active again, termination, and the whole
 // run of the application main. The engine starts once per process, so each
 // run is a child process whose console lines and exit status are checked.
+#include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
@@ -16,6 +17,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "testing/ChildTestProcess.h"
@@ -32,6 +34,7 @@ namespace
 const char kBundleVariable[] = "QORTA_TEST_BUNDLE";
 
 int s_Frames = 0;
+int s_Presents = 0;
 
 // The child side: what main does before the application main.
 void PrepareChild()
@@ -44,6 +47,9 @@ void PrepareChild()
     RegisterShellAnswers();
     RegisterApplicationController();
     GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++s_Frames; };
+    // The null device presents nothing: each frame presents as a back end would.
+    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] { PresentThroughShell(); };
+    g_DisplayManagerSlots.Present = [] { ++s_Presents; };
 }
 
 // Launched, activated and started on the following turn.
@@ -116,9 +122,11 @@ TEST(QortaAppControllerChild, DISABLED_StartsOnTheTurnAfterTheFirstActivation)
     EXPECT_TRUE(controller.QortaDisplayLink()->IsAttached());
     EXPECT_EQ(controller.QortaDisplayLink()->FrameInterval(), 2);
     EXPECT_EQ(s_Frames, 2) << "the game view's first frame and the repaint after it";
+    EXPECT_EQ(s_Presents, 1) << "the game view's first frame is not presented";
     for (int tick = 0; tick < 3; ++tick)
         DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, 5);
+    EXPECT_EQ(s_Presents, 4);
 
     std::vector<std::string> assertions;
     SetDeviceAssertionHandler([&](const char* file, int line, const std::string& message) {
@@ -140,6 +148,7 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     DeviceDisplayLink* link = controller.QortaDisplayLink();
     ASSERT_NE(link, nullptr);
     const int started = s_Frames;
+    const int presented = s_Presents;
     // A tick that repaints also looks at the surface, paused or not.
     static int surfaceChecks = 0;
     g_EngineViewSlots.RecreateGLESSurfaceIfNeeded = [] { ++surfaceChecks; };
@@ -148,11 +157,13 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     EXPECT_TRUE(EngineIsPaused());
     EXPECT_TRUE(IsShellResigned());
     EXPECT_EQ(s_Frames, started + 1) << "one last frame, although paused";
+    EXPECT_EQ(s_Presents, presented + 1) << "the paused state is shown";
     DeviceApplicationHost::EnterBackground();
     for (int tick = 0; tick < 3; ++tick)
         DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, started + 1) << "no frame while resigned";
     EXPECT_EQ(surfaceChecks, 0) << "a resigned controller's ticks do nothing at all";
+    EXPECT_EQ(s_Presents, presented + 1);
 
     DeviceApplicationHost::EnterForeground();
     DeviceApplicationHost::BecomeActive();
