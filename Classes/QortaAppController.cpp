@@ -37,6 +37,9 @@ const char kOpenURLName[] = "kQortaOnOpenURL";
 
 bool s_Started = false;
 bool s_Resigned = false;
+// A start is queued and has not run yet: activating again before that turn
+// (a system alert at launch: active, resigned, active) queues no second start.
+bool s_StartQueued = false;
 bool s_ShowingGameUI = false;
 
 template<class Function, class... Arguments>
@@ -67,6 +70,10 @@ QortaAppController::~QortaAppController()
     if (_window == m_OwnWindow.get())
         _window = nullptr;
     m_OwnWindow.reset();
+    // The engine's callbacks find the controller through the application; a
+    // released one must not be found there.
+    if (DeviceApplicationHost::Delegate() == this)
+        DeviceApplicationHost::SetDelegate(nullptr);
 }
 
 bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions& options)
@@ -122,10 +129,15 @@ void QortaAppController::ApplicationDidBecomeActive()
             EngineSetPaused(false);
         EngineSetFocus(true);
     }
-    else
+    else if (!s_StartQueued)
     {
         // On the next turn, so that launching has finished first.
-        DeviceRunLoop::PerformOnNextTurn([this] { StartQorta(); });
+        s_StartQueued = true;
+        DeviceRunLoop::PerformOnNextTurn([this, alive = std::weak_ptr<void>(m_Alive)] {
+            s_StartQueued = false;
+            if (!alive.expired())
+                StartQorta();
+        });
     }
     s_Resigned = false;
 }
@@ -263,6 +275,7 @@ void ResetShellStateForTests()
 {
     s_Started = false;
     s_Resigned = false;
+    s_StartQueued = false;
     s_ShowingGameUI = false;
     ResetRenderingStateForTests();
     ResetViewHandlingStateForTests();

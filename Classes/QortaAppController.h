@@ -101,6 +101,9 @@ protected:
     // from inside its own rotation calls, so it lives until the next frame
     // starts, as the system's autorelease pool would keep it.
     std::vector<std::unique_ptr<DeviceViewController>> m_RetiredControllers;
+    // Watched by the start that the first activation queues: a controller
+    // released before that turn is not started.
+    std::shared_ptr<void> m_Alive = std::make_shared<char>(0);
 };
 
 // The running application's controller; null when the delegate is another class.

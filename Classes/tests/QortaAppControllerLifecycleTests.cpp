@@ -3,6 +3,8 @@
 // activation, resigning and becoming active again, termination, and the whole
 // run of the application main. The engine starts once per process, so each
 // run is a child process whose console lines and exit status are checked.
+#include "Classes/DisplayManagerSlots.h"
+#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
 #include "platform/ios/DeviceApplicationHost.h"
@@ -10,10 +12,12 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
+#include "runtime/core/input/InputManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "testing/ChildTestProcess.h"
@@ -30,6 +34,7 @@ namespace
 const char kBundleVariable[] = "QORTA_TEST_BUNDLE";
 
 int s_Frames = 0;
+int s_Presents = 0;
 
 // The child side: what main does before the application main.
 void PrepareChild()
@@ -42,6 +47,9 @@ void PrepareChild()
     RegisterShellAnswers();
     RegisterApplicationController();
     GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++s_Frames; };
+    // The null device presents nothing: each frame presents as a back end would.
+    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] { PresentThroughShell(); };
+    g_DisplayManagerSlots.Present = [] { ++s_Presents; };
 }
 
 // Launched, activated and started on the following turn.
@@ -114,9 +122,11 @@ TEST(QortaAppControllerChild, DISABLED_StartsOnTheTurnAfterTheFirstActivation)
     EXPECT_TRUE(controller.QortaDisplayLink()->IsAttached());
     EXPECT_EQ(controller.QortaDisplayLink()->FrameInterval(), 2);
     EXPECT_EQ(s_Frames, 2) << "the game view's first frame and the repaint after it";
+    EXPECT_EQ(s_Presents, 1) << "the game view's first frame is not presented";
     for (int tick = 0; tick < 3; ++tick)
         DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, 5);
+    EXPECT_EQ(s_Presents, 4);
 
     std::vector<std::string> assertions;
     SetDeviceAssertionHandler([&](const char* file, int line, const std::string& message) {
@@ -138,15 +148,22 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     DeviceDisplayLink* link = controller.QortaDisplayLink();
     ASSERT_NE(link, nullptr);
     const int started = s_Frames;
+    const int presented = s_Presents;
+    // A tick that repaints also looks at the surface, paused or not.
+    static int surfaceChecks = 0;
+    g_EngineViewSlots.RecreateGLESSurfaceIfNeeded = [] { ++surfaceChecks; };
 
     DeviceApplicationHost::ResignActive();
     EXPECT_TRUE(EngineIsPaused());
     EXPECT_TRUE(IsShellResigned());
     EXPECT_EQ(s_Frames, started + 1) << "one last frame, although paused";
+    EXPECT_EQ(s_Presents, presented + 1) << "the paused state is shown";
     DeviceApplicationHost::EnterBackground();
     for (int tick = 0; tick < 3; ++tick)
         DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, started + 1) << "no frame while resigned";
+    EXPECT_EQ(surfaceChecks, 0) << "a resigned controller's ticks do nothing at all";
+    EXPECT_EQ(s_Presents, presented + 1);
 
     DeviceApplicationHost::EnterForeground();
     DeviceApplicationHost::BecomeActive();
@@ -154,8 +171,10 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     EXPECT_FALSE(IsShellResigned());
     EXPECT_EQ(DeviceRunLoop::PendingCount(), 0u) << "started once only";
     EXPECT_EQ(controller.QortaDisplayLink(), link);
+    const int checksBeforeTick = surfaceChecks;
     DeviceDisplayLink::FireAll();
     EXPECT_EQ(s_Frames, started + 2);
+    EXPECT_EQ(surfaceChecks, checksBeforeTick + 1);
 
     // Only a resigned application is unpaused by becoming active.
     controller.SetPaused(true);
@@ -176,6 +195,8 @@ TEST(QortaAppControllerChild, DISABLED_TerminationWhilePausedCleansUp)
     ASSERT_TRUE(EngineIsPaused());
     DeviceApplicationHost::Terminate();
     EXPECT_FALSE(IsEngineGraphicsInitialized()) << "the engine was cleaned up";
+    DeviceApplicationHost::Terminate();
+    DeviceDisplayLink::FireAll();
     fflush(stdout);
     printf("terminated\n");
     DeviceApplicationHost::SetDelegate(nullptr);
@@ -189,6 +210,59 @@ TEST(QortaAppControllerChild, DISABLED_ApplicationMainRunsTheLifeCycle)
     EXPECT_EQ(DeviceApplicationMain(QortaAppController::kClassName, run), 0);
     EXPECT_EQ(s_Frames, 5) << "two at start, one per tick";
     EXPECT_FALSE(IsEngineGraphicsInitialized());
+    printf("main returned\n");
+}
+
+// A system alert at launch: active, resigned and active again before the
+// start's turn. One start runs (a second would be the double-start assertion,
+// which ends the process).
+TEST(QortaAppControllerChild, DISABLED_ActivationsBeforeTheStartTurnStartOnce)
+{
+    PrepareChild();
+    QortaAppController controller;
+    DeviceApplicationHost::SetDelegate(&controller);
+    DeviceApplicationHost::Launch();
+    DeviceRunLoop::RunOneTurn();
+    DeviceApplicationHost::BecomeActive();
+    DeviceApplicationHost::ResignActive();
+    DeviceApplicationHost::BecomeActive();
+    EXPECT_EQ(DeviceRunLoop::PendingCount(), 1u);
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 1u);
+    EXPECT_TRUE(IsShellStarted());
+    EXPECT_FALSE(EngineIsPaused());
+    DeviceApplicationHost::Terminate();
+    printf("started once\n");
+}
+
+TEST(QortaAppControllerChild, DISABLED_AControllerReleasedBeforeItsTurnIsNotStarted)
+{
+    PrepareChild();
+    {
+        QortaAppController controller;
+        DeviceApplicationHost::SetDelegate(&controller);
+        DeviceApplicationHost::Launch();
+        DeviceApplicationHost::BecomeActive();
+        ASSERT_EQ(DeviceRunLoop::PendingCount(), 1u);
+    }
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 1u);
+    EXPECT_FALSE(IsShellStarted());
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    printf("released\n");
+}
+
+TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
+{
+    PrepareChild();
+    // Asked in the second display-link tick (two frames run at start).
+    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
+        if (s_Frames != 4)
+            return;
+        InputManagerInstance()->SetShouldQuit(true);
+        printf("quit asked\n");
+    };
+    DeviceApplicationRun run;
+    run.frames = 10;
+    DeviceApplicationMain(QortaAppController::kClassName, run);
     printf("main returned\n");
 }
 
@@ -251,4 +325,27 @@ TEST_F(QortaAppControllerLifecycleTest, ApplicationMainRunsLaunchActivationFrame
         at = Find(child.output, line, at);
         ASSERT_NE(at, std::string::npos) << line << child.output;
     }
+}
+
+TEST_F(QortaAppControllerLifecycleTest, ActivationsBeforeTheStartTurnStartTheEngineOnce)
+{
+    ChildTestResult child = RunChild("ActivationsBeforeTheStartTurnStartOnce");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_NE(Find(child.output, "started once\n"), std::string::npos) << child.output;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, AControllerReleasedWithItsStartQueuedIsNotStarted)
+{
+    ChildTestResult child = RunChild("AControllerReleasedBeforeItsTurnIsNotStarted");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_NE(Find(child.output, "released\n"), std::string::npos) << child.output;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, AScriptQuitInATickEndsTheProcessWithZeroAfterThatFrame)
+{
+    ChildTestResult child = RunChild("AScriptQuitInATickEndsTheProcess");
+    EXPECT_EQ(child.exitStatus, 0) << child.output;
+    EXPECT_NE(Find(child.output, "quit asked\n"), std::string::npos) << child.output;
+    EXPECT_EQ(Find(child.output, "-> applicationWillTerminate()"), std::string::npos) << child.output;
+    EXPECT_EQ(Find(child.output, "main returned\n"), std::string::npos) << child.output;
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,4 +267,23 @@ TEST_F(QortaAppControllerTest, AnOpenedUrlIsPostedWithTheArgumentsThatAreGiven)
         EXPECT_EQ(posted[0].object, &m_Controller);
         EXPECT_EQ(posted[0].userInfo, c.userInfo);
     }
+}
+
+TEST_F(QortaAppControllerTest, AReleasedControllerIsNoLongerTheApplicationsDelegate)
+{
+    auto released = std::make_unique<QortaAppController>();
+    DeviceApplicationHost::SetDelegate(released.get());
+    ASSERT_EQ(GetAppController(), released.get());
+    released.reset();
+    ASSERT_EQ(DeviceApplicationHost::Delegate(), nullptr);
+    // The engine's callbacks look the controller up; none is there to reach.
+    NotifyFramerateChange(30);
+    NotifyPresent(nullptr);
+
+    // Releasing a controller that is not the delegate leaves the delegate alone.
+    DeviceApplicationHost::SetDelegate(&m_Controller);
+    {
+        QortaAppController other;
+    }
+    EXPECT_EQ(GetAppController(), &m_Controller);
 }
