@@ -47,37 +47,6 @@ const void* const kAheadOfTimeModules[] = {nullptr};
 
 std::terminate_handler gPreviousTerminateHandler = nullptr;
 
-std::string FormatText(const char* format, va_list arguments)
-{
-    va_list copy;
-    va_copy(copy, arguments);
-    int length = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? (size_t)length : 0, '\0');
-    if (length > 0)
-        vsnprintf(text.data(), text.size() + 1, format, arguments);
-    return text;
-}
-
-// The system log ends every entry with a line feed of its own, as NSLog does
-// for a text that does not already end with one.
-void SystemLogText(std::string text)
-{
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    DeviceLog("%s", text.c_str());
-}
-
-void SystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void SystemLog(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::string text = FormatText(format, arguments);
-    va_end(arguments);
-    SystemLogText(std::move(text));
-}
-
 std::string Demangled(const char* name)
 {
     int status = 0;
@@ -132,7 +101,7 @@ thread_local bool tReportingUncaughtException = false;
             const std::type_info* thrown = abi::__cxa_current_exception_type();
             type = thrown != nullptr ? Demangled(thrown->name()) : "unknown";
         }
-        SystemLog(kUncaughtExceptionFormat, type.c_str(), reason.c_str(), CallStack().c_str());
+        DeviceLog(kUncaughtExceptionFormat, type.c_str(), reason.c_str(), CallStack().c_str());
     }
     if (gPreviousTerminateHandler != nullptr)
         gPreviousTerminateHandler();
@@ -156,7 +125,7 @@ void InstallUncaughtExceptionHandler()
 
 int LogThroughSystemLog(int, const char* format, va_list arguments)
 {
-    SystemLogText(FormatText(format, arguments));
+    DeviceLogV(format, arguments);
     return 1;
 }
 
@@ -187,7 +156,7 @@ void RegisterModulesAndSymbols()
     InstallPInvokeSymbolResolver();
     for (const PInvokeEntry& entry : kShellPInvokeSymbols)
         RegisterPInvokeSymbol(entry.name, entry.address);
-    SystemLog(kRegisteredModulesFormat, (const void*)kAheadOfTimeModules);
+    DeviceLog(kRegisteredModulesFormat, (const void*)kAheadOfTimeModules);
 }
 
 void IgnoreBrokenPipes()

@@ -13,7 +13,9 @@ void DeviceLogV(const char* format, va_list arguments)
     std::string line(length > 0 ? (size_t)length : 0, '\0');
     if (length > 0)
         vsnprintf(line.data(), line.size() + 1, format, arguments);
-    line += '\n';
+    // As NSLog: a line feed ends every entry, unless the text already has one.
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
     fwrite(line.data(), 1, line.size(), stderr);
     fflush(stderr);
 }

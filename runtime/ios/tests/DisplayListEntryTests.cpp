@@ -35,59 +35,23 @@ const DisplayListSlots kRecordedScreens = {
     },
 };
 
-class DisplayListTest : public ObjectModelTest
+class DisplayListTest : public DeferredEventLogTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
-        ASSERT_TRUE(StartScriptingRuntimeForDeliveryTests());
-        RegisterClassCallbacks(kClassObject, Object::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterAllClasses();
-        m_Manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-        m_Manager->SetAssemblyNames({"QortaEngine.dll"});
-        SetBaseDirectory(DeliveryFixtureDataFolder());
-        testing::internal::CaptureStdout(); // the reload's own console lines
-        const int reload = m_Manager->ReloadAssembly();
-        const std::string reloadOutput = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(reload, 0) << reloadOutput;
+        DeferredEventLogTest::SetUp();
         SetFired("");
         gScreens.clear();
     }
     void TearDown() override
     {
         GetDisplayListSlots() = {};
-        if (m_Manager != nullptr)
-            DestroyObjectNoChecks(m_Manager);
-        ClearBaseDirectory();
-        ObjectModelTest::TearDown();
+        DeferredEventLogTest::TearDown();
     }
 
-    static MonoClassField* FiredField(MonoVTable*& vtable)
-    {
-        MonoClass* log = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "DeferredEventLog");
-        EXPECT_NE(log, nullptr);
-        vtable = mono_class_vtable(mono_domain_get(), log);
-        return mono_class_get_field_from_name(log, "fired");
-    }
-    static void SetFired(const char* value)
-    {
-        MonoVTable* vtable = nullptr;
-        MonoClassField* field = FiredField(vtable);
-        mono_field_static_set_value(vtable, field, ScriptStringNewUTF8(value));
-    }
-    static std::string Fired()
-    {
-        MonoVTable* vtable = nullptr;
-        MonoClassField* field = FiredField(vtable);
-        MonoString* value = nullptr;
-        mono_field_static_get_value(vtable, field, &value);
-        const EngineString text = ScriptStringToUTF8String(value);
-        return std::string(text.data(), text.size());
-    }
-
-    MonoManager* m_Manager = nullptr;
+    static void SetFired(const char* value) { SetLogString("fired", value); }
+    static std::string Fired() { return LogString("fired"); }
 };
 
 // Many screens, every third one without a connection, and what the scripts

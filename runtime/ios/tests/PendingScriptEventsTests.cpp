@@ -12,26 +12,12 @@ namespace
 int gAuthorizationsFinished = 0;
 const UserAuthorizationSlots kRecordingAuthorization = {[] { ++gAuthorizationsFinished; }};
 
-// A scripting manager over the test build of the engine assembly, whose event
-// entry points note their calls in QortaEngine.DeferredEventLog.
-class PendingScriptEventsTest : public ObjectModelTest
+class PendingScriptEventsTest : public DeferredEventLogTest
 {
 protected:
     void SetUp() override
     {
-        ObjectModelTest::SetUp();
-        ASSERT_TRUE(StartScriptingRuntimeForDeliveryTests());
-        RegisterClassCallbacks(kClassObject, Object::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-        RegisterAllClasses();
-        m_Manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-        m_Manager->SetAssemblyNames({"QortaEngine.dll"});
-        // Assemblies load from the base directory's Managed folder.
-        SetBaseDirectory(DeliveryFixtureDataFolder());
-        testing::internal::CaptureStdout(); // the reload's own console lines
-        const int reload = m_Manager->ReloadAssembly();
-        const std::string reloadOutput = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(reload, 0) << reloadOutput;
+        DeferredEventLogTest::SetUp();
         DeliverPendingScriptEvents(); // nothing left raised by earlier tests
         SetStaticString("fired", "");
         SetStaticString("throwIn", "");
@@ -42,41 +28,16 @@ protected:
     void TearDown() override
     {
         SetUserAuthorizationSlots(nullptr);
-        if (m_Manager != nullptr)
-            DestroyObjectNoChecks(m_Manager);
-        ClearBaseDirectory();
-        ObjectModelTest::TearDown();
+        DeferredEventLogTest::TearDown();
     }
 
-    static MonoClassField* LogField(const char* name, MonoVTable*& vtable)
-    {
-        MonoClass* log = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "DeferredEventLog");
-        EXPECT_NE(log, nullptr);
-        vtable = mono_class_vtable(mono_domain_get(), log);
-        return mono_class_get_field_from_name(log, name);
-    }
-    static void SetStaticString(const char* field, const char* value)
-    {
-        MonoVTable* vtable = nullptr;
-        MonoClassField* handle = LogField(field, vtable);
-        mono_field_static_set_value(vtable, handle, ScriptStringNewUTF8(value));
-    }
-    static std::string Fired()
-    {
-        MonoVTable* vtable = nullptr;
-        MonoClassField* field = LogField("fired", vtable);
-        MonoString* value = nullptr;
-        mono_field_static_get_value(vtable, field, &value);
-        const EngineString text = ScriptStringToUTF8String(value);
-        return std::string(text.data(), text.size());
-    }
+    static void SetStaticString(const char* field, const char* value) { SetLogString(field, value); }
+    static std::string Fired() { return LogString("fired"); }
     static bool AnyRaised()
     {
         const PendingScriptEvents& p = GetPendingScriptEvents();
         return p.displaysUpdated | p.bannerClicked | p.bannerLoaded | p.interstitialLoaded | p.authorizationFinished;
     }
-
-    MonoManager* m_Manager = nullptr;
 };
 
 struct EventCase

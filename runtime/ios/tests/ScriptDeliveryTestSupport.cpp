@@ -1,8 +1,10 @@
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/threads/Mutex.h"
 #include "runtime/scripting/MonoBehaviourSlots.h"
+#include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
@@ -137,4 +139,57 @@ void ConsoleLineRecorder::SetOnPrint(std::function<void(const std::string&)> onP
 {
     Mutex::AutoLock lock(gConsoleMutex);
     gOnPrint = std::move(onPrint);
+}
+
+void DeferredEventLogTest::SetUp()
+{
+    ObjectModelTest::SetUp();
+    ASSERT_TRUE(StartScriptingRuntimeForDeliveryTests());
+    RegisterClassCallbacks(kClassObject, Object::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAllClasses();
+    m_Manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    m_Manager->SetAssemblyNames({"QortaEngine.dll"});
+    // Assemblies load from the base directory's Managed folder.
+    SetBaseDirectory(DeliveryFixtureDataFolder());
+    testing::internal::CaptureStdout(); // the reload's own console lines
+    const int reload = m_Manager->ReloadAssembly();
+    const std::string reloadOutput = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(reload, 0) << reloadOutput;
+}
+
+void DeferredEventLogTest::TearDown()
+{
+    if (m_Manager != nullptr)
+        DestroyObjectNoChecks(m_Manager);
+    ClearBaseDirectory();
+    ObjectModelTest::TearDown();
+}
+
+namespace
+{
+MonoClassField* DeferredEventLogField(const char* name, MonoVTable*& vtable)
+{
+    MonoClass* log = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "DeferredEventLog");
+    EXPECT_NE(log, nullptr);
+    vtable = mono_class_vtable(mono_domain_get(), log);
+    return mono_class_get_field_from_name(log, name);
+}
+} // namespace
+
+void DeferredEventLogTest::SetLogString(const char* field, const char* value)
+{
+    MonoVTable* vtable = nullptr;
+    MonoClassField* handle = DeferredEventLogField(field, vtable);
+    mono_field_static_set_value(vtable, handle, ScriptStringNewUTF8(value));
+}
+
+std::string DeferredEventLogTest::LogString(const char* field)
+{
+    MonoVTable* vtable = nullptr;
+    MonoClassField* handle = DeferredEventLogField(field, vtable);
+    MonoString* value = nullptr;
+    mono_field_static_get_value(vtable, handle, &value);
+    const EngineString text = ScriptStringToUTF8String(value);
+    return std::string(text.data(), text.size());
 }

@@ -17,6 +17,23 @@ bool StartScriptingRuntimeForDeliveryTests();
 // deferred-event recorders.
 std::string DeliveryFixtureDataFolder();
 
+class MonoManager;
+
+// A scripting manager over the test build of the engine assembly, whose event
+// entry points note their calls in the static strings of
+// QortaEngine.DeferredEventLog ("fired", "throwIn").
+class DeferredEventLogTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static void SetLogString(const char* field, const char* value);
+    static std::string LogString(const char* field);
+
+    MonoManager* m_Manager = nullptr;
+};
+
 // Scene objects whose components act as scripts: a component added with
 // Receive (at most two a game object) answers the listed methods and records each call as
 // "<game object name>.<method>(<argument>)".
