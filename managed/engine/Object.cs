@@ -19,11 +19,5 @@ namespace QortaEngine
         internal IntPtr CachedPtr { get { return m_CachedPtr; } }
     }
 
-    public class Component : Object {}
-
-    public class Behaviour : Component {}
-
-    public class MonoBehaviour : Behaviour {}
-
     public class ScriptableObject : Object {}
 }

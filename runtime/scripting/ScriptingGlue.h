@@ -180,6 +180,9 @@ bool ScriptingMethodPassesFilter(int filter, bool isInstance, int parameterCount
 // --- Threads, domains, collector
 MonoDomain* ScriptCurrentDomain();
 bool ScriptCurrentThreadIsAttached();
+// The same answer kept in a thread-local flag once the thread was seen
+// attached (per-call paths); ScriptDetachThread clears it.
+bool ScriptCurrentThreadIsAttachedCached();
 MonoThread* ScriptAttachCurrentThread(MonoDomain* domain);
 void ScriptDetachThread(MonoThread* thread);
 uint32_t ScriptGCHandleNewPinned(MonoObject* object);
