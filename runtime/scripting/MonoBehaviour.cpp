@@ -15,12 +15,12 @@
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviourSeams.h"
 #include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
-#include "runtime/scripting/ScriptInstanceWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/FieldRenameTable.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
@@ -315,7 +315,7 @@ void MonoBehaviour::RebuildInstance(MonoClass* klass, MonoObject* existingInstan
     m_Methods = m_ScriptCache->GetSlots();
     if (existingInstance != nullptr)
     {
-        AttachScriptInstance(existingInstance, *this);
+        AttachManagedWrapper(existingInstance, this);
         return;
     }
     MonoObject* instance = ScriptObjectNew(m_ScriptCache->GetClass());
@@ -325,7 +325,7 @@ void MonoBehaviour::RebuildInstance(MonoClass* klass, MonoObject* existingInstan
                         ScriptFullClassName().c_str());
         return;
     }
-    AttachScriptInstance(instance, *this);
+    AttachManagedWrapper(instance, this);
     MonoObject* exception = nullptr;
     ++tConstructionDepth;
     ScriptObjectInvokeDefaultConstructor(instance, &exception);
@@ -564,7 +564,7 @@ void MonoBehaviour::RenderImageCallback(MonoBehaviour& behaviour, Object* source
     CallStartOnce(&behaviour, nullptr);
     if (!IsAlive(instance) || !behaviour.HasMethod(kSlotRenderImage))
         return;
-    void* arguments[] = {ScriptWrapperForObject(source), ScriptWrapperForObject(destination)};
+    void* arguments[] = {GetOrCreateManagedWrapper(source), GetOrCreateManagedWrapper(destination)};
     MonoObject* exception = nullptr;
     ScriptMethodInvokeArgs(behaviour.m_Methods[kSlotRenderImage].method.method, instance, arguments, &exception);
     if (exception != nullptr)
@@ -821,7 +821,7 @@ void MonoBehaviour::HandleMessage(Object* receiver, int messageIndex, MessageDat
         argument = convert(reinterpret_cast<const void*>(data.data));
         break;
     }
-    default: argument = ScriptWrapperForObject(data.GetObject()); break;
+    default: argument = GetOrCreateManagedWrapper(data.GetObject()); break;
     }
 
     void* arguments[] = {argument};
