@@ -46,8 +46,7 @@ bool IsAlive(MonoObject* instance) { return instance != nullptr && ScriptObjectC
 
 // Calls a parameterless method of the instance; a throw is logged with the
 // behaviour's ID. The per-frame path goes through the slot's unmanaged entry
-// when the method returns nothing (an entry returning a value has another
-// native signature). True when the method threw.
+// (a result in the return register is ignored). True when the method threw.
 bool CallNoArgs(const ScriptCacheSlot& slot, MonoObject* instance, int instanceID)
 {
     if (!ScriptCurrentThreadIsAttachedCached())
@@ -56,7 +55,7 @@ bool CallNoArgs(const ScriptCacheSlot& slot, MonoObject* instance, int instanceI
         return false;
     }
     MonoMethod* method = slot.method.method;
-    if (slot.thunk != nullptr && mono_type_get_type(ScriptMethodGetReturnType(method)) == MONO_TYPE_VOID)
+    if (slot.thunk != nullptr)
     {
         MonoException* exception = nullptr;
         reinterpret_cast<ScriptNoArgsThunk>(slot.thunk)(instance, &exception);
@@ -536,14 +535,18 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     MonoObject* instance = GetInstance();
     if (instance == nullptr)
         return;
+    // Until a call ran the behaviour is alive (its manager called it): the
+    // instance's native pointer needs reading only after the start call.
     if (!m_DidStart)
     {
         CallStart();
         if (!IsAlive(instance))
             return;
     }
-    if (m_Methods == nullptr || m_Methods[slot].method.IsNull() || ScriptObjectCachedPtr(instance) == nullptr ||
-        !IsGameObjectActiveInHierarchy())
+    // Joined means enabled in an active game object: a deactivation leaves the
+    // lists before any later member is called, so the game object itself is
+    // only asked for behaviours called while not joined.
+    if (m_Methods == nullptr || m_Methods[slot].method.IsNull() || (!IsJoined() && !IsGameObjectActiveInHierarchy()))
         return;
     CallNoArgs(m_Methods[slot], instance, GetInstanceID());
 }

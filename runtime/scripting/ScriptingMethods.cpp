@@ -145,24 +145,19 @@ MonoDomain* ScriptCurrentDomain() { return mono_domain_get(); }
 // A thread the runtime does not know has no current domain.
 bool ScriptCurrentThreadIsAttached() { return mono_domain_get() != nullptr; }
 
-namespace
-{
-// Set once this thread was seen attached; the engine's own detach clears it.
-thread_local bool tThreadSeenAttached = false;
-} // namespace
+__thread bool gScriptThreadSeenAttached = false;
 
-bool ScriptCurrentThreadIsAttachedCached()
+bool ScriptCurrentThreadAttachedSlow()
 {
-    if (!tThreadSeenAttached)
-        tThreadSeenAttached = mono_domain_get() != nullptr;
-    return tThreadSeenAttached;
+    gScriptThreadSeenAttached = mono_domain_get() != nullptr;
+    return gScriptThreadSeenAttached;
 }
 
 MonoThread* ScriptAttachCurrentThread(MonoDomain* domain) { return mono_thread_attach(domain); }
 
 void ScriptDetachThread(MonoThread* thread)
 {
-    tThreadSeenAttached = false;
+    gScriptThreadSeenAttached = false;
     mono_thread_detach(thread);
 }
 uint32_t ScriptGCHandleNewPinned(MonoObject* object) { return mono_gchandle_new(object, 1); }
