@@ -63,11 +63,5 @@ namespace QortaEngine
         }
     }
 
-    public class Component : Object {}
-
-    public class Behaviour : Component {}
-
-    public class MonoBehaviour : Behaviour {}
-
     public class ScriptableObject : Object {}
 }

@@ -432,8 +432,13 @@ void MonoScriptCache::CreateThunks()
     if (!ScriptCurrentThreadIsAttached())
         return;
     for (ScriptCacheSlot& slot : m_Methods)
-        if (!slot.method.IsNull())
+    {
+        if (slot.method.IsNull())
+            continue;
+        MonoType* result = ScriptMethodGetReturnType(slot.method.method);
+        if (mono_type_get_type(result) == MONO_TYPE_VOID || !ScriptClassIsValueType(mono_class_from_mono_type(result)))
             slot.thunk = mono_method_get_unmanaged_thunk(slot.method.method);
+    }
 }
 
 ScriptingMethod MonoScriptCache::GetMethod(int slot) const

@@ -65,8 +65,10 @@ bool IsUsableScriptType(int code);
 // A cached method and the runtime's unmanaged entry of it, through which the
 // per-frame calls skip the reflection invoke: for a method without
 // parameters it is void (*)(MonoObject* self, MonoException** exception)
-// (returning MonoObject* for a coroutine). Null with the method, and when
-// the cache was built on a thread the runtime does not know.
+// (returning MonoObject* for a coroutine). Null with the method, for a
+// method that returns a value type (its entry returns the raw value, not a
+// register the callers may ignore), and when the cache was built on a
+// thread the runtime does not know.
 struct ScriptCacheSlot
 {
     ScriptingMethod method;

@@ -180,6 +180,15 @@ bool ScriptingMethodPassesFilter(int filter, bool isInstance, int parameterCount
 // --- Threads, domains, collector
 MonoDomain* ScriptCurrentDomain();
 bool ScriptCurrentThreadIsAttached();
+// The same answer kept in a thread-local flag once the thread was seen
+// attached (per-call paths); ScriptDetachThread clears it. A plain __thread
+// flag: read inline, without the wrapper call of a C++ thread_local.
+extern __thread bool gScriptThreadSeenAttached;
+bool ScriptCurrentThreadAttachedSlow();
+inline bool ScriptCurrentThreadIsAttachedCached()
+{
+    return gScriptThreadSeenAttached || ScriptCurrentThreadAttachedSlow();
+}
 MonoThread* ScriptAttachCurrentThread(MonoDomain* domain);
 void ScriptDetachThread(MonoThread* thread);
 uint32_t ScriptGCHandleNewPinned(MonoObject* object);

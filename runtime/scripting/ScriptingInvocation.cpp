@@ -39,10 +39,57 @@ MonoObject* ScriptingInvocationNoArgs::InvokeWith(InvocationArgumentList& argume
     return nullptr;
 }
 
+namespace
+{
+// The runtime's unmanaged entry of a parameterless method, for the methods
+// whose entry has the invoke's own result: nothing, or a reference in the
+// return register. Entries are looked up once per method and thread in a
+// small direct-mapped table, so the call takes no lock.
+struct NoArgsEntry
+{
+    MonoMethod* method;
+    void* thunk;
+    bool returnsVoid;
+};
+const int kNoArgsEntryCount = 64;
+__thread NoArgsEntry tNoArgsEntries[kNoArgsEntryCount];
+
+const NoArgsEntry& NoArgsEntryFor(MonoMethod* method)
+{
+    NoArgsEntry& entry = tNoArgsEntries[((uintptr_t)method >> 4) % kNoArgsEntryCount];
+    if (entry.method == method)
+        return entry;
+    MonoType* result = ScriptMethodGetReturnType(method);
+    const bool returnsVoid = result != nullptr && mono_type_get_type(result) == MONO_TYPE_VOID;
+    const bool eligible = result != nullptr && ScriptMethodGetParamCount(method) == 0 &&
+                          !ScriptClassIsValueType(mono_method_get_class(method)) &&
+                          (returnsVoid || !ScriptClassIsValueType(mono_class_from_mono_type(result)));
+    entry = NoArgsEntry{method, eligible ? mono_method_get_unmanaged_thunk(method) : nullptr, returnsVoid};
+    return entry;
+}
+
+typedef MonoObject* (*InstanceNoArgsThunk)(MonoObject* self, MonoException** exception);
+typedef MonoObject* (*StaticNoArgsThunk)(MonoException** exception);
+} // namespace
+
 MonoObject* ScriptingInvocationNoArgs::Call(MonoObject** exceptionOut)
 {
-    InvocationArgumentList none;
-    return InvokeWith(none, exceptionOut);
+    const NoArgsEntry* entry = !method.IsNull() && ScriptCurrentThreadIsAttachedCached() ? &NoArgsEntryFor(method.method) : nullptr;
+    if (entry == nullptr || entry->thunk == nullptr)
+    {
+        InvocationArgumentList none;
+        return InvokeWith(none, exceptionOut);
+    }
+    MonoException* thrown = nullptr;
+    MonoObject* result = method.isInstance ? reinterpret_cast<InstanceNoArgsThunk>(entry->thunk)(target, &thrown)
+                                           : reinterpret_cast<StaticNoArgsThunk>(entry->thunk)(&thrown);
+    exception = reinterpret_cast<MonoObject*>(thrown);
+    *exceptionOut = exception;
+    if (exception == nullptr)
+        return entry->returnsVoid ? nullptr : result;
+    if (logExceptions)
+        LogManagedException(exception, logContext, "");
+    return nullptr;
 }
 
 MonoObject* ScriptingInvocationNoArgs::Call()

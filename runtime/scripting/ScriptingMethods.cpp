@@ -127,7 +127,7 @@ ScriptingMethod ScriptObjectVirtualMethod(MonoObject* object, MonoMethod* method
 
 MonoObject* ScriptMethodInvokeArgs(MonoMethod* method, MonoObject* object, void** arguments, MonoObject** exception)
 {
-    if (!ScriptCurrentThreadIsAttached())
+    if (!ScriptCurrentThreadIsAttachedCached())
     {
         LogThreadNotAttached();
         return nullptr;
@@ -145,8 +145,21 @@ MonoDomain* ScriptCurrentDomain() { return mono_domain_get(); }
 // A thread the runtime does not know has no current domain.
 bool ScriptCurrentThreadIsAttached() { return mono_domain_get() != nullptr; }
 
+__thread bool gScriptThreadSeenAttached = false;
+
+bool ScriptCurrentThreadAttachedSlow()
+{
+    gScriptThreadSeenAttached = mono_domain_get() != nullptr;
+    return gScriptThreadSeenAttached;
+}
+
 MonoThread* ScriptAttachCurrentThread(MonoDomain* domain) { return mono_thread_attach(domain); }
-void ScriptDetachThread(MonoThread* thread) { mono_thread_detach(thread); }
+
+void ScriptDetachThread(MonoThread* thread)
+{
+    gScriptThreadSeenAttached = false;
+    mono_thread_detach(thread);
+}
 uint32_t ScriptGCHandleNewPinned(MonoObject* object) { return mono_gchandle_new(object, 1); }
 void ScriptGCHandleFree(uint32_t handle) { mono_gchandle_free(handle); }
 MonoObject* ScriptGCHandleTarget(uint32_t handle) { return mono_gchandle_get_target(handle); }

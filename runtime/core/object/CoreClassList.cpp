@@ -19,6 +19,7 @@
 #include "runtime/player/QualitySettings.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/serialize/BuildSettings.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/TextAsset.h"
 
@@ -52,7 +53,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
     {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
-    {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, nullptr},
+    {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
 };

@@ -1,0 +1,128 @@
+// One frame of 10,000 script components whose Update bumps a field, run by
+// the behaviour manager through each behaviour's cache slot, against a
+// native loop over the same behaviours calling their Update through the
+// cache slot's unmanaged entry (exception out-parameter checked, as the engine
+// does). The figure is the ratio of the two.
+#include "bench/support/BenchScene.h"
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/gameobject/BaseBehaviourManager.h"
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/player/AddComponent.h"
+#include "runtime/player/ComponentRequirements.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/ScriptExceptionInfo.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const int kBehaviours = 10000;
+
+struct FrameWorld
+{
+    std::vector<MonoBehaviour*> behaviours;
+};
+
+std::string FixtureDataFolder()
+{
+    char path[PATH_MAX] = {0};
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe = length > 0 ? std::string(path, (size_t)length) : std::string();
+    std::string bench = exe.substr(0, exe.rfind('/'));
+    return bench.substr(0, bench.rfind('/')) + "/managed/fixtures/Data";
+}
+
+const FrameWorld* StartWorld()
+{
+    static FrameWorld world;
+    static bool started = false;
+    if (started)
+        return world.behaviours.empty() ? nullptr : &world;
+    started = true;
+
+    Object::InitializeRegistry();
+    RegisterSceneClasses();
+    RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClass_MonoBehaviour();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildComponentRequirementTable();
+
+    std::string data = FixtureDataFolder();
+    EngineString managed = (data + "/Managed").c_str();
+    SetBaseDirectory(data);
+    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+        return nullptr;
+    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    manager->SetAssemblyNames({"QortaEngine.dll", "", "BehaviourFixture.dll"});
+    manager->ReloadAssembly();
+    MonoClass* bumper = manager->FindClass("BehaviourFixture.dll", "BehaviourFixtures", "Bumper");
+    if (bumper == nullptr)
+        return nullptr;
+
+    for (int i = 0; i < kBehaviours; ++i)
+    {
+        Qorta::GameObject* gameObject = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+        gameObject->ResetToDefaults();
+        AddComponentByClassID(*gameObject, kClassTransform, nullptr, nullptr);
+        gameObject->Activate();
+        Object* added = AddComponentByClassID(*gameObject, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(bumper), nullptr);
+        if (MonoBehaviour* behaviour = AsMonoBehaviour(added))
+            world.behaviours.push_back(behaviour);
+    }
+    // The first walk joins the pending members and runs the start calls.
+    BehaviourManagerInstance().RunFrameUpdates();
+    return world.behaviours.size() == (size_t)kBehaviours ? &world : nullptr;
+}
+
+double SecondsFor(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ScriptUpdateFrameAgainstThunkLoop(benchmark::State& state)
+{
+    const FrameWorld* world = StartWorld();
+    if (world == nullptr)
+    {
+        state.SkipWithError("the managed runtime or the behaviour fixture is not available");
+        return;
+    }
+    double managerSeconds = 0;
+    double directSeconds = 0;
+    for (auto _ : state)
+    {
+        managerSeconds += SecondsFor([] { BehaviourManagerInstance().RunFrameUpdates(); });
+        directSeconds += SecondsFor([&] {
+            for (MonoBehaviour* behaviour : world->behaviours)
+            {
+                ScriptNoArgsThunk thunk = reinterpret_cast<ScriptNoArgsThunk>(behaviour->GetScriptCache()->GetThunk(kSlotUpdate));
+                MonoException* exception = nullptr;
+                thunk(behaviour->GetInstance(), &exception);
+                if (exception != nullptr)
+                    LogManagedException(reinterpret_cast<MonoObject*>(exception), 0, "");
+            }
+        });
+    }
+    const double frames = (double)state.iterations();
+    state.counters["manager_ms"] = managerSeconds * 1e3 / frames;
+    state.counters["thunks_ms"] = directSeconds * 1e3 / frames;
+    state.counters["ratio"] = directSeconds > 0 ? managerSeconds / directSeconds : 0;
+}
+BENCHMARK(BM_ScriptUpdateFrameAgainstThunkLoop)->Unit(benchmark::kMillisecond);
+} // namespace

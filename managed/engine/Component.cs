@@ -1,0 +1,5 @@
+// The base of everything a game object carries.
+namespace QortaEngine
+{
+    public class Component : Object {}
+}

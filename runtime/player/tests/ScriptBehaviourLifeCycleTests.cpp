@@ -1,0 +1,191 @@
+// Script behaviours through the player loop: the order of the life-cycle
+// messages in each case the engine distinguishes, engine messages with their
+// payloads, and a throwing Update.
+#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/player/tests/ScriptBehaviourTestFixture.h"
+#include "runtime/scripting/ManagedWrappers.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+class ScriptLifeCycle : public ScriptBehaviourTest
+{
+protected:
+    // The journal without the fixed and late updates, whose count depends on the clock.
+    std::string Messages()
+    {
+        std::string kept;
+        std::string journal = TakeJournal() + ",";
+        for (size_t start = 0, end; (end = journal.find(',', start)) != std::string::npos; start = end + 1)
+        {
+            std::string entry = journal.substr(start, end - start);
+            if (entry.empty() || entry == "FixedUpdate" || entry == "LateUpdate")
+                continue;
+            kept += (kept.empty() ? "" : ",") + entry;
+        }
+        return kept;
+    }
+};
+
+TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void(MonoBehaviour*&, Qorta::GameObject*)> action;
+        const char* expected;
+    };
+    auto frame = [this](MonoBehaviour*&, Qorta::GameObject*) { RunFrame(); };
+    auto disable = [](MonoBehaviour*& b, Qorta::GameObject*) { b->ChangeEnabled(false); };
+    auto enable = [](MonoBehaviour*& b, Qorta::GameObject*) { b->ChangeEnabled(true); };
+    struct Case
+    {
+        const char* name;
+        bool active;
+        const char* throwIn;
+        const char* destroyIn;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"enabled on an active object: Start once, before the first Update", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable"}, {"frame 1", frame, "Start,Update"}, {"frame 2", frame, "Update"}}},
+        {"Awake throws: disabled at once, no OnEnable, no Start", true, "Awake", "",
+         {{"add", nullptr, "Awake,OnDisable"}, {"frame", frame, ""}}},
+        {"Awake destroys its own behaviour: no OnEnable, no Start", true, "", "Awake",
+         {{"add", nullptr, "Awake,OnDisable,OnDestroy"}, {"frame", frame, ""}}},
+        {"disabled before the first frame: the start call waits for the next enable", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable"},
+          {"disable", disable, "OnDisable"},
+          {"frame", frame, ""},
+          {"enable", enable, "OnEnable"},
+          {"frame", frame, "Start,Update"}}},
+        {"re-enabled after Start: OnEnable again, Start not again", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable"},
+          {"frame", frame, "Start,Update"},
+          {"disable", disable, "OnDisable"},
+          {"enable", enable, "OnEnable"},
+          {"frame", frame, "Update"}}},
+        {"inactive object: nothing until it is activated", false, "", "",
+         {{"add", nullptr, ""},
+          {"frame", frame, ""},
+          {"activate", [](MonoBehaviour*&, Qorta::GameObject* o) { o->Activate(); }, "Awake,OnEnable"},
+          {"frame", frame, "Start,Update"},
+          {"deactivate", [](MonoBehaviour*&, Qorta::GameObject* o) { o->Deactivate(0); }, "OnDisable"},
+          {"frame", frame, ""}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Qorta::GameObject* object = NewObject("scripted", c.active);
+        SetJournalString("throwIn", c.throwIn);
+        SetJournalString("destroyIn", c.destroyIn);
+        LogEntries().clear();
+        MonoBehaviour* behaviour = AddScript(object, "Recorder");
+        for (const Step& step : c.steps)
+        {
+            if (step.action)
+                step.action(behaviour, object);
+            EXPECT_EQ(step.expected, Messages()) << step.what;
+        }
+        SetJournalString("throwIn", "");
+        SetJournalString("destroyIn", "");
+        DestroyGameObjectHierarchy(*object);
+        TakeJournal();
+    }
+}
+
+TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)
+{
+    Qorta::GameObject* object = NewObject("loaded");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassMonoBehaviour, 0, kMemBaseObject, 0));
+    behaviour->SetEnabledStored(false);
+    object->AddComponentInternal(behaviour);
+    EXPECT_EQ("", Messages());
+    behaviour->SetScriptFromClass(FixtureClass("Recorder"), nullptr);
+    EXPECT_EQ("", Messages());
+    behaviour->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ("Awake", Messages());
+    RunFrame();
+    EXPECT_EQ("", Messages());
+    EXPECT_FALSE(behaviour->IsJoined());
+}
+
+TEST_F(ScriptLifeCycle, StartAsCoroutineRunsOnceBeforeTheFirstUpdate)
+{
+    AddScript(NewObject("coroutine"), "CoroutineStart");
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ("Start,Update,Update", TakeJournal());
+}
+
+TEST_F(ScriptLifeCycle, DestroyingAgainFromOnDestroyIsRefusedOnce)
+{
+    Qorta::GameObject* object = NewObject("twice");
+    MonoBehaviour* behaviour = AddScript(object, "Recorder");
+    TakeJournal();
+    SetJournalString("destroyIn", "OnDestroy");
+    LogEntries().clear();
+    DestroyObjectImmediateFromScript(behaviour);
+    EXPECT_EQ("OnDisable,OnDestroy", Messages());
+    int errors = 0;
+    for (const RecordedLogEntry& entry : LogEntries())
+        errors += (entry.mode & kLogModeError) != 0 ? 1 : 0;
+    EXPECT_EQ(1, errors);
+}
+
+TEST_F(ScriptLifeCycle, EngineMessagesArriveWithTheirPayloads)
+{
+    Qorta::GameObject* object = NewObject("receiver");
+    MonoBehaviour* behaviour = AddScript(object, "Recorder");
+    TakeJournal();
+    struct Case
+    {
+        const MessageIdentifier* message;
+        std::function<void(MessageData&)> fill;
+        bool enabled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The float's bits travel in the payload word: the value must arrive as sent.
+        {&kOnJointBreak, [](MessageData& d) { d.SetFloat(1234.5f); }, true, "OnJointBreak 1234.5"},
+        {&kOnJointBreak, [](MessageData& d) { d.SetFloat(-0.25f); }, true, "OnJointBreak -0.25"},
+        {&kLevelWasLoaded, [](MessageData& d) { d.SetInt(3); }, true, "OnLevelWasLoaded 3"},
+        // Sent to disabled scripts unless the message says otherwise.
+        {&kLevelWasLoaded, [](MessageData& d) { d.SetInt(4); }, false, "OnLevelWasLoaded 4"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        behaviour->ChangeEnabled(c.enabled);
+        TakeJournal();
+        MessageData data;
+        c.fill(data);
+        object->SendMessageToComponents(*c.message, data);
+        EXPECT_EQ(c.expected, TakeJournal());
+    }
+}
+
+TEST_F(ScriptLifeCycle, ThrowInUpdateIsLoggedOnceAndUpdateRunsAgainNextFrame)
+{
+    Qorta::GameObject* object = NewObject("thrower");
+    MonoBehaviour* behaviour = AddScript(object, "Recorder");
+    RunFrame();
+    TakeJournal();
+    SetJournalString("throwIn", "Update");
+    LogEntries().clear();
+    RunFrame();
+    EXPECT_EQ("Update", Messages());
+    std::vector<RecordedLogEntry> thrown;
+    for (const RecordedLogEntry& entry : LogEntries())
+        if (entry.text.find("Update failed on purpose") != std::string::npos)
+            thrown.push_back(entry);
+    ASSERT_EQ(1u, thrown.size());
+    EXPECT_EQ(behaviour->GetInstanceID(), thrown[0].instanceID);
+    EXPECT_NE(std::string::npos, thrown[0].text.find("Recorder.Update")) << thrown[0].text;
+    RunFrame();
+    EXPECT_EQ("Update", Messages());
+}
+} // namespace

@@ -1,0 +1,190 @@
+// Component searches by managed type: the single search, the collection over
+// a hierarchy, and the two forms that hand the result to scripts.
+#include "runtime/scripting/ComponentLookup.h"
+
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+namespace
+{
+bool ScriptClassMatches(Qorta::Component* component, MonoClass* klass)
+{
+    MonoBehaviour* behaviour = AsMonoBehaviour(component);
+    MonoClass* scriptClass = behaviour != nullptr ? behaviour->CachedScriptClass() : nullptr;
+    return scriptClass != nullptr && (scriptClass == klass || ScriptClassIsSubclassOf(scriptClass, klass));
+}
+
+// Every match of one game object, or only the first; false when inactive excluded it.
+void CollectOn(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass, bool firstOnly,
+               ComponentPointers& output)
+{
+    if (!includeInactive && !gameObject.IsActiveInHierarchy())
+        return;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const ClassID entry = gameObject.ComponentClassIDAtIndex(i);
+        Qorta::Component* component = nullptr;
+        if (classID >= 0)
+        {
+            if (entry != classID && !Object::IsDerivedFromClassID(entry, classID))
+                continue;
+            component = gameObject.ComponentAtIndex(i);
+        }
+        else
+        {
+            if (entry != kClassMonoBehaviour)
+                continue;
+            component = gameObject.ComponentAtIndex(i);
+            if (!ScriptClassMatches(component, klass))
+                continue;
+        }
+        if (component == nullptr)
+            continue;
+        output.push_back(component);
+        if (firstOnly)
+            return;
+    }
+}
+
+Qorta::Component* FindFirst(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass)
+{
+    ComponentPointers found;
+    CollectOn(gameObject, includeInactive, classID, klass, true, found);
+    return found.empty() ? nullptr : found.front();
+}
+
+void CollectChildren(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass,
+                     ComponentPointers& output)
+{
+    CollectOn(gameObject, includeInactive, classID, klass, false, output);
+    Transform* transform = gameObject.FindTransformComponent();
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->ChildAt(i);
+        Qorta::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject != nullptr)
+            CollectChildren(*childObject, includeInactive, classID, klass, output);
+    }
+}
+
+MonoClass* ComponentClass()
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr ? manager->BuiltinClassAt(kClassComponent) : nullptr;
+}
+} // namespace
+
+int ClassifyScriptingType(MonoClass* klass)
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr && klass != nullptr ? manager->ClassIDForScriptingClass(klass) : -1;
+}
+
+Qorta::Component* FindComponentByClassID(Qorta::GameObject& gameObject, bool includeInactive, ClassID classID)
+{
+    return FindFirst(gameObject, includeInactive, classID, nullptr);
+}
+
+Qorta::Component* FindScriptComponentByClass(Qorta::GameObject& gameObject, bool includeInactive, MonoClass* klass)
+{
+    return klass != nullptr ? FindFirst(gameObject, includeInactive, -1, klass) : nullptr;
+}
+
+Qorta::Component* GetComponentByScriptingClass(Qorta::GameObject& gameObject, MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindFirst(gameObject, true, ClassifyScriptingType(klass), klass);
+}
+
+MonoObject* GetComponentWrapperByScriptingClass(Qorta::GameObject& gameObject, MonoClass* klass)
+{
+    return GetOrCreateManagedWrapper(GetComponentByScriptingClass(gameObject, klass));
+}
+
+MonoObject* GetByManagedType(Qorta::GameObject& gameObject, MonoObject* systemType, bool)
+{
+    if (systemType == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Type cannot be null."), nullptr);
+    return GetComponentWrapperByScriptingClass(gameObject, ScriptingClassFromSystemType(systemType));
+}
+
+MonoClass* CollectComponentsByType(Qorta::GameObject& gameObject, MonoObject* systemType, bool useRequestedClass,
+                                   bool recursive, bool includeInactive, int direction, ComponentPointers& output)
+{
+    MonoClass* klass = ScriptingClassFromSystemType(systemType);
+    if (klass == nullptr)
+        return ComponentClass();
+    output.reserve(10);
+    const int classID = ClassifyScriptingType(klass);
+    if (!recursive)
+        CollectOn(gameObject, includeInactive, classID, klass, false, output);
+    else if (direction != kSearchParents)
+        CollectChildren(gameObject, includeInactive, classID, klass, output);
+    else
+    {
+        // The game object itself first, then each ancestor up to the root.
+        for (Qorta::GameObject* current = &gameObject; current != nullptr;)
+        {
+            CollectOn(*current, includeInactive, classID, klass, false, output);
+            Transform* transform = current->FindTransformComponent();
+            Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+            current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        }
+    }
+    return useRequestedClass ? klass : ComponentClass();
+}
+
+MonoArray* GetComponentsOfTypeArray(Qorta::GameObject& gameObject, MonoObject* systemType, bool useRequestedClass,
+                                    bool recursive, bool includeInactive, int direction)
+{
+    ComponentPointers found;
+    MonoClass* elementClass =
+        CollectComponentsByType(gameObject, systemType, useRequestedClass, recursive, includeInactive, direction, found);
+    MonoArray* array = ScriptArrayNew(elementClass, (int)sizeof(MonoObject*), (int)found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        ScriptArraySetObject(array, (int)i, GetOrCreateManagedWrapper(found[i]));
+    return array;
+}
+
+void GetComponentsOfTypeIntoList(Qorta::GameObject& gameObject, MonoObject* systemType, MonoObject* listElementType,
+                                 bool recursive, bool includeInactive, int direction, MonoObject* list)
+{
+    if (list == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list cannot be null"));
+    ComponentPointers found;
+    CollectComponentsByType(gameObject, systemType, true, recursive, includeInactive, direction, found);
+
+    // The list's fields by name: their order is the class library's.
+    MonoClass* listClass = ScriptObjectGetClass(list);
+    MonoClassField* itemsField = ScriptClassGetFieldFromName(listClass, "_items");
+    MonoClassField* sizeField = ScriptClassGetFieldFromName(listClass, "_size");
+    MonoClassField* versionField = ScriptClassGetFieldFromName(listClass, "_version");
+    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+        return;
+    MonoArray* items = nullptr;
+    mono_field_get_value(list, itemsField, &items);
+    const int count = (int)found.size();
+    if (ScriptArrayLength(items) < count)
+    {
+        MonoClass* elementClass = ScriptingClassFromSystemType(listElementType);
+        items = ScriptArrayNew(elementClass != nullptr ? elementClass : ComponentClass(), (int)sizeof(MonoObject*), count);
+        mono_field_set_value(list, itemsField, items);
+    }
+    for (int i = 0; i < count; ++i)
+        ScriptArraySetObject(items, i, GetOrCreateManagedWrapper(found[(size_t)i]));
+    for (int i = count; i < ScriptArrayLength(items); ++i)
+        ScriptArraySetObject(items, i, nullptr);
+    int32_t version = 0;
+    mono_field_get_value(list, versionField, &version);
+    ++version;
+    int32_t size = count;
+    mono_field_set_value(list, sizeField, &size);
+    mono_field_set_value(list, versionField, &version);
+}

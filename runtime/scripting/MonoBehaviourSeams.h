@@ -1,0 +1,101 @@
+// What script behaviours ask of modules that are not built yet: the GUI
+// dispatcher, the cameras, the audio and physics interfaces, the script-field
+// serialization, the property binding of animation and the coroutines. Each
+// owner fills its own record; an empty slot is skipped, so a behaviour then
+// simply gets no such call.
+#pragma once
+
+#include "runtime/core/gameobject/BaseBehaviourManager.h"
+#include "runtime/scripting/ScriptingTypes.h"
+
+class MonoBehaviour;
+class Object;
+class MonoScriptCache;
+class BinaryWriteTransfer;
+class BinaryReadTransfer;
+class ReferenceRemapTransfer;
+class LayoutTransfer;
+namespace Qorta
+{
+class Component;
+}
+
+// The GUI dispatcher: its behaviour list and one script's event frame. The
+// state is the behaviour's per-script control state, made by beginEvent on
+// first use and freed by freeState.
+struct ScriptGUISlots
+{
+    void (*linkBehaviour)(BehaviourListNode& node);
+    void (*beginEvent)(void*& controlState);
+    // The event ends normally, or (fromException) the clip state is recomputed first.
+    void (*endEvent)(void* controlState, bool fromException);
+    void (*freeState)(void* controlState);
+    int (*currentEventType)();
+};
+
+typedef void (*RenderImageCallback)(MonoBehaviour& behaviour, Object* source, Object* destination);
+
+// The camera render driver: its OnRenderObject list and a camera's image filters.
+struct ScriptCameraSlots
+{
+    void (*appendRenderObject)(BehaviourListNode& node);
+    void (*addImageFilter)(Qorta::Component& camera, MonoBehaviour& behaviour, RenderImageCallback callback,
+                           bool transformsToLDR, bool opaque);
+    void (*removeImageFilter)(Qorta::Component& camera, MonoBehaviour& behaviour, RenderImageCallback callback);
+};
+
+// The audio interface: a custom filter that runs the script's OnAudioFilterRead.
+struct ScriptAudioSlots
+{
+    void* (*createCustomFilter)(MonoBehaviour& behaviour);
+    void (*setBypass)(void* filter, bool bypass);
+    void (*releaseFilter)(void* filter);
+};
+
+// The physics interfaces: a collision record as the script's argument.
+struct ScriptPhysicsSlots
+{
+    MonoObject* (*collisionToScripting)(const void* record);
+    MonoObject* (*collision2DToScripting)(const void* record);
+};
+
+// The script-field serialization: the fields of the instance after the
+// behaviour's own, in each of the four passes.
+struct ScriptFieldTransferSlots
+{
+    void (*write)(BinaryWriteTransfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache);
+    void (*read)(BinaryReadTransfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache);
+    void (*remap)(ReferenceRemapTransfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache);
+    void (*layout)(LayoutTransfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache);
+};
+
+// The animation binding of script properties, registered with the class.
+struct ScriptPropertyBindingSlots
+{
+    void (*registerBinding)();
+    void (*unregisterBinding)();
+};
+
+// The coroutines: a method's result that is an enumerator runs as one.
+struct ScriptCoroutineSlots
+{
+    // The coroutine record, or null when the result is no enumerator.
+    void* (*startIfEnumerator)(MonoBehaviour& behaviour, MonoObject* result, MonoMethod* method);
+    void (*stopAll)(MonoBehaviour& behaviour);
+};
+
+// Null empties a record.
+void SetScriptGUISlots(const ScriptGUISlots* slots);
+void SetScriptCameraSlots(const ScriptCameraSlots* slots);
+void SetScriptAudioSlots(const ScriptAudioSlots* slots);
+void SetScriptPhysicsSlots(const ScriptPhysicsSlots* slots);
+void SetScriptFieldTransferSlots(const ScriptFieldTransferSlots* slots);
+void SetScriptPropertyBindingSlots(const ScriptPropertyBindingSlots* slots);
+void SetScriptCoroutineSlots(const ScriptCoroutineSlots* slots);
+const ScriptGUISlots& GetScriptGUISlots();
+const ScriptCameraSlots& GetScriptCameraSlots();
+const ScriptAudioSlots& GetScriptAudioSlots();
+const ScriptPhysicsSlots& GetScriptPhysicsSlots();
+const ScriptFieldTransferSlots& GetScriptFieldTransferSlots();
+const ScriptPropertyBindingSlots& GetScriptPropertyBindingSlots();
+const ScriptCoroutineSlots& GetScriptCoroutineSlots();
