@@ -25,7 +25,7 @@ constexpr InternalCallGroup MakeInternalCallGroup(const InternalCallRow (&rows)[
 
 // The binding files' rows; each group is listed once in InternalCallTable.cpp.
 InternalCallGroup ObjectBindingRows();
-InternalCallGroup ScriptableObjectBindingRows();
+InternalCallGroup ResourcesBindingRows();
 InternalCallGroup MathBindingRows();
 InternalCallGroup TimeBindingRows();
 
