@@ -102,13 +102,14 @@ int main(int argc, char** argv)
     RegisterAllClasses();
 
     EngineString managedFolder = argv[1];
-    SetCoreInternalCallRegistrar(RegisterTestInternalCalls);
     if (!InitializeScriptingRuntime({managedFolder, installation.classLibraryDirectory}, managedFolder))
     {
         printf("mono intialization failed\n");
         fflush(stdout);
         return 1;
     }
+    // After the engine's own calls; bound on first use, so before any test runs.
+    RegisterTestInternalCalls();
     int result = RunTests(managedFolder, argv[2]);
     CleanupScriptingRuntime();
     return result;

@@ -3,9 +3,9 @@
 // the engine's directories form the assembly search path in front of them.
 #include "runtime/scripting/ScriptingRuntime.h"
 
+#include "runtime/bindings/InternalCallTable.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/modules/EngineModules.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
@@ -42,7 +42,6 @@ const char kClassLibraryProfile[] = "mono/4.5";
 const char kCoreLibraryName[] = "mscorlib.dll";
 
 ScriptingDirectoryList* gAssemblyDirectories = nullptr;
-InternalCallRegistrar gCoreInternalCalls = nullptr;
 bool gRuntimeRunning = false;
 
 ScriptingHostInstallation& HostInstallation()
@@ -70,7 +69,6 @@ mono_bool PlatformAssemblyHook(const char* imageName)
 
 const ScriptingHostInstallation& GetScriptingHostInstallation() { return HostInstallation(); }
 void SetScriptingHostInstallation(const ScriptingHostInstallation& installation) { HostInstallation() = installation; }
-void SetCoreInternalCallRegistrar(InternalCallRegistrar registrar) { gCoreInternalCalls = registrar; }
 const ScriptingDirectoryList* ScriptingAssemblyDirectories() { return gAssemblyDirectories; }
 bool IsScriptingRuntimeRunning() { return gRuntimeRunning; }
 
@@ -116,9 +114,7 @@ bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const
     // This runtime has no unhandled-exception policy switch: an exception that
     // escapes a managed thread is reported by the runtime itself.
 
-    if (gCoreInternalCalls != nullptr)
-        gCoreInternalCalls();
-    RegisterModuleInternalCalls();
+    RegisterAllInternalCalls();
     gRuntimeRunning = true;
     return true;
 }

@@ -9,7 +9,8 @@
 typedef std::vector<EngineString, StlAllocator<EngineString, kMemString>> ScriptingDirectoryList;
 
 // Starts the runtime with the given assembly directories (the data folder's
-// "Managed" folder first) and configuration directory. False when the runtime
+// "Managed" folder first) and configuration directory, and registers every
+// internal call of the engine (RegisterAllInternalCalls). False when the runtime
 // cannot start; the caller then reports "mono intialization failed".
 bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const EngineString& configDirectory);
 void CleanupScriptingRuntime();
@@ -35,10 +36,6 @@ struct ScriptingHostInstallation
 const ScriptingHostInstallation& GetScriptingHostInstallation();
 // Lets a test point the runtime at another installation (a missing class library).
 void SetScriptingHostInstallation(const ScriptingHostInstallation& installation);
-
-// The engine's core internal calls, registered before the modules' own.
-typedef void (*InternalCallRegistrar)();
-void SetCoreInternalCallRegistrar(InternalCallRegistrar registrar);
 
 // Installs the platform-assembly callback; run at every assembly reload.
 void ConfigureRuntimeAssemblyPolicy();

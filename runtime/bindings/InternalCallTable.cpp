@@ -1,0 +1,41 @@
+// The list of binding files and the registration of their rows.
+#include "runtime/bindings/InternalCallTable.h"
+
+#include "runtime/core/modules/EngineModules.h"
+#include "runtime/scripting/InternalCallRegistry.h"
+
+namespace
+{
+// One entry per binding file; the order of registration does not matter.
+InternalCallGroup (*const kBindingFiles[])() = {
+    ObjectBindingRows,
+    ResourcesBindingRows,
+};
+} // namespace
+
+std::vector<InternalCallRow> GeneratedInternalCallRows()
+{
+    std::vector<InternalCallRow> rows;
+    for (InternalCallGroup (*file)() : kBindingFiles)
+    {
+        InternalCallGroup group = file();
+        rows.insert(rows.end(), group.rows, group.rows + group.count);
+    }
+    return rows;
+}
+
+void RegisterGeneratedInternalCalls()
+{
+    for (InternalCallGroup (*file)() : kBindingFiles)
+    {
+        InternalCallGroup group = file();
+        for (int i = 0; i < group.count; ++i)
+            RegisterInternalCall(group.rows[i].name, group.rows[i].function);
+    }
+}
+
+void RegisterAllInternalCalls()
+{
+    RegisterGeneratedInternalCalls();
+    RegisterModuleInternalCalls();
+}

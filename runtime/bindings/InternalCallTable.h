@@ -1,0 +1,36 @@
+// The one table of the engine's internal calls: every binding file (one per
+// group of managed classes) gives its rows, name and implementation, and the
+// table registers them all with the runtime at start-up.
+#pragma once
+
+#include <vector>
+
+struct InternalCallRow
+{
+    const char* name; // "QortaEngine.Class::Method"
+    const void* function;
+};
+
+struct InternalCallGroup
+{
+    const InternalCallRow* rows;
+    int count;
+};
+
+template<int N>
+constexpr InternalCallGroup MakeInternalCallGroup(const InternalCallRow (&rows)[N])
+{
+    return InternalCallGroup{rows, N};
+}
+
+// The binding files' rows; each group is listed once in InternalCallTable.cpp.
+InternalCallGroup ObjectBindingRows();
+InternalCallGroup ResourcesBindingRows();
+
+// Every row of every binding file, in table order.
+std::vector<InternalCallRow> GeneratedInternalCallRows();
+// Registers each row through RegisterInternalCall.
+void RegisterGeneratedInternalCalls();
+// The generated rows, then the engine modules' own calls; once, when the
+// runtime starts.
+void RegisterAllInternalCalls();

@@ -1,0 +1,232 @@
+// Managed wrappers of engine objects. The object-map lock guards the wrapper
+// word of every object: the loading thread creates wrappers while it reads
+// script fields, so a wrapper is read and attached under it, and the first
+// attached wrapper wins.
+#include "runtime/scripting/ManagedWrappers.h"
+
+#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/object/ObjectPersistence.h"
+#include "runtime/player/DestroyRules.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/TransferFlags.h"
+
+#include <cstring>
+
+namespace
+{
+// The static bit of a field's metadata flags.
+const uint32_t kFieldAttributeStatic = 0x0010;
+
+struct ObjectMapLock
+{
+    ObjectMapLock() { LockObjectMap(); }
+    ~ObjectMapLock() { UnlockObjectMap(); }
+    ObjectMapLock(const ObjectMapLock&) = delete;
+    ObjectMapLock& operator=(const ObjectMapLock&) = delete;
+};
+
+MonoObject* CurrentWrapper(Object* object)
+{
+    ObjectMapLock lock;
+    return ToMonoObject(object->GetManagedWrapper());
+}
+
+// Disabled at once so that OnDisable runs during the script's Destroy call and
+// no update reaches the behaviour before it goes.
+void DisableBehaviour(Object* object)
+{
+    if (object != nullptr && object->IsDerivedFrom(kClassBehaviour))
+        static_cast<Behaviour*>(object)->ChangeEnabled(false);
+}
+
+void DisableBehavioursOf(Qorta::GameObject& gameObject)
+{
+    // Disabling can run script code that changes the list: walk by index.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Object::IsDerivedFromClassID(gameObject.ComponentClassIDAtIndex(i), kClassBehaviour))
+            DisableBehaviour(gameObject.ComponentAtIndex(i));
+}
+
+// The first instance field of the class (the lowest offset in its whole
+// chain), where a handle-cached counterpart keeps the address of its native
+// record; -1 when the class has none.
+int FirstInstanceFieldOffset(MonoClass* klass)
+{
+    int first = -1;
+    for (MonoClass* walk = klass; walk != nullptr; walk = mono_class_get_parent(walk))
+    {
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(walk, &iterator))
+            if ((mono_field_get_flags(field) & kFieldAttributeStatic) == 0)
+            {
+                int offset = (int)mono_field_get_offset(field);
+                first = first < 0 || offset < first ? offset : first;
+            }
+    }
+    return first;
+}
+
+MonoClass* BuiltinScriptingClass(BuiltinClass entry)
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
+}
+} // namespace
+
+MonoObject* GetOrCreateManagedWrapper(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (MonoObject* wrapper = CurrentWrapper(object))
+        return wrapper;
+    if (object->GetClassID() == kClassMonoBehaviour)
+        return nullptr;
+    // Allocated outside the lock: an allocation may start a collection.
+    MonoObject* fresh = ScriptObjectNewForClassID(object->GetClassID());
+    if (fresh == nullptr)
+        return nullptr;
+    return AttachManagedWrapper(fresh, object);
+}
+
+MonoObject* GetOrCreateManagedWrapperCall(Object* object, void*, void*) { return GetOrCreateManagedWrapper(object); }
+
+MonoObject* AttachManagedWrapper(MonoObject* managedObject, Object* nativeObject)
+{
+    if (managedObject == nullptr || nativeObject == nullptr)
+        return nullptr;
+    ObjectMapLock lock;
+    if (ScriptingObject* existing = nativeObject->GetManagedWrapper())
+        return ToMonoObject(existing);
+    ScriptObjectSetCachedPtr(managedObject, nativeObject);
+    ScriptObjectSetInstanceIDField(managedObject, nativeObject->GetInstanceID());
+    Object::SetManagedWrapper(nativeObject, ToScriptingObject(managedObject));
+    return managedObject;
+}
+
+MonoObject* InstanceIDToScriptingObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return GetOrCreateManagedWrapper(PPtrResolve(instanceID));
+}
+
+MonoObject* InstanceIDToScriptingObjectForTransfer(int instanceID, int transferFlags)
+{
+    if ((transferFlags & kTransferOnLoadingThread) == 0)
+        return InstanceIDToScriptingObject(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = nullptr;
+    {
+        ObjectMapLock lock;
+        object = Object::InstanceIDToObjectNoLock(instanceID);
+    }
+    if (object == nullptr)
+    {
+        ObjectPersistence* persistence = GetObjectPersistence();
+        object = persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr;
+    }
+    return GetOrCreateManagedWrapper(object);
+}
+
+MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass)
+{
+    if (handleWord == nullptr)
+        return nullptr;
+    if (*handleWord != 0)
+    {
+        if (MonoObject* alive = ScriptGCHandleTarget(*handleWord))
+            return alive;
+        ScriptGCHandleFree(*handleWord);
+        *handleWord = 0;
+    }
+    if (klass == nullptr)
+        return nullptr;
+    MonoObject* object = ScriptObjectNew(klass);
+    if (object == nullptr)
+        return nullptr;
+    int offset = FirstInstanceFieldOffset(klass);
+    if (offset >= 0)
+        memcpy(reinterpret_cast<char*>(object) + offset, &nativeRecord, sizeof(void*));
+    *handleWord = ScriptGCHandleNewPinned(object);
+    return object;
+}
+
+void ScheduleObjectDestroy(int instanceID, float delay)
+{
+    Object* object = PPtrResolve(instanceID);
+    if (object == nullptr)
+        return;
+    if (!(delay > 0.0f))
+    {
+        if (Qorta::GameObject* gameObject = Qorta::AsGameObject(object))
+        {
+            DisableBehavioursOf(*gameObject);
+            // One level down only: the children's own children go with the
+            // hierarchy when the destruction runs.
+            if (Transform* transform = gameObject->FindTransformComponent())
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                    if (Transform* child = transform->ChildAt(i))
+                        if (Qorta::GameObject* childObject = child->GetGameObjectPtr())
+                            DisableBehavioursOf(*childObject);
+        }
+        else
+            DisableBehaviour(object);
+        // Script code run by OnDisable may have destroyed it already.
+        object = PPtrResolve(instanceID);
+        if (object == nullptr)
+            return;
+    }
+    DestroyObjectDelayed(object, delay);
+}
+
+void DestroyObjectImmediateFromScript(Object* object) { DestroyObjectWithChecks(object, 0); }
+
+void UnloadObjectFromScript(Object* object)
+{
+    if (object != nullptr)
+        Object::DeleteObjectLocked(object);
+}
+
+int ManagedClassToClassId(MonoClass* klass)
+{
+    MonoClass* engineObject = BuiltinScriptingClass(kBuiltinObject);
+    MonoClass* monoBehaviour = BuiltinScriptingClass(kBuiltinMonoBehaviour);
+    MonoClass* scriptableObject = BuiltinScriptingClass(kBuiltinScriptableObject);
+    for (MonoClass* walk = klass; walk != nullptr && ScriptClassIsSubclassOf(walk, engineObject); walk = ScriptClassGetParent(walk))
+    {
+        const char* name = ScriptClassGetName(walk);
+        if (strcmp(name, "ScriptableObject") == 0 && strcmp(ScriptClassGetNamespace(walk), "QortaEngine") == 0)
+            name = "MonoBehaviour";
+        ClassID classID = Object::ClassIDForName(name);
+        if (classID == kClassIDNone)
+            continue;
+        // A script class never stands for a native class, nor the reverse.
+        bool scriptClass = ScriptClassIsSubclassOf(walk, monoBehaviour) || ScriptClassIsSubclassOf(walk, scriptableObject);
+        bool scriptID = Object::IsDerivedFromClassID(classID, kClassMonoBehaviour);
+        if (scriptClass == scriptID)
+            return classID;
+    }
+    return -1;
+}
+
+MonoClass* ManagedClassForClassID(int classID)
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr ? manager->BuiltinClassAt(classID) : nullptr;
+}
+
+MonoArray* ScriptArrayFromObjectList(MonoObject* const* objects, int count, MonoClass* elementClass)
+{
+    MonoArray* array = ScriptArrayNew(elementClass, (int)sizeof(MonoObject*), count);
+    if (array == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        ScriptArraySetElement4(array, i, objects[i]);
+    return array;
+}
