@@ -11,6 +11,8 @@ InternalCallGroup (*const kBindingFiles[])() = {
     ObjectBindingRows,
     ResourcesBindingRows,
     LogWriterBindingRows,
+    MathBindingRows,
+    TimeBindingRows,
 };
 } // namespace
 

@@ -27,6 +27,8 @@ constexpr InternalCallGroup MakeInternalCallGroup(const InternalCallRow (&rows)[
 InternalCallGroup ObjectBindingRows();
 InternalCallGroup ResourcesBindingRows();
 InternalCallGroup LogWriterBindingRows();
+InternalCallGroup MathBindingRows();
+InternalCallGroup TimeBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
