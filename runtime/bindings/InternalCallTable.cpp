@@ -10,6 +10,7 @@ namespace
 InternalCallGroup (*const kBindingFiles[])() = {
     ObjectBindingRows,
     ResourcesBindingRows,
+    LogWriterBindingRows,
     MathBindingRows,
     TimeBindingRows,
 };

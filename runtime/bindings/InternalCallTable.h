@@ -26,6 +26,7 @@ constexpr InternalCallGroup MakeInternalCallGroup(const InternalCallRow (&rows)[
 // The binding files' rows; each group is listed once in InternalCallTable.cpp.
 InternalCallGroup ObjectBindingRows();
 InternalCallGroup ResourcesBindingRows();
+InternalCallGroup LogWriterBindingRows();
 InternalCallGroup MathBindingRows();
 InternalCallGroup TimeBindingRows();
 
