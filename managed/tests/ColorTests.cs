@@ -59,6 +59,23 @@ namespace QortaEngine.Tests
             Bits.AreSame(0f, new Color(0f, 0f, 0f, 1f).grayscale, "alpha plays no part");
         }
 
+        // The curves are the engine's; the getters pass alpha through untouched.
+        [Test]
+        public void LinearAndGammaConvertTheColourChannelsOnly()
+        {
+            Color linear = new Color(0.5f, 0.04045f, 2f, 0.3f).linear;
+            Assert.AreEqual(0.21404f, linear.r, 1e-5f);
+            Bits.AreSame(0.04045f / 12.92f, linear.g, "linear segment");
+            Assert.AreEqual((float)Math.Pow(2.0, 2.4), linear.b, 1e-5f, "above 1");
+            Bits.AreSame(0.3f, linear.a, "alpha");
+
+            Color gamma = new Color(-1f, 0.001f, 1f, 0.3f).gamma;
+            Bits.AreSame(0f, gamma.r, "negative");
+            Assert.AreEqual(0.01292f, gamma.g, 1e-8f, "linear segment");
+            Bits.AreSame(0.99999994f, gamma.b, "1 maps just below 1");
+            Bits.AreSame(0.3f, gamma.a, "alpha");
+        }
+
         [Test]
         public void ScalingsKeepOrScaleAlpha()
         {
