@@ -2,7 +2,12 @@
 // results, and internal calls that raise managed exceptions from native frames.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/scripting/ScriptingGlue.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
@@ -98,6 +103,29 @@ int NativeLengthOrRaise(MonoString* text)
 
 int CallsPastTheRaise() { return gCallsPastTheRaise; }
 
+// What the log said between the two calls, one message a line: managed tests
+// check messages that internal calls log.
+std::string gCapturedLog;
+
+void CaptureLogMessage(int, const char* format, va_list arguments)
+{
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, arguments);
+    gCapturedLog += text;
+}
+
+void StartLogCapture()
+{
+    gCapturedLog.clear();
+    AddLogListener(CaptureLogMessage);
+}
+
+MonoString* StopLogCapture()
+{
+    RemoveLogListener(CaptureLogMessage);
+    return ScriptStringNewUTF8(gCapturedLog.c_str());
+}
+
 int DestructorRuns() { return gDestructorRuns; }
 
 struct InternalCall
@@ -122,6 +150,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::IndexOrRaise", (const void*)IndexOrRaise},
     {"QortaEngine.Tests.NativeCalls::NativeLengthOrRaise", (const void*)NativeLengthOrRaise},
     {"QortaEngine.Tests.NativeCalls::CallsPastTheRaise", (const void*)CallsPastTheRaise},
+    {"QortaEngine.Tests.NativeCalls::StartLogCapture", (const void*)StartLogCapture},
+    {"QortaEngine.Tests.NativeCalls::StopLogCapture", (const void*)StopLogCapture},
 };
 } // namespace
 

@@ -25,6 +25,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int IndexOrRaise(int index, int count);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int NativeLengthOrRaise(string text);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int CallsPastTheRaise();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartLogCapture();
+        // Each message the log broadcast since the start, followed by a blank line.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopLogCapture();
     }
 
     public class ValueTypeCallTests
@@ -89,9 +92,24 @@ namespace QortaEngine.Tests
         [Test]
         public void BoundsWithAVectorArgument()
         {
-            Bounds b = NativeCalls.GrowBounds(new Bounds(new Vector3(1, 1, 1), new Vector3(2, 3, 4)), new Vector3(1, 2, 3));
+            Bounds b = NativeCalls.GrowBounds(new Bounds(new Vector3(1, 1, 1), new Vector3(4, 6, 8)), new Vector3(1, 2, 3));
             Assert.AreEqual(1, b.center.x);
             Assert.AreEqual(new float[] { 3, 5, 7 }, new float[] { b.extents.x, b.extents.y, b.extents.z });
+        }
+
+        [Test]
+        public void InstanceMemberOfAValueTypeGetsItsAddress()
+        {
+            // The engine reads the 16 values behind the pointer it is given: an
+            // element off anywhere, the last one included, must be seen.
+            Matrix4x4 m = Matrix4x4.identity;
+            Assert.IsTrue(m.isIdentity, "identity");
+            for (int i = 0; i < 16; ++i)
+            {
+                Matrix4x4 off = Matrix4x4.identity;
+                off[i] += 0.001f;
+                Assert.IsFalse(off.isIdentity, "element " + i + " off by 0.001");
+            }
         }
     }
 

@@ -10,6 +10,9 @@ namespace
 InternalCallGroup (*const kBindingFiles[])() = {
     ObjectBindingRows,
     ResourcesBindingRows,
+    LogWriterBindingRows,
+    MathBindingRows,
+    TimeBindingRows,
 };
 } // namespace
 

@@ -26,6 +26,9 @@ constexpr InternalCallGroup MakeInternalCallGroup(const InternalCallRow (&rows)[
 // The binding files' rows; each group is listed once in InternalCallTable.cpp.
 InternalCallGroup ObjectBindingRows();
 InternalCallGroup ResourcesBindingRows();
+InternalCallGroup LogWriterBindingRows();
+InternalCallGroup MathBindingRows();
+InternalCallGroup TimeBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -271,6 +271,13 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
 
     if (attemptedEngineAssembly)
     {
+        // Console output of scripts goes to the engine's console from here on.
+        ScriptingMethod logWriterInit = FindEngineStaticMethod("QortaLogWriter", "Init");
+        if (!logWriterInit.IsNull())
+        {
+            MonoObject* exception = nullptr;
+            InvokeStaticMethodLogged(logWriterInit.method, nullptr, &exception);
+        }
         ScriptingMethod catcher = FindEngineStaticMethod("UnhandledExceptionHandler", "RegisterUECatcher");
         if (!catcher.IsNull())
         {

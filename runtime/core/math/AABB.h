@@ -8,6 +8,7 @@
 #include <type_traits>
 
 struct Matrix4x4f;
+struct Ray;
 
 struct AABB
 {
@@ -24,6 +25,12 @@ struct AABB
 
     // True when the boxes overlap or touch on every axis.
     static bool Overlaps(const AABB& a, const AABB& b);
+    // True when p lies within the box on every axis, faces included.
+    static bool Contains(const AABB& box, const Vector3f& p);
+    // Squared distance from p to the nearest point of the box (0 inside and on it).
+    static float SquaredDistanceTo(const Vector3f& p, const AABB& box);
+    // The entry parameter of IntersectRayAABBRange alone; nothing written on a miss.
+    static bool IntersectRay(const Ray& ray, const AABB& box, float& outDistance);
 };
 
 struct MinMaxAABB

@@ -85,6 +85,16 @@ void OrthoNormalizeVectors(Vector3f& u, Vector3f& v)
     v = vLength < kTinyLength ? OrthoNormalVectorFast(u) : v / vLength;
 }
 
+void OrthoNormalizeVectors3(Vector3f& u, Vector3f& v, Vector3f& w)
+{
+    OrthoNormalizeVectors(u, v);
+    // One part at a time, each against the already cleaned w.
+    w = w - u * Dot(u, w);
+    w = w - v * Dot(v, w);
+    const float wLength = Magnitude(w);
+    w = wLength < kTinyLength ? Cross(u, v) : w / wLength;
+}
+
 Vector3f OrthoNormalVectorFast(const Vector3f& n)
 {
     if (std::fabs(n.z) > 0.70710677f)

@@ -19,6 +19,9 @@ bool LookRotationToQuaternion(const Vector3f& view, const Vector3f& up, Quaterni
 
 // u normalised ((1, 0, 0) when tiny), v made orthogonal to u and normalised.
 void OrthoNormalizeVectors(Vector3f& u, Vector3f& v);
+// u and v as above; w stripped of its parts along u and v and normalised, or
+// u x v when too little of it is left.
+void OrthoNormalizeVectors3(Vector3f& u, Vector3f& v, Vector3f& w);
 // Some unit vector orthogonal to the unit vector n.
 Vector3f OrthoNormalVectorFast(const Vector3f& n);
 

@@ -1,6 +1,7 @@
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Ray.h"
 #include "runtime/core/math/RaySegmentBounds.h"
 #include "runtime/core/tests/MathTestReference.h"
 
@@ -66,6 +67,75 @@ TEST(AABB, OverlapsCountsTouching)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.overlaps, AABB::Overlaps(unit, c.other));
         EXPECT_EQ(c.overlaps, AABB::Overlaps(c.other, unit)) << "symmetric";
+    }
+}
+
+TEST(AABB, ContainsAndSquaredDistance)
+{
+    const AABB box(Vector3f(1, 2, 3), Vector3f(1, 2, 0.5f));
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        AABB box;
+        Vector3f p;
+        bool contains;
+        float squaredDistance;
+    } cases[] = {
+        {"centre", box, {1, 2, 3}, true, 0},
+        {"on a face", box, {2, 2, 3}, true, 0},
+        {"on a corner", box, {0, 0, 3.5f}, true, 0},
+        {"past a face", box, {2.5f, 2, 3}, false, 0.25f},
+        {"below on two axes", box, {-2, -1, 3}, false, 4 + 1},
+        {"outside on all axes", box, {3, 5, 1}, false, 1 + 1 + 2.25f},
+        {"zero box at its point", {{0, 0, 0}, {0, 0, 0}}, {0, 0, 0}, true, 0},
+        {"zero box elsewhere", {{0, 0, 0}, {0, 0, 0}}, {3, 4, 0}, false, 25},
+        {"inverted box holds nothing", {{0, 0, 0}, {-1, 1, 1}}, {0, 0, 0}, false, 1},
+        {"NaN coordinate", box, {kNaN, 2, 3}, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.contains, AABB::Contains(c.box, c.p));
+        EXPECT_FLOAT_EQ(c.squaredDistance, AABB::SquaredDistanceTo(c.p, c.box));
+    }
+}
+
+TEST(AABB, IntersectRayAABBRange)
+{
+    const AABB box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    const float kUntouched = 12345.0f;
+    const struct
+    {
+        const char* name;
+        Ray ray;
+        bool hit;
+        float tNear, tFar;
+    } cases[] = {
+        {"from outside", {{-5, 0, 0}, {1, 0, 0}}, true, 4, 6},
+        {"from inside", {{0, 0, 0}, {1, 0, 0}}, true, -1, 1},
+        {"pointing away", {{-5, 0, 0}, {-1, 0, 0}}, false, 0, 0},
+        {"box ends at the origin", {{1, 0, 0}, {1, 0, 0}}, true, -2, 0},
+        {"grazes an edge", {{0, 2, 0}, {1, -1, 0}}, true, 1, 1},
+        {"diagonal, unnormalised", {{-4, -4, -4}, {2, 2, 2}}, true, 1.5f, 2.5f},
+        {"parallel, outside the slab", {{-5, 2, 0}, {1, 0, 0}}, false, 0, 0},
+        {"parallel, inside the slab", {{-5, 0.5f, 0}, {1, 0, 0}}, true, 4, 6},
+        {"along the lower face", {{-5, -1, 0}, {1, 0, 0}}, true, 4, 6},
+        {"along the upper face, negative zero", {{-5, 1, 0}, {1, -0.0f, 0}}, true, 4, 6},
+        {"zero direction inside", {{0.5f, 0, 0}, {0, 0, 0}}, true, -std::numeric_limits<float>::infinity(),
+         std::numeric_limits<float>::infinity()},
+        {"zero direction outside", {{3, 0, 0}, {0, 0, 0}}, false, 0, 0},
+        {"NaN direction", {{-5, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0, 0}}, false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float tNear = kUntouched, tFar = kUntouched, distance = kUntouched;
+        EXPECT_EQ(c.hit, IntersectRayAABBRange(c.ray, box, tNear, tFar));
+        EXPECT_EQ(c.hit, AABB::IntersectRay(c.ray, box, distance));
+        EXPECT_EQ(c.hit ? c.tNear : kUntouched, tNear);
+        EXPECT_EQ(c.hit ? c.tFar : kUntouched, tFar);
+        EXPECT_EQ(c.hit ? c.tNear : kUntouched, distance) << "the entry alone, nothing written on a miss";
     }
 }
 

@@ -154,6 +154,32 @@ TEST(RotationHelpers, OrthoNormalizeVectors)
     }
 }
 
+TEST(RotationHelpers, OrthoNormalizeVectors3)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f u, v, w, expectedU, expectedV, expectedW;
+    } cases[] = {
+        {"plain", {2, 0, 0}, {1, 3, 0}, {1, 1, 4}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"w along u becomes u x v", {0, 3, 0}, {0, 0, 2}, {0, -5, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {"w in the plane of u and v", {1, 0, 0}, {0, 1, 0}, {3, -4, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"zero w", {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {"w keeps its side", {1, 0, 0}, {0, 1, 0}, {1, 1, -2}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"general", {1, 1, 0}, {0, 1, 2}, {1, 0, 0}, {0.70710677f, 0.70710677f, 0}, {-0.23570226f, 0.23570226f, 0.94280904f},
+         {0.66666667f, -0.66666667f, 0.33333333f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Vector3f u = c.u, v = c.v, w = c.w;
+        OrthoNormalizeVectors3(u, v, w);
+        ExpectNear(c.expectedU, u, 1e-6);
+        ExpectNear(c.expectedV, v, 1e-6);
+        ExpectNear(c.expectedW, w, 1e-6);
+    }
+}
+
 TEST(RotationHelpers, MoveTowards)
 {
     const struct
