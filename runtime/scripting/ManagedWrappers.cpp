@@ -76,6 +76,46 @@ MonoClass* BuiltinScriptingClass(BuiltinClass entry)
     MonoManager* manager = MonoManagerPointer();
     return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
 }
+
+MonoObject* AttachManagedWrapperMapLocked(MonoObject* managedObject, Object* nativeObject)
+{
+    if (ScriptingObject* existing = nativeObject->GetManagedWrapper())
+        return ToMonoObject(existing);
+    ScriptObjectSetCachedPtr(managedObject, nativeObject);
+    ScriptObjectSetInstanceIDField(managedObject, nativeObject->GetInstanceID());
+    Object::SetManagedWrapper(nativeObject, ToScriptingObject(managedObject));
+    return managedObject;
+}
+
+// The loading thread holds no claim on a mapped object: the main thread may
+// destroy it whenever the map lock is free. So the object is only touched
+// under the lock, and found again by its ID after the wrapper's allocation
+// (which runs outside the lock: it may start a collection). `mapped` tells
+// whether the map held the ID at first.
+MonoObject* WrapperOfMappedObject(int instanceID, bool& mapped)
+{
+    int classID = 0;
+    {
+        ObjectMapLock lock;
+        Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+        mapped = object != nullptr;
+        if (object == nullptr)
+            return nullptr;
+        if (ScriptingObject* wrapper = object->GetManagedWrapper())
+            return ToMonoObject(wrapper);
+        classID = object->GetClassID();
+    }
+    if (classID == kClassMonoBehaviour)
+        return nullptr;
+    MonoObject* fresh = ScriptObjectNewForClassID(classID);
+    if (fresh == nullptr)
+        return nullptr;
+    ObjectMapLock lock;
+    Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+    if (object == nullptr || object->GetClassID() != classID)
+        return nullptr;
+    return AttachManagedWrapperMapLocked(fresh, object);
+}
 } // namespace
 
 MonoObject* GetOrCreateManagedWrapper(Object* object)
@@ -100,12 +140,7 @@ MonoObject* AttachManagedWrapper(MonoObject* managedObject, Object* nativeObject
     if (managedObject == nullptr || nativeObject == nullptr)
         return nullptr;
     ObjectMapLock lock;
-    if (ScriptingObject* existing = nativeObject->GetManagedWrapper())
-        return ToMonoObject(existing);
-    ScriptObjectSetCachedPtr(managedObject, nativeObject);
-    ScriptObjectSetInstanceIDField(managedObject, nativeObject->GetInstanceID());
-    Object::SetManagedWrapper(nativeObject, ToScriptingObject(managedObject));
-    return managedObject;
+    return AttachManagedWrapperMapLocked(managedObject, nativeObject);
 }
 
 MonoObject* InstanceIDToScriptingObject(int instanceID)
@@ -121,17 +156,14 @@ MonoObject* InstanceIDToScriptingObjectForTransfer(int instanceID, int transferF
         return InstanceIDToScriptingObject(instanceID);
     if (instanceID == 0)
         return nullptr;
-    Object* object = nullptr;
-    {
-        ObjectMapLock lock;
-        object = Object::InstanceIDToObjectNoLock(instanceID);
-    }
-    if (object == nullptr)
-    {
-        ObjectPersistence* persistence = GetObjectPersistence();
-        object = persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr;
-    }
-    return GetOrCreateManagedWrapper(object);
+    bool mapped = false;
+    MonoObject* wrapper = WrapperOfMappedObject(instanceID, mapped);
+    if (mapped)
+        return wrapper;
+    // A loaded object waits outside the map until the main thread integrates
+    // it, so no other thread can destroy it meanwhile.
+    ObjectPersistence* persistence = GetObjectPersistence();
+    return GetOrCreateManagedWrapper(persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr);
 }
 
 MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass)
