@@ -15,6 +15,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/TransferFlags.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -194,6 +195,10 @@ void ScheduleObjectDestroy(int instanceID, float delay)
     Object* object = PPtrResolve(instanceID);
     if (object == nullptr)
         return;
+    // A delay that is not a number is not above 0: the behaviours stop now,
+    // so the object goes in the next pass too instead of never coming due.
+    if (std::isnan(delay))
+        delay = 0.0f;
     if (!(delay > 0.0f))
     {
         if (Qorta::GameObject* gameObject = Qorta::AsGameObject(object))
