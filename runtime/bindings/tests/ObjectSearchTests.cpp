@@ -139,3 +139,24 @@ TEST_F(ObjectSearchTest, ManyObjectsGoThroughTheHeapBlock)
     for (Object* object : made)
         EXPECT_TRUE(Contains(found, object));
 }
+
+// Around the end of the stack block (248 references): every object found
+// once, in order, whichever block kept them.
+TEST_F(ObjectSearchTest, ResultsAroundTheStackBlockSizeAreWhole)
+{
+    // Each new game object brings one component, its transform.
+    MonoClass* componentType = EngineClass("Component");
+    const size_t already = Find(componentType, 2).size();
+    for (int count : {247, 248, 249})
+    {
+        std::vector<Qorta::GameObject*> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(NewObject("boundary"));
+        std::vector<Object*> found = Find(componentType, 2);
+        EXPECT_EQ(found.size(), already + count) << count;
+        for (Qorta::GameObject* gameObject : made)
+            EXPECT_TRUE(Contains(found, TransformOf(gameObject))) << count;
+        for (Qorta::GameObject* gameObject : made)
+            DestroyObjectImmediateFromScript(gameObject);
+    }
+}
