@@ -22,6 +22,12 @@ protected:
             found.push_back(static_cast<Object*>(ScriptObjectCachedPtr(ScriptArrayGetObject(array, i))));
         return found;
     }
+    MonoObject* UnboundType()
+    {
+        MonoObject* type = ScriptObjectNew(FixtureClass("UnboundType"));
+        ScriptObjectRunConstructor(type);
+        return type;
+    }
     static bool Contains(const std::vector<Object*>& found, Object* object)
     {
         return std::find(found.begin(), found.end(), object) != found.end();
@@ -111,6 +117,7 @@ TEST_F(ObjectSearchTest, TypesThatAreNoEngineObjectsLogAndGiveNull)
         {"class library type", TypeObject(mono_get_string_class()),
          "FindAllObjectsOfType: The type has to be derived from QortaEngine.Object. Type is String."},
         {"no type", nullptr, "FindAllObjectsOfType: Invalid Type"},
+        {"a type naming no runtime type", UnboundType(), "FindAllObjectsOfType: Invalid Type"},
     };
     for (const Case& c : cases)
     {
