@@ -50,6 +50,7 @@ TEST_F(ManagedWrapperTest, NullNoInstanceAndGoneObjectsHaveNoWrapper)
     EXPECT_EQ(InstanceIDToScriptingObject(0), nullptr);
     EXPECT_EQ(InstanceIDToScriptingObjectForTransfer(0, kTransferOnLoadingThread), nullptr);
     EXPECT_EQ(GetOrCreateManagedWrapper(withoutInstance), nullptr);
+    EXPECT_EQ(InstanceIDToScriptingObjectForTransfer(withoutInstance->GetInstanceID(), kTransferOnLoadingThread), nullptr);
     EXPECT_EQ(withoutInstance->GetManagedWrapper(), nullptr);
 
     // The wrapper outlives its object and then reads as destroyed.
