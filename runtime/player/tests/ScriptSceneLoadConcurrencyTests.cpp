@@ -224,16 +224,21 @@ TEST_F(ScriptSceneLoadConcurrency, LoadedScriptsRunTheirLifeCycleInTheEngineOrde
         RunFrame();
         EXPECT_EQ(nextFrame, TakeJournal());
 
-        // The loaded script's cache was built by a thread the runtime knew:
-        // its per-frame slot has the unmanaged entry.
+        // The loaded script's cache was built by a thread the runtime knew
+        // (its per-frame slot has the unmanaged entry), and both components
+        // of its class share it.
+        MonoScript* sceneScript = nullptr;
         for (Object* object : Live(kClassMonoScript))
-        {
-            MonoScript* script = static_cast<MonoScript*>(object);
-            if (script->GetScriptClassName() != "SceneScript")
-                continue;
-            ASSERT_NE(nullptr, script->GetScriptCache());
-            EXPECT_NE(nullptr, script->GetScriptCache()->GetSlots()[kSlotUpdate].thunk);
-        }
+            if (static_cast<MonoScript*>(object)->GetScriptClassName() == "SceneScript")
+                sceneScript = static_cast<MonoScript*>(object);
+        ASSERT_NE(nullptr, sceneScript);
+        ASSERT_NE(nullptr, sceneScript->GetScriptCache());
+        EXPECT_NE(nullptr, sceneScript->GetScriptCache()->GetSlots()[kSlotUpdate].thunk);
+        int sharing = 0;
+        for (Object* object : Live(kClassMonoBehaviour))
+            if (static_cast<MonoBehaviour*>(object)->GetScriptCache() == sceneScript->GetScriptCache())
+                ++sharing;
+        EXPECT_EQ(2, sharing);
 
         // The component whose class is gone says so once, under its own ID,
         // and stays without an instance.
