@@ -425,6 +425,36 @@ TEST_F(GlslProgramGles2Test, FixedFunctionProgramThatDoesNotLinkIsZeroAndLogged)
     GL().glDeleteShader(fragmentShader);
 }
 
+TEST_F(GlslProgramGles2Test, FogVariantsFallBackToVariantZeroUntilFogCanBePatched)
+{
+    BuiltProgram built(kSimpleProgram);
+    ASSERT_TRUE(built.program->IsUsable()) << built.console;
+    GlslGpuProgramGLES& program = *built.program;
+    ShaderChannelBinding& binding = *built.setup.GetChannelBinding();
+    for (int mode : {0, -1, 4})
+        EXPECT_EQ(0, PrepareFogVariant(program, mode, built.Layout(), binding, 0)) << mode;
+    for (int mode : {1, 2, 3})
+    {
+        SCOPED_TRACE(mode);
+        ConsoleCapture first;
+        EXPECT_EQ(0, PrepareFogVariant(program, mode, built.Layout(), binding, 0));
+        EXPECT_NE(first.Finish().find("failed to patch fog code into shader"), std::string::npos);
+        EXPECT_TRUE(program.HasPatchFailed(mode));
+        EXPECT_EQ(0u, program.GetGLProgram(mode));
+        // A variant that failed is never tried again.
+        ConsoleCapture second;
+        EXPECT_EQ(0, PrepareFogVariant(program, mode, built.Layout(), binding, 0));
+        EXPECT_EQ("", second.Finish());
+    }
+
+    GpuProgramSetup emptySetup;
+    GlslGpuProgramGLES empty("", emptySetup);
+    EXPECT_TRUE(empty.IsUsable());
+    EXPECT_EQ(0u, empty.GetGLProgram(0));
+    EXPECT_EQ(0, PrepareFogVariant(empty, 1, built.Layout(), binding, 0));
+    EXPECT_EQ(0, ApplyGlslProgram(empty, built.Layout(), nullptr));
+}
+
 class GlslBinaryCacheTest : public GlslProgramGles2Test
 {
 protected:
