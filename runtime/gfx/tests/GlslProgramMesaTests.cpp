@@ -76,11 +76,15 @@ protected:
         ResetGlesCapsState();
         m_Context = std::make_unique<GlesTestContext>(Api());
         ASSERT_TRUE(m_Context->IsOpen());
+        // The set-up makes the device's shader cache; tests that use one
+        // choose their own folder.
+        DeviceContainer::SetRoot(m_DeviceRoot.Path());
         ConsoleCapture quiet;
         if (Api() == kEAGLRenderingAPIOpenGLES2)
             InitGles20Caps(GetGfxCaps());
         else
             InitGles30Caps(GetGfxCaps());
+        GetGfxCaps().hasProgramBinaries = 0;
         ResetShaderCacheFolder();
         SetCurrentLoadingShaderName("Test/Shader");
     }
@@ -90,6 +94,7 @@ protected:
         ResetShaderCacheFolder();
         m_Context.reset();
         ResetGlesCapsState();
+        DeviceContainer::SetRoot("");
     }
     virtual EAGLRenderingAPI Api() const = 0;
 
@@ -112,6 +117,7 @@ protected:
         return value;
     }
 
+    TemporaryFolder m_DeviceRoot;
     std::unique_ptr<GlesTestContext> m_Context;
 };
 
