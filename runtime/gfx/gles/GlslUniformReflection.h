@@ -11,7 +11,7 @@ class PropertyUsageCollector;
 // GL name buffers of the reflection; "[i]" is written after a name of up to
 // kUniformNameBufferSize - 1 bytes, so the buffers leave room for it.
 constexpr int kUniformNameBufferSize = 1024;
-constexpr int kUniformArrayIndexRoom = 8;
+constexpr int kUniformArrayIndexRoom = 16; // "[" any int "]" and its null
 // Arrays are reflected element by element, up to this many.
 constexpr int kMaxReflectedArraySize = 99;
 
