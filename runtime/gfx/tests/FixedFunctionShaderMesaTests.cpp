@@ -3,6 +3,7 @@
 // ES 3.0 context (with the matrices in uniform blocks), compiles and links.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/gles/FixedFunctionProgramGLES.h"
 #include "runtime/gfx/gles/FixedFunctionShaderGenerator.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
@@ -37,33 +38,26 @@ GLuint Compile(GLenum stage, const std::string& text, std::string& error)
     return shader;
 }
 
-// Empty when both stages compile and link with the engine's attribute
-// locations; otherwise the driver's logs with the failing text.
-std::string CompileAndLink(const FixedFunctionKey& key, int version)
+// Empty when both stages compile and link; otherwise the driver's logs with
+// the failing text.
+std::string CompileAndLink(const FixedFunctionKey& key, int version, LogCapture& log)
 {
     std::string error;
     const GLuint vertex = Compile(GL_VERTEX_SHADER, GenerateFixedFunctionVertexShader(key, version), error);
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, GenerateFixedFunctionFragmentShader(key, version), error);
     if (error.empty())
     {
-        const GLuint program = GL().glCreateProgram();
-        GL().glBindAttribLocation(program, 0, "_glesVertex");
-        GL().glBindAttribLocation(program, 1, "_glesColor");
-        GL().glBindAttribLocation(program, 2, "_glesNormal");
-        for (int k = 0; k < 8; ++k)
-            GL().glBindAttribLocation(program, 3 + k, ("_glesMultiTexCoord" + std::to_string(k)).c_str());
-        GL().glAttachShader(program, vertex);
-        GL().glAttachShader(program, fragment);
-        GL().glLinkProgram(program);
-        GLint linked = 0;
-        GL().glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        // Linked as the caches link: the engine's attribute scheme, uniform
+        // reflection and sampler units.
+        const size_t logged = log.Messages().size();
+        FixedFunctionProgramGLES program(vertex, fragment);
+        if (program.GetProgram() == 0)
         {
-            char log[4096] = {};
-            GL().glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            error = std::string("link: ") + log;
+            error = "link:";
+            const auto messages = log.Messages();
+            for (size_t i = logged; i < messages.size(); ++i)
+                error += " " + messages[i];
         }
-        GL().glDeleteProgram(program);
     }
     GL().glDeleteShader(vertex);
     GL().glDeleteShader(fragment);
@@ -219,6 +213,7 @@ protected:
     {
         ASSERT_TRUE(m_Context.IsOpen());
         GetGfxCaps().programsTakeConstantBuffers = GetParam() >= 300;
+        GetGfxCaps().maxVertexAttributes = 16;
     }
     void TearDown() override { GetGfxCaps().ResetToDefaults(); }
 
@@ -233,7 +228,7 @@ TEST_P(FixedFunctionShaderMesaTest, EveryStateCompilesAndLinks)
     {
         ResetFixedFunctionState(m_State);
         item.set(m_State);
-        EXPECT_EQ("", CompileAndLink(KeyOf(m_State), GetParam())) << item.name;
+        EXPECT_EQ("", CompileAndLink(KeyOf(m_State), GetParam(), m_Log)) << item.name;
     }
 }
 
