@@ -16,6 +16,9 @@ void Expand565(int word, int rgb[3])
     rgb[2] = b << 3 | b >> 2;
 }
 
+// The format defines the in-between palette entries as exact fractions of
+// the end points; they are rounded to the nearest 8-bit value.
+
 // The colour half of every DXT block. DXT3 and DXT5 always use the
 // four-colour palette, whatever the order of their end points.
 void DecodeColourBlock(const uint8_t* block, bool threeColourAllowed, uint8_t* destination, int dstPitch)
@@ -30,12 +33,12 @@ void DecodeColourBlock(const uint8_t* block, bool threeColourAllowed, uint8_t* d
         const int a = palette[0][k], b = palette[1][k];
         if (fourColours)
         {
-            palette[2][k] = (2 * a + b) / 3;
-            palette[3][k] = (a + 2 * b) / 3;
+            palette[2][k] = (2 * a + b + 1) / 3;
+            palette[3][k] = (a + 2 * b + 1) / 3;
         }
         else
         {
-            palette[2][k] = (a + b) / 2;
+            palette[2][k] = (a + b + 1) / 2;
             palette[3][k] = 0;
         }
     }
@@ -74,12 +77,12 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t* destination, int dst
     if (a0 > a1)
     {
         for (int k = 1; k < 7; ++k)
-            palette[k + 1] = ((7 - k) * a0 + k * a1) / 7;
+            palette[k + 1] = ((7 - k) * a0 + k * a1 + 3) / 7;
     }
     else
     {
         for (int k = 1; k < 5; ++k)
-            palette[k + 1] = ((5 - k) * a0 + k * a1) / 5;
+            palette[k + 1] = ((5 - k) * a0 + k * a1 + 2) / 5;
         palette[6] = 0;
         palette[7] = 255;
     }
