@@ -57,6 +57,8 @@ namespace QortaEngine.Tests
             Bits.AreSame(1f, Color.white.grayscale, "the float weights sum to exactly 1");
             Bits.AreSame(0.29899999499320984f, new Color(1f, 0f, 0f, 0f).grayscale, "red alone");
             Bits.AreSame(0f, new Color(0f, 0f, 0f, 1f).grayscale, "alpha plays no part");
+            Bits.AreSame(BitConverter.ToSingle(BitConverter.GetBytes(0x3eb0c159u), 0),
+                         new Color(0.8288553953170776f, 0.16143861413002014f, 0.023095721378922462f, 1f).grayscale, "float weights, one rounding");
         }
 
         // The curves are the engine's; the getters pass alpha through untouched.

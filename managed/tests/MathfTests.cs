@@ -145,6 +145,7 @@ namespace QortaEngine.Tests
         [TestCase(-1f, 3f, 2f)]
         [TestCase(7f, 3f, 1f)]
         [TestCase(3f, 3f, 0f)]
+        [TestCase(75.20072174072266f, 6.266726970672607f, -1.9073486328125e-06f)] // t / length rounds up to 12
         public void WrapToLength(float t, float length, float expected)
         {
             Assert.AreEqual(expected, Mathf.WrapToLength(t, length));
@@ -193,6 +194,18 @@ namespace QortaEngine.Tests
             velocity = 0f;
             float uncapped = Mathf.SmoothTowards(0f, 10f, ref velocity, 1f, float.PositiveInfinity, 0.5f);
             Assert.Greater(uncapped, 2f, "no limit with an infinite maximum speed");
+        }
+
+        // Every named quantity of the spring is a rounded float.
+        [Test]
+        public void SmoothTowardsRoundsEveryStoredStep()
+        {
+            float velocity = 3.428229570388794f;
+            float output = Mathf.SmoothTowards(0.4636242091655731f, 4.825037002563477f, ref velocity, 0.11082986742258072f, 29.963878631591797f, 0.040329210460186005f);
+            Bits.AreSame(BitConverter.ToSingle(BitConverter.GetBytes(0x3f8a9a07u), 0), output, "output");
+            Bits.AreSame(BitConverter.ToSingle(BitConverter.GetBytes(0x41abf272u), 0), velocity, "velocity");
+            Bits.AreSame(BitConverter.ToSingle(BitConverter.GetBytes(0x3efa15f0u), 0),
+                         Mathf.LerpFraction(3.2117130756378174f, 8.195542335510254f, 5.646057605743408f), "LerpFraction divides once");
         }
 
         [Test]

@@ -158,6 +158,33 @@ namespace QortaEngine.Tests
             AreNear(perspectiveExpected, perspective, 1e-6f, "Perspective");
         }
 
+        // Nothing guards the divisions: degenerate planes or angles give infinities or NaN.
+        [Test]
+        public void DegenerateProjectionsDivideByZero()
+        {
+            float inf = float.PositiveInfinity, nan = float.NaN;
+            var cases = new[] {
+                new { name = "ortho, no width", m = Matrix4x4.Ortho(1f, 1f, -1f, 1f, 0f, 1f), row = 0, column = 0, expected = inf },
+                new { name = "ortho, no width: offset", m = Matrix4x4.Ortho(1f, 1f, -1f, 1f, 0f, 1f), row = 0, column = 3, expected = -inf },
+                new { name = "ortho, no width at 0", m = Matrix4x4.Ortho(0f, 0f, -1f, 1f, 0f, 1f), row = 0, column = 3, expected = nan },
+                new { name = "ortho, no depth", m = Matrix4x4.Ortho(-1f, 1f, -1f, 1f, 2f, 2f), row = 2, column = 2, expected = -inf },
+                new { name = "perspective, no field of view", m = Matrix4x4.Perspective(0f, 1f, 1f, 10f), row = 1, column = 1, expected = inf },
+                new { name = "perspective, no aspect", m = Matrix4x4.Perspective(90f, 0f, 1f, 10f), row = 0, column = 0, expected = inf },
+                new { name = "perspective, near at far", m = Matrix4x4.Perspective(90f, 1f, 2f, 2f), row = 2, column = 3, expected = inf },
+                new { name = "perspective, both planes at 0", m = Matrix4x4.Perspective(90f, 1f, 0f, 0f), row = 2, column = 2, expected = nan },
+            };
+            foreach (var c in cases)
+            {
+                float actual = c.m[c.row, c.column];
+                if (float.IsNaN(c.expected))
+                    Assert.IsTrue(float.IsNaN(actual), c.name + ": " + actual);
+                else
+                    Assert.AreEqual(c.expected, actual, c.name);
+                bool ortho = c.name.StartsWith("ortho");
+                Assert.AreEqual(ortho ? 1f : -1f, ortho ? c.m.m33 : c.m.m32, c.name + ": the projective row stays");
+            }
+        }
+
         [Test]
         public void IdentityTestIsStrict()
         {

@@ -59,6 +59,16 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new[] { 0f, 0f, 1f, 7f }, new[] { p.normal.x, p.normal.y, p.normal.z, p.distance });
         }
 
+        // The dot product is rounded before the distance is added.
+        [Test]
+        public void DistanceToPointRoundsTheDotFirst()
+        {
+            Plane p = new Plane(Vector3.axisY, 3.905907392501831f);
+            p.normal = new Vector3(-9.21585464477539f, 3.3643171787261963f, 5.291417121887207f);
+            float d = p.DistanceToPoint(new Vector3(1.4605188369750977f, 7.509556293487549f, -3.7250497341156006f));
+            Bits.AreSame(BitConverter.ToSingle(BitConverter.GetBytes(0xc0800254u), 0), d, "DistanceToPoint");
+        }
+
         [Test]
         public void TheNormalSetterDoesNotNormalize()
         {

@@ -25,6 +25,46 @@ namespace QortaEngine.Tests
             Bits.AreSame(FromBits(0x3a000400u), Vector3.Cross(new Vector3(a, 1f, 0f), new Vector3(1f, a, 0f)).z, "Vector3.Cross");
         }
 
+        // Chains of named steps round after each step: the differences and the
+        // sum of squares of Distance, the factor and the scaled normal of Reflect.
+        [Test]
+        public void ChainsRoundAfterEachStep()
+        {
+            Vector3 a = new Vector3(3.607999563217163f, -1.4481538534164429f, -3.7170565128326416f);
+            Vector3 b = new Vector3(1.7112373113632202f, -0.9363124966621399f, -4.004660129547119f);
+            Bits.AreSame(FromBits(0x3ffe2678u), Vector3.Distance(a, b), "Vector3.Distance");
+            a = new Vector3(816.8474731445312f, 635.6038818359375f, -501.00286865234375f);
+            b = new Vector3(-0.6203986406326294f, 0.47884878516197205f, 0.8808097839355469f);
+            Bits.AreSame(FromBits(0x448fce42u), Vector3.Distance(a, b), "Vector3.Distance, inexact differences");
+
+            // The squared length equals the float square of the limit, which lies
+            // above the exact square: the clamp applies and moves the components.
+            Vector3 c = Vector3.ClampLength(new Vector3(1.6360479593276978f, 2.6911098957061768f, 0f), 3.1494007110595703f);
+            Bits.AreSame(FromBits(0x3fd16a06u), c.x, "ClampLength x");
+            Bits.AreSame(FromBits(0x402c3b25u), c.y, "ClampLength y");
+
+            Vector3 r = Vector3.Reflect(new Vector3(-6.981581687927246f, -6.475645542144775f, -5.360862731933594f),
+                                        new Vector3(-5.333278179168701f, -0.3007453978061676f, 1.7824701070785522f));
+            Bits.AreSame(FromBits(0x439a8435u), r.x, "Reflect x");
+            Bits.AreSame(FromBits(0x41358326u), r.y, "Reflect y");
+            Bits.AreSame(FromBits(0xc2ddf4ceu), r.z, "Reflect z");
+        }
+
+        // Every step of the spring stores a rounded vector; fusing any two of
+        // them moves the result by a float.
+        [Test]
+        public void SmoothTowardsRoundsEveryStep()
+        {
+            Vector3 velocity = new Vector3(4.282589435577393f, 8.42197322845459f, -2.10073184967041f);
+            Vector3 output = Vector3.SmoothTowards(new Vector3(-3.974646806716919f, -9.379764556884766f, 7.310544967651367f),
+                                                   new Vector3(-0.5450182557106018f, 4.376478672027588f, 7.576255798339844f),
+                                                   ref velocity, 0.8108633160591125f, 46.84375f, 0.027784842997789383f);
+            uint[] expected = { 0xc076c9d0u, 0xc11219ddu, 0x40e83635u, 0x40888714u, 0x4117f414u, 0xbfe48603u };
+            float[] actual = { output.x, output.y, output.z, velocity.x, velocity.y, velocity.z };
+            for (int i = 0; i < expected.Length; ++i)
+                Bits.AreSame(FromBits(expected[i]), actual[i], (i < 3 ? "output " : "velocity ") + "xyz"[i % 3]);
+        }
+
         [Test]
         public void LerpRoundsEachComponentOnce()
         {

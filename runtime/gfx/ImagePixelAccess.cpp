@@ -2,6 +2,8 @@
 // bilinear samples and rectangles.
 #include "runtime/gfx/ImagePixelAccess.h"
 
+#include "runtime/gfx/S3TCDecoder.h"
+
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 
@@ -24,13 +26,12 @@ const int kStackScratchBytes = 2000;
 void LogPixelError(const char* message) { LogString(kLogModeError, message); }
 
 // Decodes one row of DXT blocks into four RGBA32 rows dstWidth pixels apart.
-// The pixel reads do not reach DecompressImageToRGBA32: it decodes no DXT.
-// Until the S3TC block decoder is linked in, the pixels read as zeros, never
-// as whatever the scratch held.
-void DecodeDXTBlocksForPixelRead(TextureFormat, const uint8_t*, int blockCount, uint8_t* rgba, int dstWidth)
+// The pixel reads decode S3TC themselves: DecompressImageToRGBA32 takes no DXT.
+void DecodeDXTBlocksForPixelRead(TextureFormat format, const uint8_t* blocks, int blockCount, uint8_t* rgba, int dstWidth)
 {
-    for (int row = 0; row < 4; ++row)
-        memset(rgba + (size_t)row * dstWidth * 4, 0, (size_t)blockCount * 16);
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    for (int i = 0; i < blockCount; ++i)
+        DecodeDXTBlock(format, blocks + (size_t)i * blockBytes, rgba + (size_t)i * 16, dstWidth);
 }
 
 int DXTBlockBytes(TextureFormat format) { return format == kTexFormatDXT1 ? 8 : 16; }

@@ -15,6 +15,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/TransferFlags.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -76,6 +77,46 @@ MonoClass* BuiltinScriptingClass(BuiltinClass entry)
     MonoManager* manager = MonoManagerPointer();
     return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
 }
+
+MonoObject* AttachManagedWrapperMapLocked(MonoObject* managedObject, Object* nativeObject)
+{
+    if (ScriptingObject* existing = nativeObject->GetManagedWrapper())
+        return ToMonoObject(existing);
+    ScriptObjectSetCachedPtr(managedObject, nativeObject);
+    ScriptObjectSetInstanceIDField(managedObject, nativeObject->GetInstanceID());
+    Object::SetManagedWrapper(nativeObject, ToScriptingObject(managedObject));
+    return managedObject;
+}
+
+// The loading thread holds no claim on a mapped object: the main thread may
+// destroy it whenever the map lock is free. So the object is only touched
+// under the lock, and found again by its ID after the wrapper's allocation
+// (which runs outside the lock: it may start a collection). `mapped` tells
+// whether the map held the ID at first.
+MonoObject* WrapperOfMappedObject(int instanceID, bool& mapped)
+{
+    int classID = 0;
+    {
+        ObjectMapLock lock;
+        Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+        mapped = object != nullptr;
+        if (object == nullptr)
+            return nullptr;
+        if (ScriptingObject* wrapper = object->GetManagedWrapper())
+            return ToMonoObject(wrapper);
+        classID = object->GetClassID();
+    }
+    if (classID == kClassMonoBehaviour)
+        return nullptr;
+    MonoObject* fresh = ScriptObjectNewForClassID(classID);
+    if (fresh == nullptr)
+        return nullptr;
+    ObjectMapLock lock;
+    Object* object = Object::InstanceIDToObjectNoLock(instanceID);
+    if (object == nullptr || object->GetClassID() != classID)
+        return nullptr;
+    return AttachManagedWrapperMapLocked(fresh, object);
+}
 } // namespace
 
 MonoObject* GetOrCreateManagedWrapper(Object* object)
@@ -100,12 +141,7 @@ MonoObject* AttachManagedWrapper(MonoObject* managedObject, Object* nativeObject
     if (managedObject == nullptr || nativeObject == nullptr)
         return nullptr;
     ObjectMapLock lock;
-    if (ScriptingObject* existing = nativeObject->GetManagedWrapper())
-        return ToMonoObject(existing);
-    ScriptObjectSetCachedPtr(managedObject, nativeObject);
-    ScriptObjectSetInstanceIDField(managedObject, nativeObject->GetInstanceID());
-    Object::SetManagedWrapper(nativeObject, ToScriptingObject(managedObject));
-    return managedObject;
+    return AttachManagedWrapperMapLocked(managedObject, nativeObject);
 }
 
 MonoObject* InstanceIDToScriptingObject(int instanceID)
@@ -121,17 +157,14 @@ MonoObject* InstanceIDToScriptingObjectForTransfer(int instanceID, int transferF
         return InstanceIDToScriptingObject(instanceID);
     if (instanceID == 0)
         return nullptr;
-    Object* object = nullptr;
-    {
-        ObjectMapLock lock;
-        object = Object::InstanceIDToObjectNoLock(instanceID);
-    }
-    if (object == nullptr)
-    {
-        ObjectPersistence* persistence = GetObjectPersistence();
-        object = persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr;
-    }
-    return GetOrCreateManagedWrapper(object);
+    bool mapped = false;
+    MonoObject* wrapper = WrapperOfMappedObject(instanceID, mapped);
+    if (mapped)
+        return wrapper;
+    // A loaded object waits outside the map until the main thread integrates
+    // it, so no other thread can destroy it meanwhile.
+    ObjectPersistence* persistence = GetObjectPersistence();
+    return GetOrCreateManagedWrapper(persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr);
 }
 
 MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass)
@@ -162,6 +195,10 @@ void ScheduleObjectDestroy(int instanceID, float delay)
     Object* object = PPtrResolve(instanceID);
     if (object == nullptr)
         return;
+    // A delay that is not a number is not above 0: the behaviours stop now,
+    // so the object goes in the next pass too instead of never coming due.
+    if (std::isnan(delay))
+        delay = 0.0f;
     if (!(delay > 0.0f))
     {
         if (Qorta::GameObject* gameObject = Qorta::AsGameObject(object))

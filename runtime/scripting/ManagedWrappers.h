@@ -37,10 +37,11 @@ MonoObject* InstanceIDToScriptingObjectForTransfer(int instanceID, int transferF
 // owner). Recreated when the handle's target is gone; null word gives null.
 MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass);
 
-// Destroy for scripts. With a delay not above 0 a behaviour is disabled at
-// once (OnDisable runs now), a game object's behaviours and those of its
-// direct children too; the destruction itself runs in a later delayed-call
-// pass (delay 0: the next one). An ID naming nothing does nothing.
+// Destroy for scripts. With a delay not above 0 (not a number counts as 0) a
+// behaviour is disabled at once (OnDisable runs now), a game object's
+// behaviours and those of its direct children too; the destruction itself
+// runs in a later delayed-call pass (delay 0: the next one). An ID naming
+// nothing does nothing.
 void ScheduleObjectDestroy(int instanceID, float delay);
 void DestroyObjectImmediateFromScript(Object* object);
 // Frees a loaded object at once; null does nothing.

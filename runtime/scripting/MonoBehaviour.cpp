@@ -42,6 +42,20 @@ const int kStartCallPasses = kRunFixedFrameRate | kRunDynamicFrameRate | kRunSta
 
 thread_local int tConstructionDepth = 0;
 
+// A float or double beyond the int range, or NaN, has no int value: it
+// saturates (NaN gives 0), as the device's own conversion does, instead of
+// leaving the result to the host's instruction.
+int32_t TruncateToInt(double value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return (int32_t)value;
+}
+
 bool IsAlive(MonoObject* instance) { return instance != nullptr && ScriptObjectCachedPtr(instance) != nullptr; }
 
 // Calls a parameterless method of the instance; a throw is logged with the
@@ -466,7 +480,7 @@ MonoObject* MonoBehaviour::InvokeMethodWithArgument(const ScriptingMethod& metho
             }
             else if (numeric && code == MONO_TYPE_I4 && argumentCode != MONO_TYPE_I4)
             {
-                int32_t integer = (int32_t)value;
+                int32_t integer = TruncateToInt(value);
                 converted = ScriptValueBox(mono_get_int32_class(), &integer);
             }
             if (converted != nullptr)

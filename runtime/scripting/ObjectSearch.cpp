@@ -7,6 +7,7 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ private:
 
 MonoArray* FindAllObjectsOfType(MonoObject* typeObject, int mode)
 {
-    MonoClass* klass = ScriptTypeObjectGetClass(typeObject);
+    MonoClass* klass = ScriptingClassFromSystemType(typeObject);
     if (klass == nullptr)
     {
         LogSearchError(kInvalidType);

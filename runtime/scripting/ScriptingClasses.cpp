@@ -109,9 +109,16 @@ MonoObject* ScriptClassGetTypeObject(MonoClass* klass)
     return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
 }
 
+// Only the runtime's own type objects name a class directly. Any other
+// System.Type (a script's subclass, a TypeDelegator) makes the runtime call
+// back into managed code for its underlying type and end the process when
+// that fails, so it names none here.
 MonoClass* ScriptTypeObjectGetClass(MonoObject* typeObject)
 {
     if (typeObject == nullptr)
+        return nullptr;
+    static MonoClass* const runtimeType = mono_class_from_name(mono_get_corlib(), "System", "RuntimeType");
+    if (runtimeType == nullptr || mono_object_get_class(typeObject) != runtimeType)
         return nullptr;
     return mono_class_from_mono_type(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(typeObject)));
 }

@@ -5,7 +5,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
-// Null for null.
+// Null for null and for a type object that is not the runtime's own.
 MonoClass* ScriptingClassFromSystemType(MonoObject* systemType);
 bool ScriptingObjectIsNull(MonoObject* const* reference);
 // A plain load and store: the collector does not move objects on this host.

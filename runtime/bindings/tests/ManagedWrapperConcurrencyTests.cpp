@@ -3,6 +3,7 @@
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/TransferFlags.h"
 
 #include <atomic>
 #include <thread>
@@ -50,5 +51,47 @@ TEST_F(ManagedWrapperConcurrency, RacingThreadsGetTheSameWrapper)
         EXPECT_EQ(ScriptObjectCachedPtr(kept), objects[i]) << i;
         for (int t = 0; t < kThreads; ++t)
             EXPECT_EQ(seen[t][i], kept) << "thread " << t << ", object " << i;
+    }
+}
+
+// The loading thread asks for wrappers by ID while the main thread destroys
+// the objects: an object is only touched while the map still holds it, so the
+// reader gets the wrapper or null, never a freed object.
+TEST_F(ManagedWrapperConcurrency, LoadingThreadWrappersRaceDestruction)
+{
+    const int kRounds = 20;
+    const int kObjects = 64;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::vector<Object*> objects;
+        std::vector<int> ids;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            objects.push_back(NewObject("raced"));
+            ids.push_back(objects.back()->GetInstanceID());
+        }
+        std::atomic<bool> started{false}, done{false};
+        std::thread loader([&] {
+            MonoThread* attached = ScriptAttachCurrentThread(mono_get_root_domain());
+            started.store(true);
+            while (!done.load())
+                for (int i = kObjects - 1; i >= 0; --i)
+                {
+                    MonoObject* wrapper = InstanceIDToScriptingObjectForTransfer(ids[i], kTransferOnLoadingThread);
+                    if (wrapper != nullptr)
+                    {
+                        EXPECT_EQ(ScriptObjectInstanceIDField(wrapper), ids[i]);
+                    }
+                }
+            ScriptDetachThread(attached);
+        });
+        while (!started.load())
+            std::this_thread::yield();
+        for (Object* object : objects)
+            DestroyObjectImmediateFromScript(object);
+        done.store(true);
+        loader.join();
+        for (int id : ids)
+            EXPECT_EQ(InstanceIDToScriptingObjectForTransfer(id, kTransferOnLoadingThread), nullptr);
     }
 }

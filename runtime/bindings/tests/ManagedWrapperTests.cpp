@@ -6,6 +6,8 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/TransferFlags.h"
 
+#include <cmath>
+
 namespace
 {
 class ManagedWrapperTest : public BindingsTest
@@ -48,6 +50,7 @@ TEST_F(ManagedWrapperTest, NullNoInstanceAndGoneObjectsHaveNoWrapper)
     EXPECT_EQ(InstanceIDToScriptingObject(0), nullptr);
     EXPECT_EQ(InstanceIDToScriptingObjectForTransfer(0, kTransferOnLoadingThread), nullptr);
     EXPECT_EQ(GetOrCreateManagedWrapper(withoutInstance), nullptr);
+    EXPECT_EQ(InstanceIDToScriptingObjectForTransfer(withoutInstance->GetInstanceID(), kTransferOnLoadingThread), nullptr);
     EXPECT_EQ(withoutInstance->GetManagedWrapper(), nullptr);
 
     // The wrapper outlives its object and then reads as destroyed.
@@ -85,6 +88,8 @@ TEST_F(ManagedWrapperTest, DestroyFromScriptsStopsBehavioursAtOnceAndDestroysInA
     } cases[] = {
         {"behaviour, no delay", false, 0.0f, 1, 0, 0, true},
         {"behaviour, negative delay", false, -1.0f, 1, 0, 0, true},
+        {"behaviour, delay not a number", false, std::nanf(""), 1, 0, 0, true},
+        {"game object, delay not a number", true, std::nanf(""), 1, 1, 0, true},
         {"game object, no delay", true, 0.0f, 1, 1, 0, true},
         {"game object, delay", true, 5.0f, 0, 0, 0, false},
         {"behaviour, delay", false, 5.0f, 0, 0, 0, false},

@@ -22,6 +22,12 @@ protected:
             found.push_back(static_cast<Object*>(ScriptObjectCachedPtr(ScriptArrayGetObject(array, i))));
         return found;
     }
+    MonoObject* UnboundType()
+    {
+        MonoObject* type = ScriptObjectNew(FixtureClass("UnboundType"));
+        ScriptObjectRunConstructor(type);
+        return type;
+    }
     static bool Contains(const std::vector<Object*>& found, Object* object)
     {
         return std::find(found.begin(), found.end(), object) != found.end();
@@ -111,6 +117,7 @@ TEST_F(ObjectSearchTest, TypesThatAreNoEngineObjectsLogAndGiveNull)
         {"class library type", TypeObject(mono_get_string_class()),
          "FindAllObjectsOfType: The type has to be derived from QortaEngine.Object. Type is String."},
         {"no type", nullptr, "FindAllObjectsOfType: Invalid Type"},
+        {"a type naming no runtime type", UnboundType(), "FindAllObjectsOfType: Invalid Type"},
     };
     for (const Case& c : cases)
     {
@@ -138,4 +145,25 @@ TEST_F(ObjectSearchTest, ManyObjectsGoThroughTheHeapBlock)
     std::vector<Object*> found = Find(EngineClass("Object"), 1);
     for (Object* object : made)
         EXPECT_TRUE(Contains(found, object));
+}
+
+// Around the end of the stack block (248 references): every object found
+// once, in order, whichever block kept them.
+TEST_F(ObjectSearchTest, ResultsAroundTheStackBlockSizeAreWhole)
+{
+    // Each new game object brings one component, its transform.
+    MonoClass* componentType = EngineClass("Component");
+    const size_t already = Find(componentType, 2).size();
+    for (int count : {247, 248, 249})
+    {
+        std::vector<Qorta::GameObject*> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(NewObject("boundary"));
+        std::vector<Object*> found = Find(componentType, 2);
+        EXPECT_EQ(found.size(), already + count) << count;
+        for (Qorta::GameObject* gameObject : made)
+            EXPECT_TRUE(Contains(found, TransformOf(gameObject))) << count;
+        for (Qorta::GameObject* gameObject : made)
+            DestroyObjectImmediateFromScript(gameObject);
+    }
 }

@@ -86,7 +86,9 @@ bool IntersectRayAABBRange(const Ray& ray, const AABB& box, float& outNear, floa
             // parameters, and an origin exactly on a plane would multiply an
             // infinity by 0. The axis passes exactly when the origin lies between
             // the planes or on one of them, and then does not narrow the range.
-            if (!(offset - e <= 0.0f && offset + e >= 0.0f))
+            // A negative extent swaps the planes, as it does for a crossing ray.
+            const float halfWidth = std::fabs(e);
+            if (!(offset - halfWidth <= 0.0f && offset + halfWidth >= 0.0f))
                 return false;
             continue;
         }

@@ -139,6 +139,35 @@ TEST(AABB, IntersectRayAABBRange)
     }
 }
 
+// A negative extent (a box whose minimum lies above its maximum) is a slab with
+// its two planes swapped: the ray meets it as it meets the mirrored box, whether
+// its direction crosses that axis or runs parallel to it.
+TEST(AABB, IntersectRayAcrossAnInvertedAxis)
+{
+    const struct
+    {
+        const char* name;
+        Vector3f extent;
+        Ray ray;
+    } cases[] = {
+        {"crossing the inverted axis", {-1, 1, 1}, {{-5, 0, 0}, {1, 0, 0}}},
+        {"parallel to the inverted axis, inside its slab", {1, -1, 1}, {{-5, 0.5f, 0}, {1, 0, 0}}},
+        {"parallel to the inverted axis, outside its slab", {1, -1, 1}, {{-5, 2, 0}, {1, 0, 0}}},
+        {"zero direction inside two inverted slabs", {-1, -1, 1}, {{0.5f, 0.5f, 0}, {0, 0, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const AABB inverted(Vector3f(0, 0, 0), c.extent);
+        const AABB mirrored(Vector3f(0, 0, 0), Vector3f(std::fabs(c.extent.x), std::fabs(c.extent.y), std::fabs(c.extent.z)));
+        float nearInverted = kInf, farInverted = kInf, nearMirrored = kInf, farMirrored = kInf;
+        EXPECT_EQ(IntersectRayAABBRange(c.ray, mirrored, nearMirrored, farMirrored),
+                  IntersectRayAABBRange(c.ray, inverted, nearInverted, farInverted));
+        EXPECT_EQ(nearMirrored, nearInverted);
+        EXPECT_EQ(farMirrored, farInverted);
+    }
+}
+
 TEST(AABB, TransformAABBByCornersEnclosesTheTransformedBox)
 {
     const struct

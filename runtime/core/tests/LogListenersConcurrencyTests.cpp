@@ -91,7 +91,15 @@ TEST_F(LogListenersConcurrency, ListenersAddedAndRemovedWhileThreadsLog)
     const long kBroadcasts = 20000;
     LoggingThreads loggers(3);
     // The list keeps changing until the loggers have walked it many times.
-    for (int round = 0; round < kRounds || loggers.Broadcasts() < kBroadcasts; ++round)
+    // Loggers that ran before the first listener existed count broadcasts
+    // that reached nobody, so the walk also goes on until one was heard.
+    auto heard = [] {
+        long calls = 0;
+        for (const ListenerState& state : gStates)
+            calls += state.calls.load();
+        return calls;
+    };
+    for (int round = 0; round < kRounds || loggers.Broadcasts() < kBroadcasts || heard() == 0; ++round)
     {
         // Listeners come and go in a rolling pattern, so that walks run over
         // nodes being unlinked and freed, and freed nodes are made again.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -58,6 +59,40 @@ TEST(PerlinNoise, ReferenceValues)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(c.expected, PerlinNoise2D(c.x, c.y), 2e-6) << c.x << ", " << c.y;
+}
+
+// Coordinates past any lattice index: floats from 2^23 up are whole numbers (so
+// lattice points), far cells still repeat every 256 units, and NaN or infinity
+// pass through the table without leaving it.
+TEST(PerlinNoise, HugeAndNonFiniteCoordinates)
+{
+    const float kMax = std::numeric_limits<float>::max();
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float x, y;
+        float expected; // NaN: the result is NaN
+    } cases[] = {
+        {3e9f, 0.5f, PerlinNoise2D(0.0f, 0.5f)},
+        {-3e9f, 0.5f, PerlinNoise2D(0.0f, 0.5f)},
+        {kMax, -kMax, 0.0f},
+        {1e38f, 2.5f, PerlinNoise2D(0.0f, 2.5f)},
+        {8388607.5f, 0.5f, PerlinNoise2D(255.5f, 0.5f)},
+        {-8388351.5f, 3.75f, PerlinNoise2D(255.5f, 3.75f)},
+        {kNaN, 0.5f, kNaN},
+        {0.5f, -kNaN, kNaN},
+        {kInf, 0.5f, kNaN},
+        {0.5f, -kInf, kNaN},
+    };
+    for (const auto& c : cases)
+    {
+        const float n = PerlinNoise2D(c.x, c.y);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(n)) << c.x << ", " << c.y << " gave " << n;
+        else
+            EXPECT_EQ(c.expected, n) << c.x << ", " << c.y;
+    }
 }
 
 TEST(PerlinNoise, StaysWithinRangeAndVaries)

@@ -5,15 +5,38 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingGlue.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <mono/metadata/loader.h>
 
 namespace
 {
+// What a Recorder does to itself in the message the journal names (actIn).
+std::function<void(MonoBehaviour&)> gAct;
+
+void Act(MonoObject* self)
+{
+    if (gAct)
+        gAct(*static_cast<MonoBehaviour*>(ScriptObjectCachedPtr(self)));
+}
+
 class ScriptLifeCycle : public ScriptBehaviourTest
 {
 protected:
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        static const bool registered = (mono_add_internal_call("BehaviourFixtures.Journal::Act", (const void*)Act), true);
+        (void)registered;
+    }
+    void TearDown() override
+    {
+        gAct = nullptr;
+        ScriptBehaviourTest::TearDown();
+    }
+
     // The journal without the fixed and late updates, whose count depends on the clock.
     std::string Messages()
     {
@@ -48,7 +71,11 @@ TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
         const char* throwIn;
         const char* destroyIn;
         std::vector<Step> steps;
+        const char* actIn = "";
+        std::function<void(MonoBehaviour&)> act = nullptr;
     };
+    auto disableSelf = [](MonoBehaviour& b) { b.ChangeEnabled(false); };
+    auto deactivateObject = [](MonoBehaviour& b) { b.GetGameObjectPtr()->Deactivate(0); };
     const std::vector<Case> cases = {
         {"enabled on an active object: Start once, before the first Update", true, "", "",
          {{"add", nullptr, "Awake,OnEnable"}, {"frame 1", frame, "Start,Update"}, {"frame 2", frame, "Update"}}},
@@ -75,6 +102,27 @@ TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
           {"frame", frame, "Start,Update"},
           {"deactivate", [](MonoBehaviour*&, Qorta::GameObject* o) { o->Deactivate(0); }, "OnDisable"},
           {"frame", frame, ""}}},
+        {"OnEnable destroys its own behaviour", true, "", "OnEnable",
+         {{"add", nullptr, "Awake,OnEnable,OnDisable,OnDestroy"}, {"frame", frame, ""}}},
+        {"Start destroys its own behaviour: no Update", true, "", "Start",
+         {{"add", nullptr, "Awake,OnEnable"}, {"frame", frame, "Start,OnDisable,OnDestroy"}, {"frame", frame, ""}}},
+        {"Update destroys its own behaviour", true, "", "Update",
+         {{"add", nullptr, "Awake,OnEnable"}, {"frame", frame, "Start,Update,OnDisable,OnDestroy"}, {"frame", frame, ""}}},
+        {"OnDisable destroys its own behaviour: OnDisable once", true, "", "OnDisable",
+         {{"add", nullptr, "Awake,OnEnable"}, {"disable", disable, "OnDisable,OnDestroy"}, {"frame", frame, ""}}},
+        {"OnEnable disables its behaviour: no Start", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable,OnDisable"}, {"frame", frame, ""}}, "OnEnable", disableSelf},
+        {"Start disables its behaviour: no Update", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable"}, {"frame", frame, "Start,OnDisable"}, {"frame", frame, ""}},
+         "Start", disableSelf},
+        {"Update disables its behaviour", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable"}, {"frame", frame, "Start,Update,OnDisable"}, {"frame", frame, ""}},
+         "Update", disableSelf},
+        {"Awake deactivates its game object: no OnEnable, no Start", true, "", "",
+         {{"add", nullptr, "Awake,OnDisable"}, {"frame", frame, ""}}, "Awake", deactivateObject},
+        {"Update deactivates its game object", true, "", "",
+         {{"add", nullptr, "Awake,OnEnable"}, {"frame", frame, "Start,Update,OnDisable"}, {"frame", frame, ""}},
+         "Update", deactivateObject},
     };
     for (const Case& c : cases)
     {
@@ -82,6 +130,8 @@ TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
         Qorta::GameObject* object = NewObject("scripted", c.active);
         SetJournalString("throwIn", c.throwIn);
         SetJournalString("destroyIn", c.destroyIn);
+        SetJournalString("actIn", c.actIn);
+        gAct = c.act;
         LogEntries().clear();
         MonoBehaviour* behaviour = AddScript(object, "Recorder");
         for (const Step& step : c.steps)
@@ -92,9 +142,26 @@ TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
         }
         SetJournalString("throwIn", "");
         SetJournalString("destroyIn", "");
+        SetJournalString("actIn", "");
         DestroyGameObjectHierarchy(*object);
         TakeJournal();
     }
+}
+
+TEST_F(ScriptLifeCycle, DeactivatingTheObjectMidPassStopsItsLaterUpdates)
+{
+    // The first behaviour's Update deactivates the game object while the
+    // update list is walked: the second, still ahead in the list, gets none.
+    Qorta::GameObject* object = NewObject("pair");
+    AddScript(object, "Recorder");
+    AddScript(object, "Recorder");
+    EXPECT_EQ("Awake,OnEnable,Awake,OnEnable", Messages());
+    SetJournalString("actIn", "Update");
+    gAct = [](MonoBehaviour& b) { b.GetGameObjectPtr()->Deactivate(0); };
+    RunFrame();
+    EXPECT_EQ("Start,Start,Update,OnDisable,OnDisable", Messages());
+    RunFrame();
+    EXPECT_EQ("", Messages());
 }
 
 TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)

@@ -7,6 +7,7 @@
 #include "runtime/scripting/SendScriptMessage.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <mono/metadata/object.h>
 
 namespace
@@ -30,6 +31,10 @@ TEST_F(ScriptMessages, SendMessageMatchesTheArgumentToTheParameter)
         {"FloatTarget", "int", true, true, "float 3", ""},
         {"DoubleTarget", "int", true, true, "double 3", ""},
         {"IntTarget", "float", true, true, "int 2", ""},
+        // Beyond the int range the value saturates; NaN gives 0.
+        {"IntTarget", "huge", true, true, "int 2147483647", ""},
+        {"IntTarget", "-huge", true, true, "int -2147483648", ""},
+        {"IntTarget", "nan", true, true, "int 0", ""},
         // Conversions the engine does not make go through managed reflection.
         {"LongTarget", "int", true, true, "long 3", ""},
         {"StringTarget", "int", true, true, "", "MissingMethodException"},
@@ -49,6 +54,9 @@ TEST_F(ScriptMessages, SendMessageMatchesTheArgumentToTheParameter)
         const std::string kind = c.argumentKind;
         MonoObject* argument = kind == "int"      ? Box(3)
                                : kind == "float"  ? Box(2.7f)
+                               : kind == "huge"   ? Box(3e9f)
+                               : kind == "-huge"  ? Box(-3e9f)
+                               : kind == "nan"    ? Box(std::numeric_limits<float>::quiet_NaN())
                                : kind == "string" ? reinterpret_cast<MonoObject*>(ScriptStringNewUTF8("hello"))
                                                   : nullptr;
         LogEntries().clear();
