@@ -27,16 +27,22 @@ void ExtractShaderSection(EngineString& section, const char* name, const EngineS
         return;
 
     // Nested conditionals inside the block keep it open; "#ifdef" and
-    // "#ifndef" count as "#if" too.
+    // "#ifndef" count as "#if" too. Each next "#if" and "#endif" is searched
+    // for again only once the scan has passed it: searching both afresh per
+    // step makes a text of many nested "#if" lines take quadratic time.
     const size_t start = open + opening.size();
     size_t position = start;
+    size_t endif = view.find(kEndif, position);
+    size_t nestedIf = view.find(kIf, position);
     size_t matchingEndif = std::string_view::npos;
     for (int depth = 1; depth > 0;)
     {
-        const size_t endif = view.find(kEndif, position);
+        if (endif != std::string_view::npos && endif < position)
+            endif = view.find(kEndif, position);
         if (endif == std::string_view::npos)
             return;
-        const size_t nestedIf = view.find(kIf, position);
+        if (nestedIf != std::string_view::npos && nestedIf < position)
+            nestedIf = view.find(kIf, position);
         if (nestedIf != std::string_view::npos && nestedIf < endif)
         {
             ++depth;

@@ -4,9 +4,11 @@
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 
 #include "runtime/core/files/ApplicationPaths.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/File.h"
 #include "runtime/core/files/WholeFile.h"
+#include "runtime/core/threads/Mutex.h"
 #include "runtime/core/utility/MurmurHash.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace
 {
 const char kShaderCacheFolderName[] = "/QortaShaderCache/";
@@ -23,7 +27,15 @@ const char kShaderCacheFolderName[] = "/QortaShaderCache/";
 const char* const kRenderersWithoutBinaries[] = {"Immersion", "GC1000"};
 const uint64_t kDigestSeeds[2] = {0x5148414445524341ull, 0x51524f4752414d53ull};
 const size_t kFormatWordSize = sizeof(uint32_t);
+// Drivers' program binaries run to a few megabytes; a larger file is damage
+// (or planted) and would be read whole before the driver refuses it.
+const off_t kMaxProgramBinaryFileSize = off_t(64) << 20;
 
+// Set up on the thread that owns the GL context, read there for every binary
+// file, cleared from the main thread by scripts: the string is only touched
+// under the lock, and clears do not overlap.
+Mutex gShaderCacheFolderMutex;
+Mutex gShaderCacheClearMutex;
 char* gShaderCacheFolder = nullptr;
 
 bool DriverHasProgramBinaries()
@@ -64,8 +76,11 @@ bool SetUpShaderCacheAt(std::string_view cacheRoot)
 
     EngineString folder(cacheRoot);
     folder += kShaderCacheFolderName;
-    std::free(gShaderCacheFolder);
-    gShaderCacheFolder = strdup(folder.c_str());
+    {
+        Mutex::AutoLock lock(gShaderCacheFolderMutex);
+        std::free(gShaderCacheFolder);
+        gShaderCacheFolder = strdup(folder.c_str());
+    }
     // A folder that cannot be made shows up as binary files that cannot be
     // written, which programs skip.
     if (!IsExistingDirectory(folder))
@@ -75,20 +90,24 @@ bool SetUpShaderCacheAt(std::string_view cacheRoot)
 
 void ClearShaderCache()
 {
-    if (gShaderCacheFolder == nullptr)
+    Mutex::AutoLock clearing(gShaderCacheClearMutex);
+    const EngineString folderWithSlash = ShaderCacheFolder();
+    if (folderWithSlash.empty())
         return;
-    const std::string_view folder = WithoutTrailingSlash(gShaderCacheFolder);
+    const std::string_view folder = WithoutTrailingSlash(folderWithSlash);
     DeleteTreeAtPath(folder);
     CreateDirectoryRecursive(folder);
 }
 
 EngineString ShaderCacheFolder()
 {
+    Mutex::AutoLock lock(gShaderCacheFolderMutex);
     return gShaderCacheFolder != nullptr ? EngineString(gShaderCacheFolder) : EngineString();
 }
 
 void ResetShaderCacheFolder()
 {
+    Mutex::AutoLock lock(gShaderCacheFolderMutex);
     std::free(gShaderCacheFolder);
     gShaderCacheFolder = nullptr;
 }
@@ -130,8 +149,12 @@ bool ParseProgramBinary(const void* data, size_t length, ProgramBinary& binary)
 
 bool ReadProgramBinaryFile(std::string_view path, ProgramBinary& binary)
 {
+    struct stat status;
+    if (stat(MakeAbsolutePath(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxProgramBinaryFileSize)
+        return false;
     EngineString contents;
-    if (!IsExistingFile(path) || !ReadWholeFileToString(path, contents))
+    if (!ReadWholeFileToString(path, contents))
         return false;
     return ParseProgramBinary(contents.data(), contents.size(), binary);
 }

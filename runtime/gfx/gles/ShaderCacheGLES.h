@@ -29,8 +29,8 @@ int FindInRendererName(const char* needle, int start, int needleLength);
 EngineString ProgramBinaryPath(std::string_view vertexText, std::string_view fragmentText);
 
 // A program binary as stored: the 32-bit format word (native order), then the
-// driver's bytes. Reading fails for a missing file and for one too short to
-// hold the format word.
+// driver's bytes. Reading fails for a missing file, for one too short to
+// hold the format word and for one larger than any driver's binary (64 MiB).
 struct ProgramBinary
 {
     uint32_t format = 0;

@@ -24,11 +24,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,6 +48,14 @@ uniform lowp vec4 _Color;
 void main() { gl_FragColor = _Color; }
 #endif
 )";
+
+std::string_view WithoutLastSlash(const EngineString& folder)
+{
+    std::string_view view(folder);
+    if (!view.empty() && view.back() == '/')
+        view.remove_suffix(1);
+    return view;
+}
 
 // The program and the record its creation fills.
 struct BuiltProgram
@@ -529,16 +542,21 @@ TEST_F(GlslBinaryCacheTest, DamagedOrShortFileIsRebuiltAndRewritten)
     {
         const char* what;
         std::string contents;
+        off_t sparseSize; // the file is stretched (sparse) to this size when not 0
     };
     const Case cases[] = {
-        {"a foreign binary", std::string("\x01\x02\x03\x04", 4) + std::string(64, 'x')},
-        {"three bytes: no format word", std::string("\x01\x02\x03", 3)},
-        {"empty", std::string()},
+        {"a foreign binary", std::string("\x01\x02\x03\x04", 4) + std::string(64, 'x'), 0},
+        {"three bytes: no format word", std::string("\x01\x02\x03", 3), 0},
+        {"empty", std::string(), 0},
+        // Read whole, it would exhaust memory before the driver could refuse it.
+        {"a terabyte", std::string("\x01\x02\x03\x04", 4), off_t(1) << 40},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteBufferToFile(path, c.contents.data(), c.contents.size()));
+        if (c.sparseSize != 0)
+            ASSERT_EQ(0, truncate(path.c_str(), c.sparseSize));
         GLCountingProxy counting(m_Context->Functions());
         BuiltProgram rebuilt(kSimpleProgram);
         EXPECT_TRUE(rebuilt.program->IsUsable()) << rebuilt.console;
@@ -567,6 +585,67 @@ TEST_F(GlslBinaryCacheTest, ClearingEmptiesOnlyTheFolderItSetUp)
     GLCountingProxy counting(m_Context->Functions());
     BuiltProgram rebuilt(kSimpleProgram);
     EXPECT_EQ(2, counting.Calls(kGLFunction_glCompileShader));
+}
+
+TEST_F(GlslBinaryCacheTest, ClearingFollowsNoLinks)
+{
+    // Links planted in the folder, and the folder itself swapped for a link:
+    // clearing removes the links and never what they point at.
+    TemporaryFolder outside;
+    outside.WriteFile("precious", "kept");
+    const std::string folder = std::string(WithoutLastSlash(ShaderCacheFolder()));
+    struct Case
+    {
+        const char* what;
+        std::string link;
+    };
+    const Case cases[] = {
+        {"link to a folder inside", folder + "/elsewhere"},
+        {"link to a file inside", folder + "/file"},
+        {"the folder itself", folder},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.link == folder)
+            ASSERT_TRUE(DeleteTreeAtPath(folder) == 0);
+        const std::string target = c.link == folder + "/file" ? outside / "precious" : outside.Path();
+        ASSERT_EQ(0, symlink(target.c_str(), c.link.c_str()));
+        ClearShaderCache();
+        EXPECT_TRUE(IsExistingFile(outside / "precious"));
+        EXPECT_TRUE(IsExistingDirectory(folder));
+        struct stat status;
+        ASSERT_EQ(0, lstat(folder.c_str(), &status));
+        EXPECT_TRUE(S_ISDIR(status.st_mode)) << "the folder is a real folder again";
+        EXPECT_TRUE(CacheFiles().empty());
+    }
+}
+
+class GlslShaderCacheConcurrencyTest : public GlslBinaryCacheTest
+{
+};
+
+TEST_F(GlslShaderCacheConcurrencyTest, ScriptClearsWhileTheDeviceSetsUp)
+{
+    // Device creation sets the folder up on the thread owning the context
+    // while a script clears it from the main thread.
+    TemporaryFolder otherRoot;
+    std::atomic<bool> done{false};
+    std::thread script([&] {
+        while (!done.load())
+            ClearShaderCache();
+    });
+    for (int round = 0; round < 2000; ++round)
+    {
+        const std::string& root = round % 2 == 0 ? otherRoot.Path() : m_Root.Path();
+        EXPECT_TRUE(SetUpShaderCacheAt(root));
+        const EngineString path = ProgramBinaryPath("vertex", "fragment");
+        EXPECT_EQ(0u, path.find(root.c_str())) << path;
+    }
+    done = true;
+    script.join();
+    ClearShaderCache();
+    EXPECT_TRUE(IsExistingDirectory(m_Root / "QortaShaderCache"));
 }
 
 TEST_F(GlslProgramGles2Test, ShaderCacheSetUpRefusals)
