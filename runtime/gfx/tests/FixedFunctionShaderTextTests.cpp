@@ -242,3 +242,23 @@ TEST_F(FixedFunctionShaderTextTest, PointsSetThePointSize)
     EXPECT_TRUE(Has(GenerateFixedFunctionVertexShader(KeyOf(m_State), 200), "    gl_PointSize = 1.0;\n"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(FixedFunctionShaderTextTest, UnitCountBeyondTheKeyReadsOnlyItsUnits)
+{
+    // A key made by hand may claim more units than it holds; the texts stop
+    // at the last unit the key has.
+    for (int k = 0; k < FixedFunctionKey::kMaxUnits; ++k)
+        AddUnit(k % 2 ? 4 : 2);
+    FixedFunctionKey key = KeyOf(m_State);
+    const std::string vertex = GenerateFixedFunctionVertexShader(key, 300);
+    const std::string fragment = GenerateFixedFunctionFragmentShader(key, 300);
+    for (uint8_t count : {9, 16, 255})
+    {
+        key.unitCount = count;
+        EXPECT_EQ(vertex, GenerateFixedFunctionVertexShader(key, 300)) << int(count);
+        EXPECT_EQ(fragment, GenerateFixedFunctionFragmentShader(key, 300)) << int(count);
+    }
+}
+} // namespace
