@@ -268,6 +268,12 @@ bool ReadsTexMatrix(const FixedFunctionKey& key, int k)
            key.texGen[k] == kTexGenObjectLinear;
 }
 
+// A key made elsewhere may claim more units than it holds.
+int UnitCount(const FixedFunctionKey& key)
+{
+    return key.unitCount < FixedFunctionKey::kMaxUnits ? key.unitCount : FixedFunctionKey::kMaxUnits;
+}
+
 bool HasAlphaTest(int alphaFunc)
 {
     return alphaFunc >= kAlphaFuncNever && alphaFunc < kAlphaFuncAlways;
@@ -285,7 +291,7 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionKey& key, int g
     bool anyTexGenEye = false;
     bool needsInvTrans = false;
     bool anyTexMatrix = false;
-    for (int k = 0; k < key.unitCount; ++k)
+    for (int k = 0; k < UnitCount(key); ++k)
     {
         anyTexGenEye = anyTexGenEye || key.texGen[k] == kTexGenSphereMap || key.texGen[k] == kTexGenCubeReflect;
         needsInvTrans = needsInvTrans || key.texGen[k] == kTexGenSphereMap;
@@ -322,7 +328,7 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionKey& key, int g
         text << varying << "lowp vec4 _glesFogVar;\n";
     }
 
-    for (int k = 0; k < key.unitCount; ++k)
+    for (int k = 0; k < UnitCount(key); ++k)
     {
         text << attribute << (key.UsesTexMatrix(k) ? "highp" : "mediump") << " vec4 _glesMultiTexCoord" << k << ";\n";
         text << varying;
@@ -338,7 +344,7 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionKey& key, int g
     if (anyTexMatrix)
     {
         const char* uvMember = OpenMatrixGroup(text, kFFUVTransformBlockName, blocks);
-        for (int k = 0; k < key.unitCount; ++k)
+        for (int k = 0; k < UnitCount(key); ++k)
         {
             if (ReadsTexMatrix(key, k))
                 text << uvMember << "highp mat4 " << TextureMatrix(k) << ";\n";
@@ -360,7 +366,7 @@ std::string GenerateFixedFunctionVertexShader(const FixedFunctionKey& key, int g
     if (needsEye)
         text << "    highp vec4 eyePosition  = " << Matrix(kShaderInstanceMatMV) << " * _glesVertex;\n";
 
-    for (int k = 0; k < key.unitCount; ++k)
+    for (int k = 0; k < UnitCount(key); ++k)
         WriteTexCoordTransform(text, key, k);
 
     if (key.fogMode > 0)
@@ -392,7 +398,7 @@ std::string GenerateFixedFunctionFragmentShader(const FixedFunctionKey& key, int
         text << varying << "lowp vec4 _glesFogColorPreMul;\n";
         text << varying << "lowp vec4 _glesFogVar;\n";
     }
-    for (int k = 0; k < key.unitCount; ++k)
+    for (int k = 0; k < UnitCount(key); ++k)
     {
         text << varying;
         if (key.IsCube(k))
@@ -410,13 +416,13 @@ std::string GenerateFixedFunctionFragmentShader(const FixedFunctionKey& key, int
 
     text << "void main()\n{\n";
     text << "    lowp vec4 color = v_color;\n";
-    for (int k = 0; k < key.unitCount; ++k)
+    for (int k = 0; k < UnitCount(key); ++k)
     {
         if (!key.IsCube(k) && key.texGen[k] == kTexGenObjectLinear)
             text << "\thighp vec2 v_texCoord" << k << " = v_texGenObjCoord" << k << ".xy / v_texGenObjCoord" << k
                  << ".w;\n";
     }
-    for (int k = 0; k < key.unitCount; ++k)
+    for (int k = 0; k < UnitCount(key); ++k)
     {
         const char* lookup = es3 ? "texture" : (key.IsCube(k) ? "textureCube" : "texture2D");
         text << "    {\n        /* Combiner " << k << " */\n";

@@ -163,4 +163,22 @@ TEST_F(FixedFunctionProgramCacheTest, ClearingRecompilesBothShaders)
     EXPECT_EQ(1, m_Counter.Calls(kGLFunction_glLinkProgram));
 }
 
+TEST_F(FixedFunctionProgramCacheTest, ClearingTheCurrentProgramLeavesNoStaleBinding)
+{
+    // Linking leaves the program current; once cleared, GL may hand its name
+    // to the next program, which must still be bound.
+    FixedFunctionProgramGLES& first = m_Cache.GetProgram(KeyOf(m_State));
+    ASSERT_EQ(int32_t(first.GetProgram()), m_State.currentProgram);
+    m_Cache.Clear();
+    EXPECT_EQ(-1, m_State.currentProgram);
+
+    m_State.fogMode = 1;
+    FixedFunctionProgramGLES& next = m_Cache.GetProgram(KeyOf(m_State));
+    GLint bound = 0;
+    GL().glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_NE(0u, next.GetProgram());
+    EXPECT_EQ(GLint(next.GetProgram()), bound);
+    EXPECT_EQ(int32_t(next.GetProgram()), m_State.currentProgram);
+}
+
 } // namespace

@@ -241,4 +241,155 @@ TEST_F(FixedFunctionShaderTextTest, PointsSetThePointSize)
     m_State.currentTopology = 5;
     EXPECT_TRUE(Has(GenerateFixedFunctionVertexShader(KeyOf(m_State), 200), "    gl_PointSize = 1.0;\n"));
 }
+
+TEST_F(FixedFunctionShaderTextTest, UnitCountBeyondTheKeyReadsOnlyItsUnits)
+{
+    // A key made by hand may claim more units than it holds; the texts stop
+    // at the last unit the key has.
+    for (int k = 0; k < FixedFunctionKey::kMaxUnits; ++k)
+        AddUnit(k % 2 ? 4 : 2);
+    FixedFunctionKey key = KeyOf(m_State);
+    const std::string vertex = GenerateFixedFunctionVertexShader(key, 300);
+    const std::string fragment = GenerateFixedFunctionFragmentShader(key, 300);
+    for (uint8_t count : {9, 16, 255})
+    {
+        key.unitCount = count;
+        EXPECT_EQ(vertex, GenerateFixedFunctionVertexShader(key, 300)) << int(count);
+        EXPECT_EQ(fragment, GenerateFixedFunctionFragmentShader(key, 300)) << int(count);
+    }
+}
+
+TEST_F(FixedFunctionShaderTextTest, TexCoordRulePerUnit)
+{
+    struct Case
+    {
+        const char* name;
+        int dimension, texGen, identity, projected;
+        const char* vertex;   // the unit's statements
+        const char* fragment; // a line the fragment text must hold, or null
+        bool eye;             // eye position computed
+    };
+    const Case cases[] = {
+        {"plain", 2, 0, 1, 0, "    v_texCoord0 = _glesMultiTexCoord0.xy;\n", nullptr, false},
+        {"texture matrix", 2, 0, 0, 0,
+         "    highp vec4 tmpTexCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n"
+         "    v_texCoord0 = tmpTexCoord0.xy;\n",
+         nullptr, false},
+        {"projective matrix", 2, 0, 0, 1,
+         "    highp vec4 tmpTexCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n"
+         "    v_texCoord0 = tmpTexCoord0.xy / tmpTexCoord0.w;\n",
+         nullptr, false},
+        {"eye linear through the matrix", 2, 3, 1, 0,
+         "    highp vec4 tmpTexCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n", nullptr, false},
+        {"sphere map", 2, 1, 1, 0,
+         "        vec3 n = vec3(glstate_matrix_invtrans_modelview0 * _glesMultiTexCoord0);\n"
+         "        vec3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + vec3(0,0,1);\n"
+         "        float m = 1.0 / (2.0 * sqrt(dot(refl, refl)));\n"
+         "        vec2 texCoord = refl.xy * m + vec2(0.5, 0.5);\n"
+         "        v_texCoord0 = vec2(glstate_matrix_texture0 * vec4(texCoord, 0,0));\n",
+         nullptr, true},
+        {"object linear", 2, 2, 1, 0, "    v_texGenObjCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n",
+         "\thighp vec2 v_texCoord0 = v_texGenObjCoord0.xy / v_texGenObjCoord0.w;\n", false},
+        {"cube", 4, 0, 1, 0, "    v_texCoord0 = vec3(glstate_matrix_texture0 * _glesMultiTexCoord0);\n    v_color",
+         "uniform samplerCube u_sampler0;\n", false},
+        {"cube object linear", 4, 2, 1, 0, "    v_texCoord0 = vec3(glstate_matrix_texture0 * _glesMultiTexCoord0);\n",
+         "varying highp vec3 v_texCoord0;\n", false},
+        {"cube reflect", 4, 4, 1, 0,
+         "    v_texCoord0 = vec3(glstate_matrix_texture0 * _glesMultiTexCoord0);\n"
+         "    {\n        vec3 n = v_texCoord0.xyz;\n"
+         "        v_texCoord0 = reflect(eyePosition.xyz * eyePosition.w, n);\n    }\n",
+         nullptr, true},
+    };
+    for (const Case& item : cases)
+    {
+        ResetFixedFunctionState(m_State);
+        TextureUnitStateGLES& unit = AddUnit(item.dimension);
+        unit.SetTexGen(item.texGen);
+        unit.identityMatrix = uint8_t(item.identity);
+        unit.projectedMatrix = uint8_t(item.projected);
+        const FixedFunctionKey key = KeyOf(m_State);
+        const std::string vertex = GenerateFixedFunctionVertexShader(key, 200);
+        const std::string fragment = GenerateFixedFunctionFragmentShader(key, 200);
+        EXPECT_TRUE(Has(vertex, item.vertex)) << item.name << "\n" << vertex;
+        if (item.fragment)
+        {
+            EXPECT_TRUE(Has(fragment, item.fragment)) << item.name << "\n" << fragment;
+        }
+        EXPECT_EQ(item.eye, Has(vertex, "    highp vec4 eyePosition  = glstate_matrix_modelview0 * _glesVertex;\n"))
+            << item.name;
+        EXPECT_EQ(item.eye, Has(vertex, "uniform highp mat4 glstate_matrix_modelview0;\n")) << item.name;
+    }
+}
+
+TEST_F(FixedFunctionShaderTextTest, FogStatementsPerMode)
+{
+    struct Case
+    {
+        int fogMode;
+        const char* vertex; // null: no fog at all
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {1, "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0));"
+            " _glesFogVar.a = 1.0;\n"
+            "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n"},
+        {2, "    highp float _patchFog = _glesFogParams.y * gl_Position.z;\n"
+            "    _glesFogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _glesFogVar.a = 1.0;\n"
+            "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n"},
+        {3, "    highp float _patchFog = _glesFogParams.x * gl_Position.z;\n"
+            "    _patchFog = _patchFog * _patchFog;\n"
+            "    _glesFogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _glesFogVar.a = 1.0;\n"
+            "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n"},
+    };
+    for (const Case& item : cases)
+    {
+        m_State.fogMode = item.fogMode;
+        const FixedFunctionKey key = KeyOf(m_State);
+        const std::string vertex = GenerateFixedFunctionVertexShader(key, 200);
+        const std::string fragment = GenerateFixedFunctionFragmentShader(key, 200);
+        if (item.vertex == nullptr)
+        {
+            EXPECT_FALSE(Has(vertex + fragment, "Fog")) << item.fogMode;
+            continue;
+        }
+        EXPECT_TRUE(Has(vertex, item.vertex)) << item.fogMode << "\n" << vertex;
+        EXPECT_TRUE(Has(vertex, "uniform highp vec4 _glesFogParams;\nuniform lowp vec4 _glesFogColor;\n"
+                                "varying lowp vec4 _glesFogColorPreMul;\nvarying lowp vec4 _glesFogVar;\n"))
+            << item.fogMode;
+        EXPECT_TRUE(Has(fragment, "varying lowp vec4 _glesFogColorPreMul;\nvarying lowp vec4 _glesFogVar;\n"))
+            << item.fogMode;
+        EXPECT_TRUE(Has(fragment, "    gl_FragColor = color * _glesFogVar + _glesFogColorPreMul;\n")) << item.fogMode;
+    }
+}
+
+TEST_F(FixedFunctionShaderTextTest, LightTypeSelectsItsFunction)
+{
+    struct Case
+    {
+        int type;
+        const char* call;
+        bool eye;
+    };
+    const Case cases[] = {
+        {0, "    color += computeSpotLight(light0, eyePosition, eyeNormal, vertexColor);\n", true},
+        {1, "    color += computeDirLight(light0, eyeNormal, vertexColor);\n", false},
+        {2, "    color += computePointLight(light0, eyePosition, eyeNormal, vertexColor);\n", true},
+        {7, "    color += computePointLight(light0, eyePosition, eyeNormal, vertexColor);\n", true}, // beyond the table
+    };
+    m_State.lightingEnabled = 1;
+    m_State.lightCount = 1;
+    for (const Case& item : cases)
+    {
+        m_State.lightTypes[0] = item.type;
+        const std::string vertex = GenerateFixedFunctionVertexShader(KeyOf(m_State), 200);
+        EXPECT_TRUE(Has(vertex, "    light0.diffuse = qorta_LightColor0;\n"
+                                "    light0.position = qorta_LightPosition0;\n"
+                                "    light0.spotDirection = qorta_SpotDirection0.xyz;\n"
+                                "    light0.atten = qorta_LightAtten0;\n"))
+            << item.type;
+        EXPECT_TRUE(Has(vertex, item.call)) << item.type << "\n" << vertex;
+        EXPECT_EQ(1, Count(vertex, "    color += ")) << item.type;
+        EXPECT_EQ(item.eye, Has(vertex, "eyePosition  = ")) << item.type;
+    }
+}
 } // namespace
