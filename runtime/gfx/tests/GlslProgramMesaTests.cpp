@@ -556,7 +556,9 @@ TEST_F(GlslBinaryCacheTest, DamagedOrShortFileIsRebuiltAndRewritten)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteBufferToFile(path, c.contents.data(), c.contents.size()));
         if (c.sparseSize != 0)
+        {
             ASSERT_EQ(0, truncate(path.c_str(), c.sparseSize));
+        }
         GLCountingProxy counting(m_Context->Functions());
         BuiltProgram rebuilt(kSimpleProgram);
         EXPECT_TRUE(rebuilt.program->IsUsable()) << rebuilt.console;
@@ -608,7 +610,9 @@ TEST_F(GlslBinaryCacheTest, ClearingFollowsNoLinks)
     {
         SCOPED_TRACE(c.what);
         if (c.link == folder)
+        {
             ASSERT_TRUE(DeleteTreeAtPath(folder) == 0);
+        }
         const std::string target = c.link == folder + "/file" ? outside / "precious" : outside.Path();
         ASSERT_EQ(0, symlink(target.c_str(), c.link.c_str()));
         ClearShaderCache();
