@@ -88,8 +88,10 @@ public:
     virtual void ReleaseTextureCombiners(TextureCombinersHandle*& combiners) = 0;
     virtual void ApplyTextureCombiners(TextureCombinersHandle* combiners, const Tintwork::PropertySheet* sheet) = 0;
     virtual void BindTexture(int stage, int unit, int samplerUnit, int textureID, int dimension, float mipBias) = 0;
+    // colorSpace is the texture's colour space while the linear colour space
+    // is active, else 0.
     virtual void ApplyTextureParams(int textureID, int dimension, int filter, int wrap, int anisotropy,
-                                    bool hasMipMaps) = 0;
+                                    bool hasMipMaps, int colorSpace) = 0;
     virtual void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void AssignTextureName(int textureID, const char* name) = 0;
     // Copies the renderer's float values and texture entries into the device.

@@ -59,7 +59,7 @@ public:
     void ReleaseTextureCombiners(TextureCombinersHandle*& combiners) override { combiners = nullptr; }
     void ApplyTextureCombiners(TextureCombinersHandle*, const Tintwork::PropertySheet*) override {}
     void BindTexture(int, int, int, int, int, float) override {}
-    void ApplyTextureParams(int, int, int, int, int, bool) override {}
+    void ApplyTextureParams(int, int, int, int, int, bool, int) override {}
     void ApplyTextureTransform(int, int, int, bool, const float[16]) override {}
     void AssignTextureName(int, const char*) override {}
 

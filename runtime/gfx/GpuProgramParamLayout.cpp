@@ -42,6 +42,17 @@ int GpuProgramParamLayout::AddConstantBuffer(const char* name, int size, int bin
     return int(m_ConstantBuffers.size()) - 1;
 }
 
+void GpuProgramParamLayout::ClearConstantBuffers()
+{
+    if (m_ConstantBuffers.empty())
+        return;
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+        for (const ValueParam& param : buffer.m_ValueParams)
+            m_ValuesSize -= param.m_RowCount == 1 ? kVectorValueBytes : kMatrixValueBytes;
+    m_ConstantBuffers.clear();
+    m_State = kChanged;
+}
+
 DynamicArray<GpuProgramParamLayout::ValueParam>* GpuProgramParamLayout::ValueListFor(int constantBuffer,
                                                                                       FastPropertyName* bufferName)
 {

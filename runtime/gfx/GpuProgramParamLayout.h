@@ -86,6 +86,9 @@ public:
     // A constant buffer for the value parameters that name its number; the
     // result is that number.
     int AddConstantBuffer(const char* name, int size, int bindIndex);
+    // Drops every constant buffer with its values, so that a reflection can
+    // number the buffers from 0 again.
+    void ClearConstantBuffers();
 
     // constantBuffer is a number from AddConstantBuffer, or -1. The collector
     // (may be null) hears of every non-built-in name added. A name added twice

@@ -16,8 +16,10 @@ enum : ClassID
     kClassGameManager = 9,
     kClassEditorExtension = 18,
     kClassRenderer = 25,
+    kClassTexture = 27,
     kClassMonoBehaviour = 114,
     kClassNamedObject = 130,
+    kClassProceduralTexture = 186,
     kClassRectTransform = 224,
 
     // Registered IDs lie below this bound: the derivation matrix and the

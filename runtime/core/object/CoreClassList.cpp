@@ -13,6 +13,7 @@
 #include "runtime/core/object/NamedObject.h"
 #include "runtime/core/time/TimeManager.h"
 #include "runtime/core/tags/TagManager.h"
+#include "runtime/gfx/Texture.h"
 #include "runtime/render/GraphicsSettings.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/PlayerSettings.h"
@@ -34,7 +35,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
-    {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, nullptr},
+    {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, nullptr},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},

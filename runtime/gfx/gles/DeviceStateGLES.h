@@ -41,6 +41,18 @@ struct DeviceStateGLES
     int32_t currentProgram = -1; // -1: unknown, the next program is always bound
     int32_t currentTopology = 0;
     TextureUnitStateGLES textureUnits[kTextureUnitCount];
+
+    // The fixed-function state that generated programs stand in for; the key
+    // builder (FixedFunctionKey.h) condenses it.
+    uint8_t lightingEnabled = 0;
+    uint8_t separateSpecular = 0;
+    uint8_t colorMaterial = 0; // 0 none, 1 emission, 2 ambient and diffuse
+    uint8_t vertexColorsPresent = 0;
+    int32_t lightCount = 0;
+    int32_t lightTypes[8] = {}; // 0 spot, 1 directional, 2 point
+    int32_t activeTextureUnitCount = 0;
+    int8_t alphaTestFunction = 0; // 0 disabled, 1 never ... 8 always; -1 unknown
+    int32_t fogMode = -1;         // -1 not yet set
 };
 
 // The state record of the device being used; null when none exists.

@@ -7,6 +7,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/ios/DeviceIdentityForwarders.h"
 #include "runtime/shaders/GLExtensionString.h"
 
@@ -220,9 +221,7 @@ void InitGles20ExtensionCaps(GfxCaps& caps)
     // Vendor detection queries the samples limit with the enum chosen above.
     DetectGlesVendor(caps);
     caps.halfFloatType = kGLHalfFloatOES;
-    // Program binaries wait for the shader cache, which is not built yet;
-    // until then they are off even where "GL_OES_get_program_binary" is listed.
-    caps.hasProgramBinaries = 0;
+    caps.hasProgramBinaries = Has("GL_OES_get_program_binary") && SetUpShaderCache();
     caps.programsTakeConstantBuffers = 0;
     caps.highPrecisionFragmentShaders = caps.isTegra ? 1 : caps.isAdreno;
 }

@@ -6,6 +6,7 @@
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/shaders/GLExtensionString.h"
 
 #include <algorithm>
@@ -69,8 +70,7 @@ void InitGles30ExtensionCaps(GfxCaps& caps)
     DetectGlesVendor(caps);
     caps.maxVertexAttributes = std::min(caps.maxVertexAttributes, kMaxVertexAttributes);
     caps.halfFloatType = GL_HALF_FLOAT;
-    // Program binaries wait for the shader cache, which is not built yet.
-    caps.hasProgramBinaries = 0;
+    caps.hasProgramBinaries = SetUpShaderCache();
     caps.programsTakeConstantBuffers = 1;
     caps.highPrecisionFragmentShaders = 1;
 }

@@ -77,7 +77,12 @@
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                  \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                      \
     X(PFNGLFLUSHPROC, glFlush)                                                \
-    X(PFNGLFINISHPROC, glFinish)
+    X(PFNGLFINISHPROC, glFinish)                                              \
+    X(PFNGLUNIFORM1IPROC, glUniform1i)                                        \
+    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                          \
+    X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform)                          \
+    X(PFNGLGETACTIVEATTRIBPROC, glGetActiveAttrib)                            \
+    X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)
 
 struct GLFunctions
 {

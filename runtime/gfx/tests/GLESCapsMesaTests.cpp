@@ -1,10 +1,13 @@
 // The OpenGL ES set-ups on a real driver: Mesa's software renderer through a
 // surfaceless context, with its own strings, limits and extensions.
 #include "platform/gpu/EAGLContext.h"
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 #include "runtime/shaders/GLExtensionString.h"
 
@@ -24,12 +27,17 @@ protected:
     {
         ResetGlesCapsState();
         SetGfxCapsMemoryQuery(Memory);
+        DeviceContainer::SetRoot(m_Root.Path());
     }
     void TearDown() override
     {
         SetGfxCapsMemoryQuery(nullptr);
         ResetGlesCapsState();
+        ResetShaderCacheFolder();
+        DeviceContainer::SetRoot("");
     }
+    // The shader cache folder goes under the device's caches folder.
+    TemporaryFolder m_Root;
 };
 
 // What both set-ups read alike from llvmpipe.
@@ -93,7 +101,8 @@ TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
     EXPECT_EQ(1, caps.hasDepthTextures);
     EXPECT_EQ(2, caps.npotLevel);
     EXPECT_EQ(0x8D61u, caps.halfFloatType);
-    EXPECT_EQ(0, caps.hasProgramBinaries); // off until the shader cache exists
+    EXPECT_EQ(1, caps.hasProgramBinaries);
+    EXPECT_TRUE(IsExistingDirectory(m_Root / "Library/Caches/QortaShaderCache"));
     const uint8_t* textures = caps.supportsTextureFormat;
     for (int format : {10, 11, 12, 14, 34})
         EXPECT_EQ(1, textures[format]) << format;
@@ -129,6 +138,8 @@ TEST_F(GLESCapsMesaTest, OpenGLES30SetUpOnLlvmpipe)
     EXPECT_EQ(1, caps.hasVertexBufferMapping);
     EXPECT_EQ(1, caps.hasUniformBufferSkinning);
     EXPECT_EQ(0, caps.maliEmulatorWorkaround);
+    EXPECT_EQ(1, caps.hasProgramBinaries);
+    EXPECT_EQ(1, caps.cachedProgramsOrHardwareRenderer);
     EXPECT_GT(caps.maxUniformBlockSize, 0);
     EXPECT_EQ(1, caps.supportsRenderTextureFormat[11]); // llvmpipe renders to float targets
     EXPECT_EQ(0, caps.supportsRenderTextureFormat[10]);

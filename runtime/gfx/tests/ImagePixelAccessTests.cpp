@@ -227,25 +227,76 @@ TEST(ImagePixelAccessTest, BilinearSampleBetweenTexelCentres)
     }
 }
 
-TEST(ImagePixelAccessTest, DXTReadsNeverReturnUninitialisedPixels)
+// A DXT image of w x h pixels whose blocks are opaque red, green, blue and
+// white in turn (colour 0, with colour 1 black), every block holding one black
+// pixel at (1, 2) of the block.
+std::vector<uint8_t> MakeDXTImage(TextureFormat format, int width, int height)
 {
-    // An 8x8 DXT1 image read through the single, rectangle and sample paths;
-    // scratch blocks of every size (stack and heap) come back fully written.
-    std::vector<uint8_t> blocks(ImageByteSizeForFormat(32, 32, kTexFormatDXT5), 0x00);
+    const uint16_t colors[4] = { 0xF800, 0x07E0, 0x001F, 0xFFFF };
+    std::vector<uint8_t> image;
+    for (int block = 0; block < ((width + 3) / 4) * ((height + 3) / 4); ++block)
+    {
+        if (format == kTexFormatDXT3)
+            image.insert(image.end(), 8, 0xFF); // explicit alpha 15 everywhere
+        if (format == kTexFormatDXT5)
+            image.insert(image.end(), { 255, 0, 0, 0, 0, 0, 0, 0 }); // every index 0: alpha 255
+        const uint16_t c0 = colors[block % 4];
+        image.insert(image.end(), { (uint8_t)c0, (uint8_t)(c0 >> 8), 0, 0, 0, 0, 0x04, 0 });
+    }
+    return image;
+}
+
+ColorRGBA32 ExpectedDXTPixel(int width, int x, int y)
+{
+    if (x % 4 == 1 && y % 4 == 2)
+        return ColorRGBA32(0, 0, 0, 255);
+    const ColorRGBA32 colors[4] = { {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255} };
+    return colors[((y / 4) * ((width + 3) / 4) + x / 4) % 4];
+}
+
+TEST(ImagePixelAccessTest, DXTReadsGiveDecodedPixels)
+{
     for (TextureFormat format : { kTexFormatDXT1, kTexFormatDXT3, kTexFormatDXT5 })
     {
-        SCOPED_TRACE(format);
-        const ColorRGBA32 single = GetImagePixel32(blocks.data(), 8, 8, format, false, 9, 5);
-        const ColorRGBA32 again = GetImagePixel32(blocks.data(), 8, 8, format, false, 1, 5);
-        EXPECT_EQ(single.GetUInt32(), again.GetUInt32()) << "(9, 5) repeats to (1, 5)";
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const std::vector<uint8_t> small = MakeDXTImage(format, 8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(GetImagePixel32(small.data(), 8, 8, format, false, x, y).GetUInt32(),
+                          ExpectedDXTPixel(8, x, y).GetUInt32())
+                    << "(" << x << ", " << y << ")";
+        EXPECT_EQ(GetImagePixel32(small.data(), 8, 8, format, false, 9, -6).GetUInt32(),
+                  ExpectedDXTPixel(8, 1, 2).GetUInt32()) << "repeat wrapping before the block is found";
 
-        std::vector<ColorRGBAf> wide(30 * 30, ColorRGBAf(-1, -1, -1, -1));
-        ASSERT_TRUE(GetImagePixels(blocks.data(), 32, 32, format, 1, 2, 30, 30, wide.data()));
-        for (const ColorRGBAf& c : wide)
-            ASSERT_TRUE(c.r >= 0.0f && c.g >= 0.0f && c.b >= 0.0f && c.a >= 0.0f);
+        // A rectangle across blocks (stack scratch) and a whole 64 x 64 image
+        // (heap scratch): every colour as the single reads give it.
+        struct Rectangle
+        {
+            int width, height, x, y, w, h;
+        } const rectangles[] = { {8, 8, 1, 1, 6, 6}, {8, 8, 5, 2, 1, 1}, {64, 64, 0, 0, 64, 64}, {64, 64, 3, 9, 50, 7} };
+        for (const Rectangle& r : rectangles)
+        {
+            const std::vector<uint8_t> image = MakeDXTImage(format, r.width, r.height);
+            std::vector<ColorRGBAf> colors((size_t)r.w * r.h);
+            ASSERT_TRUE(GetImagePixels(image.data(), r.width, r.height, format, r.x, r.y, r.w, r.h, colors.data()));
+            for (int row = 0; row < r.h; ++row)
+                for (int column = 0; column < r.w; ++column)
+                {
+                    const ColorRGBA32 expected = ExpectedDXTPixel(r.width, r.x + column, r.y + row);
+                    const ColorRGBAf got = colors[(size_t)row * r.w + column];
+                    ASSERT_EQ(got, ColorRGBAf(expected.r / 255.0f, expected.g / 255.0f, expected.b / 255.0f, 1.0f))
+                        << r.width << "x" << r.height << " rectangle at (" << r.x << ", " << r.y << "), pixel ("
+                        << column << ", " << row << ")";
+                }
+        }
 
-        const ColorRGBAf sample = GetImagePixelBilinear(blocks.data(), 8, 8, format, true, 0.99f, 0.99f);
-        EXPECT_TRUE(sample.r >= 0.0f && sample.r <= 1.0f);
+        // Inside the image the sample reads a 2 x 2 rectangle; at the right
+        // edge each texel is clamped and read alone.
+        EXPECT_EQ(GetImagePixelBilinear(small.data(), 8, 8, format, true, 0.0f, 0.0f), ColorRGBAf(1, 0, 0, 1));
+        const ColorRGBAf between = GetImagePixelBilinear(small.data(), 8, 8, format, true, 3.5f / 8, 0.0f);
+        EXPECT_NEAR(between.r, 0.5f, 1e-6f);
+        EXPECT_NEAR(between.g, 0.5f, 1e-6f);
+        EXPECT_EQ(GetImagePixelBilinear(small.data(), 8, 8, format, true, 7.0f / 8, 0.0f), ColorRGBAf(0, 1, 0, 1));
     }
 }
 } // namespace

@@ -113,6 +113,15 @@ public:
                       std::to_string(samplerUnit) + " id " + std::to_string(textureID) + " dimension " +
                       std::to_string(dimension) + " bias " + std::to_string(mipBias));
     }
+    void ApplyTextureParams(int textureID, int dimension, int filter, int wrap, int anisotropy, bool hasMipMaps,
+                            int colorSpace) override
+    {
+        log.push_back("texture params id " + std::to_string(textureID) + " dimension " + std::to_string(dimension) +
+                      " filter " + std::to_string(filter) + " wrap " + std::to_string(wrap) + " aniso " +
+                      std::to_string(anisotropy) + " mips " + std::to_string(hasMipMaps) + " colour space " +
+                      std::to_string(colorSpace));
+    }
+    void ReleaseTextureID(int textureID) override { log.push_back("release texture id " + std::to_string(textureID)); }
     void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override
     {
         log.push_back("texture transform unit " + std::to_string(unit) + " dimension " + std::to_string(dimension) +
