@@ -229,4 +229,44 @@ TEST_F(CompressedDecodeMesaTest, S3TCDecodesAsMesaWithinOne)
         }
     }
 }
+
+TEST_F(CompressedDecodeMesaTest, ETC2SixBySixWritesExactlyItsPixels)
+{
+    // 2x2 blocks clipped to a 6x6 destination: every one of the 36 pixels is
+    // written (the same whatever the destination held) and matches Mesa;
+    // the guard bytes on both sides stay.
+    const int side = 6, guard = 64, pixelBytes = side * side * 4;
+    const struct
+    {
+        TextureFormat format;
+        GLenum glFormat;
+        int blockBytes;
+    } formats[] = {
+        { kTexFormatETC2_RGB, GL_COMPRESSED_RGB8_ETC2, 8 },
+        { kTexFormatETC2_RGBA1, GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 8 },
+        { kTexFormatETC2_RGBA8, GL_COMPRESSED_RGBA8_ETC2_EAC, 16 },
+    };
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE(f.format);
+        std::vector<uint8_t> blocks(4 * (size_t)f.blockBytes);
+        for (uint8_t& b : blocks)
+            b = (uint8_t)m_Random();
+        ASSERT_EQ((int)blocks.size(), DecompressionSourceByteSize(f.format, side, side));
+        const std::vector<uint8_t> mesa = m_Oracle.Decode(f.glFormat, blocks, side, side);
+        ASSERT_EQ((size_t)pixelBytes, mesa.size());
+        for (uint8_t fill : { 0x00, 0xFF })
+        {
+            std::vector<uint8_t> buffer(guard + pixelBytes + guard, fill);
+            ASSERT_TRUE(DecompressImageToRGBA32(f.format, side, side, blocks.data(), side, side, buffer.data() + guard));
+            EXPECT_EQ(mesa, std::vector<uint8_t>(buffer.begin() + guard, buffer.begin() + guard + pixelBytes))
+                << "fill " << (int)fill;
+            for (int i = 0; i < guard; ++i)
+            {
+                ASSERT_EQ(fill, buffer[i]) << "before, byte " << i;
+                ASSERT_EQ(fill, buffer[guard + pixelBytes + i]) << "after, byte " << i;
+            }
+        }
+    }
+}
 } // namespace
