@@ -13,6 +13,8 @@ InternalCallGroup (*const kBindingFiles[])() = {
     LogWriterBindingRows,
     MathBindingRows,
     TimeBindingRows,
+    MonoBehaviourBindingRows,
+    CoroutineBindingRows,
 };
 } // namespace
 

@@ -29,6 +29,8 @@ InternalCallGroup ResourcesBindingRows();
 InternalCallGroup LogWriterBindingRows();
 InternalCallGroup MathBindingRows();
 InternalCallGroup TimeBindingRows();
+InternalCallGroup MonoBehaviourBindingRows();
+InternalCallGroup CoroutineBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
