@@ -4,12 +4,15 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/player/AddComponent.h"
+#include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -155,6 +158,56 @@ MonoObject* AddScriptObject(MonoString* name, MonoReflectionType* type)
     return GetOrCreateManagedWrapper(added);
 }
 
+// An asynchronous operation that the tests finish; the managed
+// QortaEngine.Tests.TestOperation holds it in its field m_Ptr.
+class TestOperation : public AsyncOperation
+{
+public:
+    void Complete()
+    {
+        MarkDone();
+        Completion().Invoke();
+    }
+};
+
+AsyncOperation* TestOperationOf(MonoObject* yielded)
+{
+    MonoClass* klass = ScriptObjectGetClass(yielded);
+    if (strcmp(ScriptClassGetName(klass), "TestOperation") != 0 || strcmp(ScriptClassGetNamespace(klass), "QortaEngine.Tests") != 0)
+        return nullptr;
+    MonoClassField* field = ScriptClassGetFieldFromName(klass, "m_Ptr");
+    return *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(yielded) + ScriptFieldGetOffset(field));
+}
+
+const CoroutineYieldSlots kTestYieldSlots = {nullptr, nullptr, nullptr, TestOperationOf};
+
+void* NewOperation() { return new TestOperation(); }
+void CompleteOperation(void* operation) { static_cast<TestOperation*>(operation)->Complete(); }
+int OperationReferences(void* operation) { return static_cast<AsyncOperation*>(operation)->ReferenceCount(); }
+bool OperationHasCallback(void* operation) { return static_cast<AsyncOperation*>(operation)->Completion().callback != nullptr; }
+void DropOperation(void* operation) { static_cast<AsyncOperation*>(operation)->DropReference(); }
+
+// The game object of a component, switched on or off as scripts do.
+void SetObjectActive(MonoObject* component, bool active)
+{
+    Object* object = ScriptObjectCachedPtr(component) != nullptr ? static_cast<Object*>(ScriptObjectCachedPtr(component)) : nullptr;
+    Qorta::Component* native = object != nullptr && object->IsDerivedFrom(kClassComponent) ? static_cast<Qorta::Component*>(object) : nullptr;
+    if (native == nullptr || native->GetGameObjectPtr() == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no game object"));
+    native->GetGameObjectPtr()->SetActive(active);
+}
+
+void SetBehaviourEnabled(MonoObject* behaviour, bool enabled)
+{
+    Object* object = static_cast<Object*>(ScriptObjectCachedPtr(behaviour));
+    if (object == nullptr || !object->IsDerivedFrom(kClassBehaviour))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no behaviour"));
+    static_cast<Behaviour*>(object)->ChangeEnabled(enabled);
+}
+
+int LiveCoroutines() { return LiveCoroutineRecordCount(); }
+int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
+
 struct InternalCall
 {
     const char* name;
@@ -184,6 +237,15 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},
     {"QortaEngine.Tests.TestEngine::FrameCount", (const void*)FrameCount},
     {"QortaEngine.Tests.TestEngine::AddScriptObject", (const void*)AddScriptObject},
+    {"QortaEngine.Tests.TestEngine::NewOperation", (const void*)NewOperation},
+    {"QortaEngine.Tests.TestEngine::CompleteOperation", (const void*)CompleteOperation},
+    {"QortaEngine.Tests.TestEngine::OperationReferences", (const void*)OperationReferences},
+    {"QortaEngine.Tests.TestEngine::OperationHasCallback", (const void*)OperationHasCallback},
+    {"QortaEngine.Tests.TestEngine::DropOperation", (const void*)DropOperation},
+    {"QortaEngine.Tests.TestEngine::SetObjectActive", (const void*)SetObjectActive},
+    {"QortaEngine.Tests.TestEngine::SetBehaviourEnabled", (const void*)SetBehaviourEnabled},
+    {"QortaEngine.Tests.TestEngine::LiveCoroutines", (const void*)LiveCoroutines},
+    {"QortaEngine.Tests.TestEngine::PendingCoroutineReleases", (const void*)PendingCoroutineReleases},
 };
 } // namespace
 
@@ -193,4 +255,5 @@ void RegisterTestInternalCalls()
 {
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
+    SetCoroutineYieldSlots(&kTestYieldSlots);
 }

@@ -131,3 +131,167 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    public class Runner : PassRecorder
+    {
+        public IEnumerator Never() { Note("never ran"); yield break; }
+
+        public IEnumerator Named(string tag)
+        {
+            while (true)
+            {
+                Note("named " + tag);
+                yield return null;
+            }
+        }
+
+        public IEnumerator Loop()
+        {
+            while (true)
+            {
+                Note("loop");
+                yield return null;
+            }
+        }
+
+        public IEnumerator Frames(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                yield return null;
+            Note("frames done");
+        }
+
+        public IEnumerator WaitFor(object what, string tag)
+        {
+            yield return what;
+            Note(tag + " resumed");
+        }
+    }
+
+    public class CoroutineLifeTests
+    {
+        Runner runner;
+
+        [SetUp]
+        public void NewRunner()
+        {
+            PassRecorder.log.Clear();
+            runner = TestEngine.AddScript<Runner>("runner");
+        }
+
+        [TearDown]
+        public void DestroyRunner()
+        {
+            if (runner)
+                Object.DestroyImmediate(runner);
+        }
+
+        // The coroutines' own notes, in order, without frames and passes.
+        static string[] Events()
+        {
+            List<string> events = new List<string>();
+            foreach (string line in PassRecorder.log)
+            {
+                string what = line.Substring(line.IndexOf(' ') + 1);
+                if (what != "fixed" && what != "update" && what != "late")
+                    events.Add(what);
+            }
+            return events.ToArray();
+        }
+
+        static int Count(string what)
+        {
+            return PassRecorder.log.FindAll(line => line.EndsWith(" " + what)).Count;
+        }
+
+        [Test]
+        public void ACoroutineThatNeverYieldsGivesNoHandle()
+        {
+            Assert.IsNull(runner.StartCoroutine(runner.Never()));
+            Assert.AreEqual(1, Count("never ran"));
+            Assert.IsNotNull(runner.StartCoroutine(runner.Frames(1)));
+        }
+
+        [Test]
+        public void StopByNameStopsTheFirstAndCancelsEveryResumptionOfTheName()
+        {
+            runner.StartCoroutine("Named", "a");
+            runner.StartCoroutine("Named", "b");
+            runner.StartCoroutine("Loop");
+            TestEngine.Frames(1);
+            Assert.AreEqual(2, Count("named a"));
+            runner.StopCoroutine("Named");
+            TestEngine.Frames(2);
+            Assert.AreEqual(2, Count("named a"));
+            Assert.AreEqual(2, Count("named b"));
+            Assert.AreEqual(4, Count("loop"));
+        }
+
+        [Test]
+        public void StoppingByEnumeratorOrHandleStopsOnlyThatOne()
+        {
+            IEnumerator first = runner.Named("a");
+            runner.StartCoroutine(first);
+            Coroutine second = runner.StartCoroutine(runner.Named("b"));
+            runner.StartCoroutine(runner.Named("c"));
+            runner.StopCoroutine(first);
+            runner.StopCoroutine(second);
+            TestEngine.Frames(1);
+            Assert.AreEqual(new[] { 1, 1, 2 }, new[] { Count("named a"), Count("named b"), Count("named c") });
+        }
+
+        [Test]
+        public void DeactivationStopsEveryCoroutineAndReactivationRestartsNone()
+        {
+            runner.StartCoroutine(runner.Loop());
+            runner.StartCoroutine(runner.Named("a"));
+            TestEngine.SetObjectActive(runner, false);
+            TestEngine.SetObjectActive(runner, true);
+            TestEngine.Frames(2);
+            Assert.AreEqual(1, Count("loop"));
+            Assert.AreEqual(1, Count("named a"));
+        }
+
+        [Test]
+        public void StartingOnAnInactiveObjectLogsAndGivesNothing()
+        {
+            TestEngine.SetObjectActive(runner, false);
+            NativeCalls.StartLogCapture();
+            Assert.IsNull(runner.StartCoroutine(runner.Loop()));
+            Assert.IsNull(runner.StartCoroutine("Loop"));
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains("Coroutine couldn't be started because the the game object 'runner' is inactive!", log);
+            StringAssert.Contains("Coroutine 'Loop' couldn't be started because the the game object 'runner' is inactive!", log);
+            Assert.AreEqual(0, Count("loop"));
+        }
+
+        [Test]
+        public void ArgumentsAndDestroyedBehavioursRaiseBeforeAnythingStarts()
+        {
+            Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((IEnumerator)null));
+            Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((string)null, null));
+            Assert.Throws<NullReferenceException>(() => runner.StopCoroutine((Coroutine)null));
+            NativeCalls.StartLogCapture();
+            runner.StartCoroutine("Missing");
+            StringAssert.Contains("Coroutine 'Missing' couldn't be started!", NativeCalls.StopLogCapture());
+            Runner destroyed = runner;
+            Object.DestroyImmediate(runner);
+            Assert.Throws<NullReferenceException>(() => destroyed.StartCoroutine(destroyed.Loop()));
+            Assert.AreEqual(0, Count("loop"));
+        }
+
+        [Test]
+        public void OnlyTheFirstOfTwoWaitersIsResumedByTheCoroutine()
+        {
+            Coroutine awaited = runner.StartCoroutine(runner.Frames(1));
+            runner.StartCoroutine(runner.WaitFor(awaited, "first"));
+            NativeCalls.StartLogCapture();
+            runner.StartCoroutine(runner.WaitFor(awaited, "second"));
+            StringAssert.Contains("Another coroutine is already waiting for this coroutine!", NativeCalls.StopLogCapture());
+            TestEngine.Frames(3);
+            Assert.AreEqual(new[] { "frames done", "first resumed" }, Events());
+        }
+    }
+}

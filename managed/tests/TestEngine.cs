@@ -14,6 +14,21 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int FrameCount();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern MonoBehaviour AddScriptObject(string name, Type type);
 
+        // A native asynchronous operation that only the tests finish.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewOperation();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CompleteOperation(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int OperationReferences(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool OperationHasCallback(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropOperation(IntPtr operation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetObjectActive(Component component, bool active);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetBehaviourEnabled(Behaviour behaviour, bool enabled);
+
+        // Coroutine records not deleted yet, and managed releases waiting for the main thread.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveCoroutines();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
+
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour
         {
@@ -29,5 +44,13 @@ namespace QortaEngine.Tests
                 RunFrame();
             }
         }
+    }
+
+    // Yielded from a coroutine, it waits for the native operation (the host
+    // recognises the class by name).
+    public class TestOperation
+    {
+        public IntPtr m_Ptr;
+        public TestOperation(IntPtr operation) { m_Ptr = operation; }
     }
 }
