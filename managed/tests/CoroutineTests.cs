@@ -295,3 +295,102 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    public class CoroutineOperationTests
+    {
+        Runner runner;
+        IntPtr operation;
+
+        [SetUp]
+        public void NewRunnerAndOperation()
+        {
+            PassRecorder.log.Clear();
+            runner = TestEngine.AddScript<Runner>("runner");
+            operation = TestEngine.NewOperation();
+        }
+
+        [TearDown]
+        public void DropThem()
+        {
+            if (runner)
+                Object.DestroyImmediate(runner);
+            TestEngine.DropOperation(operation);
+        }
+
+        static bool Resumed(string tag) { return PassRecorder.log.Exists(line => line.EndsWith(" " + tag + " resumed")); }
+
+        [Test]
+        public void AnOperationResumesItsFirstWaiterOnCompletionAndTheSecondNextFrame()
+        {
+            TestOperation yielded = new TestOperation(operation);
+            runner.StartCoroutine(runner.WaitFor(yielded, "first"));
+            Assert.AreEqual(2, TestEngine.OperationReferences(operation));
+            NativeCalls.StartLogCapture();
+            runner.StartCoroutine(runner.WaitFor(yielded, "second"));
+            StringAssert.Contains("This asynchronous operation is already being yielded from another coroutine.",
+                                  NativeCalls.StopLogCapture());
+            TestEngine.Frames(2);
+            Assert.IsTrue(Resumed("second"));
+            Assert.IsFalse(Resumed("first"));
+            TestEngine.CompleteOperation(operation);
+            Assert.IsTrue(Resumed("first"));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+        }
+
+        [Test]
+        public void ADoneOperationResumesNextFrame()
+        {
+            TestEngine.CompleteOperation(operation);
+            runner.StartCoroutine(runner.WaitFor(new TestOperation(operation), "done"));
+            Assert.IsFalse(Resumed("done"));
+            TestEngine.Frames(1);
+            Assert.IsTrue(Resumed("done"));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+        }
+
+        [Test]
+        public void DestroyingTheWaitingBehaviourReleasesCallbackAndReference()
+        {
+            runner.StartCoroutine(runner.WaitFor(new TestOperation(operation), "waiting"));
+            Assert.IsTrue(TestEngine.OperationHasCallback(operation));
+            Object.DestroyImmediate(runner);
+            Assert.IsFalse(TestEngine.OperationHasCallback(operation));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+            TestEngine.CompleteOperation(operation);
+            Assert.IsFalse(Resumed("waiting"));
+        }
+    }
+
+    public class CoroutineHandleTests
+    {
+        static WeakReference StartAndForget(Runner runner)
+        {
+            return new WeakReference(runner.StartCoroutine(runner.Frames(1)));
+        }
+
+        [Test]
+        public void AFinalizedHandleIsReleasedOnTheMainThreadBeforeTheNextPass()
+        {
+            Runner runner = TestEngine.AddScript<Runner>("runner");
+            int live = TestEngine.LiveCoroutines();
+            WeakReference handle = StartAndForget(runner);
+            TestEngine.Frames(1);
+            // Finished, but the handle still refers to the record.
+            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+            for (int i = 0; i < 5 && handle.IsAlive; ++i)
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+            }
+            Assume.That(!handle.IsAlive, "the collector kept the handle");
+            Assert.AreEqual(1, TestEngine.PendingCoroutineReleases());
+            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+            TestEngine.Frames(1);
+            Assert.AreEqual(0, TestEngine.PendingCoroutineReleases());
+            Assert.AreEqual(live, TestEngine.LiveCoroutines());
+            Object.DestroyImmediate(runner);
+        }
+    }
+}
