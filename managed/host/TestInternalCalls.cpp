@@ -170,16 +170,84 @@ public:
     }
 };
 
-AsyncOperation* TestOperationOf(MonoObject* yielded)
+
+// A web request that the tests finish, and its completion poll: a delayed
+// call in every update pass that tells the waiter once, on the first pass
+// after the request finished, then lets go.
+struct TestRequest
 {
-    MonoClass* klass = ScriptObjectGetClass(yielded);
-    if (strcmp(ScriptClassGetName(klass), "TestOperation") != 0 || strcmp(ScriptClassGetNamespace(klass), "QortaEngine.Tests") != 0)
-        return nullptr;
-    MonoClassField* field = ScriptClassGetFieldFromName(klass, "m_Ptr");
-    return *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(yielded) + ScriptFieldGetOffset(field));
+    bool done = false;
+};
+
+struct RequestWait
+{
+    TestRequest* request;
+    DelayedCallback callback;
+    void* userData;
+    DelayedCallCleanup cleanup;
+};
+
+void* FieldPointer(MonoObject* object, const char* name)
+{
+    MonoClassField* field = ScriptClassGetFieldFromName(ScriptObjectGetClass(object), name);
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + ScriptFieldGetOffset(field));
 }
 
-const CoroutineYieldSlots kTestYieldSlots = {nullptr, nullptr, nullptr, TestOperationOf};
+bool IsTestClass(MonoObject* object, const char* name)
+{
+    MonoClass* klass = ScriptObjectGetClass(object);
+    return strcmp(ScriptClassGetName(klass), name) == 0 && strcmp(ScriptClassGetNamespace(klass), "QortaEngine.Tests") == 0;
+}
+
+bool IsTestRequest(MonoObject* yielded, void** request)
+{
+    if (!IsTestClass(yielded, "TestRequest"))
+        return false;
+    *request = FieldPointer(yielded, "m_Ptr");
+    return true;
+}
+
+int MatchesWait(void* userData, void* matchData) { return userData == matchData; }
+
+void PollRequest(Object* owner, void* data)
+{
+    RequestWait* wait = static_cast<RequestWait*>(data);
+    if (!wait->request->done)
+        return;
+    const RequestWait done = *wait;
+    // The poll ends first (its clean-up then only frees the registration):
+    // the waiter's call may stop coroutines or destroy the owner.
+    wait->cleanup = nullptr;
+    DelayedCallManagerInstance()->CancelCalls(owner, PollRequest, MatchesWait, wait);
+    done.callback(owner, done.userData);
+    done.cleanup(done.userData);
+}
+
+void ReleaseRequestWait(void* data)
+{
+    RequestWait* wait = static_cast<RequestWait*>(data);
+    if (wait->cleanup != nullptr)
+        wait->cleanup(wait->userData);
+    delete wait;
+}
+
+void WaitForTestRequest(void* request, DelayedCallback callback, Object* owner, void* userData, DelayedCallCleanup cleanup)
+{
+    RequestWait* wait = new RequestWait{static_cast<TestRequest*>(request), callback, userData, cleanup};
+    DelayedCallManagerInstance()->ScheduleCall(PollRequest, owner, 0.0f, wait, 1e-30f, ReleaseRequestWait,
+                                               kRunDynamicFrameRate);
+}
+
+AsyncOperation* TestOperationOf(MonoObject* yielded)
+{
+    return IsTestClass(yielded, "TestOperation") ? static_cast<AsyncOperation*>(FieldPointer(yielded, "m_Ptr")) : nullptr;
+}
+
+void* NewRequest() { return new TestRequest(); }
+void FinishRequest(void* request) { static_cast<TestRequest*>(request)->done = true; }
+void DeleteRequest(void* request) { delete static_cast<TestRequest*>(request); }
+
+const CoroutineYieldSlots kTestYieldSlots = {IsTestRequest, WaitForTestRequest, PollRequest, TestOperationOf};
 
 void* NewOperation() { return new TestOperation(); }
 void CompleteOperation(void* operation) { static_cast<TestOperation*>(operation)->Complete(); }
@@ -244,6 +312,9 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::DropOperation", (const void*)DropOperation},
     {"QortaEngine.Tests.TestEngine::SetObjectActive", (const void*)SetObjectActive},
     {"QortaEngine.Tests.TestEngine::SetBehaviourEnabled", (const void*)SetBehaviourEnabled},
+    {"QortaEngine.Tests.TestEngine::NewRequest", (const void*)NewRequest},
+    {"QortaEngine.Tests.TestEngine::FinishRequest", (const void*)FinishRequest},
+    {"QortaEngine.Tests.TestEngine::DeleteRequest", (const void*)DeleteRequest},
     {"QortaEngine.Tests.TestEngine::LiveCoroutines", (const void*)LiveCoroutines},
     {"QortaEngine.Tests.TestEngine::PendingCoroutineReleases", (const void*)PendingCoroutineReleases},
 };

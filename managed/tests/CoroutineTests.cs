@@ -163,6 +163,12 @@ namespace QortaEngine.Tests
             Note("frames done");
         }
 
+        public IEnumerator WaitForRequest(object request)
+        {
+            yield return request;
+            Note("request resumed");
+        }
+
         public IEnumerator WaitFor(object what, string tag)
         {
             yield return what;
@@ -391,6 +397,66 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0, TestEngine.PendingCoroutineReleases());
             Assert.AreEqual(live, TestEngine.LiveCoroutines());
             Object.DestroyImmediate(runner);
+        }
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    public class CoroutineRequestTests
+    {
+        Runner runner;
+        IntPtr request;
+
+        [SetUp]
+        public void NewRunnerAndRequest()
+        {
+            PassRecorder.log.Clear();
+            runner = TestEngine.AddScript<Runner>("runner");
+            request = TestEngine.NewRequest();
+        }
+
+        [TearDown]
+        public void DropThem()
+        {
+            if (runner)
+                Object.DestroyImmediate(runner);
+            TestEngine.DeleteRequest(request);
+        }
+
+        static int Resumptions() { return PassRecorder.log.FindAll(line => line.EndsWith(" request resumed")).Count; }
+
+        [Test]
+        public void ARequestResumesOnceOnTheFirstPassAfterItFinished()
+        {
+            runner.StartCoroutine(runner.WaitFor(new TestRequest(request), "request"));
+            TestEngine.Frames(2);
+            Assert.AreEqual(0, Resumptions());
+            TestEngine.FinishRequest(request);
+            Assert.AreEqual(0, Resumptions());
+            TestEngine.Frames(2);
+            Assert.AreEqual(1, Resumptions());
+        }
+
+        [Test]
+        public void WithoutANativeRequestTheCoroutineIsLeftWaiting()
+        {
+            runner.StartCoroutine(runner.WaitFor(new TestRequest(IntPtr.Zero), "request"));
+            TestEngine.Frames(2);
+            Assert.AreEqual(0, Resumptions());
+        }
+
+        [Test]
+        public void StoppingEveryCoroutineDropsThePoll()
+        {
+            Assert.IsNotNull(runner.StartCoroutine("WaitForRequest", new TestRequest(request)));
+            runner.StopAllCoroutines();
+            TestEngine.FinishRequest(request);
+            NativeCalls.StartLogCapture();
+            TestEngine.Frames(2);
+            // A poll left behind would deliver to the stopped record.
+            StringAssert.DoesNotContain("Coroutine continue failure", NativeCalls.StopLogCapture());
+            Assert.AreEqual(0, Resumptions());
         }
     }
 }

@@ -25,6 +25,11 @@ namespace QortaEngine.Tests
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetBehaviourEnabled(Behaviour behaviour, bool enabled);
 
+        // A native web request that only the tests finish.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishRequest(IntPtr request);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DeleteRequest(IntPtr request);
+
         // Coroutine records not deleted yet, and managed releases waiting for the main thread.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveCoroutines();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
@@ -52,5 +57,13 @@ namespace QortaEngine.Tests
     {
         public IntPtr m_Ptr;
         public TestOperation(IntPtr operation) { m_Ptr = operation; }
+    }
+
+    // Yielded from a coroutine, it waits for the native request through the
+    // host's completion poll (recognised by name, like TestOperation).
+    public class TestRequest
+    {
+        public IntPtr m_Ptr;
+        public TestRequest(IntPtr request) { m_Ptr = request; }
     }
 }
