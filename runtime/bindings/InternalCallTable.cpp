@@ -13,6 +13,10 @@ InternalCallGroup (*const kBindingFiles[])() = {
     LogWriterBindingRows,
     MathBindingRows,
     TimeBindingRows,
+    ComponentBindingRows,
+    GameObjectBindingRows,
+    BehaviourBindingRows,
+    DebugBindingRows,
 };
 } // namespace
 

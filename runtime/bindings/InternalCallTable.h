@@ -29,6 +29,10 @@ InternalCallGroup ResourcesBindingRows();
 InternalCallGroup LogWriterBindingRows();
 InternalCallGroup MathBindingRows();
 InternalCallGroup TimeBindingRows();
+InternalCallGroup ComponentBindingRows();
+InternalCallGroup GameObjectBindingRows();
+InternalCallGroup BehaviourBindingRows();
+InternalCallGroup DebugBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -2,5 +2,8 @@
 // (Awake, Start, Update ...) by name, so the class itself declares none.
 namespace QortaEngine
 {
-    public class MonoBehaviour : Behaviour {}
+    public class MonoBehaviour : Behaviour
+    {
+        public static void print(object message) { Debug.Log(message); }
+    }
 }
