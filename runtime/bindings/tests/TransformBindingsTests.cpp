@@ -3,6 +3,7 @@
 // the engine's transform afterwards.
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/RotationHelpers.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -331,4 +332,81 @@ TEST_F(TransformBindingsTest, TheParentSetterWarnsARectTransformAndStillReparent
             ++warnings;
         EXPECT_EQ(warnings, c.warnings) << output;
     }
+}
+
+TEST_F(TransformBindingsTest, ValuesReadThroughTheHandleAreTheEngines)
+{
+    // A parent moved, turned a quarter about y and scaled by 2: every
+    // conversion differs from the others and from the identity.
+    m_Root->SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    m_Root->SetLocalRotation(kQuarterTurnY);
+    m_Root->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    m_Child->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    m_Child->SetLocalRotation(kQuarterTurnX);
+    const Vector3f v(1.0f, 2.0f, 3.0f);
+    Transform& t = *m_Child;
+    struct Case
+    {
+        const char* what;
+        Vector3f expected;
+    } cases[] = {
+        {"position", t.WorldPosition()},
+        {"localEulerAngles", Vector3f(90.0f, 0.0f, 0.0f)},
+        {"lossyScale", Vector3f(2.0f, 2.0f, 2.0f)},
+        {"zAxisDirection", RotateVectorByQuat(t.WorldRotation(), Vector3f(0.0f, 0.0f, 1.0f))},
+        {"LocalDirectionToWorld", t.TransformDirection(v)},
+        {"WorldDirectionToLocal", t.InverseTransformDirection(v)},
+        {"LocalVectorToWorld", t.TransformVector(v)},
+        {"WorldVectorToLocal", t.InverseTransformVector(v)},
+        {"LocalPointToWorld", t.TransformPoint(v)},
+        {"WorldPointToLocal", t.InverseTransformPointRecursive(v)},
+        {"localToWorldMatrix", t.TransformPoint(v)},
+        {"worldToLocalMatrix", t.InverseTransformPointRecursive(v)},
+        {"eulerAngles", EulerAnglesOfQuaternion(t.WorldRotation()) * 57.2957795f},
+        // Last: the setters turn the transform.
+        {"xAxisDirection=", v / Magnitude(v)},
+        {"zAxisDirection=", v / Magnitude(v)},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingInvocation call(FixtureClass("TransformProbe"), "Read");
+        call.arguments.PushString(c.what);
+        call.arguments.PushObject(GetOrCreateManagedWrapper(m_Child));
+        call.arguments.PushFloat(v.x);
+        call.arguments.PushFloat(v.y);
+        call.arguments.PushFloat(v.z);
+        MonoObject* returned = call.Call();
+        ASSERT_NE(returned, nullptr) << c.what;
+        const Vector3f read = *static_cast<Vector3f*>(ScriptObjectUnbox(returned));
+        EXPECT_TRUE(Near(read, c.expected)) << c.what << " " << Text(read) << " expected " << Text(c.expected);
+    }
+}
+
+TEST_F(TransformBindingsTest, HierarchyReadsAndSiblingOrder)
+{
+    Transform* second = NewChild(m_Root, "second");
+    NewChild(m_Root, "third");
+    Transform* leaf = NewChild(second, "leaf");
+    struct Case
+    {
+        const char* operation;
+        Transform* self;
+        int n;
+        const char* seen;
+    } cases[] = {
+        {"root", leaf, 0, "root root"},
+        {"root", m_Root, 0, "root root"},
+        {"childCount", m_Root, 0, "count 3 3"},
+        {"childCount", leaf, 0, "count 0 0"},
+        {"SetAsLastSibling", m_Child, 0, "index 2"},
+        {"SetAsFirstSibling", m_Child, 0, "index 0"},
+        {"SetSiblingIndex", m_Child, 1, "index 1"},
+        {"SetSiblingIndex", m_Child, 99, "index 2"},
+        {"SetSiblingIndex", m_Child, -4, "index 0"},
+        {"hasChanged", m_Child, 0, "True False"},
+        {"hasChanged", m_Child, 1, "False True"},
+    };
+    m_Child->SetHasChanged(true);
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.operation, c.self, nullptr, Vector3f(), c.n), c.seen) << c.operation << " " << c.n;
 }
