@@ -3,6 +3,10 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/player/AddComponent.h"
+#include "runtime/player/PlayerLoop.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <cstdarg>
@@ -128,6 +132,29 @@ MonoString* StopLogCapture()
 
 int DestructorRuns() { return gDestructorRuns; }
 
+double gClock = 0.0;
+
+void AdvanceClock(double seconds) { gClock += seconds; }
+double ClockSeconds() { return gClock; }
+
+// One frame of the player loop, as the display link runs it.
+bool RunFrame() { return PlayerLoop(); }
+int FrameCount() { return GetPlayerFrameCount(); }
+
+// A new active game object with a Transform and a script component of the
+// given class, added as scripts add components: the managed behaviour.
+MonoObject* AddScriptObject(MonoString* name, MonoReflectionType* type)
+{
+    EngineString objectName = ScriptStringToUTF8String(name);
+    Qorta::GameObject* gameObject = NewGameObjectWithComponents(objectName.c_str(), "Transform", nullptr);
+    MonoClass* klass = ScriptClassFromType(mono_reflection_type_get_type(type));
+    EngineString error;
+    Object* added = AddComponentByClassID(*gameObject, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(klass), &error);
+    if (added == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", error.c_str()), nullptr);
+    return GetOrCreateManagedWrapper(added);
+}
+
 struct InternalCall
 {
     const char* name;
@@ -152,8 +179,15 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::CallsPastTheRaise", (const void*)CallsPastTheRaise},
     {"QortaEngine.Tests.NativeCalls::StartLogCapture", (const void*)StartLogCapture},
     {"QortaEngine.Tests.NativeCalls::StopLogCapture", (const void*)StopLogCapture},
+    {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
+    {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)ClockSeconds},
+    {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},
+    {"QortaEngine.Tests.TestEngine::FrameCount", (const void*)FrameCount},
+    {"QortaEngine.Tests.TestEngine::AddScriptObject", (const void*)AddScriptObject},
 };
 } // namespace
+
+double TestClockSeconds() { return gClock; }
 
 void RegisterTestInternalCalls()
 {
