@@ -100,6 +100,9 @@ void StartEngine()
     BuildMessageHandlerTable();
     SetTimeManagerClock(TestClockSeconds);
     CreateManager(kClassTagManager, kTagManagerSlot);
+    // The player reads its tags with the stored manager; the host has only the built-in ones.
+    TagManager::CreateTables();
+    TagManager::RegisterDefaultTagsAndLayers();
     CreateManager(kClassInputManager, kInputManagerSlot);
     CreateManager(kClassTimeManager, kTimeManagerSlot);
     CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);

@@ -13,6 +13,11 @@ InternalCallGroup (*const kBindingFiles[])() = {
     LogWriterBindingRows,
     MathBindingRows,
     TimeBindingRows,
+    ComponentBindingRows,
+    GameObjectBindingRows,
+    BehaviourBindingRows,
+    DebugBindingRows,
+    TransformBindingRows,
     MonoBehaviourBindingRows,
     CoroutineBindingRows,
 };

@@ -29,6 +29,11 @@ InternalCallGroup ResourcesBindingRows();
 InternalCallGroup LogWriterBindingRows();
 InternalCallGroup MathBindingRows();
 InternalCallGroup TimeBindingRows();
+InternalCallGroup ComponentBindingRows();
+InternalCallGroup GameObjectBindingRows();
+InternalCallGroup BehaviourBindingRows();
+InternalCallGroup DebugBindingRows();
+InternalCallGroup TransformBindingRows();
 InternalCallGroup MonoBehaviourBindingRows();
 InternalCallGroup CoroutineBindingRows();
 

@@ -8,6 +8,8 @@ namespace QortaEngine
 {
     public class MonoBehaviour : Behaviour
     {
+        public static void print(object message) { Debug.Log(message); }
+
         // The native behaviour is made by the engine, never by this constructor.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern MonoBehaviour();
