@@ -255,24 +255,6 @@ int OperationReferences(void* operation) { return static_cast<AsyncOperation*>(o
 bool OperationHasCallback(void* operation) { return static_cast<AsyncOperation*>(operation)->Completion().callback != nullptr; }
 void DropOperation(void* operation) { static_cast<AsyncOperation*>(operation)->DropReference(); }
 
-// The game object of a component, switched on or off as scripts do.
-void SetObjectActive(MonoObject* component, bool active)
-{
-    Object* object = ScriptObjectCachedPtr(component) != nullptr ? static_cast<Object*>(ScriptObjectCachedPtr(component)) : nullptr;
-    Qorta::Component* native = object != nullptr && object->IsDerivedFrom(kClassComponent) ? static_cast<Qorta::Component*>(object) : nullptr;
-    if (native == nullptr || native->GetGameObjectPtr() == nullptr)
-        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no game object"));
-    native->GetGameObjectPtr()->SetActive(active);
-}
-
-void SetBehaviourEnabled(MonoObject* behaviour, bool enabled)
-{
-    Object* object = static_cast<Object*>(ScriptObjectCachedPtr(behaviour));
-    if (object == nullptr || !object->IsDerivedFrom(kClassBehaviour))
-        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no behaviour"));
-    static_cast<Behaviour*>(object)->ChangeEnabled(enabled);
-}
-
 int LiveCoroutines() { return LiveCoroutineRecordCount(); }
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 
@@ -310,8 +292,6 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::OperationReferences", (const void*)OperationReferences},
     {"QortaEngine.Tests.TestEngine::OperationHasCallback", (const void*)OperationHasCallback},
     {"QortaEngine.Tests.TestEngine::DropOperation", (const void*)DropOperation},
-    {"QortaEngine.Tests.TestEngine::SetObjectActive", (const void*)SetObjectActive},
-    {"QortaEngine.Tests.TestEngine::SetBehaviourEnabled", (const void*)SetBehaviourEnabled},
     {"QortaEngine.Tests.TestEngine::NewRequest", (const void*)NewRequest},
     {"QortaEngine.Tests.TestEngine::FinishRequest", (const void*)FinishRequest},
     {"QortaEngine.Tests.TestEngine::DeleteRequest", (const void*)DeleteRequest},

@@ -253,8 +253,8 @@ namespace QortaEngine.Tests
         {
             runner.StartCoroutine(runner.Loop());
             runner.StartCoroutine(runner.Named("a"));
-            TestEngine.SetObjectActive(runner, false);
-            TestEngine.SetObjectActive(runner, true);
+            runner.gameObject.SetActive(false);
+            runner.gameObject.SetActive(true);
             TestEngine.Frames(2);
             Assert.AreEqual(1, Count("loop"));
             Assert.AreEqual(1, Count("named a"));
@@ -263,7 +263,7 @@ namespace QortaEngine.Tests
         [Test]
         public void StartingOnAnInactiveObjectLogsAndGivesNothing()
         {
-            TestEngine.SetObjectActive(runner, false);
+            runner.gameObject.SetActive(false);
             NativeCalls.StartLogCapture();
             Assert.IsNull(runner.StartCoroutine(runner.Loop()));
             Assert.IsNull(runner.StartCoroutine("Loop"));
@@ -278,7 +278,7 @@ namespace QortaEngine.Tests
         {
             Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((IEnumerator)null));
             Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((string)null, null));
-            Assert.Throws<NullReferenceException>(() => runner.StopCoroutine((Coroutine)null));
+            Assert.AreEqual("(null)", Assert.Throws<NullReferenceException>(() => runner.StopCoroutine((Coroutine)null)).Message);
             NativeCalls.StartLogCapture();
             runner.StartCoroutine("Missing");
             StringAssert.Contains("Coroutine 'Missing' couldn't be started!", NativeCalls.StopLogCapture());
@@ -286,6 +286,14 @@ namespace QortaEngine.Tests
             Object.DestroyImmediate(runner);
             Assert.Throws<NullReferenceException>(() => destroyed.StartCoroutine(destroyed.Loop()));
             Assert.AreEqual(0, Count("loop"));
+        }
+
+        [Test]
+        public void UseGUILayoutIsOnUntilTurnedOff()
+        {
+            Assert.IsTrue(runner.useGUILayout);
+            runner.useGUILayout = false;
+            Assert.IsFalse(runner.useGUILayout);
         }
 
         [Test]

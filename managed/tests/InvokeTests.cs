@@ -105,7 +105,7 @@ namespace QortaEngine.Tests
         {
             Invoked invoked = NewInvoked();
             invoked.Invoke("F", 0);
-            TestEngine.SetBehaviourEnabled(invoked, false);
+            invoked.enabled = false;
             TestEngine.Frames(1, kFrame);
             Assert.AreEqual(1, invoked.calls.Count);
         }

@@ -21,9 +21,6 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool OperationHasCallback(IntPtr operation);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropOperation(IntPtr operation);
 
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetObjectActive(Component component, bool active);
-
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetBehaviourEnabled(Behaviour behaviour, bool enabled);
 
         // A native web request that only the tests finish.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewRequest();
