@@ -176,6 +176,17 @@ namespace QortaEngine.Tests
         }
     }
 
+    // Start may itself be a coroutine.
+    public class CoroutineStart : PassRecorder
+    {
+        IEnumerator Start()
+        {
+            Note("start");
+            yield return null;
+            Note("resumed");
+        }
+    }
+
     public class CoroutineLifeTests
     {
         Runner runner;
@@ -286,6 +297,15 @@ namespace QortaEngine.Tests
             Object.DestroyImmediate(runner);
             Assert.Throws<NullReferenceException>(() => destroyed.StartCoroutine(destroyed.Loop()));
             Assert.AreEqual(0, Count("loop"));
+        }
+
+        [Test]
+        public void AStartThatYieldsRunsAsACoroutine()
+        {
+            CoroutineStart script = TestEngine.AddScript<CoroutineStart>("start");
+            TestEngine.Frames(2);
+            Assert.AreEqual(new[] { "start", "resumed" }, Events());
+            Object.DestroyImmediate(script);
         }
 
         [Test]
