@@ -1,16 +1,26 @@
-// The engine's own Mono host for managed tests: starts the runtime as the
-// engine does, registers the test internal calls, loads the test assembly as a
+// The engine's own Mono host for managed tests: starts the engine as the
+// player does (classes, message table, global managers, the time manager on
+// the tests' clock, a null graphics device so that frames run), registers the
+// test internal calls, loads the test assembly as a
 // script assembly and hands it to NUnit's own runner (ManagedTestRunner.cs) in
 // this domain, which prints the results and "N passed, N failed". The exit
 // status is the runner's: 0 only when every test passed and at least one ran.
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
 #include "managed/host/TestInternalCalls.h"
+#include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/tags/TagManager.h"
+#include "runtime/core/time/TimeManager.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/player/PlayerStartup.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -70,6 +80,35 @@ int RunTestsWith(MonoManager* manager, const EngineString& managedFolder, const 
     return *static_cast<int32_t*>(ScriptObjectUnbox(result));
 }
 
+GameManager* CreateManager(ClassID classID, int slot)
+{
+    GameManager* manager = static_cast<GameManager*>(Object::CreateByClassID(classID, 0, kMemBaseObject, 0));
+    SetGlobalManagerSlot(slot, manager);
+    return manager;
+}
+
+// The engine as the player brings it up before the first scene, minus the
+// Data folder: every class, the message table, the frame's global managers
+// with default settings, and a device that accepts every frame.
+void StartEngine()
+{
+    Object::InitializeRegistry();
+    // The player's script manager comes from its Data folder; here the host makes it.
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    InitializeEngine();
+    PostInitializeAllClasses();
+    BuildMessageHandlerTable();
+    SetTimeManagerClock(TestClockSeconds);
+    CreateManager(kClassTagManager, kTagManagerSlot);
+    // The player reads its tags with the stored manager; the host has only the built-in ones.
+    TagManager::CreateTables();
+    TagManager::RegisterDefaultTagsAndLayers();
+    CreateManager(kClassInputManager, kInputManagerSlot);
+    CreateManager(kClassTimeManager, kTimeManagerSlot);
+    CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
+    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+}
+
 // The manager goes before the runtime, so that the exit status is the run's
 // alone: the leak checker of sanitized builds fails a process that keeps it.
 int RunTests(const EngineString& managedFolder, const char* testAssembly)
@@ -97,9 +136,7 @@ int main(int argc, char** argv)
         installation.classLibraryDirectory = installation.assemblyRoot = argv[4];
     SetScriptingHostInstallation(installation);
 
-    Object::InitializeRegistry();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterAllClasses();
+    StartEngine();
 
     EngineString managedFolder = argv[1];
     if (!InitializeScriptingRuntime({managedFolder, installation.classLibraryDirectory}, managedFolder))

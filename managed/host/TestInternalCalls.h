@@ -2,3 +2,6 @@
 #pragma once
 
 void RegisterTestInternalCalls();
+
+// The clock the time manager reads: seconds that only the tests advance.
+double TestClockSeconds();

@@ -13,6 +13,13 @@ InternalCallGroup (*const kBindingFiles[])() = {
     LogWriterBindingRows,
     MathBindingRows,
     TimeBindingRows,
+    ComponentBindingRows,
+    GameObjectBindingRows,
+    BehaviourBindingRows,
+    DebugBindingRows,
+    TransformBindingRows,
+    MonoBehaviourBindingRows,
+    CoroutineBindingRows,
 };
 } // namespace
 

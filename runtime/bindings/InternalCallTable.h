@@ -29,6 +29,13 @@ InternalCallGroup ResourcesBindingRows();
 InternalCallGroup LogWriterBindingRows();
 InternalCallGroup MathBindingRows();
 InternalCallGroup TimeBindingRows();
+InternalCallGroup ComponentBindingRows();
+InternalCallGroup GameObjectBindingRows();
+InternalCallGroup BehaviourBindingRows();
+InternalCallGroup DebugBindingRows();
+InternalCallGroup TransformBindingRows();
+InternalCallGroup MonoBehaviourBindingRows();
+InternalCallGroup CoroutineBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -3,7 +3,12 @@
 // any engine object.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/clone/CloneObject.h"
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/core/object/Object.h"
+#include "runtime/player/GameObjectUtility.h"
+#include "runtime/player/PlayerStartup.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ObjectSearch.h"
 #include "runtime/scripting/ScriptingConversions.h"
@@ -56,6 +61,47 @@ void Object_Set_Custom_PropName(MonoObject* self, MonoString* value)
     object->SetObjectName(ScriptingStringToStdString(value).c_str());
 }
 
+MonoObject* Object_CUSTOM_Internal_CloneSingle(MonoObject* data)
+{
+    Object* original = ScriptingObjectToObjectChecked(data);
+    if (original == nullptr)
+        return nullptr;
+    return GetOrCreateManagedWrapper(CloneObject(original));
+}
+
+MonoObject* Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* data, const Vector3f* position,
+                                                                   const Quaternionf* rotation)
+{
+    Object* original = ScriptingObjectToObjectChecked(data);
+    if (original == nullptr)
+        return nullptr;
+    return GetOrCreateManagedWrapper(CloneObjectAt(original, *position, *rotation));
+}
+
+void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target)
+{
+    if (Object* object = ScriptingObjectToObject(target))
+        KeepObjectOnLoad(*object);
+}
+
+int Object_Get_Custom_PropHideFlags(MonoObject* self)
+{
+    Object* object = ScriptingObjectToObjectChecked(self);
+    return object != nullptr ? object->GetHideFlags() : 0;
+}
+
+void Object_Set_Custom_PropHideFlags(MonoObject* self, int value)
+{
+    if (Object* object = ScriptingObjectToObjectChecked(self))
+        object->ApplyHideFlags(value);
+}
+
+// The one instance call that a dead handle answers: "null".
+MonoString* Object_CUSTOM_ToString(MonoObject* self)
+{
+    return ScriptStringNewFromString(ObjectToDisplayString(ScriptingObjectToObject(self)));
+}
+
 const InternalCallRow kRows[] = {
     {"QortaEngine.Object::CompareBaseObjectsInternal", (const void*)&Object_CUSTOM_CompareBaseObjectsInternal},
     {"QortaEngine.Object::Destroy", (const void*)&Object_CUSTOM_Destroy},
@@ -66,6 +112,13 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Object::FindObjectsOfTypeIncludingAssets", (const void*)&Object_CUSTOM_FindObjectsOfTypeIncludingAssets},
     {"QortaEngine.Object::get_name", (const void*)&Object_Get_Custom_PropName},
     {"QortaEngine.Object::set_name", (const void*)&Object_Set_Custom_PropName},
+    {"QortaEngine.Object::Internal_CloneSingle", (const void*)&Object_CUSTOM_Internal_CloneSingle},
+    {"QortaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+     (const void*)&Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle},
+    {"QortaEngine.Object::DontDestroyOnLoad", (const void*)&Object_CUSTOM_DontDestroyOnLoad},
+    {"QortaEngine.Object::get_hideFlags", (const void*)&Object_Get_Custom_PropHideFlags},
+    {"QortaEngine.Object::set_hideFlags", (const void*)&Object_Set_Custom_PropHideFlags},
+    {"QortaEngine.Object::ToString", (const void*)&Object_CUSTOM_ToString},
 };
 } // namespace
 

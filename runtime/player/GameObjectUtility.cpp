@@ -2,6 +2,10 @@
 
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/utility/StringUtility.h"
+#include "runtime/scripting/MonoBehaviour.h"
+
+#include <mono/metadata/class.h>
 
 #include <set>
 #include <vector>
@@ -20,4 +24,68 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
         if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
             gameObject->SendMessageToComponents(message, data);
     }
+}
+
+Qorta::GameObject* FindGameObjectWithTag(uint32_t tag)
+{
+    Qorta::ActiveGameObjectLists* lists = Qorta::ActiveGameObjectListsInstance();
+    if (lists == nullptr)
+        return nullptr;
+    for (Qorta::ActiveListNode* head : {&lists->tagged, &lists->untagged})
+        for (Qorta::ActiveListNode* node = head->Next(); node != nullptr && node != head; node = node->Next())
+            if (node->owner != nullptr && node->owner->GetTag() == tag)
+                return node->owner;
+    return nullptr;
+}
+
+void FindGameObjectsWithTag(uint32_t tag, std::vector<Qorta::GameObject*>& output)
+{
+    Qorta::ActiveGameObjectLists* lists = Qorta::ActiveGameObjectListsInstance();
+    if (lists == nullptr)
+        return;
+    for (Qorta::ActiveListNode* head : {&lists->tagged, &lists->untagged})
+        for (Qorta::ActiveListNode* node = head->Next(); node != nullptr && node != head; node = node->Next())
+            if (node->owner != nullptr && node->owner->GetTag() == tag)
+                output.push_back(node->owner);
+}
+
+namespace
+{
+EngineString JoinClassName(const char* nameSpace, const char* className)
+{
+    EngineString name;
+    if (nameSpace != nullptr && nameSpace[0] != '\0')
+    {
+        name = nameSpace;
+        name += '.';
+    }
+    name += className != nullptr ? className : "";
+    return name;
+}
+
+// A script component names its script's class; without a script asset the
+// class of its instance, and nothing without either.
+EngineString ScriptTypeName(MonoBehaviour& behaviour)
+{
+    if (MonoScript* script = behaviour.ResolveScript())
+        return JoinClassName(script->GetNameSpace().c_str(), script->GetScriptClassName().c_str());
+    if (MonoClass* klass = behaviour.CachedScriptClass())
+        return JoinClassName(mono_class_get_namespace(klass), mono_class_get_name(klass));
+    return EngineString();
+}
+} // namespace
+
+EngineString ObjectToDisplayString(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    EngineString typeName;
+    if (object->DynamicClassID() == kClassMonoBehaviour)
+    {
+        if (MonoBehaviour* behaviour = AsMonoBehaviour(object))
+            typeName = ScriptTypeName(*behaviour);
+    }
+    else
+        typeName = JoinClassName("QortaEngine", Object::ClassNameForID(object->DynamicClassID()));
+    return FormatToString("%s (%s)", object->GetObjectName(), typeName.c_str());
 }

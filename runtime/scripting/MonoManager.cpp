@@ -50,8 +50,8 @@ const ScriptingWrapperBinding kMonoWrapperBinding = {NewPinnedHandle, FreeHandle
 // The engine Object's two wrapper fields, where this runtime laid them out.
 void BindWrapperFields(MonoClass* engineObjectClass)
 {
-    MonoClassField* instanceID = engineObjectClass ? mono_class_get_field_from_name(engineObjectClass, "m_InstanceID") : nullptr;
-    MonoClassField* cachedPtr = engineObjectClass ? mono_class_get_field_from_name(engineObjectClass, "m_CachedPtr") : nullptr;
+    MonoClassField* instanceID = engineObjectClass ? mono_class_get_field_from_name(engineObjectClass, "m_WrappedInstanceID") : nullptr;
+    MonoClassField* cachedPtr = engineObjectClass ? mono_class_get_field_from_name(engineObjectClass, "m_NativeObject") : nullptr;
     if (instanceID == nullptr || cachedPtr == nullptr)
     {
         SetScriptObjectWrapperFieldOffsets(-1, -1);

@@ -203,6 +203,23 @@ Object* CloneObject(Object* source)
     return clone;
 }
 
+Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation)
+{
+    Object* clone = CloneObject(source);
+    if (clone == nullptr)
+        return nullptr;
+    GameObject* gameObject = Qorta::AsGameObject(clone);
+    if (gameObject == nullptr)
+        if (Component* component = Qorta::AsComponent(clone))
+            gameObject = component->GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr)
+    {
+        transform->SetWorldPosition(position);
+        transform->SetWorldRotationNormalized(rotation);
+    }
+    return clone;
+}
+
 Object* InstantiateObjectNoAwake(Object* source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table)
 {
     Object* clone = CloneObjectImpl(source, table);

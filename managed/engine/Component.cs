@@ -1,5 +1,0 @@
-// The base of everything a game object carries.
-namespace QortaEngine
-{
-    public class Component : Object {}
-}

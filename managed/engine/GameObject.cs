@@ -1,5 +1,0 @@
-// The scene object that components belong to.
-namespace QortaEngine
-{
-    public sealed class GameObject : Object {}
-}

@@ -1,6 +1,0 @@
-// The base class of script components: the engine calls its message methods
-// (Awake, Start, Update ...) by name, so the class itself declares none.
-namespace QortaEngine
-{
-    public class MonoBehaviour : Behaviour {}
-}

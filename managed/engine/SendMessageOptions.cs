@@ -1,0 +1,10 @@
+// Whether a script message that no script takes is an error; the engine
+// takes the value without acting on it.
+namespace QortaEngine
+{
+    public enum SendMessageOptions
+    {
+        RequireReceiver = 0,
+        DontRequireReceiver = 1,
+    }
+}

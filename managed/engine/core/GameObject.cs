@@ -1,0 +1,180 @@
+// The scene object that components belong to: creation, component queries
+// and additions, activity, layer, tag, the searches by tag and name, and
+// script messages. Every instance call on a destroyed game object raises an
+// empty NullReferenceException.
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+
+namespace QortaEngine
+{
+    public sealed class GameObject : Object
+    {
+        public GameObject(string name) { Internal_CreateGameObject(this, name); }
+        public GameObject() { Internal_CreateGameObject(this, null); }
+        // A type that cannot be added is skipped after the engine's message.
+        public GameObject(string name, params Type[] components)
+        {
+            Internal_CreateGameObject(this, name);
+            foreach (Type type in components)
+                AddComponent(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateGameObject(GameObject mono, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponent(Type type);
+        public T GetComponent<T>() where T : Component { return (T)GetComponent(typeof(T)); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component GetComponentByName(string type);
+        public Component GetComponent(string type) { return GetComponentByName(type); }
+
+        // Arguments after the type: typed array, recursive, include inactive, upward.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component[] GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                 bool includeInactive, bool reverse);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetComponentsForListInternal(Type searchType, Type listElementType, bool recursive,
+                                                 bool includeInactive, bool reverse, object resultList);
+
+        public Component[] GetComponents(Type type) { return GetComponentsInternal(type, false, false, true, false); }
+        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsInternal(typeof(T), true, false, true, false); }
+        public void GetComponents(Type type, List<Component> results)
+        {
+            GetComponentsForListInternal(type, typeof(Component), false, true, false, results);
+        }
+        public void GetComponents<T>(List<T> results) where T : Component
+        {
+            GetComponentsForListInternal(typeof(T), typeof(T), false, true, false, results);
+        }
+
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+        {
+            return GetComponentsInternal(type, false, true, includeInactive, false);
+        }
+        public Component[] GetComponentsInChildren(Type type) { return GetComponentsInChildren(type, false); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false);
+        }
+        public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }
+        public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
+        {
+            GetComponentsForListInternal(typeof(T), typeof(T), true, includeInactive, false, results);
+        }
+        public void GetComponentsInChildren<T>(List<T> results) where T : Component { GetComponentsInChildren<T>(false, results); }
+
+        public Component[] GetComponentsInParent(Type type, bool includeInactive)
+        {
+            return GetComponentsInternal(type, false, true, includeInactive, true);
+        }
+        public Component[] GetComponentsInParent(Type type) { return GetComponentsInParent(type, false); }
+        public T[] GetComponentsInParent<T>(bool includeInactive) where T : Component
+        {
+            return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, true);
+        }
+        public T[] GetComponentsInParent<T>() where T : Component { return GetComponentsInParent<T>(false); }
+        public void GetComponentsInParent<T>(bool includeInactive, List<T> results) where T : Component
+        {
+            GetComponentsForListInternal(typeof(T), typeof(T), true, includeInactive, true, results);
+        }
+
+        public extern Transform transform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // Typed as Component until the classes they name exist here.
+        public extern Component rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component rigidbody2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component collider2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component hingeJoint { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component particleEmitter { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Component particleSystem { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public GameObject gameObject { get { return this; } }
+
+        // Kept for old scripts: reads false and ignores writes.
+        public extern bool isStatic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        internal extern bool isStaticBatchable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern int layer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetActive(bool value);
+        public extern bool activeSelf { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool activeInHierarchy { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetActiveRecursively(bool state);
+
+        public extern string tag
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool CompareTag(string tag);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject FindGameObjectWithTag(string tag);
+        public static GameObject FindWithTag(string tag) { return FindGameObjectWithTag(tag); }
+        // Active game objects only.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject[] FindGameObjectsWithTag(string tag);
+        // A path of names from the scene root ("/A/B") or from any active object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject Find(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
+        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, 0); }
+        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, 0); }
+        public void SendMessageUpwards(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, 0); }
+        public void SendMessage(string methodName) { SendMessage(methodName, null, 0); }
+        public void SendMessage(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
+        public void BroadcastMessage(string methodName, object parameter) { BroadcastMessage(methodName, parameter, 0); }
+        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, 0); }
+        public void BroadcastMessage(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
+
+        // A failed add logs the engine's reason and answers null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component AddComponent(string className);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component Internal_AddComponentWithType(Type componentType);
+        public Component AddComponent(Type componentType) { return Internal_AddComponentWithType(componentType); }
+        public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
+
+        // Both only log that they are gone.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayAnimation(Object animation);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopAnimation();
+    }
+}

@@ -1,0 +1,127 @@
+// The managed side of every engine object: the instance ID of the native
+// object and the pointer to it, which the engine clears when the object dies.
+// Equality is the engine's: a destroyed object equals null.
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+// The engine writes both fields from native code.
+#pragma warning disable 649
+
+namespace QortaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public class Object
+    {
+        // The engine finds both by name; the ID stays after the object dies.
+        int m_WrappedInstanceID;
+        IntPtr m_NativeObject;
+
+        const string kCloneOfNull = "The Object you want to instantiate is null.";
+        const string kInstantiateNull = "The thing you want to instantiate is null.";
+
+        public int GetInstanceID() { return m_WrappedInstanceID; }
+
+        internal IntPtr CachedPtr { get { return m_NativeObject; } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool CompareBaseObjectsInternal(Object lhs, Object rhs);
+
+        static bool CompareBase(Object lhs, Object rhs) { return CompareBaseObjectsInternal(lhs, rhs); }
+
+        // Anything that is not an engine object compares as null.
+        public override bool Equals(object other) { return CompareBase(this, other as Object); }
+        public override int GetHashCode() { return m_WrappedInstanceID; }
+        public static implicit operator bool(Object exists) { return !CompareBase(exists, null); }
+        public static bool operator ==(Object x, Object y) { return CompareBase(x, y); }
+        public static bool operator !=(Object x, Object y) { return !CompareBase(x, y); }
+
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern HideFlags hideFlags
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // "null" for a dead handle, else the name and the type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public override extern string ToString();
+
+        // The null test is a plain reference test, made before the engine is
+        // asked: a destroyed source passes it and the engine raises.
+        static void RequireNonNull(object value, string message)
+        {
+            if (value == null)
+                throw new ArgumentException(message);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object Internal_CloneSingle(Object data);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+
+        public static Object Instantiate(Object original)
+        {
+            RequireNonNull(original, kCloneOfNull);
+            return Internal_CloneSingle(original);
+        }
+
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            RequireNonNull(original, kInstantiateNull);
+            return INTERNAL_CALL_Internal_InstantiateSingle(original, ref position, ref rotation);
+        }
+
+        public static T Instantiate<T>(T original) where T : Object
+        {
+            RequireNonNull(original, kCloneOfNull);
+            return (T)Internal_CloneSingle(original);
+        }
+
+        // A behaviour stops at once; the object goes in a later pass of the frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Destroy(Object obj, float t);
+        public static void Destroy(Object obj) { Destroy(obj, 0.0f); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object obj, float t);
+        public static void DestroyObject(Object obj) { DestroyObject(obj, 0.0f); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+        public static void DestroyImmediate(Object obj) { DestroyImmediate(obj, false); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DontDestroyOnLoad(Object target);
+
+        // Objects of the loaded scenes, run-time objects first.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfType(Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindSceneObjectsOfType(Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+
+        // An invalid type gives a null array, and so a NullReferenceException here.
+        public static Object FindObjectOfType(Type type)
+        {
+            Object[] objects = FindObjectsOfType(type);
+            return objects.Length > 0 ? objects[0] : null;
+        }
+
+        public static T FindObjectOfType<T>() where T : Object { return (T)FindObjectOfType(typeof(T)); }
+
+        public static T[] FindObjectsOfType<T>() where T : Object
+        {
+            return Resources.ConvertObjects<T>(FindObjectsOfType(typeof(T)));
+        }
+
+        public static Object[] FindObjectsOfTypeAll(Type type) { return Resources.FindObjectsOfTypeAll(type); }
+    }
+}

@@ -1,0 +1,66 @@
+// The host's engine as the tests drive it: frames of the player loop, the
+// clock the time manager reads, and script components on new game objects.
+using System;
+using System.Runtime.CompilerServices;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    static class TestEngine
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern double ClockSeconds();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int FrameCount();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern MonoBehaviour AddScriptObject(string name, Type type);
+
+        // A native asynchronous operation that only the tests finish.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewOperation();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CompleteOperation(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int OperationReferences(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool OperationHasCallback(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropOperation(IntPtr operation);
+
+
+        // A native web request that only the tests finish.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishRequest(IntPtr request);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DeleteRequest(IntPtr request);
+
+        // Coroutine records not deleted yet, and managed releases waiting for the main thread.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveCoroutines();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
+
+        // A new active game object named name holding one T, awake and enabled.
+        public static T AddScript<T>(string name) where T : MonoBehaviour
+        {
+            return (T)AddScriptObject(name, typeof(T));
+        }
+
+        // Frames with the clock moved by seconds before each.
+        public static void Frames(int count, double seconds = 0.02)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                AdvanceClock(seconds);
+                RunFrame();
+            }
+        }
+    }
+
+    // Yielded from a coroutine, it waits for the native operation (the host
+    // recognises the class by name).
+    public class TestOperation
+    {
+        public IntPtr m_Ptr;
+        public TestOperation(IntPtr operation) { m_Ptr = operation; }
+    }
+
+    // Yielded from a coroutine, it waits for the native request through the
+    // host's completion poll (recognised by name, like TestOperation).
+    public class TestRequest
+    {
+        public IntPtr m_Ptr;
+        public TestRequest(IntPtr request) { m_Ptr = request; }
+    }
+}
