@@ -12,6 +12,17 @@ namespace QortaEngine.Tests
         public int value;
     }
 
+    // Destroys its game object in Awake once armed.
+    public class SelfDestroyer : MonoBehaviour
+    {
+        public static bool armed;
+        void Awake()
+        {
+            if (armed)
+                DestroyImmediate(gameObject);
+        }
+    }
+
     public class SceneObjectTests
     {
         [Test]
@@ -60,6 +71,22 @@ namespace QortaEngine.Tests
             Assert.AreEqual(id, marker.GetHashCode());
             Assert.IsNull(holder.GetComponent<Marker>());
             Object.Destroy(holder);
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void ACloneDestroyedInItsAwakeComesBackDead()
+        {
+            SelfDestroyer source = new GameObject("fragile").AddComponent<SelfDestroyer>();
+            SelfDestroyer.armed = true;
+            try
+            {
+                Assert.IsTrue(Object.Instantiate(source.gameObject) == null, "clone");
+                Assert.IsTrue(Object.Instantiate(source, Vector3.one, Quaternion.identity) == null, "clone at a pose");
+            }
+            finally { SelfDestroyer.armed = false; }
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(SelfDestroyer)).Length, "only the source is left");
+            Object.Destroy(source.gameObject);
             TestEngine.Frames(1);
         }
 
