@@ -17,6 +17,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     GameObjectBindingRows,
     BehaviourBindingRows,
     DebugBindingRows,
+    TransformBindingRows,
 };
 } // namespace
 

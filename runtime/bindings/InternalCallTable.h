@@ -33,6 +33,7 @@ InternalCallGroup ComponentBindingRows();
 InternalCallGroup GameObjectBindingRows();
 InternalCallGroup BehaviourBindingRows();
 InternalCallGroup DebugBindingRows();
+InternalCallGroup TransformBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
