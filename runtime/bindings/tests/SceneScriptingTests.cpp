@@ -7,6 +7,7 @@
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/player/ComponentRequirements.h"
+#include "runtime/player/PlayerStartup.h"
 #include "runtime/core/tags/TagManager.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -323,4 +324,21 @@ TEST_F(SceneScriptingTest, ShortcutsMatchExactOrDerivedClassesInListOrder)
     MonoObject* found = ComponentShortcutOf(*plainBody, kShortcutRigidbody2D);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(ScriptObjectInstanceIDField(found)), body2D);
+}
+
+TEST_F(SceneScriptingTest, KeepOnLoadTakesLiveObjectsOnlyAndHideFlagsRoundTrip)
+{
+    Qorta::GameObject* kept = NewObject("kept");
+    const std::vector<int> before = KeptObjectIDs();
+    Call("KeepOnLoad", {nullptr});
+    Call("KeepOnLoad", {DestroyedHandle("gone")});
+    EXPECT_EQ(KeptObjectIDs(), before) << "null and dead handles are ignored";
+    Call("KeepOnLoad", {Wrap(kept)});
+    std::vector<int> after = KeptObjectIDs();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), kept->GetInstanceID());
+
+    EXPECT_EQ(Text(Call("SetHideFlags", {Wrap(kept)}, {}, {13})), "13");
+    EXPECT_EQ(kept->GetHideFlags(), 13);
+    EXPECT_EQ(Text(Call("SetHideFlags", {DestroyedHandle("gone too")}, {}, {1})), "NullReferenceException ''");
 }
