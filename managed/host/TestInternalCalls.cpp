@@ -4,12 +4,15 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/player/AddComponent.h"
+#include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -155,6 +158,106 @@ MonoObject* AddScriptObject(MonoString* name, MonoReflectionType* type)
     return GetOrCreateManagedWrapper(added);
 }
 
+// An asynchronous operation that the tests finish; the managed
+// QortaEngine.Tests.TestOperation holds it in its field m_Ptr.
+class TestOperation : public AsyncOperation
+{
+public:
+    void Complete()
+    {
+        MarkDone();
+        Completion().Invoke();
+    }
+};
+
+
+// A web request that the tests finish, and its completion poll: a delayed
+// call in every update pass that tells the waiter once, on the first pass
+// after the request finished, then lets go.
+struct TestRequest
+{
+    bool done = false;
+};
+
+struct RequestWait
+{
+    TestRequest* request;
+    DelayedCallback callback;
+    void* userData;
+    DelayedCallCleanup cleanup;
+};
+
+void* FieldPointer(MonoObject* object, const char* name)
+{
+    MonoClassField* field = ScriptClassGetFieldFromName(ScriptObjectGetClass(object), name);
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + ScriptFieldGetOffset(field));
+}
+
+bool IsTestClass(MonoObject* object, const char* name)
+{
+    MonoClass* klass = ScriptObjectGetClass(object);
+    return strcmp(ScriptClassGetName(klass), name) == 0 && strcmp(ScriptClassGetNamespace(klass), "QortaEngine.Tests") == 0;
+}
+
+bool IsTestRequest(MonoObject* yielded, void** request)
+{
+    if (!IsTestClass(yielded, "TestRequest"))
+        return false;
+    *request = FieldPointer(yielded, "m_Ptr");
+    return true;
+}
+
+int MatchesWait(void* userData, void* matchData) { return userData == matchData; }
+
+void PollRequest(Object* owner, void* data)
+{
+    RequestWait* wait = static_cast<RequestWait*>(data);
+    if (!wait->request->done)
+        return;
+    const RequestWait done = *wait;
+    // The poll ends first (its clean-up then only frees the registration):
+    // the waiter's call may stop coroutines or destroy the owner.
+    wait->cleanup = nullptr;
+    DelayedCallManagerInstance()->CancelCalls(owner, PollRequest, MatchesWait, wait);
+    done.callback(owner, done.userData);
+    done.cleanup(done.userData);
+}
+
+void ReleaseRequestWait(void* data)
+{
+    RequestWait* wait = static_cast<RequestWait*>(data);
+    if (wait->cleanup != nullptr)
+        wait->cleanup(wait->userData);
+    delete wait;
+}
+
+void WaitForTestRequest(void* request, DelayedCallback callback, Object* owner, void* userData, DelayedCallCleanup cleanup)
+{
+    RequestWait* wait = new RequestWait{static_cast<TestRequest*>(request), callback, userData, cleanup};
+    DelayedCallManagerInstance()->ScheduleCall(PollRequest, owner, 0.0f, wait, 1e-30f, ReleaseRequestWait,
+                                               kRunDynamicFrameRate);
+}
+
+AsyncOperation* TestOperationOf(MonoObject* yielded)
+{
+    return IsTestClass(yielded, "TestOperation") ? static_cast<AsyncOperation*>(FieldPointer(yielded, "m_Ptr")) : nullptr;
+}
+
+void* NewRequest() { return new TestRequest(); }
+void FinishRequest(void* request) { static_cast<TestRequest*>(request)->done = true; }
+void DeleteRequest(void* request) { delete static_cast<TestRequest*>(request); }
+
+const CoroutineYieldSlots kTestYieldSlots = {IsTestRequest, WaitForTestRequest, PollRequest, TestOperationOf};
+
+void* NewOperation() { return new TestOperation(); }
+void CompleteOperation(void* operation) { static_cast<TestOperation*>(operation)->Complete(); }
+int OperationReferences(void* operation) { return static_cast<AsyncOperation*>(operation)->ReferenceCount(); }
+bool OperationHasCallback(void* operation) { return static_cast<AsyncOperation*>(operation)->Completion().callback != nullptr; }
+void DropOperation(void* operation) { static_cast<AsyncOperation*>(operation)->DropReference(); }
+
+int LiveCoroutines() { return LiveCoroutineRecordCount(); }
+int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
+
 struct InternalCall
 {
     const char* name;
@@ -184,6 +287,16 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},
     {"QortaEngine.Tests.TestEngine::FrameCount", (const void*)FrameCount},
     {"QortaEngine.Tests.TestEngine::AddScriptObject", (const void*)AddScriptObject},
+    {"QortaEngine.Tests.TestEngine::NewOperation", (const void*)NewOperation},
+    {"QortaEngine.Tests.TestEngine::CompleteOperation", (const void*)CompleteOperation},
+    {"QortaEngine.Tests.TestEngine::OperationReferences", (const void*)OperationReferences},
+    {"QortaEngine.Tests.TestEngine::OperationHasCallback", (const void*)OperationHasCallback},
+    {"QortaEngine.Tests.TestEngine::DropOperation", (const void*)DropOperation},
+    {"QortaEngine.Tests.TestEngine::NewRequest", (const void*)NewRequest},
+    {"QortaEngine.Tests.TestEngine::FinishRequest", (const void*)FinishRequest},
+    {"QortaEngine.Tests.TestEngine::DeleteRequest", (const void*)DeleteRequest},
+    {"QortaEngine.Tests.TestEngine::LiveCoroutines", (const void*)LiveCoroutines},
+    {"QortaEngine.Tests.TestEngine::PendingCoroutineReleases", (const void*)PendingCoroutineReleases},
 };
 } // namespace
 
@@ -193,4 +306,5 @@ void RegisterTestInternalCalls()
 {
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
+    SetCoroutineYieldSlots(&kTestYieldSlots);
 }

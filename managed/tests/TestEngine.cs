@@ -14,6 +14,23 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int FrameCount();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern MonoBehaviour AddScriptObject(string name, Type type);
 
+        // A native asynchronous operation that only the tests finish.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewOperation();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CompleteOperation(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int OperationReferences(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool OperationHasCallback(IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DropOperation(IntPtr operation);
+
+
+        // A native web request that only the tests finish.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern IntPtr NewRequest();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FinishRequest(IntPtr request);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DeleteRequest(IntPtr request);
+
+        // Coroutine records not deleted yet, and managed releases waiting for the main thread.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveCoroutines();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
+
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour
         {
@@ -29,5 +46,21 @@ namespace QortaEngine.Tests
                 RunFrame();
             }
         }
+    }
+
+    // Yielded from a coroutine, it waits for the native operation (the host
+    // recognises the class by name).
+    public class TestOperation
+    {
+        public IntPtr m_Ptr;
+        public TestOperation(IntPtr operation) { m_Ptr = operation; }
+    }
+
+    // Yielded from a coroutine, it waits for the native request through the
+    // host's completion poll (recognised by name, like TestOperation).
+    public class TestRequest
+    {
+        public IntPtr m_Ptr;
+        public TestRequest(IntPtr request) { m_Ptr = request; }
     }
 }

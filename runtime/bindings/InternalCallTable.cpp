@@ -18,6 +18,8 @@ InternalCallGroup (*const kBindingFiles[])() = {
     BehaviourBindingRows,
     DebugBindingRows,
     TransformBindingRows,
+    MonoBehaviourBindingRows,
+    CoroutineBindingRows,
 };
 } // namespace
 

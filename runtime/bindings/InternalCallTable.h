@@ -34,6 +34,8 @@ InternalCallGroup GameObjectBindingRows();
 InternalCallGroup BehaviourBindingRows();
 InternalCallGroup DebugBindingRows();
 InternalCallGroup TransformBindingRows();
+InternalCallGroup MonoBehaviourBindingRows();
+InternalCallGroup CoroutineBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -5,6 +5,7 @@
 #include "runtime/core/gameobject/Behaviour.h"
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 Object* ScriptingObjectToObjectOfClass(MonoObject* reference, ClassID classID)
@@ -61,6 +62,15 @@ Behaviour* ScriptingObjectToBehaviour(MonoObject* reference) { return ScriptingO
 Behaviour* ScriptingObjectToBehaviourChecked(MonoObject* reference)
 {
     return ScriptingObjectToChecked<Behaviour>(reference, kClassBehaviour);
+}
+
+MonoBehaviour* ScriptingObjectToMonoBehaviour(MonoObject* reference)
+{
+    return ScriptingObjectTo<MonoBehaviour>(reference, kClassMonoBehaviour);
+}
+MonoBehaviour* ScriptingObjectToMonoBehaviourChecked(MonoObject* reference)
+{
+    return ScriptingObjectToChecked<MonoBehaviour>(reference, kClassMonoBehaviour);
 }
 
 int ScriptingObjectToInstanceID(MonoObject* reference) { return ScriptObjectInstanceIDField(reference); }

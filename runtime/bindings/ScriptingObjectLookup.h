@@ -15,6 +15,7 @@
 
 class Object;
 class Behaviour;
+class MonoBehaviour;
 class Transform;
 namespace Qorta
 {
@@ -48,6 +49,8 @@ Transform* ScriptingObjectToTransform(MonoObject* reference);
 Transform* ScriptingObjectToTransformChecked(MonoObject* reference);
 Behaviour* ScriptingObjectToBehaviour(MonoObject* reference);
 Behaviour* ScriptingObjectToBehaviourChecked(MonoObject* reference);
+MonoBehaviour* ScriptingObjectToMonoBehaviour(MonoObject* reference);
+MonoBehaviour* ScriptingObjectToMonoBehaviourChecked(MonoObject* reference);
 
 // The wrapper's instance ID; 0 for null.
 int ScriptingObjectToInstanceID(MonoObject* reference);

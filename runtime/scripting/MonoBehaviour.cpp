@@ -993,6 +993,7 @@ void MonoBehaviour::InitializeClass()
     SetScriptExecutionOrderCallback(ScriptOrderOf);
     SetAdoptScriptForClone(AdoptScript);
     InstallMonoBehaviourComponentHooks();
+    InstallCoroutines();
 }
 
 void MonoBehaviour::CleanupClass()

@@ -7,6 +7,7 @@
 
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
 #include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingTypes.h"
@@ -69,6 +70,8 @@ public:
     bool IsDestroying() const { return m_IsDestroying != 0; }
     MonoArray* GetRequiredComponents() const;
     void* GUIControlIDStateForCalls();
+    // The running coroutines in start order (main thread).
+    CoroutineList& Coroutines() { return m_Coroutines; }
 
     // --- calls
     bool CallMethodNoArgs(const ScriptingMethod& method);
@@ -123,6 +126,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    CoroutineList m_Coroutines;
     void* m_GUIState;
     void* m_AudioFilter;
     uint8_t m_DidAwake;

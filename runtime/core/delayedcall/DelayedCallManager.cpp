@@ -140,12 +140,21 @@ bool DelayedCallManager::HasCall(Object* object, DelayedCallback callback, Delay
     return false;
 }
 
+namespace
+{
+DelayedCallPassPrologue gPassPrologue = nullptr;
+}
+
+void SetDelayedCallPassPrologue(DelayedCallPassPrologue prologue) { gPassPrologue = prologue; }
+
 void DelayedCallManager::Update(int pass)
 {
     // A walk started from inside a callback would leave the outer walk's
     // resume position dangling.
     if (m_Updating)
         return;
+    if (gPassPrologue != nullptr)
+        gPassPrologue();
     m_Updating = true;
     bool destroyed = false;
     m_DestroyedDuringUpdate = &destroyed;

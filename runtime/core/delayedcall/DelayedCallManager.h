@@ -114,6 +114,12 @@ private:
     bool* m_DestroyedDuringUpdate = nullptr;
 };
 
+// Runs at the start of every pass, before any entry: work that other threads
+// queued for the main thread (the script runtime's finalizer releases) is
+// finished before the entries it could touch run. Null clears it.
+typedef void (*DelayedCallPassPrologue)();
+void SetDelayedCallPassPrologue(DelayedCallPassPrologue prologue);
+
 // The manager of the global manager table, or null before it exists.
 DelayedCallManager* DelayedCallManagerInstance();
 void RegisterClass_DelayedCallManager();

@@ -1,0 +1,490 @@
+// Coroutines as scripts run them: what each yielded value waits for (the pass
+// and frame the coroutine resumes in), their life with the behaviour, and the
+// managed handle's release.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    // Notes each pass of its own with the frame it ran in.
+    public class PassRecorder : MonoBehaviour
+    {
+        public static List<string> log = new List<string>();
+        public static void Note(string what) { log.Add(TestEngine.FrameCount() + " " + what); }
+
+        void FixedUpdate() { Note("fixed"); }
+        void Update() { Note("update"); OnUpdate(); }
+        void LateUpdate() { Note("late"); }
+        protected virtual void OnUpdate() {}
+    }
+
+    // Starts Run(yielded) from its first Update, as scripts usually do.
+    public class Yielder : PassRecorder
+    {
+        public Func<object> yielded;
+        public Coroutine started;
+        bool done;
+
+        protected override void OnUpdate()
+        {
+            if (done || yielded == null)
+                return;
+            done = true;
+            started = StartCoroutine(Run(yielded()));
+        }
+
+        public IEnumerator Run(object value)
+        {
+            Note("start");
+            yield return value;
+            Note("resumed");
+        }
+    }
+
+    public class CoroutineYieldTests
+    {
+        [SetUp]
+        public void ClearLog() { PassRecorder.log.Clear(); }
+
+        // The frame, relative to the start, and the entry before the resumption.
+        static string Resumption(int startFrame)
+        {
+            List<string> log = PassRecorder.log;
+            int at = log.FindIndex(line => line.EndsWith(" resumed"));
+            if (at < 0)
+                return "never: " + string.Join(", ", log.ToArray());
+            int frame = int.Parse(log[at].Split(' ')[0]) - startFrame;
+            return "+" + frame + " after " + log[at - 1].Substring(log[at - 1].IndexOf(' ') + 1);
+        }
+
+        static Yielder NewYielder()
+        {
+            return TestEngine.AddScript<Yielder>("yielder");
+        }
+
+        // Starts the coroutine from the yielder's Update in the next frame and
+        // runs three more: the resumption relative to that frame.
+        static string RunFromUpdate(Yielder yielder, Func<object> yielded)
+        {
+            PassRecorder.log.Clear();
+            yielder.yielded = yielded;
+            int startFrame = TestEngine.FrameCount();
+            TestEngine.Frames(4, kFrameSeconds);
+            return Resumption(startFrame);
+        }
+
+        // A little over one fixed step: every frame runs one.
+        const double kFrameSeconds = 0.0201;
+
+        static IEnumerator Inner(int frames)
+        {
+            for (int i = 0; i < frames; ++i)
+                yield return null;
+            PassRecorder.Note("inner done");
+        }
+
+        [TestCase("null", "+1 after update")]
+        [TestCase("WaitForSeconds(0)", "+1 after update")]
+        [TestCase("WaitForEndOfFrame", "+0 after late")]
+        [TestCase("WaitForFixedUpdate", "+1 after fixed")]
+        [TestCase("finished Coroutine", "+0 after start")]
+        [TestCase("running Coroutine", "+2 after inner done")]
+        [TestCase("other object", "+1 after update")]
+        public void ResumesInThePassAndFrameOfWhatItYields(string kind, string expected)
+        {
+            Yielder yielder = NewYielder();
+            Func<object> yielded;
+            switch (kind)
+            {
+            case "null": yielded = () => null; break;
+            case "WaitForSeconds(0)": yielded = () => new WaitForSeconds(0); break;
+            case "WaitForEndOfFrame": yielded = () => new WaitForEndOfFrame(); break;
+            case "WaitForFixedUpdate": yielded = () => new WaitForFixedUpdate(); break;
+            case "finished Coroutine":
+                Coroutine finished = yielder.StartCoroutine(Inner(1));
+                TestEngine.Frames(2, kFrameSeconds);
+                yielded = () => finished;
+                break;
+            case "running Coroutine": yielded = () => yielder.StartCoroutine(Inner(2)); break;
+            default: yielded = () => "text"; break;
+            }
+            Assert.AreEqual(expected, RunFromUpdate(yielder, yielded));
+            Object.Destroy(yielder);
+        }
+
+        [Test]
+        public void WaitForSecondsResumesOnceTheClockPassedIt()
+        {
+            Yielder yielder = NewYielder();
+            PassRecorder.log.Clear();
+            yielder.yielded = () => new WaitForSeconds(0.5f);
+            int startFrame = TestEngine.FrameCount();
+            TestEngine.Frames(1, kFrameSeconds);
+            TestEngine.Frames(1, 0.3);
+            Assert.AreEqual(-1, PassRecorder.log.FindIndex(line => line.EndsWith(" resumed")));
+            TestEngine.Frames(1, 0.3);
+            Assert.AreEqual("+2 after update", Resumption(startFrame));
+            Object.Destroy(yielder);
+        }
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    public class Runner : PassRecorder
+    {
+        public IEnumerator Never() { Note("never ran"); yield break; }
+
+        public IEnumerator Named(string tag)
+        {
+            while (true)
+            {
+                Note("named " + tag);
+                yield return null;
+            }
+        }
+
+        public IEnumerator Loop()
+        {
+            while (true)
+            {
+                Note("loop");
+                yield return null;
+            }
+        }
+
+        public IEnumerator Frames(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                yield return null;
+            Note("frames done");
+        }
+
+        public IEnumerator WaitForRequest(object request)
+        {
+            yield return request;
+            Note("request resumed");
+        }
+
+        public IEnumerator WaitFor(object what, string tag)
+        {
+            yield return what;
+            Note(tag + " resumed");
+        }
+    }
+
+    // Start may itself be a coroutine.
+    public class CoroutineStart : PassRecorder
+    {
+        IEnumerator Start()
+        {
+            Note("start");
+            yield return null;
+            Note("resumed");
+        }
+    }
+
+    public class CoroutineLifeTests
+    {
+        Runner runner;
+
+        [SetUp]
+        public void NewRunner()
+        {
+            PassRecorder.log.Clear();
+            runner = TestEngine.AddScript<Runner>("runner");
+        }
+
+        [TearDown]
+        public void DestroyRunner()
+        {
+            if (runner)
+                Object.DestroyImmediate(runner);
+        }
+
+        // The coroutines' own notes, in order, without frames and passes.
+        static string[] Events()
+        {
+            List<string> events = new List<string>();
+            foreach (string line in PassRecorder.log)
+            {
+                string what = line.Substring(line.IndexOf(' ') + 1);
+                if (what != "fixed" && what != "update" && what != "late")
+                    events.Add(what);
+            }
+            return events.ToArray();
+        }
+
+        static int Count(string what)
+        {
+            return PassRecorder.log.FindAll(line => line.EndsWith(" " + what)).Count;
+        }
+
+        [Test]
+        public void ACoroutineThatNeverYieldsGivesNoHandle()
+        {
+            Assert.IsNull(runner.StartCoroutine(runner.Never()));
+            Assert.AreEqual(1, Count("never ran"));
+            Assert.IsNotNull(runner.StartCoroutine(runner.Frames(1)));
+        }
+
+        [Test]
+        public void StopByNameStopsTheFirstAndCancelsEveryResumptionOfTheName()
+        {
+            runner.StartCoroutine("Named", "a");
+            runner.StartCoroutine("Named", "b");
+            runner.StartCoroutine("Loop");
+            TestEngine.Frames(1);
+            Assert.AreEqual(2, Count("named a"));
+            runner.StopCoroutine("Named");
+            TestEngine.Frames(2);
+            Assert.AreEqual(2, Count("named a"));
+            Assert.AreEqual(2, Count("named b"));
+            Assert.AreEqual(4, Count("loop"));
+        }
+
+        [Test]
+        public void StoppingByEnumeratorOrHandleStopsOnlyThatOne()
+        {
+            IEnumerator first = runner.Named("a");
+            runner.StartCoroutine(first);
+            Coroutine second = runner.StartCoroutine(runner.Named("b"));
+            runner.StartCoroutine(runner.Named("c"));
+            runner.StopCoroutine(first);
+            runner.StopCoroutine(second);
+            TestEngine.Frames(1);
+            Assert.AreEqual(new[] { 1, 1, 2 }, new[] { Count("named a"), Count("named b"), Count("named c") });
+        }
+
+        [Test]
+        public void DeactivationStopsEveryCoroutineAndReactivationRestartsNone()
+        {
+            runner.StartCoroutine(runner.Loop());
+            runner.StartCoroutine(runner.Named("a"));
+            runner.gameObject.SetActive(false);
+            runner.gameObject.SetActive(true);
+            TestEngine.Frames(2);
+            Assert.AreEqual(1, Count("loop"));
+            Assert.AreEqual(1, Count("named a"));
+        }
+
+        [Test]
+        public void StartingOnAnInactiveObjectLogsAndGivesNothing()
+        {
+            runner.gameObject.SetActive(false);
+            NativeCalls.StartLogCapture();
+            Assert.IsNull(runner.StartCoroutine(runner.Loop()));
+            Assert.IsNull(runner.StartCoroutine("Loop"));
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains("Coroutine couldn't be started because the the game object 'runner' is inactive!", log);
+            StringAssert.Contains("Coroutine 'Loop' couldn't be started because the the game object 'runner' is inactive!", log);
+            Assert.AreEqual(0, Count("loop"));
+        }
+
+        [Test]
+        public void ArgumentsAndDestroyedBehavioursRaiseBeforeAnythingStarts()
+        {
+            Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((IEnumerator)null));
+            Assert.Throws<NullReferenceException>(() => runner.StartCoroutine((string)null, null));
+            Assert.AreEqual("(null)", Assert.Throws<NullReferenceException>(() => runner.StopCoroutine((Coroutine)null)).Message);
+            NativeCalls.StartLogCapture();
+            runner.StartCoroutine("Missing");
+            StringAssert.Contains("Coroutine 'Missing' couldn't be started!", NativeCalls.StopLogCapture());
+            Runner destroyed = runner;
+            Object.DestroyImmediate(runner);
+            Assert.Throws<NullReferenceException>(() => destroyed.StartCoroutine(destroyed.Loop()));
+            Assert.AreEqual(0, Count("loop"));
+        }
+
+        [Test]
+        public void AStartThatYieldsRunsAsACoroutine()
+        {
+            CoroutineStart script = TestEngine.AddScript<CoroutineStart>("start");
+            TestEngine.Frames(2);
+            Assert.AreEqual(new[] { "start", "resumed" }, Events());
+            Object.DestroyImmediate(script);
+        }
+
+        [Test]
+        public void UseGUILayoutIsOnUntilTurnedOff()
+        {
+            Assert.IsTrue(runner.useGUILayout);
+            runner.useGUILayout = false;
+            Assert.IsFalse(runner.useGUILayout);
+        }
+
+        [Test]
+        public void OnlyTheFirstOfTwoWaitersIsResumedByTheCoroutine()
+        {
+            Coroutine awaited = runner.StartCoroutine(runner.Frames(1));
+            runner.StartCoroutine(runner.WaitFor(awaited, "first"));
+            NativeCalls.StartLogCapture();
+            runner.StartCoroutine(runner.WaitFor(awaited, "second"));
+            StringAssert.Contains("Another coroutine is already waiting for this coroutine!", NativeCalls.StopLogCapture());
+            TestEngine.Frames(3);
+            Assert.AreEqual(new[] { "frames done", "first resumed" }, Events());
+        }
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    public class CoroutineOperationTests
+    {
+        Runner runner;
+        IntPtr operation;
+
+        [SetUp]
+        public void NewRunnerAndOperation()
+        {
+            PassRecorder.log.Clear();
+            runner = TestEngine.AddScript<Runner>("runner");
+            operation = TestEngine.NewOperation();
+        }
+
+        [TearDown]
+        public void DropThem()
+        {
+            if (runner)
+                Object.DestroyImmediate(runner);
+            TestEngine.DropOperation(operation);
+        }
+
+        static bool Resumed(string tag) { return PassRecorder.log.Exists(line => line.EndsWith(" " + tag + " resumed")); }
+
+        [Test]
+        public void AnOperationResumesItsFirstWaiterOnCompletionAndTheSecondNextFrame()
+        {
+            TestOperation yielded = new TestOperation(operation);
+            runner.StartCoroutine(runner.WaitFor(yielded, "first"));
+            Assert.AreEqual(2, TestEngine.OperationReferences(operation));
+            NativeCalls.StartLogCapture();
+            runner.StartCoroutine(runner.WaitFor(yielded, "second"));
+            StringAssert.Contains("This asynchronous operation is already being yielded from another coroutine.",
+                                  NativeCalls.StopLogCapture());
+            TestEngine.Frames(2);
+            Assert.IsTrue(Resumed("second"));
+            Assert.IsFalse(Resumed("first"));
+            TestEngine.CompleteOperation(operation);
+            Assert.IsTrue(Resumed("first"));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+        }
+
+        [Test]
+        public void ADoneOperationResumesNextFrame()
+        {
+            TestEngine.CompleteOperation(operation);
+            runner.StartCoroutine(runner.WaitFor(new TestOperation(operation), "done"));
+            Assert.IsFalse(Resumed("done"));
+            TestEngine.Frames(1);
+            Assert.IsTrue(Resumed("done"));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+        }
+
+        [Test]
+        public void DestroyingTheWaitingBehaviourReleasesCallbackAndReference()
+        {
+            runner.StartCoroutine(runner.WaitFor(new TestOperation(operation), "waiting"));
+            Assert.IsTrue(TestEngine.OperationHasCallback(operation));
+            Object.DestroyImmediate(runner);
+            Assert.IsFalse(TestEngine.OperationHasCallback(operation));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+            TestEngine.CompleteOperation(operation);
+            Assert.IsFalse(Resumed("waiting"));
+        }
+    }
+
+    public class CoroutineHandleTests
+    {
+        static WeakReference StartAndForget(Runner runner)
+        {
+            return new WeakReference(runner.StartCoroutine(runner.Frames(1)));
+        }
+
+        [Test]
+        public void AFinalizedHandleIsReleasedOnTheMainThreadBeforeTheNextPass()
+        {
+            Runner runner = TestEngine.AddScript<Runner>("runner");
+            int live = TestEngine.LiveCoroutines();
+            WeakReference handle = StartAndForget(runner);
+            TestEngine.Frames(1);
+            // Finished, but the handle still refers to the record.
+            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+            for (int i = 0; i < 5 && handle.IsAlive; ++i)
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+            }
+            Assume.That(!handle.IsAlive, "the collector kept the handle");
+            Assert.AreEqual(1, TestEngine.PendingCoroutineReleases());
+            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+            TestEngine.Frames(1);
+            Assert.AreEqual(0, TestEngine.PendingCoroutineReleases());
+            Assert.AreEqual(live, TestEngine.LiveCoroutines());
+            Object.DestroyImmediate(runner);
+        }
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    public class CoroutineRequestTests
+    {
+        Runner runner;
+        IntPtr request;
+
+        [SetUp]
+        public void NewRunnerAndRequest()
+        {
+            PassRecorder.log.Clear();
+            runner = TestEngine.AddScript<Runner>("runner");
+            request = TestEngine.NewRequest();
+        }
+
+        [TearDown]
+        public void DropThem()
+        {
+            if (runner)
+                Object.DestroyImmediate(runner);
+            TestEngine.DeleteRequest(request);
+        }
+
+        static int Resumptions() { return PassRecorder.log.FindAll(line => line.EndsWith(" request resumed")).Count; }
+
+        [Test]
+        public void ARequestResumesOnceOnTheFirstPassAfterItFinished()
+        {
+            runner.StartCoroutine(runner.WaitFor(new TestRequest(request), "request"));
+            TestEngine.Frames(2);
+            Assert.AreEqual(0, Resumptions());
+            TestEngine.FinishRequest(request);
+            Assert.AreEqual(0, Resumptions());
+            TestEngine.Frames(2);
+            Assert.AreEqual(1, Resumptions());
+        }
+
+        [Test]
+        public void WithoutANativeRequestTheCoroutineIsLeftWaiting()
+        {
+            runner.StartCoroutine(runner.WaitFor(new TestRequest(IntPtr.Zero), "request"));
+            TestEngine.Frames(2);
+            Assert.AreEqual(0, Resumptions());
+        }
+
+        [Test]
+        public void StoppingEveryCoroutineDropsThePoll()
+        {
+            Assert.IsNotNull(runner.StartCoroutine("WaitForRequest", new TestRequest(request)));
+            runner.StopAllCoroutines();
+            TestEngine.FinishRequest(request);
+            NativeCalls.StartLogCapture();
+            TestEngine.Frames(2);
+            // A poll left behind would deliver to the stopped record.
+            StringAssert.DoesNotContain("Coroutine continue failure", NativeCalls.StopLogCapture());
+            Assert.AreEqual(0, Resumptions());
+        }
+    }
+}

@@ -1,0 +1,19 @@
+// Internal call of the managed Coroutine class: its finalizer hands the
+// native record back. Finalizers run on the runtime's own thread, so the
+// release is queued for the main thread.
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/scripting/Coroutine.h"
+
+namespace
+{
+void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
+{
+    QueueCoroutineReleaseFromScript(CoroutineOfManagedObject(self));
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Coroutine::ReleaseCoroutine", (const void*)&Coroutine_CUSTOM_ReleaseCoroutine},
+};
+} // namespace
+
+InternalCallGroup CoroutineBindingRows() { return MakeInternalCallGroup(kRows); }

@@ -1,0 +1,559 @@
+#include "runtime/scripting/Coroutine.h"
+
+#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/threads/Mutex.h"
+#include "runtime/player/AsyncOperation.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoBehaviourSeams.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingInvocation.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const CoroutineYieldSlots kNoYieldSlots = {};
+const CoroutineYieldSlots* gYieldSlots = &kNoYieldSlots;
+int gLiveRecords = 0;
+
+// Finalizer-thread releases wait here for the main thread.
+Mutex gReleaseMutex;
+std::vector<Coroutine*> gPendingReleases;
+
+MonoClass* Builtin(BuiltinClass entry)
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
+}
+
+const ScriptingMethod* BuiltinMethodOf(BuiltinMethod entry)
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr ? &manager->GetBuiltins().Method(entry) : nullptr;
+}
+
+bool IsOfBuiltin(MonoClass* klass, BuiltinClass entry)
+{
+    MonoClass* builtin = Builtin(entry);
+    return builtin != nullptr && klass != nullptr && (klass == builtin || ScriptClassIsSubclassOf(klass, builtin));
+}
+
+// The managed Coroutine's one field, and WaitForSeconds' seconds; looked up
+// again only when the class changed (a reload).
+struct CachedField
+{
+    BuiltinClass entry;
+    const char* name;
+    MonoClass* klass = nullptr;
+    int offset = -1;
+
+    int Offset()
+    {
+        MonoClass* current = Builtin(entry);
+        if (current != klass)
+        {
+            klass = current;
+            MonoClassField* field = klass != nullptr ? ScriptClassGetFieldFromName(klass, name) : nullptr;
+            offset = field != nullptr ? ScriptFieldGetOffset(field) : -1;
+        }
+        return offset;
+    }
+};
+CachedField gSecondsField{kBuiltinWaitForSeconds, "m_Seconds"};
+CachedField gRecordField{kBuiltinCoroutine, "m_Ptr"};
+
+template<class T>
+T& FieldAt(MonoObject* object, int offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
+}
+
+void Link(CoroutineList& list, Coroutine* coroutine)
+{
+    coroutine->previous = list.last;
+    coroutine->next = nullptr;
+    if (list.last != nullptr)
+        list.last->next = coroutine;
+    else
+        list.first = coroutine;
+    list.last = coroutine;
+}
+
+void Unlink(Coroutine* coroutine)
+{
+    MonoBehaviour* behaviour = coroutine->behaviour;
+    if (behaviour == nullptr)
+    {
+        coroutine->previous = coroutine->next = nullptr;
+        return;
+    }
+    CoroutineList& list = behaviour->Coroutines();
+    if (coroutine->previous != nullptr)
+        coroutine->previous->next = coroutine->next;
+    else if (list.first == coroutine)
+        list.first = coroutine->next;
+    if (coroutine->next != nullptr)
+        coroutine->next->previous = coroutine->previous;
+    else if (list.last == coroutine)
+        list.last = coroutine->previous;
+    coroutine->previous = coroutine->next = nullptr;
+}
+
+void DeleteRecord(Coroutine* coroutine)
+{
+    delete coroutine;
+    --gLiveRecords;
+}
+
+void Schedule(Coroutine* coroutine, float delay, int flags)
+{
+    DelayedCallManager* calls = DelayedCallManagerInstance();
+    if (calls == nullptr)
+    {
+        CoroutineRelease(coroutine);
+        return;
+    }
+    calls->ScheduleCall(CoroutineContinue, coroutine->behaviour, delay, coroutine, 0.0f, CoroutineRelease, flags);
+}
+
+const int kNextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+
+void ScheduleNextFrame(Coroutine* coroutine)
+{
+    ++coroutine->refCount;
+    Schedule(coroutine, 0.0f, kNextFrame);
+}
+
+// Calls a no-argument method of the enumerator; false (logged) when it threw.
+bool CallEnumerator(Coroutine* coroutine, const ScriptingMethod& method, MonoObject** result)
+{
+    ScriptingInvocationNoArgs call(method);
+    call.target = coroutine->enumerator;
+    call.logContext = coroutine->behaviour != nullptr ? coroutine->behaviour->GetInstanceID() : 0;
+    MonoObject* exception = nullptr;
+    *result = call.Call(&exception);
+    return exception == nullptr;
+}
+
+void CoroutineStep(Coroutine* coroutine);
+
+void ProcessCurrent(Coroutine* coroutine)
+{
+    MonoObject* yielded = nullptr;
+    if (!CallEnumerator(coroutine, coroutine->current, &yielded))
+        return;
+    if (yielded == nullptr)
+    {
+        ScheduleNextFrame(coroutine);
+        return;
+    }
+    MonoClass* klass = ScriptObjectGetClass(yielded);
+    if (IsOfBuiltin(klass, kBuiltinWaitForSeconds))
+    {
+        const int offset = gSecondsField.Offset();
+        ++coroutine->refCount;
+        Schedule(coroutine, offset >= 0 ? FieldAt<float>(yielded, offset) : 0.0f, kNextFrame);
+        return;
+    }
+    if (IsOfBuiltin(klass, kBuiltinWaitForFixedUpdate))
+    {
+        ++coroutine->refCount;
+        Schedule(coroutine, 0.0f, kRunFixedFrameRate);
+        return;
+    }
+    if (IsOfBuiltin(klass, kBuiltinWaitForEndOfFrame))
+    {
+        ++coroutine->refCount;
+        Schedule(coroutine, -1.0f, kEndOfFrame);
+        return;
+    }
+    if (IsOfBuiltin(klass, kBuiltinCoroutine))
+    {
+        Coroutine* other = CoroutineOfManagedObject(yielded);
+        if (other == nullptr || other->isDone)
+        {
+            CoroutineContinue(coroutine->behaviour, coroutine);
+            return;
+        }
+        if (other->waiter != nullptr)
+        {
+            LogString(kLogModeMessage,
+                      "Another coroutine is already waiting for this coroutine!\n"
+                      "Currently only one coroutine can wait for another coroutine!",
+                      coroutine->behaviour->GetInstanceID());
+            return;
+        }
+        ++coroutine->refCount;
+        other->waiter = coroutine;
+        coroutine->waitingFor = other;
+        return;
+    }
+    void* request = nullptr;
+    if (gYieldSlots->isRequest != nullptr && gYieldSlots->isRequest(yielded, &request))
+    {
+        if (request == nullptr || gYieldSlots->waitForRequest == nullptr)
+            return;
+        ++coroutine->refCount;
+        gYieldSlots->waitForRequest(request, CoroutineContinue, coroutine->behaviour, coroutine, CoroutineRelease);
+        return;
+    }
+    AsyncOperation* operation = gYieldSlots->asyncOperationOf != nullptr ? gYieldSlots->asyncOperationOf(yielded) : nullptr;
+    if (operation != nullptr)
+    {
+        ++coroutine->refCount;
+        if (operation->QueryIsDone())
+        {
+            Schedule(coroutine, 0.0f, kNextFrame);
+            return;
+        }
+        ObjectCallback& completion = operation->Completion();
+        if (completion.callback == nullptr)
+        {
+            completion.Set(CoroutineContinue, CoroutineRelease, coroutine, coroutine->behaviour->GetInstanceID());
+            coroutine->asyncOperation = operation;
+            operation->AddReference();
+            return;
+        }
+        LogString(kLogModeError,
+                  "This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                  "operation can only be yielded once.",
+                  coroutine->behaviour->GetInstanceID());
+        Schedule(coroutine, 0.0f, kNextFrame);
+        return;
+    }
+    ScheduleNextFrame(coroutine);
+}
+
+void CoroutineStep(Coroutine* coroutine)
+{
+    ++coroutine->refCount;
+    MonoObject* result = nullptr;
+    const bool ran = CallEnumerator(coroutine, coroutine->moveNext, &result);
+    const bool more = ran && result != nullptr && ScriptObjectIsBoxedTrue(result);
+    const int count = coroutine->refCount;
+    CoroutineRelease(coroutine);
+    if (count == 1 || !ran)
+        return;
+    if (more)
+    {
+        if (coroutine->behaviour != nullptr)
+            ProcessCurrent(coroutine);
+        return;
+    }
+    if (Coroutine* waiter = coroutine->waiter)
+    {
+        waiter->waitingFor = nullptr;
+        coroutine->waiter = nullptr;
+        if (waiter->behaviour != nullptr)
+            CoroutineStep(waiter);
+        CoroutineRelease(waiter);
+    }
+}
+
+// Stopping leaves the record to its holders: the scheduled resumptions were
+// cancelled by the caller (their clean-up released their counts).
+void CoroutineStop(Coroutine* coroutine)
+{
+    Unlink(coroutine);
+    coroutine->behaviour = nullptr;
+    if (Coroutine* other = coroutine->waitingFor)
+    {
+        other->waiter = nullptr;
+        coroutine->waitingFor = nullptr;
+        CoroutineRelease(coroutine);
+    }
+    else if (coroutine->asyncOperation != nullptr)
+    {
+        CoroutineRelease(coroutine);
+    }
+}
+
+struct NameMatch
+{
+    const char* name;
+};
+
+int MatchesName(void* userData, void* matchData)
+{
+    const Coroutine* coroutine = static_cast<const Coroutine*>(userData);
+    const char* name = static_cast<NameMatch*>(matchData)->name;
+    return !coroutine->method.IsNull() && std::strcmp(ScriptMethodGetName(coroutine->method.method), name) == 0;
+}
+
+int MatchesEnumerator(void* userData, void* matchData)
+{
+    return static_cast<const Coroutine*>(userData)->enumerator == matchData;
+}
+
+int MatchesRecord(void* userData, void* matchData) { return userData == matchData; }
+
+void CancelResumptions(MonoBehaviour& behaviour, DelayedCallMatch match, void* matchData)
+{
+    if (DelayedCallManager* calls = DelayedCallManagerInstance())
+        calls->CancelCalls(&behaviour, CoroutineContinue, match, matchData);
+}
+
+void* StartIfEnumeratorSlot(MonoBehaviour& behaviour, MonoObject* result, MonoMethod* method)
+{
+    return StartCoroutineIfEnumerator(behaviour, ScriptingMethod{method, 1}, result);
+}
+
+void StopAllSlot(MonoBehaviour& behaviour) { StopAllCoroutines(behaviour); }
+
+const ScriptCoroutineSlots kBehaviourCoroutineSlots = {StartIfEnumeratorSlot, StopAllSlot};
+
+void ReleaseFromScript(Coroutine* coroutine)
+{
+    if (coroutine == nullptr || coroutine->ownedByScript == 0)
+        return;
+    if (coroutine->refCount > 0)
+    {
+        coroutine->ownedByScript = 0;
+        return;
+    }
+    if (coroutine->IsInList())
+    {
+        LogString(kLogModeAssert, "coroutine->IsInList()");
+        Unlink(coroutine);
+    }
+    DeleteRecord(coroutine);
+}
+} // namespace
+
+void SetCoroutineYieldSlots(const CoroutineYieldSlots* slots) { gYieldSlots = slots != nullptr ? slots : &kNoYieldSlots; }
+
+Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, const ScriptingMethod& method)
+{
+    const ScriptingMethod* moveNextEntry = BuiltinMethodOf(kBuiltinIEnumeratorMoveNext);
+    const ScriptingMethod* currentEntry = BuiltinMethodOf(kBuiltinIEnumeratorCurrent);
+    ScriptingMethod moveNext = moveNextEntry != nullptr && !moveNextEntry->IsNull()
+                                   ? ScriptObjectVirtualMethod(enumerator, moveNextEntry->method)
+                                   : kNullScriptingMethod;
+    ScriptingMethod current = currentEntry != nullptr && !currentEntry->IsNull()
+                                  ? ScriptObjectVirtualMethod(enumerator, currentEntry->method)
+                                  : kNullScriptingMethod;
+    if (moveNext.IsNull() || current.IsNull())
+    {
+        if (!method.IsNull())
+            LogStringFormat(kLogModeMessage, behaviour.GetInstanceID(), "Coroutine '%s' couldn't be started!",
+                            ScriptMethodGetName(method.method));
+        else
+            LogString(kLogModeMessage, "Coroutine couldn't be started!", behaviour.GetInstanceID());
+        return nullptr;
+    }
+    Coroutine* coroutine = new Coroutine{};
+    ++gLiveRecords;
+    coroutine->enumerator = enumerator;
+    coroutine->enumeratorHandle = ScriptGCHandleNewPinned(enumerator);
+    coroutine->method = method;
+    coroutine->moveNext = moveNext;
+    coroutine->current = current;
+    coroutine->behaviour = &behaviour;
+    coroutine->refCount = 1;
+    Link(behaviour.Coroutines(), coroutine);
+
+    CoroutineStep(coroutine);
+    const int count = coroutine->refCount;
+    CoroutineRelease(coroutine);
+    return count < 2 ? nullptr : coroutine;
+}
+
+Coroutine* StartCoroutineIfEnumerator(MonoBehaviour& behaviour, const ScriptingMethod& method, MonoObject* returned)
+{
+    MonoClass* enumeratorClass = Builtin(kBuiltinIEnumerator);
+    if (returned == nullptr || method.IsNull() || enumeratorClass == nullptr ||
+        ScriptClassFromType(ScriptMethodGetReturnType(method.method)) != enumeratorClass)
+        return nullptr;
+    return CreateCoroutine(behaviour, returned, method);
+}
+
+MonoObject* WrapCoroutineRecord(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return nullptr;
+    const int offset = gRecordField.Offset();
+    MonoClass* klass = Builtin(kBuiltinCoroutine);
+    if (klass == nullptr || offset < 0)
+        return nullptr;
+    coroutine->ownedByScript = 1;
+    MonoObject* managed = ScriptObjectNew(klass);
+    FieldAt<Coroutine*>(managed, offset) = coroutine;
+    return managed;
+}
+
+namespace
+{
+bool ActiveInHierarchy(MonoBehaviour& behaviour)
+{
+    Qorta::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+} // namespace
+
+MonoObject* StartCoroutineManaged(MonoBehaviour& behaviour, MonoObject* enumerator)
+{
+    if (!ActiveInHierarchy(behaviour))
+    {
+        LogStringFormat(kLogModeError, behaviour.GetInstanceID(),
+                        "Coroutine couldn't be started because the the game object '%s' is inactive!",
+                        behaviour.GetObjectName());
+        return nullptr;
+    }
+    return WrapCoroutineRecord(CreateCoroutine(behaviour, enumerator, kNullScriptingMethod));
+}
+
+Coroutine* StartCoroutineByName(MonoBehaviour& behaviour, const char* name, MonoObject* argument)
+{
+    if (!ActiveInHierarchy(behaviour))
+    {
+        LogStringFormat(kLogModeError, behaviour.GetInstanceID(),
+                        "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                        behaviour.GetObjectName());
+        return nullptr;
+    }
+    ScriptingMethod method = behaviour.MethodByName(name);
+    if (method.IsNull())
+    {
+        LogStringFormat(kLogModeError, behaviour.GetInstanceID(), "Coroutine '%s' couldn't be started!", name);
+        return nullptr;
+    }
+    return static_cast<Coroutine*>(behaviour.CallMethodOrStartCoroutine(method, argument));
+}
+
+MonoObject* StartCoroutineByNameManaged(MonoBehaviour& behaviour, const char* name, MonoObject* argument)
+{
+    return WrapCoroutineRecord(StartCoroutineByName(behaviour, name, argument));
+}
+
+void CoroutineContinue(Object* owner, void* record)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(record);
+    if (owner == nullptr || owner != coroutine->behaviour)
+    {
+        LogString(kLogModeError, "Coroutine continue failure");
+        return;
+    }
+    CoroutineStep(coroutine);
+}
+
+void CoroutineRelease(void* record)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(record);
+    if (--coroutine->refCount > 0)
+        return;
+    coroutine->isDone = 1;
+    if (Coroutine* waiter = coroutine->waiter)
+    {
+        coroutine->waiter = nullptr;
+        waiter->waitingFor = nullptr;
+        CoroutineRelease(waiter);
+    }
+    if (Coroutine* other = coroutine->waitingFor)
+    {
+        other->waiter = nullptr;
+        coroutine->waitingFor = nullptr;
+    }
+    Unlink(coroutine);
+    if (AsyncOperation* operation = coroutine->asyncOperation)
+    {
+        coroutine->asyncOperation = nullptr;
+        // Cleared without its clean-up: this release is the clean-up.
+        operation->Completion() = ObjectCallback{};
+        operation->DropReference();
+    }
+    if (coroutine->enumeratorHandle != 0)
+        ScriptGCHandleFree(coroutine->enumeratorHandle);
+    coroutine->enumeratorHandle = 0;
+    coroutine->enumerator = nullptr;
+    if (coroutine->ownedByScript == 0)
+        DeleteRecord(coroutine);
+}
+
+void StopCoroutineByName(MonoBehaviour& behaviour, const char* name)
+{
+    NameMatch match{name};
+    CancelResumptions(behaviour, MatchesName, &match);
+    for (Coroutine* coroutine = behaviour.Coroutines().first; coroutine != nullptr; coroutine = coroutine->next)
+        if (MatchesName(coroutine, &match))
+        {
+            CoroutineStop(coroutine);
+            return;
+        }
+}
+
+void StopCoroutineByEnumerator(MonoBehaviour& behaviour, MonoObject* enumerator)
+{
+    if (enumerator == nullptr)
+        return;
+    CancelResumptions(behaviour, MatchesEnumerator, enumerator);
+    for (Coroutine* coroutine = behaviour.Coroutines().first; coroutine != nullptr; coroutine = coroutine->next)
+        if (coroutine->enumerator == enumerator)
+        {
+            CoroutineStop(coroutine);
+            return;
+        }
+}
+
+void StopCoroutineRecord(MonoBehaviour& behaviour, Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    CancelResumptions(behaviour, MatchesRecord, coroutine);
+    CoroutineStop(coroutine);
+}
+
+void StopAllCoroutines(MonoBehaviour& behaviour)
+{
+    CoroutineList& list = behaviour.Coroutines();
+    if (list.IsEmpty())
+        return;
+    if (DelayedCallManager* calls = DelayedCallManagerInstance())
+        calls->CancelCallsEither(&behaviour, CoroutineContinue, gYieldSlots->requestPollCallback);
+    while (!list.IsEmpty())
+        CoroutineStop(list.first);
+}
+
+void QueueCoroutineReleaseFromScript(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    Mutex::AutoLock lock(gReleaseMutex);
+    gPendingReleases.push_back(coroutine);
+}
+
+void DrainCoroutineReleases()
+{
+    std::vector<Coroutine*> releases;
+    {
+        Mutex::AutoLock lock(gReleaseMutex);
+        releases.swap(gPendingReleases);
+    }
+    for (Coroutine* coroutine : releases)
+        ReleaseFromScript(coroutine);
+}
+
+int PendingCoroutineReleaseCount()
+{
+    Mutex::AutoLock lock(gReleaseMutex);
+    return (int)gPendingReleases.size();
+}
+
+int LiveCoroutineRecordCount() { return gLiveRecords; }
+
+Coroutine* CoroutineOfManagedObject(MonoObject* managed)
+{
+    if (managed == nullptr)
+        return nullptr;
+    const int offset = gRecordField.Offset();
+    return offset >= 0 ? FieldAt<Coroutine*>(managed, offset) : nullptr;
+}
+
+void InstallCoroutines()
+{
+    SetScriptCoroutineSlots(&kBehaviourCoroutineSlots);
+    SetDelayedCallPassPrologue(DrainCoroutineReleases);
+}
