@@ -2,6 +2,7 @@
 // cloning and destroying game objects, adding script components, logging,
 // and the handles of destroyed objects.
 using System;
+using System.Collections.Generic;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -21,6 +22,13 @@ namespace QortaEngine.Tests
             if (armed)
                 DestroyImmediate(gameObject);
         }
+    }
+
+    // Notes the messages it gets, with their value.
+    public class MessageTaker : MonoBehaviour
+    {
+        public List<string> heard = new List<string>();
+        void Hear(string value) { heard.Add(name + ":" + value); }
     }
 
     public class SceneObjectTests
@@ -158,6 +166,37 @@ namespace QortaEngine.Tests
             Object.Destroy(made);
             Object.Destroy(unnamed);
             Object.Destroy(GameObject.Find("noTypes"));
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void AComponentForwardsToItsGameObject()
+        {
+            MessageTaker top = new GameObject("top").AddComponent<MessageTaker>();
+            MessageTaker middle = new GameObject("middle").AddComponent<MessageTaker>();
+            MessageTaker bottom = new GameObject("bottom").AddComponent<MessageTaker>();
+            middle.transform.parent = top.transform;
+            bottom.transform.parent = middle.transform;
+
+            middle.SendMessage("Hear", "1");
+            middle.SendMessageUpwards("Hear", "2");
+            middle.BroadcastMessage("Hear", "3");
+            CollectionAssert.AreEqual(new[] { "top:2" }, top.heard);
+            CollectionAssert.AreEqual(new[] { "middle:1", "middle:2", "middle:3" }, middle.heard);
+            CollectionAssert.AreEqual(new[] { "bottom:3" }, bottom.heard);
+
+            middle.tag = "Finish";
+            Assert.AreEqual("Finish", middle.gameObject.tag);
+            Assert.IsTrue(middle.transform.CompareTag("Finish"));
+            middle.active = false;
+            Assert.IsFalse(middle.gameObject.activeSelf);
+            Assert.IsFalse(bottom.active, "active reads the hierarchy");
+            Assert.IsFalse(bottom.isActiveAndEnabled);
+            Assert.IsTrue(bottom.enabled);
+            middle.gameObject.SetActive(true);
+            Assert.IsTrue(bottom.isActiveAndEnabled);
+            Assert.AreEqual(3, top.GetComponentsInChildren<MessageTaker>().Length);
+            Object.Destroy(top.gameObject);
             TestEngine.Frames(1);
         }
 
