@@ -2,6 +2,7 @@
 // cloning and destroying game objects, adding script components, logging,
 // and the handles of destroyed objects.
 using System;
+using System.Collections.Generic;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -10,6 +11,24 @@ namespace QortaEngine.Tests
     public class Marker : MonoBehaviour
     {
         public int value;
+    }
+
+    // Destroys its game object in Awake once armed.
+    public class SelfDestroyer : MonoBehaviour
+    {
+        public static bool armed;
+        void Awake()
+        {
+            if (armed)
+                DestroyImmediate(gameObject);
+        }
+    }
+
+    // Notes the messages it gets, with their value.
+    public class MessageTaker : MonoBehaviour
+    {
+        public List<string> heard = new List<string>();
+        void Hear(string value) { heard.Add(name + ":" + value); }
     }
 
     public class SceneObjectTests
@@ -60,6 +79,124 @@ namespace QortaEngine.Tests
             Assert.AreEqual(id, marker.GetHashCode());
             Assert.IsNull(holder.GetComponent<Marker>());
             Object.Destroy(holder);
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void ACloneDestroyedInItsAwakeComesBackDead()
+        {
+            SelfDestroyer source = new GameObject("fragile").AddComponent<SelfDestroyer>();
+            SelfDestroyer.armed = true;
+            try
+            {
+                Assert.IsTrue(Object.Instantiate(source.gameObject) == null, "clone");
+                Assert.IsTrue(Object.Instantiate(source, Vector3.one, Quaternion.identity) == null, "clone at a pose");
+            }
+            finally { SelfDestroyer.armed = false; }
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(SelfDestroyer)).Length, "only the source is left");
+            Object.Destroy(source.gameObject);
+            TestEngine.Frames(1);
+        }
+
+        static Marker Marked(string name, Transform parent, int value)
+        {
+            GameObject made = new GameObject(name);
+            made.transform.parent = parent;
+            if (value == 0)
+                return null;
+            Marker marker = made.AddComponent<Marker>();
+            marker.value = value;
+            return marker;
+        }
+
+        [Test]
+        public void SearchesBelowAndAboveSeeActiveObjectsOnly()
+        {
+            // root - first - firstLeaf(1)
+            //      \ second - secondMid - secondLeaf(2)
+            GameObject root = new GameObject("searchRoot");
+            Marked("first", root.transform, 0);
+            Marked("firstLeaf", GameObject.Find("searchRoot/first").transform, 1);
+            Marked("second", root.transform, 0);
+            Marked("secondMid", GameObject.Find("searchRoot/second").transform, 0);
+            Marked("secondLeaf", GameObject.Find("searchRoot/second/secondMid").transform, 2);
+            Assert.AreEqual(1, root.GetComponentInChildren<Marker>().value, "the first child's subtree first");
+            Assert.AreEqual(1, root.transform.GetComponentInChildren<Marker>().value, "through a component");
+            GameObject.Find("searchRoot/first").SetActive(false);
+            Assert.AreEqual(2, root.GetComponentInChildren<Marker>().value, "an inactive subtree is passed over");
+            Assert.AreEqual(2, root.GetComponentsInChildren<Marker>(true).Length, "inactive ones on request");
+            Assert.AreEqual(1, root.GetComponentsInChildren<Marker>().Length);
+            root.SetActive(false);
+            Assert.IsNull(root.GetComponentInChildren(typeof(Marker)), "nothing under an inactive root");
+            root.SetActive(true);
+
+            // grand(3) - parent(4, inactive) - child
+            Marker grand = Marked("grand", null, 3);
+            Marker parent = Marked("parentOfChild", grand.transform, 4);
+            GameObject child = new GameObject("child");
+            child.transform.parent = parent.transform;
+            parent.gameObject.SetActive(false);
+            Assert.AreEqual(3, child.GetComponentInParent<Marker>().value, "the inactive parent is skipped");
+            parent.gameObject.SetActive(true);
+            Assert.AreEqual(4, child.GetComponentInParent<Marker>().value);
+            Assert.AreEqual(4, parent.GetComponentInParent<Marker>().value, "this object first");
+
+            Object.Destroy(root);
+            Object.Destroy(grand.gameObject);
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void TheConstructorWithTypesAddsThemInOrderAndSkipsRefusedOnes()
+        {
+            NativeCalls.StartLogCapture();
+            GameObject made = new GameObject("typed", typeof(Marker), typeof(string), typeof(SelfDestroyer));
+            string log = NativeCalls.StopLogCapture();
+            Component[] all = made.GetComponents(typeof(Component));
+            Assert.AreEqual(3, all.Length);
+            Assert.IsInstanceOf<Transform>(all[0]);
+            Assert.IsInstanceOf<Marker>(all[1]);
+            Assert.IsInstanceOf<SelfDestroyer>(all[2]);
+            StringAssert.Contains("Can't add component because class 'String' doesn't exist!", log);
+            GameObject unnamed = new GameObject();
+            Assert.AreEqual("New Game Object", unnamed.name);
+            Assert.IsNotNull(unnamed.transform);
+            Assert.Throws<NullReferenceException>(() => new GameObject("noTypes", null));
+            Assert.IsNotNull(GameObject.Find("noTypes"), "the object exists before the null array raises");
+            Object.Destroy(made);
+            Object.Destroy(unnamed);
+            Object.Destroy(GameObject.Find("noTypes"));
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void AComponentForwardsToItsGameObject()
+        {
+            MessageTaker top = new GameObject("top").AddComponent<MessageTaker>();
+            MessageTaker middle = new GameObject("middle").AddComponent<MessageTaker>();
+            MessageTaker bottom = new GameObject("bottom").AddComponent<MessageTaker>();
+            middle.transform.parent = top.transform;
+            bottom.transform.parent = middle.transform;
+
+            middle.SendMessage("Hear", "1");
+            middle.SendMessageUpwards("Hear", "2");
+            middle.BroadcastMessage("Hear", "3");
+            CollectionAssert.AreEqual(new[] { "top:2" }, top.heard);
+            CollectionAssert.AreEqual(new[] { "middle:1", "middle:2", "middle:3" }, middle.heard);
+            CollectionAssert.AreEqual(new[] { "bottom:3" }, bottom.heard);
+
+            middle.tag = "Finish";
+            Assert.AreEqual("Finish", middle.gameObject.tag);
+            Assert.IsTrue(middle.transform.CompareTag("Finish"));
+            middle.active = false;
+            Assert.IsFalse(middle.gameObject.activeSelf);
+            Assert.IsFalse(bottom.active, "active reads the hierarchy");
+            Assert.IsFalse(bottom.isActiveAndEnabled);
+            Assert.IsTrue(bottom.enabled);
+            middle.gameObject.SetActive(true);
+            Assert.IsTrue(bottom.isActiveAndEnabled);
+            Assert.AreEqual(3, top.GetComponentsInChildren<MessageTaker>().Length);
+            Object.Destroy(top.gameObject);
             TestEngine.Frames(1);
         }
 

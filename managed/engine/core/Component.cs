@@ -43,6 +43,37 @@ namespace QortaEngine
         public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
         public Component GetComponent(string type) { return gameObject.GetComponent(type); }
 
+        // The searches below and above ask the game object.
+        public Component GetComponentInChildren(Type type) { return gameObject.GetComponentInChildren(type); }
+        public T GetComponentInChildren<T>() where T : Component { return (T)GetComponentInChildren(typeof(T)); }
+        public Component[] GetComponentsInChildren(Type type) { return GetComponentsInChildren(type, false); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive)
+        {
+            return gameObject.GetComponentsInChildren(type, includeInactive);
+        }
+        public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }
+        public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component
+        {
+            return gameObject.GetComponentsInChildren<T>(includeInactive);
+        }
+        public void GetComponentsInChildren<T>(List<T> results) where T : Component { GetComponentsInChildren<T>(false, results); }
+        public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
+        {
+            gameObject.GetComponentsInChildren<T>(includeInactive, results);
+        }
+        public Component GetComponentInParent(Type type) { return gameObject.GetComponentInParent(type); }
+        public T GetComponentInParent<T>() where T : Component { return (T)GetComponentInParent(typeof(T)); }
+        public Component[] GetComponentsInParent(Type type) { return GetComponentsInParent(type, false); }
+        public Component[] GetComponentsInParent(Type type, bool includeInactive)
+        {
+            return gameObject.GetComponentsInParent(type, includeInactive);
+        }
+        public T[] GetComponentsInParent<T>() where T : Component { return GetComponentsInParent<T>(false); }
+        public T[] GetComponentsInParent<T>(bool includeInactive) where T : Component
+        {
+            return gameObject.GetComponentsInParent<T>(includeInactive);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component[] GetComponents(Type type);
         [MethodImpl(MethodImplOptions.InternalCall)]

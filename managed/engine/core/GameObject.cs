@@ -49,6 +49,48 @@ namespace QortaEngine
             GetComponentsForListInternal(typeof(T), typeof(T), false, true, false, results);
         }
 
+        // Active objects only, this one first, then depth first in child order;
+        // nothing below an inactive object is found.
+        public Component GetComponentInChildren(Type type)
+        {
+            if (activeInHierarchy)
+            {
+                Component found = GetComponent(type);
+                if (found != null)
+                    return found;
+            }
+            foreach (Transform child in transform)
+            {
+                Component found = child.gameObject.GetComponentInChildren(type);
+                if (found != null)
+                    return found;
+            }
+            return null;
+        }
+        public T GetComponentInChildren<T>() where T : Component { return (T)GetComponentInChildren(typeof(T)); }
+
+        // Active objects only, this one first, then its ancestors nearest first.
+        public Component GetComponentInParent(Type type)
+        {
+            if (activeInHierarchy)
+            {
+                Component found = GetComponent(type);
+                if (found != null)
+                    return found;
+            }
+            for (Transform t = transform.parent; t != null; t = t.parent)
+            {
+                GameObject above = t.gameObject;
+                if (!above.activeInHierarchy)
+                    continue;
+                Component found = above.GetComponent(type);
+                if (found != null)
+                    return found;
+            }
+            return null;
+        }
+        public T GetComponentInParent<T>() where T : Component { return (T)GetComponentInParent(typeof(T)); }
+
         public Component[] GetComponentsInChildren(Type type, bool includeInactive)
         {
             return GetComponentsInternal(type, false, true, includeInactive, false);
@@ -79,6 +121,7 @@ namespace QortaEngine
         {
             GetComponentsForListInternal(typeof(T), typeof(T), true, includeInactive, true, results);
         }
+        public void GetComponentsInParent<T>(List<T> results) where T : Component { GetComponentsInParent<T>(false, results); }
 
         public extern Transform transform { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Typed as Component until the classes they name exist here.

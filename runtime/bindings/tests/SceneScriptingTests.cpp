@@ -1,9 +1,13 @@
 // Objects, components and game objects as scripts see them: equality and
 // liveness of handles, cloning, the component that lost its game object,
 // tags and their searches, creation and adding components, the enabled flag.
+#include "runtime/bindings/GameObjectScriptQueries.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/core/gameobject/Transform.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/player/ComponentRequirements.h"
+#include "runtime/player/PlayerStartup.h"
 #include "runtime/core/tags/TagManager.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -18,15 +22,32 @@ namespace
 const uint32_t kEnemyTag = kFirstUserTag;
 const uint16_t kUnnamedTag = kFirstUserTag + 7;
 
+// A class derived from Rigidbody2D, for the shortcut that wants the exact class.
+const ClassID kClassDerivedRigidbody2D = 230; // free in this test program
+
+class DerivedRigidbody2D : public Qorta::Component
+{
+public:
+    DerivedRigidbody2D(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return kClassDerivedRigidbody2D; }
+};
+
 class SceneScriptingTest : public BindingsTest
 {
 protected:
+
     void SetUp() override
     {
         BindingsTest::SetUp();
         TagManager::CreateTables();
         TagManager::RegisterDefaultTagsAndLayers();
         TagManager::RegisterTag(kEnemyTag, "Enemy");
+        RegisterClassCallbacks(kClassDerivedRigidbody2D, [] {
+            RegisterClassWithBase(kClassDerivedRigidbody2D, 50, nullptr, "DerivedRigidbody2D", sizeof(DerivedRigidbody2D),
+                                  ProduceObject<DerivedRigidbody2D>, false);
+        }, nullptr, nullptr, nullptr);
+        RegisterAllClasses();
+        BuildComponentRequirementTable();
     }
 
     // Calls a SceneProbe method with objects (null allowed), then texts, then ints.
@@ -270,4 +291,54 @@ TEST_F(SceneScriptingTest, EnabledAndActiveAndEnabled)
     gameObject->SetActive(false);
     EXPECT_EQ(setEnabled(true), "True False") << "enabled on an inactive game object gets no updates";
     EXPECT_EQ(Text(Call("Activity", {Wrap(gameObject)})), "False False");
+}
+
+TEST_F(SceneScriptingTest, ShortcutsMatchExactOrDerivedClassesInListOrder)
+{
+    Qorta::GameObject* gameObject = NewObject("equipped");
+    Object* derivedBody2D = Add<Object>(gameObject, kClassDerivedRigidbody2D);
+    Object* boxCollider = Add<Object>(gameObject, 65);
+    Object* camera = Add<Object>(gameObject, 20);
+    struct Case
+    {
+        const char* name;
+        ComponentShortcut shortcut;
+        Object* expected;
+    } cases[] = {
+        {"collider finds a class derived from it", kShortcutCollider, boxCollider},
+        {"rigidbody2D ignores a derived class", kShortcutRigidbody2D, nullptr},
+        {"camera, exact", kShortcutCamera, camera},
+        {"light, none", kShortcutLight, nullptr},
+    };
+    ASSERT_NE(derivedBody2D, nullptr);
+    for (const Case& c : cases)
+    {
+        MonoObject* found = ComponentShortcutOf(*gameObject, c.shortcut);
+        EXPECT_EQ(found != nullptr ? Object::InstanceIDToObjectNoLock(ScriptObjectInstanceIDField(found)) : nullptr,
+                  c.expected)
+            << c.name;
+    }
+    Qorta::GameObject* plainBody = NewObject("plain body");
+    Object* body2D = Add<Object>(plainBody, 50);
+    ASSERT_NE(body2D, nullptr);
+    MonoObject* found = ComponentShortcutOf(*plainBody, kShortcutRigidbody2D);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(ScriptObjectInstanceIDField(found)), body2D);
+}
+
+TEST_F(SceneScriptingTest, KeepOnLoadTakesLiveObjectsOnlyAndHideFlagsRoundTrip)
+{
+    Qorta::GameObject* kept = NewObject("kept");
+    const std::vector<int> before = KeptObjectIDs();
+    Call("KeepOnLoad", {nullptr});
+    Call("KeepOnLoad", {DestroyedHandle("gone")});
+    EXPECT_EQ(KeptObjectIDs(), before) << "null and dead handles are ignored";
+    Call("KeepOnLoad", {Wrap(kept)});
+    std::vector<int> after = KeptObjectIDs();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), kept->GetInstanceID());
+
+    EXPECT_EQ(Text(Call("SetHideFlags", {Wrap(kept)}, {}, {13})), "13");
+    EXPECT_EQ(kept->GetHideFlags(), 13);
+    EXPECT_EQ(Text(Call("SetHideFlags", {DestroyedHandle("gone too")}, {}, {1})), "NullReferenceException ''");
 }

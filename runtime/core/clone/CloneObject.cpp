@@ -190,6 +190,17 @@ void AwakeAndActivateClones(const TempRemapTable& table)
     queues.ClearAll();
 }
 
+namespace
+{
+// A clone's Awake may destroy the clone: the caller gets null then.
+Object* AwakeClonesAndFindAgain(Object& clone, const TempRemapTable& table)
+{
+    const int cloneID = clone.GetInstanceID();
+    AwakeAndActivateClones(table);
+    return Object::InstanceIDToObjectNoLock(cloneID);
+}
+} // namespace
+
 Object* CloneObject(Object* source)
 {
     TempRemapTable table;
@@ -197,7 +208,7 @@ Object* CloneObject(Object* source)
     if (clone != nullptr)
     {
         AppendCloneSuffix(*clone);
-        AwakeAndActivateClones(table);
+        clone = AwakeClonesAndFindAgain(*clone, table);
     }
     table.clear_dealloc();
     return clone;
@@ -205,19 +216,7 @@ Object* CloneObject(Object* source)
 
 Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation)
 {
-    Object* clone = CloneObject(source);
-    if (clone == nullptr)
-        return nullptr;
-    GameObject* gameObject = Qorta::AsGameObject(clone);
-    if (gameObject == nullptr)
-        if (Component* component = Qorta::AsComponent(clone))
-            gameObject = component->GetGameObjectPtr();
-    if (Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr)
-    {
-        transform->SetWorldPosition(position);
-        transform->SetWorldRotationNormalized(rotation);
-    }
-    return clone;
+    return InstantiateObject(source, position, rotation);
 }
 
 Object* InstantiateObjectNoAwake(Object* source, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& table)
@@ -249,7 +248,7 @@ Object* InstantiateObject(Object* source, const Vector3f& position, const Quater
     TempRemapTable table;
     Object* clone = InstantiateObjectNoAwake(source, position, rotation, table);
     if (clone != nullptr)
-        AwakeAndActivateClones(table);
+        clone = AwakeClonesAndFindAgain(*clone, table);
     table.clear_dealloc();
     return clone;
 }

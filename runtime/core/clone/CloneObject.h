@@ -18,14 +18,13 @@ class GameObject;
 }
 
 // The clone, named after the source with "(Clone)" appended, awake. Null for
-// a null source or when the clone of the source could not be created.
+// a null source, when the clone of the source could not be created, or when
+// its Awake destroyed it.
 Object* CloneObject(Object* source);
-// CloneObject, then the clone's transform (its game object's for a component)
-// gets the world position, then the world rotation: its Awake saw the pose
-// of the source.
+// The clone (null also when its Awake destroyed it), its transform (its game
+// object's for a component) placed at the world position, then the world
+// rotation, before the clones wake: Awake sees the pose it was made at.
 Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation);
-// The clone's transform placed at the world position and rotation before the
-// clones are awoken.
 Object* InstantiateObject(Object* source, const Vector3f& position, const Quaternionf& rotation);
 // Instantiation without the awake: the caller awakes the clones of the table
 // (AwakeAndActivateClones) and frees it.

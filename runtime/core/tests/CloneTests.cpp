@@ -26,6 +26,8 @@ enum : ClassID
 
 // Cleared by a test to make the link class refuse to be created.
 bool gCloneLinkCreatable = true;
+// Set by a test to make every link destroy its game object when it wakes.
+bool gCloneLinkDestroysOnAwake = false;
 
 class CloneLink : public Qorta::Component
 {
@@ -36,6 +38,9 @@ public:
     {
         Qorta::Component::AwakeAfterLoad(mode);
         awakeModes.push_back(mode);
+        if (gCloneLinkDestroysOnAwake)
+            if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+                DestroyObjectWithChecks(gameObject, 0);
     }
     static Object* Produce(MemoryLabel label, int mode)
     {
@@ -157,6 +162,7 @@ protected:
     {
         SetAdoptScriptForClone(nullptr);
         gCloneLinkCreatable = true;
+        gCloneLinkDestroysOnAwake = false;
         SceneTest::TearDown();
     }
 
@@ -718,4 +724,26 @@ TEST(TempRemapTable, KeepsOnePairPerSourceInOrder)
     }
     table.clear_dealloc();
     EXPECT_EQ(table.size(), 0u);
+}
+
+TEST_F(CloneTest, ACloneThatDestroysItselfWhenItWakesComesBackNull)
+{
+    Qorta::GameObject* source = NewObject("Fragile");
+    CloneLink* link = Link(source);
+    const int sourceID = source->GetInstanceID();
+    gCloneLinkDestroysOnAwake = true;
+    struct Case
+    {
+        const char* name;
+        Object* clone;
+    } cases[] = {
+        {"clone of the game object", CloneObject(source)},
+        {"clone of a component", CloneObject(link)},
+        {"clone at a pose", CloneObjectAt(source, Vector3f(1, 2, 3), Quaternionf::Identity())},
+        {"instantiated", InstantiateObject(link, Vector3f(1, 2, 3), Quaternionf::Identity())},
+    };
+    gCloneLinkDestroysOnAwake = false;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.clone, nullptr) << c.name;
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(sourceID), source) << "the source stays";
 }
