@@ -31,6 +31,7 @@
 #include "runtime/serialize/IDCollectorFunctor.h"
 #include "runtime/serialize/PersistentManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -120,7 +121,14 @@ void ResetLoadedLevelState(int levelIndex)
     state.pendingBundleName.clear();
 }
 
-void KeepObjectOnLoad(Object& object) { LevelState().keepList.push_back(object.GetInstanceID()); }
+// A set: a script that asks every frame must not grow the list until the next load.
+void KeepObjectOnLoad(Object& object)
+{
+    DynamicArray<int>& keepList = LevelState().keepList;
+    const int instanceID = object.GetInstanceID();
+    if (std::find(keepList.begin(), keepList.end(), instanceID) == keepList.end())
+        keepList.push_back(instanceID);
+}
 
 std::vector<int> KeptObjectIDs()
 {

@@ -334,9 +334,10 @@ TEST_F(SceneScriptingTest, KeepOnLoadTakesLiveObjectsOnlyAndHideFlagsRoundTrip)
     Call("KeepOnLoad", {DestroyedHandle("gone")});
     EXPECT_EQ(KeptObjectIDs(), before) << "null and dead handles are ignored";
     Call("KeepOnLoad", {Wrap(kept)});
+    Call("KeepOnLoad", {Wrap(kept)});
     std::vector<int> after = KeptObjectIDs();
     ASSERT_EQ(after.size(), before.size() + 1);
-    EXPECT_EQ(after.back(), kept->GetInstanceID());
+    EXPECT_EQ(after.back(), kept->GetInstanceID()) << "kept once however often asked";
 
     EXPECT_EQ(Text(Call("SetHideFlags", {Wrap(kept)}, {}, {13})), "13");
     EXPECT_EQ(kept->GetHideFlags(), 13);

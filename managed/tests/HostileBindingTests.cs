@@ -1,0 +1,54 @@
+// Handles and arguments that scripts should not pass but do: dead handles
+// and log texts that look like formats.
+using System;
+using System.Collections.Generic;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class HostileBindingTests
+    {
+        [Test]
+        public void DeadHandlesRaiseOnEveryInstanceCall()
+        {
+            GameObject go = new GameObject("deadSelf");
+            Transform t = go.transform;
+            Transform other = new GameObject("deadSelfOther").transform;
+            Object.DestroyImmediate(go);
+            Action[] calls = {
+                () => { var x = go.transform; }, () => { var x = go.layer; }, () => go.layer = 3,
+                () => go.SetActive(true), () => { var x = go.activeSelf; }, () => go.tag = "Player",
+                () => go.CompareTag("Player"), () => go.AddComponent("Transform"), () => go.AddComponent(typeof(Marker)),
+                () => go.GetComponent(typeof(Transform)), () => go.GetComponent("Transform"),
+                () => go.GetComponents(typeof(Component)), () => go.SendMessage("X"), () => go.SetActiveRecursively(true),
+                () => go.name = "x", () => go.hideFlags = 0, () => { var x = go.isStatic; },
+                () => { var x = t.position; }, () => t.position = Vector3.one, () => t.parent = other,
+                () => t.SetParent(other, false), () => t.FacePoint(Vector3.one), () => t.DetachChildren(),
+                () => t.Find("a"), () => t.GetChild(0), () => t.SetSiblingIndex(0), () => t.IsChildOf(other),
+                () => other.IsChildOf(t), () => { var x = t.gameObject; }, () => t.tag = "Player",
+                () => t.SendMessage("X"), () => { var x = t.active; }, () => { var x = t.root; },
+                () => t.SpinAroundWorldAxis(Vector3.axisY, 1f),
+            };
+            for (int i = 0; i < calls.Length; ++i)
+                Assert.Throws<NullReferenceException>(() => calls[i](), "call " + i);
+            Assert.AreEqual(0, other.childCount);
+            Object.Destroy(other.gameObject);
+            Object.DontDestroyOnLoad(go);
+            Object.Destroy(go);
+            Object.DestroyImmediate(go);
+            Object.Destroy(null);
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void LogTextIsNeverAFormat()
+        {
+            NativeCalls.StartLogCapture();
+            Debug.Log("%s%n%x");
+            Debug.Log(null);
+            string log = NativeCalls.StopLogCapture();
+            Assert.AreEqual("%s%n%x\n\nNull\n\n", log);
+        }
+    }
+}
