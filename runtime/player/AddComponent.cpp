@@ -154,11 +154,16 @@ Component* AddComponentAndRequired(GameObject& gameObject, ClassID classID, Scri
     if (!CollectComponentsToAdd(gameObject, classID, scriptClass, lists, error))
         return nullptr;
     Component* result = nullptr;
+    // A script's Awake may destroy the game object: the rest of the list then
+    // has nowhere to go.
+    const int gameObjectID = gameObject.GetInstanceID();
     for (const ComponentToAdd& entry : lists.toAdd)
     {
         EngineString entryError;
         result = AddComponentWithScript(gameObject, entry.classID, entry.scriptClass, entryError);
         error += entryError;
+        if (Object::InstanceIDToObjectNoLock(gameObjectID) != &gameObject)
+            return nullptr;
     }
     return result;
 }
@@ -213,8 +218,10 @@ Component* AddComponentUnchecked(GameObject& gameObject, ClassID classID, Script
         if (Object::InstanceIDToObjectNoLock(instanceID) != component)
             return nullptr;
     }
+    const int componentID = component->GetInstanceID();
     component->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    // Awake may have destroyed it.
+    return Object::InstanceIDToObjectNoLock(componentID) == component ? component : nullptr;
 }
 
 Component* AddComponentByName(GameObject& gameObject, const char* className, EngineString& error)

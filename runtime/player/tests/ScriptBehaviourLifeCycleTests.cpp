@@ -3,8 +3,11 @@
 // payloads, and a throwing Update.
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/player/AddComponent.h"
+#include "runtime/player/DestroyRules.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <functional>
@@ -145,6 +148,29 @@ TEST_F(ScriptLifeCycle, MessagesComeInTheEngineOrder)
         SetJournalString("actIn", "");
         DestroyGameObjectHierarchy(*object);
         TakeJournal();
+    }
+}
+
+// A script whose Awake destroys its game object, added alone and as the
+// required component of another: the add answers null and goes no further.
+TEST_F(ScriptLifeCycle, AnAwakeThatDestroysItsGameObjectEndsTheAdd)
+{
+    // A required script is added through its script asset.
+    ASSERT_NE(FindOrCreateMonoScriptForClass(FixtureClass("Recorder")), nullptr);
+    for (const char* added : {"Recorder", "NeedsRecorder"})
+    {
+        SCOPED_TRACE(added);
+        Qorta::GameObject* object = NewObject("doomed", true);
+        SetJournalString("actIn", "Awake");
+        gAct = [](MonoBehaviour& b) { DestroyGameObjectHierarchy(*b.GetGameObjectPtr()); };
+        MonoClass* klass = FixtureClass(added);
+        ASSERT_NE(klass, nullptr);
+        EngineString error;
+        EXPECT_EQ(AddComponentByClassID(*object, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(klass), &error),
+                  nullptr);
+        EXPECT_EQ(Messages(), "Awake,OnDisable,OnDestroy") << "the Recorder alone woke";
+        SetJournalString("actIn", "");
+        gAct = nullptr;
     }
 }
 
