@@ -5,6 +5,7 @@
 #include "runtime/gfx/PixelBuffer.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -64,6 +65,7 @@ TEST(PixelBufferViewTest, SubViewClipsTheRectangle)
         {12, 0, 3, 3, 0, 3, -1},               // right of the source: empty
         {0, 0, 20, 20, 10, 10, 0},
         {0, 0, -5, 3, 0, 3, -1},
+        {5, 6, INT_MAX, INT_MAX, 5, 4, 6 * 40 + 5 * 4}, // a huge size must not wrap round to nothing
     };
     for (const Case& c : cases)
     {
@@ -120,6 +122,8 @@ TEST(PixelBufferTest, StorageOnlyForQualifyingShapes)
     } const cases[] = {
         {3, 2, kTexFormatRGB24, true, 9},  {1, 1, kTexFormatARGBFloat, true, 16}, {0, 4, kTexFormatRGBA32, false, 0},
         {4, 0, kTexFormatRGBA32, false, 16}, {4, 4, kTexFormatR16, false, 8},    {4, 4, kTexFormatDXT5, false, 0},
+        // Rows too long for the int row pitch: no storage, and no wrapped short row.
+        {1 << 30, 1, kTexFormatRGBA32, false, INT_MAX}, {1 << 28, 2, kTexFormatARGBFloat, false, INT_MAX},
     };
     for (const Case& c : cases)
     {
@@ -154,6 +158,13 @@ TEST(PixelBufferTest, ReshapeKeepsLargeEnoughStorage)
     memset(buffer.GetData(), 0, 16 * 64 + kMaxBytesPerPixel); // the new block holds the larger shape
     buffer.Reshape(16, 16, kTexFormatDXT1, false);
     EXPECT_EQ(buffer.GetRowBytes(), 0);
+
+    // A shape whose size wraps in 32 bits must not keep the small block.
+    buffer.Reshape(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(buffer.GetData(), nullptr);
+    buffer.Reshape(1 << 30, 1, kTexFormatRGBA32, false);
+    EXPECT_EQ(buffer.GetData(), nullptr);
+    EXPECT_EQ(buffer.View().data, nullptr);
 
     PixelBuffer none(0, 0, kTexFormatRGBA32);
     none.Reshape(2, 2, kTexFormatAlpha8, false);
