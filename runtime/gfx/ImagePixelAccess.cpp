@@ -287,7 +287,8 @@ void WrapImageCoordinates(int& x, int& y, int width, int height, bool clamp)
             c = (size <= 0 || c < 0) ? 0 : std::min(c, size - 1);
             return;
         }
-        if (size == 0)
+        // A negative size (a corrupt header) has no texel to repeat either.
+        if (size <= 0)
         {
             c = 0;
             return;

@@ -37,6 +37,8 @@ TEST(ImagePixelAccessTest, WrapAndClampOutOfRangeCoordinates)
         {2, 7, 0, 4, true, 0, 3},   {2, 2, 4, 4, false, 2, 2},
         // Coordinates near the int limits wrap without overflowing.
         {INT_MIN, INT_MIN + 1, 4, 3, false, 0, 2}, {INT_MAX, 0, 4, 4, false, 3, 0}, {INT_MIN, INT_MAX, 4, 4, true, 0, 3},
+        // A negative size (corrupt header) gives texel 0, never a negative index.
+        {3, 5, -4, -4, false, 0, 0}, {-3, 1, -4, 4, false, 0, 1}, {3, 5, -4, -4, true, 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -200,6 +200,24 @@ TEST(ImageOperationsTest, ExtendImageEdgesRepeatsTheLastValidPixels)
     ExtendImageEdges(view, 2, 2);
     const uint8_t expected[12] = { 1, 2, 2, 2, 3, 4, 4, 4, 3, 4, 4, 4 };
     EXPECT_EQ(memcmp(pixels, expected, 12), 0);
+
+    // A valid area that is empty or larger than the view has no edge inside
+    // the image to copy: the pixels stay (the padding around them too).
+    struct Case
+    {
+        int validWidth, validHeight;
+    } const refused[] = { {0, 2}, {2, 0}, {-1, -1}, {5, 3}, {4, 4} };
+    for (const Case& c : refused)
+    {
+        uint8_t padded[4 + 12 + 4];
+        for (size_t i = 0; i < sizeof(padded); ++i)
+            padded[i] = (uint8_t)(100 + i);
+        uint8_t before[sizeof(padded)];
+        memcpy(before, padded, sizeof(padded));
+        PixelBufferView::Set(view, 4, 3, 4, kTexFormatAlpha8, padded + 4);
+        ExtendImageEdges(view, c.validWidth, c.validHeight);
+        EXPECT_EQ(memcmp(padded, before, sizeof(padded)), 0) << c.validWidth << "x" << c.validHeight;
+    }
 }
 
 TEST(ImageOperationsTest, MipChainOfAVolumeAveragesFilteredSlices)
@@ -225,6 +243,20 @@ TEST(ImageOperationsTest, MipChainOfAVolumeAveragesFilteredSlices)
         EXPECT_EQ(data[i], 0xEE) << "written past the chain at " << i;
     for (const TestImageBlitter::Call& call : blitter.calls)
         EXPECT_EQ(call.mode, 2);
+}
+
+TEST(ImageOperationsTest, MipChainOfNoImageDoesNothing)
+{
+    TestImageBlitter blitter;
+    std::vector<uint8_t> data(64, 0x5A);
+    struct Case
+    {
+        int width, height, depth;
+    } const cases[] = { {0, 4, 1}, {4, 0, 2}, {4, 4, 0}, {-1, 4, 4}, {4, -2, 2}, {2, 2, -1} };
+    for (const Case& c : cases)
+        BuildMipChain(data.data(), c.width, c.height, c.depth, kTexFormatRGBA32);
+    EXPECT_TRUE(blitter.calls.empty());
+    EXPECT_EQ(data, std::vector<uint8_t>(64, 0x5A));
 }
 
 TEST(ImageOperationsTest, MipChainOfA2DImageHalvesByFilteredBlits)
