@@ -9,7 +9,10 @@
 
 void ExtendImageEdges(const PixelBufferView& view, int validWidth, int validHeight)
 {
-    if (view.data == nullptr)
+    // Without a valid pixel, or with a valid area larger than the view,
+    // there is no edge to copy from inside the image.
+    if (view.data == nullptr || validWidth < 1 || validHeight < 1 || validWidth > view.width ||
+        validHeight > view.height)
         return;
     const int pixelBytes = BytesPerPixelForFormat(view.format);
     auto pixel = [&](int x, int y) { return view.data + (ptrdiff_t)y * view.rowBytes + (ptrdiff_t)x * pixelBytes; };
@@ -39,6 +42,9 @@ PixelBufferView LevelView(uint8_t* data, int width, int height, TextureFormat fo
 
 void BuildMipChain(uint8_t* data, int width, int height, int depth, TextureFormat format)
 {
+    // A chain needs a level 0; a negative extent would read as a huge one.
+    if (width < 1 || height < 1 || depth < 1)
+        return;
     const int pixelBytes = BytesPerPixelForFormat(format);
     const int levels = MipChainLength(width, height, depth);
     uint8_t* scratch = nullptr;

@@ -203,7 +203,8 @@ bool CheckRectangle(int width, int height, int x, int y, int blockWidth, int blo
         LogPixelError(kSizeNotPositive);
         return false;
     }
-    if (x >= 0 && y >= 0 && x + blockWidth <= width && y + blockHeight <= height)
+    // In 64 bits: a script's huge block size must not wrap back inside.
+    if (x >= 0 && y >= 0 && (int64_t)x + blockWidth <= width && (int64_t)y + blockHeight <= height)
         return true;
     // Each failing test overwrites the message of the one before.
     char message[255] = "";
@@ -211,12 +212,32 @@ bool CheckRectangle(int width, int height, int x, int y, int blockWidth, int blo
         snprintf(message, sizeof(message), "%s (%d < 0)", kRectangleOutOfBounds, x);
     if (y < 0)
         snprintf(message, sizeof(message), "%s (%d < 0)", kRectangleOutOfBounds, y);
-    if (x + blockWidth > width)
+    if ((int64_t)x + blockWidth > width)
         snprintf(message, sizeof(message), "%s (%d + %d > %d)", kRectangleOutOfBounds, x, blockWidth, width);
-    if (y + blockHeight > height)
+    if ((int64_t)y + blockHeight > height)
         snprintf(message, sizeof(message), "%s (%d + %d > %d)", kRectangleOutOfBounds, y, blockHeight, height);
     LogPixelError(message);
     return false;
+}
+
+// The integer texel of a floored sample coordinate. A float past the int
+// range cannot be converted (and ix + 1 must not overflow), so a coordinate
+// beyond two sizes (or 2^30) either way is first brought to the texel that
+// clamping or wrapping gives it; nearer ones are kept, as the neighbour texel
+// wraps on its own.
+int TexelCoordinate(float floored, int size, bool clamp)
+{
+    if (std::isnan(floored))
+        return 0;
+    const double limit = std::min(2.0 * std::max(size, 1), 1073741824.0);
+    if (floored >= -limit && floored <= limit)
+        return (int)floored;
+    if (clamp || size <= 0)
+        return floored < 0.0f ? -1 : std::max(size, 0);
+    double wrapped = std::fmod((double)floored, (double)size);
+    if (wrapped < 0.0)
+        wrapped += size;
+    return (int)wrapped;
 }
 
 bool GetDXTPixels(const uint8_t* data, int width, TextureFormat format, int x, int y, int blockWidth, int blockHeight,
@@ -266,14 +287,18 @@ void WrapImageCoordinates(int& x, int& y, int width, int height, bool clamp)
             c = (size <= 0 || c < 0) ? 0 : std::min(c, size - 1);
             return;
         }
-        if (size == 0)
+        // A negative size (a corrupt header) has no texel to repeat either.
+        if (size <= 0)
         {
             c = 0;
             return;
         }
-        if (c < 0)
-            c += (1 - c / size) * size;
-        c %= size;
+        // In 64 bits: lifting a coordinate near INT_MIN by whole sizes
+        // overflows an int.
+        int64_t wide = c;
+        if (wide < 0)
+            wide += (1 - wide / size) * (int64_t)size;
+        c = (int)(wide % size);
     };
     wrap(x, width);
     wrap(y, height);
@@ -319,10 +344,11 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     const float fy = v * (float)height;
     const float floorX = std::floor(fx);
     const float floorY = std::floor(fy);
-    const int ix = (int)floorX;
-    const int iy = (int)floorY;
-    const float tx = fx - floorX;
-    const float ty = fy - floorY;
+    const int ix = TexelCoordinate(floorX, width, clamp);
+    const int iy = TexelCoordinate(floorY, height, clamp);
+    // A NaN coordinate samples texel 0 rather than spreading NaN.
+    const float tx = std::isnan(fx) ? 0.0f : fx - floorX;
+    const float ty = std::isnan(fy) ? 0.0f : fy - floorY;
     const int xs[4] = { ix, ix + 1, ix, ix + 1 };
     const int ys[4] = { iy, iy, iy + 1, iy + 1 };
     ColorRGBAf texels[4]; // t00, t10 (right), t01 (below), t11
@@ -405,7 +431,7 @@ bool SetImagePixels(uint8_t* data, int width, int height, TextureFormat format, 
         LogPixelError(kArrayTooSmall);
         return false;
     }
-    if (x < 0 || y < 0 || x + blockWidth > width || y + blockHeight > height)
+    if (x < 0 || y < 0 || (int64_t)x + blockWidth > width || (int64_t)y + blockHeight > height)
     {
         LogPixelError(kRectangleOutOfBounds);
         return false;

@@ -2,6 +2,7 @@
 #include "runtime/gfx/ImageSize.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace
@@ -12,28 +13,40 @@ int HighestBit(uint32_t value)
 }
 
 int CeilDiv(int value, int divisor) { return (value + divisor - 1) / divisor; }
+int64_t CeilDiv64(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
+
+// Sizes come from stored headers: a product past the int range answers
+// INT_MAX (no buffer of that size can match stored data) rather than a
+// wrapped small size that a caller would allocate and overrun; a negative
+// extent has no bytes.
+int SaturateSize(int64_t bytes)
+{
+    return bytes <= 0 ? 0 : bytes >= INT_MAX ? INT_MAX : (int)bytes;
+}
+
+// A product of two extents, held far past the int range but far from the
+// int64 one, so that scaling it by bytes per pixel or block cannot wrap.
+int64_t Area(int64_t a, int64_t b)
+{
+    const int64_t kLimit = (int64_t)1 << 40;
+    return std::clamp(a * b, -kLimit, kLimit);
+}
 
 // 4x4-block image: no minimum size, so a 0-wide image has no bytes.
-int BlockImageBytes(int width, int height, int blockSide, int blockBytes)
+int64_t BlockImageBytes(int width, int height, int blockSide, int blockBytes)
 {
-    return CeilDiv(width, blockSide) * CeilDiv(height, blockSide) * blockBytes;
+    return Area(CeilDiv64(width, blockSide), CeilDiv64(height, blockSide)) * blockBytes;
 }
 
 // Bits-per-pixel rule with a minimum extent; sizes that are not multiples of
 // 4 do not round to whole blocks (a 6x6 ETC2 level is 18 bytes), as stored
 // data was written by this rule.
-int BitsImageBytes(int width, int height, int minWidth, int minHeight, int bitsPerPixel)
+int64_t BitsImageBytes(int width, int height, int minWidth, int minHeight, int bitsPerPixel)
 {
-    return (std::max(width, minWidth) * std::max(height, minHeight) * bitsPerPixel + 7) / 8;
-}
-} // namespace
-
-int MipChainLength(int width, int height, int depth)
-{
-    return std::max({ HighestBit((uint32_t)width), HighestBit((uint32_t)height), HighestBit((uint32_t)depth) }) + 1;
+    return (Area(std::max(width, minWidth), std::max(height, minHeight)) * bitsPerPixel + 7) / 8;
 }
 
-int ImageByteSizeForFormat(int width, int height, TextureFormat format)
+int64_t ImageBytes64(int width, int height, TextureFormat format)
 {
     switch (format)
     {
@@ -72,7 +85,18 @@ int ImageByteSizeForFormat(int width, int height, TextureFormat format)
         static const int kBlockSides[6] = { 4, 5, 6, 8, 10, 12 };
         return BlockImageBytes(width, height, kBlockSides[(format - kTexFormatASTC_4x4) % 6], 16);
     }
-    return height * TextureRowBytes(width, format);
+    return Area(height, width) * BytesPerPixelForFormat(format);
+}
+} // namespace
+
+int MipChainLength(int width, int height, int depth)
+{
+    return std::max({ HighestBit((uint32_t)width), HighestBit((uint32_t)height), HighestBit((uint32_t)depth) }) + 1;
+}
+
+int ImageByteSizeForFormat(int width, int height, TextureFormat format)
+{
+    return SaturateSize(ImageBytes64(width, height, format));
 }
 
 int DeviceImageByteSize(int width, int height, TextureFormat format)
@@ -86,10 +110,15 @@ int MipLevelByteOffset(int width, int height, TextureFormat format, int level)
 {
     if (width == 0 || height == 0)
         return 0;
-    int offset = 0;
-    for (int i = 0; i < level; ++i)
-        offset += ImageByteSizeForFormat(std::max(1, width >> i), std::max(1, height >> i), format);
-    return offset;
+    // A stored mip count may run past the chain: from bit 31 on every level
+    // is 1x1 (shifting further is undefined), so those are counted at once.
+    int64_t offset = 0;
+    const int shifted = std::min(level, 31);
+    for (int i = 0; i < shifted && offset < INT_MAX; ++i)
+        offset += ImageBytes64(std::max(1, width >> i), std::max(1, height >> i), format);
+    if (level > shifted)
+        offset += (int64_t)(level - shifted) * ImageBytes64(1, 1, format);
+    return SaturateSize(offset);
 }
 
 int FullMipChainByteSize(int width, int height, TextureFormat format)

@@ -19,6 +19,9 @@ uint8_t* PixelBuffer::AllocateFor(int width, int height, TextureFormat format)
 {
     if (width < 1 || height < 1 || !PixelBufferView::IsViewFormat(format))
         return nullptr;
+    // A row too long for the int row pitch cannot be addressed by a view.
+    if ((int64_t)width * BytesPerPixelForFormat(format) > INT32_MAX)
+        return nullptr;
     const size_t size = StorageSize(height, TextureRowBytes(width, format));
     return static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kMemNewDelete, size, kPixelBufferAlignment));
 }
@@ -43,12 +46,13 @@ PixelBufferView PixelBuffer::View() const
 
 void PixelBuffer::Reshape(int width, int height, TextureFormat format, bool exact)
 {
-    const int oldSize = m_Height * m_RowBytes + BytesPerPixelForFormat(m_Format);
+    // Sizes in 64 bits: a product that wrapped would keep a block too small.
+    const int64_t oldSize = (int64_t)m_Height * m_RowBytes + BytesPerPixelForFormat(m_Format);
     m_Format = format;
     m_Width = width;
     m_Height = height;
     m_RowBytes = TextureRowBytes(width, format);
-    const int newSize = m_Height * m_RowBytes + BytesPerPixelForFormat(m_Format);
+    const int64_t newSize = (int64_t)m_Height * m_RowBytes + BytesPerPixelForFormat(m_Format);
     const bool keep = exact ? oldSize == newSize : oldSize >= newSize;
     // A buffer without storage has nothing to keep, whatever its old shape says.
     if (keep && m_Data != nullptr)

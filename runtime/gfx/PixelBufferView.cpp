@@ -52,8 +52,9 @@ void PixelBufferView::SubView(PixelBufferView& out, const PixelBufferView& sourc
     // starts above the source keeps its height from row 0.
     const int left = x < 0 ? 0 : std::min(x, source.width);
     const int top = y < 0 ? 0 : std::min(y, source.height);
-    const int clippedWidth = std::max(0, std::min(left + width, source.width) - left);
-    const int clippedHeight = std::max(0, std::min(top + height, source.height) - top);
+    // In 64 bits: a huge size must not wrap to a small or negative edge.
+    const int clippedWidth = (int)std::max<int64_t>(0, std::min<int64_t>((int64_t)left + width, source.width) - left);
+    const int clippedHeight = (int)std::max<int64_t>(0, std::min<int64_t>((int64_t)top + height, source.height) - top);
     uint8_t* corner = source.data + (ptrdiff_t)left * BytesPerPixelForFormat(source.format) + (ptrdiff_t)top * source.rowBytes;
     Set(out, clippedWidth, clippedHeight, source.rowBytes, source.format, corner);
 }

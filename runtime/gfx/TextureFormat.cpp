@@ -54,7 +54,13 @@ int BytesPerPixelForFormat(TextureFormat format)
     return kBytesPerPixel[format];
 }
 
-int TextureRowBytes(int width, TextureFormat format) { return width * BytesPerPixelForFormat(format); }
+int TextureRowBytes(int width, TextureFormat format)
+{
+    // Widths come from stored headers and scripts: a row too long for an int
+    // answers INT_MAX (INT_MIN when negative) rather than wrapping to a short row.
+    const int64_t bytes = (int64_t)width * BytesPerPixelForFormat(format);
+    return bytes > INT32_MAX ? INT32_MAX : bytes < INT32_MIN ? INT32_MIN : (int)bytes;
+}
 
 bool IsValidTextureFormat(TextureFormat format)
 {

@@ -66,7 +66,7 @@ const char* TextureFormatFamilyName(TextureFormat format);
 
 // 0 for compressed and unassigned formats.
 int BytesPerPixelForFormat(TextureFormat format);
-// width x bytes per pixel (0 for compressed formats).
+// width x bytes per pixel (0 for compressed formats), held within the int range.
 int TextureRowBytes(int width, TextureFormat format);
 // 1-14, 30-36 and 38-59.
 bool IsValidTextureFormat(TextureFormat format);

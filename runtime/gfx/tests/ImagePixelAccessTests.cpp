@@ -4,6 +4,8 @@
 #include "runtime/gfx/ImagePixelAccess.h"
 #include "runtime/gfx/ImageSize.h"
 
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -33,6 +35,10 @@ TEST(ImagePixelAccessTest, WrapAndClampOutOfRangeCoordinates)
         {-1, 0, 4, 4, false, 3, 0}, {4, 0, 4, 4, false, 0, 0},  {-1, 0, 4, 4, true, 0, 0},  {4, 0, 4, 4, true, 3, 0},
         {-4, 5, 4, 4, false, 0, 1}, {-5, -9, 4, 4, false, 3, 3}, {9, 9, 4, 2, true, 3, 1},  {2, 7, 0, 4, false, 0, 3},
         {2, 7, 0, 4, true, 0, 3},   {2, 2, 4, 4, false, 2, 2},
+        // Coordinates near the int limits wrap without overflowing.
+        {INT_MIN, INT_MIN + 1, 4, 3, false, 0, 2}, {INT_MAX, 0, 4, 4, false, 3, 0}, {INT_MIN, INT_MAX, 4, 4, true, 0, 3},
+        // A negative size (corrupt header) gives texel 0, never a negative index.
+        {3, 5, -4, -4, false, 0, 0}, {-3, 1, -4, 4, false, 0, 1}, {3, 5, -4, -4, true, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -174,6 +180,13 @@ TEST(ImagePixelAccessTest, RectangleRefusalsWriteNothing)
         {"compressed", kTexFormatDXT5, 0, 0, 0, 0, 0, kWriteFormats, "Width and height must be positive"},
         {"BGRA32 writes", kTexFormatBGRA32, 0, 0, 1, 1, 1, kWriteFormats, nullptr},
         {"ARGB4444 writes", kTexFormatARGB4444, 0, 0, 1, 1, 1, kWriteFormats, kReadFormats},
+        // x + width past the int range must not wrap back inside the image.
+        {"huge width", kTexFormatRGBA32, 1, 0, INT_MAX, 1, INT_MAX, "Texture rectangle is out of bounds",
+         "Texture rectangle is out of bounds (1 + 2147483647 > 4)"},
+        {"huge height", kTexFormatRGBA32, 0, 2, 1, INT_MAX, INT_MAX, "Texture rectangle is out of bounds",
+         "Texture rectangle is out of bounds (2 + 2147483647 > 4)"},
+        {"huge DXT rectangle", kTexFormatDXT1, 3, 3, INT_MAX - 1, INT_MAX - 1, 0, kWriteFormats,
+         "Texture rectangle is out of bounds (3 + 2147483646 > 4)"},
     };
     for (const Case& c : cases)
     {
@@ -218,6 +231,15 @@ TEST(ImagePixelAccessTest, BilinearSampleBetweenTexelCentres)
         {0.75f, 0.0f, false, 50.0f},                 // repeat wraps texel 2 to 0
         {-0.25f, 0.0f, false, 50.0f},                // floor goes below zero
         {0.0f, 0.75f, false, 100.0f},                // row 1 then row 0: 200 and 0
+        // NaN samples texel 0; coordinates past the int range clamp or wrap
+        // as any other (1e20 is an even whole number).
+        {NAN, 0.0f, true, 0.0f},
+        {NAN, 0.0f, false, 0.0f},
+        {1e20f, 0.0f, true, 100.0f},
+        {-1e20f, 0.0f, true, 0.0f},
+        {1e20f, 0.0f, false, 0.0f},
+        {0.0f, 1e20f, true, 200.0f},
+        {0.0f, -3e9f, false, 0.0f},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,7 @@
 #include "runtime/gfx/PixelBuffer.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -64,6 +65,7 @@ TEST(PixelBufferViewTest, SubViewClipsTheRectangle)
         {12, 0, 3, 3, 0, 3, -1},               // right of the source: empty
         {0, 0, 20, 20, 10, 10, 0},
         {0, 0, -5, 3, 0, 3, -1},
+        {5, 6, INT_MAX, INT_MAX, 5, 4, 6 * 40 + 5 * 4}, // a huge size must not wrap round to nothing
     };
     for (const Case& c : cases)
     {
@@ -120,6 +122,8 @@ TEST(PixelBufferTest, StorageOnlyForQualifyingShapes)
     } const cases[] = {
         {3, 2, kTexFormatRGB24, true, 9},  {1, 1, kTexFormatARGBFloat, true, 16}, {0, 4, kTexFormatRGBA32, false, 0},
         {4, 0, kTexFormatRGBA32, false, 16}, {4, 4, kTexFormatR16, false, 8},    {4, 4, kTexFormatDXT5, false, 0},
+        // Rows too long for the int row pitch: no storage, and no wrapped short row.
+        {1 << 30, 1, kTexFormatRGBA32, false, INT_MAX}, {1 << 28, 2, kTexFormatARGBFloat, false, INT_MAX},
     };
     for (const Case& c : cases)
     {
@@ -155,6 +159,13 @@ TEST(PixelBufferTest, ReshapeKeepsLargeEnoughStorage)
     buffer.Reshape(16, 16, kTexFormatDXT1, false);
     EXPECT_EQ(buffer.GetRowBytes(), 0);
 
+    // A shape whose size wraps in 32 bits must not keep the small block.
+    buffer.Reshape(4, 4, kTexFormatRGBA32, false);
+    ASSERT_NE(buffer.GetData(), nullptr);
+    buffer.Reshape(1 << 30, 1, kTexFormatRGBA32, false);
+    EXPECT_EQ(buffer.GetData(), nullptr);
+    EXPECT_EQ(buffer.View().data, nullptr);
+
     PixelBuffer none(0, 0, kTexFormatRGBA32);
     none.Reshape(2, 2, kTexFormatAlpha8, false);
     EXPECT_NE(none.GetData(), nullptr) << "a buffer without storage allocates even when the old shape was larger";
@@ -189,6 +200,24 @@ TEST(ImageOperationsTest, ExtendImageEdgesRepeatsTheLastValidPixels)
     ExtendImageEdges(view, 2, 2);
     const uint8_t expected[12] = { 1, 2, 2, 2, 3, 4, 4, 4, 3, 4, 4, 4 };
     EXPECT_EQ(memcmp(pixels, expected, 12), 0);
+
+    // A valid area that is empty or larger than the view has no edge inside
+    // the image to copy: the pixels stay (the padding around them too).
+    struct Case
+    {
+        int validWidth, validHeight;
+    } const refused[] = { {0, 2}, {2, 0}, {-1, -1}, {5, 3}, {4, 4} };
+    for (const Case& c : refused)
+    {
+        uint8_t padded[4 + 12 + 4];
+        for (size_t i = 0; i < sizeof(padded); ++i)
+            padded[i] = (uint8_t)(100 + i);
+        uint8_t before[sizeof(padded)];
+        memcpy(before, padded, sizeof(padded));
+        PixelBufferView::Set(view, 4, 3, 4, kTexFormatAlpha8, padded + 4);
+        ExtendImageEdges(view, c.validWidth, c.validHeight);
+        EXPECT_EQ(memcmp(padded, before, sizeof(padded)), 0) << c.validWidth << "x" << c.validHeight;
+    }
 }
 
 TEST(ImageOperationsTest, MipChainOfAVolumeAveragesFilteredSlices)
@@ -214,6 +243,20 @@ TEST(ImageOperationsTest, MipChainOfAVolumeAveragesFilteredSlices)
         EXPECT_EQ(data[i], 0xEE) << "written past the chain at " << i;
     for (const TestImageBlitter::Call& call : blitter.calls)
         EXPECT_EQ(call.mode, 2);
+}
+
+TEST(ImageOperationsTest, MipChainOfNoImageDoesNothing)
+{
+    TestImageBlitter blitter;
+    std::vector<uint8_t> data(64, 0x5A);
+    struct Case
+    {
+        int width, height, depth;
+    } const cases[] = { {0, 4, 1}, {4, 0, 2}, {4, 4, 0}, {-1, 4, 4}, {4, -2, 2}, {2, 2, -1} };
+    for (const Case& c : cases)
+        BuildMipChain(data.data(), c.width, c.height, c.depth, kTexFormatRGBA32);
+    EXPECT_TRUE(blitter.calls.empty());
+    EXPECT_EQ(data, std::vector<uint8_t>(64, 0x5A));
 }
 
 TEST(ImageOperationsTest, MipChainOfA2DImageHalvesByFilteredBlits)

@@ -4,6 +4,7 @@
 #include "runtime/gfx/PixelFormatDesc.h"
 #include "runtime/gfx/TextureFormat.h"
 
+#include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -81,6 +82,11 @@ TEST(TextureFormatTest, ImageByteSizeOfEveryFamily)
         {6, 6, 45, 18},  {2, 2, 47, 16},  {1, 1, 34, 8},   {8, 8, 43, 64},  {4, 4, 44, 16},   {5, 5, 49, 16},
         {6, 6, 49, 64},  {5, 5, 55, 16},  {13, 13, 53, 64}, {12, 12, 59, 16}, {4, 4, 39, 0},  {4, 4, 37, 0},
         {4, 4, 20, 0},   {3, 3, 14, 36},  {3, 3, 6, 144},  {3, 2, 3, 18},   {2, 2, 9, 8},     {0, 0, 4, 0},
+        // Stored extents whose byte size passes the int range answer INT_MAX,
+        // never a wrapped small size; negative extents have no bytes.
+        {65536, 65536, 4, INT_MAX}, {46341, 46341, 1, INT_MAX}, {INT_MAX, INT_MAX, 6, INT_MAX},
+        {1 << 20, 1 << 20, 10, INT_MAX}, {65536, 65536, 47, INT_MAX}, {INT_MAX, INT_MAX, 30, INT_MAX},
+        {INT_MAX, INT_MAX, 48, INT_MAX}, {46340, 46340, 1, 46340 * 46340}, {-4, 4, 4, 0}, {-8, -8, 4, 256},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImageByteSizeForFormat(c.w, c.h, c.format), c.bytes) << c.w << "x" << c.h << " format " << c.format;
@@ -89,6 +95,9 @@ TEST(TextureFormatTest, ImageByteSizeOfEveryFamily)
     EXPECT_EQ(DeviceImageByteSize(2, 2, kTexFormatBGR24), 16);
     EXPECT_EQ(ImageByteSizeForFormat(2, 2, kTexFormatRGB24), 12);
     EXPECT_EQ(DeviceImageByteSize(2, 2, kTexFormatDXT1), 8);
+    EXPECT_EQ(DeviceImageByteSize(32768, 32768, kTexFormatRGB24), INT_MAX);
+    EXPECT_EQ(TextureRowBytes(1 << 30, kTexFormatRGBA32), INT_MAX);
+    EXPECT_EQ(TextureRowBytes(-(1 << 30), kTexFormatARGBFloat), INT_MIN);
 }
 
 TEST(TextureFormatTest, MipLevelOffsets)
@@ -102,12 +111,17 @@ TEST(TextureFormatTest, MipLevelOffsets)
         {4, 4, 4, 3, 84},  {4, 4, 4, 1, 64},   {4, 4, 4, 0, 0},  {0, 4, 4, 3, 0},   {4, 0, 4, 3, 0},
         {8, 2, 4, 4, 64 + 16 + 8 + 4},             {8, 8, 10, 4, 32 + 8 + 8 + 8},     // DXT levels below 4x4 are whole blocks
         {8, 8, 32, 4, 32 + 32 + 32 + 32},       // PVRTC levels keep their minimum size
+        // A stored mip count past the chain: every further level is 1x1.
+        {4, 4, 4, 40, 84 + 37 * 4},  {1, 1, 32, 40, 40 * 32},  {1 << 30, 1, 1, 33, INT_MAX},
+        {2, 2, 4, INT_MAX, INT_MAX},  {65536, 65536, 4, 3, INT_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MipLevelByteOffset(c.w, c.h, c.format, c.level), c.offset)
             << c.w << "x" << c.h << " format " << c.format << " level " << c.level;
     EXPECT_EQ(FullMipChainByteSize(4, 4, kTexFormatRGBA32), 84);
     EXPECT_EQ(FullMipChainByteSize(2, 8, kTexFormatAlpha8), 16 + 4 + 2 + 1);
+    EXPECT_EQ(FullMipChainByteSize(65536, 65536, kTexFormatRGBA32), INT_MAX);
+    EXPECT_EQ(FullMipChainByteSize(65536, 65536, kTexFormatDXT5), INT_MAX);
 }
 
 std::vector<uint8_t> Pattern(size_t size, uint8_t first)

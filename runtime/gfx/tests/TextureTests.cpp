@@ -1,6 +1,7 @@
 // The texture base: registration, stored settings, what reaches the device
 // (anisotropy, equal setters), property entries, the ID map, and the global
 // reloads by master limit and anisotropic filtering.
+#include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -8,6 +9,8 @@
 #include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/gfx/TextureSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "runtime/player/PlayerSettings.h"
+#include "runtime/player/SettingsSlots.h"
 #include "runtime/serialize/LayoutTransfer.h"
 #include "runtime/serialize/TypeTree.h"
 #include "runtime/serialize/tests/SerializeTestSupport.h"
@@ -83,6 +86,8 @@ protected:
         static const bool registered = [] {
             RegisterClassCallbacks(kClassTestTexture, TestTexture::RegisterClass, nullptr, nullptr, nullptr);
             RegisterClassCallbacks(kClassProceduralTexture, ProceduralStandIn::RegisterClass, nullptr, nullptr, nullptr);
+            // The active colour space is read from the player settings.
+            RegisterClassCallbacks(kClassPlayerSettings, PlayerSettings::RegisterClass, nullptr, nullptr, nullptr);
             return true;
         }();
         (void)registered;
@@ -334,6 +339,41 @@ TEST_F(TextureTest, EqualSettersMakeNoDeviceCall)
     EXPECT_EQ(log[0], "texture params id " + std::to_string(texture->GetTextureID()) +
                           " dimension 2 filter 2 wrap 1 aniso 4 mips 1 colour space 0")
         << "without a linear active colour space the device is sent 0";
+}
+
+TEST_F(TextureTest, DeviceGetsTheOwnColourSpaceOnlyWhileLinearIsActive)
+{
+    auto* settings = static_cast<PlayerSettings*>(
+        Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
+    m_Objects.push_back(settings);
+    static bool sRGB;
+    GetGfxDeviceSlots().HasSRGBTextureSupport = +[]() { return sRGB; };
+    TestTexture* texture = NewTexture("t");
+    texture->StoreColorSpace(1);
+    struct Case
+    {
+        const char* what;
+        bool settingsExist, supported;
+        int stored, sent;
+    } const cases[] = {
+        {"linear with sRGB", true, true, 1, 1},
+        {"gamma", true, true, 0, 0},
+        {"linear without sRGB", true, false, 1, 0},
+        {"no player settings", false, true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SetGlobalManagerSlot(kPlayerSettingsSlot, c.settingsExist ? settings : nullptr);
+        sRGB = c.supported;
+        settings->m_ActiveColorSpace = c.stored;
+        TakeDeviceLog();
+        texture->PushSamplingSettings();
+        const std::vector<std::string> log = TakeDeviceLog();
+        ASSERT_EQ(log.size(), 1u) << c.what;
+        EXPECT_EQ(log[0].substr(log[0].rfind(' ') + 1), std::to_string(c.sent)) << c.what << ": " << log[0];
+    }
+    SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
+    GetGfxDeviceSlots().HasSRGBTextureSupport = nullptr;
 }
 
 TEST_F(TextureTest, StoredSettingsAreClampedOnLoad)
