@@ -197,6 +197,56 @@ TEST(DecompressImageTest, PVRTCWritesWidthByHeightPixelsAtTheDestinationPitch)
         ASSERT_EQ(0x11, destination[i]) << i;
 }
 
+TEST(DecompressImageTest, PVRTCIsClippedToASmallerDestination)
+{
+    // An 8x8 image into destinations narrower or shorter than it: only the
+    // destination's pixels are written, at its pitch, and nothing after it.
+    const struct
+    {
+        int dstWidth, dstHeight;
+    } cases[] = { { 4, 4 }, { 8, 3 }, { 3, 8 }, { 1, 1 } };
+    const std::vector<uint8_t> blocks = SameBlocks(4, 0, kRedABlueB);
+    for (const auto& c : cases)
+    {
+        const size_t pixelBytes = (size_t)c.dstWidth * c.dstHeight * 4;
+        std::vector<uint8_t> destination(pixelBytes + 512, 0x11);
+        ASSERT_TRUE(DecompressImageToRGBA32(kTexFormatPVRTC_RGB4, 8, 8, blocks.data(), c.dstWidth, c.dstHeight,
+                                            destination.data()));
+        for (int i = 0; i < c.dstWidth * c.dstHeight; ++i)
+            ASSERT_EQ(kRed, PixelAt(destination, c.dstWidth, i % c.dstWidth, i / c.dstWidth))
+                << c.dstWidth << "x" << c.dstHeight << " pixel " << i;
+        for (size_t i = pixelBytes; i < destination.size(); ++i)
+            ASSERT_EQ(0x11, destination[i]) << c.dstWidth << "x" << c.dstHeight << " byte " << i;
+    }
+}
+
+TEST(DecompressImageTest, SizesWhoseDataOverflowsAnIntAreRefused)
+{
+    // Such sizes come only from corrupt headers; their block counts and byte
+    // sizes must not wrap into small or negative numbers.
+    const struct
+    {
+        TextureFormat format;
+        int width, height;
+    } cases[] = {
+        { kTexFormatPVRTC_RGB4, 65536, 65536 }, { kTexFormatPVRTC_RGBA2, 0x7FFFFFFF, 0x7FFFFFFF },
+        { kTexFormatETC2_RGBA8, 65536, 65536 }, { kTexFormatETC2_RGB, 0x7FFFFFFF, 4 },
+        { kTexFormatETC2_RGBA1, 4, 0x7FFFFFFE }, { kTexFormatDXT1, 0x7FFFFFFF, 0x7FFFFFFF },
+        { kTexFormatDXT5, 65536, 65536 },
+    };
+    const std::vector<uint8_t> source(64, 0x5A);
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> destination(4 * 4 * 4, 0x77);
+        const bool decoded = IsDXTTextureFormat(c.format)
+                                 ? DecompressDXTImageToRGBA32(c.format, c.width, c.height, source.data(), 4, 4, destination.data())
+                                 : DecompressImageToRGBA32(c.format, c.width, c.height, source.data(), 4, 4, destination.data());
+        EXPECT_FALSE(decoded) << c.format << " " << c.width << "x" << c.height;
+        EXPECT_EQ(0, DecompressionSourceByteSize(c.format, c.width, c.height)) << c.format;
+        EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0x77), destination) << c.format;
+    }
+}
+
 TEST(DecompressImageTest, S3TCPalettesFollowTheStandard)
 {
     // Colour end points red (0xF800) and blue (0x001F); pixels 0-3 of the
