@@ -186,6 +186,21 @@ TEST(DecompressImageTest, PVRTCBlocksAreReadInTwiddledOrder)
     }
 }
 
+TEST(DecompressImageTest, PVRTCColoursBlendBetweenBlockCentresAndWrap)
+{
+    // 16x8 at 4 bpp is 4x2 blocks; blocks 0 and 1 (column 0 in twiddled
+    // order) have red colour A, the others black. Along row 2 red falls off
+    // linearly between block centres, and x = 0 and 15 blend with the block
+    // column on the other side of the image.
+    std::vector<uint8_t> data(8 * 8, 0);
+    for (int k = 0; k < 8; ++k)
+        PutLong(data.data() + k * 8 + 4, k < 2 ? 0xFC00u : 0x8000u);
+    const std::vector<uint8_t> pixels = Decode(kTexFormatPVRTC_RGB4, 16, 8, data);
+    const int red[16] = { 127, 191, 255, 191, 127, 63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 63 };
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(red[x], PixelAt(pixels, 16, x, 2)[0]) << "x " << x;
+}
+
 TEST(DecompressImageTest, PVRTCWritesWidthByHeightPixelsAtTheDestinationPitch)
 {
     // A 1x1 image still decodes from its 2x2 grid; only one pixel is written.
