@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> source((size_t)SourceBytes(format, width, height), 0);
     std::copy_n(rest.begin(), std::min(rest.size(), source.size()), source.begin());
 
-    // PVRTC writes width x height pixels, so its destination is at least
-    // that; the block formats clip to whatever destination they get.
+    // Every decoder clips to whatever destination it gets: PVRTC at the
+    // image's pixels, the block formats at their whole blocks.
     const bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
     int dstWidth = width + (slack & 7), dstHeight = height + (slack >> 3 & 7);
-    if (!pvrtc && (slack & 0x80))
+    if (slack & 0x80)
     {
         dstWidth = std::max(1, width - (slack & 7));
         dstHeight = std::max(1, height - (slack >> 3 & 7));
@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fault("a decodable format was refused", format, 0, 0);
 
     // Pixels beyond the image (in the destination's slack) stay as they were.
-    const int right = pvrtc ? width : std::min(dstWidth, (width + 3) & ~3);
-    const int bottom = pvrtc ? height : std::min(dstHeight, (height + 3) & ~3);
+    const int right = std::min(dstWidth, pvrtc ? width : (width + 3) & ~3);
+    const int bottom = std::min(dstHeight, pvrtc ? height : (height + 3) & ~3);
     for (int y = 0; y < dstHeight; ++y)
     {
         for (int x = 0; x < dstWidth; ++x)

@@ -12,13 +12,17 @@ bool IsTwoBitPVRTC(TextureFormat format) { return format == kTexFormatPVRTC_RGB2
 bool DecompressImageToRGBA32(TextureFormat format, int width, int height, const uint8_t* source, int dstWidth,
                              int dstHeight, uint8_t* destination)
 {
+    // An image whose data size overflows an int cannot be stored data: refused
+    // before any block count or allocation is made from it.
+    if (width > 0 && height > 0 && DecompressionSourceByteSize(format, width, height) == 0)
+        return false;
     switch (format)
     {
     case kTexFormatPVRTC_RGB2:
     case kTexFormatPVRTC_RGBA2:
     case kTexFormatPVRTC_RGB4:
     case kTexFormatPVRTC_RGBA4:
-        DecompressPVRTC(source, width, height, IsTwoBitPVRTC(format), destination, dstWidth);
+        DecompressPVRTC(source, width, height, IsTwoBitPVRTC(format), destination, dstWidth, dstHeight);
         return true;
     case kTexFormatETC2_RGB:
         DecompressETC2RGB(destination, source, width, height, dstWidth, dstHeight);

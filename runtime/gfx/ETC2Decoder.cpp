@@ -196,27 +196,31 @@ void DecodeAlphaBlock(const uint8_t* block, uint8_t alphaOut[16])
         alphaOut[i] = (uint8_t)Clamp255(base + modifiers[Bits(indices, 45 - 3 * i, 3)] * multiplier);
 }
 
+// ceil(extent / 4), 0 for extents below 1; no overflow near INT_MAX.
+int BlockCount(int extent) { return extent <= 0 ? 0 : extent / 4 + (extent % 4 != 0); }
+
 void DecompressETC2(ETC2Kind kind, uint8_t* destination, const uint8_t* source, int width, int height, int dstWidth,
                     int dstHeight)
 {
     const int blockBytes = kind == ETC2Kind::kRGBA8 ? 16 : 8;
-    const int blocksPerRow = (width + 3) / 4;
-    const int blockRows = (height + 3) / 4;
+    const int blocksPerRow = BlockCount(width);
+    // Blocks wholly outside the destination are neither read nor walked.
+    const int usedColumns = std::min(blocksPerRow, BlockCount(dstWidth));
+    const int usedRows = std::min(BlockCount(height), BlockCount(dstHeight));
     uint8_t colour[16 * 3];
     uint8_t alpha[16];
     uint8_t eacAlpha[16];
-    for (int by = 0; by < blockRows; ++by)
+    for (int by = 0; by < usedRows; ++by)
     {
-        for (int bx = 0; bx < blocksPerRow; ++bx, source += blockBytes)
+        const uint8_t* row = source + (size_t)by * blocksPerRow * blockBytes;
+        for (int bx = 0; bx < usedColumns; ++bx)
         {
             const int rows = std::min(4, dstHeight - 4 * by);
             const int columns = std::min(4, dstWidth - 4 * bx);
-            if (rows <= 0 || columns <= 0)
-                continue;
-            const uint8_t* colourBlock = source;
+            const uint8_t* colourBlock = row + (size_t)bx * blockBytes;
             if (kind == ETC2Kind::kRGBA8)
             {
-                DecodeAlphaBlock(source, eacAlpha);
+                DecodeAlphaBlock(colourBlock, eacAlpha);
                 colourBlock += 8;
             }
             DecodeETC2ColorBlock(ReadBigEndian64(colourBlock), colour, alpha, kind == ETC2Kind::kRGBA1);
@@ -255,7 +259,6 @@ void DecompressETC2RGBA8(uint8_t* destination, const uint8_t* source, int width,
 
 int ETC2SourceByteSize(int width, int height, int blockBytes)
 {
-    if (width <= 0 || height <= 0)
-        return 0;
-    return (width + 3) / 4 * ((height + 3) / 4) * blockBytes;
+    const int64_t bytes = (int64_t)BlockCount(width) * BlockCount(height) * blockBytes;
+    return bytes > INT32_MAX ? 0 : (int)bytes;
 }

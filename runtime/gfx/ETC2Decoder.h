@@ -24,5 +24,5 @@ void DecompressETC2RGBA8(uint8_t* destination, const uint8_t* source, int width,
 // Bytes the decoders above read for a width x height image. This is more than
 // the stored size of sizes that are not multiples of 4 (a 6x6 ETC2_RGB level
 // is stored in 18 bytes, decoded from 4 blocks): callers decoding stored data
-// pad it to this size.
+// pad it to this size. 0 when the count does not fit an int.
 int ETC2SourceByteSize(int width, int height, int blockBytes);

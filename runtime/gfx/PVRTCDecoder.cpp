@@ -14,7 +14,7 @@ const int kWeights[4] = { 0, 3, 5, 8 };
 const int kPunchThroughWeights[4] = { 0, 4, 4, 8 };
 
 // How the unstored pixels of a 2-bpp block in interpolated mode get weights.
-enum class Fill
+enum class Fill : uint8_t
 {
     kNone, // every pixel holds its own weight
     kFourNeighbours,
@@ -252,14 +252,18 @@ private:
 } // namespace
 
 void DecompressPVRTC(const uint8_t* source, int width, int height, bool twoBitsPerPixel, uint8_t* destination,
-                     int dstWidth)
+                     int dstWidth, int dstHeight)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || PVRTCSourceByteSize(width, height, twoBitsPerPixel) == 0)
         return;
-    PVRTCImage(source, width, height, twoBitsPerPixel).Decode(width, height, destination, dstWidth);
+    // The grid comes from the image size; only the pixels inside the
+    // destination are written, so a small destination is never overrun.
+    PVRTCImage(source, width, height, twoBitsPerPixel)
+        .Decode(std::min(width, dstWidth), std::min(height, dstHeight), destination, dstWidth);
 }
 
 int PVRTCSourceByteSize(int width, int height, bool twoBitsPerPixel)
 {
-    return BlockCount(width, twoBitsPerPixel ? 8 : 4) * BlockCount(height, kBlockHeight) * 8;
+    const int64_t bytes = (int64_t)BlockCount(width, twoBitsPerPixel ? 8 : 4) * BlockCount(height, kBlockHeight) * 8;
+    return bytes > INT32_MAX ? 0 : (int)bytes;
 }

@@ -94,6 +94,8 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t* destination, int dst
 }
 
 int DXTBlockBytes(TextureFormat format) { return format == kTexFormatDXT1 ? 8 : 16; }
+// ceil(extent / 4), 0 for extents below 1; no overflow near INT_MAX.
+int BlockCount(int extent) { return extent <= 0 ? 0 : extent / 4 + (extent % 4 != 0); }
 } // namespace
 
 void DecodeDXTBlock(TextureFormat format, const uint8_t* block, uint8_t* destination, int dstPitch)
@@ -117,18 +119,21 @@ bool DecompressDXTImageToRGBA32(TextureFormat format, int width, int height, con
     if (!IsDXTTextureFormat(format))
         return false;
     const int blockBytes = DXTBlockBytes(format);
-    const int blocksPerRow = (width + 3) / 4;
-    const int blockRows = (height + 3) / 4;
+    const int blocksPerRow = BlockCount(width);
+    if ((int64_t)blocksPerRow * BlockCount(height) * blockBytes > INT32_MAX)
+        return false;
+    // Blocks wholly outside the destination are neither read nor walked.
+    const int usedColumns = std::min(blocksPerRow, BlockCount(dstWidth));
+    const int usedRows = std::min(BlockCount(height), BlockCount(dstHeight));
     uint8_t pixels[4 * 4 * 4];
-    for (int by = 0; by < blockRows; ++by)
+    for (int by = 0; by < usedRows; ++by)
     {
-        for (int bx = 0; bx < blocksPerRow; ++bx, source += blockBytes)
+        const uint8_t* row = source + (size_t)by * blocksPerRow * blockBytes;
+        for (int bx = 0; bx < usedColumns; ++bx)
         {
             const int rows = std::min(4, dstHeight - 4 * by);
             const int columns = std::min(4, dstWidth - 4 * bx);
-            if (rows <= 0 || columns <= 0)
-                continue;
-            DecodeDXTBlock(format, source, pixels, 4);
+            DecodeDXTBlock(format, row + (size_t)bx * blockBytes, pixels, 4);
             for (int y = 0; y < rows; ++y)
                 std::copy(pixels + y * 16, pixels + y * 16 + columns * 4,
                           destination + ((size_t)(4 * by + y) * dstWidth + 4 * bx) * 4);

@@ -15,6 +15,7 @@ void DecodeDXTBlock(TextureFormat format, const uint8_t* block, uint8_t* destina
 
 // Decodes ceil(width / 4) x ceil(height / 4) densely packed blocks into
 // RGBA32 rows dstWidth pixels apart, dropping pixels beyond dstWidth x
-// dstHeight. False, with nothing written, for formats other than 10-12.
+// dstHeight. False, with nothing written, for formats other than 10-12 and
+// for images whose data size overflows an int.
 bool DecompressDXTImageToRGBA32(TextureFormat format, int width, int height, const uint8_t* source, int dstWidth,
                                 int dstHeight, uint8_t* destination);

@@ -39,8 +39,11 @@ uint64_t Differential(std::mt19937_64& random)
 uint64_t TMode(std::mt19937_64& random)
 {
     const uint64_t b = SetBits(random(), 33, 1, 1);
-    return random() & 1 ? SetBits(SetBits(b, 59, 5, 31), 56, 3, 1 + random() % 3) // 31 + 1..3
-                        : SetBits(SetBits(b, 59, 5, random() % 4), 56, 3, 4 + random() % (4 - 0)); // 0..3 - 4
+    if (random() & 1)
+        return SetBits(SetBits(b, 59, 5, 31), 56, 3, 1 + random() % 3); // 31 + 1..3
+    // Base 0..3 with a delta of -4 .. -(base + 1) (3-bit codes 4 .. 7 - base).
+    const uint64_t base = random() % 4;
+    return SetBits(SetBits(b, 59, 5, base), 56, 3, 4 + random() % (4 - base));
 }
 uint64_t HMode(std::mt19937_64& random)
 {
@@ -212,7 +215,7 @@ TEST_F(CompressedDecodeMesaTest, S3TCDecodesAsMesaWithinOne)
         // llvmpipe blends the DXT5 alpha end points with 8-bit fixed-point
         // weights, truncated: 4/5 of 222 comes out 176 where the exact
         // value is 177.6, so its alpha strays up to 2 from any exact decoding.
-        // The exact values are held by the hand-made blocks of S3TCDecodeTests.
+        // The exact values are held by the hand-made blocks of DecompressImageTests.
         { kTexFormatDXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 16, 2 },
     };
     for (const auto& f : formats)

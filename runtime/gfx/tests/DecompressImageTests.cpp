@@ -186,6 +186,21 @@ TEST(DecompressImageTest, PVRTCBlocksAreReadInTwiddledOrder)
     }
 }
 
+TEST(DecompressImageTest, PVRTCColoursBlendBetweenBlockCentresAndWrap)
+{
+    // 16x8 at 4 bpp is 4x2 blocks; blocks 0 and 1 (column 0 in twiddled
+    // order) have red colour A, the others black. Along row 2 red falls off
+    // linearly between block centres, and x = 0 and 15 blend with the block
+    // column on the other side of the image.
+    std::vector<uint8_t> data(8 * 8, 0);
+    for (int k = 0; k < 8; ++k)
+        PutLong(data.data() + k * 8 + 4, k < 2 ? 0xFC00u : 0x8000u);
+    const std::vector<uint8_t> pixels = Decode(kTexFormatPVRTC_RGB4, 16, 8, data);
+    const int red[16] = { 127, 191, 255, 191, 127, 63, 0, 0, 0, 0, 0, 0, 0, 0, 0, 63 };
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(red[x], PixelAt(pixels, 16, x, 2)[0]) << "x " << x;
+}
+
 TEST(DecompressImageTest, PVRTCWritesWidthByHeightPixelsAtTheDestinationPitch)
 {
     // A 1x1 image still decodes from its 2x2 grid; only one pixel is written.
@@ -195,6 +210,56 @@ TEST(DecompressImageTest, PVRTCWritesWidthByHeightPixelsAtTheDestinationPitch)
     EXPECT_EQ(kRed, PixelAt(destination, 3, 0, 0));
     for (size_t i = 4; i < destination.size(); ++i)
         ASSERT_EQ(0x11, destination[i]) << i;
+}
+
+TEST(DecompressImageTest, PVRTCIsClippedToASmallerDestination)
+{
+    // An 8x8 image into destinations narrower or shorter than it: only the
+    // destination's pixels are written, at its pitch, and nothing after it.
+    const struct
+    {
+        int dstWidth, dstHeight;
+    } cases[] = { { 4, 4 }, { 8, 3 }, { 3, 8 }, { 1, 1 } };
+    const std::vector<uint8_t> blocks = SameBlocks(4, 0, kRedABlueB);
+    for (const auto& c : cases)
+    {
+        const size_t pixelBytes = (size_t)c.dstWidth * c.dstHeight * 4;
+        std::vector<uint8_t> destination(pixelBytes + 512, 0x11);
+        ASSERT_TRUE(DecompressImageToRGBA32(kTexFormatPVRTC_RGB4, 8, 8, blocks.data(), c.dstWidth, c.dstHeight,
+                                            destination.data()));
+        for (int i = 0; i < c.dstWidth * c.dstHeight; ++i)
+            ASSERT_EQ(kRed, PixelAt(destination, c.dstWidth, i % c.dstWidth, i / c.dstWidth))
+                << c.dstWidth << "x" << c.dstHeight << " pixel " << i;
+        for (size_t i = pixelBytes; i < destination.size(); ++i)
+            ASSERT_EQ(0x11, destination[i]) << c.dstWidth << "x" << c.dstHeight << " byte " << i;
+    }
+}
+
+TEST(DecompressImageTest, SizesWhoseDataOverflowsAnIntAreRefused)
+{
+    // Such sizes come only from corrupt headers; their block counts and byte
+    // sizes must not wrap into small or negative numbers.
+    const struct
+    {
+        TextureFormat format;
+        int width, height;
+    } cases[] = {
+        { kTexFormatPVRTC_RGB4, 65536, 65536 }, { kTexFormatPVRTC_RGBA2, 0x7FFFFFFF, 0x7FFFFFFF },
+        { kTexFormatETC2_RGBA8, 65536, 65536 }, { kTexFormatETC2_RGB, 0x7FFFFFFF, 4 },
+        { kTexFormatETC2_RGBA1, 4, 0x7FFFFFFE }, { kTexFormatDXT1, 0x7FFFFFFF, 0x7FFFFFFF },
+        { kTexFormatDXT5, 65536, 65536 },
+    };
+    const std::vector<uint8_t> source(64, 0x5A);
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> destination(4 * 4 * 4, 0x77);
+        const bool decoded = IsDXTTextureFormat(c.format)
+                                 ? DecompressDXTImageToRGBA32(c.format, c.width, c.height, source.data(), 4, 4, destination.data())
+                                 : DecompressImageToRGBA32(c.format, c.width, c.height, source.data(), 4, 4, destination.data());
+        EXPECT_FALSE(decoded) << c.format << " " << c.width << "x" << c.height;
+        EXPECT_EQ(0, DecompressionSourceByteSize(c.format, c.width, c.height)) << c.format;
+        EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0x77), destination) << c.format;
+    }
 }
 
 TEST(DecompressImageTest, S3TCPalettesFollowTheStandard)
