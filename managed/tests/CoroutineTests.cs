@@ -332,6 +332,29 @@ namespace QortaEngine.Tests
 
 namespace QortaEngine.Tests
 {
+    // Start waits on an operation, then stops its own coroutines or destroys
+    // itself, from the step the operation resumed or a later one.
+    public class SelfStopper : PassRecorder
+    {
+        public static object awaited;
+        public static int framesAfter;
+        public static string how;
+
+        IEnumerator Start()
+        {
+            yield return awaited;
+            for (int i = 0; i < framesAfter; ++i)
+                yield return null;
+            Note("stopping");
+            if (how == "destroy")
+                Object.DestroyImmediate(this);
+            else
+                StopAllCoroutines();
+            yield return null;
+            Note("after stop");
+        }
+    }
+
     public class CoroutineOperationTests
     {
         Runner runner;
@@ -371,6 +394,31 @@ namespace QortaEngine.Tests
             TestEngine.CompleteOperation(operation);
             Assert.IsTrue(Resumed("first"));
             Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+        }
+
+        // The record is the script's own (no handle): a second release of it
+        // would delete it twice.
+        [TestCase(0, "stop all")]
+        [TestCase(1, "stop all")]
+        [TestCase(0, "destroy")]
+        [TestCase(1, "destroy")]
+        public void ACoroutineResumedByTheOperationCanStopItself(int framesAfter, string how)
+        {
+            SelfStopper.awaited = new TestOperation(operation);
+            SelfStopper.framesAfter = framesAfter;
+            SelfStopper.how = how;
+            int live = TestEngine.LiveCoroutines();
+            SelfStopper script = TestEngine.AddScript<SelfStopper>("stopper");
+            TestEngine.Frames(1);
+            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+            TestEngine.CompleteOperation(operation);
+            TestEngine.Frames(2 + framesAfter);
+            Assert.IsTrue(PassRecorder.log.Exists(line => line.EndsWith(" stopping")));
+            Assert.IsFalse(PassRecorder.log.Exists(line => line.EndsWith(" after stop")));
+            Assert.AreEqual(live, TestEngine.LiveCoroutines());
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+            if (script)
+                Object.DestroyImmediate(script);
         }
 
         [Test]
