@@ -4,6 +4,7 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Reflection;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -447,31 +448,40 @@ namespace QortaEngine.Tests
 
     public class CoroutineHandleTests
     {
-        static WeakReference StartAndForget(Runner runner)
+        // The handle and the record it holds; the handle is dropped at once.
+        static WeakReference StartAndForget(Runner runner, out IntPtr record)
         {
-            return new WeakReference(runner.StartCoroutine(runner.Frames(1)));
+            Coroutine handle = runner.StartCoroutine(runner.Frames(1));
+            record = (IntPtr)typeof(Coroutine).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(handle);
+            return new WeakReference(handle);
         }
 
-        [Test]
-        public void AFinalizedHandleIsReleasedOnTheMainThreadBeforeTheNextPass()
+        static void CollectUntilGone(WeakReference handle)
         {
-            Runner runner = TestEngine.AddScript<Runner>("runner");
-            int live = TestEngine.LiveCoroutines();
-            WeakReference handle = StartAndForget(runner);
-            TestEngine.Frames(1);
-            // Finished, but the handle still refers to the record.
-            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
             for (int i = 0; i < 5 && handle.IsAlive; ++i)
             {
                 GC.Collect();
                 GC.WaitForPendingFinalizers();
             }
-            Assume.That(!handle.IsAlive, "the collector kept the handle");
-            Assert.AreEqual(1, TestEngine.PendingCoroutineReleases());
-            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+        }
+
+        // The collector may finalize other tests' handles at any time, so the
+        // checks follow this record and only bound the counts.
+        [Test]
+        public void AFinalizedHandleIsReleasedOnTheMainThreadBeforeTheNextPass()
+        {
+            Runner runner = TestEngine.AddScript<Runner>("runner");
+            IntPtr record;
+            WeakReference handle = StartAndForget(runner, out record);
             TestEngine.Frames(1);
-            Assert.AreEqual(0, TestEngine.PendingCoroutineReleases());
-            Assert.AreEqual(live, TestEngine.LiveCoroutines());
+            CollectUntilGone(handle);
+            Assume.That(!handle.IsAlive, "the collector kept the handle");
+            // Finished, and queued: the record waits for the main thread.
+            Assert.IsTrue(TestEngine.CoroutineReleaseQueued(record));
+            int live = TestEngine.LiveCoroutines();
+            TestEngine.Frames(1);
+            Assert.IsFalse(TestEngine.CoroutineReleaseQueued(record));
+            Assert.LessOrEqual(TestEngine.LiveCoroutines(), live - 1);
             Object.DestroyImmediate(runner);
         }
     }

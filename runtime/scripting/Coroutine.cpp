@@ -559,6 +559,15 @@ int PendingCoroutineReleaseCount()
     return (int)gPendingReleases.size();
 }
 
+bool IsCoroutineReleaseQueued(const Coroutine* coroutine)
+{
+    Mutex::AutoLock lock(gReleaseMutex);
+    for (const Coroutine* queued : gPendingReleases)
+        if (queued == coroutine)
+            return true;
+    return false;
+}
+
 int LiveCoroutineRecordCount() { return gLiveRecords; }
 
 Coroutine* CoroutineOfManagedObject(MonoObject* managed)
