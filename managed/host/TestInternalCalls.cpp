@@ -257,6 +257,7 @@ void DropOperation(void* operation) { static_cast<AsyncOperation*>(operation)->D
 
 int LiveCoroutines() { return LiveCoroutineRecordCount(); }
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
+bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
 struct InternalCall
 {
@@ -297,6 +298,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::DeleteRequest", (const void*)DeleteRequest},
     {"QortaEngine.Tests.TestEngine::LiveCoroutines", (const void*)LiveCoroutines},
     {"QortaEngine.Tests.TestEngine::PendingCoroutineReleases", (const void*)PendingCoroutineReleases},
+    {"QortaEngine.Tests.TestEngine::CoroutineReleaseQueued", (const void*)CoroutineReleaseQueued},
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Reflection;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -332,6 +333,29 @@ namespace QortaEngine.Tests
 
 namespace QortaEngine.Tests
 {
+    // Start waits on an operation, then stops its own coroutines or destroys
+    // itself, from the step the operation resumed or a later one.
+    public class SelfStopper : PassRecorder
+    {
+        public static object awaited;
+        public static int framesAfter;
+        public static string how;
+
+        IEnumerator Start()
+        {
+            yield return awaited;
+            for (int i = 0; i < framesAfter; ++i)
+                yield return null;
+            Note("stopping");
+            if (how == "destroy")
+                Object.DestroyImmediate(this);
+            else
+                StopAllCoroutines();
+            yield return null;
+            Note("after stop");
+        }
+    }
+
     public class CoroutineOperationTests
     {
         Runner runner;
@@ -373,6 +397,31 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, TestEngine.OperationReferences(operation));
         }
 
+        // The record is the script's own (no handle): a second release of it
+        // would delete it twice.
+        [TestCase(0, "stop all")]
+        [TestCase(1, "stop all")]
+        [TestCase(0, "destroy")]
+        [TestCase(1, "destroy")]
+        public void ACoroutineResumedByTheOperationCanStopItself(int framesAfter, string how)
+        {
+            SelfStopper.awaited = new TestOperation(operation);
+            SelfStopper.framesAfter = framesAfter;
+            SelfStopper.how = how;
+            int live = TestEngine.LiveCoroutines();
+            SelfStopper script = TestEngine.AddScript<SelfStopper>("stopper");
+            TestEngine.Frames(1);
+            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+            TestEngine.CompleteOperation(operation);
+            TestEngine.Frames(2 + framesAfter);
+            Assert.IsTrue(PassRecorder.log.Exists(line => line.EndsWith(" stopping")));
+            Assert.IsFalse(PassRecorder.log.Exists(line => line.EndsWith(" after stop")));
+            Assert.AreEqual(live, TestEngine.LiveCoroutines());
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+            if (script)
+                Object.DestroyImmediate(script);
+        }
+
         [Test]
         public void ADoneOperationResumesNextFrame()
         {
@@ -399,31 +448,40 @@ namespace QortaEngine.Tests
 
     public class CoroutineHandleTests
     {
-        static WeakReference StartAndForget(Runner runner)
+        // The handle and the record it holds; the handle is dropped at once.
+        static WeakReference StartAndForget(Runner runner, out IntPtr record)
         {
-            return new WeakReference(runner.StartCoroutine(runner.Frames(1)));
+            Coroutine handle = runner.StartCoroutine(runner.Frames(1));
+            record = (IntPtr)typeof(Coroutine).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(handle);
+            return new WeakReference(handle);
         }
 
-        [Test]
-        public void AFinalizedHandleIsReleasedOnTheMainThreadBeforeTheNextPass()
+        static void CollectUntilGone(WeakReference handle)
         {
-            Runner runner = TestEngine.AddScript<Runner>("runner");
-            int live = TestEngine.LiveCoroutines();
-            WeakReference handle = StartAndForget(runner);
-            TestEngine.Frames(1);
-            // Finished, but the handle still refers to the record.
-            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
             for (int i = 0; i < 5 && handle.IsAlive; ++i)
             {
                 GC.Collect();
                 GC.WaitForPendingFinalizers();
             }
-            Assume.That(!handle.IsAlive, "the collector kept the handle");
-            Assert.AreEqual(1, TestEngine.PendingCoroutineReleases());
-            Assert.AreEqual(live + 1, TestEngine.LiveCoroutines());
+        }
+
+        // The collector may finalize other tests' handles at any time, so the
+        // checks follow this record and only bound the counts.
+        [Test]
+        public void AFinalizedHandleIsReleasedOnTheMainThreadBeforeTheNextPass()
+        {
+            Runner runner = TestEngine.AddScript<Runner>("runner");
+            IntPtr record;
+            WeakReference handle = StartAndForget(runner, out record);
             TestEngine.Frames(1);
-            Assert.AreEqual(0, TestEngine.PendingCoroutineReleases());
-            Assert.AreEqual(live, TestEngine.LiveCoroutines());
+            CollectUntilGone(handle);
+            Assume.That(!handle.IsAlive, "the collector kept the handle");
+            // Finished, and queued: the record waits for the main thread.
+            Assert.IsTrue(TestEngine.CoroutineReleaseQueued(record));
+            int live = TestEngine.LiveCoroutines();
+            TestEngine.Frames(1);
+            Assert.IsFalse(TestEngine.CoroutineReleaseQueued(record));
+            Assert.LessOrEqual(TestEngine.LiveCoroutines(), live - 1);
             Object.DestroyImmediate(runner);
         }
     }

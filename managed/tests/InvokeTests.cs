@@ -72,7 +72,7 @@ namespace QortaEngine.Tests
         public void ARateUpToTheSmallestRaisesAndSchedulesNothing()
         {
             Invoked invoked = NewInvoked();
-            foreach (float rate in new[] { 0.000001f, 0.00001f, -1f })
+            foreach (float rate in new[] { 0.000001f, 0.00001f, -1f, float.NaN })
             {
                 QortaException raised = Assert.Throws<QortaException>(() => invoked.InvokeRepeating("F", 1, rate));
                 Assert.AreEqual("Invoke repeat rate has to be larger than 0.00001F)", raised.Message);
@@ -98,6 +98,20 @@ namespace QortaEngine.Tests
             a.InvokeRepeating("F", 1, 1);
             a.CancelInvoke();
             Assert.IsFalse(a.IsInvoking());
+        }
+
+        [TestCase(null)]
+        [TestCase("")]
+        [TestCase("Missing")]
+        public void ANameWithoutAMethodComesDueAndDoesNothing(string name)
+        {
+            Invoked invoked = NewInvoked();
+            invoked.Invoke(name, 0);
+            invoked.InvokeRepeating(name, 0, 0.1f);
+            TestEngine.Frames(3, kFrame);
+            Assert.AreEqual(0, invoked.calls.Count);
+            invoked.CancelInvoke(name);
+            Assert.IsFalse(invoked.IsInvoking());
         }
 
         [Test]

@@ -30,6 +30,7 @@ namespace QortaEngine.Tests
         // Coroutine records not deleted yet, and managed releases waiting for the main thread.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveCoroutines();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool CoroutineReleaseQueued(IntPtr record);
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour

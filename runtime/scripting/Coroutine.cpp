@@ -254,6 +254,17 @@ void CoroutineStep(Coroutine* coroutine)
     }
 }
 
+// The operation keeps the record until it completes: once it has told the
+// coroutine (and cleared its completion), the record no longer waits on it,
+// though it keeps the operation's reference until its last release.
+bool WaitsOnOperation(const Coroutine* coroutine)
+{
+    if (coroutine->asyncOperation == nullptr)
+        return false;
+    const ObjectCallback& completion = coroutine->asyncOperation->Completion();
+    return completion.callback == CoroutineContinue && completion.userData == coroutine;
+}
+
 // Stopping leaves the record to its holders: the scheduled resumptions were
 // cancelled by the caller (their clean-up released their counts).
 void CoroutineStop(Coroutine* coroutine)
@@ -266,8 +277,11 @@ void CoroutineStop(Coroutine* coroutine)
         coroutine->waitingFor = nullptr;
         CoroutineRelease(coroutine);
     }
-    else if (coroutine->asyncOperation != nullptr)
+    else if (WaitsOnOperation(coroutine))
     {
+        // The operation's count is dropped here, so its clean-up must never
+        // run: a step still holding the record would see it released twice.
+        coroutine->asyncOperation->Completion() = ObjectCallback{};
         CoroutineRelease(coroutine);
     }
 }
@@ -460,9 +474,12 @@ void CoroutineRelease(void* record)
     Unlink(coroutine);
     if (AsyncOperation* operation = coroutine->asyncOperation)
     {
+        // Cleared without its clean-up (this release is the clean-up), and
+        // only while it is still this record's: a completed operation has
+        // cleared it already.
+        if (WaitsOnOperation(coroutine))
+            operation->Completion() = ObjectCallback{};
         coroutine->asyncOperation = nullptr;
-        // Cleared without its clean-up: this release is the clean-up.
-        operation->Completion() = ObjectCallback{};
         operation->DropReference();
     }
     if (coroutine->enumeratorHandle != 0)
@@ -540,6 +557,15 @@ int PendingCoroutineReleaseCount()
 {
     Mutex::AutoLock lock(gReleaseMutex);
     return (int)gPendingReleases.size();
+}
+
+bool IsCoroutineReleaseQueued(const Coroutine* coroutine)
+{
+    Mutex::AutoLock lock(gReleaseMutex);
+    for (const Coroutine* queued : gPendingReleases)
+        if (queued == coroutine)
+            return true;
+    return false;
 }
 
 int LiveCoroutineRecordCount() { return gLiveRecords; }

@@ -86,6 +86,7 @@ void CoroutineRelease(void* coroutine);
 void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
 void DrainCoroutineReleases();
 int PendingCoroutineReleaseCount();
+bool IsCoroutineReleaseQueued(const Coroutine* coroutine);
 // Records not deleted yet.
 int LiveCoroutineRecordCount();
 // The record a managed Coroutine holds (null for null).
