@@ -90,21 +90,14 @@ MonoString* Component_Get_Custom_PropTag(MonoObject* self)
 
 void Component_Set_Custom_PropTag(MonoObject* self, MonoString* tag)
 {
-    Qorta::GameObject* gameObject = AttachedGameObjectOrThrow(self);
-    if (gameObject == nullptr)
-        return;
-    int tagID = TagFromScriptString(tag);
-    if (tagID >= 0)
-        gameObject->SetTag((uint16_t)tagID);
+    if (Qorta::GameObject* gameObject = AttachedGameObjectOrThrow(self))
+        SetTagFromScriptString(*gameObject, tag);
 }
 
 MonoBoolean Component_CUSTOM_CompareTag(MonoObject* self, MonoString* tag)
 {
     Qorta::GameObject* gameObject = AttachedGameObjectOrThrow(self);
-    if (gameObject == nullptr)
-        return 0;
-    int tagID = TagFromScriptString(tag);
-    return tagID >= 0 && gameObject->GetTag() == tagID ? 1 : 0;
+    return gameObject != nullptr && CompareTagWithScriptString(*gameObject, tag) ? 1 : 0;
 }
 
 // The options are taken and not acted on.

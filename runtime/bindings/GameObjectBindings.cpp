@@ -124,21 +124,14 @@ MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
 
 void GameObject_Set_Custom_PropTag(MonoObject* self, MonoString* tag)
 {
-    Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
-    if (gameObject == nullptr)
-        return;
-    int tagID = TagFromScriptString(tag);
-    if (tagID >= 0)
-        gameObject->SetTag((uint16_t)tagID);
+    if (Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self))
+        SetTagFromScriptString(*gameObject, tag);
 }
 
 MonoBoolean GameObject_CUSTOM_CompareTag(MonoObject* self, MonoString* tag)
 {
     Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
-    if (gameObject == nullptr)
-        return 0;
-    int tagID = TagFromScriptString(tag);
-    return tagID >= 0 && gameObject->GetTag() == tagID ? 1 : 0;
+    return gameObject != nullptr && CompareTagWithScriptString(*gameObject, tag) ? 1 : 0;
 }
 
 MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)

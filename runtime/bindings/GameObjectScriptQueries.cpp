@@ -68,3 +68,16 @@ MonoString* TagToScriptString(Qorta::GameObject& gameObject)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("GameObject has undefined tag!"), nullptr);
     return ScriptStringNewUTF8(name);
 }
+
+void SetTagFromScriptString(Qorta::GameObject& gameObject, MonoString* tag)
+{
+    const int tagID = TagFromScriptString(tag);
+    if (tagID >= 0)
+        gameObject.SetTag((uint16_t)tagID);
+}
+
+bool CompareTagWithScriptString(const Qorta::GameObject& gameObject, MonoString* tag)
+{
+    const int tagID = TagFromScriptString(tag);
+    return tagID >= 0 && gameObject.GetTag() == tagID;
+}

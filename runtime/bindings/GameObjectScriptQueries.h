@@ -31,3 +31,7 @@ Qorta::GameObject* AttachedGameObjectOrThrow(MonoObject* self);
 int TagFromScriptString(MonoString* tag);
 // The tag's name; a tag without one raises QortaException and answers null.
 MonoString* TagToScriptString(Qorta::GameObject& gameObject);
+// Sets the tag of that name; an unknown name raises and changes nothing.
+void SetTagFromScriptString(Qorta::GameObject& gameObject, MonoString* tag);
+// Whether the game object has the tag of that name; an unknown name raises.
+bool CompareTagWithScriptString(const Qorta::GameObject& gameObject, MonoString* tag);
