@@ -3,6 +3,7 @@
 // native loop over the same behaviours calling their Update through the
 // cache slot's unmanaged entry (exception out-parameter checked, as the engine
 // does). The figure is the ratio of the two.
+#include "bench/support/BenchmarkProcess.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
@@ -34,15 +35,6 @@ struct FrameWorld
     std::vector<MonoBehaviour*> behaviours;
 };
 
-std::string FixtureDataFolder()
-{
-    char path[PATH_MAX] = {0};
-    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string exe = length > 0 ? std::string(path, (size_t)length) : std::string();
-    std::string bench = exe.substr(0, exe.rfind('/'));
-    return bench.substr(0, bench.rfind('/')) + "/managed/fixtures/Data";
-}
-
 const FrameWorld* StartWorld()
 {
     static FrameWorld world;
@@ -61,7 +53,7 @@ const FrameWorld* StartWorld()
     InitializeAllClasses();
     BuildComponentRequirementTable();
 
-    std::string data = FixtureDataFolder();
+    std::string data = BenchFixtureDataFolder();
     EngineString managed = (data + "/Managed").c_str();
     SetBaseDirectory(data);
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))

@@ -1,6 +1,7 @@
 // Calling a parameterless managed instance method through the engine's
 // invocation record, against the runtime's fastest direct call of the same
 // method (its unmanaged thunk). The figure is the ratio of the two.
+#include "bench/support/BenchmarkProcess.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
@@ -30,16 +31,6 @@ struct BenchWorld
     uint32_t targetHandle = 0;
 };
 
-// The fixture Data folder that the build makes beside the benchmark programs.
-std::string FixtureDataFolder()
-{
-    char path[PATH_MAX] = {0};
-    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string exe = length > 0 ? std::string(path, (size_t)length) : std::string();
-    std::string bench = exe.substr(0, exe.rfind('/'));
-    return bench.substr(0, bench.rfind('/')) + "/managed/fixtures/Data";
-}
-
 const BenchWorld* StartWorld()
 {
     static BenchWorld world;
@@ -54,7 +45,7 @@ const BenchWorld* StartWorld()
     RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
 
-    std::string data = FixtureDataFolder();
+    std::string data = BenchFixtureDataFolder();
     EngineString managed = (data + "/Managed").c_str();
     SetBaseDirectory(data);
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))

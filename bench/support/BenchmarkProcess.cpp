@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
+#include <unistd.h>
+
 int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)())
 {
     RuntimeStartupOnce();
@@ -16,4 +19,13 @@ int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)())
 
     RuntimeShutdownAtExit();
     return 0;
+}
+
+std::string BenchFixtureDataFolder()
+{
+    char path[PATH_MAX] = {0};
+    ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe = length > 0 ? std::string(path, (size_t)length) : std::string();
+    std::string bench = exe.substr(0, exe.rfind('/'));
+    return bench.substr(0, bench.rfind('/')) + "/managed/fixtures/Data";
 }

@@ -3,6 +3,12 @@
 // the reverse at the end.
 #pragma once
 
+#include <string>
+
 // Runs the benchmarks named on the command line; afterRun (may be null) runs
 // once they are done, while the engine is still up.
 int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)() = nullptr);
+
+// The managed fixtures' Data folder that the build makes beside the benchmark
+// programs (build/managed/fixtures/Data).
+std::string BenchFixtureDataFolder();
