@@ -456,12 +456,17 @@ namespace QortaEngine.Tests
             return new WeakReference(handle);
         }
 
+        // A weak reference is cleared before the finalizer runs, and a
+        // collection of its own may have cleared it already: always wait for
+        // the pending finalizers at least once.
         static void CollectUntilGone(WeakReference handle)
         {
-            for (int i = 0; i < 5 && handle.IsAlive; ++i)
+            for (int i = 0; i < 5; ++i)
             {
                 GC.Collect();
                 GC.WaitForPendingFinalizers();
+                if (!handle.IsAlive)
+                    break;
             }
         }
 
