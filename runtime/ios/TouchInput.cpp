@@ -208,13 +208,16 @@ void CancelStaleTouches(const DeviceTouchSet& allTouches, uint32_t frame)
     }
 }
 
+// Whether scripts see this published slot this frame.
+bool IsReported(const TouchRecord& slot) { return slot.touch != nullptr && slot.frameStamp == s_InputFrame - 1; }
+
 // The index-th published slot that scripts see this frame, or null.
 const TouchRecord* ReportedTouch(int index)
 {
     for (int i = 0; i < s_Published.count; ++i)
     {
         const TouchRecord& slot = s_Published.slots[i];
-        if (slot.touch != nullptr && slot.frameStamp == s_InputFrame - 1 && index-- == 0)
+        if (IsReported(slot) && index-- == 0)
             return &slot;
     }
     return nullptr;
@@ -229,10 +232,16 @@ TouchMouseEvent MakeMouseEvent(const InputManager& input)
     event.delta = input.GetMouseDelta();
     event.pressure = 1.0f;
     event.clickCount = 1;
-    TouchRecord touch;
-    for (int i = 0, active = GetActiveTouchCount(); i < active; ++i)
-        if (GetTouch(i, &touch))
-            event.clickCount = std::max(event.clickCount, int(touch.tapCount));
+    // One pass over the snapshot: the first reported touches, as many as are active.
+    int left = GetActiveTouchCount();
+    for (int i = 0; i < s_Published.count && left > 0; ++i)
+    {
+        const TouchRecord& slot = s_Published.slots[i];
+        if (!IsReported(slot))
+            continue;
+        event.clickCount = std::max(event.clickCount, int(slot.tapCount));
+        --left;
+    }
     return event;
 }
 
@@ -305,17 +314,20 @@ void EmulateMouseFromTouches()
     }
     s_PreviousActiveCount = active;
 
-    int reported = GetTouchCount();
+    // One pass over the snapshot rather than a search per touch.
+    int reported = 0;
+    Vector2f sum(0.0f, 0.0f);
+    for (int i = 0; i < s_Published.count; ++i)
+    {
+        const TouchRecord& slot = s_Published.slots[i];
+        if (!IsReported(slot))
+            continue;
+        sum.x += slot.positionX;
+        sum.y += slot.positionY;
+        ++reported;
+    }
     if (reported > 0)
     {
-        Vector2f sum(0.0f, 0.0f);
-        TouchRecord touch;
-        for (int i = 0; i < reported; ++i)
-        {
-            GetTouch(i, &touch);
-            sum.x += touch.positionX;
-            sum.y += touch.positionY;
-        }
         Vector2f average(sum.x / float(reported), sum.y / float(reported));
         input->SetMousePosition(average);
         input->SetMouseDelta(Vector2f(average.x - s_PreviousMousePosition.x, average.y - s_PreviousMousePosition.y));
@@ -461,7 +473,7 @@ int GetTouchCount()
 {
     int count = 0;
     for (int i = 0; i < s_Published.count; ++i)
-        if (s_Published.slots[i].touch != nullptr && s_Published.slots[i].frameStamp == s_InputFrame - 1)
+        if (IsReported(s_Published.slots[i]))
             ++count;
     return count;
 }
