@@ -20,49 +20,48 @@ bool ScriptClassMatches(Qorta::Component* component, MonoClass* klass)
     return scriptClass != nullptr && (scriptClass == klass || ScriptClassIsSubclassOf(scriptClass, klass));
 }
 
-// Every match of one game object, or only the first; false when inactive excluded it.
-void CollectOn(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass, bool firstOnly,
+// The component at index i when it matches: an engine class by ID (classID >= 0)
+// or a script class.
+Qorta::Component* MatchAt(Qorta::GameObject& gameObject, int i, int classID, MonoClass* klass)
+{
+    const ClassID entry = gameObject.ComponentClassIDAtIndex(i);
+    if (classID >= 0)
+    {
+        if (entry != classID && !Object::IsDerivedFromClassID(entry, classID))
+            return nullptr;
+        return gameObject.ComponentAtIndex(i);
+    }
+    if (entry != kClassMonoBehaviour)
+        return nullptr;
+    Qorta::Component* component = gameObject.ComponentAtIndex(i);
+    return ScriptClassMatches(component, klass) ? component : nullptr;
+}
+
+// Every match of one game object; none when inactive excluded it.
+void CollectOn(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass,
                ComponentPointers& output)
 {
     if (!includeInactive && !gameObject.IsActiveInHierarchy())
         return;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        const ClassID entry = gameObject.ComponentClassIDAtIndex(i);
-        Qorta::Component* component = nullptr;
-        if (classID >= 0)
-        {
-            if (entry != classID && !Object::IsDerivedFromClassID(entry, classID))
-                continue;
-            component = gameObject.ComponentAtIndex(i);
-        }
-        else
-        {
-            if (entry != kClassMonoBehaviour)
-                continue;
-            component = gameObject.ComponentAtIndex(i);
-            if (!ScriptClassMatches(component, klass))
-                continue;
-        }
-        if (component == nullptr)
-            continue;
-        output.push_back(component);
-        if (firstOnly)
-            return;
-    }
+        if (Qorta::Component* component = MatchAt(gameObject, i, classID, klass))
+            output.push_back(component);
 }
 
 Qorta::Component* FindFirst(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass)
 {
-    ComponentPointers found;
-    CollectOn(gameObject, includeInactive, classID, klass, true, found);
-    return found.empty() ? nullptr : found.front();
+    if (!includeInactive && !gameObject.IsActiveInHierarchy())
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Qorta::Component* component = MatchAt(gameObject, i, classID, klass))
+            return component;
+    return nullptr;
 }
 
 void CollectChildren(Qorta::GameObject& gameObject, bool includeInactive, int classID, MonoClass* klass,
                      ComponentPointers& output)
 {
-    CollectOn(gameObject, includeInactive, classID, klass, false, output);
+    CollectOn(gameObject, includeInactive, classID, klass, output);
     Transform* transform = gameObject.FindTransformComponent();
     for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
     {
@@ -124,7 +123,7 @@ MonoClass* CollectComponentsByType(Qorta::GameObject& gameObject, MonoObject* sy
     output.reserve(10);
     const int classID = ClassifyScriptingType(klass);
     if (!recursive)
-        CollectOn(gameObject, includeInactive, classID, klass, false, output);
+        CollectOn(gameObject, includeInactive, classID, klass, output);
     else if (direction != kSearchParents)
         CollectChildren(gameObject, includeInactive, classID, klass, output);
     else
@@ -132,7 +131,7 @@ MonoClass* CollectComponentsByType(Qorta::GameObject& gameObject, MonoObject* sy
         // The game object itself first, then each ancestor up to the root.
         for (Qorta::GameObject* current = &gameObject; current != nullptr;)
         {
-            CollectOn(*current, includeInactive, classID, klass, false, output);
+            CollectOn(*current, includeInactive, classID, klass, output);
             Transform* transform = current->FindTransformComponent();
             Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
             current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
