@@ -138,7 +138,6 @@ int DestructorRuns() { return gDestructorRuns; }
 double gClock = 0.0;
 
 void AdvanceClock(double seconds) { gClock += seconds; }
-double ClockSeconds() { return gClock; }
 
 // One frame of the player loop, as the display link runs it.
 bool RunFrame() { return PlayerLoop(); }
@@ -284,7 +283,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::StartLogCapture", (const void*)StartLogCapture},
     {"QortaEngine.Tests.NativeCalls::StopLogCapture", (const void*)StopLogCapture},
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
-    {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)ClockSeconds},
+    {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},
     {"QortaEngine.Tests.TestEngine::FrameCount", (const void*)FrameCount},
     {"QortaEngine.Tests.TestEngine::AddScriptObject", (const void*)AddScriptObject},

@@ -14,7 +14,6 @@ namespace QortaEngine
         // values, so others mean different spaces to different operations.
         const int kWorldSpace = 0;
         const int kSelfSpace = 1;
-        const float kDegreesToRadians = 0.0174532924f;
         const string kRectParentWarning =
             "The parent of a RectTransform was set through the parent property, which keeps its world pose; "
             + "SetParent(parent, false) keeps its local layout instead.";
@@ -311,7 +310,7 @@ namespace QortaEngine
         }
 
         // The product in double precision, rounded once.
-        static float ToRadians(float degrees) { return (float)((double)degrees * kDegreesToRadians); }
+        static float ToRadians(float degrees) { return (float)((double)degrees * Vector3.kDegreesToRadians); }
 
         // --- internal calls
 

@@ -149,19 +149,17 @@ namespace QortaEngine
 
         public static float LerpDegrees(float a, float b, float t)
         {
-            float d = WrapToLength((float)((double)b - a), 360f);
-            if (d > 180f)
-                d = (float)(d - 360.0);
+            float d = AngleDifference(a, b);
             float u = ClampZeroOne(t);
             return (float)(a + (double)d * u);
         }
 
         public static float StepTowards(float current, float target, float maxDelta)
         {
-            float distance = Abs((float)((double)target - current));
-            if (distance <= maxDelta)
+            float difference = (float)((double)target - current);
+            if (Abs(difference) <= maxDelta)
                 return target;
-            float sign = Sign((float)((double)target - current));
+            float sign = Sign(difference);
             return (float)(current + (double)sign * maxDelta);
         }
 

@@ -13,8 +13,6 @@ namespace QortaEngine
     {
         // The float nearest 0.999999: rotations closer than about 0.16 degrees are equal.
         const float kEqualityDot = 0.9999989867210388f;
-        const float kRadiansToDegrees = 57.295780181884766f;
-        const float kDegreesToRadians = 0.01745329238474369f;
         const string kIndexMessage = "Invalid Quaternion index!";
         const string kTextTemplate = "({0:F1}, {1:F1}, {2:F1}, {3:F1})";
         const string kFormattedTemplate = "({0}, {1}, {2}, {3})";
@@ -102,7 +100,7 @@ namespace QortaEngine
             float d = Dot(a, b);
             d = Mathf.Abs(d);
             d = Mathf.MinFloat(d, 1f);
-            return (float)((double)Mathf.Acos(d) * 2.0 * kRadiansToDegrees);
+            return (float)((double)Mathf.Acos(d) * 2.0 * Vector3.kRadiansToDegrees);
         }
 
         public static Quaternion FromAngleAxis(float angle, Vector3 axis) { return INTERNAL_CALL_AngleAxis(angle, ref axis); }
@@ -111,7 +109,7 @@ namespace QortaEngine
         public void ToAngleAxisDegrees(out float angle, out Vector3 axis)
         {
             ToAxisAngleRadiansCall(this, out axis, out angle);
-            angle = (float)((double)angle * kRadiansToDegrees);
+            angle = (float)((double)angle * Vector3.kRadiansToDegrees);
         }
 
         public static Quaternion FromToRotation(Vector3 from, Vector3 to) { return INTERNAL_CALL_FromToRotation(ref from, ref to); }
@@ -140,16 +138,16 @@ namespace QortaEngine
 
         public Vector3 eulerDegrees
         {
-            get { return ToEulerRadians(this) * kRadiansToDegrees; }
-            set { this = FromEulerRadians(value * kDegreesToRadians); }
+            get { return ToEulerRadians(this) * Vector3.kRadiansToDegrees; }
+            set { this = FromEulerRadians(value * Vector3.kDegreesToRadians); }
         }
 
         public static Quaternion FromEulerDegrees(float x, float y, float z)
         {
-            return FromEulerRadians(new Vector3(x, y, z) * kDegreesToRadians);
+            return FromEulerRadians(new Vector3(x, y, z) * Vector3.kDegreesToRadians);
         }
 
-        public static Quaternion FromEulerVector(Vector3 euler) { return FromEulerRadians(euler * kDegreesToRadians); }
+        public static Quaternion FromEulerVector(Vector3 euler) { return FromEulerRadians(euler * Vector3.kDegreesToRadians); }
 
         public static Vector3 ToEulerRadians(Quaternion rotation) { return INTERNAL_CALL_Internal_ToEulerRad(ref rotation); }
         public static Quaternion FromEulerRadians(Vector3 euler) { return INTERNAL_CALL_Internal_FromEulerRad(ref euler); }

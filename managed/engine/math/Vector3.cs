@@ -16,6 +16,7 @@ namespace QortaEngine
         internal const float kNormalizeMinLength = 9.999999747378752e-06f;
         internal const float kMinNormalFloat = 1.1754944e-38f;
         internal const float kRadiansToDegrees = 57.295780181884766f;
+        internal const float kDegreesToRadians = 0.01745329238474369f;
         const string kIndexMessage = "Invalid Vector3 index!";
         const string kTextTemplate = "({0:F1}, {1:F1}, {2:F1})";
         const string kFormattedTemplate = "({0}, {1}, {2})";
