@@ -25,16 +25,16 @@ const int kStackScratchBytes = 2000;
 
 void LogPixelError(const char* message) { LogString(kLogModeError, message); }
 
+int DXTBlockBytes(TextureFormat format) { return format == kTexFormatDXT1 ? 8 : 16; }
+
 // Decodes one row of DXT blocks into four RGBA32 rows dstWidth pixels apart.
 // The pixel reads decode S3TC themselves: DecompressImageToRGBA32 takes no DXT.
 void DecodeDXTBlocksForPixelRead(TextureFormat format, const uint8_t* blocks, int blockCount, uint8_t* rgba, int dstWidth)
 {
-    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int blockBytes = DXTBlockBytes(format);
     for (int i = 0; i < blockCount; ++i)
         DecodeDXTBlock(format, blocks + (size_t)i * blockBytes, rgba + (size_t)i * 16, dstWidth);
 }
-
-int DXTBlockBytes(TextureFormat format) { return format == kTexFormatDXT1 ? 8 : 16; }
 int BlocksPerRow(int width) { return (width + 3) / 4; }
 
 uint16_t ReadWord(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -361,12 +361,9 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
         }
         else
         {
+            // GetImagePixel32 wraps the coordinates itself.
             for (int i = 0; i < 4; ++i)
-            {
-                int x = xs[i], y = ys[i];
-                WrapImageCoordinates(x, y, width, height, clamp);
-                texels[i] = ToFloat(GetImagePixel32(data, width, height, format, clamp, x, y));
-            }
+                texels[i] = ToFloat(GetImagePixel32(data, width, height, format, clamp, xs[i], ys[i]));
         }
     }
     else

@@ -27,13 +27,7 @@ void TextureUnitStateGLES::SetTexGen(int mode)
     texGenMode = mode;
     // Object-linear generation takes the vertex position; eye-linear too;
     // sphere and cube maps take the normal.
-    if (mode == 2)
-    {
-        texGenReadsPosition = 1;
-        texGenReadsNormal = 0;
-        return;
-    }
-    texGenReadsPosition = mode == 3;
+    texGenReadsPosition = mode == 2 || mode == 3;
     texGenReadsNormal = mode == 1 || mode == 4 || mode == 5;
 }
 
