@@ -26,27 +26,38 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
     }
 }
 
-Qorta::GameObject* FindGameObjectWithTag(uint32_t tag)
+namespace
 {
-    Qorta::ActiveGameObjectLists* lists = Qorta::ActiveGameObjectListsInstance();
-    if (lists == nullptr)
-        return nullptr;
-    for (Qorta::ActiveListNode* head : {&lists->tagged, &lists->untagged})
-        for (Qorta::ActiveListNode* node = head->Next(); node != nullptr && node != head; node = node->Next())
-            if (node->owner != nullptr && node->owner->GetTag() == tag)
-                return node->owner;
-    return nullptr;
-}
-
-void FindGameObjectsWithTag(uint32_t tag, std::vector<Qorta::GameObject*>& output)
+// Visits the active game objects with the tag until the visitor returns false.
+template<class Visitor>
+void VisitActiveWithTag(uint32_t tag, Visitor visit)
 {
     Qorta::ActiveGameObjectLists* lists = Qorta::ActiveGameObjectListsInstance();
     if (lists == nullptr)
         return;
     for (Qorta::ActiveListNode* head : {&lists->tagged, &lists->untagged})
         for (Qorta::ActiveListNode* node = head->Next(); node != nullptr && node != head; node = node->Next())
-            if (node->owner != nullptr && node->owner->GetTag() == tag)
-                output.push_back(node->owner);
+            if (node->owner != nullptr && node->owner->GetTag() == tag && !visit(node->owner))
+                return;
+}
+} // namespace
+
+Qorta::GameObject* FindGameObjectWithTag(uint32_t tag)
+{
+    Qorta::GameObject* found = nullptr;
+    VisitActiveWithTag(tag, [&found](Qorta::GameObject* gameObject) {
+        found = gameObject;
+        return false;
+    });
+    return found;
+}
+
+void FindGameObjectsWithTag(uint32_t tag, std::vector<Qorta::GameObject*>& output)
+{
+    VisitActiveWithTag(tag, [&output](Qorta::GameObject* gameObject) {
+        output.push_back(gameObject);
+        return true;
+    });
 }
 
 namespace

@@ -56,8 +56,6 @@ const char kEngineVersionText[] = "4.6.3f1 (d4c1e07a2b35)";
 const char kBundleDefaultResourcesPath[] = "Data/qorta default resources";
 const char kBuiltinExtraPath[] = "Resources/qorta_builtin_extra";
 const float kLoadingPollSeconds = 0.02f;
-const int kPhysicsAwakeMode = 0;
-const int kDelayedCallLevelLoadedMode = 16;
 
 bool gGraphicsInitialized = false;
 
@@ -191,9 +189,6 @@ void PlayerLoadFirstScene()
         kMainDataFileName, kFirstSharedAssetsFileName, 0, PreloadLevelOperation::kLoadMainData, true);
     PreloadManagerInstance().WaitUntilIdle();
     operation->DropReference();
-    if (TimeManager* time = TimeManagerInstance())
-        time->ResetState();
-
     if (TimeManager* time = TimeManagerInstance())
         time->ResetState();
     queues.ClearAll();
