@@ -3,6 +3,7 @@
 // one engine frame per tick, the frame function around the player loop, and
 // the engine's callbacks into the shell.
 #include "Classes/QortaAppController.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/DisplayManagerSlots.h"
@@ -50,13 +51,6 @@ std::unique_ptr<EAGLContext> s_EAGLContext;
 // object, so its path stands for it.
 const void* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
-
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
-}
 
 // Tried in this order; the first that the system has, the player settings
 // allow and that can be created is used.

@@ -5,6 +5,7 @@
 // rotation goes back to the autorotating controller and lets the system turn
 // to the device.
 #include "Classes/EngineViewSlots.h"
+#include "runtime/core/utility/CallSlot.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaViewControllers.h"
 #include "Classes/ShellServiceSlots.h"
@@ -38,13 +39,6 @@ constexpr int kAutorotation = 5;
 // Launch counts as automatic rotation, so a first automatic request does not
 // rebuild the controller that launch made.
 bool s_LastRequestWasAutorotation = true;
-
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
-}
 
 // The style as the system reads a number from a text: its leading integer, 0
 // when there is none; no indicator (-1) when the key is absent.

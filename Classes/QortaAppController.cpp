@@ -2,6 +2,7 @@
 // engine's start on the first activation, pause and focus around resigning,
 // termination, and the notifications and URLs it re-posts for plug-ins.
 #include "Classes/QortaAppController.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
@@ -41,13 +42,6 @@ bool s_Resigned = false;
 // (a system alert at launch: active, resigned, active) queues no second start.
 bool s_StartQueued = false;
 bool s_ShowingGameUI = false;
-
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
-}
 
 void PostWithObject(const char* name, const void* sender, const void* userInfoObject)
 {

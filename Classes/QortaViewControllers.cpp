@@ -3,6 +3,7 @@
 // is made, so that the system's questions (supportedInterfaceOrientations ...)
 // reach them as they reach methods added at run time.
 #include "Classes/QortaViewControllers.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
@@ -15,13 +16,6 @@ namespace
 const char kUIViewController[] = "UIViewController";
 const char kMoviePlayerViewController[] = "MPMoviePlayerViewController";
 const char kSupportedOrientationsTypes[] = "I8@0:4";
-
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
-}
 
 template<intptr_t kMask>
 intptr_t AnswerConstantMask(DeviceViewController*, intptr_t)

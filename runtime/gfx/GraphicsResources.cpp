@@ -1,15 +1,10 @@
 // Rebuilding the graphics resources after the context that held them was lost.
 #include "runtime/gfx/GraphicsResourceSlots.h"
+#include "runtime/core/utility/CallSlot.h"
 
 namespace
 {
 GraphicsResourceSlots gGraphicsResourceSlots{};
-
-void CallSlot(void (*slot)())
-{
-    if (slot != nullptr)
-        slot();
-}
 } // namespace
 
 GraphicsResourceSlots& GetGraphicsResourceSlots() { return gGraphicsResourceSlots; }

@@ -1,6 +1,7 @@
 // The input entry points: forwarders to the touch layer, the input manager and
 // the key-name table, and to the motion-sensor owner's slots.
 #include "runtime/ios/EngineInputEntries.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/input/KeyNames.h"
@@ -10,13 +11,6 @@
 
 namespace
 {
-template<class Slot, class... Arguments>
-void CallIfFilled(Slot slot, Arguments... arguments)
-{
-    if (slot != nullptr)
-        slot(arguments...);
-}
-
 template<class Result, class Slot>
 Result AnswerOr(Slot slot, Result fallback)
 {
@@ -53,37 +47,37 @@ extern "C" int KeyCodeForNameEntry(const char* name)
 
 extern "C" void SetMotionRotationRate(float x, float y, float z)
 {
-    CallIfFilled(GetMotionSensorSlots().SetRotationRate, x, y, z);
+    CallSlot(GetMotionSensorSlots().SetRotationRate, x, y, z);
 }
 
 extern "C" void SetMotionRotationRateUnbiased(float x, float y, float z)
 {
-    CallIfFilled(GetMotionSensorSlots().SetRotationRateUnbiased, x, y, z);
+    CallSlot(GetMotionSensorSlots().SetRotationRateUnbiased, x, y, z);
 }
 
 extern "C" void SetMotionGravity(float x, float y, float z)
 {
-    CallIfFilled(GetMotionSensorSlots().SetGravity, x, y, z);
+    CallSlot(GetMotionSensorSlots().SetGravity, x, y, z);
 }
 
 extern "C" void SetMotionUserAcceleration(float x, float y, float z)
 {
-    CallIfFilled(GetMotionSensorSlots().SetUserAcceleration, x, y, z);
+    CallSlot(GetMotionSensorSlots().SetUserAcceleration, x, y, z);
 }
 
 extern "C" void SetMotionAttitude(float x, float y, float z, float w)
 {
-    CallIfFilled(GetMotionSensorSlots().SetAttitude, x, y, z, w);
+    CallSlot(GetMotionSensorSlots().SetAttitude, x, y, z, w);
 }
 
 extern "C" void PushAccelerationSample(float x, float y, float z, double timestamp)
 {
-    CallIfFilled(GetMotionSensorSlots().PushAccelerationSample, x, y, z, timestamp);
+    CallSlot(GetMotionSensorSlots().PushAccelerationSample, x, y, z, timestamp);
 }
 
 extern "C" void SetGyroUpdateIntervalEntry(float seconds)
 {
-    CallIfFilled(GetMotionSensorSlots().SetGyroUpdateInterval, seconds);
+    CallSlot(GetMotionSensorSlots().SetGyroUpdateInterval, seconds);
 }
 
 extern "C" float GetGyroUpdateIntervalEntry()
@@ -111,7 +105,7 @@ extern "C" void SetGyroEnabled(bool enabled)
     // Starting is the graphics start's own step: with the motion manager
     // already made it only retries the gyroscope.
     if (enabled)
-        CallIfFilled(GetInputStartupSlots().StartMotionSensors);
+        CallSlot(GetInputStartupSlots().StartMotionSensors);
     else
-        CallIfFilled(GetMotionSensorSlots().StopGyroUpdates);
+        CallSlot(GetMotionSensorSlots().StopGyroUpdates);
 }

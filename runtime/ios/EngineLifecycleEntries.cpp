@@ -2,6 +2,7 @@
 // order with their failure lines and exit statuses, the frame with its pause
 // and quit checks, and the application's focus and pause.
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/log/Log.h"
@@ -41,12 +42,6 @@ ScreenManager& CreateIPhoneScreenManager()
     return CreateScreenManager<ScreenManagerIPhone>();
 }
 
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
-}
 } // namespace
 
 extern "C" int EngineParseCommandLine(int argc, const char* const* argv)

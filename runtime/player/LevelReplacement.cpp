@@ -2,6 +2,7 @@
 // a scene change, the replacement of the current scene when a new one is
 // activated, and the file names of a level.
 #include "runtime/player/PlayerStartup.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
@@ -70,13 +71,6 @@ void SetKeepOnLoad(Object& object, bool keep)
     const int keepHideFlag = (int)(kKeepOnLoadFlag >> Object::kHideFlagsShift);
     int hideFlags = object.GetHideFlags();
     object.Object::ApplyHideFlags(keep ? hideFlags | keepHideFlag : hideFlags & ~keepHideFlag);
-}
-
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
 }
 
 // Prunes the destroyed entries and marks every live kept object and what it

@@ -2,6 +2,7 @@
 // frame-rate target. Services that have not joined the engine are reached
 // through their owners' slots and skipped while empty.
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
@@ -61,13 +62,6 @@ inline bool CallHook(PlayerLoopHookSlot slot)
         return false;
     hook();
     return true;
-}
-
-template<class... Slot>
-inline void CallSlot(void (*slot)(Slot...), Slot... arguments)
-{
-    if (slot != nullptr)
-        slot(arguments...);
 }
 
 // Where a timed section starts: right where the previous one closed (only

@@ -1,6 +1,7 @@
 // Engine start-up from a Data folder, the first scene, quit and the
 // destruction of every object at the end of the run.
 #include "runtime/player/PlayerStartup.h"
+#include "runtime/core/utility/CallSlot.h"
 
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
@@ -58,13 +59,6 @@ const char kBuiltinExtraPath[] = "Resources/qorta_builtin_extra";
 const float kLoadingPollSeconds = 0.02f;
 
 bool gGraphicsInitialized = false;
-
-template<class Function, class... Arguments>
-void CallSlot(Function function, Arguments... arguments)
-{
-    if (function != nullptr)
-        function(arguments...);
-}
 
 void ReplaceLevelFromLoad(const char* levelPath, LoadedObjectQueues& queues, int levelIndex)
 {
