@@ -2,6 +2,7 @@
 // applying a variant before a draw.
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 
+#include "runtime/core/glsl/ShaderFogPatch.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -60,16 +61,11 @@ bool UsesVertexTextures(const char* vertexText)
 }
 
 // Fog is patched into the program texts by the core runtime's shader fog
-// patcher; until this build has one, no fog variant can be made and programs
-// draw with variant 0.
+// patcher: per vertex when the device has room for its two varyings.
 bool PatchFogIntoProgramTexts(EngineString& vertexText, EngineString& fragmentText, int fogMode,
                               bool roomForVaryings)
 {
-    (void)vertexText;
-    (void)fragmentText;
-    (void)fogMode;
-    (void)roomForVaryings;
-    return false;
+    return PatchShaderFog(vertexText, fragmentText, fogMode, roomForVaryings ? 1 : 0);
 }
 
 int CountOccurrences(const EngineString& text, const char* word)
