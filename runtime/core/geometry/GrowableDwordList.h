@@ -1,0 +1,36 @@
+// An append-only list of 32-bit values in a chain of blocks that double in
+// size, so that appending never copies; Collapse makes one contiguous copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GrowableDwordList
+{
+public:
+    void Append(uint32_t value)
+    {
+        if (m_Used == m_Capacity)
+            AddBlock();
+        m_Last[m_Used++] = value;
+        ++m_Size;
+    }
+    size_t Size() const { return m_Size; }
+    // All values in one buffer owned by the list (an earlier collapse's buffer
+    // is freed); null when the list is empty.
+    const uint32_t* Collapse();
+
+private:
+    void AddBlock();
+
+    static const size_t kFirstBlockValues = 4096 / sizeof(uint32_t);
+    std::vector<std::unique_ptr<uint32_t[]>> m_Blocks;
+    std::vector<size_t> m_BlockSizes;
+    uint32_t* m_Last = nullptr;
+    size_t m_Used = 0;
+    size_t m_Capacity = 0;
+    size_t m_Size = 0;
+    std::unique_ptr<uint32_t[]> m_Collapsed;
+};
