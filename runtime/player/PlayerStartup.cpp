@@ -3,6 +3,7 @@
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/core/utility/CallSlot.h"
 
+#include "runtime/core/cursor/CursorState.h"
 #include "runtime/core/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
@@ -139,6 +140,7 @@ void InstallPlayerStartupSlots()
     startup.ReplaceLevel = ReplaceLevelFromLoad;
     startup.PostLoadStep = AfterReplacementLevelLoaded;
     GetRenderPluginSlots().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
+    InstallCursorStateSlots();
 }
 
 bool PlayerInitEngineGraphics()
