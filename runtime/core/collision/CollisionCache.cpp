@@ -16,6 +16,10 @@ const float kGrowFactor = 0.5f;
 // Cells are four times as tall as they are wide.
 const float kVerticalCellScale = 4.0f;
 
+// The direction lives in the key's low word; folding it into the start
+// bucket keeps a cell's six directions from sharing one probe sequence.
+inline size_t StartBucket(uint64_t key, size_t mask) { return (size_t)((key >> 32) ^ key) & mask; }
+
 uint64_t HashCell(const int32_t cell[3]) { return MurmurHash64A(cell, sizeof(int32_t) * 3, kCellHashSeed); }
 
 // floor(v) as a 32-bit int, refused when the conversion would be undefined.
@@ -82,7 +86,7 @@ CollisionCache::~CollisionCache() { QORTA_FREE(kMemSTL, m_Buckets); }
 size_t CollisionCache::Probe(uint64_t key, size_t& insertAt) const
 {
     const size_t mask = m_BucketCount - 1;
-    size_t index = (size_t)(key >> 32) & mask;
+    size_t index = StartBucket(key, mask);
     insertAt = kNotFound;
     for (size_t step = 1;; ++step)
     {
@@ -117,7 +121,7 @@ void CollisionCache::Rebuild(size_t bucketCount)
         const Bucket& bucket = old[i];
         if (bucket.key == m_EmptyKey || (oldDeleted != 0 && bucket.key == m_DeletedKey))
             continue;
-        size_t index = (size_t)(bucket.key >> 32) & mask;
+        size_t index = StartBucket(bucket.key, mask);
         for (size_t step = 1; m_Buckets[index].key != m_EmptyKey; ++step)
             index = (index + step) & mask;
         m_Buckets[index] = bucket;
@@ -169,13 +173,22 @@ bool CollisionCache::Find(const Vector3f& position, const Vector3f& direction, V
     uint64_t key;
     if (!ComputeKey(position, direction, cellSize, key))
         return false;
-    size_t insertAt;
-    const size_t index = Probe(key, insertAt);
-    if (index == kNotFound)
-        return false;
-    const Bucket& bucket = m_Buckets[index];
-    value = bucket.value;
-    a = bucket.a;
-    b = bucket.b;
-    return true;
+    // Lookups only need the key or the end of the probe sequence; the
+    // insertion slot is Store's business.
+    const size_t mask = m_BucketCount - 1;
+    size_t index = StartBucket(key, mask);
+    for (size_t step = 1;; ++step)
+    {
+        const Bucket& bucket = m_Buckets[index];
+        if (bucket.key == key)
+        {
+            value = bucket.value;
+            a = bucket.a;
+            b = bucket.b;
+            return true;
+        }
+        if (bucket.key == m_EmptyKey)
+            return false;
+        index = (index + step) & mask;
+    }
 }
