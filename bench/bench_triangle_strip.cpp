@@ -1,6 +1,7 @@
 // Triangle strips from grids (long strips) and from separate triangle pairs
 // (many short strips) of 1k, 10k and 100k triangles: time per triangle
-// should stay flat as the mesh grows.
+// should stay flat as the mesh grows. The "Fresh" runs make a new builder per
+// mesh and so also pay for first-touch memory.
 #include "runtime/core/geometry/TriangleStripBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,23 @@ std::vector<uint32_t> Pairs(int triangles)
     return indices;
 }
 
+// A builder kept across meshes, as a mesh tool keeps it: after the first mesh
+// its scratch is in place, which leaves the strip work itself.
 void Run(benchmark::State& state, const std::vector<uint32_t>& indices)
+{
+    const uint32_t triangles = (uint32_t)(indices.size() / 3);
+    TriangleStripBuilder builder;
+    for (auto _ : state)
+    {
+        TriangleStripResult result;
+        builder.Init(triangles, indices.data());
+        builder.Compute(result);
+        benchmark::DoNotOptimize(result.vertices);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * triangles);
+}
+
+void RunFresh(benchmark::State& state, const std::vector<uint32_t>& indices)
 {
     const uint32_t triangles = (uint32_t)(indices.size() / 3);
     for (auto _ : state)
@@ -52,7 +69,11 @@ void Run(benchmark::State& state, const std::vector<uint32_t>& indices)
 
 void BM_TriangleStripGrid(benchmark::State& state) { Run(state, Grid((int)state.range(0))); }
 void BM_TriangleStripPairs(benchmark::State& state) { Run(state, Pairs((int)state.range(0))); }
+void BM_TriangleStripGridFresh(benchmark::State& state) { RunFresh(state, Grid((int)state.range(0))); }
+void BM_TriangleStripPairsFresh(benchmark::State& state) { RunFresh(state, Pairs((int)state.range(0))); }
 } // namespace
 
 BENCHMARK(BM_TriangleStripGrid)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriangleStripPairs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriangleStripGridFresh)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriangleStripPairsFresh)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,7 @@ const uint32_t* RadixSorter::Sort(const int32_t* keys, uint32_t count, bool isSi
 {
     // Ranks kept from a sort of another count would index past these keys, so
     // any change of count starts from the identity.
-    if (count != m_Count || m_Ranks.size() < count)
+    if (!m_Kept || count != m_Count || m_Ranks.size() < count)
     {
         if (m_Ranks.size() < count)
         {
@@ -23,6 +23,7 @@ const uint32_t* RadixSorter::Sort(const int32_t* keys, uint32_t count, bool isSi
         }
         std::iota(m_Ranks.begin(), m_Ranks.begin() + count, 0u);
         m_Count = count;
+        m_Kept = true;
     }
     if (count == 0)
         return nullptr;

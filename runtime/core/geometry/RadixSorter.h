@@ -13,9 +13,12 @@ public:
     // The ranks, valid until the next sort; null for no keys.
     const uint32_t* Sort(const int32_t* keys, uint32_t count, bool isSigned);
     const uint32_t* Ranks() const { return m_Ranks.empty() ? nullptr : m_Ranks.data(); }
+    // The next sort starts from the identity, as a new sorter's would.
+    void Reset() { m_Kept = false; }
 
 private:
     std::vector<uint32_t> m_Ranks;
     std::vector<uint32_t> m_Scratch;
     uint32_t m_Count = 0;
+    bool m_Kept = false; // the ranks of m_Count keys are the next sort's start
 };

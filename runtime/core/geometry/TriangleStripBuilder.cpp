@@ -1,8 +1,6 @@
 // Greedy strip growth over triangle adjacency, with windings kept.
 #include "runtime/core/geometry/TriangleStripBuilder.h"
 
-#include "runtime/core/geometry/RadixSorter.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -48,7 +46,12 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint32_t* indices32,
         return false;
     triangles.resize(triangleCount);
     const uint32_t edgeCount = triangleCount * 3;
-    std::vector<int32_t> smaller(edgeCount), larger(edgeCount), owner(edgeCount);
+    m_Smaller.resize(edgeCount);
+    m_Larger.resize(edgeCount);
+    m_Owner.resize(edgeCount);
+    int32_t* smaller = m_Smaller.data();
+    int32_t* larger = m_Larger.data();
+    int32_t* owner = m_Owner.data();
     for (uint32_t t = 0; t < triangleCount; ++t)
     {
         Triangle& triangle = triangles[t];
@@ -68,10 +71,10 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint32_t* indices32,
         }
     }
 
-    RadixSorter sorter;
-    sorter.Sort(owner.data(), edgeCount, false);
-    sorter.Sort(smaller.data(), edgeCount, false);
-    const uint32_t* order = sorter.Sort(larger.data(), edgeCount, false);
+    m_Sorter.Reset();
+    m_Sorter.Sort(owner, edgeCount, false);
+    m_Sorter.Sort(smaller, edgeCount, false);
+    const uint32_t* order = m_Sorter.Sort(larger, edgeCount, false);
 
     for (uint32_t run = 0; run < edgeCount;)
     {
@@ -102,22 +105,6 @@ bool TriangleAdjacency::Build(uint32_t triangleCount, const uint32_t* indices32,
     }
     return true;
 }
-
-// One attempt at a strip: its vertices and triangles, in arrays sized once
-// for the whole mesh and reused by every attempt.
-struct TriangleStripBuilder::Track
-{
-    std::vector<uint32_t> vertices;
-    std::vector<uint32_t> triangles;
-    uint32_t length = 0;
-    uint32_t firstLength = 0;
-
-    void Reserve(uint32_t triangleCount)
-    {
-        vertices.resize((size_t)triangleCount + 5);
-        triangles.resize((size_t)triangleCount + 2);
-    }
-};
 
 namespace
 {
@@ -160,23 +147,21 @@ TriangleStripBuilder::~TriangleStripBuilder() = default;
 
 bool TriangleStripBuilder::Init(uint32_t triangleCount, const uint32_t* indices)
 {
-    m_Adjacency.reset(new TriangleAdjacency);
-    if (!m_Adjacency->Build(triangleCount, indices, nullptr))
-        m_Adjacency.reset();
-    return m_Adjacency != nullptr;
+    m_HasAdjacency = m_Adjacency.Build(triangleCount, indices, nullptr);
+    return m_HasAdjacency;
 }
 
 bool TriangleStripBuilder::Init(uint32_t triangleCount, const uint16_t* indices)
 {
-    m_Adjacency.reset(new TriangleAdjacency);
-    if (!m_Adjacency->Build(triangleCount, nullptr, indices))
-        m_Adjacency.reset();
-    return m_Adjacency != nullptr;
+    m_HasAdjacency = m_Adjacency.Build(triangleCount, nullptr, indices);
+    return m_HasAdjacency;
 }
 
-uint32_t TriangleStripBuilder::BuildBestStrip(uint32_t start, Track& current, Track& best)
+uint32_t TriangleStripBuilder::BuildBestStrip(uint32_t start)
 {
-    const TriangleAdjacency::Triangle& triangle = m_Adjacency->triangles[start];
+    Track& current = m_Current;
+    Track& best = m_Best;
+    const TriangleAdjacency::Triangle& triangle = m_Adjacency.triangles[start];
     const uint32_t p = triangle.vertices[0], q = triangle.vertices[1], r = triangle.vertices[2];
     const uint32_t startEdges[3][2] = {{p, q}, {r, p}, {q, r}};
     best.length = 0;
@@ -184,10 +169,10 @@ uint32_t TriangleStripBuilder::BuildBestStrip(uint32_t start, Track& current, Tr
     {
         uint32_t* vertices = current.vertices.data();
         uint32_t* triangles = current.triangles.data();
-        const uint32_t first = TrackStrip(*m_Adjacency, m_Tags, start, edge[0], edge[1], 0, vertices, triangles);
+        const uint32_t first = TrackStrip(m_Adjacency, m_Tags, start, edge[0], edge[1], 0, vertices, triangles);
         std::reverse(vertices, vertices + first);
         std::reverse(triangles, triangles + first - 2);
-        const uint32_t second = TrackStrip(*m_Adjacency, m_Tags, start, vertices[first - 3], vertices[first - 2], 1,
+        const uint32_t second = TrackStrip(m_Adjacency, m_Tags, start, vertices[first - 3], vertices[first - 2], 1,
                                            vertices + first - 3, triangles + first - 3);
         current.firstLength = first;
         current.length = first + second - 3;
@@ -213,19 +198,19 @@ uint32_t TriangleStripBuilder::BuildBestStrip(uint32_t start, Track& current, Tr
         {
             std::reverse(vertices, vertices + length);
             if ((length - best.firstLength) & 1)
-                m_StripVertices->Append(vertices[0]), ++length;
+                m_StripVertices.Append(vertices[0]), ++length;
         }
     }
     for (uint32_t i = 0; i < best.length; ++i)
-        m_StripVertices->Append(vertices[i]);
-    m_StripLengths->Append(length);
+        m_StripVertices.Append(vertices[i]);
+    m_StripLengths.Append(length);
     return triangleCount;
 }
 
 void TriangleStripBuilder::JoinStrips(const uint32_t* lengths, const uint32_t* vertices, uint32_t stripCount)
 {
     m_JoinedLength = 0;
-    m_JoinedVertices.reset(new GrowableDwordList);
+    m_JoinedVertices.Clear();
     const uint32_t* strip = vertices;
     for (uint32_t s = 0; s < stripCount; ++s)
     {
@@ -234,8 +219,8 @@ void TriangleStripBuilder::JoinStrips(const uint32_t* lengths, const uint32_t* v
         if (s > 0)
         {
             const bool oddBefore = (m_JoinedLength & 1) != 0;
-            m_JoinedVertices->Append(begin[-1]);
-            m_JoinedVertices->Append(begin[0]);
+            m_JoinedVertices.Append(begin[-1]);
+            m_JoinedVertices.Append(begin[0]);
             m_JoinedLength += 2;
             // Each strip's first triangle must land on an even position.
             if (oddBefore)
@@ -243,11 +228,11 @@ void TriangleStripBuilder::JoinStrips(const uint32_t* lengths, const uint32_t* v
                 if (length >= 2 && begin[0] == begin[1])
                     ++begin, --length;
                 else
-                    m_JoinedVertices->Append(begin[0]), ++m_JoinedLength;
+                    m_JoinedVertices.Append(begin[0]), ++m_JoinedLength;
             }
         }
         for (uint32_t i = 0; i < length; ++i)
-            m_JoinedVertices->Append(begin[i]);
+            m_JoinedVertices.Append(begin[i]);
         m_JoinedLength += length;
         strip += lengths[s];
     }
@@ -255,44 +240,46 @@ void TriangleStripBuilder::JoinStrips(const uint32_t* lengths, const uint32_t* v
 
 bool TriangleStripBuilder::Compute(TriangleStripResult& result)
 {
-    if (m_Adjacency == nullptr)
+    if (!m_HasAdjacency)
         return false;
-    const uint32_t triangleCount = (uint32_t)m_Adjacency->triangles.size();
-    m_StripLengths.reset(new GrowableDwordList);
-    m_StripVertices.reset(new GrowableDwordList);
+    const uint32_t triangleCount = (uint32_t)m_Adjacency.triangles.size();
+    m_StripLengths.Clear();
+    m_StripVertices.Clear();
     m_StripCount = 0;
     m_Tags.assign(triangleCount, 0);
 
-    std::vector<int32_t> connections(triangleCount);
+    m_Connections.resize(triangleCount);
     for (uint32_t t = 0; t < triangleCount; ++t)
     {
         int count = 0;
-        for (uint32_t link : m_Adjacency->triangles[t].links)
+        for (uint32_t link : m_Adjacency.triangles[t].links)
             count += link != TriangleAdjacency::kNoLink;
-        connections[t] = count;
+        m_Connections[t] = count;
     }
-    RadixSorter sorter;
-    const uint32_t* order = sorter.Sort(connections.data(), triangleCount, true);
+    m_Sorter.Reset();
+    const uint32_t* order = m_Sorter.Sort(m_Connections.data(), triangleCount, true);
 
-    Track current, best;
-    current.Reserve(triangleCount);
-    best.Reserve(triangleCount);
+    for (Track* track : {&m_Current, &m_Best})
+        if (track->triangles.size() < (size_t)triangleCount + 2)
+        {
+            track->vertices.resize((size_t)triangleCount + 5);
+            track->triangles.resize((size_t)triangleCount + 2);
+        }
     uint32_t stripped = 0;
     for (uint32_t i = 0; i < triangleCount && stripped < triangleCount; ++i)
     {
         const uint32_t start = order[i];
         if (m_Tags[start] != 0)
             continue;
-        stripped += BuildBestStrip(start, current, best);
+        stripped += BuildBestStrip(start);
         ++m_StripCount;
     }
 
-    result.stripCount = m_StripCount;
-    result.lengths = m_StripLengths->Collapse();
-    result.vertices = m_StripVertices->Collapse();
-    JoinStrips(result.lengths, result.vertices, m_StripCount);
+    const uint32_t* lengths = m_StripLengths.Collapse();
+    const uint32_t* vertices = m_StripVertices.Collapse();
+    JoinStrips(lengths, vertices, m_StripCount);
     result.stripCount = 1;
     result.lengths = &m_JoinedLength;
-    result.vertices = m_JoinedVertices->Collapse();
+    result.vertices = m_JoinedVertices.Collapse();
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/core/geometry/GrowableDwordList.h"
+#include "runtime/core/geometry/RadixSorter.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,11 @@ struct TriangleAdjacency
     bool Build(uint32_t triangleCount, const uint32_t* indices32, const uint16_t* indices16);
 
     std::vector<Triangle> triangles;
+
+private:
+    // Scratch of the build, kept so that a builder used again allocates nothing.
+    std::vector<int32_t> m_Smaller, m_Larger, m_Owner;
+    RadixSorter m_Sorter;
 };
 
 struct TriangleStripResult
@@ -52,15 +58,30 @@ public:
     bool Compute(TriangleStripResult& result);
 
 private:
-    struct Track;
-    uint32_t BuildBestStrip(uint32_t start, Track& current, Track& best);
+    // One attempt at a strip: its vertices and triangles, in arrays sized once
+    // for the whole mesh and reused by every attempt.
+    struct Track
+    {
+        std::vector<uint32_t> vertices;
+        std::vector<uint32_t> triangles;
+        uint32_t length = 0;
+        uint32_t firstLength = 0;
+    };
+    uint32_t BuildBestStrip(uint32_t start);
     void JoinStrips(const uint32_t* lengths, const uint32_t* vertices, uint32_t stripCount);
 
-    std::unique_ptr<TriangleAdjacency> m_Adjacency;
+    // What a used builder keeps besides its result is scratch: a builder used
+    // for many meshes allocates only when a mesh is larger than any before.
+    TriangleAdjacency m_Adjacency;
+    bool m_HasAdjacency = false;
     std::vector<uint8_t> m_Tags;
+    std::vector<int32_t> m_Connections;
+    RadixSorter m_Sorter;
+    Track m_Current;
+    Track m_Best;
     uint32_t m_StripCount = 0;
-    std::unique_ptr<GrowableDwordList> m_StripLengths;
-    std::unique_ptr<GrowableDwordList> m_StripVertices;
+    GrowableDwordList m_StripLengths;
+    GrowableDwordList m_StripVertices;
     uint32_t m_JoinedLength = 0;
-    std::unique_ptr<GrowableDwordList> m_JoinedVertices;
+    GrowableDwordList m_JoinedVertices;
 };

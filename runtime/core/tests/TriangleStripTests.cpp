@@ -124,6 +124,7 @@ TEST(TriangleStripTest, AnEdgeOfThreeTrianglesFailsAndLeavesNoTable)
 TEST(TriangleStripTest, RandomGridPatchesComeBackWhole)
 {
     std::mt19937 random(2026);
+    TriangleStripBuilder reused; // gives what a new builder gives
     for (int round = 0; round < 60; ++round)
     {
         std::uniform_int_distribution<int> size(1, 12);
@@ -134,6 +135,9 @@ TEST(TriangleStripTest, RandomGridPatchesComeBackWhole)
         const std::vector<uint32_t> strip = Strip(indices, &ok);
         ASSERT_TRUE(ok) << "round " << round;
         EXPECT_EQ(DecodeStrip(strip), TriangleSet(indices)) << "round " << round;
+        TriangleStripResult again;
+        ASSERT_TRUE(reused.Init((uint32_t)(indices.size() / 3), indices.data()) && reused.Compute(again));
+        EXPECT_EQ(std::vector<uint32_t>(again.vertices, again.vertices + again.lengths[0]), strip) << "round " << round;
         if (holes == 0.0 && flips == 0.0)
         {
             EXPECT_LT(strip.size(), indices.size()) << "round " << round; // a whole grid strips well
