@@ -49,6 +49,16 @@ void main() { gl_FragColor = _Color; }
 #endif
 )";
 
+const char kProgramWithoutColorOutput[] = R"(
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { discard; }
+#endif
+)";
+
 std::string_view WithoutLastSlash(const EngineString& folder)
 {
     std::string_view view(folder);
@@ -444,7 +454,7 @@ TEST_F(GlslProgramGles2Test, FixedFunctionProgramThatDoesNotLinkIsZeroAndLogged)
     GL().glDeleteShader(fragmentShader);
 }
 
-TEST_F(GlslProgramGles2Test, FogVariantsFallBackToVariantZeroUntilFogCanBePatched)
+TEST_F(GlslProgramGles2Test, FogVariantsArePatchedOnceAndUnpatchableOnesFallBackToVariantZero)
 {
     BuiltProgram built(kSimpleProgram);
     ASSERT_TRUE(built.program->IsUsable()) << built.console;
@@ -456,13 +466,31 @@ TEST_F(GlslProgramGles2Test, FogVariantsFallBackToVariantZeroUntilFogCanBePatche
     {
         SCOPED_TRACE(mode);
         ConsoleCapture first;
-        EXPECT_EQ(0, PrepareFogVariant(program, mode, built.Layout(), binding, 0));
+        EXPECT_EQ(mode, PrepareFogVariant(program, mode, built.Layout(), binding, 0));
+        EXPECT_EQ("", first.Finish());
+        EXPECT_FALSE(program.HasPatchFailed(mode));
+        EXPECT_NE(0u, program.GetGLProgram(mode));
+        EXPECT_NE(program.GetGLProgram(0), program.GetGLProgram(mode));
+        const uint32_t linked = program.GetGLProgram(mode);
+        EXPECT_EQ(mode, PrepareFogVariant(program, mode, built.Layout(), binding, 0));
+        EXPECT_EQ(linked, program.GetGLProgram(mode)) << "made once";
+    }
+
+    // A fragment text without a colour output cannot take fog.
+    BuiltProgram unpatchable(kProgramWithoutColorOutput);
+    ASSERT_TRUE(unpatchable.program->IsUsable()) << unpatchable.console;
+    ShaderChannelBinding& unpatchableBinding = *unpatchable.setup.GetChannelBinding();
+    for (int mode : {1, 2, 3})
+    {
+        SCOPED_TRACE(mode);
+        ConsoleCapture first;
+        EXPECT_EQ(0, PrepareFogVariant(*unpatchable.program, mode, unpatchable.Layout(), unpatchableBinding, 0));
         EXPECT_NE(first.Finish().find("failed to patch fog code into shader"), std::string::npos);
-        EXPECT_TRUE(program.HasPatchFailed(mode));
-        EXPECT_EQ(0u, program.GetGLProgram(mode));
+        EXPECT_TRUE(unpatchable.program->HasPatchFailed(mode));
+        EXPECT_EQ(0u, unpatchable.program->GetGLProgram(mode));
         // A variant that failed is never tried again.
         ConsoleCapture second;
-        EXPECT_EQ(0, PrepareFogVariant(program, mode, built.Layout(), binding, 0));
+        EXPECT_EQ(0, PrepareFogVariant(*unpatchable.program, mode, unpatchable.Layout(), unpatchableBinding, 0));
         EXPECT_EQ("", second.Finish());
     }
 
