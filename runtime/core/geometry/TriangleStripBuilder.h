@@ -8,7 +8,6 @@
 #include "runtime/core/geometry/RadixSorter.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // Each triangle with the neighbour across each of its edges (edge 0 joins P
