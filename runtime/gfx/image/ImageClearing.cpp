@@ -19,44 +19,70 @@ namespace
 constexpr uint32_t kHalfFloatChannels = 0x40000000u;
 } // namespace
 
+namespace
+{
+typedef uint8_t Block __attribute__((vector_size(16)));
+
+// The value and keep mask repeated over 48 bytes: a whole number of pixels
+// of every size from 1 to 4 bytes, and three 16-byte blocks.
+template <int Bytes> struct RepeatedPixel
+{
+    Block value[3], keep[3];
+
+    RepeatedPixel(uint32_t v, uint32_t k)
+    {
+        uint8_t values[48], keeps[48];
+        for (int i = 0; i < 48; i += Bytes)
+        {
+            StorePixel<Bytes>(values + i, v);
+            StorePixel<Bytes>(keeps + i, k);
+        }
+        memcpy(value, values, 48);
+        memcpy(keep, keeps, 48);
+    }
+};
+} // namespace
+
 template <int Bytes> void FillRowMasked(uint8_t* row, int count, uint32_t value, uint32_t keep)
 {
-    if constexpr (Bytes == 1)
+    const RepeatedPixel<Bytes> pattern(value, keep);
+    size_t bytes = (size_t)count * Bytes;
+    if (keep == 0)
     {
-        if (keep == 0)
-        {
-            memset(row, (int)(value & 0xFF), (size_t)count);
-            return;
-        }
+        // Whole pixels written: nothing to read.
+        for (; bytes >= 48; bytes -= 48, row += 48)
+            memcpy(row, pattern.value, 48);
     }
-    if constexpr (Bytes == 4)
-    {
-        if (keep == 0)
+    for (; bytes >= 48; bytes -= 48, row += 48)
+        for (int i = 0; i < 3; ++i)
         {
-            // A whole-pixel write is a plain fill of words.
-            for (int i = 0; i < count; ++i)
-                memcpy(row + (size_t)i * 4, &value, 4);
-            return;
+            Block b;
+            memcpy(&b, row + 16 * i, 16);
+            b = pattern.value[i] | (b & pattern.keep[i]);
+            memcpy(row + 16 * i, &b, 16);
         }
-    }
-    for (int i = 0; i < count; ++i, row += Bytes)
+    for (; bytes != 0; bytes -= Bytes, row += Bytes)
         StorePixel<Bytes>(row, value | (LoadPixel<Bytes>(row) & keep));
 }
 
 template <int ElementBytes> void SwapRowElements(uint8_t* a, uint8_t* b, int count)
 {
-    // Elements are exchanged a block of whole elements at a time through the
-    // stack; the result is that of swapping them one by one.
-    constexpr size_t block = 64 * ElementBytes;
-    uint8_t held[block];
+    // Sixteen bytes at a time hold whole elements in order, so exchanging
+    // blocks exchanges elements.
     size_t bytes = (size_t)count * ElementBytes;
-    while (bytes != 0)
+    for (; bytes >= 16; bytes -= 16, a += 16, b += 16)
     {
-        const size_t n = std::min(bytes, block);
-        memcpy(held, a, n);
-        memcpy(a, b, n);
-        memcpy(b, held, n);
-        a += n, b += n, bytes -= n;
+        Block x, y;
+        memcpy(&x, a, 16);
+        memcpy(&y, b, 16);
+        memcpy(a, &y, 16);
+        memcpy(b, &x, 16);
+    }
+    for (; bytes != 0; --bytes, ++a, ++b)
+    {
+        const uint8_t held = *a;
+        *a = *b;
+        *b = held;
     }
 }
 

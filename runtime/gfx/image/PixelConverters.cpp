@@ -82,47 +82,89 @@ constexpr FastLayout kFastLayouts[kStandardLayoutCount] = {
 
 constexpr int TopBit(uint32_t mask) { return 31 - __builtin_clz(mask); }
 constexpr int MaskWidth(uint32_t mask) { return TopBit(mask) - __builtin_ctz(mask) + 1; }
-constexpr uint32_t ShiftBy(uint32_t v, int d) { return d >= 0 ? v << d : v >> -d; }
+template <class T> inline T ShiftBy(T v, int d)
+{
+    return d >= 0 ? v << d : v >> -d;
+}
+constexpr uint32_t ShiftMask(uint32_t v, int d) { return d >= 0 ? v << d : v >> -d; }
+
+// Four pixels in the lanes of one vector: the same shifts and masks as one
+// pixel in a word, four at a time.
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+typedef uint16_t HalfLanes __attribute__((vector_size(8)));
 
 // Pair is 0x10001 when two 16-bit pixels travel in one word: every field
 // mask is repeated in the upper half, and because a field only passes bits
 // that came from the same field of the source, neither pixel leaks into the
 // other.
-template <uint32_t S, uint32_t D, uint32_t Pair> inline uint32_t FastChannel(uint32_t v)
+template <uint32_t S, uint32_t D, uint32_t Pair, class T> inline T FastChannel(T v)
 {
     if constexpr (S == 0 || D == 0)
-        return 0;
+        return v & 0u;
     else
     {
         constexpr int d = TopBit(D) - TopBit(S);
-        constexpr uint32_t field = (D & ShiftBy(S, d)) * Pair;
+        constexpr uint32_t field = (D & ShiftMask(S, d)) * Pair;
         return ShiftBy(v, d) & field;
     }
 }
 
 // Unlike the mask-driven path, widening alpha repeats its bits, so a fully
 // opaque 1- or 4-bit alpha stays fully opaque.
-template <uint32_t S, uint32_t D, uint32_t Pair> inline uint32_t FastAlpha(uint32_t v)
+template <uint32_t S, uint32_t D, uint32_t Pair, class T> inline T FastAlpha(T v)
 {
     if constexpr (D == 0)
-        return 0;
+        return v & 0u;
     else if constexpr (S == 0)
-        return D * Pair;
+        return (v & 0u) | D * Pair;
     else
     {
-        const uint32_t top = FastChannel<S, D, Pair>(v);
-        uint32_t out = top;
+        const T top = FastChannel<S, D, Pair>(v);
+        T out = top;
         for (int k = MaskWidth(S); k < MaskWidth(D); k += MaskWidth(S))
             out |= top >> k;
         return out & (D * Pair);
     }
 }
 
-template <int From, int To, uint32_t Pair> inline uint32_t FastPixel(uint32_t v)
+template <int From, int To, uint32_t Pair, class T> inline T FastPixel(T v)
 {
     constexpr FastLayout s = kFastLayouts[From], d = kFastLayouts[To];
     return FastChannel<s.r, d.r, Pair>(v) | FastChannel<s.g, d.g, Pair>(v) | FastChannel<s.b, d.b, Pair>(v) |
            FastAlpha<s.a, d.a, Pair>(v);
+}
+
+template <int Bytes> inline Lanes LoadLanes(const uint8_t* p)
+{
+    if constexpr (Bytes == 4)
+    {
+        Lanes v;
+        memcpy(&v, p, 16);
+        return v;
+    }
+    else if constexpr (Bytes == 2)
+    {
+        HalfLanes h;
+        memcpy(&h, p, 8);
+        return __builtin_convertvector(h, Lanes);
+    }
+    else
+        return Lanes{LoadPixel<Bytes>(p), LoadPixel<Bytes>(p + Bytes), LoadPixel<Bytes>(p + 2 * Bytes),
+                     LoadPixel<Bytes>(p + 3 * Bytes)};
+}
+
+template <int Bytes> inline void StoreLanes(uint8_t* p, Lanes v)
+{
+    if constexpr (Bytes == 4)
+        memcpy(p, &v, 16);
+    else if constexpr (Bytes == 2)
+    {
+        const HalfLanes h = __builtin_convertvector(v, HalfLanes);
+        memcpy(p, &h, 8);
+    }
+    else
+        for (int i = 0; i < 4; ++i)
+            StorePixel<Bytes>(p + i * Bytes, v[i]);
 }
 
 template <int From, int To, bool Nearest> void FastConvert(const PixelBlitter&, const BlitRow& row)
@@ -153,6 +195,11 @@ template <int From, int To, bool Nearest> void FastConvert(const PixelBlitter&, 
             for (; n >= 2; n -= 2, s += 4, d += 4)
                 StorePixel<4>(d, FastPixel<From, To, 0x10001>(LoadPixel<4>(s)));
         }
+    }
+    else
+    {
+        for (; n >= 4; n -= 4, s += 4 * sourceBytes, d += 4 * destinationBytes)
+            StoreLanes<destinationBytes>(d, FastPixel<From, To, 1>(LoadLanes<sourceBytes>(s)));
     }
     for (uint32_t i = 0; i < n; ++i)
         StorePixel<destinationBytes>(d + (size_t)i * destinationBytes,

@@ -15,10 +15,56 @@ inline void Neighbours(uint32_t x, uint32_t lastColumn, uint32_t& left, uint32_t
     right = left + (left < lastColumn ? 1 : 0);
 }
 
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+
+// Byte-wise mean rounded down, four bytes a word: what equal weights of 128
+// (or 32768) give for channels that are whole bytes.
+template <class T> inline T MeanOfBytes(T x, T y) { return (x & y) + (((x ^ y) >> 1) & 0x7F7F7F7Fu); }
+
+// Halving of 4-byte pixels whose channels are whole bytes, in the case mip
+// chains take: every destination pixel sits halfway between two columns and
+// two rows, so each weight is one half and the mix is a mean of means.
+bool HalvesExactly(const BlitRow& row)
+{
+    return row.xStep == 0x20000 && (row.x & 0xFFFF) == 0x8000 && row.yFraction == 0x8000 &&
+           (uint64_t)(row.x >> 16) + 2ull * (row.count - 1) + 1 <= row.lastColumn;
+}
+
+void HalveByteRow(const BlitRow& row)
+{
+    const uint8_t* upper = row.source + (size_t)(row.x >> 16) * 4;
+    const uint8_t* lower = row.sourceBelow + (size_t)(row.x >> 16) * 4;
+    uint8_t* d = row.destination;
+    uint32_t n = row.count;
+    for (; n >= 4; n -= 4, upper += 32, lower += 32, d += 16)
+    {
+        Lanes u0, u1, l0, l1;
+        memcpy(&u0, upper, 16);
+        memcpy(&u1, upper + 16, 16);
+        memcpy(&l0, lower, 16);
+        memcpy(&l1, lower + 16, 16);
+        const Lanes even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
+        const Lanes top = MeanOfBytes(__builtin_shuffle(u0, u1, even), __builtin_shuffle(u0, u1, odd));
+        const Lanes bottom = MeanOfBytes(__builtin_shuffle(l0, l1, even), __builtin_shuffle(l0, l1, odd));
+        const Lanes mixed = MeanOfBytes(top, bottom);
+        memcpy(d, &mixed, 16);
+    }
+    for (; n != 0; --n, upper += 8, lower += 8, d += 4)
+        StorePixel<4>(d, MeanOfBytes(MeanOfBytes(LoadPixel<4>(upper), LoadPixel<4>(upper + 4)),
+                                     MeanOfBytes(LoadPixel<4>(lower), LoadPixel<4>(lower + 4))));
+}
+
+bool IsWholeByte(uint32_t mask) { return mask == 0xFF || mask == 0xFF00 || mask == 0xFF0000 || mask == 0xFF000000; }
+
 // Bytes 0 and 2, and bytes 1 and 3, each weighed in one multiplication:
 // a product stays below 256 * 256 within its 16-bit half.
 template <int Bytes> void Filter8Bit(const PixelBlitter&, const BlitRow& row)
 {
+    if constexpr (Bytes == 4)
+    {
+        if (HalvesExactly(row))
+            return HalveByteRow(row);
+    }
     const uint32_t wy = row.yFraction >> 8, iy = 256 - wy;
     uint8_t* d = row.destination;
     uint32_t x = row.x;
@@ -110,6 +156,13 @@ template <int Bytes, int Channels> inline uint32_t FilterChannels(const ChannelT
 template <int Bytes, bool SingleChannel> void GenericFilter(const PixelBlitter& blitter, const BlitRow& row)
 {
     constexpr int channelCount = SingleChannel ? 2 : 4;
+    if constexpr (Bytes == 4 && !SingleChannel)
+    {
+        if (IsWholeByte(blitter.r.mask) && IsWholeByte(blitter.g.mask) && IsWholeByte(blitter.b.mask) &&
+            IsWholeByte(blitter.a.mask) && (blitter.r.mask | blitter.g.mask | blitter.b.mask | blitter.a.mask) == ~0u &&
+            HalvesExactly(row))
+            return HalveByteRow(row);
+    }
     const ChannelTransfer channels[4] = {SingleChannel ? blitter.luminance : blitter.r,
                                          SingleChannel ? blitter.a : blitter.g, blitter.b, blitter.a};
     const uint32_t fy = row.yFraction;

@@ -182,6 +182,30 @@ TEST(ImageBlitTest, DedicatedFilteredScalersFollowThePerChannelFormula)
         }
 }
 
+TEST(ImageBlitTest, HalvingAveragesBlocksOfFour)
+{
+    // Even sizes halved, as mip chains do: each byte is the mean of the means
+    // of two pairs, rounded down at each step. Wide enough for whole groups
+    // of pixels and a remainder, through padded rows.
+    std::mt19937 random(9);
+    for (TextureFormat format : {kTexFormatBGRA32, kTexFormatRGBA32, kTexFormatARGB32})
+    {
+        GuardedImage source(22, 6, format, 4), destination(11, 3, format, 8);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 22; ++x)
+                source.Set(x, y, (uint32_t)random());
+        BlitPixels(destination.Surface(), source.Surface(), kBlitFiltered);
+        EXPECT_TRUE(destination.GuardsIntact());
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 11; ++x)
+            {
+                const uint32_t top = ByteMean(source.Get(2 * x, 2 * y), source.Get(2 * x + 1, 2 * y));
+                const uint32_t bottom = ByteMean(source.Get(2 * x, 2 * y + 1), source.Get(2 * x + 1, 2 * y + 1));
+                ASSERT_EQ(destination.Get(x, y), ByteMean(top, bottom)) << "format " << format << " pixel " << x << "," << y;
+            }
+    }
+}
+
 TEST(ImageBlitTest, PitchesWiderThanRowsAddressRowsOnly)
 {
     // The same blits with and without row padding give the same pixels.

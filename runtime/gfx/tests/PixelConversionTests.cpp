@@ -141,11 +141,12 @@ TEST(PixelConversionTest, FastColourEqualsGenericForEveryPair)
             uint8_t source[64 * 4], a[64 * 4] = {}, b[64 * 4] = {};
             for (uint8_t& byte : source)
                 byte = (uint8_t)random();
-            BlitRow row{a, source, source, 64, 0, 0x10000, 0, 63};
+            BlitRow row{a, source, source, 63, 0, 0x10000, 0, 62};
             fast.row(fast, row);
             row.destination = b;
             generic(fast, row);
-            for (int i = 0; i < 64; ++i)
+            // 63 pixels: four at a time, then the last three alone.
+            for (int i = 0; i < 63; ++i)
             {
                 const int bytes = layouts[to].BytesPerPixel();
                 uint32_t va = 0, vb = 0;
