@@ -15,7 +15,10 @@ const char* const kOversizedScaleMessage = "Scaled image blits are limited to 32
 
 namespace
 {
-bool HasIntegerChannels(const PixelFormatDesc& layout) { return (layout.kind & PixelFormatDesc::kIntegerChannels) != 0; }
+bool HasIntegerChannels(const PixelFormatDesc& layout)
+{
+    return (layout.kind & PixelFormatDesc::kIntegerChannels) != 0;
+}
 
 uint8_t* RowAt(const PixelSurface& surface, int y) { return surface.data + (ptrdiff_t)y * surface.rowBytes; }
 
@@ -144,10 +147,12 @@ void BlitPixelsAt(const PixelSurface& destination, int x, int y, const PixelSurf
     PixelSurface to = destination;
     to.width = r.width;
     to.height = r.height;
-    to.data = destination.data + (ptrdiff_t)r.x * destination.layout.BytesPerPixel() + (ptrdiff_t)r.y * destination.rowBytes;
+    to.data = destination.data + (ptrdiff_t)r.x * destination.layout.BytesPerPixel() +
+              (ptrdiff_t)r.y * destination.rowBytes;
     PixelSurface from = source;
     from.width = r.width;
     from.height = r.height;
-    from.data = source.data + ((ptrdiff_t)r.x - x) * source.layout.BytesPerPixel() + ((ptrdiff_t)r.y - y) * source.rowBytes;
+    from.data = source.data + ((ptrdiff_t)r.x - x) * source.layout.BytesPerPixel() +
+                ((ptrdiff_t)r.y - y) * source.rowBytes;
     BlitPixels(to, from, kBlitCopy);
 }
