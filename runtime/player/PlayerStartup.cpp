@@ -38,6 +38,7 @@
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/gfx/TempRenderTexturePoolSlots.h"
+#include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/player/ScreenshotSlots.h"
 #include "runtime/player/ShaderSlots.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -127,6 +128,8 @@ bool InitializeEngine()
     GlobalManagerTable::SetupClassIDs();
     CallSlot(GetTempRenderTexturePoolSlots().Create);
     CreatePlatformScreenManager();
+    // Before any texture loads: decoded images and mip chains go through it.
+    RegisterImageBlitter();
     CallSlot(GetGUISlots().CreateDispatcher);
     InitializeAllClasses();
     InstallPlayerStartupSlots();

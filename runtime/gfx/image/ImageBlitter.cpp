@@ -1,0 +1,11 @@
+// Filling the pixel views' blitter slots.
+#include "runtime/gfx/image/ImageBlitter.h"
+
+#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/image/ImageBlitting.h"
+#include "runtime/gfx/image/ImageClearing.h"
+
+void RegisterImageBlitter()
+{
+    GetImageBlitterSlots() = ImageBlitterSlots{&BlitPixels, &BlitPixelsAt, &FlipPixelsVertically, &ClearPixels};
+}
