@@ -3,6 +3,7 @@
 // failure, and what apply does to the atlas.
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/ImageSize.h"
+#include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/image/TextureAtlas.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
 #include "testing/LevelsTexture.h"
@@ -347,6 +348,42 @@ TEST_F(TextureAtlasTest, MaximumIsRoundedDownToAPowerOfTwo)
             EXPECT_LE(r.GetXMax(), 1.0f);
             EXPECT_LE(r.GetYMax(), 1.0f);
         }
+    }
+}
+
+TEST(TextureAtlasBlitterTest, MixedFormatsConvertIntoTheAtlas)
+{
+    RegisterImageBlitter();
+    LevelsTexture rgba("rgba", 8, 8, kTexFormatRGBA32, false);
+    rgba.FillLevel(0, [](int, int) { return 0x281E140Au; }); // R 10, G 20, B 30, A 40
+    LevelsTexture rgb("rgb", 4, 4, kTexFormatRGB24, false);
+    rgb.FillLevel(0, [](int, int) { return 0x463C32u; }); // R 50, G 60, B 70
+    // DXT1 blocks of pure red (both end colours 0xF800, every index 0): no
+    // pixel view, so the texture copies itself out as RGBA32 first.
+    LevelsTexture dxt("dxt", 8, 8, kTexFormatDXT1, false);
+    for (int b = 0; b < 4; ++b)
+    {
+        const uint8_t block[8] = { 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0 };
+        memcpy(dxt.GetRawImageData() + b * 8, block, 8);
+    }
+    AtlasTexture* list[3] = { &rgba, &rgb, &dxt };
+    Rectf rects[3];
+    LevelsTexture atlas("atlas", 4, 4, kTexFormatRGBA32, false);
+    const bool packed = PackTextures(atlas, 256, 3, list, rects, 0, false, false);
+    GetImageBlitterSlots() = {};
+    ASSERT_TRUE(packed);
+    ASSERT_EQ(atlas.GetTextureFormat(), kTexFormatARGB32);
+    const uint8_t expected[3][4] = { { 40, 10, 20, 30 }, { 255, 50, 60, 70 }, { 255, 255, 0, 0 } }; // A, R, G, B
+    for (int i = 0; i < 3; ++i)
+    {
+        const int x0 = (int)(rects[i].x * atlas.ReadDataWidth()), y0 = (int)(rects[i].y * atlas.ReadDataHeight());
+        const int w = (int)(rects[i].width * atlas.ReadDataWidth()), h = (int)(rects[i].height * atlas.ReadDataHeight());
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+            {
+                const uint8_t* p = atlas.LevelData(0) + (y * atlas.ReadDataWidth() + x) * 4;
+                ASSERT_EQ(memcmp(p, expected[i], 4), 0) << "input " << i << " pixel " << x << "," << y;
+            }
     }
 }
 } // namespace
