@@ -12,6 +12,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
+  libjpeg62-turbo-dev libglu1-mesa-dev
 )
 
 missing=()

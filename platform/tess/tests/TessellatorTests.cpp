@@ -1,0 +1,99 @@
+// The tessellator: holes by winding, crossings that make new vertices, and
+// contours that cannot be tessellated.
+#include "platform/tess/Tessellator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Sum of the triangles' unsigned areas; every element must name a vertex.
+double TriangleArea(const Tessellator* tess)
+{
+    const float* v = TessGetVertices(tess);
+    const int* e = TessGetElements(tess);
+    double area = 0;
+    for (int t = 0; t < TessGetElementCount(tess); ++t)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_GE(e[t * 3 + k], 0);
+            EXPECT_LT(e[t * 3 + k], TessGetVertexCount(tess));
+        }
+        const float* a = v + e[t * 3] * 2;
+        const float* b = v + e[t * 3 + 1] * 2;
+        const float* c = v + e[t * 3 + 2] * 2;
+        area += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2;
+    }
+    return area;
+}
+
+TEST(TessellatorTest, TrianglesCoverTheNonZeroRegion)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> contours;
+        double area;
+        int addedVertices;
+    } const cases[] = {
+        { "square", { { 0, 0, 4, 0, 4, 4, 0, 4 } }, 16, 0 },
+        { "square with a reversed hole", { { 0, 0, 4, 0, 4, 4, 0, 4 }, { 1, 1, 1, 3, 3, 3, 3, 1 } }, 12, 0 },
+        // Same winding inside: non-zero fills the inner square too.
+        { "square with a same-way inner square", { { 0, 0, 4, 0, 4, 4, 0, 4 }, { 1, 1, 3, 1, 3, 3, 1, 3 } }, 16, 0 },
+        // A bow tie crosses itself once: one vertex is combined in.
+        { "bow tie", { { 0, 0, 2, 2, 2, 0, 0, 2 } }, 2, 1 },
+    };
+    Tessellator* tess = NewTessellator();
+    ASSERT_NE(tess, nullptr);
+    for (const Case& c : cases)
+    {
+        int points = 0;
+        for (const std::vector<float>& contour : c.contours)
+        {
+            TessAddContour(tess, contour.data(), 2 * sizeof(float), (int)contour.size() / 2);
+            points += (int)contour.size() / 2;
+        }
+        ASSERT_TRUE(TessTessellate(tess)) << c.name;
+        EXPECT_NEAR(TriangleArea(tess), c.area, 1e-4) << c.name;
+        EXPECT_EQ(TessGetVertexCount(tess), points + c.addedVertices) << c.name;
+    }
+    DeleteTessellator(tess);
+}
+
+TEST(TessellatorTest, StrideSkipsTheFieldsBetweenPoints)
+{
+    struct Point
+    {
+        float x, y, other[6];
+    } const points[3] = { { 0, 0, {} }, { 3, 0, {} }, { 0, 2, {} } };
+    Tessellator* tess = NewTessellator();
+    TessAddContour(tess, points, sizeof(Point), 3);
+    ASSERT_TRUE(TessTessellate(tess));
+    EXPECT_EQ(TessGetElementCount(tess), 1);
+    EXPECT_NEAR(TriangleArea(tess), 3, 1e-6);
+    // The contours are consumed: a second run has nothing to do.
+    ASSERT_TRUE(TessTessellate(tess));
+    EXPECT_EQ(TessGetElementCount(tess), 0);
+    DeleteTessellator(tess);
+}
+
+TEST(TessellatorTest, ErrorsLeaveNoOutput)
+{
+    // An infinite coordinate is beyond what GLU accepts.
+    const float points[] = { 0, 0, INFINITY, 0, 0, 1 };
+    Tessellator* tess = NewTessellator();
+    TessAddContour(tess, points, 2 * sizeof(float), 3);
+    EXPECT_FALSE(TessTessellate(tess));
+    EXPECT_EQ(TessGetVertexCount(tess), 0);
+    EXPECT_EQ(TessGetElementCount(tess), 0);
+    // The tessellator stays usable.
+    const float triangle[] = { 0, 0, 1, 0, 0, 1 };
+    TessAddContour(tess, triangle, 2 * sizeof(float), 3);
+    EXPECT_TRUE(TessTessellate(tess));
+    EXPECT_EQ(TessGetElementCount(tess), 1);
+    DeleteTessellator(tess);
+}
+} // namespace
