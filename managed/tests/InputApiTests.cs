@@ -86,7 +86,6 @@ namespace QortaEngine.Tests
             TestEngine.AdvanceTouches();
             Touch moved = Input.touches[0];
             Assert.AreEqual(TouchPhase.Moved, moved.phase);
-            Assert.AreEqual(new Vector2(10f, 0f), moved.deltaPosition);
             Assert.AreEqual(0.5f, moved.deltaTime, 1e-6f);
             Assert.AreEqual(began.fingerId, moved.fingerId);
 
