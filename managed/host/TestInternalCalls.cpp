@@ -2,7 +2,12 @@
 // results, and internal calls that raise managed exceptions from native frames.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/core/input/InputManager.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/ios/TouchInput.h"
+#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/core/threads/Thread.h"
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
@@ -246,7 +251,8 @@ void* NewRequest() { return new TestRequest(); }
 void FinishRequest(void* request) { static_cast<TestRequest*>(request)->done = true; }
 void DeleteRequest(void* request) { delete static_cast<TestRequest*>(request); }
 
-const CoroutineYieldSlots kTestYieldSlots = {IsTestRequest, WaitForTestRequest, PollRequest, TestOperationOf};
+AsyncOperation* OperationOfYield(MonoObject* yielded);
+const CoroutineYieldSlots kTestYieldSlots = {IsTestRequest, WaitForTestRequest, PollRequest, OperationOfYield};
 
 void* NewOperation() { return new TestOperation(); }
 void CompleteOperation(void* operation) { static_cast<TestOperation*>(operation)->Complete(); }
@@ -264,6 +270,68 @@ struct InternalCall
     const void* function;
 };
 
+// Input as the device would give it: key edges, named axes and one finger
+// on a 320 x 480 main view.
+void SetKeyState(int code, bool down) { InputManagerInstance()->SetKeyState(code, down); }
+void NewInputFrame() { InputManagerInstance()->NewInputFrame(); }
+
+void AddAxis(MonoString* name, float value, int type, int positiveKey)
+{
+    InputAxis axis(ScriptStringToUTF8String(name).c_str());
+    axis.m_Value = axis.m_RawValue = value;
+    axis.m_Type = type;
+    axis.m_PositiveKey = positiveKey;
+    InputManagerInstance()->GetAxes().push_back(axis);
+}
+
+void ClearAxes() { InputManagerInstance()->GetAxes().clear(); }
+
+DeviceView gTouchView{0, 0, 320, 480};
+DeviceTouch gTouch(&gTouchView);
+
+void FeedTouch(int phase, float x, float y, double timestamp, int taps)
+{
+    GetTouchInputSlots().MainView = [] { return &gTouchView; };
+    gTouch.Update((DeviceTouchPhase)phase, x, y, timestamp);
+    gTouch.SetTapCount(taps);
+    DeviceTouchEvent event{{&gTouch}};
+    if (phase == kDeviceTouchBegan)
+        InputTouchesBegan(DeviceTouchSet{&gTouch}, event);
+    else if (phase == kDeviceTouchEnded)
+        InputTouchesEnded(DeviceTouchSet{&gTouch}, event);
+    else
+        InputTouchesMoved(DeviceTouchSet{&gTouch}, event);
+}
+
+void AdvanceTouches() { AdvanceTouchFrame(); }
+void ResetTouches() { ResetInputState(); }
+
+// A managed AsyncOperation handle over a new test operation (the handle takes
+// the creator's reference; the test keeps one of its own).
+MonoObject* WrapNewOperation(void** operation)
+{
+    TestOperation* created = new TestOperation();
+    created->AddReference();
+    *operation = created;
+    return WrapAsyncOperation(created);
+}
+
+// Logs from a new thread and waits for it.
+void LogFromWorker(MonoString* message)
+{
+    static EngineString text;
+    text = ScriptStringToUTF8String(message);
+    Thread worker;
+    worker.Start([](void*) -> int { LogString(kLogModeMessage, text.c_str()); return 0; }, nullptr);
+    worker.Join(0);
+}
+
+AsyncOperation* OperationOfYield(MonoObject* yielded)
+{
+    if (AsyncOperation* operation = TestOperationOf(yielded))
+        return operation;
+    return AsyncOperationOfScriptObject(yielded);
+}
 const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ScaleVector3", (const void*)ScaleVector3},
     {"QortaEngine.Tests.NativeCalls::ScaleVector3Ref", (const void*)ScaleVector3Ref},
@@ -298,6 +366,15 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::LiveCoroutines", (const void*)LiveCoroutines},
     {"QortaEngine.Tests.TestEngine::PendingCoroutineReleases", (const void*)PendingCoroutineReleases},
     {"QortaEngine.Tests.TestEngine::CoroutineReleaseQueued", (const void*)CoroutineReleaseQueued},
+    {"QortaEngine.Tests.TestEngine::SetKeyState", (const void*)SetKeyState},
+    {"QortaEngine.Tests.TestEngine::NewInputFrame", (const void*)NewInputFrame},
+    {"QortaEngine.Tests.TestEngine::AddAxis", (const void*)AddAxis},
+    {"QortaEngine.Tests.TestEngine::ClearAxes", (const void*)ClearAxes},
+    {"QortaEngine.Tests.TestEngine::FeedTouch", (const void*)FeedTouch},
+    {"QortaEngine.Tests.TestEngine::AdvanceTouches", (const void*)AdvanceTouches},
+    {"QortaEngine.Tests.TestEngine::ResetTouches", (const void*)ResetTouches},
+    {"QortaEngine.Tests.TestEngine::WrapNewOperation", (const void*)WrapNewOperation},
+    {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
 };
 } // namespace
 

@@ -32,6 +32,18 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool CoroutineReleaseQueued(IntPtr record);
 
+        // Device input: key edges, named axes (type 0 reads keys), one finger.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetKeyState(int code, bool down);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void NewInputFrame();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FeedTouch(int phase, float x, float y, double timestamp, int taps);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceTouches();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ResetTouches();
+        // A managed handle over a new test operation; operation is the native one.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation WrapNewOperation(out IntPtr operation);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogFromWorker(string message);
+
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour
         {

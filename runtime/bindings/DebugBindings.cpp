@@ -1,9 +1,11 @@
-// Internal calls of the managed Debug class: script log entries, each with
-// the instance ID of its context object.
+// Internal calls of the managed Debug class: script log entries and logged
+// exceptions, each with the instance ID of its context object.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/serialize/BuildSettings.h"
 
 namespace
 {
@@ -26,8 +28,34 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* message, MonoObject* conte
                    ScriptingObjectToInstanceID(context), 0);
 }
 
+void Debug_CUSTOM_Internal_LogException(MonoObject* exception, MonoObject* context)
+{
+    LogManagedException(exception, ScriptingObjectToInstanceID(context), nullptr);
+}
+
+// The player has no debug lines, breaks or developer console.
+void Debug_CUSTOM_Nothing() {}
+MonoBoolean Debug_Get_Custom_PropDeveloperConsoleVisible() { return 0; }
+
+MonoBoolean Debug_Get_Custom_PropIsDebugBuild()
+{
+    BuildSettings* build = BuildSettingsInstance();
+    return build != nullptr && build->m_IsDebugBuild ? 1 : 0;
+}
+
+void Debug_CUSTOM_OpenConsoleFile() { LogString(kLogModeError, "Opening Console File is not supported on this platform."); }
+
 const InternalCallRow kRows[] = {
     {"QortaEngine.Debug::Internal_Log", (const void*)&Debug_CUSTOM_Internal_Log},
+    {"QortaEngine.Debug::Internal_LogException", (const void*)&Debug_CUSTOM_Internal_LogException},
+    {"QortaEngine.Debug::INTERNAL_CALL_DrawLine", (const void*)&Debug_CUSTOM_Nothing},
+    {"QortaEngine.Debug::Break", (const void*)&Debug_CUSTOM_Nothing},
+    {"QortaEngine.Debug::DebugBreak", (const void*)&Debug_CUSTOM_Nothing},
+    {"QortaEngine.Debug::ClearDeveloperConsole", (const void*)&Debug_CUSTOM_Nothing},
+    {"QortaEngine.Debug::get_developerConsoleVisible", (const void*)&Debug_Get_Custom_PropDeveloperConsoleVisible},
+    {"QortaEngine.Debug::set_developerConsoleVisible", (const void*)&Debug_CUSTOM_Nothing},
+    {"QortaEngine.Debug::get_isDebugBuild", (const void*)&Debug_Get_Custom_PropIsDebugBuild},
+    {"QortaEngine.Debug::OpenConsoleFile", (const void*)&Debug_CUSTOM_OpenConsoleFile},
 };
 } // namespace
 

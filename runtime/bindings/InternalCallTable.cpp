@@ -20,6 +20,14 @@ InternalCallGroup (*const kBindingFiles[])() = {
     TransformBindingRows,
     MonoBehaviourBindingRows,
     CoroutineBindingRows,
+    InputBindingRows,
+    RandomBindingRows,
+    PlayerPrefsBindingRows,
+    ApplicationBindingRows,
+    DisplayBindingRows,
+    AsyncOperationBindingRows,
+    WeakListenerBindingRows,
+    GizmoBindingRows,
 };
 } // namespace
 

@@ -36,6 +36,14 @@ InternalCallGroup DebugBindingRows();
 InternalCallGroup TransformBindingRows();
 InternalCallGroup MonoBehaviourBindingRows();
 InternalCallGroup CoroutineBindingRows();
+InternalCallGroup InputBindingRows();
+InternalCallGroup RandomBindingRows();
+InternalCallGroup PlayerPrefsBindingRows();
+InternalCallGroup ApplicationBindingRows();
+InternalCallGroup DisplayBindingRows();
+InternalCallGroup AsyncOperationBindingRows();
+InternalCallGroup WeakListenerBindingRows();
+InternalCallGroup GizmoBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

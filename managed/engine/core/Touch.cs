@@ -1,0 +1,39 @@
+// One finger on the screen as the touch table copies it: 40 bytes in this
+// order, read in place by scripts and the UI kit.
+using System.Runtime.InteropServices;
+
+namespace QortaEngine
+{
+    // The platform's touch phases, numbered as it numbers them.
+    public enum TouchPhase
+    {
+        Began = 0,
+        Moved = 1,
+        Stationary = 2,
+        Ended = 3,
+        Canceled = 4,
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Touch
+    {
+        int m_FingerId;
+        Vector2 m_Position;
+        Vector2 m_RawPosition;
+        Vector2 m_PositionDelta;
+        float m_TimeDelta;
+        int m_TapCount;
+        TouchPhase m_Phase;
+
+        // The touch slot, the same for the touch's whole life.
+        public int fingerId { get { return m_FingerId; } }
+        // Screen pixels, origin bottom left.
+        public Vector2 position { get { return m_Position; } }
+        // The view's points as the platform reports them, origin top left.
+        public Vector2 rawPosition { get { return m_RawPosition; } }
+        public Vector2 deltaPosition { get { return m_PositionDelta; } }
+        public float deltaTime { get { return m_TimeDelta; } }
+        public int tapCount { get { return m_TapCount; } }
+        public TouchPhase phase { get { return m_Phase; } }
+    }
+}

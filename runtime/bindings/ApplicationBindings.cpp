@@ -1,0 +1,250 @@
+// Internal calls of the managed Application class: quitting, level loads,
+// facts about the player and its folders, the page-call text, user
+// authorization, and the bridge that hands every log message to the script
+// log handler.
+#include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/authorization/UserAuthorization.h"
+#include "runtime/core/files/ApplicationPaths.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/core/utility/VersionString.h"
+#include "runtime/ios/DeviceInfo.h"
+#include "runtime/player/PlayerLoop.h"
+#include "runtime/player/PlayerSettings.h"
+#include "runtime/player/PlayerStartup.h"
+#include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/player/PreloadManager.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptExceptionInfo.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingInvocation.h"
+#include "runtime/serialize/BuildSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+const char kEngineVersion[] = "4.6.3f1";
+const int kPlatformCode = 8;
+
+MonoString* NewString(const EngineString& text) { return ScriptStringNewUTF8Len(text.c_str(), (int)text.size()); }
+
+void Application_CUSTOM_Quit()
+{
+    if (InputManager* input = InputManagerInstance())
+        input->SetShouldQuit(true);
+}
+
+void Application_CUSTOM_CancelQuit()
+{
+    if (InputManager* input = InputManagerInstance())
+        input->SetShouldQuit(false);
+}
+
+void Application_CUSTOM_CommitSuicide(int mode)
+{
+    switch (mode)
+    {
+    case 0:
+        PrintConsole("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
+        fflush(stdout);
+        _Exit(1);
+    case 1: EmitLogMessage("Intentionally caused fatal error", 0, "", 0, kLogModeFatal, 0, 0); break;
+    case 2: abort();
+    default: break;
+    }
+}
+
+MonoBoolean Application_Get_Custom_PropIsPlaying() { return 1; }
+MonoBoolean Application_Get_Custom_PropFalse() { return 0; }
+int Application_Get_Custom_PropPlatform() { return kPlatformCode; }
+MonoBoolean Application_Get_Custom_PropRunInBackground() { return GetRunInBackground() ? 1 : 0; }
+void Application_Set_Custom_PropRunInBackground(MonoBoolean value) { SetRunInBackground(value != 0); }
+int Application_Get_Custom_PropTargetFrameRate() { return GetTargetFrameRate(); }
+void Application_Set_Custom_PropTargetFrameRate(int value) { SetTargetFrameRate(value); }
+int Application_Get_Custom_PropBackgroundLoadingPriority() { return PreloadManagerInstance().BackgroundLoadingPriority(); }
+void Application_Set_Custom_PropBackgroundLoadingPriority(int value) { PreloadManagerInstance().SetBackgroundLoadingPriority(value); }
+
+void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target)
+{
+    if (Object* object = ScriptingObjectToObject(target))
+        KeepObjectOnLoad(*object);
+}
+
+int Application_Get_Custom_PropLoadedLevel() { return GetLoadedLevelIndex(); }
+MonoString* Application_Get_Custom_PropLoadedLevelName() { return NewString(GetLoadedLevelName()); }
+MonoBoolean Application_Get_Custom_PropIsLoadingLevel() { return IsLoadingLevel() ? 1 : 0; }
+int Application_Get_Custom_PropLevelCount() { return GetLevelCount(); }
+int Application_Get_Custom_PropStreamedBytes() { return 0; }
+
+MonoObject* Application_CUSTOM_LoadLevelAsync(MonoString* name, int index, MonoBoolean additive, MonoBoolean mustCompleteNextFrame)
+{
+    EngineString levelName = ScriptStringToUTF8String(name);
+    EngineString levelPath, sharedAssetsPath;
+    int resolvedIndex = -1;
+    if (!ResolveLevelFiles(levelName, index, levelPath, sharedAssetsPath, resolvedIndex))
+        return nullptr;
+    int loadType = additive ? PreloadLevelOperation::kLoadLevelAdditive : PreloadLevelOperation::kLoadLevel;
+    PreloadLevelOperation* operation = PreloadLevelOperation::Create(levelPath.c_str(), sharedAssetsPath.c_str(), resolvedIndex,
+                                                                     loadType, mustCompleteNextFrame != 0);
+    return WrapAsyncOperation(operation);
+}
+
+float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString*) { return 1.0f; }
+
+float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex)
+{
+    return levelIndex >= 0 && levelIndex < GetLevelCount() ? 1.0f : 0.0f;
+}
+
+MonoBoolean Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* name)
+{
+    EngineString levelName = ScriptStringToUTF8String(name);
+    BuildSettings* build = BuildSettingsInstance();
+    if (build != nullptr && build->LevelIndexByName(levelName.c_str()) != -1)
+        return 1;
+    return HasBundleLevel(levelName) ? 1 : 0;
+}
+
+MonoBoolean Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
+{
+    return levelIndex >= 0 && levelIndex < GetLevelCount() ? 1 : 0;
+}
+
+MonoString* Application_Get_Custom_PropDataPath() { return NewString(DataPath()); }
+MonoString* Application_Get_Custom_PropStreamingAssetsPath() { return NewString(StreamingAssetsPath()); }
+MonoString* Application_Get_Custom_PropPersistentDataPath() { return NewString(PersistentDataPath()); }
+MonoString* Application_Get_Custom_PropTemporaryCachePath() { return NewString(TemporaryCachePath()); }
+
+MonoString* Application_Get_Custom_PropSrcValue()
+{
+    PlayerSettings* settings = PlayerSettingsPointer();
+    return NewString(settings != nullptr ? settings->m_SrcValue : EngineString());
+}
+
+MonoString* Application_Get_Custom_PropAbsoluteURL()
+{
+    PlayerSettings* settings = PlayerSettingsPointer();
+    return NewString(settings != nullptr ? settings->m_AbsoluteURL : EngineString());
+}
+
+MonoString* Application_Get_Custom_PropQortaVersion() { return ScriptStringNewUTF8(kEngineVersion); }
+
+int Application_CUSTOM_GetBuildQortaVersion()
+{
+    BuildSettings* build = BuildSettingsInstance();
+    return build != nullptr ? (int)build->GetPackedVersion() : 0;
+}
+
+int Application_CUSTOM_GetNumericQortaVersion(MonoString* version)
+{
+    EngineString text = ScriptStringToUTF8String(version);
+    return (int)PackVersionString(std::string_view(text.c_str(), text.size()));
+}
+
+MonoString* Application_Get_Custom_PropWebSecurityHostUrl() { return ScriptStringNewUTF8(""); }
+int Application_Get_Custom_PropSystemLanguage() { return SystemLanguage(); }
+int Application_Get_Custom_PropInternetReachability() { return InternetReachability(); }
+
+void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
+{
+    EngineString text = ScriptStringToUTF8String(script);
+    LogStringFormat(kLogModeMessage, 0, "External Call: %s", text.c_str());
+}
+
+MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
+
+void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
+{
+    ReplyToUserAuthorizationRequest(reply != 0, remember != 0);
+}
+
+int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal() { return UserAuthorizationRequestMode(); }
+
+// The engine's side of the script log handler. It runs inside the log
+// dispatch, whose re-entry guard would drop anything logged from here: a
+// handler's exception is therefore printed to the console, not logged.
+void ForwardLogToScripts(const char* message, const char* stackTrace, LogType type)
+{
+    MonoManager* manager = MonoManagerPointer();
+    if (manager == nullptr)
+        return;
+    const ScriptingMethod& method = manager->GetBuiltins().Method(kBuiltinCallLogCallback);
+    if (method.IsNull())
+        return;
+    // A threaded handler runs on the logging thread, which may be new to the runtime.
+    if (!CurrentThreadIsMainThread() && !ScriptCurrentThreadIsAttachedCached())
+        ScriptAttachCurrentThread(ScriptCurrentDomain());
+    ScriptingInvocation invocation(method);
+    invocation.arguments.PushString(message);
+    invocation.arguments.PushString(stackTrace);
+    invocation.arguments.PushInt((int)type);
+    invocation.logExceptions = 0;
+    MonoObject* exception = nullptr;
+    invocation.Call(&exception);
+    if (exception != nullptr)
+    {
+        ScriptExceptionInfo info;
+        ExtractScriptExceptionInfo(exception, info);
+        PrintConsoleError("%s\n%s\n", info.message.c_str(), info.processedStackTrace.c_str());
+    }
+}
+
+void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
+{
+    SetScriptLogCallback(defined ? ForwardLogToScripts : nullptr, threaded != 0);
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Application::Quit", (const void*)&Application_CUSTOM_Quit},
+    {"QortaEngine.Application::CancelQuit", (const void*)&Application_CUSTOM_CancelQuit},
+    {"QortaEngine.Application::CommitSuicide", (const void*)&Application_CUSTOM_CommitSuicide},
+    {"QortaEngine.Application::get_isPlaying", (const void*)&Application_Get_Custom_PropIsPlaying},
+    {"QortaEngine.Application::get_isEditor", (const void*)&Application_Get_Custom_PropFalse},
+    {"QortaEngine.Application::get_isWebPlayer", (const void*)&Application_Get_Custom_PropFalse},
+    {"QortaEngine.Application::get_platform", (const void*)&Application_Get_Custom_PropPlatform},
+    {"QortaEngine.Application::get_runInBackground", (const void*)&Application_Get_Custom_PropRunInBackground},
+    {"QortaEngine.Application::set_runInBackground", (const void*)&Application_Set_Custom_PropRunInBackground},
+    {"QortaEngine.Application::get_targetFrameRate", (const void*)&Application_Get_Custom_PropTargetFrameRate},
+    {"QortaEngine.Application::set_targetFrameRate", (const void*)&Application_Set_Custom_PropTargetFrameRate},
+    {"QortaEngine.Application::get_backgroundLoadingPriority", (const void*)&Application_Get_Custom_PropBackgroundLoadingPriority},
+    {"QortaEngine.Application::set_backgroundLoadingPriority", (const void*)&Application_Set_Custom_PropBackgroundLoadingPriority},
+    {"QortaEngine.Application::DontDestroyOnLoad", (const void*)&Application_CUSTOM_DontDestroyOnLoad},
+    {"QortaEngine.Application::get_loadedLevel", (const void*)&Application_Get_Custom_PropLoadedLevel},
+    {"QortaEngine.Application::get_loadedLevelName", (const void*)&Application_Get_Custom_PropLoadedLevelName},
+    {"QortaEngine.Application::get_isLoadingLevel", (const void*)&Application_Get_Custom_PropIsLoadingLevel},
+    {"QortaEngine.Application::get_levelCount", (const void*)&Application_Get_Custom_PropLevelCount},
+    {"QortaEngine.Application::get_streamedBytes", (const void*)&Application_Get_Custom_PropStreamedBytes},
+    {"QortaEngine.Application::LoadLevelAsync", (const void*)&Application_CUSTOM_LoadLevelAsync},
+    {"QortaEngine.Application::GetStreamProgressForLevelByName", (const void*)&Application_CUSTOM_GetStreamProgressForLevelByName},
+    {"QortaEngine.Application::GetStreamProgressForLevel", (const void*)&Application_CUSTOM_GetStreamProgressForLevel},
+    {"QortaEngine.Application::CanStreamedLevelBeLoadedByName", (const void*)&Application_CUSTOM_CanStreamedLevelBeLoadedByName},
+    {"QortaEngine.Application::CanStreamedLevelBeLoaded", (const void*)&Application_CUSTOM_CanStreamedLevelBeLoaded},
+    {"QortaEngine.Application::get_dataPath", (const void*)&Application_Get_Custom_PropDataPath},
+    {"QortaEngine.Application::get_streamingAssetsPath", (const void*)&Application_Get_Custom_PropStreamingAssetsPath},
+    {"QortaEngine.Application::get_persistentDataPath", (const void*)&Application_Get_Custom_PropPersistentDataPath},
+    {"QortaEngine.Application::get_temporaryCachePath", (const void*)&Application_Get_Custom_PropTemporaryCachePath},
+    {"QortaEngine.Application::get_srcValue", (const void*)&Application_Get_Custom_PropSrcValue},
+    {"QortaEngine.Application::get_absoluteURL", (const void*)&Application_Get_Custom_PropAbsoluteURL},
+    {"QortaEngine.Application::get_qortaVersion", (const void*)&Application_Get_Custom_PropQortaVersion},
+    {"QortaEngine.Application::GetBuildQortaVersion", (const void*)&Application_CUSTOM_GetBuildQortaVersion},
+    {"QortaEngine.Application::GetNumericQortaVersion", (const void*)&Application_CUSTOM_GetNumericQortaVersion},
+    {"QortaEngine.Application::get_webSecurityEnabled", (const void*)&Application_Get_Custom_PropFalse},
+    {"QortaEngine.Application::get_webSecurityHostUrl", (const void*)&Application_Get_Custom_PropWebSecurityHostUrl},
+    {"QortaEngine.Application::get_systemLanguage", (const void*)&Application_Get_Custom_PropSystemLanguage},
+    {"QortaEngine.Application::get_internetReachability", (const void*)&Application_Get_Custom_PropInternetReachability},
+    {"QortaEngine.Application::Internal_ExternalCall", (const void*)&Application_CUSTOM_Internal_ExternalCall},
+    {"QortaEngine.Application::HasUserAuthorization", (const void*)&Application_CUSTOM_HasUserAuthorization},
+    {"QortaEngine.Application::ReplyToUserAuthorizationRequest", (const void*)&Application_CUSTOM_ReplyToUserAuthorizationRequest},
+    {"QortaEngine.Application::GetUserAuthorizationRequestMode_Internal", (const void*)&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal},
+    {"QortaEngine.Application::SetLogCallbackDefined", (const void*)&Application_CUSTOM_SetLogCallbackDefined},
+};
+} // namespace
+
+InternalCallGroup ApplicationBindingRows() { return MakeInternalCallGroup(kRows); }

@@ -1,0 +1,123 @@
+// Internal calls of the managed AsyncOperation handle: every call reads the
+// native pointer first, and a handle without one raises "GetRef".
+#include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/player/AsyncOperation.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+namespace
+{
+// The handle's one field, right after the object header.
+AsyncOperation*& PointerField(MonoObject* handle)
+{
+    return *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + sizeof(MonoObject));
+}
+
+AsyncOperation* OperationOrRaise(MonoObject* self)
+{
+    AsyncOperation* operation = self != nullptr ? PointerField(self) : nullptr;
+    if (operation == nullptr)
+        (void)ThrowNullReferenceException("GetRef");
+    return operation;
+}
+
+// Drops the handle's reference once: the field is cleared first.
+void AsyncOperation_CUSTOM_InternalDestroy(MonoObject* self)
+{
+    AsyncOperation* operation = OperationOrRaise(self);
+    if (operation == nullptr)
+        return;
+    PointerField(self) = nullptr;
+    operation->DropReference();
+}
+
+MonoBoolean AsyncOperation_Get_Custom_PropIsDone(MonoObject* self)
+{
+    AsyncOperation* operation = OperationOrRaise(self);
+    return operation != nullptr && operation->QueryIsDone() ? 1 : 0;
+}
+
+float AsyncOperation_Get_Custom_PropProgress(MonoObject* self)
+{
+    AsyncOperation* operation = OperationOrRaise(self);
+    return operation != nullptr ? operation->QueryProgress() : 0.0f;
+}
+
+int AsyncOperation_Get_Custom_PropPriority(MonoObject* self)
+{
+    AsyncOperation* operation = OperationOrRaise(self);
+    return operation != nullptr ? operation->QueryPriority() : 0;
+}
+
+// The value is checked before the handle: a negative priority on an empty
+// handle logs and then raises.
+void AsyncOperation_Set_Custom_PropPriority(MonoObject* self, int priority)
+{
+    if (priority < 0)
+    {
+        LogString(kLogModeError, "Priority can't be set to negative value");
+        priority = 0;
+    }
+    if (AsyncOperation* operation = OperationOrRaise(self))
+        operation->AssignPriority(priority);
+}
+
+MonoBoolean AsyncOperation_Get_Custom_PropAllowSceneActivation(MonoObject* self)
+{
+    AsyncOperation* operation = OperationOrRaise(self);
+    return operation != nullptr && operation->QueryAllowSceneActivation() ? 1 : 0;
+}
+
+void AsyncOperation_Set_Custom_PropAllowSceneActivation(MonoObject* self, MonoBoolean allow)
+{
+    if (AsyncOperation* operation = OperationOrRaise(self))
+        operation->AssignAllowSceneActivation(allow != 0);
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.AsyncOperation::InternalDestroy", (const void*)&AsyncOperation_CUSTOM_InternalDestroy},
+    {"QortaEngine.AsyncOperation::get_isDone", (const void*)&AsyncOperation_Get_Custom_PropIsDone},
+    {"QortaEngine.AsyncOperation::get_progress", (const void*)&AsyncOperation_Get_Custom_PropProgress},
+    {"QortaEngine.AsyncOperation::get_priority", (const void*)&AsyncOperation_Get_Custom_PropPriority},
+    {"QortaEngine.AsyncOperation::set_priority", (const void*)&AsyncOperation_Set_Custom_PropPriority},
+    {"QortaEngine.AsyncOperation::get_allowSceneActivation", (const void*)&AsyncOperation_Get_Custom_PropAllowSceneActivation},
+    {"QortaEngine.AsyncOperation::set_allowSceneActivation", (const void*)&AsyncOperation_Set_Custom_PropAllowSceneActivation},
+};
+
+MonoClass* HandleClass()
+{
+    MonoManager* manager = MonoManagerPointer();
+    return manager != nullptr ? manager->GetBuiltins().Class(kBuiltinAsyncOperation) : nullptr;
+}
+} // namespace
+
+MonoObject* WrapAsyncOperation(AsyncOperation* operation)
+{
+    MonoClass* klass = HandleClass();
+    MonoObject* handle = klass != nullptr ? ScriptObjectNew(klass) : nullptr;
+    if (handle == nullptr)
+    {
+        if (operation != nullptr)
+            operation->DropReference();
+        return nullptr;
+    }
+    PointerField(handle) = operation;
+    return handle;
+}
+
+AsyncOperation* AsyncOperationOfScriptObject(MonoObject* yielded)
+{
+    MonoClass* klass = HandleClass();
+    if (yielded == nullptr || klass == nullptr)
+        return nullptr;
+    MonoClass* yieldedClass = mono_object_get_class(yielded);
+    if (yieldedClass != klass && !ScriptClassIsSubclassOf(yieldedClass, klass))
+        return nullptr;
+    return PointerField(yielded);
+}
+
+InternalCallGroup AsyncOperationBindingRows() { return MakeInternalCallGroup(kRows); }

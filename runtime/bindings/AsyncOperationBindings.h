@@ -1,0 +1,13 @@
+// Managed AsyncOperation handles: the engine makes them around its operations,
+// and coroutines find the operation behind a yielded handle.
+#pragma once
+
+#include <mono/metadata/object.h>
+
+class AsyncOperation;
+
+// A new managed handle that takes over one reference of the operation; null
+// without a scripting manager (the reference is then dropped).
+MonoObject* WrapAsyncOperation(AsyncOperation* operation);
+// The operation behind a yielded handle, or null for anything else.
+AsyncOperation* AsyncOperationOfScriptObject(MonoObject* yielded);

@@ -1,0 +1,59 @@
+// Internal calls of the managed Display class: sizes and buffers of a
+// screen's rendering surface, asked through the surfaces' slots.
+#include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/bindings/InternalCallTable.h"
+
+namespace
+{
+struct RenderBufferValue
+{
+    int renderTextureInstanceID;
+    void* bufferPointer;
+};
+
+void SurfaceSize(void* display, int* width, int* height)
+{
+    *width = *height = 0;
+    if (GetDisplayBindingSlots().SurfaceSize != nullptr)
+        GetDisplayBindingSlots().SurfaceSize(display, width, height);
+}
+
+// The system and the rendering size are the same surface's on this platform.
+void Display_CUSTOM_GetSystemExtImpl(void* display, int* width, int* height) { SurfaceSize(display, width, height); }
+void Display_CUSTOM_GetRenderingExtImpl(void* display, int* width, int* height) { SurfaceSize(display, width, height); }
+
+// Only the buffer handle is written; the first word stays as the caller had it.
+void Display_CUSTOM_GetRenderingBuffersImpl(void* display, RenderBufferValue* color, RenderBufferValue* depth)
+{
+    void* colorBuffer = nullptr;
+    void* depthBuffer = nullptr;
+    if (GetDisplayBindingSlots().RenderingBuffers != nullptr)
+        GetDisplayBindingSlots().RenderingBuffers(display, &colorBuffer, &depthBuffer);
+    color->bufferPointer = colorBuffer;
+    depth->bufferPointer = depthBuffer;
+}
+
+void Display_CUSTOM_SetRenderingResolutionImpl(void* display, int width, int height)
+{
+    if (GetDisplayBindingSlots().SetRenderingResolution != nullptr)
+        GetDisplayBindingSlots().SetRenderingResolution(display, width, height);
+}
+
+void Display_CUSTOM_ActivateDisplayImpl(void*) {}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Display::GetSystemExtImpl", (const void*)&Display_CUSTOM_GetSystemExtImpl},
+    {"QortaEngine.Display::GetRenderingExtImpl", (const void*)&Display_CUSTOM_GetRenderingExtImpl},
+    {"QortaEngine.Display::GetRenderingBuffersImpl", (const void*)&Display_CUSTOM_GetRenderingBuffersImpl},
+    {"QortaEngine.Display::SetRenderingResolutionImpl", (const void*)&Display_CUSTOM_SetRenderingResolutionImpl},
+    {"QortaEngine.Display::ActivateDisplayImpl", (const void*)&Display_CUSTOM_ActivateDisplayImpl},
+};
+} // namespace
+
+DisplayBindingSlots& GetDisplayBindingSlots()
+{
+    static DisplayBindingSlots slots = {};
+    return slots;
+}
+
+InternalCallGroup DisplayBindingRows() { return MakeInternalCallGroup(kRows); }

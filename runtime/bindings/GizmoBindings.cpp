@@ -1,0 +1,38 @@
+// Internal calls of the managed Gizmos class. The player draws no gizmos:
+// every call is accepted and ignored, and the state reads back as the
+// defaults (white, the identity matrix).
+#include "runtime/bindings/InternalCallTable.h"
+
+namespace
+{
+void Gizmos_CUSTOM_Nothing() {}
+
+void Gizmos_CUSTOM_INTERNAL_get_color(float* color)
+{
+    for (int i = 0; i < 4; ++i)
+        color[i] = 1.0f;
+}
+
+void Gizmos_CUSTOM_INTERNAL_get_matrix(float* matrix)
+{
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawLine", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawSphere", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawWireCube", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawCube", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawIcon", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawGUITexture", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_CALL_DrawFrustum", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_set_color", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_set_matrix", (const void*)&Gizmos_CUSTOM_Nothing},
+    {"QortaEngine.Gizmos::INTERNAL_get_color", (const void*)&Gizmos_CUSTOM_INTERNAL_get_color},
+    {"QortaEngine.Gizmos::INTERNAL_get_matrix", (const void*)&Gizmos_CUSTOM_INTERNAL_get_matrix},
+};
+} // namespace
+
+InternalCallGroup GizmoBindingRows() { return MakeInternalCallGroup(kRows); }

@@ -1,0 +1,219 @@
+// Internal calls of the managed Input class: keys, buttons and axes from the
+// input manager, touches and orientation from the touch layer.
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/core/input/InputManager.h"
+#include "runtime/ios/TouchInput.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+
+namespace
+{
+struct Vector3Value { float x, y, z; };
+
+const int kFirstMouseKeyCode = 323;
+
+// Code 0 is "no key" and reads false; the rest outside 1..569 are a script's error.
+template<bool (InputManager::*Read)(int) const>
+MonoBoolean ReadKey(int code)
+{
+    if (code == 0)
+        return 0;
+    if (!IsValidKeyCode(code))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Invalid KeyCode enum."), 0);
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && (input->*Read)(code) ? 1 : 0;
+}
+
+template<bool (InputManager::*Read)(int) const>
+MonoBoolean ReadKeyByName(MonoString* name)
+{
+    EngineString text = ScriptStringToUTF8String(name);
+    int code = KeyCodeForName(std::string_view(text.c_str(), text.size()));
+    if (code == 0)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Input Key named: %s is unknown", text.c_str()), 0);
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && (input->*Read)(code) ? 1 : 0;
+}
+
+// A button past the key sets reads false rather than outside them.
+template<bool (InputManager::*Read)(int) const>
+MonoBoolean ReadMouseButton(int button)
+{
+    int code = kFirstMouseKeyCode + button;
+    const InputManager* input = InputManagerInstance();
+    return button >= 0 && code < kKeyCodeCount && input != nullptr && (input->*Read)(code) ? 1 : 0;
+}
+
+template<class Result, Result (InputManager::*Read)(std::string_view) const>
+Result ReadByName(MonoString* name)
+{
+    const InputManager* input = InputManagerInstance();
+    if (input == nullptr)
+        return Result();
+    EngineString text = ScriptStringToUTF8String(name);
+    return (input->*Read)(std::string_view(text.c_str(), text.size()));
+}
+
+float Input_CUSTOM_GetAxis(MonoString* name) { return ReadByName<float, &InputManager::GetAxis>(name); }
+float Input_CUSTOM_GetAxisRaw(MonoString* name) { return ReadByName<float, &InputManager::GetAxisRaw>(name); }
+MonoBoolean Input_CUSTOM_GetButton(MonoString* name) { return ReadByName<bool, &InputManager::GetButton>(name); }
+MonoBoolean Input_CUSTOM_GetButtonDown(MonoString* name) { return ReadByName<bool, &InputManager::GetButtonDown>(name); }
+MonoBoolean Input_CUSTOM_GetButtonUp(MonoString* name) { return ReadByName<bool, &InputManager::GetButtonUp>(name); }
+
+void Input_CUSTOM_ResetInputAxes() {}
+
+Vector3Value Input_Get_Custom_PropMousePosition()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr ? Vector3Value{input->GetMousePosition().x, input->GetMousePosition().y, 0.0f} : Vector3Value{};
+}
+
+Vector3Value Input_Get_Custom_PropMouseScrollDelta()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr ? Vector3Value{input->GetScrollDelta().x, input->GetScrollDelta().y, 0.0f} : Vector3Value{};
+}
+
+MonoBoolean Input_Get_Custom_PropSimulateMouseWithTouches()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && input->m_SimulateMouseWithTouches ? 1 : 0;
+}
+
+void Input_Set_Custom_PropSimulateMouseWithTouches(MonoBoolean value)
+{
+    if (InputManager* input = InputManagerInstance())
+        input->m_SimulateMouseWithTouches = value != 0;
+}
+
+MonoBoolean Input_Get_Custom_PropAnyKey()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && input->GetAnyKey() ? 1 : 0;
+}
+
+MonoBoolean Input_Get_Custom_PropAnyKeyDown()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && input->GetAnyKeyDown() ? 1 : 0;
+}
+
+MonoString* Input_Get_Custom_PropInputString()
+{
+    InputManager* input = InputManagerInstance();
+    return input != nullptr ? ScriptStringNewUTF8Len(input->GetInputString().c_str(), (int)input->GetInputString().size())
+                            : ScriptStringNewUTF8("");
+}
+
+MonoString* Input_Get_Custom_PropCompositionString()
+{
+    InputManager* input = InputManagerInstance();
+    return input != nullptr
+               ? ScriptStringNewUTF8Len(input->GetCompositionString().c_str(), (int)input->GetCompositionString().size())
+               : ScriptStringNewUTF8("");
+}
+
+MonoBoolean Input_Get_Custom_PropEatKeyPressOnTextFieldFocus()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && input->EatKeyPressOnTextFieldFocus() ? 1 : 0;
+}
+
+void Input_Set_Custom_PropEatKeyPressOnTextFieldFocus(MonoBoolean value)
+{
+    if (InputManager* input = InputManagerInstance())
+        input->SetEatKeyPressOnTextFieldFocus(value != 0);
+}
+
+int Input_Get_Custom_PropImeCompositionMode()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr ? input->m_IMECompositionMode : 0;
+}
+
+void Input_Set_Custom_PropImeCompositionMode(int mode)
+{
+    if (InputManager* input = InputManagerInstance())
+        input->m_IMECompositionMode = mode;
+}
+
+MonoBoolean Input_Get_Custom_PropImeIsSelected()
+{
+    const InputManager* input = InputManagerInstance();
+    return input != nullptr && input->m_IMESelected ? 1 : 0;
+}
+
+void Input_CUSTOM_INTERNAL_get_compositionCursorPos(Vector2f* value)
+{
+    const InputManager* input = InputManagerInstance();
+    *value = input != nullptr ? input->m_CompositionCursorPos : Vector2f();
+}
+
+void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* value)
+{
+    if (InputManager* input = InputManagerInstance())
+        input->m_CompositionCursorPos = *value;
+}
+
+// The 40-byte record scripts read in place; a call returning it by value
+// allocates nothing.
+struct TouchValue
+{
+    unsigned char bytes[kTouchScriptBytes];
+};
+
+TouchValue Input_CUSTOM_GetTouch(int index)
+{
+    TouchValue touch = {};
+    if (index < 0 || index >= GetTouchCount())
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Index out of bounds."), touch);
+    if (!GetTouch(index, touch.bytes))
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Internal error."), touch);
+    return touch;
+}
+
+int Input_Get_Custom_PropTouchCount() { return GetTouchCount(); }
+MonoBoolean Input_Get_Custom_PropMultiTouchEnabled() { return GetMultiTouchEnabled() ? 1 : 0; }
+void Input_Set_Custom_PropMultiTouchEnabled(MonoBoolean value) { SetMultiTouchEnabled(value != 0); }
+int Input_Get_Custom_PropDeviceOrientation() { return DeviceOrientationQuery(); }
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Input::GetKeyInt", (const void*)&ReadKey<&InputManager::GetKey>},
+    {"QortaEngine.Input::GetKeyString", (const void*)&ReadKeyByName<&InputManager::GetKey>},
+    {"QortaEngine.Input::GetKeyDownInt", (const void*)&ReadKey<&InputManager::GetKeyDown>},
+    {"QortaEngine.Input::GetKeyDownString", (const void*)&ReadKeyByName<&InputManager::GetKeyDown>},
+    {"QortaEngine.Input::GetKeyUpInt", (const void*)&ReadKey<&InputManager::GetKeyUp>},
+    {"QortaEngine.Input::GetKeyUpString", (const void*)&ReadKeyByName<&InputManager::GetKeyUp>},
+    {"QortaEngine.Input::GetAxis", (const void*)&Input_CUSTOM_GetAxis},
+    {"QortaEngine.Input::GetAxisRaw", (const void*)&Input_CUSTOM_GetAxisRaw},
+    {"QortaEngine.Input::GetButton", (const void*)&Input_CUSTOM_GetButton},
+    {"QortaEngine.Input::GetButtonDown", (const void*)&Input_CUSTOM_GetButtonDown},
+    {"QortaEngine.Input::GetButtonUp", (const void*)&Input_CUSTOM_GetButtonUp},
+    {"QortaEngine.Input::GetMouseButton", (const void*)&ReadMouseButton<&InputManager::GetKey>},
+    {"QortaEngine.Input::GetMouseButtonDown", (const void*)&ReadMouseButton<&InputManager::GetKeyDown>},
+    {"QortaEngine.Input::GetMouseButtonUp", (const void*)&ReadMouseButton<&InputManager::GetKeyUp>},
+    {"QortaEngine.Input::ResetInputAxes", (const void*)&Input_CUSTOM_ResetInputAxes},
+    {"QortaEngine.Input::get_mousePosition", (const void*)&Input_Get_Custom_PropMousePosition},
+    {"QortaEngine.Input::get_mouseScrollDelta", (const void*)&Input_Get_Custom_PropMouseScrollDelta},
+    {"QortaEngine.Input::get_simulateMouseWithTouches", (const void*)&Input_Get_Custom_PropSimulateMouseWithTouches},
+    {"QortaEngine.Input::set_simulateMouseWithTouches", (const void*)&Input_Set_Custom_PropSimulateMouseWithTouches},
+    {"QortaEngine.Input::get_anyKey", (const void*)&Input_Get_Custom_PropAnyKey},
+    {"QortaEngine.Input::get_anyKeyDown", (const void*)&Input_Get_Custom_PropAnyKeyDown},
+    {"QortaEngine.Input::get_inputString", (const void*)&Input_Get_Custom_PropInputString},
+    {"QortaEngine.Input::get_compositionString", (const void*)&Input_Get_Custom_PropCompositionString},
+    {"QortaEngine.Input::get_eatKeyPressOnTextFieldFocus", (const void*)&Input_Get_Custom_PropEatKeyPressOnTextFieldFocus},
+    {"QortaEngine.Input::set_eatKeyPressOnTextFieldFocus", (const void*)&Input_Set_Custom_PropEatKeyPressOnTextFieldFocus},
+    {"QortaEngine.Input::get_imeCompositionMode", (const void*)&Input_Get_Custom_PropImeCompositionMode},
+    {"QortaEngine.Input::set_imeCompositionMode", (const void*)&Input_Set_Custom_PropImeCompositionMode},
+    {"QortaEngine.Input::get_imeIsSelected", (const void*)&Input_Get_Custom_PropImeIsSelected},
+    {"QortaEngine.Input::INTERNAL_get_compositionCursorPos", (const void*)&Input_CUSTOM_INTERNAL_get_compositionCursorPos},
+    {"QortaEngine.Input::INTERNAL_set_compositionCursorPos", (const void*)&Input_CUSTOM_INTERNAL_set_compositionCursorPos},
+    {"QortaEngine.Input::GetTouch", (const void*)&Input_CUSTOM_GetTouch},
+    {"QortaEngine.Input::get_touchCount", (const void*)&Input_Get_Custom_PropTouchCount},
+    {"QortaEngine.Input::get_multiTouchEnabled", (const void*)&Input_Get_Custom_PropMultiTouchEnabled},
+    {"QortaEngine.Input::set_multiTouchEnabled", (const void*)&Input_Set_Custom_PropMultiTouchEnabled},
+    {"QortaEngine.Input::get_deviceOrientation", (const void*)&Input_Get_Custom_PropDeviceOrientation},
+};
+} // namespace
+
+InternalCallGroup InputBindingRows() { return MakeInternalCallGroup(kRows); }

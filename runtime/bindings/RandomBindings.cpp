@@ -1,0 +1,60 @@
+// Internal calls of the managed Random class over the scripts' generator.
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptRandom.h"
+
+namespace
+{
+struct Vector3Value { float x, y, z; };
+struct QuaternionValue { float x, y, z, w; };
+
+int Random_Get_Custom_PropSeed() { return (int)ScriptRandomGlobalState().x; }
+void Random_Set_Custom_PropSeed(int seed) { ScriptRandomSeed(ScriptRandomGlobalState(), (uint32_t)seed); }
+float Random_Get_Custom_PropValue() { return ScriptRandomValue(ScriptRandomGlobalState()); }
+float Random_CUSTOM_Range(float min, float max) { return ScriptRandomRange(ScriptRandomGlobalState(), min, max); }
+int Random_CUSTOM_RandomRangeInt(int min, int max) { return ScriptRandomRangeInt(ScriptRandomGlobalState(), min, max); }
+
+void Random_CUSTOM_GetRandomUnitCircle(float* output) { ScriptRandomInsideUnitCircle(ScriptRandomGlobalState(), output); }
+
+Vector3Value Random_Get_Custom_PropInsideUnitSphere()
+{
+    Vector3Value v;
+    ScriptRandomInsideUnitSphere(ScriptRandomGlobalState(), &v.x);
+    return v;
+}
+
+Vector3Value Random_Get_Custom_PropOnUnitSphere()
+{
+    Vector3Value v;
+    ScriptRandomOnUnitSphere(ScriptRandomGlobalState(), &v.x);
+    return v;
+}
+
+QuaternionValue Random_Get_Custom_PropRotation()
+{
+    QuaternionValue q;
+    ScriptRandomRotation(ScriptRandomGlobalState(), &q.x);
+    return q;
+}
+
+QuaternionValue Random_Get_Custom_PropRotationUniform()
+{
+    QuaternionValue q;
+    ScriptRandomRotationUniform(ScriptRandomGlobalState(), &q.x);
+    return q;
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Random::get_seed", (const void*)&Random_Get_Custom_PropSeed},
+    {"QortaEngine.Random::set_seed", (const void*)&Random_Set_Custom_PropSeed},
+    {"QortaEngine.Random::get_value", (const void*)&Random_Get_Custom_PropValue},
+    {"QortaEngine.Random::Range", (const void*)&Random_CUSTOM_Range},
+    {"QortaEngine.Random::RandomRangeInt", (const void*)&Random_CUSTOM_RandomRangeInt},
+    {"QortaEngine.Random::GetRandomUnitCircle", (const void*)&Random_CUSTOM_GetRandomUnitCircle},
+    {"QortaEngine.Random::get_insideUnitSphere", (const void*)&Random_Get_Custom_PropInsideUnitSphere},
+    {"QortaEngine.Random::get_onUnitSphere", (const void*)&Random_Get_Custom_PropOnUnitSphere},
+    {"QortaEngine.Random::get_rotation", (const void*)&Random_Get_Custom_PropRotation},
+    {"QortaEngine.Random::get_rotationUniform", (const void*)&Random_Get_Custom_PropRotationUniform},
+};
+} // namespace
+
+InternalCallGroup RandomBindingRows() { return MakeInternalCallGroup(kRows); }
