@@ -55,12 +55,6 @@
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                      \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                    \
-    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                  \
-    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                \
-    X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)                        \
-    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                              \
-    X(PFNGLSCISSORPROC, glScissor)                                            \
-    X(PFNGLGETRENDERBUFFERPARAMETERIVPROC, glGetRenderbufferParameteriv)      \
     X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                            \
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                      \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                            \
