@@ -1,4 +1,4 @@
-#include "runtime/gfx/gles/TexturesGLES20.h"
+#include "runtime/gfx/gles/TextureUploadGLES20.h"
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/AllocatorRouter.h"
