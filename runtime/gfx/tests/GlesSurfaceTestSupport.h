@@ -145,10 +145,10 @@ public:
         caps.hasRenderTextures = 1;
         caps.hasStencil = 1;
         caps.maxSamples = 1;
-        for (int format : {0, 4, 5, 6})
-            caps.supportsRenderTextureFormat[format] = 1;
         memset(caps.supportsTextureFormat, 0, sizeof(caps.supportsTextureFormat));
         memset(caps.supportsRenderTextureFormat, 0, sizeof(caps.supportsRenderTextureFormat));
+        for (int format : {0, 4, 5, 6})
+            caps.supportsRenderTextureFormat[format] = 1;
         for (int format : {1, 2, 3, 4, 7, 13})
             caps.supportsTextureFormat[format] = 1;
         SetRenderThreadGfxDevice(&device);
