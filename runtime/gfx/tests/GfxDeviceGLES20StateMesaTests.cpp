@@ -111,9 +111,7 @@ TEST_F(GfxDeviceGLES20Test, TextureParamsPickFiltersAndWrapFromMipMaps)
         EXPECT_EQ(c.mag, TexParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER));
         EXPECT_EQ(c.wrapMode, TexParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T));
         GL().glBindTexture(GL_TEXTURE_2D, 0);
-        Device().ForgetTextureName(name);
-        GL().glDeleteTextures(1, &name);
-        TextureIdMap::Remove(textureID);
+        Device().FreeDeviceTexture(textureID);
     }
 }
 
@@ -135,8 +133,7 @@ TEST_F(GfxDeviceGLES20Test, RebindingCostsNothingButAFreedNameIsBoundAgain)
 
     // GL unbinds a deleted texture and may hand its name to the next one: the
     // unit must not take the name as still bound.
-    GL().glDeleteTextures(1, &names[1]);
-    Device().ForgetTextureName(names[1]);
+    Device().FreeDeviceTexture(502);
     GLuint reused = 0;
     GL().glGenTextures(1, &reused);
     TextureIdMap::Update(503, reused);
@@ -146,10 +143,8 @@ TEST_F(GfxDeviceGLES20Test, RebindingCostsNothingButAFreedNameIsBoundAgain)
         EXPECT_EQ(1, proxy.Calls(kGLFunction_glBindTexture));
     }
     EXPECT_EQ(GLint(reused), GetInteger(GL_TEXTURE_BINDING_2D));
-    for (int id : {501, 502, 503})
-        TextureIdMap::Remove(id);
-    GL().glDeleteTextures(1, &names[0]);
-    GL().glDeleteTextures(1, &reused);
+    Device().FreeDeviceTexture(501);
+    Device().FreeDeviceTexture(503);
 }
 
 TEST_F(GfxDeviceGLES20Test, CombinerSetsNeedAnAttributePerUnit)
@@ -222,8 +217,11 @@ TEST_F(GfxDeviceGLES20Test, ScissorAndRasterMirrorsSkipRepeats)
     Device().AssignScissorRect(1, 1, 4, 4);
     Device().ApplyRasterState(Raster(kCullBack));
     EXPECT_EQ(0, proxy.Calls(kGLFunction_glEnable));
-    EXPECT_EQ(1, proxy.Calls(kGLFunction_glScissor));
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glCullFace));
     EXPECT_TRUE(Device().QueryScissorEnabled());
+    int rect[4];
+    Device().ReadScissorRect(rect);
+    EXPECT_EQ(1, rect[0]);
     Device().TurnOffScissor();
     Device().TurnOffScissor();
     EXPECT_EQ(1, proxy.Calls(kGLFunction_glDisable));
