@@ -95,6 +95,10 @@ StreamBufferRingGLES::~StreamBufferRingGLES()
 
 void StreamBufferRingGLES::CreateBuffers()
 {
+    // Called again after a lost context: the old names are gone, not deleted.
+    for (int i = 0; i < m_Count; ++i)
+        if (m_Names[i] != 0)
+            UnregisterTrackedAllocation(TrackedKey(m_Names[i]));
     GL().glGenBuffers(m_Count, m_Names);
     if (!m_Mapped)
     {
@@ -234,7 +238,7 @@ bool DynamicGLES2VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
     outVertices = nullptr;
     outIndices = nullptr;
 
-    const int vertexBytes = RoundUp(stride * (vertexCount != 0 ? vertexCount : 8), 1024);
+    const int vertexBytes = DynamicChunkVertexBytes(stride, vertexCount);
     if (m_VertexScratch != nullptr)
     {
         GrowScratch(m_VertexScratch, m_VertexScratchCapacity, vertexBytes);
@@ -441,6 +445,11 @@ uint32_t DynamicGLES2VBO::FinishScratch(int bytes, bool forceRing)
     const uint32_t buffer = m_ScratchRing->CurrentBuffer();
     m_ScratchRing = nullptr;
     return buffer;
+}
+
+int DynamicChunkVertexBytes(int stride, int vertexCount)
+{
+    return RoundUp(stride * (vertexCount != 0 ? vertexCount : 8), 1024);
 }
 
 DynamicGLES2VBO& DeviceDynamicVBOGLES20()

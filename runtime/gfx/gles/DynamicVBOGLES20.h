@@ -79,6 +79,10 @@ private:
     uintptr_t m_ChannelPointers[kShaderChannelCount] = {};
 };
 
+// Bytes a chunk reserves for its vertices: whole kilobytes, and room for 8
+// vertices when the count is not known (0).
+int DynamicChunkVertexBytes(int stride, int vertexCount);
+
 // The render-thread device's dynamic buffer as the OpenGL ES 2.0 one.
 DynamicGLES2VBO& DeviceDynamicVBOGLES20();
 void* AcquireDynamicScratch(uint32_t target, int bytes, bool forceRing);

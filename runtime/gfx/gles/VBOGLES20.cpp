@@ -458,8 +458,14 @@ void GLES2VBO::RebuildBuffers()
 
 void GLES2VBO::ForgetDeviceBuffers()
 {
-    m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
-    m_IndexBuffer = 0;
+    // The names died with the context, but the tracker still holds them: a new
+    // context hands the same numbers out again.
+    for (uint32_t* name : {&m_VertexBuffers[0], &m_VertexBuffers[1], &m_VertexBuffers[2], &m_IndexBuffer})
+    {
+        if (*name != 0)
+            UnregisterTrackedAllocation(TrackedKey(*name));
+        *name = 0;
+    }
     if (!m_VerticesInGL)
     {
         ReleaseSourceData();
