@@ -227,3 +227,39 @@ TEST_F(GfxDeviceGLES20Test, ScissorAndRasterMirrorsSkipRepeats)
     EXPECT_EQ(1, proxy.Calls(kGLFunction_glDisable));
     EXPECT_FALSE(Device().QueryScissorEnabled());
 }
+
+TEST_F(GfxDeviceGLES20Test, DepthFormatColourTargetTakesNoColourWritesOrClears)
+{
+    RenderSurfaceBase* depthColor = Device().MakeColorSurface(Device().MakeTextureID(), kSize, kSize, 1, 0, 1,
+                                                              kTexDim2D, 0);
+    if (depthColor == nullptr)
+        GTEST_SKIP() << "no depth render textures";
+    Device().BindRenderTargets(1, &depthColor, nullptr, 0, 0);
+
+    // glClear's bits and glColorMask's red argument, forwarded to Mesa.
+    static GLbitfield clearBits;
+    static GLboolean redMask;
+    static const GLFunctions* forward;
+    forward = &m_Context->Functions();
+    GLFunctions table = m_Context->Functions();
+    table.glClear = [](GLbitfield bits) {
+        clearBits = bits;
+        forward->glClear(bits);
+    };
+    table.glColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+        redMask = r;
+        forward->glColorMask(r, g, b, a);
+    };
+    SetActiveGLFunctions(&table);
+    clearBits = 0xFFFF;
+    const float color[4] = {1, 0, 0, 1};
+    Device().ClearTargets(kGfxClearColor, color, 1.0f, 0);
+    EXPECT_EQ(0u, clearBits);
+    redMask = GL_TRUE;
+    Device().ApplyBlendState(Blend(kOne, kZero), 0.0f);
+    EXPECT_EQ(GL_FALSE, redMask);
+    SetActiveGLFunctions(const_cast<GLFunctions*>(forward));
+
+    Device().BindRenderTargets(1, &m_ShellColor, m_ShellDepth, 0, 0);
+    Device().ReleaseSurface(depthColor);
+}
