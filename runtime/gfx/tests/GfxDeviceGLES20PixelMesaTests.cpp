@@ -7,6 +7,7 @@
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/shaders/CurrentLoadingShader.h"
 #include "runtime/shaders/TexturePropertyEntry.h"
+#include "testing/TablePropertySheet.h"
 
 #include <cstring>
 #include <string>
@@ -112,6 +113,65 @@ TEST_F(GfxDeviceGLES20Test, NearestSampledTextureThroughACombinerShowsEachTexel)
 
     TextureIdMap::Remove(textureID);
     GL().glDeleteTextures(1, &name);
+}
+
+TEST_F(GfxDeviceGLES20Test, CombinersTakeTheirTextureAndConstantColourFromTheSheet)
+{
+    const uint8_t white[] = {255, 255, 255, 255};
+    GLuint name = 0;
+    GL().glGenTextures(1, &name);
+    GL().glBindTexture(GL_TEXTURE_2D, name);
+    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    const int textureID = 9003;
+    TextureIdMap::Update(textureID, name);
+    Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+
+    TablePropertySheet sheet;
+    TexturePropertyEntry entry;
+    entry.m_TextureID = textureID;
+    entry.m_Dimension = kTexDim2D;
+    sheet.SetTexture(FastPropertyName("_MainTex"), entry);
+    sheet.SetVector(FastPropertyName("_Tint"), Vector4f(0, 1, 0, 1));
+    sheet.SetFloat(FastPropertyName("_Blue"), 1.0f);
+
+    // Texture times the combiner's constant colour.
+    const uint32_t combiner = fftest::Combiner(1, fftest::kTexture, fftest::kColor, fftest::kConstant, fftest::kColor);
+    struct Case
+    {
+        const char* name;
+        bool fromVector;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"vector property", true, kGreen},
+        {"literal channels and a float property", false, {255, 0, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShaderTextureEnv env;
+        env.textureName = FastPropertyName("_MainTex");
+        env.colorCombiner = combiner;
+        env.alphaCombiner = fftest::kModulate;
+        if (c.fromVector)
+            env.constantColorName = FastPropertyName("_Tint");
+        else
+        {
+            env.constantColor[0].value = 1.0f;
+            env.constantColor[2].name = FastPropertyName("_Blue").index;
+            env.constantColor[3].value = 1.0f;
+        }
+        TextureCombinersHandle* combiners = Device().MakeTextureCombiners(1, &env, &sheet, true, false);
+        ASSERT_NE(nullptr, combiners);
+        Device().ApplyTextureCombiners(combiners, &sheet);
+        Clear(0, 0, 0, 1);
+        const std::vector<float> colors = SameColor(6, 1, 1, 1, 1);
+        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+        DrawTriangles(Quad(-1, -1, 1, 1), colors.data(), uvs);
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.expected));
+        Device().ReleaseTextureCombiners(combiners);
+    }
+    Device().FreeDeviceTexture(textureID);
 }
 
 TEST_F(GfxDeviceGLES20Test, TextureMatrixMovesTheCoordinatesOfAUnit)
