@@ -9,6 +9,7 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
@@ -64,8 +65,7 @@ struct StateMirrorsGLES20
     int32_t srcColor = -1, dstColor = -1, srcAlpha = -1, dstAlpha = -1;
     int32_t colorOp = -1, alphaOp = -1;
     int colorMask = -1;
-    int alphaFunc = -1;
-    float alphaRef = -1.0f;
+    float alphaRef = -1.0f; // the function's mirror is DeviceStateGLES::alphaTestFunction
     int cullMode = -1;
     float offsetSlope = -1000.0f, offsetUnits = -1000.0f;
     int scissorEnabled = -1;
@@ -74,6 +74,17 @@ struct StateMirrorsGLES20
     uint32_t genGroupAMask = 0, genGroupBMask = 0;
 
     void Reset() { *this = StateMirrorsGLES20(); }
+};
+
+// What the OpenGL ES devices take as a program's parameters: its layout.
+class ProgramParametersGLES : public GpuProgramParameters
+{
+public:
+    explicit ProgramParametersGLES(GpuProgramParamLayout& layout) : m_Layout(layout) {}
+    GpuProgramParamLayout& GetLayout() const { return m_Layout; }
+
+private:
+    GpuProgramParamLayout& m_Layout;
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -240,14 +251,19 @@ public:
     // The current blend object is forgotten, so the next ApplyBlendState re-applies
     // (a target switch changes the colour mask it derives).
     void ForgetCurrentBlendState() { m_CurrentBlend = nullptr; }
+    // A GL texture name was deleted: units that held it no longer do (GL
+    // unbinds it, and a later texture may get the same name). FreeDeviceTexture
+    // calls it.
+    void ForgetTextureName(uint32_t glName);
     DeviceStateGLES& GetStateGLES() { return m_State; }
     const DeviceStateGLES& GetStateGLES() const { return m_State; }
     const StateMirrorsGLES20& GetMirrors() const { return m_Mirrors; }
     GpuProgram* GetCurrentGpuProgram() const { return m_CurrentProgram; }
 
 private:
-    void ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache* uniforms);
-    void ApplyTextureMatrixForDraw(int unit, int location);
+    void ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms);
+    void TextureMatrixForDraw(int unit, Matrix4x4f& out) const;
+    void UpdateWorldView() const;
 
     DeviceStateGLES m_State;
     StateMirrorsGLES20 m_Mirrors;
@@ -277,6 +293,7 @@ private:
     GpuProgramParamLayout* m_CurrentLayout = nullptr;
     std::vector<uint8_t> m_ParamValues;
     int m_ParamByteCount = 0;
+    std::vector<uint8_t> m_GatherScratch; // SetShadersMainThread's packed values
 
     // Render-state objects, one per distinct description, owned for the device's life.
     std::map<StateDescKey<GfxBlendStateDesc>, BlendStateGLES20*> m_BlendStates;
