@@ -7,6 +7,7 @@
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
+#include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 
 #include <GLES2/gl2ext.h>
@@ -17,26 +18,7 @@
 
 namespace
 {
-struct DrawRecord
-{
-    GLenum mode;
-    GLsizei count;
-    bool indexed;
-};
-std::vector<DrawRecord> gDraws;
-PFNGLDRAWELEMENTSPROC gForwardDrawElements;
-PFNGLDRAWARRAYSPROC gForwardDrawArrays;
-
-void RecordDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
-{
-    gDraws.push_back({mode, count, true});
-    gForwardDrawElements(mode, count, type, indices);
-}
-void RecordDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
-    gDraws.push_back({mode, count, false});
-    gForwardDrawArrays(mode, first, count);
-}
+std::vector<GLDrawRecord>& gDraws = GLDrawRecorder::Draws();
 
 const char* const kVertexShader = "attribute vec3 pos; attribute vec4 col;\n"
                                   "varying lowp vec4 c;\n"
@@ -77,13 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Context.IsOpen());
-        m_Table = m_Context.Functions();
-        gForwardDrawElements = m_Table.glDrawElements;
-        gForwardDrawArrays = m_Table.glDrawArrays;
-        m_Table.glDrawElements = RecordDrawElements;
-        m_Table.glDrawArrays = RecordDrawArrays;
-        SetActiveGLFunctions(&m_Table);
-        gDraws.clear();
+        m_Recorder = std::make_unique<GLDrawRecorder>(m_Context.Functions());
 
         GfxCaps& caps = GetGfxCaps();
         caps.ResetToDefaults();
@@ -117,6 +93,7 @@ protected:
         GL().glDeleteRenderbuffers(1, &m_Color);
         GL().glDeleteProgram(m_Device.program);
         GetGfxCaps().ResetToDefaults();
+        m_Recorder.reset();
     }
 
     static GLuint LinkProgram()
@@ -170,7 +147,7 @@ protected:
     }
 
     GlesTestContext m_Context{kEAGLRenderingAPIOpenGLES2};
-    GLFunctions m_Table{};
+    std::unique_ptr<GLDrawRecorder> m_Recorder;
     VertexColorDevice m_Device;
     ChannelAssigns m_Channels;
     GLuint m_Color = 0, m_Framebuffer = 0;
