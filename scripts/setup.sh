@@ -11,6 +11,7 @@ PACKAGES=(
   libnunit-core2.6.3-cil libnunit-console-runner2.6.3-cil
   clang-14 libclang-rt-14-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libpng-dev
 )
 
 missing=()
