@@ -831,13 +831,6 @@ void GfxDeviceGLES20::BindTexture(int, int unit, int, int textureID, int dimensi
     SetUnitBit(m_Mirrors.genGroupBMask, unit, record.texGenReadsNormal != 0);
 }
 
-void GfxDeviceGLES20::ForgetTextureName(uint32_t glName)
-{
-    for (TextureUnitStateGLES& unit : m_State.textureUnits)
-        if (unit.boundTextureId == int32_t(glName))
-            unit.boundTextureId = -1;
-}
-
 void GfxDeviceGLES20::ApplyTextureParams(int textureID, int dimension, int filter, int wrap, int anisotropy,
                                          bool hasMipMaps, int)
 {

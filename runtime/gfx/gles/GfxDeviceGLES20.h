@@ -251,10 +251,6 @@ public:
     // The current blend object is forgotten, so the next ApplyBlendState re-applies
     // (a target switch changes the colour mask it derives).
     void ForgetCurrentBlendState() { m_CurrentBlend = nullptr; }
-    // A GL texture name was deleted: units that held it no longer do (GL
-    // unbinds it, and a later texture may get the same name). FreeDeviceTexture
-    // calls it.
-    void ForgetTextureName(uint32_t glName);
     DeviceStateGLES& GetStateGLES() { return m_State; }
     const DeviceStateGLES& GetStateGLES() const { return m_State; }
     const StateMirrorsGLES20& GetMirrors() const { return m_Mirrors; }

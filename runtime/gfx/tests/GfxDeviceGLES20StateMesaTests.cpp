@@ -111,9 +111,7 @@ TEST_F(GfxDeviceGLES20Test, TextureParamsPickFiltersAndWrapFromMipMaps)
         EXPECT_EQ(c.mag, TexParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER));
         EXPECT_EQ(c.wrapMode, TexParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T));
         GL().glBindTexture(GL_TEXTURE_2D, 0);
-        Device().ForgetTextureName(name);
-        GL().glDeleteTextures(1, &name);
-        TextureIdMap::Remove(textureID);
+        Device().FreeDeviceTexture(textureID);
     }
 }
 
@@ -135,8 +133,7 @@ TEST_F(GfxDeviceGLES20Test, RebindingCostsNothingButAFreedNameIsBoundAgain)
 
     // GL unbinds a deleted texture and may hand its name to the next one: the
     // unit must not take the name as still bound.
-    GL().glDeleteTextures(1, &names[1]);
-    Device().ForgetTextureName(names[1]);
+    Device().FreeDeviceTexture(502);
     GLuint reused = 0;
     GL().glGenTextures(1, &reused);
     TextureIdMap::Update(503, reused);
@@ -146,10 +143,8 @@ TEST_F(GfxDeviceGLES20Test, RebindingCostsNothingButAFreedNameIsBoundAgain)
         EXPECT_EQ(1, proxy.Calls(kGLFunction_glBindTexture));
     }
     EXPECT_EQ(GLint(reused), GetInteger(GL_TEXTURE_BINDING_2D));
-    for (int id : {501, 502, 503})
-        TextureIdMap::Remove(id);
-    GL().glDeleteTextures(1, &names[0]);
-    GL().glDeleteTextures(1, &reused);
+    Device().FreeDeviceTexture(501);
+    Device().FreeDeviceTexture(503);
 }
 
 TEST_F(GfxDeviceGLES20Test, CombinerSetsNeedAnAttributePerUnit)
@@ -222,10 +217,49 @@ TEST_F(GfxDeviceGLES20Test, ScissorAndRasterMirrorsSkipRepeats)
     Device().AssignScissorRect(1, 1, 4, 4);
     Device().ApplyRasterState(Raster(kCullBack));
     EXPECT_EQ(0, proxy.Calls(kGLFunction_glEnable));
-    EXPECT_EQ(1, proxy.Calls(kGLFunction_glScissor));
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glCullFace));
     EXPECT_TRUE(Device().QueryScissorEnabled());
+    int rect[4];
+    Device().ReadScissorRect(rect);
+    EXPECT_EQ(1, rect[0]);
     Device().TurnOffScissor();
     Device().TurnOffScissor();
     EXPECT_EQ(1, proxy.Calls(kGLFunction_glDisable));
     EXPECT_FALSE(Device().QueryScissorEnabled());
+}
+
+TEST_F(GfxDeviceGLES20Test, DepthFormatColourTargetTakesNoColourWritesOrClears)
+{
+    RenderSurfaceBase* depthColor = Device().MakeColorSurface(Device().MakeTextureID(), kSize, kSize, 1, 0, 1,
+                                                              kTexDim2D, 0);
+    if (depthColor == nullptr)
+        GTEST_SKIP() << "no depth render textures";
+    Device().BindRenderTargets(1, &depthColor, nullptr, 0, 0);
+
+    // glClear's bits and glColorMask's red argument, forwarded to Mesa.
+    static GLbitfield clearBits;
+    static GLboolean redMask;
+    static const GLFunctions* forward;
+    forward = &m_Context->Functions();
+    GLFunctions table = m_Context->Functions();
+    table.glClear = [](GLbitfield bits) {
+        clearBits = bits;
+        forward->glClear(bits);
+    };
+    table.glColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+        redMask = r;
+        forward->glColorMask(r, g, b, a);
+    };
+    SetActiveGLFunctions(&table);
+    clearBits = 0xFFFF;
+    const float color[4] = {1, 0, 0, 1};
+    Device().ClearTargets(kGfxClearColor, color, 1.0f, 0);
+    EXPECT_EQ(0u, clearBits);
+    redMask = GL_TRUE;
+    Device().ApplyBlendState(Blend(kOne, kZero), 0.0f);
+    EXPECT_EQ(GL_FALSE, redMask);
+    SetActiveGLFunctions(const_cast<GLFunctions*>(forward));
+
+    Device().BindRenderTargets(1, &m_ShellColor, m_ShellDepth, 0, 0);
+    Device().ReleaseSurface(depthColor);
 }

@@ -55,6 +55,12 @@ protected:
 
         m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Device);
+        // The framebuffer stands for the shell's drawable: the back buffer.
+        m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
+        m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+        ASSERT_NE(nullptr, m_ShellColor);
+        RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
+        SetShellBackBuffer(m_ShellColor, m_ShellDepth);
         const Matrix4x4f identity;
         m_Device->AssignProjectionMatrix(identity.GetPtr());
         m_Device->AssignViewMatrix(identity.GetPtr());
@@ -64,6 +70,10 @@ protected:
 
     void TearDown() override
     {
+        if (m_ShellColor != nullptr)
+            DeleteShellSurface(m_ShellColor);
+        if (m_ShellDepth != nullptr)
+            DeleteShellSurface(m_ShellDepth);
         SetCurrentGfxDevice(nullptr);
         m_Device = nullptr;
         if (m_Context && m_Context->IsOpen())
@@ -175,6 +185,8 @@ protected:
     GLuint m_Framebuffer = 0;
     GLuint m_ColorTexture = 0;
     GLuint m_DepthBuffer = 0;
+    RenderSurfaceBase* m_ShellColor = nullptr;
+    RenderSurfaceBase* m_ShellDepth = nullptr;
 };
 
 // Channels within the tolerance of each other.
