@@ -213,6 +213,8 @@ TEST_F(GfxDeviceGLES20Test, ScissorAndRasterMirrorsSkipRepeats)
 {
     Device().AssignScissorRect(0, 0, 4, 4);
     Device().ApplyRasterState(Raster(kCullBack));
+    // Rectangles reach GL at once only while the targets are bound; else with them.
+    ApplyPendingRenderTargets();
     GLCountingProxy proxy(m_Context->Functions());
     Device().AssignScissorRect(1, 1, 4, 4);
     Device().ApplyRasterState(Raster(kCullBack));
