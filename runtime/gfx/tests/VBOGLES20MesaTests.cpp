@@ -175,11 +175,40 @@ TEST_F(VBOGLES20MesaTest, StaticMeshDrawsFromGLBuffersAndMakesNoBufferAfterWarmU
     for (int i = 0; i < 3; ++i)
         vbo.DrawSubmesh(m_Channels, 0, 6, kVBOTriangles, 0, 4);
     for (GLFunctionIndex f : {kGLFunction_glGenBuffers, kGLFunction_glBufferData, kGLFunction_glBufferSubData,
-                              kGLFunction_glEnableVertexAttribArray})
+                              kGLFunction_glEnableVertexAttribArray, kGLFunction_glBindBuffer,
+                              kGLFunction_glVertexAttribPointer})
         EXPECT_EQ(0, proxy.Calls(f)) << GetGLFunctionName(f);
     EXPECT_EQ(3, proxy.Calls(kGLFunction_glDrawElements));
     EXPECT_EQ(4, m_Device.GetFrameStats().m_Counters.drawCalls);
     EXPECT_EQ(8, m_Device.GetFrameStats().m_Counters.triangles);
+}
+
+// A deleted name may come back from glGenBuffers: its binding is not trusted.
+TEST_F(VBOGLES20MesaTest, BindingsAreSkippedOnlyWhileGLHoldsThem)
+{
+    GLuint name = 0;
+    GL().glGenBuffers(1, &name);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    GLCountingProxy proxy(GL());
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glBindBuffer));
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, name);
+    EXPECT_EQ(1, proxy.Calls(kGLFunction_glBindBuffer)) << "each target has its own binding";
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, 16, nullptr);
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, 16, nullptr);
+    EXPECT_EQ(1, proxy.Calls(kGLFunction_glVertexAttribPointer));
+
+    DeleteVertexBuffersGLES20(1, &name);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, name);
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, 16, nullptr);
+    EXPECT_EQ(3, proxy.Calls(kGLFunction_glBindBuffer));
+    EXPECT_EQ(2, proxy.Calls(kGLFunction_glVertexAttribPointer));
+
+    DisableAllVertexAttribsGLES20();
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    EXPECT_EQ(4, proxy.Calls(kGLFunction_glBindBuffer)) << "a state reset forgets the bindings";
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
 }
 
 TEST_F(VBOGLES20MesaTest, QuadsDrawAsTriangleIndicesFromEitherIndexPath)
