@@ -100,7 +100,7 @@ void CopyTargetIntoRenderTexture(RenderSurfaceBase* destination, int x, int y, i
 // false for other formats.
 bool ReadPixelsIntoImage(const PixelBufferView& image, int x, int y, int width, int height, int destX, int destY);
 
-// Texture formats the read-back writes straight from GL.
+// The depth and shadow-map render-texture formats: colour records of these get no storage.
 bool IsDepthRenderTextureFormat(int format);
 } // namespace RenderTargetsGLES20
 

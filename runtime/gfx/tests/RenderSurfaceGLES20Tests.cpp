@@ -309,3 +309,71 @@ TEST(RenderSurfaceScriptedTest, DefaultFormatFollowsTheBackBufferBits)
     GetGfxCaps().ResetToDefaults();
 }
 } // namespace
+
+namespace
+{
+std::vector<std::vector<GLenum>> gDiscards;
+void RecordDiscard(GLenum, GLsizei count, const GLenum* attachments)
+{
+    gDiscards.emplace_back(attachments, attachments + count);
+}
+
+// Contents declared unneeded are discarded when rendering leaves the target:
+// colour alone, depth with its stencil, or both; the screen's default
+// framebuffer names its buffers differently.
+TEST_F(RenderSurfaceMesaTest, DiscardedContentsAreDroppedWhenTheTargetIsLeft)
+{
+    GetGfxCaps().hasDiscardFramebuffer = 1;
+    GlesExtensionTable table{};
+    table.entries[kGlesDiscardFramebuffer] = reinterpret_cast<void*>(&RecordDiscard);
+    GlesExtensionTable* previous = gActiveGlesExtensionTable;
+    gActiveGlesExtensionTable = &table;
+
+    const std::vector<GLenum> kColor = {GL_COLOR_ATTACHMENT0};
+    const std::vector<GLenum> kDepth = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    const std::vector<GLenum> kBoth = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    const std::vector<GLenum> kScreenBoth = {GL_COLOR_EXT, GL_DEPTH_EXT, GL_STENCIL_EXT};
+    struct Case
+    {
+        bool color, depth, toScreen;
+        std::vector<GLenum> expected;
+    } cases[] = {
+        {true, false, false, kColor},
+        {false, true, false, kDepth},
+        {true, true, false, kBoth},
+        {true, true, true, kScreenBoth},
+        {false, false, false, {}},
+    };
+    RenderSurfaceBase* other = MakeTarget(16, 16);
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* color = MakeTarget(16, 16);
+        RenderSurfaceBase* depth = MakeDepth(16, 16);
+        RenderTargetsGLES20::SetRenderTargets(1, &color, depth, 0, -1);
+        ApplyPendingRenderTargets();
+        if (c.color)
+            RenderTargetsGLES20::DiscardSurfaceContents(color);
+        if (c.depth)
+            RenderTargetsGLES20::DiscardSurfaceContents(depth);
+        gDiscards.clear();
+        if (c.toScreen)
+        {
+            // A new frame made the screen pending while the target is still bound.
+            GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            RenderTargetsGLES20::MarkBackBufferForClear(false);
+        }
+        RenderTargetsGLES20::SetRenderTargets(1, &other, nullptr, 0, -1);
+        if (c.expected.empty())
+            EXPECT_TRUE(gDiscards.empty());
+        else
+        {
+            ASSERT_EQ(1u, gDiscards.size()) << c.color << c.depth << c.toScreen;
+            EXPECT_EQ(c.expected, gDiscards[0]) << c.color << c.depth << c.toScreen;
+        }
+        RenderTargetsGLES20::DestroySurface(color);
+        RenderTargetsGLES20::DestroySurface(depth);
+    }
+    RenderTargetsGLES20::DestroySurface(other);
+    gActiveGlesExtensionTable = previous;
+}
+} // namespace

@@ -369,3 +369,30 @@ TEST_F(TextureUploadMesaTest, TheUploadStallWaitsOnceAFrameForTexturesThatExist)
     EXPECT_EQ(1, recorder.finishes);
 }
 } // namespace
+
+namespace
+{
+// ETC1 decoded in software (through the ETC2 decoder, whose RGB blocks include
+// ETC1's) matches what Mesa samples from the same blocks uploaded natively.
+TEST_F(TextureUploadMesaTest, DecodedETC1MatchesTheDriversOwnDecoding)
+{
+    if (!fixture.HasExtension("GL_OES_compressed_ETC1_RGB8_texture"))
+        GTEST_SKIP() << "Mesa offers no ETC1 here";
+    std::vector<uint8_t> data = RandomBytes(ImageByteSizeForFormat(8, 8, kTexFormatETC1), 34);
+    // Valid ETC1: a differential block's deltas never leave the 5-bit range
+    // (ETC2 reads such blocks as its own extra modes).
+    for (size_t block = 0; block < data.size(); block += 8)
+        if (data[block + 3] & 2)
+            for (int channel = 0; channel < 3; ++channel)
+                data[block + channel] &= 0xF8;
+    GetGfxCaps().supportsTextureFormat[kTexFormatETC1] = 1;
+    textures.TransferTexture2D(textureID, 2, data.data(), 8, 8, kTexFormatETC1, 1, 0, 0);
+    const std::vector<uint8_t> native = fixture.SampleTexture(textureID, 8, 8);
+
+    GetGfxCaps().supportsTextureFormat[kTexFormatETC1] = 0;
+    LogCapture log;
+    textures.TransferTexture2D(textureID, 2, data.data(), 8, 8, kTexFormatETC1, 1, 0, 0);
+    EXPECT_EQ(1, CountLines(log, "WARNING: ETC texture format is not supported"));
+    EXPECT_EQ(native, fixture.SampleTexture(textureID, 8, 8));
+}
+} // namespace
