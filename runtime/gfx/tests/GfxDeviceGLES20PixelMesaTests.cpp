@@ -114,6 +114,94 @@ TEST_F(GfxDeviceGLES20Test, NearestSampledTextureThroughACombinerShowsEachTexel)
     GL().glDeleteTextures(1, &name);
 }
 
+TEST_F(GfxDeviceGLES20Test, TextureMatrixMovesTheCoordinatesOfAUnit)
+{
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    GLuint name = 0;
+    GL().glGenTextures(1, &name);
+    GL().glBindTexture(GL_TEXTURE_2D, name);
+    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    const int textureID = 9002;
+    TextureIdMap::Update(textureID, name);
+    Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+
+    ShaderTextureEnv env;
+    env.colorCombiner = env.alphaCombiner = fftest::kModulate;
+    TextureCombinersHandle combiners;
+    combiners.count = 1;
+    combiners.envs = &env;
+    struct Case
+    {
+        const char* name;
+        float shiftU, shiftV;
+        Pixel lowLeft, lowRight;
+    };
+    const Case cases[] = {
+        {"identity", 0, 0, kRed, kGreen},
+        {"u moved by half: the right column, clamped", 0.5f, 0, kGreen, kGreen},
+        {"v moved by half: the top row", 0, 0.5f, kBlue, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Matrix4x4f matrix;
+        matrix.Get(0, 3) = c.shiftU;
+        matrix.Get(1, 3) = c.shiftV;
+        TextureBindingRecord record = {};
+        record.textureID = textureID;
+        const bool identity = c.shiftU == 0 && c.shiftV == 0;
+        record.flags = kTexDim2D | (identity ? TextureBindingRecord::kIdentityMatrix : 0);
+        std::memcpy(record.matrix, matrix.GetPtr(), sizeof(record.matrix));
+        const ColorRGBAf constant(1, 1, 1, 1);
+        Device().ApplyTextureCombinersFromClient(&combiners, &record, &constant);
+
+        Clear(0, 0, 0, 1);
+        const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
+        const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+        DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.lowLeft));
+        EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kLow), c.lowRight));
+    }
+    Device().FreeDeviceTexture(textureID);
+}
+
+TEST_F(GfxDeviceGLES20Test, FixedFunctionLightingUsesMaterialAndLight)
+{
+    struct Case
+    {
+        const char* name;
+        float lightZ; // the direction the light shines along
+        ColorRGBAf emission;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"lit from the front", -1, ColorRGBAf(0, 0, 0, 1), kRed},
+        {"lit from behind", 1, ColorRGBAf(0, 0, 0, 1), kBlack},
+        {"emission alone", 1, ColorRGBAf(0, 0, 1, 1), kBlue},
+    };
+    const std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GfxVertexLight light;
+        light.type = kGfxLightDirectional;
+        light.position = Vector4f(0, 0, c.lightZ, 0);
+        light.color = ColorRGBAf(1, 1, 1, 1);
+        Device().AssignLight(0, light);
+        Device().SwitchOffLightsFrom(1);
+        Device().AssignAmbient(ColorRGBAf(0, 0, 0, 0));
+        Device().AssignFixedFunctionLighting(1, 0, 0);
+        Device().ApplyMaterialColors(ColorRGBAf(0, 0, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 0, 1),
+                                     c.emission, 0.0f);
+        Clear(0, 0, 0, 1);
+        GL().glEnableVertexAttribArray(2);
+        GL().glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 0, normals.data());
+        DrawTriangles(Quad(-1, -1, 1, 1));
+        GL().glDisableVertexAttribArray(2);
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.expected, 1));
+    }
+}
+
 TEST_F(GfxDeviceGLES20Test, SourceAlphaBlendingMixesWithTheTarget)
 {
     Clear(0, 0, 1, 1);
