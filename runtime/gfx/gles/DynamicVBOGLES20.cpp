@@ -85,8 +85,7 @@ StreamBufferRingGLES::~StreamBufferRingGLES()
     for (int i = 0; i < m_Count; ++i)
         if (m_Names[i] != 0)
             UnregisterTrackedAllocation(TrackedKey(m_Names[i]));
-    if (gGLFunctions != nullptr)
-        GL().glDeleteBuffers(m_Count, m_Names);
+    DeleteVertexBuffersGLES20(m_Count, m_Names);
     QORTA_FREE(kMemDynamicGeometry, m_Names);
     QORTA_FREE(kMemDynamicGeometry, m_Sizes);
     if (m_Staging != nullptr)
@@ -104,12 +103,12 @@ void StreamBufferRingGLES::CreateBuffers()
     {
         for (int i = 0; i < m_Count; ++i)
         {
-            GL().glBindBuffer(m_Target, m_Names[i]);
+            BindVertexBufferGLES20(m_Target, m_Names[i]);
             GL().glBufferData(m_Target, m_Sizes[i], m_Staging, GL_STREAM_DRAW);
             RegisterTrackedAllocation(TrackedKey(m_Names[i]), (size_t)m_Sizes[i], this, __FILE__, __LINE__);
         }
     }
-    GL().glBindBuffer(m_Target, 0);
+    BindVertexBufferGLES20(m_Target, 0);
     m_Next = 0;
     m_Last = -1;
 }
@@ -125,7 +124,7 @@ void* StreamBufferRingGLES::BeginFill(int bytes)
     }
     if (!m_Mapped)
         return m_Staging;
-    GL().glBindBuffer(m_Target, m_Names[0]);
+    BindVertexBufferGLES20(m_Target, m_Names[0]);
     if (HasBufferMapping() && m_Staging == nullptr)
     {
         // Orphaning gives fresh storage, so the GPU may go on reading the old one.
@@ -143,12 +142,12 @@ void StreamBufferRingGLES::EndFill(int bytes)
         bytes = m_FillBytes;
     if (m_Mapped)
     {
-        GL().glBindBuffer(m_Target, m_Names[0]);
+        BindVertexBufferGLES20(m_Target, m_Names[0]);
         if (m_Staging == nullptr)
             gActiveGlesExtensionTable->Get<PFNGLUNMAPBUFFERPROC>(kGlesUnmapBuffer)(m_Target);
         else
             GL().glBufferData(m_Target, bytes, m_Staging, GL_STREAM_DRAW);
-        GL().glBindBuffer(m_Target, 0);
+        BindVertexBufferGLES20(m_Target, 0);
         m_Next = m_Last = 0;
     }
     else
@@ -156,7 +155,7 @@ void StreamBufferRingGLES::EndFill(int bytes)
         const int i = m_Next;
         m_Next = i + 1 == m_Count ? 0 : i + 1;
         m_Last = i;
-        GL().glBindBuffer(m_Target, m_Names[i]);
+        BindVertexBufferGLES20(m_Target, m_Names[i]);
         if (m_Sizes[i] < bytes || GetGfxCaps().respecifyBuffers)
         {
             GL().glBufferData(m_Target, bytes, m_Staging, GL_STREAM_DRAW);
@@ -164,7 +163,7 @@ void StreamBufferRingGLES::EndFill(int bytes)
         }
         else
             GL().glBufferSubData(m_Target, 0, bytes, m_Staging);
-        GL().glBindBuffer(m_Target, 0);
+        BindVertexBufferGLES20(m_Target, 0);
     }
     m_FillBytes = 0;
 }
@@ -201,8 +200,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
     if (m_QuadIndexBuffer != 0)
     {
         UnregisterTrackedAllocation(TrackedKey(m_QuadIndexBuffer));
-        if (gGLFunctions != nullptr)
-            GL().glDeleteBuffers(1, &m_QuadIndexBuffer);
+        DeleteVertexBuffersGLES20(1, &m_QuadIndexBuffer);
     }
     if (m_QuadIndices != nullptr)
         QORTA_FREE(kMemDynamicGeometry, m_QuadIndices);
@@ -328,7 +326,7 @@ void DynamicGLES2VBO::DrawLastChunk(const ChannelAssigns& channels)
                 }
             }
             GL().glGenBuffers(1, &m_QuadIndexBuffer);
-            GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+            BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
             GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes, m_QuadIndices, GL_STATIC_DRAW);
             RegisterTrackedAllocation(TrackedKey(m_QuadIndexBuffer), kQuadIndexBytes, this, __FILE__, __LINE__);
         }
@@ -340,8 +338,8 @@ void DynamicGLES2VBO::DrawLastChunk(const ChannelAssigns& channels)
         indices = m_IndexScratch;
     }
 
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    GL().glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, vertexBuffer);
     GfxDevice& device = RenderThreadGfxDevice();
     if (DeviceStateGLES* state = gDeviceStateGLES)
     {

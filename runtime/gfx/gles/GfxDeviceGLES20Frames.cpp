@@ -197,27 +197,27 @@ void GfxDeviceGLES20::ImmModeEnd()
     if (mode == 2 && immediate.quadIndexBuffer == 0)
     {
         GL().glGenBuffers(1, &immediate.quadIndexBuffer);
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, immediate.quadIndexBuffer);
+        BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, immediate.quadIndexBuffer);
         GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, VertexBuffersGLES20::kImmediateQuadIndexBytes, immediate.quadIndices,
                           GL_STATIC_DRAW);
         RegisterTrackedAllocation(TrackedKey(immediate.quadIndexBuffer), VertexBuffersGLES20::kImmediateQuadIndexBytes,
                                   this, __FILE__, __LINE__);
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    GL().glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mode == 2 ? immediate.quadIndexBuffer : 0);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, arrayBuffer);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, mode == 2 ? immediate.quadIndexBuffer : 0);
     const uint8_t* base = arrayBuffer == 0 ? static_cast<const uint8_t*>(target) : nullptr;
 
-    GL().glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kImmediateStride, base + 0);
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, kImmediateStride, base + 0);
     GL().glEnableVertexAttribArray(0);
-    GL().glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, kImmediateStride, base + 12);
+    PointVertexAttribGLES20(2, 3, GL_FLOAT, false, kImmediateStride, base + 12);
     GL().glEnableVertexAttribArray(2);
-    GL().glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kImmediateStride, base + 24);
+    PointVertexAttribGLES20(1, 4, GL_UNSIGNED_BYTE, true, kImmediateStride, base + 24);
     GL().glEnableVertexAttribArray(1);
     const int units = std::min(caps.maxTextureImageUnits, 8);
     for (int i = 0; i < units && i + 3 < caps.maxVertexAttributes; ++i)
     {
-        GL().glVertexAttribPointer(GLuint(i + 3), 3, GL_FLOAT, GL_FALSE, kImmediateStride, base + 28 + 12 * i);
+        PointVertexAttribGLES20(i + 3, 3, GL_FLOAT, false, kImmediateStride, base + 28 + 12 * i);
         GL().glEnableVertexAttribArray(GLuint(i + 3));
     }
     m_State.vertexColorsPresent = 1;
@@ -255,8 +255,8 @@ void GfxDeviceGLES20::ImmModeEnd()
         counters.trianglesSecond += primitives;
         counters.vertices += n;
     }
-    GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     DisableAllVertexAttribsGLES20();
     immediate.vertices.clear();
 }

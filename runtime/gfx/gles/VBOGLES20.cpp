@@ -32,6 +32,31 @@ constexpr int kChannelSlots[kShaderChannelCount] = {1, 3, 2, 5, 6, 7};
 
 uint32_t gEnabledAttribSlots = 0;
 
+// What the attribute arrays and the two buffer bindings hold, so that a draw
+// of the same buffers in the same layout reaches GL only with its draw call.
+// kUnknown after a reset: the next request always goes to GL.
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+constexpr int kMirroredAttributes = 16;
+struct AttributeMirror
+{
+    uint32_t buffer;
+    int count;
+    uint32_t type;
+    bool normalized;
+    int stride;
+    const void* pointer;
+};
+AttributeMirror gAttributes[kMirroredAttributes];
+uint32_t gBoundArrayBuffer = kUnknown;
+uint32_t gBoundElementBuffer = kUnknown;
+
+void ForgetVertexBindings()
+{
+    gBoundArrayBuffer = gBoundElementBuffer = kUnknown;
+    for (AttributeMirror& attribute : gAttributes)
+        attribute.buffer = kUnknown;
+}
+
 const void* TrackedKey(uint32_t name)
 {
     return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
@@ -42,8 +67,7 @@ void DeleteTrackedBuffer(uint32_t& name)
     if (name == 0)
         return;
     UnregisterTrackedAllocation(TrackedKey(name));
-    if (gGLFunctions != nullptr)
-        GL().glDeleteBuffers(1, &name);
+    DeleteVertexBuffersGLES20(1, &name);
     name = 0;
 }
 
@@ -76,10 +100,6 @@ uint32_t GLModeForTopology(int topology)
     }
 }
 
-void PointAttribute(int attribute, int count, uint32_t type, bool normalized, int stride, const void* pointer)
-{
-    GL().glVertexAttribPointer((GLuint)attribute, count, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
-}
 
 void EnableSlot(int attribute, int slot)
 {
@@ -102,6 +122,49 @@ int PrimitiveCountForTopology(int topology, int n)
     }
 }
 
+void BindVertexBufferGLES20(uint32_t target, uint32_t name)
+{
+    uint32_t& bound = target == GL_ARRAY_BUFFER ? gBoundArrayBuffer : gBoundElementBuffer;
+    if (bound == name)
+        return;
+    GL().glBindBuffer(target, name);
+    bound = name;
+}
+
+void DeleteVertexBuffersGLES20(int count, const uint32_t* names)
+{
+    // GL unbinds a deleted buffer; a new buffer may get the name back.
+    for (int i = 0; i < count; ++i)
+    {
+        if (names[i] == 0)
+            continue;
+        if (gBoundArrayBuffer == names[i])
+            gBoundArrayBuffer = kUnknown;
+        if (gBoundElementBuffer == names[i])
+            gBoundElementBuffer = kUnknown;
+        for (AttributeMirror& attribute : gAttributes)
+            if (attribute.buffer == names[i])
+                attribute.buffer = kUnknown;
+    }
+    if (gGLFunctions != nullptr)
+        GL().glDeleteBuffers(count, names);
+}
+
+void PointVertexAttribGLES20(int attribute, int count, uint32_t type, bool normalized, int stride, const void* pointer)
+{
+    if (attribute < kMirroredAttributes)
+    {
+        AttributeMirror& mirror = gAttributes[attribute];
+        const AttributeMirror wanted{gBoundArrayBuffer, count, type, normalized, stride, pointer};
+        if (gBoundArrayBuffer != kUnknown && mirror.buffer == wanted.buffer && mirror.count == count &&
+            mirror.type == type && mirror.normalized == normalized && mirror.stride == stride &&
+            mirror.pointer == pointer)
+            return;
+        mirror = wanted;
+    }
+    GL().glVertexAttribPointer((GLuint)attribute, count, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+}
+
 uint32_t EnabledVertexAttribSlotsGLES20()
 {
     return gEnabledAttribSlots;
@@ -112,6 +175,7 @@ void DisableAllVertexAttribsGLES20()
     for (int i = 0; i < GetGfxCaps().maxVertexAttributes; ++i)
         GL().glDisableVertexAttribArray((GLuint)i);
     gEnabledAttribSlots = 0;
+    ForgetVertexBindings();
 }
 
 void SetupVertexAttribsGLES20(const ChannelAssigns& channels, const void* const pointers[kShaderChannelCount],
@@ -134,7 +198,7 @@ void SetupVertexAttribsGLES20(const ChannelAssigns& channels, const void* const 
                 continue;
             EnableSlot(i, slot);
             const bool normalized = i == 0 ? false : i == 1 ? true : types[source] == GL_BYTE;
-            PointAttribute(i, counts[source], types[source], normalized, strides[source], pointers[source]);
+            PointVertexAttribGLES20(i, counts[source], types[source], normalized, strides[source], pointers[source]);
         }
         else if (gEnabledAttribSlots & bit)
             GL().glDisableVertexAttribArray((GLuint)i);
@@ -164,7 +228,7 @@ void SetupVertexAttribsGLES20(const ChannelAssigns& channels, const void* const 
                 continue;
             const int slot = 5 + u;
             EnableSlot(3 + u, slot);
-            PointAttribute(3 + u, counts[group.channel], types[group.channel], false, strides[group.channel],
+            PointVertexAttribGLES20(3 + u, counts[group.channel], types[group.channel], false, strides[group.channel],
                            pointers[group.channel]);
             gEnabledAttribSlots |= 1u << slot;
         }
@@ -236,7 +300,7 @@ void GLES2VBO::UploadVertexBuffers(bool grows)
         const int bytes = GetUsedSize();
         for (int i = 0; i < count; ++i)
         {
-            GL().glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+            BindVertexBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
             if (grows)
             {
                 GL().glBufferData(GL_ARRAY_BUFFER, bytes, GetCopy(), m_VertexUsage);
@@ -251,7 +315,7 @@ void GLES2VBO::UploadVertexBuffers(bool grows)
         if (!HasStreamWithMode(kVBOStreamModeDynamic) && !HasStreamWithMode(kVBOStreamModeKeepsData))
             ReleaseSourceData();
     }
-    GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
     m_CurrentVertexBuffer = 0;
 }
 
@@ -275,12 +339,12 @@ void GLES2VBO::UploadIndexBuffer()
     const int bytes = m_Indices != nullptr ? m_IndexCount * 2 : 0;
     if (m_IndexBuffer == 0)
         GL().glGenBuffers(1, &m_IndexBuffer);
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_Indices, m_IndexUsage);
     UnregisterTrackedAllocation(TrackedKey(m_IndexBuffer));
     RegisterTrackedAllocation(TrackedKey(m_IndexBuffer), (size_t)bytes, this, __FILE__, __LINE__);
     m_IndexBufferBytes = bytes;
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void GLES2VBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, int indexCount, int topology,
@@ -344,8 +408,8 @@ void GLES2VBO::DrawIndexed(uint32_t vertexBuffer, uint32_t indexBuffer, const Ch
     if (state != nullptr)
         state->vertexColorsPresent = channels.GetSourceForSlot(kVertexInputColor) == kShaderChannelColor ? 1 : 0;
 
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    GL().glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, vertexBuffer);
 
     const void* pointers[kShaderChannelCount];
     int strides[kShaderChannelCount];
@@ -399,7 +463,7 @@ bool GLES2VBO::LockVertexStream(VertexStreamLock& outLock, int stream)
     if (!m_VerticesInGL || !(rangeMapping || (whole && bufferMapping)))
         return BufferedVBO::LockVertexStream(outLock, stream);
 
-    GL().glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
     uint8_t* start = nullptr;
     if (rangeMapping)
     {
@@ -430,7 +494,7 @@ void GLES2VBO::UnlockVertexStream(int stream)
         return;
     const GfxCaps& caps = GetGfxCaps();
     const GlesExtensionTable* table = gActiveGlesExtensionTable;
-    GL().glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
     if (table != nullptr && (caps.hasMapBufferRange || (caps.hasMapBuffer && m_WholeBufferMapping)))
     {
         if (auto unmap = table->Get<PFNGLUNMAPBUFFERPROC>(kGlesUnmapBuffer))
@@ -443,7 +507,7 @@ void GLES2VBO::UnlockVertexStream(int stream)
         else
             GL().glBufferSubData(GL_ARRAY_BUFFER, 0, GetUsedSize(), GetCopy());
     }
-    GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
     m_WholeBufferMapping = false;
 }
 
@@ -482,7 +546,7 @@ void GLES2VBO::DeleteBuffers()
     DeleteTrackedBuffer(m_IndexBuffer);
     if (gGLFunctions != nullptr)
     {
-        GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
+        BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 }

@@ -69,6 +69,12 @@ void SetupVertexAttribsGLES20(const ChannelAssigns& channels, const void* const 
                               const uint32_t types[kShaderChannelCount], uint32_t missing);
 // Every attribute array off; what the process-wide enabled mask then says.
 void DisableAllVertexAttribsGLES20();
+// The GL calls for vertex buffers and attribute arrays, skipped when GL
+// already holds what is asked (DisableAllVertexAttribsGLES20 forgets it all).
+// Every bind of an array or element buffer in the back end goes through here.
+void BindVertexBufferGLES20(uint32_t target, uint32_t name);
+void PointVertexAttribGLES20(int attribute, int count, uint32_t type, bool normalized, int stride, const void* pointer);
+void DeleteVertexBuffersGLES20(int count, const uint32_t* names);
 // The vertex-input slots whose attribute arrays are on.
 uint32_t EnabledVertexAttribSlotsGLES20();
 

@@ -37,8 +37,7 @@ VertexBuffersGLES20::~VertexBuffersGLES20()
     if (quadIndexBuffer != 0)
     {
         UnregisterTrackedAllocation(TrackedKey(quadIndexBuffer));
-        if (gGLFunctions != nullptr)
-            GL().glDeleteBuffers(1, &quadIndexBuffer);
+        DeleteVertexBuffersGLES20(1, &quadIndexBuffer);
     }
     QORTA_FREE(kMemGfxDevice, quadIndices);
     if (dynamicVBO != nullptr)
@@ -50,8 +49,7 @@ void VertexBuffersGLES20::ResetWithStateCache()
     if (quadIndexBuffer != 0)
     {
         UnregisterTrackedAllocation(TrackedKey(quadIndexBuffer));
-        if (gGLFunctions != nullptr)
-            GL().glDeleteBuffers(1, &quadIndexBuffer);
+        DeleteVertexBuffersGLES20(1, &quadIndexBuffer);
         quadIndexBuffer = 0;
     }
     vertices.clear();

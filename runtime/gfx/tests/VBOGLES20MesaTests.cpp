@@ -7,6 +7,7 @@
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
+#include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 
 #include <GLES2/gl2ext.h>
@@ -17,26 +18,7 @@
 
 namespace
 {
-struct DrawRecord
-{
-    GLenum mode;
-    GLsizei count;
-    bool indexed;
-};
-std::vector<DrawRecord> gDraws;
-PFNGLDRAWELEMENTSPROC gForwardDrawElements;
-PFNGLDRAWARRAYSPROC gForwardDrawArrays;
-
-void RecordDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
-{
-    gDraws.push_back({mode, count, true});
-    gForwardDrawElements(mode, count, type, indices);
-}
-void RecordDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
-    gDraws.push_back({mode, count, false});
-    gForwardDrawArrays(mode, first, count);
-}
+std::vector<GLDrawRecord>& gDraws = GLDrawRecorder::Draws();
 
 const char* const kVertexShader = "attribute vec3 pos; attribute vec4 col;\n"
                                   "varying lowp vec4 c;\n"
@@ -77,13 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Context.IsOpen());
-        m_Table = m_Context.Functions();
-        gForwardDrawElements = m_Table.glDrawElements;
-        gForwardDrawArrays = m_Table.glDrawArrays;
-        m_Table.glDrawElements = RecordDrawElements;
-        m_Table.glDrawArrays = RecordDrawArrays;
-        SetActiveGLFunctions(&m_Table);
-        gDraws.clear();
+        m_Recorder = std::make_unique<GLDrawRecorder>(m_Context.Functions());
 
         GfxCaps& caps = GetGfxCaps();
         caps.ResetToDefaults();
@@ -117,6 +93,7 @@ protected:
         GL().glDeleteRenderbuffers(1, &m_Color);
         GL().glDeleteProgram(m_Device.program);
         GetGfxCaps().ResetToDefaults();
+        m_Recorder.reset();
     }
 
     static GLuint LinkProgram()
@@ -170,7 +147,7 @@ protected:
     }
 
     GlesTestContext m_Context{kEAGLRenderingAPIOpenGLES2};
-    GLFunctions m_Table{};
+    std::unique_ptr<GLDrawRecorder> m_Recorder;
     VertexColorDevice m_Device;
     ChannelAssigns m_Channels;
     GLuint m_Color = 0, m_Framebuffer = 0;
@@ -198,11 +175,40 @@ TEST_F(VBOGLES20MesaTest, StaticMeshDrawsFromGLBuffersAndMakesNoBufferAfterWarmU
     for (int i = 0; i < 3; ++i)
         vbo.DrawSubmesh(m_Channels, 0, 6, kVBOTriangles, 0, 4);
     for (GLFunctionIndex f : {kGLFunction_glGenBuffers, kGLFunction_glBufferData, kGLFunction_glBufferSubData,
-                              kGLFunction_glEnableVertexAttribArray})
+                              kGLFunction_glEnableVertexAttribArray, kGLFunction_glBindBuffer,
+                              kGLFunction_glVertexAttribPointer})
         EXPECT_EQ(0, proxy.Calls(f)) << GetGLFunctionName(f);
     EXPECT_EQ(3, proxy.Calls(kGLFunction_glDrawElements));
     EXPECT_EQ(4, m_Device.GetFrameStats().m_Counters.drawCalls);
     EXPECT_EQ(8, m_Device.GetFrameStats().m_Counters.triangles);
+}
+
+// A deleted name may come back from glGenBuffers: its binding is not trusted.
+TEST_F(VBOGLES20MesaTest, BindingsAreSkippedOnlyWhileGLHoldsThem)
+{
+    GLuint name = 0;
+    GL().glGenBuffers(1, &name);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    GLCountingProxy proxy(GL());
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glBindBuffer));
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, name);
+    EXPECT_EQ(1, proxy.Calls(kGLFunction_glBindBuffer)) << "each target has its own binding";
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, 16, nullptr);
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, 16, nullptr);
+    EXPECT_EQ(1, proxy.Calls(kGLFunction_glVertexAttribPointer));
+
+    DeleteVertexBuffersGLES20(1, &name);
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, name);
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, 16, nullptr);
+    EXPECT_EQ(3, proxy.Calls(kGLFunction_glBindBuffer));
+    EXPECT_EQ(2, proxy.Calls(kGLFunction_glVertexAttribPointer));
+
+    DisableAllVertexAttribsGLES20();
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, name);
+    EXPECT_EQ(4, proxy.Calls(kGLFunction_glBindBuffer)) << "a state reset forgets the bindings";
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
 }
 
 TEST_F(VBOGLES20MesaTest, QuadsDrawAsTriangleIndicesFromEitherIndexPath)
