@@ -38,6 +38,16 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
                 return false;
             }
         }
+        else if (strcmp(argv[i], "-write-frames") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (value == nullptr || *value == '\0')
+            {
+                error = "-write-frames needs a folder";
+                return false;
+            }
+            arguments.frameFolder = value;
+        }
         else if (argv[i][0] != '-' && dataArgument == nullptr)
             dataArgument = argv[i];
     }

@@ -1,4 +1,5 @@
-// The headless player's command line: qorta-player <Data folder> [-frames N].
+// The headless player's command line:
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>].
 // Other options are left to the engine's own command line.
 #pragma once
 
@@ -11,9 +12,12 @@ struct PlayerArguments
     std::string dataFolder;
     std::string bundlePath;
     long frames = 1;
+    // Where each presented frame is written as a PNG file; empty writes none.
+    std::string frameFolder;
 };
 
 // False with the reason for a missing or malformed frame count, a missing
+// frame folder, a missing
 // Data argument, a path that does not exist, or one whose last component is
 // not "Data" (the engine would read a different folder: the bundle's "Data").
 // Whether the Data path is a folder holding "mainData" is the engine's

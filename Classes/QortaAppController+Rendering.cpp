@@ -8,19 +8,24 @@
 #include "Classes/DeviceIdentity.h"
 #include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
+#include "Classes/ShellFramebufferGLES.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceScreen.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/MainDisplayContextBridge.h"
 #include "runtime/ios/ScreenSlots.h"
 #include "runtime/ios/ShellCallbackSlots.h"
 #include "runtime/ios/ShellInterfaceSlots.h"
 #include "runtime/player/DisplayLinkSlots.h"
+#include "runtime/render/CameraRenderDriverSlots.h"
 
 #include <dlfcn.h>
 #include <memory>
@@ -69,6 +74,40 @@ const RenderingApiCandidate kCandidates[] = {
 };
 
 void ReinitMainDisplayRenderingSlot(int& width, int& height) { ReinitMainDisplayRendering(&width, &height); }
+
+// Until cameras exist nothing else touches the screen in a frame: it is
+// cleared to opaque black, so every presented frame starts from known pixels.
+void ClearScreenWithoutCameras()
+{
+    if (!HasCurrentGfxDevice())
+        return;
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    CurrentGfxDevice().ClearTargets(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+}
+
+// Without a display manager the shell gives the OpenGL ES 2.0 device one
+// framebuffer on its context's drawable, at the render resolution (the main
+// screen's pixels when no display says otherwise).
+void CreateShellFramebufferForDevice()
+{
+    if (s_EAGLContext == nullptr || g_DisplayManagerSlots.InitMainDisplayRendering != nullptr ||
+        !HasCurrentGfxDevice() || CurrentGfxDevice().GetRenderer() != kGfxRendererOpenGLES20)
+        return;
+    int width = 0, height = 0;
+    TargetRenderResolution(&width, &height);
+    if (width <= 0 || height <= 0)
+    {
+        const DeviceScreen& screen = DeviceScreen::Main();
+        width = (int)(screen.Width() * screen.Scale());
+        height = (int)(screen.Height() * screen.Scale());
+    }
+    SetCurrentEAGLContext(s_EAGLContext.get());
+    if (!CreateShellFramebufferGLES(*s_EAGLContext, width, height))
+        return;
+    CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
+    if (cameras.RenderScreenCameras == nullptr)
+        cameras.RenderScreenCameras = &ClearScreenWithoutCameras;
+}
 } // namespace
 
 void QortaAppController::SelectRenderingAPI()
@@ -132,6 +171,7 @@ void QortaAppController::CallbackGfxInited()
     else
         CallSlot(g_EngineViewSlots.InitRenderingGLES);
     s_GfxInited = true;
+    CreateShellFramebufferForDevice();
     ShouldAttachRenderDelegate();
     void* surface = g_DisplayManagerSlots.MainDisplaySurface ? g_DisplayManagerSlots.MainDisplaySurface() : nullptr;
     CallRenderDelegateWithArg("mainDisplayInited:", surface);
@@ -145,6 +185,8 @@ void QortaAppController::CallbackPresent(const void* frameStats)
     (void)frameStats;
     if (IsShowingGameUI() || IsShellResigned())
         return;
+    if (g_DisplayManagerSlots.Present == nullptr && ShellFramebufferGLES() != 0 && s_EAGLContext != nullptr)
+        PresentShellFramebufferGLES(*s_EAGLContext);
     CallSlot(g_DisplayManagerSlots.Present);
 }
 
@@ -164,8 +206,13 @@ void ResetRenderingStateForTests()
 {
     s_SelectedAPI = kApiNone;
     s_GfxInited = false;
+    if (ShellFramebufferGLES() != 0 && s_EAGLContext != nullptr && GetCurrentEAGLContext() == s_EAGLContext.get())
+        DestroyShellFramebufferGLES();
+    if (GetCameraRenderDriverSlots().RenderScreenCameras == &ClearScreenWithoutCameras)
+        GetCameraRenderDriverSlots().RenderScreenCameras = nullptr;
     if (GetCurrentEAGLContext() == s_EAGLContext.get())
         SetCurrentEAGLContext(nullptr);
+    ForgetMainDisplayContext(s_EAGLContext.get());
     s_EAGLContext.reset();
     s_MetalBundle = nullptr;
     s_MetalDevice = nullptr;
@@ -173,11 +220,15 @@ void ResetRenderingStateForTests()
 
 void RegisterRenderingCallbacks()
 {
+    // The back ends the shell can draw with; a kind without one runs on the null device.
+    RegisterGfxDeviceGLES20();
     GetShellInterfaceSlots().SelectedRenderingApi = &QortaSelectedRenderingAPI;
     GetShellCallbackSlots().GraphicsInitialized = &NotifyGfxInited;
     GetShellCallbackSlots().Present = &NotifyPresent;
     GetDisplayLinkSlots().FramerateChange = &NotifyFramerateChange;
     GetScreenSlots().ShellMainContext = &SharedEAGLContext;
+    // Until displays have contexts of their own, the shell's context is the main display's.
+    GetScreenSlots().MainDisplayContext = &SharedEAGLContext;
     GetScreenSlots().ReinitMainDisplayRendering = &ReinitMainDisplayRenderingSlot;
 }
 

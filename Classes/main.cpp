@@ -1,4 +1,4 @@
-// qorta-player <Data folder> [-frames N]
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>]
 // The headless player: the Data folder's parent is the application bundle.
 // main prepares the process, starts the engine's runtime with the command
 // line and hands over to the application main with the controller class
@@ -10,6 +10,7 @@
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
+#include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -23,10 +24,11 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerArguments(argc, argv, arguments, error))
     {
-        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N]\n", argv[0], error.c_str(), argv[0]);
+        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>]\n", argv[0], error.c_str(), argv[0]);
         return 2;
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
+    SetPresentedFrameFolder(arguments.frameFolder);
 
     PrepareProcess();
     if (EngineParseCommandLine(argc, argv) != 1)

@@ -13,6 +13,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
   libjpeg62-turbo-dev libglu1-mesa-dev
+  libpng-dev
 )
 
 missing=()

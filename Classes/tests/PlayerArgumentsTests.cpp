@@ -80,3 +80,35 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
             EXPECT_NE(error.find(test.error), std::string::npos) << error;
     }
 }
+
+TEST(PlayerArguments, FrameFolderForPresentedFrames)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/App/Data");
+    const std::string data = root.Path() + "/App/Data";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool parsed;
+        std::string folder;
+    } cases[] = {
+        {{data}, true, ""},
+        {{data, "-write-frames", "/tmp/frames"}, true, "/tmp/frames"},
+        {{"-write-frames", "out", data, "-frames", "3"}, true, "out"},
+        {{data, "-write-frames"}, false, ""},
+        {{data, "-write-frames", ""}, false, ""},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<const char*> argv = {"qorta-player"};
+        for (const std::string& argument : test.arguments)
+            argv.push_back(argument.c_str());
+        PlayerArguments parsed;
+        std::string error;
+        ASSERT_EQ(test.parsed, ParsePlayerArguments((int)argv.size(), argv.data(), parsed, error)) << argv.size();
+        if (test.parsed)
+            EXPECT_EQ(test.folder, parsed.frameFolder);
+        else
+            EXPECT_NE(std::string::npos, error.find("-write-frames needs a folder")) << error;
+    }
+}

@@ -16,6 +16,10 @@
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "Classes/ShellFramebufferGLES.h"
+#include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/PngFrameWriter.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/player/PlayerLoop.h"
@@ -25,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -47,8 +52,11 @@ void PrepareChild()
     RegisterShellAnswers();
     RegisterApplicationController();
     GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++s_Frames; };
-    // The null device presents nothing: each frame presents as a back end would.
-    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] { PresentThroughShell(); };
+    // The null device presents nothing: on it each frame presents as a back end would.
+    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] {
+        if (HasCurrentGfxDevice() && CurrentGfxDevice().GetRenderer() == kGfxRendererNull)
+            PresentThroughShell();
+    };
     g_DisplayManagerSlots.Present = [] { ++s_Presents; };
 }
 
@@ -264,6 +272,56 @@ TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
     run.frames = 10;
     DeviceApplicationMain(QortaAppController::kClassName, run);
     printf("main returned\n");
+}
+
+TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
+{
+    const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    SetPresentedFrameFolder(folder);
+    static int s_OpenAfterClose = 0;
+    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
+        if (HasCurrentGfxDevice() && CurrentGfxDevice().HasOpenFrame())
+            ++s_OpenAfterClose; // the previous frame was left open
+    };
+    QortaAppController controller;
+    StartController(controller);
+    // No display manager from here on: the shell presents its own framebuffer.
+    g_DisplayManagerSlots.Present = nullptr;
+    ASSERT_TRUE(HasCurrentGfxDevice());
+    EXPECT_EQ(kGfxRendererOpenGLES20, CurrentGfxDevice().GetRenderer());
+    EXPECT_NE(0u, ShellFramebufferGLES());
+    for (int tick = 0; tick < 3; ++tick)
+        DeviceDisplayLink::FireAll();
+    EXPECT_EQ(0, s_OpenAfterClose);
+    EAGLContext* context = SharedEAGLContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(3, context->PresentCount());
+    const std::vector<uint8_t>& pixels = context->PresentedPixels();
+    ASSERT_FALSE(pixels.empty());
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        ASSERT_EQ((std::vector<uint8_t>{0, 0, 0, 255}), std::vector<uint8_t>(&pixels[i], &pixels[i] + 4))
+            << "cleared at byte " << i;
+}
+
+TEST_F(QortaAppControllerLifecycleTest, TheOpenGLES2DeviceRendersAndWritesEachPresentedFrame)
+{
+    TemporaryFolder frames;
+    ChildTestResult child = RunTestInChildProcess("QortaAppControllerChild.DISABLED_FramesRenderThroughTheOpenGLES2Device",
+                                                  {{kBundleVariable, m_Bundle.Path()},
+                                                   {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
+                                                   {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                                   {"QORTA_TEST_FRAME_FOLDER", frames.Path()}});
+    EXPECT_TRUE(child.Passed()) << child.output;
+    for (const char* name : {"frame00000.png", "frame00002.png"})
+    {
+        FILE* file = fopen((frames.Path() + "/" + name).c_str(), "rb");
+        ASSERT_NE(file, nullptr) << name;
+        unsigned char signature[8] = {};
+        EXPECT_EQ(8u, fread(signature, 1, 8, file));
+        fclose(file);
+        EXPECT_EQ(0, memcmp(signature, "\x89PNG\r\n\x1a\n", 8)) << name;
+    }
 }
 
 TEST_F(QortaAppControllerLifecycleTest, LaunchStartsNoGraphicsAndActivationStartsOnTheNextTurn)

@@ -1,6 +1,7 @@
 // EAGL-style contexts over EGL with Mesa's surfaceless platform: one display
 // for the process, opened on first use and kept to the end.
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/PngFrameWriter.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -147,7 +148,50 @@ bool EAGLContext::PresentRenderbuffer()
     // a present would.
     glFlush();
     ++m_PresentCount;
+    KeepRenderbufferPixels();
+    if (!m_PresentedPixels.empty())
+        WritePresentedFrame(m_PresentedWidth, m_PresentedHeight, m_PresentedPixels.data());
     return true;
+}
+
+void EAGLContext::KeepRenderbufferPixels()
+{
+    GLint renderbuffer = 0, width = 0, height = 0, framebuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    if (renderbuffer != 0)
+    {
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    }
+    if (renderbuffer == 0 || width <= 0 || height <= 0)
+    {
+        m_PresentedPixels.clear();
+        m_PresentedWidth = m_PresentedHeight = 0;
+        return;
+    }
+    // Read through a framebuffer of its own, so the engine's bindings stay.
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    GLuint reader = 0;
+    glGenFramebuffers(1, &reader);
+    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
+    std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    glDeleteFramebuffers(1, &reader);
+
+    // GL's first row is the bottom one; a screen's is the top.
+    const size_t rowBytes = size_t(width) * 4;
+    m_PresentedPixels.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes, bottomUp.data() + size_t(height - 1 - y) * rowBytes,
+               rowBytes);
+    m_PresentedWidth = width;
+    m_PresentedHeight = height;
 }
 
 bool SetCurrentEAGLContext(EAGLContext* context)

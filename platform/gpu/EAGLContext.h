@@ -4,7 +4,9 @@
 // colour buffer, so all drawing goes to framebuffer objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 enum EAGLRenderingAPI
 {
@@ -33,9 +35,14 @@ public:
     // False when the size is not positive or GL refuses. The context must be
     // current.
     bool RenderbufferStorageFromDrawable(int width, int height);
-    // Shows the bound renderbuffer's contents; counted, as nothing is shown.
+    // Shows the bound renderbuffer's contents: nothing is shown here, so the
+    // pixels are kept (top row first, RGBA8) for tests and, when a frame
+    // folder is set (PngFrameWriter.h), written as the next PNG frame. Counted.
     bool PresentRenderbuffer();
     int PresentCount() const { return m_PresentCount; }
+    const std::vector<uint8_t>& PresentedPixels() const { return m_PresentedPixels; }
+    int PresentedWidth() const { return m_PresentedWidth; }
+    int PresentedHeight() const { return m_PresentedHeight; }
 
     EAGLRenderingAPI GetAPI() const { return m_API; }
     // The EGL context handle, for code of this layer and its tests.
@@ -43,10 +50,14 @@ public:
 
 private:
     EAGLContext(EAGLRenderingAPI api, void* context) : m_API(api), m_Context(context) {}
+    void KeepRenderbufferPixels();
 
     EAGLRenderingAPI m_API;
     void* m_Context;
     int m_PresentCount = 0;
+    std::vector<uint8_t> m_PresentedPixels;
+    int m_PresentedWidth = 0;
+    int m_PresentedHeight = 0;
 };
 
 // Makes the context current on the calling thread; null clears it. False when

@@ -282,6 +282,8 @@ public:
     bool UsesOpenGLClipSpace() const { return m_UsesOpenGLClipSpace; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
     int GetBackBufferDepthFormat() const { return m_BackBufferDepthFormat; }
+    // Back ends record what they find the back buffer's depth buffer to be.
+    void SetBackBufferDepthFormat(int format) { m_BackBufferDepthFormat = format; }
     // The largest side a render texture may have; the back end sets it from its caps.
     int GetMaxRenderTextureSize() const { return m_MaxRenderTextureSize; }
     void SetMaxRenderTextureSize(int size) { m_MaxRenderTextureSize = size; }

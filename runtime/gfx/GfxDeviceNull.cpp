@@ -12,15 +12,19 @@ namespace
 class NullVBO final : public VBO
 {
 public:
-    bool LockVertexStream(int, void*& outData) override
+    void UploadVertexData(const VertexBufferData&) override {}
+    void UploadIndexData(const uint16_t*, int) override {}
+    void DrawSubmesh(const ChannelAssigns&, uint32_t, int, int, uint32_t, int) override {}
+    void DrawIndexArray(const ChannelAssigns&, const uint16_t*, int, int, uint32_t, uint32_t, int) override {}
+    bool LockVertexStream(VertexStreamLock& outLock, int) override
     {
-        outData = nullptr;
+        outLock = VertexStreamLock{};
         return false;
     }
     void UnlockVertexStream(int) override {}
-    void DrawIndexArray(const ChannelAssigns&, const uint16_t*, int, int, uint32_t, uint32_t, int) override {}
-    void RebuildBuffers() override {}
-    void ForgetDeviceBuffers() override {}
+    bool VertexBufferWasLost() const override { return false; }
+    int ReadMemorySize() const override { return 0; }
+    void DeleteBuffers() override {}
 };
 
 // Has no memory to lend: batches through it draw nothing.

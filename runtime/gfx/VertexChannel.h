@@ -32,6 +32,11 @@ enum VertexInputSlot
 
 // Bytes of one vertex's data in a channel: 12, 12, 4, 8, 8, 16.
 int VertexChannelByteSize(ShaderChannel channel);
+// A channel's format when a mesh names none: 2 (one packed 32-bit colour) for
+// the colour, 0 (32-bit float) for the others.
+int DefaultChannelFormat(int channel);
+// Components per vertex when a mesh names none: 3, 3, 1, 2, 2, 4.
+int DefaultChannelDimension(int channel);
 
 // "VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT" in any
 // letter case → the channel; anything else → kShaderChannelNone.

@@ -79,7 +79,7 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
         player.m_ProductName = "Qorta Demo";
         player.m_RunInBackground = options.runInBackground;
         player.m_DefaultScreenOrientation = options.defaultScreenOrientation;
-        player.m_TargetIOSGraphics = -1;
+        player.m_TargetIOSGraphics = options.targetIOSGraphics;
     }
     else if (slot == kBuildSettingsSlot)
     {

@@ -18,6 +18,9 @@ struct DataFolderOptions
     // Stored as "runInBackground" and "defaultScreenOrientation" of the player settings.
     bool runInBackground = false;
     int defaultScreenOrientation = 4;
+    // Stored as "targetIOSGraphics": the newest rendering API the player may
+    // select (2 OpenGL ES 2.0, -1 any). OpenGL ES 2.0 is the API that draws.
+    int targetIOSGraphics = 2;
 };
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or

@@ -82,7 +82,33 @@
     X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                          \
     X(PFNGLGETACTIVEUNIFORMPROC, glGetActiveUniform)                          \
     X(PFNGLGETACTIVEATTRIBPROC, glGetActiveAttrib)                            \
-    X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)
+    X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation)                        \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                        \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate)                \
+    X(PFNGLCOLORMASKPROC, glColorMask)                                        \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                                        \
+    X(PFNGLDEPTHMASKPROC, glDepthMask)                                        \
+    X(PFNGLCULLFACEPROC, glCullFace)                                          \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                        \
+    X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset)                                \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc)                                    \
+    X(PFNGLSTENCILFUNCSEPARATEPROC, glStencilFuncSeparate)                    \
+    X(PFNGLSTENCILOPPROC, glStencilOp)                                        \
+    X(PFNGLSTENCILOPSEPARATEPROC, glStencilOpSeparate)                        \
+    X(PFNGLSTENCILMASKPROC, glStencilMask)                                    \
+    X(PFNGLCLEARDEPTHFPROC, glClearDepthf)                                    \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil)                                  \
+    X(PFNGLSCISSORPROC, glScissor)                                            \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                \
+    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                  \
+    X(PFNGLCOMPRESSEDTEXSUBIMAGE2DPROC, glCompressedTexSubImage2D)            \
+    X(PFNGLCOPYTEXIMAGE2DPROC, glCopyTexImage2D)                              \
+    X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)                        \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                              \
+    X(PFNGLTEXPARAMETERFPROC, glTexParameterf)                                \
+    X(PFNGLISTEXTUREPROC, glIsTexture)                                        \
+    X(PFNGLGETRENDERBUFFERPARAMETERIVPROC, glGetRenderbufferParameteriv)      \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv)
 
 struct GLFunctions
 {

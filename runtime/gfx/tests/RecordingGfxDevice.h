@@ -12,11 +12,19 @@
 class RecordingVBO : public VBO
 {
 public:
-    bool LockVertexStream(int, void*& outData) override
+    void UploadVertexData(const VertexBufferData&) override {}
+    void UploadIndexData(const uint16_t*, int) override {}
+    void DrawSubmesh(const ChannelAssigns&, uint32_t, int, int, uint32_t, int) override {}
+    bool VertexBufferWasLost() const override { return false; }
+    int ReadMemorySize() const override { return 0; }
+    void DeleteBuffers() override {}
+    using VBO::LockVertexStream;
+    bool LockVertexStream(VertexStreamLock& outLock, int) override
     {
+        outLock = VertexStreamLock{};
         if (!lockable)
             return false;
-        outData = memory;
+        outLock.data = memory;
         locked = true;
         return true;
     }

@@ -1,0 +1,86 @@
+#include "platform/gpu/PngFrameWriter.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+std::mutex gFolderMutex;
+std::string gFolder;
+int gNextFrame = 0;
+
+// libpng reports errors by longjmp: keep the objects that need destroying
+// out of the function that calls setjmp.
+bool WriteRows(FILE* file, int width, int height, png_bytep* rows)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+} // namespace
+
+bool WritePngRGBA(const std::string& path, int width, int height, const uint8_t* pixels)
+{
+    if (width <= 0 || height <= 0 || !pixels)
+        return false;
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(y) * width * 4);
+    bool written = WriteRows(file, width, height, rows.data());
+    written = fclose(file) == 0 && written;
+    if (!written)
+        remove(path.c_str());
+    return written;
+}
+
+void SetPresentedFrameFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(gFolderMutex);
+    gFolder = folder;
+    gNextFrame = 0;
+    if (!folder.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+}
+
+const std::string& GetPresentedFrameFolder()
+{
+    return gFolder;
+}
+
+bool WritePresentedFrame(int width, int height, const uint8_t* pixels)
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(gFolderMutex);
+        if (gFolder.empty())
+            return false;
+        char name[32];
+        snprintf(name, sizeof(name), "frame%05d.png", gNextFrame++);
+        path = (std::filesystem::path(gFolder) / name).string();
+    }
+    return WritePngRGBA(path, width, height, pixels);
+}

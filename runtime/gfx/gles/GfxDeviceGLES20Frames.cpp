@@ -1,0 +1,278 @@
+// The OpenGL ES 2.0 device's vertex-buffer, frame, context and immediate-mode
+// slots. Immediate-mode vertices are collected in main memory and drawn in
+// batches of about 2,047 with one draw call each.
+#include "runtime/gfx/gles/GfxDeviceGLES20.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GraphicsResourceSlots.h"
+#include "runtime/gfx/gles/DynamicVBOGLES20.h"
+#include "runtime/gfx/gles/FixedFunctionProgramCache.h"
+#include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/RenderSurfaceGLES20.h"
+#include "runtime/gfx/gles/VBOGLES20.h"
+#include "runtime/ios/EnginePresentEntry.h"
+#include "runtime/ios/MainDisplayContextBridge.h"
+
+#include <algorithm>
+
+namespace
+{
+// A batch is flushed before it grows past this many vertices, at a whole primitive.
+constexpr int kImmediateFlushAfter = 2043;
+constexpr int kImmediateStride = int(sizeof(ImmediateVertexGLES20));
+
+const void* TrackedKey(uint32_t name)
+{
+    return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
+}
+
+uint8_t ColorByte(float value)
+{
+    if (value < 0.0f)
+        return 0;
+    if (value > 1.0f)
+        return 255;
+    return uint8_t(value * 255.0f);
+}
+} // namespace
+
+VBO* GfxDeviceGLES20::MakeVBO()
+{
+    VBO* vbo = QORTA_NEW(GLES2VBO, kMemGfxDevice)();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceGLES20::ReleaseVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    QORTA_DELETE(vbo, kMemGfxDevice);
+}
+
+DynamicVBO& GfxDeviceGLES20::AccessDynamicVBO()
+{
+    if (m_VertexBuffers.dynamicVBO == nullptr)
+        m_VertexBuffers.dynamicVBO = QORTA_NEW(DynamicGLES2VBO, kMemGfxDevice)();
+    return *m_VertexBuffers.dynamicVBO;
+}
+
+void GfxDeviceGLES20::OpenFrame()
+{
+    m_InsideFrame = true;
+    RenderTargetsGLES20::MarkBackBufferForClear(true);
+}
+
+void GfxDeviceGLES20::CloseFrame()
+{
+    RenderTargetsGLES20::DiscardBackBufferDepth();
+    if (GetGfxCaps().uploadStallWorkaround)
+        m_Textures.OnCloseFrame();
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES20::PresentBackBuffer()
+{
+    PresentThroughShell();
+}
+
+bool GfxDeviceGLES20::IsDeviceUsable()
+{
+    return DisplayDeviceUsable();
+}
+
+bool GfxDeviceGLES20::RecoverInvalidState()
+{
+    bool recreated = false;
+    if (!RecoverDisplayDeviceState(recreated))
+        return false;
+    if (recreated)
+        ResetAfterContextLoss();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES20::WaitForGpuIdle()
+{
+    GL().glFinish();
+}
+
+void GfxDeviceGLES20::AcquireContextOnThread()
+{
+    MakeMainDisplayContextCurrent();
+}
+
+void GfxDeviceGLES20::ReleaseContextOnThread()
+{
+    ClearCurrentContext();
+}
+
+void GfxDeviceGLES20::ImmModeBegin(int topology)
+{
+    m_VertexBuffers.mode = topology;
+    m_VertexBuffers.vertices.clear();
+}
+
+void GfxDeviceGLES20::ImmModeVertex(float x, float y, float z)
+{
+    VertexBuffersGLES20& immediate = m_VertexBuffers;
+    const int n = (int)immediate.vertices.size();
+    if (n > kImmediateFlushAfter && ((immediate.mode == 0 && n % 3 == 0) || (immediate.mode != 0 && n % 4 == 0)))
+    {
+        const int mode = immediate.mode;
+        ImmModeEnd();
+        ImmModeBegin(mode);
+    }
+    immediate.current.position[0] = x;
+    immediate.current.position[1] = y;
+    immediate.current.position[2] = z;
+    immediate.vertices.push_back(immediate.current);
+}
+
+void GfxDeviceGLES20::ImmModeNormal(float x, float y, float z)
+{
+    float* normal = m_VertexBuffers.current.normal;
+    normal[0] = x;
+    normal[1] = y;
+    normal[2] = z;
+}
+
+void GfxDeviceGLES20::ImmModeColor(float r, float g, float b, float a)
+{
+    uint8_t* color = m_VertexBuffers.current.color;
+    color[0] = ColorByte(r);
+    color[1] = ColorByte(g);
+    color[2] = ColorByte(b);
+    color[3] = ColorByte(a);
+}
+
+void GfxDeviceGLES20::ImmModeTexCoordAllSlots(float s, float t, float r)
+{
+    for (float* coord : m_VertexBuffers.current.texCoords)
+    {
+        coord[0] = s;
+        coord[1] = t;
+        coord[2] = r;
+    }
+}
+
+void GfxDeviceGLES20::ImmModeTexCoord(int unit, float s, float t, float r)
+{
+    if (unit < 0 || unit >= 8)
+    {
+        LogString(kLogModeError, "Invalid unit for texcoord");
+        return;
+    }
+    float* coord = m_VertexBuffers.current.texCoords[unit];
+    coord[0] = s;
+    coord[1] = t;
+    coord[2] = r;
+}
+
+void GfxDeviceGLES20::ImmModeEnd()
+{
+    VertexBuffersGLES20& immediate = m_VertexBuffers;
+    const int n = (int)immediate.vertices.size();
+    if (n == 0)
+        return;
+    const GfxCaps& caps = GetGfxCaps();
+    DisableAllVertexAttribsGLES20();
+
+    DynamicGLES2VBO& dynamicVBO = static_cast<DynamicGLES2VBO&>(AccessDynamicVBO());
+    const int bytes = n * kImmediateStride;
+    void* target = dynamicVBO.AcquireScratch(GL_ARRAY_BUFFER, bytes, false);
+    if (target == nullptr)
+    {
+        immediate.vertices.clear();
+        return;
+    }
+    std::memcpy(target, immediate.vertices.data(), (size_t)bytes);
+    const uint32_t arrayBuffer = dynamicVBO.FinishScratch(bytes, false);
+
+    const int mode = immediate.mode;
+    if (mode == 2 && immediate.quadIndexBuffer == 0)
+    {
+        GL().glGenBuffers(1, &immediate.quadIndexBuffer);
+        BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, immediate.quadIndexBuffer);
+        GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, VertexBuffersGLES20::kImmediateQuadIndexBytes, immediate.quadIndices,
+                          GL_STATIC_DRAW);
+        RegisterTrackedAllocation(TrackedKey(immediate.quadIndexBuffer), VertexBuffersGLES20::kImmediateQuadIndexBytes,
+                                  this, __FILE__, __LINE__);
+        BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, arrayBuffer);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, mode == 2 ? immediate.quadIndexBuffer : 0);
+    const uint8_t* base = arrayBuffer == 0 ? static_cast<const uint8_t*>(target) : nullptr;
+
+    PointVertexAttribGLES20(0, 3, GL_FLOAT, false, kImmediateStride, base + 0);
+    GL().glEnableVertexAttribArray(0);
+    PointVertexAttribGLES20(2, 3, GL_FLOAT, false, kImmediateStride, base + 12);
+    GL().glEnableVertexAttribArray(2);
+    PointVertexAttribGLES20(1, 4, GL_UNSIGNED_BYTE, true, kImmediateStride, base + 24);
+    GL().glEnableVertexAttribArray(1);
+    const int units = std::min(caps.maxTextureImageUnits, 8);
+    for (int i = 0; i < units && i + 3 < caps.maxVertexAttributes; ++i)
+    {
+        PointVertexAttribGLES20(i + 3, 3, GL_FLOAT, false, kImmediateStride, base + 28 + 12 * i);
+        GL().glEnableVertexAttribArray(GLuint(i + 3));
+    }
+    m_State.vertexColorsPresent = 1;
+    SetCurrentTopology(m_State, mode == 3 ? 3 : mode == 1 ? 1 : 0);
+    PrepareDrawCall();
+
+    int primitives = 0;
+    switch (mode)
+    {
+        case 0:
+            GL().glDrawArrays(GL_TRIANGLES, 0, n);
+            primitives = n / 3;
+            break;
+        case 1:
+            GL().glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+            primitives = n - 2;
+            break;
+        case 2:
+            // Whole quads only: the indices of a trailing part of a quad would
+            // reach past the vertices that were copied.
+            GL().glDrawElements(GL_TRIANGLES, 6 * (n / 4), GL_UNSIGNED_SHORT, nullptr);
+            primitives = 2 * (n / 4);
+            break;
+        case 3:
+            GL().glDrawArrays(GL_LINES, 0, n);
+            primitives = n / 2;
+            break;
+        default: break;
+    }
+    if (mode >= 0 && mode <= 3)
+    {
+        GfxDeviceStats::Counters& counters = m_Stats.m_Counters;
+        counters.drawCalls += 1;
+        counters.triangles += primitives;
+        counters.trianglesSecond += primitives;
+        counters.vertices += n;
+    }
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 0);
+    BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
+    DisableAllVertexAttribsGLES20();
+    immediate.vertices.clear();
+}
+
+bool GfxDeviceGLES20::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    GL().glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+void GfxDeviceGLES20::ResetAfterContextLoss()
+{
+    ForgetAllVBOBuffers();
+    m_VertexBuffers.ForgetContextObjects();
+    RecreateGraphicsResources(kRecreateAllGraphicsResources);
+    GetFixedFunctionProgramCacheGLES20().Clear();
+    RenderTargetsGLES20::ClearFramebufferCache();
+    InvalidateState();
+}

@@ -1,0 +1,83 @@
+// The OpenGL ES 2.0 device's texture and target slots end to end on Mesa: a
+// render texture drawn into and then sampled by a fixed-function draw, and a
+// freed texture's unit record.
+#include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/tests/FixedFunctionTestKeys.h"
+#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+const float kKeepBias = std::numeric_limits<float>::infinity();
+
+void SampleUnit0(GfxDeviceGLES20& device, int textureID)
+{
+    ShaderTextureEnv env;
+    env.colorCombiner = fftest::kModulate;
+    env.alphaCombiner = fftest::kModulate;
+    TextureCombinersHandle combiners;
+    combiners.count = 1;
+    combiners.envs = &env;
+    TextureBindingRecord record = {};
+    record.textureID = textureID;
+    record.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
+    std::memcpy(record.matrix, Matrix4x4f().GetPtr(), sizeof(record.matrix));
+    const ColorRGBAf constant(1, 1, 1, 1);
+    device.ApplyTextureCombinersFromClient(&combiners, &record, &constant);
+}
+} // namespace
+
+TEST_F(GfxDeviceGLES20Test, ARenderTextureDrawnIntoIsSampledOnTheBackBuffer)
+{
+    const int textureID = Device().MakeTextureID();
+    RenderSurfaceBase* color = Device().MakeColorSurface(textureID, kSize, kSize, 1, 0, 0, kTexDim2D, 0);
+    ASSERT_NE(nullptr, color);
+    RenderSurfaceBase* backColor = Device().ReadBackBufferColor();
+    RenderSurfaceBase* backDepth = Device().ReadBackBufferDepth();
+
+    Device().BindRenderTargets(1, &color, nullptr, 0, -1);
+    EXPECT_EQ(color, Device().ReadActiveColorSurface(0));
+    Clear(0, 0, 1, 1);
+    Device().BindRenderTargets(1, &backColor, backDepth, 0, -1);
+    Clear(1, 0, 0, 1);
+    EXPECT_TRUE(PixelNear(ReadPixel(2, 2), {255, 0, 0, 255}));
+
+    Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+    SampleUnit0(Device(), textureID);
+    const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
+    const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
+    EXPECT_TRUE(PixelNear(ReadPixel(2, 2), {0, 0, 255, 255}));
+    EXPECT_TRUE(PixelNear(ReadPixel(13, 13), {0, 0, 255, 255}));
+
+    Device().ReleaseSurface(color);
+    EXPECT_EQ(0, TextureIdMap::Find(textureID));
+}
+
+// GL hands a freed name out again: the unit that held it must not take the
+// new texture for the one it already has.
+TEST_F(GfxDeviceGLES20Test, AfterFreeingUnit3sTextureABindThereReachesGL)
+{
+    const uint8_t texels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    const int first = Device().MakeTextureID();
+    const int second = Device().MakeTextureID();
+    Device().TransferTexture2D(first, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    Device().BindTexture(kShaderStageFragment, 3, -1, first, kTexDim2D, kKeepBias);
+    const intptr_t name = TextureIdMap::Find(first);
+    Device().FreeDeviceTexture(first);
+    EXPECT_EQ(0, TextureIdMap::Find(first));
+    // The next texture gets the freed name, as a driver may hand it out.
+    TextureIdMap::Update(second, name);
+    Device().TransferTexture2D(second, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+
+    GLCountingProxy proxy(m_Context->Functions());
+    Device().BindTexture(kShaderStageFragment, 3, -1, second, kTexDim2D, kKeepBias);
+    EXPECT_EQ(1, proxy.Calls(kGLFunction_glBindTexture));
+    proxy.ResetCounts();
+    Device().BindTexture(kShaderStageFragment, 3, -1, second, kTexDim2D, kKeepBias);
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glBindTexture));
+    Device().FreeDeviceTexture(second);
+}

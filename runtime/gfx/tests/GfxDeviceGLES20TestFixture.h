@@ -1,0 +1,201 @@
+// Test support: an OpenGL ES 2.0 device on a Mesa context, drawing into a
+// 16 x 16 RGBA8 framebuffer with a depth-stencil buffer, with helpers that
+// make state objects, draw client-memory triangles and read pixels.
+#pragma once
+
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/GLEntryPoints.h"
+#include "runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
+#include "runtime/gfx/tests/GlesTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2ext.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using Pixel = std::array<int, 4>;
+
+class GfxDeviceGLES20Test : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 16;
+
+    void SetUp() override
+    {
+        ResetGlesCapsState();
+        m_Context = std::make_unique<GlesTestContext>(kEAGLRenderingAPIOpenGLES2);
+        ASSERT_TRUE(m_Context->IsOpen());
+        DeviceContainer::SetRoot(m_DeviceRoot.Path());
+        ConsoleCapture quiet;
+        InitGles20Caps(GetGfxCaps());
+        GetGfxCaps().hasProgramBinaries = 0;
+        ResetShaderCacheFolder();
+
+        GL().glGenFramebuffers(1, &m_Framebuffer);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        GL().glGenTextures(1, &m_ColorTexture);
+        GL().glBindTexture(GL_TEXTURE_2D, m_ColorTexture);
+        GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_ColorTexture, 0);
+        GL().glGenRenderbuffers(1, &m_DepthBuffer);
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
+        ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), GL().glCheckFramebufferStatus(GL_FRAMEBUFFER));
+        GL().glBindTexture(GL_TEXTURE_2D, 0);
+
+        m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+        SetCurrentGfxDevice(m_Device);
+        // The framebuffer stands for the shell's drawable: the back buffer.
+        m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
+        m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+        ASSERT_NE(nullptr, m_ShellColor);
+        RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
+        SetShellBackBuffer(m_ShellColor, m_ShellDepth);
+        const Matrix4x4f identity;
+        m_Device->AssignProjectionMatrix(identity.GetPtr());
+        m_Device->AssignViewMatrix(identity.GetPtr());
+        m_Device->AssignWorldMatrix(identity.GetPtr());
+        m_Device->AssignViewport(0, 0, kSize, kSize);
+    }
+
+    void TearDown() override
+    {
+        if (m_ShellColor != nullptr)
+            DeleteShellSurface(m_ShellColor);
+        if (m_ShellDepth != nullptr)
+            DeleteShellSurface(m_ShellDepth);
+        SetCurrentGfxDevice(nullptr);
+        m_Device = nullptr;
+        if (m_Context && m_Context->IsOpen())
+        {
+            GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            GL().glDeleteFramebuffers(1, &m_Framebuffer);
+            GL().glDeleteTextures(1, &m_ColorTexture);
+            GL().glDeleteRenderbuffers(1, &m_DepthBuffer);
+        }
+        ResetShaderCacheFolder();
+        m_Context.reset();
+        ResetGlesCapsState();
+        DeviceContainer::SetRoot("");
+    }
+
+    GfxDeviceGLES20& Device() { return *m_Device; }
+
+    const DeviceBlendState* Blend(int src, int dst, int op = 0, int mask = 15)
+    {
+        GfxBlendStateDesc desc;
+        desc.srcBlend = desc.srcBlendAlpha = uint8_t(src);
+        desc.dstBlend = desc.dstBlendAlpha = uint8_t(dst);
+        desc.blendOp = desc.blendOpAlpha = uint8_t(op);
+        desc.renderTargetWriteMask = uint8_t(mask);
+        return m_Device->MakeBlendState(desc);
+    }
+    const DeviceDepthState* Depth(int func, bool write = true)
+    {
+        GfxDepthStateDesc desc;
+        desc.depthFunc = func;
+        desc.depthWrite = write ? 1 : 0;
+        return m_Device->MakeDepthState(desc);
+    }
+    const DeviceRasterState* Raster(int cull)
+    {
+        GfxRasterStateDesc desc;
+        desc.cullMode = cull;
+        return m_Device->MakeRasterState(desc);
+    }
+
+    void Clear(float r, float g, float b, float a, float depth = 1.0f, int stencil = 0)
+    {
+        const float color[4] = {r, g, b, a};
+        m_Device->ClearTargets(kGfxClearAll, color, depth, stencil);
+    }
+
+    // Triangles from xyz positions in clip space; colours (rgba) and texture
+    // coordinates (uv) may be null.
+    void DrawTriangles(const std::vector<float>& positions, const float* colors = nullptr, const float* uvs = nullptr)
+    {
+        m_Device->SetVertexColorsPresent(colors != nullptr);
+        m_Device->PrepareDrawCall();
+        GL().glEnableVertexAttribArray(0);
+        GL().glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, positions.data());
+        if (colors != nullptr)
+        {
+            GL().glEnableVertexAttribArray(1);
+            GL().glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, colors);
+        }
+        if (uvs != nullptr)
+        {
+            GL().glEnableVertexAttribArray(3);
+            GL().glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 0, uvs);
+        }
+        GL().glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 3));
+        for (GLuint index : {0u, 1u, 3u})
+            GL().glDisableVertexAttribArray(index);
+    }
+    // Two triangles over the rectangle at depth z (clip space).
+    static std::vector<float> Quad(float x0, float y0, float x1, float y1, float z = 0.0f)
+    {
+        return {x0, y0, z, x1, y0, z, x1, y1, z, x0, y0, z, x1, y1, z, x0, y1, z};
+    }
+    static std::vector<float> SameColor(int vertexCount, float r, float g, float b, float a)
+    {
+        std::vector<float> colors;
+        for (int i = 0; i < vertexCount; ++i)
+            colors.insert(colors.end(), {r, g, b, a});
+        return colors;
+    }
+    void DrawQuad(float x0, float y0, float x1, float y1, float z, float r, float g, float b, float a)
+    {
+        const std::vector<float> colors = SameColor(6, r, g, b, a);
+        DrawTriangles(Quad(x0, y0, x1, y1, z), colors.data());
+    }
+
+    static Pixel ReadPixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        GL().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+    static GLint GetInteger(GLenum name)
+    {
+        GLint value = -1;
+        GL().glGetIntegerv(name, &value);
+        return value;
+    }
+    static GLint TexParameter(GLenum target, GLenum name)
+    {
+        GLint value = -1;
+        reinterpret_cast<PFNGLGETTEXPARAMETERIVPROC>(LookupGLEntryPoint("glGetTexParameteriv"))(target, name, &value);
+        return value;
+    }
+
+    TemporaryFolder m_DeviceRoot;
+    std::unique_ptr<GlesTestContext> m_Context;
+    GfxDeviceGLES20* m_Device = nullptr;
+    GLuint m_Framebuffer = 0;
+    GLuint m_ColorTexture = 0;
+    GLuint m_DepthBuffer = 0;
+    RenderSurfaceBase* m_ShellColor = nullptr;
+    RenderSurfaceBase* m_ShellDepth = nullptr;
+};
+
+// Channels within the tolerance of each other.
+inline ::testing::AssertionResult PixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 0)
+{
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(actual[c] - expected[c]) > tolerance)
+            return ::testing::AssertionFailure() << "pixel (" << actual[0] << ", " << actual[1] << ", " << actual[2]
+                                                 << ", " << actual[3] << ") expected (" << expected[0] << ", "
+                                                 << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
+    return ::testing::AssertionSuccess();
+}
