@@ -70,6 +70,8 @@ class DenseTable
 {
 public:
     DenseTable() { m_Map.set_empty_key(~0ull); }
+    // Keeps the buckets, as CollisionCache::Clear does.
+    void Clear() { m_Map.clear_no_resize(); }
     bool Find(const Vector3f& position, const Vector3f& direction, Vector4f& value, int& a, int& b, float cellSize) const
     {
         uint64_t key;
@@ -109,6 +111,21 @@ void BM_FreshTable(benchmark::State& state)
     state.SetItemsProcessed((int64_t)state.iterations() * kParticles);
 }
 
+// One table emptied each frame: the bucket block of the last frame is reused.
+template<class Table>
+void BM_ClearedTable(benchmark::State& state)
+{
+    const std::vector<Particle>& particles = Particles();
+    Table table;
+    RunParticles(table, particles);
+    for (auto _ : state)
+    {
+        table.Clear();
+        benchmark::DoNotOptimize(RunParticles(table, particles));
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * kParticles);
+}
+
 // One table over many frames: lookups that hit.
 template<class Table>
 void BM_WarmTable(benchmark::State& state)
@@ -124,5 +141,7 @@ void BM_WarmTable(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(BM_FreshTable, CollisionCache);
 BENCHMARK_TEMPLATE(BM_FreshTable, DenseTable);
+BENCHMARK_TEMPLATE(BM_ClearedTable, CollisionCache);
+BENCHMARK_TEMPLATE(BM_ClearedTable, DenseTable);
 BENCHMARK_TEMPLATE(BM_WarmTable, CollisionCache);
 BENCHMARK_TEMPLATE(BM_WarmTable, DenseTable);

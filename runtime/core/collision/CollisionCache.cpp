@@ -50,12 +50,17 @@ size_t BucketsFor(size_t elements)
     return count;
 }
 
+void FillEmpty(CollisionCache::Bucket* buckets, size_t count, uint64_t emptyKey)
+{
+    for (size_t i = 0; i < count; ++i)
+        new (&buckets[i]) CollisionCache::Bucket{emptyKey, Vector4f{}, 0, 0};
+}
+
 CollisionCache::Bucket* AllocateBuckets(size_t count, uint64_t emptyKey)
 {
     auto* buckets = static_cast<CollisionCache::Bucket*>(
         QORTA_MALLOC_ALIGNED(kMemSTL, count * sizeof(CollisionCache::Bucket), alignof(CollisionCache::Bucket)));
-    for (size_t i = 0; i < count; ++i)
-        new (&buckets[i]) CollisionCache::Bucket{emptyKey, Vector4f{}, 0, 0};
+    FillEmpty(buckets, count, emptyKey);
     return buckets;
 }
 } // namespace
@@ -82,6 +87,13 @@ CollisionCache::CollisionCache()
 }
 
 CollisionCache::~CollisionCache() { QORTA_FREE(kMemSTL, m_Buckets); }
+
+void CollisionCache::Clear()
+{
+    FillEmpty(m_Buckets, m_BucketCount, m_EmptyKey);
+    m_ElementCount = 0;
+    m_DeletedCount = 0;
+}
 
 size_t CollisionCache::Probe(uint64_t key, size_t& insertAt) const
 {

@@ -26,6 +26,10 @@ public:
     bool Find(const Vector3f& position, const Vector3f& direction, Vector4f& value, int& a, int& b,
               float cellSize) const;
 
+    // Empties the table but keeps its bucket block, so a table refilled every
+    // frame starts at the size the last frame needed instead of regrowing.
+    void Clear();
+
     size_t BucketCount() const { return m_BucketCount; }
     size_t Size() const { return m_ElementCount - m_DeletedCount; }
 

@@ -119,3 +119,29 @@ TEST(CollisionCacheTest, UnrepresentableCellsAreNotCached)
     EXPECT_TRUE(cache.Store({-2147483648.0f, 2147483520.0f, 0.0f}, kPlusX, Value(1.0f), 1, 1, kCell));
     EXPECT_TRUE(Finds(cache, {-2147483648.0f, 2147483520.0f, 0.0f}, kPlusX));
 }
+
+TEST(CollisionCacheTest, ClearEmptiesTheTableAndKeepsItsSize)
+{
+    CollisionCache cache;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(cache.Store({(float)i + 0.5f, 0.0f, 0.0f}, kPlusX, Value((float)i), i, i, kCell));
+    const size_t grown = cache.BucketCount();
+    ASSERT_GT(grown, 32u);
+
+    cache.Clear();
+    EXPECT_EQ(cache.Size(), 0u);
+    EXPECT_EQ(cache.BucketCount(), grown);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(Finds(cache, {(float)i + 0.5f, 0.0f, 0.0f}, kPlusX)) << i;
+
+    // Refilled past the old count, it grows from the kept size and finds all.
+    float found = 0.0f;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(cache.Store({0.5f, (float)i * 4.0f, 0.5f}, kPlusX, Value((float)i), i, i, kCell));
+    EXPECT_EQ(cache.Size(), 300u);
+    for (int i = 0; i < 300; ++i)
+    {
+        EXPECT_TRUE(Finds(cache, {0.5f, (float)i * 4.0f, 0.5f}, kPlusX, &found)) << i;
+        EXPECT_EQ(found, (float)i) << i;
+    }
+}

@@ -173,6 +173,9 @@ TEST_F(ShaderFogPatchTest, TextsLackingWhatThePatchNeedsAreRefused)
         {"no main", vertex, "gl_FragColor = vec4(1.0); }\n"},
         {"no brace after main", vertex, "{ gl_FragColor = vec4(1.0); } void main ();\n"},
         {"no closing brace", vertex, "void main () { gl_FragColor = vec4(1.0);\n"},
+        {"a lone directive", "#", "#"},
+        {"a version line and nothing else", "#version 300 es", "#version 300 es"},
+        {"empty texts", "", ""},
     };
     for (const Case& c : cases)
         for (int layout : {0, 1})
@@ -181,6 +184,32 @@ TEST_F(ShaderFogPatchTest, TextsLackingWhatThePatchNeedsAreRefused)
             EngineString f = Text(c.fragment);
             EXPECT_FALSE(PatchShaderFog(v, f, 1, layout)) << c.what << ", layout " << layout;
         }
+}
+
+TEST_F(ShaderFogPatchTest, VersionsInOddPlacesAndHugeTexts)
+{
+    struct Case
+    {
+        const char* text;
+        int version;
+    };
+    const Case cases[] = {
+        {"#version 300 es\n", 300}, {"  \t#  version   150\n", 150}, {"#version", 0}, {"#", 0},
+        {"#versio", 0},              {"// x\n#version 300 es\n", 0}, {"#extension A : enable\n#version 300\n", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseGLSLVersion(Text(c.text), 0), c.version) << c.text;
+
+    // A text of a few megabytes, most of it comments mentioning main and
+    // braces, patches like a small one.
+    std::string filler;
+    for (int i = 0; i < 60000; ++i)
+        filler += "// main { } gl_FragColor\n";
+    EngineString vertex = Text(filler + VertexText(kVersions[0]));
+    EngineString fragment = Text("precision mediump float;\nvoid main ()\n{\n  gl_FragColor = vec4(1.0);\n}\n" + filler);
+    ASSERT_TRUE(PatchShaderFog(vertex, fragment, 3, 1));
+    EXPECT_NE(Str(vertex).find("_patchFog * _patchFog"), std::string::npos);
+    EXPECT_EQ(Str(fragment).find("gl_FragColor = vec4"), std::string::npos);
 }
 
 TEST_F(ShaderFogPatchTest, RoomForTwoVaryingsOnTheDevice)

@@ -96,6 +96,7 @@ TEST(TriangleStripTest, SmallMeshesGiveTheirKnownStrips)
         {"two triangles on one edge", {0, 1, 2, 2, 1, 3}, {3, 2, 1, 0}},
         {"one triangle", {4, 5, 6}, {6, 4, 5}},
         {"opposite windings on one edge", {0, 1, 2, 0, 1, 3}, {2, 0, 1, 1, 3, 3, 3, 0, 1}},
+        {"no triangles", {}, {}},
     };
     for (const Case& c : cases)
     {
@@ -151,9 +152,12 @@ TEST(TriangleStripTest, RandomIndexListsAreStrippedOrRefused)
     for (int round = 0; round < 300; ++round)
     {
         std::uniform_int_distribution<uint32_t> vertex(0, round % 2 == 0 ? 6 : 60);
+        // Some lists sit across the sign bit or at the top of the index range.
+        const uint32_t bases[] = {0u, 0x7FFFFFFCu, 0xFFFFFFFFu - 60u};
+        const uint32_t base = bases[round % 3];
         std::vector<uint32_t> indices((size_t)(round % 40 + 1) * 3);
         for (uint32_t& index : indices)
-            index = vertex(random);
+            index = base + vertex(random);
         bool ok = false;
         const std::vector<uint32_t> strip = Strip(indices, &ok);
         if (!ok)
