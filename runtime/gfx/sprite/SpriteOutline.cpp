@@ -627,7 +627,8 @@ void SimplifySpriteOutline(SpriteOutline& outline, float amount, int mode)
 {
     outline.points = outline.cleanedPoints;
     const int n = (int)outline.points.size();
-    const int target = (int)((float)n * (1 - std::clamp(amount, 0.0f, 1.0f)));
+    // fmax/fmin rather than clamp: a NaN amount must not reach the int cast.
+    const int target = (int)((float)n * (1 - std::fmin(std::fmax(amount, 0.0f), 1.0f)));
     if (n < 5)
         return;
     if (mode == kSpriteOutlineTight)
