@@ -2,9 +2,12 @@
 // beside the plain loop it is held against: a same-layout copy against a
 // memcpy of the rows, the dedicated 565 to 8888 converter against the
 // mask-driven one, filtered halving against a scalar 2 x 2 average, and
-// clearing and flipping against memset and a memcpy row swap.
+// clearing and flipping against memset and a memcpy row swap. Outline
+// tracing of a bitmap of isolated dots (one contour per dot) runs at two
+// sides: its pixel rate must not fall as the side grows.
 #include "runtime/gfx/image/ImageBlitting.h"
 #include "runtime/gfx/image/ImageClearing.h"
+#include "runtime/gfx/sprite/SpriteOutline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -166,4 +169,20 @@ void BM_FlipMemcpyRowSwap(benchmark::State& state)
     Finish(state, (int64_t)kSide * kSide);
 }
 BENCHMARK(BM_FlipMemcpyRowSwap);
+void BM_OutlineIsolatedDots(benchmark::State& state)
+{
+    const int side = (int)state.range(0);
+    std::vector<uint8_t> rgba((size_t)side * side * 4, 0);
+    for (int y = 0; y < side; y += 3)
+        for (int x = 0; x < side; x += 3)
+            rgba[((size_t)y * side + x) * 4 + 3] = 255;
+    SpriteOutlineSet set;
+    for (auto _ : state)
+    {
+        GenerateSpriteOutlines(set, rgba.data(), side, side, 0, 0, 1, 0, 0, kSpriteOutlinePlain);
+        benchmark::DoNotOptimize(set.outlines.data());
+    }
+    Finish(state, (int64_t)side * side);
+}
+BENCHMARK(BM_OutlineIsolatedDots)->Arg(256)->Arg(1024);
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,15 @@ bool TessTessellate(Tessellator* tess)
     tess->vertices.clear();
     tess->elements.clear();
     tess->failed = false;
+    // GLU clamps huge coordinates and reports them, but a NaN slips past its
+    // range check and derails the sweep: such input is refused before GLU sees it.
+    for (const std::vector<float>& contour : tess->contours)
+        for (float c : contour)
+            if (std::isnan(c))
+            {
+                tess->contours.clear();
+                return false;
+            }
     for (const std::vector<float>& contour : tess->contours)
         tess->vertices.insert(tess->vertices.end(), contour.begin(), contour.end());
 

@@ -82,18 +82,31 @@ TEST(TessellatorTest, StrideSkipsTheFieldsBetweenPoints)
 
 TEST(TessellatorTest, ErrorsLeaveNoOutput)
 {
-    // An infinite coordinate is beyond what GLU accepts.
-    const float points[] = { 0, 0, INFINITY, 0, 0, 1 };
+    // An infinite coordinate is beyond what GLU accepts; a NaN one crashed
+    // GLU's sweep, wherever it sits in the contour.
+    struct Case
+    {
+        const char* name;
+        float points[8];
+    } const cases[] = {
+        { "infinite x", { 0, 0, INFINITY, 0, 0, 1, 0, 1 } },
+        { "NaN x", { 0, 0, NAN, 0, 1, 1, 0, 1 } },
+        { "NaN y of the last point", { 0, 0, 1, 0, 1, 1, 0, NAN } },
+    };
     Tessellator* tess = NewTessellator();
-    TessAddContour(tess, points, 2 * sizeof(float), 3);
-    EXPECT_FALSE(TessTessellate(tess));
-    EXPECT_EQ(TessGetVertexCount(tess), 0);
-    EXPECT_EQ(TessGetElementCount(tess), 0);
-    // The tessellator stays usable.
-    const float triangle[] = { 0, 0, 1, 0, 0, 1 };
-    TessAddContour(tess, triangle, 2 * sizeof(float), 3);
-    EXPECT_TRUE(TessTessellate(tess));
-    EXPECT_EQ(TessGetElementCount(tess), 1);
+    for (const Case& c : cases)
+    {
+        TessAddContour(tess, c.points, 2 * sizeof(float), 4);
+        TessAddContour(tess, c.points, 2 * sizeof(float), 4);
+        EXPECT_FALSE(TessTessellate(tess)) << c.name;
+        EXPECT_EQ(TessGetVertexCount(tess), 0) << c.name;
+        EXPECT_EQ(TessGetElementCount(tess), 0) << c.name;
+        // The tessellator stays usable.
+        const float triangle[] = { 0, 0, 1, 0, 0, 1 };
+        TessAddContour(tess, triangle, 2 * sizeof(float), 3);
+        EXPECT_TRUE(TessTessellate(tess)) << c.name;
+        EXPECT_EQ(TessGetElementCount(tess), 1) << c.name;
+    }
     DeleteTessellator(tess);
 }
 } // namespace

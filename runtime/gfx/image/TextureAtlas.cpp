@@ -116,6 +116,8 @@ void CopyCompressed(AtlasTexture& atlas, TextureFormat atlasFormat, AtlasTexture
 
 AtlasNode* AtlasNode::Insert(float w, float h, float padding, bool align)
 {
+    // A negative padding makes a leaf that already fits split again forever.
+    padding = std::max(padding, 0.0f);
     AtlasNode* node = this;
     for (;;)
     {
@@ -179,6 +181,8 @@ bool BuildAtlas(AtlasTexture& atlas, int maximumSize, int count, AtlasTexture* c
     // Growth doubles a side until it equals the maximum, so the maximum must be
     // a power of two or a side would double past it.
     const int maximum = PowerOfTwoAtMost(std::max(maximumSize, kMinimumAtlasSize));
+    // Padding comes from scripts unchecked; below zero it means none.
+    padding = std::max(padding, 0);
 
     int kind = kAtlasDXT1;
     bool all16Bit = true, anyMips = false, anyWithoutMips = false;

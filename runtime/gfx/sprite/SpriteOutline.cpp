@@ -182,15 +182,20 @@ void InvertContourInterior(OutlineBitmap& bitmap, const std::vector<Cell>& conto
 
 // Traces the next contour of the working bitmap into points; false when the
 // bitmap is empty. A contour too small to keep comes back with no points.
-bool TraceNextContour(SpriteOutlineSet& set, std::vector<OutlinePoint>& points, int& sign, float& area)
+// The search for a start resumes at firstWord: everything before the last
+// start is clear for good (a contour's interior lies in rows below its start),
+// and rescanning it made bitmaps of many small contours quadratic.
+bool TraceNextContour(SpriteOutlineSet& set, std::vector<OutlinePoint>& points, int& sign, float& area,
+                      size_t& firstWord)
 {
     OutlineBitmap& working = set.working;
     Cell start{ -1, -1 };
-    for (size_t word = 0; word < working.bits.size() && start.x < 0; ++word)
-        if (working.bits[word] != 0)
+    for (; firstWord < working.bits.size(); ++firstWord)
+        if (working.bits[firstWord] != 0)
         {
-            const size_t i = word * 32 + (size_t)__builtin_ctz(working.bits[word]);
+            const size_t i = firstWord * 32 + (size_t)__builtin_ctz(working.bits[firstWord]);
             start = Cell{ (int)(i % working.width), (int)(i / working.width) };
+            break;
         }
     if (start.x < 0)
         return false;
@@ -622,7 +627,8 @@ void SimplifySpriteOutline(SpriteOutline& outline, float amount, int mode)
 {
     outline.points = outline.cleanedPoints;
     const int n = (int)outline.points.size();
-    const int target = (int)((float)n * (1 - std::clamp(amount, 0.0f, 1.0f)));
+    // fmax/fmin rather than clamp: a NaN amount must not reach the int cast.
+    const int target = (int)((float)n * (1 - std::fmin(std::fmax(amount, 0.0f), 1.0f)));
     if (n < 5)
         return;
     if (mode == kSpriteOutlineTight)
@@ -700,7 +706,8 @@ void GenerateSpriteOutlines(SpriteOutlineSet& set, const uint8_t* rgba, int widt
     std::vector<OutlinePoint> points;
     int sign = '+';
     float area = 0;
-    while (TraceNextContour(set, points, sign, area))
+    size_t firstWord = 0;
+    while (TraceNextContour(set, points, sign, area, firstWord))
     {
         if (points.empty())
             continue;

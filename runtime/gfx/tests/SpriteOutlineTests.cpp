@@ -155,6 +155,15 @@ TEST(SpriteOutlineTest, AmountSetsHowManyPointsStay)
             EXPECT_LE(n, 4u);
         }
     }
+    // Out-of-range amounts are clamped; a NaN one keeps every point, as 0 does.
+    for (int mode : { kSpriteOutlinePlain, kSpriteOutlineTight })
+    {
+        const size_t most = Generate(disc, 0, 0, 0, 0, mode).outlines[0].points.size();
+        EXPECT_EQ(Generate(disc, NAN, 0, 0, 0, mode).outlines[0].points.size(), most) << mode;
+        EXPECT_EQ(Generate(disc, 2, 0, 0, 0, mode).outlines[0].points.size(),
+                  Generate(disc, 1, 0, 0, 0, mode).outlines[0].points.size())
+            << mode;
+    }
 }
 
 // Inside or within `slack` of the polygon's edges (even-odd rule).

@@ -351,6 +351,31 @@ TEST_F(TextureAtlasTest, MaximumIsRoundedDownToAPowerOfTwo)
     }
 }
 
+TEST_F(TextureAtlasTest, NegativePaddingPacksAsNoPadding)
+{
+    // Padding comes from scripts: a negative one used to split a leaf forever.
+    AtlasTexture* list[3] = { Make(5, 3, kTexFormatRGBA32), Make(4, 4, kTexFormatRGBA32), Make(1, 1, kTexFormatDXT1) };
+    Rectf expected[3], rects[3];
+    LevelsTexture reference("reference", 4, 4, kTexFormatRGBA32, false);
+    ASSERT_TRUE(PackTextures(reference, 64, 3, list, expected, 0, false, false));
+    ASSERT_TRUE(PackTextures(atlas, 64, 3, list, rects, -3, false, false));
+    EXPECT_EQ(atlas.ReadDataWidth(), reference.ReadDataWidth());
+    EXPECT_EQ(atlas.ReadDataHeight(), reference.ReadDataHeight());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(rects[i].x, expected[i].x) << i;
+        EXPECT_EQ(rects[i].y, expected[i].y) << i;
+        EXPECT_EQ(rects[i].width, expected[i].width) << i;
+        EXPECT_EQ(rects[i].height, expected[i].height) << i;
+    }
+    AtlasNode root;
+    root.width = root.height = 16;
+    AtlasNode* node = root.Insert(5, 3, -1, true);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->width, 5);
+    EXPECT_EQ(node->height, 3);
+}
+
 TEST(TextureAtlasBlitterTest, MixedFormatsConvertIntoTheAtlas)
 {
     RegisterImageBlitter();
