@@ -2,8 +2,9 @@
 // vertices) into a 16 x 16 target, each with its own world matrix and the
 // same state objects, through the OpenGL ES 2.0 device (AssignWorldMatrix and
 // VBO::DrawSubmesh), against the same draws as plain GL on the same Mesa
-// context: one program, per draw glUniformMatrix4fv of the MVP and
-// glDrawElements on the same buffers. Both frames end with glFinish. The
+// context: one program (the one the device draws with, so both pay the same
+// shading), per draw glUniformMatrix4fv of the MVP and glDrawElements on the
+// same buffers. Both frames end with glFinish. The
 // device's frame also reports its GL calls per draw and its allocations per
 // frame after warm-up.
 #include "bench/support/AllocationCount.h"
@@ -11,6 +12,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -169,6 +171,20 @@ struct DrawFixture
         GL().glFinish();
     }
 
+    // The device's program after its frames: plain GL then draws with the same shading.
+    void TakeDeviceProgram()
+    {
+        GLint program = 0;
+        GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        const GLint mvp =
+            program != 0 ? GL().glGetUniformLocation(GLuint(program), BuiltinPerObjectMatrixParamName(kShaderInstanceMatMVP))
+                         : -1;
+        if (mvp < 0)
+            return;
+        rawProgram = GLuint(program);
+        rawMVP = mvp;
+    }
+
     void RawFrame()
     {
         // The state the engine's objects stand for, set once.
@@ -229,6 +245,9 @@ void BM_RawDraws(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 2.0 context");
         return;
     }
+    f.device->InvalidateState();
+    f.EngineFrame();
+    f.TakeDeviceProgram();
     for (int i = 0; i < 3; ++i)
         f.RawFrame();
     for (auto _ : state)

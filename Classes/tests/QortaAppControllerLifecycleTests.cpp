@@ -23,6 +23,7 @@
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/player/PreloadManager.h"
 #include "runtime/player/PlayerStartup.h"
 #include "testing/ChildTestProcess.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -276,32 +277,36 @@ TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
 
 TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
 {
+    PrepareChild();
+    // No display manager: the shell presents its own framebuffer.
+    g_DisplayManagerSlots.Present = nullptr;
     const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);
-    static int s_OpenAfterClose = 0;
-    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
-        if (HasCurrentGfxDevice() && CurrentGfxDevice().HasOpenFrame())
-            ++s_OpenAfterClose; // the previous frame was left open
+    // Read at the start of each frame, about the frames before it.
+    static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_NotCleared = 0;
+    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] {
+        if (!HasCurrentGfxDevice())
+            return;
+        s_Renderer = CurrentGfxDevice().GetRenderer();
+        s_LeftOpen += CurrentGfxDevice().HasOpenFrame() ? 1 : 0;
+        EAGLContext* context = SharedEAGLContext();
+        if (context == nullptr || context->PresentCount() == s_Presented)
+            return;
+        s_Presented = context->PresentCount();
+        const std::vector<uint8_t>& pixels = context->PresentedPixels();
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0 || pixels[i + 3] != 255)
+                ++s_NotCleared;
     };
-    QortaAppController controller;
-    StartController(controller);
-    // No display manager from here on: the shell presents its own framebuffer.
-    g_DisplayManagerSlots.Present = nullptr;
-    ASSERT_TRUE(HasCurrentGfxDevice());
-    EXPECT_EQ(kGfxRendererOpenGLES20, CurrentGfxDevice().GetRenderer());
-    EXPECT_NE(0u, ShellFramebufferGLES());
-    for (int tick = 0; tick < 3; ++tick)
-        DeviceDisplayLink::FireAll();
-    EXPECT_EQ(0, s_OpenAfterClose);
-    EAGLContext* context = SharedEAGLContext();
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(3, context->PresentCount());
-    const std::vector<uint8_t>& pixels = context->PresentedPixels();
-    ASSERT_FALSE(pixels.empty());
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        ASSERT_EQ((std::vector<uint8_t>{0, 0, 0, 255}), std::vector<uint8_t>(&pixels[i], &pixels[i] + 4))
-            << "cleared at byte " << i;
+    DeviceApplicationRun run;
+    run.frames = 4;
+    DeviceApplicationMain(QortaAppController::kClassName, run);
+    EXPECT_EQ(kGfxRendererOpenGLES20, s_Renderer);
+    EXPECT_EQ(0, s_LeftOpen);
+    EXPECT_GE(s_Presented, 3);
+    EXPECT_EQ(0, s_NotCleared) << "pixels of a presented frame that are not opaque black";
+    printf("frames checked\n");
 }
 
 TEST_F(QortaAppControllerLifecycleTest, TheOpenGLES2DeviceRendersAndWritesEachPresentedFrame)
@@ -313,6 +318,7 @@ TEST_F(QortaAppControllerLifecycleTest, TheOpenGLES2DeviceRendersAndWritesEachPr
                                                    {"LIBGL_ALWAYS_SOFTWARE", "1"},
                                                    {"QORTA_TEST_FRAME_FOLDER", frames.Path()}});
     EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_NE(std::string::npos, child.output.find("frames checked\n")) << child.output;
     for (const char* name : {"frame00000.png", "frame00002.png"})
     {
         FILE* file = fopen((frames.Path() + "/" + name).c_str(), "rb");
