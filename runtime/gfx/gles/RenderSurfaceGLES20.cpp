@@ -793,7 +793,9 @@ bool ReadPixelsIntoImage(const PixelBufferView& image, int x, int y, int width, 
         GLint readFormat = 0, readType = 0;
         GL().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
         GL().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
-        if (readFormat == row.linearFormat && readType == row.type && width == image.width)
+        // GL packs the rows tightly: an image with wider rows takes the blit.
+        if (readFormat == row.linearFormat && readType == row.type && width == image.width &&
+            image.rowBytes == width * bytesPerPixel)
             GL().glReadPixels(x, y, width, height, GLenum(readFormat), GLenum(readType), destination);
         else
         {
