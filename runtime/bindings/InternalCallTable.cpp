@@ -20,6 +20,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     TransformBindingRows,
     MonoBehaviourBindingRows,
     CoroutineBindingRows,
+    CurveGradientBindingRows,
 };
 } // namespace
 

@@ -36,6 +36,7 @@ InternalCallGroup DebugBindingRows();
 InternalCallGroup TransformBindingRows();
 InternalCallGroup MonoBehaviourBindingRows();
 InternalCallGroup CoroutineBindingRows();
+InternalCallGroup CurveGradientBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

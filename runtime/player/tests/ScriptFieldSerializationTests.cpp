@@ -194,7 +194,9 @@ TEST_F(ScriptFieldTest, EveryAdmittedKindSurvivesAWriteAndARead)
     EXPECT_EQ(expected, Call(copy, "Describe"));
     for (const char* line : {"numbers=[1;-2;3;]", "texts=[a;;ccc;]", "longList=L[9223372036854775807;-1;]",
                              "ushortList=L[65535;1;2;]", "color32=C32(1,2,3,4)", "mask=LM(85)", "byteEnum=B",
-                             "holder=H(held,[4;5;])", "holders=L[H(first,[]);]", "nothing=null", "text=héllo"})
+                             "holder=H(held,[4;5;])", "holders=L[H(first,[]);]", "nothing=null", "text=héllo",
+                             "curve=AC(0:1:0:0,1:3:0.5:0.25,)", "curves=[AC(2:2:0:0,);AC();]",
+                             "gradient=G(100@0,001@0.5000076,010@1,1@0,0.2@1,)"})
         EXPECT_NE(expected.find(line), std::string::npos) << line << "\n" << expected;
     EXPECT_NE(expected.find("target=" + std::to_string(first->GetInstanceID())), std::string::npos);
     EXPECT_NE(expected.find("other=" + std::to_string(partner->GetInstanceID())), std::string::npos);
@@ -344,6 +346,10 @@ TEST_F(ScriptFieldTest, TypeTreeNodes)
              "shortList vector -1 800 A v1\n", "target PPtr<$GameObject> 8 800 v1\n  m_FileID int 4 801 v1\n",
              "other PPtr<$KitchenSink> 8 800 v1\n", "inner Inner 16 800 v1\n  a int 4 800 v1\n",
              "inners Inner -1 800 v1\n  Array Array -1 800 v1\n    size int 4 800 v1\n    data Generic Mono 16 800 v1\n",
+             "curve AnimationCurve -1 800 v2\n  m_Curve vector -1 801 v1\n    Array Array -1 801 v1\n",
+             "      data Keyframe 16 801 v1\n        time float 4 801 v1\n",
+             "  m_PreInfinity int 4 801 v1\n  m_PostInfinity int 4 801 v1\ngradient GradientNEW 66 800 v1\n",
+             "  m_NumAlphaKeys UInt8 1 800 A v1\ncurves vector -1 800 v1\n  Array Array -1 800 v1\n    size int 4 800 v1\n    data AnimationCurve -1 800 v2\n",
              "box AABB 24 800 v1\n  m_Center Vector3f 12 200800 v1\n", "intEnum int 4 800 v1\n", "byteEnum UInt8 1 800 A v1\n"})
         EXPECT_NE(sink.find(node), std::string::npos) << node << "\n" << sink;
 }
@@ -445,4 +451,63 @@ TEST_F(ScriptFieldTest, CallbacksOfEachPass)
         c.pass(instance);
         EXPECT_EQ(c.journal, StaticString(klass, "journal"));
     }
+}
+
+TEST_F(ScriptFieldTest, CurvesAndGradientsInScriptFields)
+{
+    auto words = [](std::initializer_list<int> values) {
+        std::string bytes;
+        for (int v : values)
+            bytes += std::string(reinterpret_cast<const char*>(&v), 4);
+        return bytes;
+    };
+    auto floats = [](std::initializer_list<float> values) {
+        std::string bytes;
+        for (float v : values)
+            bytes += std::string(reinterpret_cast<const char*>(&v), 4);
+        return bytes;
+    };
+    const std::string keylessClamped = words({0, 2, 2});
+
+    // Null fields are written as the defaults of new objects and stay null.
+    MonoObject* empty = NewInstance("Values");
+    MonoClass* curveClass = mono_class_from_mono_type(mono_field_get_type(Field(empty, "curve")));
+    SetObject(empty, "curves", (MonoObject*)NewArray(curveClass, 2));
+    const std::string stored = Write(empty);
+    ASSERT_EQ(12u + 68u + 4u + 24u, stored.size());
+    EXPECT_EQ(Hex(keylessClamped), Hex(stored.substr(0, 12)));
+    EXPECT_EQ(Hex(words({2}) + keylessClamped + keylessClamped), Hex(stored.substr(80)));
+    EXPECT_EQ(nullptr, GetObject(empty, "curve"));
+
+    // A gradient stored with one colour key reads as two keys of that colour
+    // at both ends; a null curve field reads into a new curve; null curve
+    // elements come back as curves.
+    std::string gradient = words({(int)0xff0000ffu, 0, 0, 0, 0, 0, 0, 0});
+    gradient += std::string(16, '\0');                               // colour times
+    gradient += std::string(2, '\0') + "\xff\xff" + std::string(12, '\0'); // alpha times
+    gradient += std::string("\x01\x02\0\0", 4);
+    const std::string bytes = words({1}) + floats({0.5f, 2, 0, 0}) + words({1, 2}) + gradient + stored.substr(80);
+    MonoObject* values = NewInstance("Values");
+    Read(bytes, values);
+    MonoObject* curve = GetObject(values, "curve");
+    ASSERT_NE(curve, nullptr);
+    auto intResult = [&](const char* method, int argument = -1) {
+        void* arguments[] = {&argument};
+        ScriptingMethod found = ScriptClassFindMethodByName(mono_object_get_class(values), method, argument < 0 ? 0 : 1);
+        MonoObject* result = ScriptMethodInvokeArgs(found.method, values, argument < 0 ? nullptr : arguments, nullptr);
+        return *static_cast<int*>(mono_object_unbox(result));
+    };
+    EXPECT_EQ(1, intResult("CurveKeys"));
+    EXPECT_EQ(2, intResult("ColorKeys"));
+    EXPECT_EQ("1,1@0,1", Call(values, "ColorOfKeys"));
+    EXPECT_EQ(0, intResult("ElementKeys", 0));
+    EXPECT_EQ(0, intResult("ElementKeys", 1));
+    // A key count that cannot fit is reported and read as no keys.
+    LogEntries().clear();
+    Read(words({0x7fffffff, 2, 2}), values);
+    EXPECT_EQ(0, intResult("CurveKeys"));
+    EXPECT_EQ(1u, LogEntries().size());
+    Read(bytes, values);
+    // Read back, the curve writes the bytes it was read from.
+    EXPECT_EQ(Hex(bytes.substr(0, 28)), Hex(Write(values).substr(0, 28)));
 }

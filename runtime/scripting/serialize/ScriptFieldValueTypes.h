@@ -11,6 +11,10 @@ class LayoutTransfer;
 
 namespace ScriptFields
 {
+// The native value behind a managed AnimationCurve or Gradient: the pointer
+// field right after the object header (null when it has none).
+void* NativeValueOf(MonoObject* object);
+void SetNativeValueOf(MonoObject* object, void* native);
 // False while the engine assembly lacks the managed classes.
 bool EngineValueTypesAvailable();
 // Reads into the object held at slot (created and constructed when null).
