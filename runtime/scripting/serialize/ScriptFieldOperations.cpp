@@ -116,12 +116,13 @@ void ReadFixedValue(StreamReadCursor& cursor, uint8_t* destination)
     }
     else
     {
-        for (int i = 0; i < KindSize(K) / 4; ++i)
+        // The words as one move: the cursor copies inline when the block holds them.
+        struct Words
         {
-            uint32_t value;
-            cursor.Read(value);
-            memcpy(destination + i * 4, &value, 4);
-        }
+            uint8_t bytes[KindSize(K)];
+        } value;
+        cursor.Read(value);
+        memcpy(destination, &value, sizeof(value));
     }
 }
 
@@ -154,30 +155,69 @@ void WriteFixedValue(StreamWriteCursor& cursor, const uint8_t* source)
     }
     else
     {
-        for (int i = 0; i < KindSize(K) / 4; ++i)
+        struct Words
         {
-            uint32_t value;
-            memcpy(&value, source + i * 4, 4);
-            cursor.Write(value);
-        }
+            uint8_t bytes[KindSize(K)];
+        } value;
+        memcpy(&value, source, sizeof(value));
+        cursor.Write(value);
     }
 }
 
 // --- strings
 
-MonoString* ReadScriptString(BinaryReadTransfer& transfer)
+bool HoldsASCIIText(MonoString* held, const char* bytes, size_t length)
+{
+    if (held == nullptr || (size_t)mono_string_length(held) != length)
+        return false;
+    const mono_unichar2* characters = mono_string_chars(held);
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (characters[i] != (mono_unichar2)(unsigned char)bytes[i])
+            return false;
+    }
+    return true;
+}
+
+// The text ends at its first zero byte; invalid UTF-8 gives "". Plain ASCII
+// (most stored text) is widened in place, without the runtime's converter,
+// and a held string with the same text (a field initialiser's literal, a
+// re-read) is kept: strings are immutable, so only a new allocation is saved.
+MonoString* NewStoredString(const char* bytes, size_t length, MonoString* held)
+{
+    const size_t end = strnlen(bytes, length);
+    bool ascii = true;
+    for (size_t i = 0; i < end && ascii; ++i)
+        ascii = (unsigned char)bytes[i] < 0x80;
+    if (!ascii)
+        return ScriptStringNewUTF8(EngineString(bytes, end).c_str());
+    if (HoldsASCIIText(held, bytes, end))
+        return held;
+    MonoString* string = mono_string_new_size(mono_domain_get(), (int32_t)end);
+    mono_unichar2* characters = mono_string_chars(string);
+    for (size_t i = 0; i < end; ++i)
+        characters[i] = (mono_unichar2)(unsigned char)bytes[i];
+    return string;
+}
+
+MonoString* ReadScriptString(BinaryReadTransfer& transfer, MonoString* held)
 {
     int32_t length = 0;
     transfer.GetCursor().Read(length);
     if (!transfer.CheckArrayCount(length, 1))
         length = 0;
-    EngineString text;
-    text.resize((size_t)length);
+    char small[128];
+    EngineString large;
+    char* text = small;
+    if ((size_t)length > sizeof(small))
+    {
+        large.resize((size_t)length);
+        text = &large[0];
+    }
     if (length > 0)
-        transfer.ReadRaw(&text[0], (size_t)length);
+        transfer.ReadRaw(text, (size_t)length);
     transfer.AlignTo4();
-    // The text ends at its first zero byte; invalid UTF-8 gives "".
-    return ScriptStringNewUTF8(text.c_str());
+    return NewStoredString(text, (size_t)length, held);
 }
 
 void WriteScriptString(BinaryWriteTransfer& transfer, MonoString* string)
@@ -332,7 +372,7 @@ void SingleOp(const SerializationCommand& command, CommandRunContext& context)
                 transfer.AlignTo4();
         }
         else if constexpr (K == kKindString)
-            StoreObjectAt(address, (MonoObject*)ReadScriptString(transfer));
+            StoreObjectAt(address, (MonoObject*)ReadScriptString(transfer, (MonoString*)LoadObjectAt(address)));
         else if constexpr (K == kKindObject)
         {
             int32_t instanceID = 0;
@@ -518,7 +558,7 @@ void ElementOp(const SerializationCommand& command, CommandRunContext& context)
                 if constexpr (K == kKindMatrix)
                     ReadFixedValue<K>(transfer.GetCursor(), element);
                 else if constexpr (K == kKindString)
-                    StoreObjectAt(element, (MonoObject*)ReadScriptString(transfer));
+                    StoreObjectAt(element, (MonoObject*)ReadScriptString(transfer, (MonoString*)LoadObjectAt(element)));
                 else if constexpr (K == kKindObject)
                 {
                     int32_t instanceID = 0;
