@@ -511,3 +511,39 @@ TEST_F(ScriptFieldTest, CurvesAndGradientsInScriptFields)
     // Read back, the curve writes the bytes it was read from.
     EXPECT_EQ(Hex(bytes.substr(0, 28)), Hex(Write(values).substr(0, 28)));
 }
+
+TEST_F(ScriptFieldTest, AHeldStringWithTheStoredTextIsKept)
+{
+    auto stored = [](const std::string& text) {
+        const int length = (int)text.size();
+        std::string bytes(reinterpret_cast<const char*>(&length), 4);
+        bytes += text;
+        bytes.resize((bytes.size() + 3) & ~(size_t)3, '\0');
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string held;
+        std::string text;
+        bool kept;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the same text keeps the held string", "label", "label", true, "label"},
+        {"other text gives a new string", "label", "other", false, "other"},
+        {"a held text longer than the text before a zero byte", std::string("a\0b", 3), std::string("a\0b", 3), false, "a"},
+        {"non-ASCII text is converted", "h\xc3\xa9", "h\xc3\xa9", false, "h\xc3\xa9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoObject* instance = NewInstance("OneString");
+        MonoString* held = ScriptStringNewUTF8Len(c.held.data(), (int)c.held.size());
+        SetObject(instance, "s", (MonoObject*)held);
+        Read(stored(c.text), instance);
+        MonoString* now = reinterpret_cast<MonoString*>(GetObject(instance, "s"));
+        EXPECT_EQ(c.kept, now == held);
+        EXPECT_EQ(std::string(c.after), ScriptStringToUTF8String(now).c_str());
+    }
+}
