@@ -80,8 +80,8 @@ TEST_F(ScriptFieldTest, StoredBytesOfEachKind)
             SetObject(o, "s", text == nullptr ? nullptr : (MonoObject*)ScriptStringNewUTF8Len(text, length));
         };
     };
-    auto setBytes = [this](const char* className, std::initializer_list<int> values) {
-        return [this, className, values](MonoObject* o) {
+    auto setBytes = [](const char* className, std::vector<int> values) {
+        return [className, values](MonoObject* o) {
             MonoClass* element = std::string(className) == "SBytes" ? mono_get_sbyte_class() : mono_get_byte_class();
             MonoArray* array = NewArray(element, (int)values.size());
             int i = 0;
