@@ -403,7 +403,12 @@ MonoObject* NewConstructedObject(MonoClass* klass)
     return object;
 }
 
-void StoreObjectAt(void* address, MonoObject* value) { mono_gc_wbarrier_generic_store(address, value); }
+void StoreObjectAt(void* address, MonoObject* value)
+{
+    // Reads mostly store back what the field held (a reused array, a kept string).
+    if (LoadObjectAt(address) != value)
+        mono_gc_wbarrier_generic_store(address, value);
+}
 
 void RunSerializationCommands(const SerializationCommand* begin, const SerializationCommand* end, void* transfer,
                               const ScriptObjectView& view)
