@@ -28,6 +28,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     AsyncOperationBindingRows,
     WeakListenerBindingRows,
     GizmoBindingRows,
+    CurveGradientBindingRows,
 };
 } // namespace
 

@@ -44,6 +44,7 @@ InternalCallGroup DisplayBindingRows();
 InternalCallGroup AsyncOperationBindingRows();
 InternalCallGroup WeakListenerBindingRows();
 InternalCallGroup GizmoBindingRows();
+InternalCallGroup CurveGradientBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -22,6 +22,7 @@
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 #include "runtime/serialize/FieldRenameTable.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
 
@@ -994,6 +995,7 @@ void MonoBehaviour::InitializeClass()
     SetAdoptScriptForClone(AdoptScript);
     InstallMonoBehaviourComponentHooks();
     InstallCoroutines();
+    InstallScriptFieldSerialization();
 }
 
 void MonoBehaviour::CleanupClass()
@@ -1004,6 +1006,7 @@ void MonoBehaviour::CleanupClass()
     SetScriptExecutionOrderCallback(nullptr);
     SetAdoptScriptForClone(nullptr);
     RemoveMonoBehaviourComponentHooks();
+    RemoveScriptFieldSerialization();
 }
 
 void RegisterClass_MonoBehaviour()

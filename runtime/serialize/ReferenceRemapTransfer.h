@@ -20,6 +20,7 @@ public:
     GenerateIDFunctor* GetGenerateIDFunctor() const { return m_Functor; }
     uint32_t GetFlags() const { return m_Flags; }
     uint32_t GetCurrentMetaFlags() const { return m_CurrentFlags; }
+    bool StoresBack() const { return m_StoreBack; }
 
     void PushFieldFlags(uint32_t metaFlags);
     void PopFieldFlags();

@@ -9,6 +9,8 @@
 #include "runtime/core/curves/Keyframe.h"
 #include "runtime/core/memory/MemoryLabel.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 // Infinity modes as the curves store them.
@@ -82,6 +84,57 @@ public:
     int GetPostInfinityCode() const { return m_PostInfinity; }
     // Stores codes as they were read from stored data, unchecked.
     void SetInfinityCodes(int preCode, int postCode);
+
+    // The stored form: the key count, the keys as held in memory (one block),
+    // then the pre- and post-infinity wrap modes. A count that cannot fit in
+    // what is left of the object reads as no keys (the transfer reports it).
+    template<class ReadTransfer>
+    void ReadBinary(ReadTransfer& transfer)
+    {
+        int32_t count = 0;
+        transfer.GetCursor().Read(count);
+        if (!transfer.CheckArrayCount(count, sizeof(Key)))
+            count = 0;
+        m_Curve.resize((size_t)count);
+        if (count > 0)
+            transfer.ReadRaw(m_Curve.data(), (size_t)count * sizeof(Key));
+        int32_t preCode = 0;
+        int32_t postCode = 0;
+        transfer.GetCursor().Read(preCode);
+        transfer.GetCursor().Read(postCode);
+        SetInfinityCodes(preCode, postCode);
+        InvalidateCache();
+    }
+    template<class WriteTransfer>
+    void WriteBinary(WriteTransfer& transfer) const
+    {
+        transfer.GetCursor().Write((int32_t)m_Curve.size());
+        if (!m_Curve.empty())
+            transfer.GetCursor().WriteBytes(m_Curve.data(), m_Curve.size() * sizeof(Key));
+        transfer.GetCursor().Write((int32_t)m_PreInfinity);
+        transfer.GetCursor().Write((int32_t)m_PostInfinity);
+    }
+    // Key nodes come from DescribeKey (time, value, inSlope, outSlope).
+    template<class Layout, class DescribeKey>
+    void DescribeLayout(Layout& transfer, const char* name, const void* address, uint32_t metaFlags, DescribeKey describeKey) const
+    {
+        transfer.BeginField(name, "AnimationCurve", address, metaFlags);
+        transfer.SetFieldVersion(2);
+        transfer.BeginField("m_Curve", "vector", nullptr, 1);
+        transfer.BeginArrayField("Array", "Array", nullptr, 0);
+        transfer.BeginField("data", "Keyframe", nullptr, 0);
+        describeKey(transfer);
+        transfer.EndField();
+        transfer.EndArrayField();
+        transfer.EndField();
+        for (const char* mode : {"m_PreInfinity", "m_PostInfinity"})
+        {
+            transfer.BeginField(mode, "int", nullptr, 1);
+            transfer.SetActiveByteSize(4);
+            transfer.EndField();
+        }
+        transfer.EndField();
+    }
 
     const Cache& GetEvaluationCache() const { return m_Cache; }
     const Cache& GetClampCache() const { return m_ClampCache; }

@@ -66,7 +66,7 @@ void ScriptBehaviourTest::SetUp()
     SetBaseDirectory(FixtureData());
     testing::internal::CaptureStdout();
     m_Manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    m_Manager->SetAssemblyNames({"QortaEngine.dll", "", kFixtureAssembly});
+    m_Manager->SetAssemblyNames({"QortaEngine.dll", "", kFixtureAssembly, "ScriptFieldsFixture.dll"});
     const int reload = m_Manager->ReloadAssembly();
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(kReloadSucceeded, reload);

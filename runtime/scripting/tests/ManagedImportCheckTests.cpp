@@ -171,6 +171,6 @@ TEST(ManagedImportCheck, AFolderListsItsAssembliesByName)
     EXPECT_EQ(AssembliesInFolder(managed),
               (std::vector<std::string>{managed + "/BehaviourFixture.dll", managed + "/BridgeFixture.dll", managed + "/Corrupt.dll", managed + "/NotAnAssembly.dll",
                                         managed + "/QortaEngine.dll", managed + "/ScriptAssembly.dll",
-                                        managed + "/ScriptCacheFixture.dll"}));
+                                        managed + "/ScriptCacheFixture.dll", managed + "/ScriptFieldsFixture.dll"}));
     EXPECT_TRUE(AssembliesInFolder(managed + "/Missing").empty());
 }

@@ -1,0 +1,69 @@
+// A float curve of keys; the curve itself lives in native memory, owned by
+// this object from its constructor to its finaliser.
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace QortaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Keyframe
+    {
+        float m_Time;
+        float m_Value;
+        float m_InTangent;
+        float m_OutTangent;
+
+        public Keyframe(float time, float value)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = 0;
+            m_OutTangent = 0;
+        }
+
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+        // Kept for scripts that set it; the engine has no tangent modes.
+        public int tangentMode { get { return 0; } set {} }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AnimationCurve
+    {
+        internal IntPtr m_Ptr;
+
+        public AnimationCurve(params Keyframe[] keys) { Init(keys); }
+        public AnimationCurve() { Init(null); }
+        ~AnimationCurve() { Cleanup(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init(Keyframe[] keys);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float Evaluate(float time);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Keyframe[] GetKeys();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetKeys(Keyframe[] keys);
+
+        public Keyframe[] keys { get { return GetKeys(); } set { SetKeys(value); } }
+
+        public extern int length
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// A colour gradient of up to eight colour and eight alpha keys; the gradient
+// itself lives in native memory, owned by this object from its constructor
+// to its finaliser.
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace QortaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+
+        public GradientColorKey(Color col, float time)
+        {
+            color = col;
+            this.time = time;
+        }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+
+        public GradientAlphaKey(float alpha, float time)
+        {
+            this.alpha = alpha;
+            this.time = time;
+        }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Gradient
+    {
+        internal IntPtr m_Ptr;
+
+        public Gradient() { Init(); }
+        ~Gradient() { Cleanup(); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        public extern GradientColorKey[] colorKeys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern GradientAlphaKey[] alphaKeys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
+    }
+}
