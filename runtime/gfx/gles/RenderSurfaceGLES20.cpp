@@ -875,6 +875,20 @@ void RegisterShellFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth
 void SetShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     SurfaceState& s = State();
+    // Framebuffers the device built around the back-buffer records (the
+    // screen with another depth, face or mip) hold the old buffers: they go.
+    for (auto it = s.cache.begin(); it != s.cache.end();)
+    {
+        if (it->first == s.backSet ||
+            (!SetUsesSurface(it->first, &s.backColor) && !SetUsesSurface(it->first, &s.backDepth)))
+        {
+            ++it;
+            continue;
+        }
+        if (it->second != 0)
+            GL().glDeleteFramebuffers(1, &it->second);
+        it = s.cache.erase(it);
+    }
     RenderSurfaceGLES20* c = static_cast<RenderSurfaceGLES20*>(color);
     if (c)
         s.backColor = *c;

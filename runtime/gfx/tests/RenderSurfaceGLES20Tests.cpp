@@ -222,6 +222,42 @@ TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoFramebufferBehind)
     GL().glDeleteRenderbuffers(1, &renderbuffer);
 }
 
+// The shell hands over new buffers (a resize): a framebuffer the device had
+// built around the screen's records (here without its depth) is rebuilt with
+// the new colour buffer instead of rendering into the old one.
+TEST_F(RenderSurfaceMesaTest, NewShellBuffersReplaceTheScreensOtherFramebuffers)
+{
+    GLuint renderbuffers[2] = {};
+    GLuint framebuffers[2] = {};
+    GL().glGenRenderbuffers(2, renderbuffers);
+    GL().glGenFramebuffers(2, framebuffers);
+    RenderSurfaceBase* records[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[i]);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[i]);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        records[i] = CreateShellColorSurface(nullptr, 0, renderbuffers[i], 16, 16, true, 1, true);
+        ASSERT_NE(nullptr, records[i]);
+        RegisterShellFramebuffer(records[i], nullptr, framebuffers[i]);
+        SetShellBackBufferAndClear(records[i], nullptr);
+
+        RenderSurfaceBase* back = fixture.device.ReadBackBufferColor();
+        RenderTargetsGLES20::SetRenderTargets(1, &back, nullptr, 0, -1);
+        ApplyPendingRenderTargets();
+        GLint attached = 0;
+        GL().glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        EXPECT_EQ(GLint(renderbuffers[i]), attached) << "shell buffers " << i;
+    }
+    for (RenderSurfaceBase* record : records)
+        DeleteShellSurface(record);
+    GL().glDeleteFramebuffers(2, framebuffers);
+    GL().glDeleteRenderbuffers(2, renderbuffers);
+}
+
 // Render into a texture, then sample it in a draw to the screen's target.
 TEST_F(RenderSurfaceMesaTest, ATextureRenderedIntoIsSampledAndCopied)
 {
