@@ -902,13 +902,15 @@ void SetShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     const GLuint framebuffer = RenderTargetsGLES20::FramebufferForTargets(MakeSet(c ? c : &s.nullColor, &s.nullDepth));
     s.cache[s.backSet] = framebuffer;
     s.defaultFramebuffer = GLint(framebuffer);
+    // The hand-over is the capture: reading GL later would take whatever
+    // framebuffer is bound then for the screen.
+    s.captured = true;
 }
 
 void SetShellBackBufferAndClear(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     SetShellBackBuffer(color, depth);
     SurfaceState& s = State();
-    s.captured = true;
     s.backColor.clearRequested = 1;
     s.backDepth.clearRequested = 1;
     s.pending = s.backSet;

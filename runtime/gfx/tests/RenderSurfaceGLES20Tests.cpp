@@ -258,6 +258,32 @@ TEST_F(RenderSurfaceMesaTest, NewShellBuffersReplaceTheScreensOtherFramebuffers)
     GL().glDeleteRenderbuffers(2, renderbuffers);
 }
 
+// The shell's hand-over says what the screen is: the first apply must not
+// take whatever framebuffer happens to be bound instead.
+TEST_F(RenderSurfaceMesaTest, TheShellsHandOverOutlivesTheFirstApply)
+{
+    GLuint renderbuffer = 0, framebuffer = 0;
+    GL().glGenRenderbuffers(1, &renderbuffer);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RenderSurfaceBase* color = CreateShellColorSurface(nullptr, 0, renderbuffer, 16, 16, true, 1, true);
+    ASSERT_NE(nullptr, color);
+    RegisterShellFramebuffer(color, nullptr, framebuffer);
+    SetShellBackBuffer(color, nullptr);
+    RenderTargetsGLES20::MarkBackBufferForClear(false);
+    ApplyPendingRenderTargets();
+    GLint bound = -1;
+    GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(GLint(framebuffer), bound);
+    DeleteShellSurface(color);
+    GL().glDeleteFramebuffers(1, &framebuffer);
+    GL().glDeleteRenderbuffers(1, &renderbuffer);
+}
+
 // Render into a texture, then sample it in a draw to the screen's target.
 TEST_F(RenderSurfaceMesaTest, ATextureRenderedIntoIsSampledAndCopied)
 {
