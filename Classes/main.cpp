@@ -28,7 +28,12 @@ int main(int argc, char** argv)
         return 2;
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
-    SetPresentedFrameFolder(arguments.frameFolder);
+    if (!SetPresentedFrameFolder(arguments.frameFolder))
+    {
+        // Better told now than after a run that wrote no frames.
+        fprintf(stderr, "%s: cannot make the frame folder %s\n", argv[0], arguments.frameFolder.c_str());
+        return 2;
+    }
 
     PrepareProcess();
     if (EngineParseCommandLine(argc, argv) != 1)

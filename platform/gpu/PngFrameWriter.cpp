@@ -54,16 +54,19 @@ bool WritePngRGBA(const std::string& path, int width, int height, const uint8_t*
     return written;
 }
 
-void SetPresentedFrameFolder(const std::string& folder)
+bool SetPresentedFrameFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(gFolderMutex);
-    gFolder = folder;
+    gFolder.clear();
     gNextFrame = 0;
-    if (!folder.empty())
-    {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
+    if (folder.empty())
+        return true;
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code || !std::filesystem::is_directory(folder, code))
+        return false;
+    gFolder = folder;
+    return true;
 }
 
 const std::string& GetPresentedFrameFolder()

@@ -11,8 +11,9 @@ bool WritePngRGBA(const std::string& path, int width, int height, const uint8_t*
 
 // Where presents write their frames ("frame00000.png", "frame00001.png", ...
 // in present order); empty (the default) writes none. The folder is made when
-// missing. Resets the frame number.
-void SetPresentedFrameFolder(const std::string& folder);
+// missing. Resets the frame number. False, with no folder kept, when the
+// folder cannot be made (a file stands in its way, no permission).
+bool SetPresentedFrameFolder(const std::string& folder);
 const std::string& GetPresentedFrameFolder();
 // Writes the next frame when a folder is set; false when none is or writing failed.
 bool WritePresentedFrame(int width, int height, const uint8_t* pixels);

@@ -112,4 +112,26 @@ TEST(PngFrameWriterTest, AnUnwritablePathLeavesNoFile)
     EXPECT_FALSE(WritePngRGBA("/tmp/never.png", 0, 1, pixels));
     EXPECT_FALSE(std::filesystem::exists("/tmp/never.png"));
 }
+
+// A frame folder that cannot be made is refused and not kept: presents write
+// nothing rather than failing frame after frame.
+TEST(PngFrameWriterTest, AFolderThatCannotBeMadeIsRefused)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qorta-frames-in-the-way";
+    FILE* made = fopen(file.c_str(), "wb");
+    ASSERT_NE(nullptr, made);
+    fclose(made);
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(SetPresentedFrameFolder((file / "frames").string()));
+    EXPECT_EQ("", GetPresentedFrameFolder());
+    EXPECT_FALSE(WritePresentedFrame(1, 1, pixels));
+    const std::filesystem::path odd = std::filesystem::temp_directory_path() / "qorta frames #1 ä";
+    std::filesystem::remove_all(odd);
+    EXPECT_TRUE(SetPresentedFrameFolder(odd.string()));
+    EXPECT_TRUE(WritePresentedFrame(1, 1, pixels));
+    EXPECT_TRUE(std::filesystem::exists(odd / "frame00000.png"));
+    EXPECT_TRUE(SetPresentedFrameFolder(""));
+    std::filesystem::remove_all(odd);
+    std::filesystem::remove(file);
+}
 } // namespace

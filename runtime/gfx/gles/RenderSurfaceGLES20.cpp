@@ -786,15 +786,21 @@ bool ReadPixelsIntoImage(const PixelBufferView& image, int x, int y, int width, 
     default: break;
     }
     const bool written = bytesPerPixel != 0 && image.data != nullptr;
-    if (written)
+    // The rectangle is cut to the image: GL writes whole rows of width pixels
+    // and knows nothing of where the image ends.
+    if (destX < 0 || destY < 0)
+        width = height = 0;
+    width = std::min(width, image.width - destX);
+    height = std::min(height, image.height - destY);
+    if (written && width > 0 && height > 0)
     {
         uint8_t* destination = image.data + size_t(destY) * image.rowBytes + size_t(destX) * bytesPerPixel;
         const TextureUploadFormatGLES20& row = UploadFormatRowGLES20(image.format);
         GLint readFormat = 0, readType = 0;
         GL().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
         GL().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
-        // GL packs the rows tightly: an image with wider rows takes the blit.
-        if (readFormat == row.linearFormat && readType == row.type && width == image.width &&
+        // Straight into the image only when its rows are exactly what GL packs.
+        if (readFormat == row.linearFormat && readType == row.type && destX == 0 && width == image.width &&
             image.rowBytes == width * bytesPerPixel)
             GL().glReadPixels(x, y, width, height, GLenum(readFormat), GLenum(readType), destination);
         else
@@ -846,7 +852,16 @@ RenderSurfaceBase* CreateShellDepthSurface(RenderSurfaceBase* surface, uint32_t 
 
 void DeleteShellSurface(RenderSurfaceBase* surface)
 {
-    delete static_cast<RenderSurfaceGLES20*>(surface);
+    if (!surface)
+        return;
+    // The cache must not keep the record's address as a key: a later record
+    // made there would find the shell's (deleted) framebuffer. The names are
+    // the shell's to delete.
+    SurfaceState& s = State();
+    RenderSurfaceGLES20* record = static_cast<RenderSurfaceGLES20*>(surface);
+    for (auto it = s.cache.begin(); it != s.cache.end();)
+        it = SetUsesSurface(it->first, record) ? s.cache.erase(it) : std::next(it);
+    delete record;
 }
 
 void RegisterShellFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
@@ -860,6 +875,20 @@ void RegisterShellFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth
 void SetShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     SurfaceState& s = State();
+    // Framebuffers the device built around the back-buffer records (the
+    // screen with another depth, face or mip) hold the old buffers: they go.
+    for (auto it = s.cache.begin(); it != s.cache.end();)
+    {
+        if (it->first == s.backSet ||
+            (!SetUsesSurface(it->first, &s.backColor) && !SetUsesSurface(it->first, &s.backDepth)))
+        {
+            ++it;
+            continue;
+        }
+        if (it->second != 0)
+            GL().glDeleteFramebuffers(1, &it->second);
+        it = s.cache.erase(it);
+    }
     RenderSurfaceGLES20* c = static_cast<RenderSurfaceGLES20*>(color);
     if (c)
         s.backColor = *c;
@@ -873,13 +902,15 @@ void SetShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     const GLuint framebuffer = RenderTargetsGLES20::FramebufferForTargets(MakeSet(c ? c : &s.nullColor, &s.nullDepth));
     s.cache[s.backSet] = framebuffer;
     s.defaultFramebuffer = GLint(framebuffer);
+    // The hand-over is the capture: reading GL later would take whatever
+    // framebuffer is bound then for the screen.
+    s.captured = true;
 }
 
 void SetShellBackBufferAndClear(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     SetShellBackBuffer(color, depth);
     SurfaceState& s = State();
-    s.captured = true;
     s.backColor.clearRequested = 1;
     s.backDepth.clearRequested = 1;
     s.pending = s.backSet;

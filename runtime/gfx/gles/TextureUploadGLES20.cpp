@@ -25,6 +25,17 @@ namespace
 const int kTextureDimension2D = 2;
 const int kTextureDimensionCube = 4;
 const char kFormatNotSupported[] = "Format not supported: %u!";
+const char kIncorrectSize[] = "Incorrect texture size! (%d x %d)";
+
+// GL refuses negative sizes by itself, but conversion and decoding would size
+// their buffers from them first.
+bool RefuseNegativeSize(int width, int height)
+{
+    if (width >= 0 && height >= 0)
+        return false;
+    LogStringFormat(kLogModeError, 0, kIncorrectSize, width, height);
+    return true;
+}
 
 // Values of the ATC and PVRTC enums, which the Khronos headers of this host may lack.
 const int32_t kGLCompressedRGBPVRTC2 = 0x8C01;
@@ -295,6 +306,8 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
         LogStringFormat(kLogModeError, 0, "Incorrect texture dimension! (dimension = %d)", dimension);
         return;
     }
+    if (RefuseNegativeSize(width, height))
+        return;
     bool compressed = false, decompress = false;
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
     ForgetTextureMemoryGLES20(textureID);
@@ -312,7 +325,7 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
     }
 
     const bool srgb = IsSRGBColorSpaceGLES20(colorSpace);
-    const int skipped = std::min(mipCount - 1, skipLevels);
+    const int skipped = std::clamp(skipLevels, 0, mipCount - 1);
     UploadBuffer buffer;
     int dropped = 0;
     int total = 0;
@@ -349,6 +362,8 @@ void TexturesGLES20::TransferTexture2DRegion(int textureID, const uint8_t* data,
                                              int width, int height, TextureFormat format, int colorSpace)
 {
     WaitBeforeTextureUpload(textureID);
+    if (RefuseNegativeSize(width, height))
+        return;
     bool compressed = false, decompress = false;
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
     if (TextureIdMap::Find(textureID) == 0)
@@ -377,6 +392,8 @@ void TexturesGLES20::TransferTextureCube(int textureID, const uint8_t* data, int
                                          TextureFormat format, int mipCount, int colorSpace)
 {
     WaitBeforeTextureUpload(textureID);
+    if (RefuseNegativeSize(faceWidth, faceWidth))
+        return;
     bool compressed = false, decompress = false;
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
     ForgetTextureMemoryGLES20(textureID);

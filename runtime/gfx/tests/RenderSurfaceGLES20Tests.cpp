@@ -191,6 +191,99 @@ TEST_F(RenderSurfaceMesaTest, TheShellsFramebufferBecomesTheBackBufferAndIsClear
     GL().glDeleteRenderbuffers(2, renderbuffers);
 }
 
+// A shell record deleted and a new one made at the same address: the new one
+// gets a framebuffer of its own, not the one registered for the old record.
+TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoFramebufferBehind)
+{
+    GLuint renderbuffer = 0, framebuffer = 0;
+    GL().glGenRenderbuffers(1, &renderbuffer);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+    GL().glGenFramebuffers(1, &framebuffer);
+    RenderSurfaceBase* color = CreateShellColorSurface(nullptr, 0, renderbuffer, 16, 16, true, 1, true);
+    ASSERT_NE(nullptr, color);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(color);
+    RegisterShellFramebuffer(color, nullptr, framebuffer);
+    DeleteShellSurface(color);
+    GL().glDeleteFramebuffers(1, &framebuffer);
+
+    RenderSurfaceBase* next = CreateShellColorSurface(nullptr, 0, renderbuffer, 16, 16, true, 1, true);
+    ASSERT_NE(nullptr, next);
+    if (reinterpret_cast<uintptr_t>(next) != address)
+    {
+        DeleteShellSurface(next);
+        GL().glDeleteRenderbuffers(1, &renderbuffer);
+        GTEST_SKIP() << "the allocator did not reuse the record's address";
+    }
+    UploadRecorder recorder(fixture.context.Functions());
+    SetShellBackBuffer(next, nullptr);
+    EXPECT_EQ(1, recorder.framebuffersMade);
+    DeleteShellSurface(next);
+    GL().glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+// The shell hands over new buffers (a resize): a framebuffer the device had
+// built around the screen's records (here without its depth) is rebuilt with
+// the new colour buffer instead of rendering into the old one.
+TEST_F(RenderSurfaceMesaTest, NewShellBuffersReplaceTheScreensOtherFramebuffers)
+{
+    GLuint renderbuffers[2] = {};
+    GLuint framebuffers[2] = {};
+    GL().glGenRenderbuffers(2, renderbuffers);
+    GL().glGenFramebuffers(2, framebuffers);
+    RenderSurfaceBase* records[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[i]);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[i]);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[i]);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        records[i] = CreateShellColorSurface(nullptr, 0, renderbuffers[i], 16, 16, true, 1, true);
+        ASSERT_NE(nullptr, records[i]);
+        RegisterShellFramebuffer(records[i], nullptr, framebuffers[i]);
+        SetShellBackBufferAndClear(records[i], nullptr);
+
+        RenderSurfaceBase* back = fixture.device.ReadBackBufferColor();
+        RenderTargetsGLES20::SetRenderTargets(1, &back, nullptr, 0, -1);
+        ApplyPendingRenderTargets();
+        GLint attached = 0;
+        GL().glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        EXPECT_EQ(GLint(renderbuffers[i]), attached) << "shell buffers " << i;
+    }
+    for (RenderSurfaceBase* record : records)
+        DeleteShellSurface(record);
+    GL().glDeleteFramebuffers(2, framebuffers);
+    GL().glDeleteRenderbuffers(2, renderbuffers);
+}
+
+// The shell's hand-over says what the screen is: the first apply must not
+// take whatever framebuffer happens to be bound instead.
+TEST_F(RenderSurfaceMesaTest, TheShellsHandOverOutlivesTheFirstApply)
+{
+    GLuint renderbuffer = 0, framebuffer = 0;
+    GL().glGenRenderbuffers(1, &renderbuffer);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RenderSurfaceBase* color = CreateShellColorSurface(nullptr, 0, renderbuffer, 16, 16, true, 1, true);
+    ASSERT_NE(nullptr, color);
+    RegisterShellFramebuffer(color, nullptr, framebuffer);
+    SetShellBackBuffer(color, nullptr);
+    RenderTargetsGLES20::MarkBackBufferForClear(false);
+    ApplyPendingRenderTargets();
+    GLint bound = -1;
+    GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(GLint(framebuffer), bound);
+    DeleteShellSurface(color);
+    GL().glDeleteFramebuffers(1, &framebuffer);
+    GL().glDeleteRenderbuffers(1, &renderbuffer);
+}
+
 // Render into a texture, then sample it in a draw to the screen's target.
 TEST_F(RenderSurfaceMesaTest, ATextureRenderedIntoIsSampledAndCopied)
 {
@@ -266,6 +359,45 @@ TEST_F(RenderSurfaceMesaTest, ReadBackWritesOnlyImageFormatsItKnows)
     EXPECT_TRUE(RenderTargetsGLES20::ReadPixelsIntoImage(image, 0, 0, 2, 2, 6, 6));
     EXPECT_EQ(255, larger[(6 * 8 + 6) * 4 + 1]);
     EXPECT_EQ(0, larger[(5 * 8 + 6) * 4 + 1]);
+    RenderTargetsGLES20::DestroySurface(target);
+}
+
+// A rectangle that runs past the image's edge is cut to it: nothing lands in
+// the next row or past the image's end, whether GL packs straight into the
+// image or the pixels are blitted in.
+TEST_F(RenderSurfaceMesaTest, ReadBackStaysInsideTheImage)
+{
+    RenderSurfaceBase* target = MakeTarget(4, 4);
+    RenderTargetsGLES20::SetRenderTargets(1, &target, nullptr, 0, -1);
+    Clear(0.0f, 1.0f, 0.0f, 1.0f);
+    TestImageBlitter blitter;
+    struct Case
+    {
+        TextureFormat format;
+        int bytesPerPixel;
+        int destX, destY;
+        int firstGreen, firstUntouched; // pixel indices in the 4 x 4 image, -1 none
+    } cases[] = {
+        {kTexFormatRGBA32, 4, 2, 0, 2, 4},   // row 0 gets columns 2-3 only
+        {kTexFormatRGBA32, 4, 0, 2, 8, 0},   // rows 2-3 only
+        {kTexFormatRGBA32, 4, 3, 3, 15, 14}, // one pixel in the last corner, blitted in
+        {kTexFormatRGBA32, 4, -1, 0, -1, 0}, // before the image: nothing
+    };
+    for (const Case& c : cases)
+    {
+        const size_t imageBytes = size_t(4 * 4 * c.bytesPerPixel);
+        std::vector<uint8_t> pixels(imageBytes + 64, 0);
+        PixelBufferView image;
+        PixelBufferView::Set(image, 4, 4, 4 * c.bytesPerPixel, c.format, pixels.data());
+        EXPECT_TRUE(RenderTargetsGLES20::ReadPixelsIntoImage(image, 0, 0, 4, 4, c.destX, c.destY));
+        if (c.firstGreen >= 0)
+        {
+            EXPECT_EQ(255, pixels[size_t(c.firstGreen) * c.bytesPerPixel + 1]) << c.destX << "," << c.destY;
+        }
+        EXPECT_EQ(0, pixels[size_t(c.firstUntouched) * c.bytesPerPixel + 1]) << c.destX << "," << c.destY;
+        for (size_t i = imageBytes; i < pixels.size(); ++i)
+            ASSERT_EQ(0, pixels[i]) << "past the image at " << i - imageBytes << ": " << c.destX << "," << c.destY;
+    }
     RenderTargetsGLES20::DestroySurface(target);
 }
 

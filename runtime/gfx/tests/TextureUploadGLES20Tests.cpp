@@ -269,6 +269,7 @@ TEST_F(TextureUploadMesaTest, LevelsPastTheLimitAndSkippedLevelsAreNotUploaded)
         {8, 1, 2, 4096, 8, 1},         // skipping never drops the last level
         {8, 4, 2, 4096, 2, 2},
         {8, 4, 1, 2, 2, 2},            // skipped and dropped levels add up
+        {8, 4, -2, 4096, 8, 4},        // a negative skip skips nothing
     };
     for (const Case& c : cases)
     {
@@ -285,6 +286,48 @@ TEST_F(TextureUploadMesaTest, LevelsPastTheLimitAndSkippedLevelsAreNotUploaded)
             EXPECT_EQ(data.data() + MipLevelByteOffset(c.size, c.size, kTexFormatAlpha8, sourceLevel),
                       recorder.uploads[i].pixels);
         }
+    }
+}
+
+// Negative sizes are refused before a conversion or decoding buffer is sized
+// from them; nothing reaches GL.
+TEST_F(TextureUploadMesaTest, NegativeSizesAreRefused)
+{
+    TestImageBlitter blitter;
+    GetGfxCaps().supportsTextureFormat[kTexFormatDXT1] = 0;
+    const std::vector<uint8_t> base(16 * 4, 0);
+    textures.TransferTexture2D(textureID, 2, base.data(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
+    const std::vector<uint8_t> data(4096, 0x33);
+    enum Kind
+    {
+        k2D,
+        kCube,
+        kRegion
+    };
+    struct Case
+    {
+        Kind kind;
+        TextureFormat format;
+        int width, height;
+    } cases[] = {
+        {k2D, kTexFormatARGB32, -4, 4},    // converted
+        {k2D, kTexFormatDXT1, 4, -4},      // decoded
+        {kCube, kTexFormatARGB32, -4, -4}, // converted, every face
+        {kCube, kTexFormatDXT1, -8, -8},   // decoded
+        {kRegion, kTexFormatARGB32, -2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        UploadRecorder recorder(fixture.context.Functions());
+        if (c.kind == k2D)
+            textures.TransferTexture2D(textureID, 2, data.data(), c.width, c.height, c.format, 3, 0, 0);
+        else if (c.kind == kCube)
+            textures.TransferTextureCube(textureID, data.data(), 64, c.width, c.format, 2, 0);
+        else
+            textures.TransferTexture2DRegion(textureID, data.data(), 0, 0, 0, c.width, c.height, c.format, 0);
+        EXPECT_TRUE(recorder.uploads.empty()) << c.kind << " " << c.format;
+        EXPECT_EQ(1, CountLines(log, "Incorrect texture size!")) << c.kind << " " << c.format;
     }
 }
 
