@@ -187,6 +187,15 @@ bool CompressedFileStreamMemory::ConsumeDecompressed(const uint8_t* bytes, size_
 
 void CompressedFileStreamMemory::Finish()
 {
+    // A payload that ended before its LZMA header has no data area at all.
+    if (!IsLzmaHeaderRead() && m_Error.empty())
+    {
+        char text[128];
+        snprintf(text, sizeof(text), "Invalid Qorta Web File (LZMA header to short, got %d, needed %d).", 0,
+                 int(kLzmaHeaderSize));
+        m_Error = text;
+        return;
+    }
     ReadDirectoryFromBlocks(false);
     VerifyCrc();
     ReleaseDecoder();

@@ -26,6 +26,7 @@ protected:
     // Takes the next decoded bytes from the output buffer; false fails the stream.
     virtual bool ConsumeDecompressed(const uint8_t* bytes, size_t length) = 0;
     void ReleaseDecoder();
+    bool IsLzmaHeaderRead() const { return m_LzmaHeaderRead; }
 
 private:
     // False leaves nothing consumed: the header is too short or rejected.

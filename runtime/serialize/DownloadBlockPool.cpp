@@ -39,12 +39,21 @@ void* gDownloadBlockPoolHook = AddStartupShutdownHook(&gDownloadBlockPoolHook, C
 uint8_t* DownloadBlockPool::Acquire(std::atomic<int>& blocksInFlight, const std::atomic<bool>& giveUp,
                                     Semaphore& roomFreed)
 {
-    while (blocksInFlight.fetch_add(1) + 1 > kMaxDownloadBlocksInFlight)
+    // Claimed with compare-and-swap, so the count never shows more blocks
+    // than a stream may hold, not even for a moment.
+    int held = blocksInFlight.load();
+    for (;;)
     {
-        blocksInFlight.fetch_sub(1);
+        if (held < kMaxDownloadBlocksInFlight)
+        {
+            if (blocksInFlight.compare_exchange_weak(held, held + 1))
+                break;
+            continue;
+        }
         if (giveUp.load(std::memory_order_acquire))
             return nullptr;
         roomFreed.WaitForSignal(0.1);
+        held = blocksInFlight.load();
     }
     if (gPool != nullptr)
     {

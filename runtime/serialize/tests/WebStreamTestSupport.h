@@ -4,6 +4,7 @@
 
 #include "runtime/serialize/FileStream.h"
 #include "runtime/serialize/WebStream.h"
+#include "testing/TestWWWBackend.h"
 #include "testing/WebContainerWriter.h"
 
 #include <memory>
