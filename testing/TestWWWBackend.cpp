@@ -4,6 +4,7 @@
 
 #include "runtime/serialize/WebStream.h"
 
+#include <algorithm>
 #include <random>
 
 TestWWWBackend::TestWWWBackend(const std::string& url, bool cached, int cacheVersion, uint32_t expectedCrc)
@@ -21,7 +22,27 @@ void TestWWWBackend::DeliverNow(const std::string& bytes, int status)
 {
     {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_Received.resize(m_Visible);
         m_Received += bytes;
+        m_Visible = m_Received.size();
+    }
+    if (status == 1)
+        m_Finished = true;
+    FeedWebStream(status);
+}
+
+void TestWWWBackend::Preload(const std::string& bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Received = bytes;
+    m_Visible = 0;
+}
+
+void TestWWWBackend::Reveal(size_t length, int status)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_Visible = std::min(m_Visible + length, m_Received.size());
     }
     if (status == 1)
         m_Finished = true;

@@ -21,11 +21,15 @@ public:
     void Join();
     // Delivers on the calling thread; status 1 also ends the transfer.
     void DeliverNow(const std::string& bytes, int status);
+    // The whole download stored up front, then made visible piece by piece:
+    // what a delivery costs without the copy into the back end's buffer.
+    void Preload(const std::string& bytes);
+    void Reveal(size_t length, int status);
 
     const uint8_t* GetData() override { return reinterpret_cast<const uint8_t*>(m_Received.data()); }
     uint8_t* GetPartialData() override { return reinterpret_cast<uint8_t*>(m_Received.data()); }
-    size_t GetSize() override { return m_Received.size(); }
-    size_t GetPartialSize() override { return m_Received.size(); }
+    size_t GetSize() override { return m_Visible; }
+    size_t GetPartialSize() override { return m_Visible; }
     double GetETA() override { return 0.0; }
     void LockPartialData() override { m_Mutex.lock(); }
     void UnlockPartialData() override { m_Mutex.unlock(); }
@@ -47,6 +51,7 @@ public:
 private:
     std::string m_UrlText;
     std::string m_Received;
+    size_t m_Visible = 0;
     std::recursive_mutex m_Mutex;
     std::thread m_Thread;
     std::atomic<bool> m_Finished{false};
