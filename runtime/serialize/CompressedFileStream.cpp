@@ -7,6 +7,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -108,6 +109,11 @@ bool CompressedFileStream::ReadLzmaHeader(const uint8_t* data, size_t length)
 
     uint32_t totalSize = ReadLittleEndianWord(data + 5);
     lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    // No match reaches further back than the data area is long, so a larger
+    // dictionary than that is never used: a stated 4 GB one would only be
+    // allocated. The common 8 MB one is kept for the shared buffer.
+    if (options->dict_size > kLzmaSharedDictionarySize && options->dict_size > totalSize)
+        options->dict_size = std::max<uint32_t>(totalSize, 4096);
     filters[0].id = LZMA_FILTER_LZMA1EXT;
     options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options->ext_size_low = totalSize;
