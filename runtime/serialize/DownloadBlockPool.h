@@ -15,7 +15,7 @@ constexpr int kMaxPooledDownloadBlocks = 4;
 namespace DownloadBlockPool
 {
 // Waits while the stream holds the most blocks it may (woken by roomFreed, or
-// every 0.1 s); null when giveUp is set meanwhile.
+// every 0.1 s); null when giveUp (the stream's worker has ended) is set meanwhile.
 uint8_t* Acquire(std::atomic<int>& blocksInFlight, const std::atomic<bool>& giveUp, Semaphore& roomFreed);
 void Release(std::atomic<int>& blocksInFlight, uint8_t* block, Semaphore& roomFreed);
 int PooledCount();

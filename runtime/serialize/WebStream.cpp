@@ -171,7 +171,7 @@ void WebStream::AddData(const uint8_t* data, size_t length, int status)
         m_QueueMutex.Unlock();
         if (node.block == nullptr)
         {
-            node.block = DownloadBlockPool::Acquire(m_BlocksInFlight, m_Error, m_RoomFreed);
+            node.block = DownloadBlockPool::Acquire(m_BlocksInFlight, m_WorkerEnded, m_RoomFreed);
             if (node.block == nullptr)
                 break;
         }
@@ -193,9 +193,12 @@ void WebStream::AddData(const uint8_t* data, size_t length, int status)
     }
 }
 
-int WebStream::WorkerMain(void* stream)
+int WebStream::WorkerMain(void* data)
 {
-    static_cast<WebStream*>(stream)->RunWorker();
+    WebStream* stream = static_cast<WebStream*>(data);
+    stream->RunWorker();
+    stream->m_WorkerEnded.store(true, std::memory_order_release);
+    stream->m_RoomFreed.Signal();
     return 0;
 }
 
@@ -251,7 +254,6 @@ void WebStream::FailWith(const std::string& error)
 {
     m_ErrorText = error;
     m_Error.store(true, std::memory_order_release);
-    m_RoomFreed.Signal();
 }
 
 bool WebStream::ParseHeader(const uint8_t* data, int length)

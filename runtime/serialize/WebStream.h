@@ -101,6 +101,8 @@ private:
     std::atomic<bool> m_DownloadComplete{false};
     std::atomic<bool> m_ProcessingFinished{false};
     std::atomic<bool> m_Error{false};
+    // Set when the worker ends for any reason: a producer waiting for room gives up.
+    std::atomic<bool> m_WorkerEnded{false};
     std::string m_ErrorText;
     WebStreamHeader m_Header;
     Thread m_Thread;

@@ -407,3 +407,29 @@ TEST(WebStreamTest, EveryTruncationAndBitFlipEndsCleanly)
         }
     }
 }
+
+TEST(WebStreamTest, AProducerAtTheBlockLimitGivesUpWhenTheStreamFails)
+{
+    WebContainerWriter writer;
+    writer.compressed = false;
+    writer.formatVersion = 1; // a stored container needs its file size: refused
+    writer.AddFile("big", WebContainerTestBytes(4 << 20, 4));
+    std::string container = writer.Build();
+    HeldWebStream stream = NewHeldWebStream();
+    stream->AddData(BytesOf(container), container.size(), 0); // returns only if it gave up
+    EXPECT_EQ(stream->GetError(), "Invalid Qorta Web File (Can't parse header).");
+}
+
+TEST(WebStreamTest, AStatedDictionaryLargerThanTheDataAreaStillDecodes)
+{
+    WebContainerWriter writer = TwoFileWriter(true, 20000, 5000);
+    writer.dictionarySize = 1 << 16;
+    std::string container = writer.Build();
+    WebStreamHeader header;
+    ASSERT_EQ(ParseWebStreamHeader(header, BytesOf(container), BytesOf(container) + container.size()), 0);
+    for (int i = 1; i <= 4; ++i)
+        container[header.headerSize + i] = char(0xFF);
+    HeldWebStream stream = DecodeWhole(container);
+    EXPECT_FALSE(stream->HasError()) << stream->GetError();
+    EXPECT_TRUE(DataAreaOf(*stream) == writer.BuildDataArea());
+}
