@@ -71,6 +71,8 @@ TEST(WebStreamConcurrency, DISABLED_LiveStreamsAtShutDown)
 
 TEST(WebStreamConcurrency, LiveStreamsAtShutDownAreStopped)
 {
-    ChildTestResult result = RunTestInChildProcess("WebStreamConcurrency.DISABLED_LiveStreamsAtShutDown", {});
+    // The child's holders never release their streams: that leak is the test's own.
+    ChildTestResult result = RunTestInChildProcess("WebStreamConcurrency.DISABLED_LiveStreamsAtShutDown",
+                                                   {{"ASAN_OPTIONS", "detect_leaks=0"}});
     EXPECT_TRUE(result.Passed()) << result.output;
 }

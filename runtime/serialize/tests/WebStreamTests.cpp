@@ -3,6 +3,7 @@
 // shared dictionary buffer, and every truncation and bit flip of a small
 // container ending cleanly.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/player/WebStreamSlots.h"
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/LzmaBuffer.h"
@@ -432,4 +433,19 @@ TEST(WebStreamTest, AStatedDictionaryLargerThanTheDataAreaStillDecodes)
     HeldWebStream stream = DecodeWhole(container);
     EXPECT_FALSE(stream->HasError()) << stream->GetError();
     EXPECT_TRUE(DataAreaOf(*stream) == writer.BuildDataArea());
+}
+
+TEST(WebStreamTest, ThePlayerLoopSlotUpdatesTheListedStreams)
+{
+    ASSERT_EQ(GetWebStreamSlots().UpdateAllWebStreams, &UpdateAllWebStreams);
+    WebContainerWriter writer = TwoFileWriter(false, 2000, 1000);
+    std::string container = writer.Build();
+    HeldWebStream stream = NewHeldWebStream();
+    stream->AddData(BytesOf(container), container.size(), 1);
+    for (int i = 0; i < 1000 && !stream->IsProcessingFinished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(stream->IsReady());
+    GetWebStreamSlots().UpdateAllWebStreams();
+    EXPECT_TRUE(stream->IsReady());
+    EXPECT_FALSE(stream->IsListed());
 }
