@@ -66,8 +66,8 @@ WWW::WWW(bool cached, int cacheVersion, uint32_t expectedCrc)
 
 WWW::~WWW()
 {
-    if (m_WebStream != nullptr)
-        m_WebStream->Release();
+    if (WebStream* stream = m_WebStream.load())
+        stream->Release();
 }
 
 WWWHeaders WWW::RequestHeadersForUrl(const char* url, const WWWHeaders& headers)
@@ -90,26 +90,27 @@ WWW* WWW::NewForUrl(const char* url, const void* postData, int postLength, const
 
 const char* WWW::GetError()
 {
-    if (m_Error.empty() && m_WebStream != nullptr && m_WebStream->HasError())
+    WebStream* stream = GetWebStream();
+    if (m_Error.empty() && stream != nullptr && stream->HasError())
     {
         const char* url = GetUrl();
-        m_Error = m_WebStream->GetError() + " URL: " + StripUrlUserInfo(url != nullptr ? url : "");
+        m_Error = stream->GetError() + " URL: " + StripUrlUserInfo(url != nullptr ? url : "");
     }
     return m_Error.empty() ? nullptr : m_Error.c_str();
 }
 
 bool WWW::IsCached()
 {
-    if (m_WebStream != nullptr)
-        return !m_WebStream->GetUrl().empty();
+    if (WebStream* stream = GetWebStream())
+        return !stream->GetUrl().empty();
     return m_Cached;
 }
 
 void WWW::SetThreadPriority(int priority)
 {
     m_ThreadPriority = priority;
-    if (m_WebStream != nullptr)
-        m_WebStream->GetThread().ChangePriority(priority);
+    if (WebStream* stream = GetWebStream())
+        stream->GetThread().ChangePriority(priority);
 }
 
 void WWW::DropReference()
@@ -136,20 +137,21 @@ void WWW::FeedWebStream(int status)
         else if (result == kWebStreamHeaderParsed)
         {
             const char* url = m_Cached ? GetUrl() : nullptr;
-            m_WebStream = new WebStream(url, m_Cached ? m_CacheVersion : 0, m_ExpectedCrc);
-            m_WebStream->GetThread().ChangePriority(m_ThreadPriority);
-            m_WebStream->AddReference();
+            WebStream* stream = new WebStream(url, m_Cached ? m_CacheVersion : 0, m_ExpectedCrc);
+            stream->GetThread().ChangePriority(m_ThreadPriority);
+            stream->AddReference();
+            m_WebStream.store(stream, std::memory_order_release);
             m_StreamExamined = true;
         }
     }
-    if (m_WebStream != nullptr)
+    if (WebStream* stream = GetWebStream())
     {
         LockPartialData();
         size_t size = GetPartialSize();
         if (size > m_BytesPassedOn)
-            m_WebStream->AddData(GetPartialData() + m_BytesPassedOn, size - m_BytesPassedOn, status);
+            stream->AddData(GetPartialData() + m_BytesPassedOn, size - m_BytesPassedOn, status);
         else if (status == 1)
-            m_WebStream->AddData(nullptr, 0, status);
+            stream->AddData(nullptr, 0, status);
         m_BytesPassedOn = size;
         UnlockPartialData();
     }
@@ -157,15 +159,16 @@ void WWW::FeedWebStream(int status)
 
 bool WWW::DownloadFinished()
 {
-    if (m_WebStream != nullptr)
-        return m_WebStream->IsDone();
+    if (WebStream* stream = GetWebStream())
+        return stream->IsDone();
     return IsDownloadingDone();
 }
 
 uint32_t WWW::HeaderFileSize()
 {
-    if (m_WebStream != nullptr && m_WebStream->IsHeaderParsed())
-        return m_WebStream->GetHeader().completeFileSize;
+    WebStream* stream = GetWebStream();
+    if (stream != nullptr && stream->IsHeaderParsed())
+        return stream->GetHeader().completeFileSize;
     return 0;
 }
 

@@ -56,7 +56,7 @@ public:
     virtual bool WaitForCompletion() = 0;
     virtual bool HasCrossDomainPolicy() { return true; }
     virtual int GetKind() = 0;
-    virtual WebStream* GetWebStream() { return m_WebStream; }
+    virtual WebStream* GetWebStream() { return m_WebStream.load(std::memory_order_acquire); }
     virtual bool IsCached();
     virtual void SetThreadPriority(int priority);
     virtual ~WWW();
@@ -89,7 +89,8 @@ protected:
     void SetUrl(const std::string& url) { m_Url = url; }
 
 private:
-    WebStream* m_WebStream = nullptr;
+    // Set on the delivery thread, read on the main thread.
+    std::atomic<WebStream*> m_WebStream{nullptr};
     bool m_StreamExamined = false;
     size_t m_BytesPassedOn = 0;
     std::string m_Error;
