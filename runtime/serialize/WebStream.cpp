@@ -85,7 +85,9 @@ struct WebStreamList
 
 namespace
 {
-void* gWebStreamListHook = AddStartupShutdownHook(&gWebStreamListHook, WebStreamList::Create, WebStreamList::Destroy, 0);
+// After the block pool (order 0) and the shared dictionary: the list's
+// shut-down joins workers that still give blocks back and free decoders.
+void* gWebStreamListHook = AddStartupShutdownHook(&gWebStreamListHook, WebStreamList::Create, WebStreamList::Destroy, 1);
 }
 
 WebStream::WebStream(const char* url, int cacheVersion, uint32_t expectedCrc)

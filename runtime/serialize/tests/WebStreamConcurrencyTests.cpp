@@ -55,18 +55,20 @@ TEST(WebStreamConcurrency, StoppingAStreamMidDownloadEndsItsWorker)
     EXPECT_EQ(ListedWebStreamCount(), listedBefore);
 }
 
-// Leaves streams running, one of them with its producer waiting at the block
-// limit: the process's shut-down must stop and join them.
+// Leaves streams running: one decoding a download that has not completed,
+// with blocks still queued, and one that has had only a few bytes. The
+// process's shut-down must stop and join their workers, and the block pool
+// and the shared dictionary buffer go after them.
 TEST(WebStreamConcurrency, DISABLED_LiveStreamsAtShutDown)
 {
-    static std::string container = TwoFileWriter(false, 3000000, 10).Build();
-    WebStream* blocked = new WebStream(nullptr, 0, 0);
-    blocked->AddReference();
+    static std::string container = TwoFileWriter(true, 2000000, 10).Build();
+    WebStream* decoding = new WebStream(nullptr, 0, 0);
+    decoding->AddReference();
+    decoding->AddData(BytesOf(container), 8 * 131072, 0);
     WebStream* idle = new WebStream(nullptr, 0, 0);
     idle->AddReference();
     idle->AddData(BytesOf(container), 1000, 0);
-    std::thread([blocked] { blocked->AddData(BytesOf(container), container.size(), 0); }).detach();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 TEST(WebStreamConcurrency, LiveStreamsAtShutDownAreStopped)
