@@ -64,7 +64,7 @@ TEST(WebStreamConcurrency, DISABLED_LiveStreamsAtShutDown)
     static std::string container = TwoFileWriter(true, 2000000, 10).Build();
     WebStream* decoding = new WebStream(nullptr, 0, 0);
     decoding->AddReference();
-    decoding->AddData(BytesOf(container), 8 * 131072, 0);
+    decoding->AddData(BytesOf(container), container.size() - 1, 0);
     WebStream* idle = new WebStream(nullptr, 0, 0);
     idle->AddReference();
     idle->AddData(BytesOf(container), 1000, 0);
