@@ -114,6 +114,18 @@ bool CompressedFileStream::ReadLzmaHeader(const uint8_t* data, size_t length)
     // allocated. The common 8 MB one is kept for the shared buffer.
     if (options->dict_size > kLzmaSharedDictionarySize && options->dict_size > totalSize)
         options->dict_size = std::max<uint32_t>(totalSize, 4096);
+    // What remains above the limit is a data area of gigabytes: refused as the
+    // decoder refuses what it cannot allocate, before anything is allocated.
+    if (options->dict_size > kLzmaMaxDictionarySize)
+    {
+        snprintf(text, sizeof(text),
+                 "Invalid Qorta Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                 int(LZMA_MEMLIMIT_ERROR), data[0], data[1], data[2], data[3], data[4]);
+        m_Error = text;
+        FreeForLzma(nullptr, options);
+        QORTA_DELETE(decoder, kMemFile);
+        return false;
+    }
     filters[0].id = LZMA_FILTER_LZMA1EXT;
     options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options->ext_size_low = totalSize;

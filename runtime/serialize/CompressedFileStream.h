@@ -9,6 +9,8 @@ struct LzmaDecoderState;
 
 constexpr uint32_t kLzmaHeaderSize = 13;
 constexpr uint32_t kLzmaOutputBufferSize = 262144;
+// The largest dictionary a payload may need (the engine writes 8 MB ones).
+constexpr uint32_t kLzmaMaxDictionarySize = 256u << 20;
 
 class CompressedFileStream : public FileStream
 {

@@ -137,6 +137,9 @@ TEST(WebStreamTest, LzmaHeaderAndDataErrors)
 
     std::string badProperties = payload;
     badProperties.replace(0, 5, "props");
+    // A stated 4 GB data area needing a 4 GB dictionary.
+    std::string huge = payload;
+    huge.replace(1, 8, "\xff\xff\xff\xff\xf0\xff\xff\xff");
     std::string corrupt = payload;
     for (size_t i = 40; i < corrupt.size(); i += 97)
         corrupt[i] = char(corrupt[i] ^ 0x5A);
@@ -151,6 +154,8 @@ TEST(WebStreamTest, LzmaHeaderAndDataErrors)
         {"bad properties", container(badProperties),
          "Invalid Qorta Web File (Couldn't Decode LZMA Header, Error 8, props: 70726f7073)"},
         {"corrupt data", container(corrupt), "Invalid Qorta Web File (Decompression Failure)."},
+        {"4 GB dictionary and data area", container(huge),
+         "Invalid Qorta Web File (Couldn't Decode LZMA Header, Error 6, props: 5dffffffff)"},
         {"short payload", container(payload.substr(0, payload.size() / 2)), "Bad file length."},
     };
     for (const Case& c : cases)
