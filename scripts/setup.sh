@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsparsehash-dev libssl-dev uuid-dev
+  liblzma-dev zlib1g-dev xz-utils
   mono-mcs libmonoboehm-2.0-dev libmono-2.0-dev libnunit-cil-dev mono-runtime-boehm
   libnunit-core2.6.3-cil libnunit-console-runner2.6.3-cil
   clang-14 libclang-rt-14-dev

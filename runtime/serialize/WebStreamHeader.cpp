@@ -1,0 +1,94 @@
+// Parsing the container header; every read checks its bytes lie before end.
+#include "runtime/serialize/WebStreamHeader.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char* const kWebStreamCompressedSignature = "QortaWeb";
+const char* const kWebStreamUncompressedSignature = "QortaRaw";
+
+namespace
+{
+class HeaderCursor
+{
+public:
+    HeaderCursor(const uint8_t* begin, const uint8_t* end) : m_Position(begin), m_End(end) {}
+
+    bool ReadWord(uint32_t& value)
+    {
+        if (m_End - m_Position < 4)
+            return false;
+        value = (uint32_t(m_Position[0]) << 24) | (uint32_t(m_Position[1]) << 16) | (uint32_t(m_Position[2]) << 8) |
+                uint32_t(m_Position[3]);
+        m_Position += 4;
+        return true;
+    }
+    bool ReadString(std::string& text)
+    {
+        const uint8_t* nul = std::find(m_Position, m_End, uint8_t(0));
+        if (nul == m_End)
+            return false;
+        text.assign(reinterpret_cast<const char*>(m_Position), nul - m_Position);
+        m_Position = nul + 1;
+        return true;
+    }
+
+private:
+    const uint8_t* m_Position;
+    const uint8_t* m_End;
+};
+} // namespace
+
+int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
+{
+    HeaderCursor cursor(begin, end);
+    std::string signature;
+    if (!cursor.ReadString(signature))
+        return kWebStreamHeaderNeedsMoreBytes;
+    if (signature != kWebStreamCompressedSignature && signature != kWebStreamUncompressedSignature)
+        return kWebStreamHeaderInvalid;
+    header.compressed = signature == kWebStreamCompressedSignature;
+
+    if (!cursor.ReadWord(header.formatVersion) || !cursor.ReadString(header.playerVersion) ||
+        !cursor.ReadString(header.engineVersion) || !cursor.ReadWord(header.unusedWord) ||
+        !cursor.ReadWord(header.headerSize))
+        return kWebStreamHeaderNeedsMoreBytes;
+    // The whole header must be present before the rest is believed.
+    if (header.headerSize > size_t(end - begin))
+        return kWebStreamHeaderNeedsMoreBytes;
+
+    uint32_t levelCount = 0;
+    if (!cursor.ReadWord(header.levelsBeforeStreaming) || !cursor.ReadWord(levelCount))
+        return kWebStreamHeaderNeedsMoreBytes;
+    if (header.levelsBeforeStreaming > levelCount)
+        return kWebStreamHeaderInvalid;
+    // Each entry is 8 bytes of the header, which is all present: a count that
+    // cannot fit asks for more bytes without reserving for it first.
+    if (uint64_t(levelCount) * 8 > uint64_t(end - begin))
+        return kWebStreamHeaderNeedsMoreBytes;
+    header.levels.resize(levelCount);
+    for (WebStreamLevel& level : header.levels)
+    {
+        if (!cursor.ReadWord(level.compressedEnd) || !cursor.ReadWord(level.uncompressedEnd))
+            return kWebStreamHeaderNeedsMoreBytes;
+    }
+
+    header.completeFileSize = 0;
+    if (header.formatVersion >= 2)
+    {
+        if (!cursor.ReadWord(header.completeFileSize))
+            return kWebStreamHeaderNeedsMoreBytes;
+        uint32_t directorySize = 0;
+        if (header.formatVersion >= 3 && !cursor.ReadWord(directorySize))
+            return kWebStreamHeaderNeedsMoreBytes;
+    }
+    header.complete = true;
+    return kWebStreamHeaderParsed;
+}
+
+bool CouldBeginWebStreamSignature(const uint8_t* begin, const uint8_t* end)
+{
+    size_t length = std::min<size_t>(end - begin, strlen(kWebStreamCompressedSignature) + 1);
+    return memcmp(begin, kWebStreamCompressedSignature, length) == 0 ||
+           memcmp(begin, kWebStreamUncompressedSignature, length) == 0;
+}
