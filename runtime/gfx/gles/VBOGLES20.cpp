@@ -165,6 +165,11 @@ void PointVertexAttribGLES20(int attribute, int count, uint32_t type, bool norma
     GL().glVertexAttribPointer((GLuint)attribute, count, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
 }
 
+void ForgetVertexBindingsGLES20()
+{
+    ForgetVertexBindings();
+}
+
 uint32_t EnabledVertexAttribSlotsGLES20()
 {
     return gEnabledAttribSlots;

@@ -379,6 +379,53 @@ TEST_F(VBOGLES20MesaTest, ChunksDrawByKindThroughScratchAndRings)
     }
 }
 
+TEST_F(VBOGLES20MesaTest, ChunkDrawsNoMoreThanItsLockReserved)
+{
+    // PosColor is 16 bytes: a lock of 4 vertices reserves 1024 bytes, room for 64.
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    struct Case
+    {
+        int kind;
+        int lockedVertices, lockedIndices;
+        int claimedVertices, claimedIndices;
+        int drawn; // -1: no draw
+    } const cases[] = {
+        {kChunkStrip, 4, 0, 1000, 0, 64},
+        {kChunkIndexedTriangles, 4, 0, 4, 6, -1},     // no index room was asked for
+        {kChunkIndexedTriangles, 4, 6, 4, 5000, 512}, // 6 indices reserve 1024 bytes
+        {kChunkQuads, 70000, 0, 70000, 0, 16380 * 6}, // past what 16-bit indices reach
+        {kChunkStrip, 4, 0, -5, 0, -1},
+    };
+    for (uint8_t clientMemory : {1, 0})
+    {
+        GetGfxCaps().clientMemoryVertices = clientMemory;
+        GetGfxCaps().clientMemoryIndices = clientMemory;
+        m_Device.m_Dynamic.reset();
+        DynamicVBO& chunk = m_Device.AccessDynamicVBO();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", claimed " << c.claimedVertices << "/"
+                                            << c.claimedIndices << ", client memory " << int(clientMemory));
+            void* vertexMemory = nullptr;
+            uint16_t* indexMemory = nullptr;
+            ASSERT_TRUE(chunk.LockChunk(mask, c.lockedVertices, c.lockedIndices, c.kind, vertexMemory, indexMemory));
+            if (indexMemory != nullptr)
+                std::memset(indexMemory, 0, 1024);
+            chunk.UnlockChunk(c.claimedVertices, c.claimedIndices);
+            gDraws.clear();
+            chunk.DrawLastChunk(m_Channels);
+            if (c.drawn < 0)
+            {
+                EXPECT_TRUE(gDraws.empty());
+                continue;
+            }
+            ASSERT_EQ(1u, gDraws.size());
+            EXPECT_EQ(c.drawn, gDraws[0].count);
+        }
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError());
+}
+
 TEST_F(VBOGLES20MesaTest, InvalidChannelFormatIsLogged)
 {
     std::vector<PosColor> vertices = Quads(1, kRed);
