@@ -16,6 +16,7 @@
 #include "runtime/ios/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -356,14 +357,20 @@ void GLES2VBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, i
                            uint32_t, int vertexCount)
 {
     const uint32_t vertexBuffer = m_VerticesInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    // Submesh ranges come from stored mesh data: the caller's array is read
+    // directly (client memory, quad expansion), so never past its end.
+    const int64_t available =
+        m_Indices != nullptr ? std::max<int64_t>(0, int64_t(m_IndexCount) - int64_t(firstByte / 2)) : 0;
     if (topology != kVBOQuads)
     {
+        if (m_IndexBuffer == 0)
+            indexCount = int(std::clamp<int64_t>(indexCount, 0, available));
         const void* indices = m_IndexBuffer != 0 ? reinterpret_cast<const void*>(uintptr_t(firstByte))
                                                  : reinterpret_cast<const uint8_t*>(m_Indices) + firstByte;
         DrawIndexed(vertexBuffer, m_IndexBuffer, channels, indices, indexCount, topology, vertexCount);
         return;
     }
-    const int quads = indexCount / 4;
+    const int quads = int(std::clamp<int64_t>(indexCount, 0, available)) / 4;
     const int bytes = quads * 12;
     const bool clientMemory = GetGfxCaps().clientMemoryVertices != 0;
     uint16_t* target = clientMemory ? static_cast<uint16_t*>(QORTA_MALLOC_ALIGNED(kMemGfxDevice, bytes, 16))

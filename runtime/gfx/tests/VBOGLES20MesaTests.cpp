@@ -234,6 +234,43 @@ TEST_F(VBOGLES20MesaTest, QuadsDrawAsTriangleIndicesFromEitherIndexPath)
     }
 }
 
+TEST_F(VBOGLES20MesaTest, SubmeshRangesPastTheIndicesDrawOnlyWhatTheIndicesHold)
+{
+    // A corrupt submesh asks for 12 indices from the fifth on, of 12: the
+    // caller's array is read directly, so only the 8 that exist are drawn.
+    const std::vector<PosColor> vertices = Quads(3, kGreen);
+    const std::vector<uint16_t> quads = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    struct Case
+    {
+        int topology;
+        bool dynamicIndices; // with client memory: drawn from the caller's array
+        uint8_t clientMemory;
+        int drawn;
+    } const cases[] = {
+        {kVBOQuads, false, 1, 12},
+        {kVBOQuads, false, 0, 12},
+        {kVBOTriangles, true, 1, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "topology " << c.topology << ", client memory " << int(c.clientMemory));
+        GetGfxCaps().clientMemoryVertices = c.clientMemory;
+        GetGfxCaps().clientMemoryIndices = c.clientMemory;
+        m_Device.m_Dynamic.reset();
+        gDraws.clear();
+        GLES2VBO vbo;
+        vbo.AssignOptionFlag(c.dynamicIndices);
+        vbo.UploadVertexData(Describe(vertices));
+        const std::vector<uint16_t> indices = c.topology == kVBOQuads ? quads : triangles;
+        vbo.UploadIndexData(indices.data(), 12);
+        EXPECT_EQ(!c.dynamicIndices, !vbo.LacksIndexBuffer());
+        vbo.DrawSubmesh(m_Channels, 8, 12, c.topology, 0, 12);
+        ASSERT_EQ(1u, gDraws.size());
+        EXPECT_EQ(c.drawn, gDraws[0].count);
+    }
+}
+
 TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotateThreeBuffers)
 {
     // 900 bytes: client memory; 1,100 bytes: three GL buffers.
