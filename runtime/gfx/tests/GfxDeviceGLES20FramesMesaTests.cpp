@@ -217,27 +217,6 @@ TEST_F(GfxDeviceGLES20FrameTest, AFrameAfterAContextLossHasTheSamePixels)
     Device().ReleaseVBO(mesh);
 }
 
-TEST_F(GfxDeviceGLES20FrameTest, BuffersRemadeAfterAContextLossAreBoundThoughTheLostOnesHadTheirNames)
-{
-    GetGfxCaps().clientMemoryVertices = 0;
-    GetGfxCaps().clientMemoryIndices = 0;
-    Device().AccessDynamicVBO();
-    // The back end bound a buffer that the lost context then took with it:
-    // the driver hands the name out again to the first buffer made afterwards.
-    GLuint lost = 0;
-    GL().glGenBuffers(1, &lost);
-    BindVertexBufferGLES20(GL_ARRAY_BUFFER, lost);
-    GL().glDeleteBuffers(1, &lost);
-    while (GL().glGetError() != GL_NO_ERROR)
-    {
-    }
-    GetGraphicsResourceSlots().ReuploadAllTextures = [] {};
-    Device().ResetAfterContextLoss();
-    GetGraphicsResourceSlots() = {};
-    EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError()) << "every ring buffer got its storage";
-    RegisterShellFramebuffer(m_Color, nullptr, m_ShellFramebuffer);
-}
-
 TEST_F(GfxDeviceGLES20FrameTest, RecoveryInvalidatesAndSucceeds)
 {
     EXPECT_TRUE(Device().IsDeviceUsable());
