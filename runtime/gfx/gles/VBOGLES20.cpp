@@ -197,11 +197,13 @@ void SetupVertexAttribsGLES20(const ChannelAssigns& channels, const void* const 
     {
         const int slot = kAttributeSlots[i];
         const uint32_t bit = 1u << slot;
+        // Bindings come from stored shader data and may name no channel, or
+        // one past the six: such a slot is fed nothing and stays off.
+        const ShaderChannel source = channels.GetSourceForSlot(slot);
+        if (source < 0 || source >= kShaderChannelCount)
+            targets &= ~bit;
         if (targets & bit)
         {
-            const ShaderChannel source = channels.GetSourceForSlot(slot);
-            if (source < 0)
-                continue;
             EnableSlot(i, slot);
             const bool normalized = i == 0 ? false : i == 1 ? true : types[source] == GL_BYTE;
             PointVertexAttribGLES20(i, counts[source], types[source], normalized, strides[source], pointers[source]);

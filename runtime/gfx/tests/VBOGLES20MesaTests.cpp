@@ -324,6 +324,21 @@ TEST_F(VBOGLES20MesaTest, MissingChannelsLeaveTheirAttributesOff)
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), Pixel(8, 8));
 }
 
+TEST_F(VBOGLES20MesaTest, SlotsFedByNoChannelStayOff)
+{
+    const std::vector<PosColor> vertices = Quads(1, kRed);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    GLES2VBO vbo;
+    vbo.UploadVertexData(Describe(vertices));
+    vbo.UploadIndexData(triangles, 6);
+    // A binding read from shader data may name a channel past the six.
+    ChannelAssigns channels = m_Channels;
+    ASSERT_TRUE(channels.Bind(ShaderChannel(9), kVertexInputTexCoord0));
+    vbo.DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+    EXPECT_EQ((1u << kVertexInputPosition) | (1u << kVertexInputColor), EnabledVertexAttribSlotsGLES20());
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), Pixel(8, 8));
+}
+
 TEST_F(VBOGLES20MesaTest, ContextLossForgetsBuffersUntilTheMeshUploadsAgain)
 {
     const std::vector<PosColor> vertices = Quads(1, kRed);
