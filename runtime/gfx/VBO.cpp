@@ -126,7 +126,9 @@ uint8_t* BufferedVBO::GetChannelData(int channel, int& outStride) const
         outStride = 0;
         return nullptr;
     }
-    const VertexStreamRecord& stream = m_CopyStreams[record.stream];
+    // The record comes from stored mesh data: only the low two bits name a
+    // stream, as everywhere else a channel's stream is looked up.
+    const VertexStreamRecord& stream = m_CopyStreams[record.stream & 3];
     outStride = stream.stride;
     return m_Data + stream.offset + record.offset;
 }

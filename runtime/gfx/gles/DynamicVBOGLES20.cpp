@@ -14,6 +14,7 @@
 #include "runtime/ios/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -235,6 +236,8 @@ bool DynamicGLES2VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
     m_LastChunkStride = stride;
     outVertices = nullptr;
     outIndices = nullptr;
+    m_ReservedVertexBytes = 0;
+    m_ReservedIndexBytes = 0;
 
     const int vertexBytes = DynamicChunkVertexBytes(stride, vertexCount);
     if (m_VertexScratch != nullptr)
@@ -250,6 +253,7 @@ bool DynamicGLES2VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
         if (outVertices == nullptr)
             return false;
     }
+    m_ReservedVertexBytes = vertexBytes;
 
     m_CurrentIndexRing = nullptr;
     if (indexCount != 0 && kind != kChunkStrip && kind != kChunkQuads)
@@ -267,6 +271,7 @@ bool DynamicGLES2VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
             if (outIndices == nullptr)
                 return false;
         }
+        m_ReservedIndexBytes = indexBytes;
     }
     return true;
 }
@@ -274,6 +279,12 @@ bool DynamicGLES2VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
 void DynamicGLES2VBO::UnlockChunk(int verticesWritten, int indicesWritten)
 {
     m_ChunkLocked = 0;
+    // A caller that claims more than it locked would have GL read past the
+    // staging memory or the scratch; nothing locked, nothing drawn.
+    const int vertexRoom = m_LastChunkStride > 0 ? m_ReservedVertexBytes / m_LastChunkStride : 0;
+    verticesWritten = std::clamp(verticesWritten, 0, vertexRoom);
+    indicesWritten = std::clamp(indicesWritten, 0, m_ReservedIndexBytes / 2);
+    m_ReservedVertexBytes = m_ReservedIndexBytes = 0;
     m_LastChunkVertexCount = verticesWritten;
     m_LastChunkIndexCount = indicesWritten;
     if (m_VertexScratch == nullptr && m_CurrentVertexRing != nullptr)
@@ -374,10 +385,14 @@ void DynamicGLES2VBO::DrawLastChunk(const ChannelAssigns& channels)
             primitives = v - 2;
             break;
         case kChunkQuads:
+        {
             // Whole quads only: a trailing part of a quad would index vertices that were never written.
-            GL().glDrawElements(GL_TRIANGLES, (v / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
-            primitives = (v / 4) * 2;
+            // The shared index buffer ends where 16-bit indices do.
+            const int quads = std::min(v / 4, kQuadIndexQuads);
+            GL().glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+            primitives = quads * 2;
             break;
+        }
         case kChunkIndexedStrip:
             GL().glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_SHORT, indices);
             primitives = n - 2;

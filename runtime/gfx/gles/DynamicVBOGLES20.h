@@ -77,6 +77,9 @@ private:
     uint8_t* m_IndexScratch = nullptr;
     int32_t m_IndexScratchCapacity = 0;
     uintptr_t m_ChannelPointers[kShaderChannelCount] = {};
+    // What the locked chunk has room for: an unlock never claims more.
+    int32_t m_ReservedVertexBytes = 0;
+    int32_t m_ReservedIndexBytes = 0;
 };
 
 // Bytes a chunk reserves for its vertices: whole kilobytes, and room for 8

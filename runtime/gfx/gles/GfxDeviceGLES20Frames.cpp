@@ -269,6 +269,9 @@ bool GfxDeviceGLES20::CaptureScreenPixels(int x, int y, int width, int height, u
 
 void GfxDeviceGLES20::ResetAfterContextLoss()
 {
+    // The buffers recreated below get names the lost context used, so the
+    // remembered bindings must go before the first of them is bound.
+    ForgetVertexBindingsGLES20();
     ForgetAllVBOBuffers();
     m_VertexBuffers.ForgetContextObjects();
     RecreateGraphicsResources(kRecreateAllGraphicsResources);

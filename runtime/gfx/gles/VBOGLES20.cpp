@@ -16,6 +16,7 @@
 #include "runtime/ios/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -165,6 +166,11 @@ void PointVertexAttribGLES20(int attribute, int count, uint32_t type, bool norma
     GL().glVertexAttribPointer((GLuint)attribute, count, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
 }
 
+void ForgetVertexBindingsGLES20()
+{
+    ForgetVertexBindings();
+}
+
 uint32_t EnabledVertexAttribSlotsGLES20()
 {
     return gEnabledAttribSlots;
@@ -191,11 +197,13 @@ void SetupVertexAttribsGLES20(const ChannelAssigns& channels, const void* const 
     {
         const int slot = kAttributeSlots[i];
         const uint32_t bit = 1u << slot;
+        // Bindings come from stored shader data and may name no channel, or
+        // one past the six: such a slot is fed nothing and stays off.
+        const ShaderChannel source = channels.GetSourceForSlot(slot);
+        if (source < 0 || source >= kShaderChannelCount)
+            targets &= ~bit;
         if (targets & bit)
         {
-            const ShaderChannel source = channels.GetSourceForSlot(slot);
-            if (source < 0)
-                continue;
             EnableSlot(i, slot);
             const bool normalized = i == 0 ? false : i == 1 ? true : types[source] == GL_BYTE;
             PointVertexAttribGLES20(i, counts[source], types[source], normalized, strides[source], pointers[source]);
@@ -351,14 +359,20 @@ void GLES2VBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, i
                            uint32_t, int vertexCount)
 {
     const uint32_t vertexBuffer = m_VerticesInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    // Submesh ranges come from stored mesh data: the caller's array is read
+    // directly (client memory, quad expansion), so never past its end.
+    const int64_t available =
+        m_Indices != nullptr ? std::max<int64_t>(0, int64_t(m_IndexCount) - int64_t(firstByte / 2)) : 0;
     if (topology != kVBOQuads)
     {
+        if (m_IndexBuffer == 0)
+            indexCount = int(std::clamp<int64_t>(indexCount, 0, available));
         const void* indices = m_IndexBuffer != 0 ? reinterpret_cast<const void*>(uintptr_t(firstByte))
                                                  : reinterpret_cast<const uint8_t*>(m_Indices) + firstByte;
         DrawIndexed(vertexBuffer, m_IndexBuffer, channels, indices, indexCount, topology, vertexCount);
         return;
     }
-    const int quads = indexCount / 4;
+    const int quads = int(std::clamp<int64_t>(indexCount, 0, available)) / 4;
     const int bytes = quads * 12;
     const bool clientMemory = GetGfxCaps().clientMemoryVertices != 0;
     uint16_t* target = clientMemory ? static_cast<uint16_t*>(QORTA_MALLOC_ALIGNED(kMemGfxDevice, bytes, 16))

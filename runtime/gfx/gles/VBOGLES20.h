@@ -75,6 +75,9 @@ void DisableAllVertexAttribsGLES20();
 void BindVertexBufferGLES20(uint32_t target, uint32_t name);
 void PointVertexAttribGLES20(int attribute, int count, uint32_t type, bool normalized, int stride, const void* pointer);
 void DeleteVertexBuffersGLES20(int count, const uint32_t* names);
+// Drops what the skipping above believes GL holds, without a GL call: after a
+// lost context the names it remembers may come back for other buffers.
+void ForgetVertexBindingsGLES20();
 // The vertex-input slots whose attribute arrays are on.
 uint32_t EnabledVertexAttribSlotsGLES20();
 

@@ -3,10 +3,12 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/gfx/gles/VBOGLES20.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,12 @@ void GL_APIENTRY RecordDisable(GLenum cap)
 {
     if (cap == kAlphaTestQCOM)
         gCalls.push_back("disable");
+}
+std::vector<GLuint> gArrayBinds;
+void GL_APIENTRY RecordArrayBind(GLenum target, GLuint name)
+{
+    if (target == GL_ARRAY_BUFFER)
+        gArrayBinds.push_back(name);
 }
 void GL_APIENTRY RecordAlphaFunc(GLenum func, GLclampf ref)
 {
@@ -117,4 +125,25 @@ TEST_F(GfxDeviceGLES20ScriptedTest, InvalidateStatePutsTheFixedFunctionBuiltinsT
     EXPECT_EQ(0.0f, values.GetVectorParam(kShaderVecAlphaTestReference).x);
     EXPECT_EQ(-1, m_Device->GetFogParams().mode);
     EXPECT_FALSE(m_Device->QueryScissorEnabled());
+}
+
+TEST_F(GfxDeviceGLES20ScriptedTest, BuffersRemadeAfterAContextLossAreBoundThoughTheLostContextUsedTheirNames)
+{
+    GetGfxCaps().clientMemoryVertices = 0;
+    GetGfxCaps().clientMemoryIndices = 0;
+    m_Device->AccessDynamicVBO();
+    // The last array buffer bound before the loss; the new context counts its
+    // names from 1 again, and the first buffer it makes is a ring buffer.
+    BindVertexBufferGLES20(GL_ARRAY_BUFFER, 1);
+    GLScriptedDriver newContext;
+    GLFunctions table = newContext.GetTable();
+    table.glBindBuffer = RecordArrayBind;
+    SetActiveGLFunctions(&table);
+    gArrayBinds.clear();
+    GetGraphicsResourceSlots().ReuploadAllTextures = [] {};
+    m_Device->ResetAfterContextLoss();
+    GetGraphicsResourceSlots() = {};
+    ASSERT_FALSE(gArrayBinds.empty());
+    EXPECT_EQ(1u, gArrayBinds.front()) << "the buffer must be bound before it gets its storage";
+    SetActiveGLFunctions(&m_Table);
 }

@@ -4,6 +4,7 @@
 #include "runtime/gfx/VertexChannel.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -106,6 +107,17 @@ TEST(BufferedVBOTest, ChannelAddressesAndStreamModes)
     EXPECT_EQ(0, stride);
     EXPECT_EQ(vbo.GetCopy() + 112, vbo.GetChannelData(kShaderChannelColor, stride));
     EXPECT_EQ(9, stride);
+
+    // A corrupt stream index stays inside the four streams, as the offsets do.
+    auto corrupt = std::make_unique<CopyingVBO>();
+    VertexBufferData data = TwoStreams(bytes.data(), 25, 9, 4);
+    data.channels[kShaderChannelColor].stream = 0xFD;
+    corrupt->UploadVertexData(data);
+    uint32_t offsets[kShaderChannelCount];
+    int strides[kShaderChannelCount];
+    corrupt->GetChannelOffsetsAndStrides(offsets, strides);
+    EXPECT_EQ(corrupt->GetCopy() + offsets[kShaderChannelColor], corrupt->GetChannelData(kShaderChannelColor, stride));
+    EXPECT_EQ(strides[kShaderChannelColor], stride);
 
     // Mode 2 on a stream with no channels does not count.
     vbo.AssignStreamMode(2, kVBOStreamModeDynamic);

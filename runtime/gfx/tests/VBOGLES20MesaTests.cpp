@@ -234,6 +234,43 @@ TEST_F(VBOGLES20MesaTest, QuadsDrawAsTriangleIndicesFromEitherIndexPath)
     }
 }
 
+TEST_F(VBOGLES20MesaTest, SubmeshRangesPastTheIndicesDrawOnlyWhatTheIndicesHold)
+{
+    // A corrupt submesh asks for 12 indices from the fifth on, of 12: the
+    // caller's array is read directly, so only the 8 that exist are drawn.
+    const std::vector<PosColor> vertices = Quads(3, kGreen);
+    const std::vector<uint16_t> quads = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    struct Case
+    {
+        int topology;
+        bool dynamicIndices; // with client memory: drawn from the caller's array
+        uint8_t clientMemory;
+        int drawn;
+    } const cases[] = {
+        {kVBOQuads, false, 1, 12},
+        {kVBOQuads, false, 0, 12},
+        {kVBOTriangles, true, 1, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "topology " << c.topology << ", client memory " << int(c.clientMemory));
+        GetGfxCaps().clientMemoryVertices = c.clientMemory;
+        GetGfxCaps().clientMemoryIndices = c.clientMemory;
+        m_Device.m_Dynamic.reset();
+        gDraws.clear();
+        GLES2VBO vbo;
+        vbo.AssignOptionFlag(c.dynamicIndices);
+        vbo.UploadVertexData(Describe(vertices));
+        const std::vector<uint16_t> indices = c.topology == kVBOQuads ? quads : triangles;
+        vbo.UploadIndexData(indices.data(), 12);
+        EXPECT_EQ(!c.dynamicIndices, !vbo.LacksIndexBuffer());
+        vbo.DrawSubmesh(m_Channels, 8, 12, c.topology, 0, 12);
+        ASSERT_EQ(1u, gDraws.size());
+        EXPECT_EQ(c.drawn, gDraws[0].count);
+    }
+}
+
 TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotateThreeBuffers)
 {
     // 900 bytes: client memory; 1,100 bytes: three GL buffers.
@@ -284,6 +321,21 @@ TEST_F(VBOGLES20MesaTest, MissingChannelsLeaveTheirAttributesOff)
     vbo.DrawSubmesh(withNormals, 0, 6, kVBOTriangles, 0, 4);
     const uint32_t enabled = EnabledVertexAttribSlotsGLES20();
     EXPECT_EQ((1u << kVertexInputPosition) | (1u << kVertexInputColor), enabled);
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), Pixel(8, 8));
+}
+
+TEST_F(VBOGLES20MesaTest, SlotsFedByNoChannelStayOff)
+{
+    const std::vector<PosColor> vertices = Quads(1, kRed);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    GLES2VBO vbo;
+    vbo.UploadVertexData(Describe(vertices));
+    vbo.UploadIndexData(triangles, 6);
+    // A binding read from shader data may name a channel past the six.
+    ChannelAssigns channels = m_Channels;
+    ASSERT_TRUE(channels.Bind(ShaderChannel(9), kVertexInputTexCoord0));
+    vbo.DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+    EXPECT_EQ((1u << kVertexInputPosition) | (1u << kVertexInputColor), EnabledVertexAttribSlotsGLES20());
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), Pixel(8, 8));
 }
 
@@ -377,6 +429,53 @@ TEST_F(VBOGLES20MesaTest, ChunksDrawByKindThroughScratchAndRings)
             EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), Pixel(8, 8));
         }
     }
+}
+
+TEST_F(VBOGLES20MesaTest, ChunkDrawsNoMoreThanItsLockReserved)
+{
+    // PosColor is 16 bytes: a lock of 4 vertices reserves 1024 bytes, room for 64.
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    struct Case
+    {
+        int kind;
+        int lockedVertices, lockedIndices;
+        int claimedVertices, claimedIndices;
+        int drawn; // -1: no draw
+    } const cases[] = {
+        {kChunkStrip, 4, 0, 1000, 0, 64},
+        {kChunkIndexedTriangles, 4, 0, 4, 6, -1},     // no index room was asked for
+        {kChunkIndexedTriangles, 4, 6, 4, 5000, 512}, // 6 indices reserve 1024 bytes
+        {kChunkQuads, 70000, 0, 70000, 0, 16380 * 6}, // past what 16-bit indices reach
+        {kChunkStrip, 4, 0, -5, 0, -1},
+    };
+    for (uint8_t clientMemory : {1, 0})
+    {
+        GetGfxCaps().clientMemoryVertices = clientMemory;
+        GetGfxCaps().clientMemoryIndices = clientMemory;
+        m_Device.m_Dynamic.reset();
+        DynamicVBO& chunk = m_Device.AccessDynamicVBO();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", claimed " << c.claimedVertices << "/"
+                                            << c.claimedIndices << ", client memory " << int(clientMemory));
+            void* vertexMemory = nullptr;
+            uint16_t* indexMemory = nullptr;
+            ASSERT_TRUE(chunk.LockChunk(mask, c.lockedVertices, c.lockedIndices, c.kind, vertexMemory, indexMemory));
+            if (indexMemory != nullptr)
+                std::memset(indexMemory, 0, 1024);
+            chunk.UnlockChunk(c.claimedVertices, c.claimedIndices);
+            gDraws.clear();
+            chunk.DrawLastChunk(m_Channels);
+            if (c.drawn < 0)
+            {
+                EXPECT_TRUE(gDraws.empty());
+                continue;
+            }
+            ASSERT_EQ(1u, gDraws.size());
+            EXPECT_EQ(c.drawn, gDraws[0].count);
+        }
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError());
 }
 
 TEST_F(VBOGLES20MesaTest, InvalidChannelFormatIsLogged)
