@@ -3,6 +3,9 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/ios/TouchInput.h"
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
@@ -136,6 +140,64 @@ MonoString* StopLogCapture()
 {
     RemoveLogListener(CaptureLogMessage);
     return ScriptStringNewUTF8(gCapturedLog.c_str());
+}
+
+// What reached the console between the two calls: the log's own printing,
+// and what the engine prints where logging would be dropped.
+std::string gCapturedConsole;
+
+int CaptureConsolePrint(int, const char* format, va_list arguments)
+{
+    char text[4096];
+    vsnprintf(text, sizeof(text), format, arguments);
+    gCapturedConsole += text;
+    return 0;
+}
+
+void StartConsoleCapture()
+{
+    gCapturedConsole.clear();
+    SetConsolePrintHook(CaptureConsolePrint);
+}
+
+MonoString* StopConsoleCapture()
+{
+    SetConsolePrintHook(nullptr);
+    return ScriptStringNewUTF8(gCapturedConsole.c_str());
+}
+
+// The screens the display manager reports, all connected. A screen's surface
+// is derived from its handle h: h x 2h pixels, colour buffer h + 1, depth
+// buffer h + 2.
+std::vector<void*> gScreens;
+
+const DisplayListSlots kTestScreens = {
+    [] { return int(gScreens.size()); },
+    [](int index) { return gScreens[size_t(index)]; },
+    [](void*) { return true; },
+};
+
+const DisplayBindingSlots kTestSurfaces = {
+    [](void* display, int* width, int* height) {
+        *width = int(intptr_t(display));
+        *height = 2 * int(intptr_t(display));
+    },
+    [](void* display, void** color, void** depth) {
+        *color = static_cast<char*>(display) + 1;
+        *depth = static_cast<char*>(display) + 2;
+    },
+    nullptr,
+};
+
+// The display manager's update after screens came or went.
+void RebuildDisplays(MonoArray* handles)
+{
+    gScreens.clear();
+    for (int i = 0; i < ScriptArrayLength(handles); ++i)
+        gScreens.push_back(*static_cast<void**>(ScriptArrayElementAddress(handles, i, sizeof(void*))));
+    GetDisplayListSlots() = kTestScreens;
+    GetDisplayBindingSlots() = kTestSurfaces;
+    UpdateDisplayList();
 }
 
 int DestructorRuns() { return gDestructorRuns; }
@@ -350,6 +412,9 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::CallsPastTheRaise", (const void*)CallsPastTheRaise},
     {"QortaEngine.Tests.NativeCalls::StartLogCapture", (const void*)StartLogCapture},
     {"QortaEngine.Tests.NativeCalls::StopLogCapture", (const void*)StopLogCapture},
+    {"QortaEngine.Tests.NativeCalls::StartConsoleCapture", (const void*)StartConsoleCapture},
+    {"QortaEngine.Tests.NativeCalls::StopConsoleCapture", (const void*)StopConsoleCapture},
+    {"QortaEngine.Tests.TestEngine::RebuildDisplays", (const void*)RebuildDisplays},
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},

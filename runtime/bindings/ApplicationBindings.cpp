@@ -25,6 +25,7 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/serialize/BuildSettings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -167,6 +168,9 @@ void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoB
 
 int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal() { return UserAuthorizationRequestMode(); }
 
+// The domain the handler was registered in, where logging threads attach.
+std::atomic<MonoDomain*> gLogCallbackDomain{nullptr};
+
 // The engine's side of the script log handler. It runs inside the log
 // dispatch, whose re-entry guard would drop anything logged from here: a
 // handler's exception is therefore printed to the console, not logged.
@@ -178,9 +182,15 @@ void ForwardLogToScripts(const char* message, const char* stackTrace, LogType ty
     const ScriptingMethod& method = manager->GetBuiltins().Method(kBuiltinCallLogCallback);
     if (method.IsNull())
         return;
-    // A threaded handler runs on the logging thread, which may be new to the runtime.
+    // A threaded handler runs on the logging thread, which may be new to the
+    // runtime and so has no domain of its own yet: it joins the handler's.
     if (!CurrentThreadIsMainThread() && !ScriptCurrentThreadIsAttachedCached())
-        ScriptAttachCurrentThread(ScriptCurrentDomain());
+    {
+        MonoDomain* domain = gLogCallbackDomain.load(std::memory_order_acquire);
+        if (domain == nullptr)
+            return;
+        ScriptAttachCurrentThread(domain);
+    }
     ScriptingInvocation invocation(method);
     invocation.arguments.PushString(message);
     invocation.arguments.PushString(stackTrace);
@@ -198,6 +208,7 @@ void ForwardLogToScripts(const char* message, const char* stackTrace, LogType ty
 
 void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
 {
+    gLogCallbackDomain.store(defined ? ScriptCurrentDomain() : nullptr, std::memory_order_release);
     SetScriptLogCallback(defined ? ForwardLogToScripts : nullptr, threaded != 0);
 }
 
