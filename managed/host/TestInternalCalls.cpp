@@ -6,18 +6,25 @@
 #include "runtime/bindings/DisplayBindingSlots.h"
 #include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/input/InputManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/TouchInputSlots.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/AddComponent.h"
+#include "runtime/player/DestroyRules.h"
 #include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/BuildSettings.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -198,6 +205,39 @@ void RebuildDisplays(MonoArray* handles)
     GetDisplayListSlots() = kTestScreens;
     GetDisplayBindingSlots() = kTestSurfaces;
     UpdateDisplayList();
+}
+
+// A build of two scenes, "Main" (the main data, never loaded here) and the
+// named one, stored as level file 0 in the test's Data folder: one game object
+// called "<name> root" with its Transform. The player's persistent manager
+// and build settings are made on first use.
+void AddLevelToBuild(MonoString* name)
+{
+    const EngineString levelName = ScriptStringToUTF8String(name);
+    if (PersistentManagerPointer() == nullptr)
+        PathNamePersistentManager::Create();
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    build->m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
+    build->AwakeAfterLoad(0);
+
+    const EngineString rootName = levelName + " root";
+    Qorta::GameObject* root = NewGameObjectWithComponents(rootName.c_str(), "Transform", nullptr);
+    SerializedFileWriter writer;
+    writer.AddObject(1, *root);
+    writer.AddObject(2, *root->ComponentAtIndex(0));
+    const std::string bytes = writer.Build();
+    DestroyGameObjectHierarchy(*root);
+    const EngineString path = BaseDirectory() + "/" + build->LevelFileName(1);
+    if (FILE* file = fopen(path.c_str(), "wb"))
+    {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
 }
 
 int DestructorRuns() { return gDestructorRuns; }
@@ -415,6 +455,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::StartConsoleCapture", (const void*)StartConsoleCapture},
     {"QortaEngine.Tests.NativeCalls::StopConsoleCapture", (const void*)StopConsoleCapture},
     {"QortaEngine.Tests.TestEngine::RebuildDisplays", (const void*)RebuildDisplays},
+    {"QortaEngine.Tests.TestEngine::AddLevelToBuild", (const void*)AddLevelToBuild},
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},

@@ -46,6 +46,8 @@ namespace QortaEngine.Tests
         // The display manager's update with these screens connected; screen h
         // has an h x 2h surface, colour buffer h + 1 and depth buffer h + 2.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);
+        // A build whose level 1 is the named scene, holding one game object "<name> root".
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddLevelToBuild(string name);
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour
