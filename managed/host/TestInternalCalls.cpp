@@ -2,6 +2,7 @@
 // results, and internal calls that raise managed exceptions from native frames.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
 #include "runtime/ios/DisplayListSlots.h"
@@ -240,6 +241,24 @@ void AddLevelToBuild(MonoString* name)
     }
 }
 
+// The shell's URL opening, recorded: each URL followed by a line break.
+std::string gOpenedUrls;
+
+bool RecordOpenedUrl(const char* url)
+{
+    gOpenedUrls += url;
+    gOpenedUrls += "\n";
+    return true;
+}
+
+void RecordOpenedUrls(bool record)
+{
+    gOpenedUrls.clear();
+    GetApplicationBindingSlots().OpenURL = record ? RecordOpenedUrl : nullptr;
+}
+
+MonoString* OpenedUrls() { return ScriptStringNewUTF8(gOpenedUrls.c_str()); }
+
 int DestructorRuns() { return gDestructorRuns; }
 
 double gClock = 0.0;
@@ -456,6 +475,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::StopConsoleCapture", (const void*)StopConsoleCapture},
     {"QortaEngine.Tests.TestEngine::RebuildDisplays", (const void*)RebuildDisplays},
     {"QortaEngine.Tests.TestEngine::AddLevelToBuild", (const void*)AddLevelToBuild},
+    {"QortaEngine.Tests.TestEngine::RecordOpenedUrls", (const void*)RecordOpenedUrls},
+    {"QortaEngine.Tests.TestEngine::OpenedUrls", (const void*)OpenedUrls},
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},

@@ -91,6 +91,20 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void OpenUrlHandsTheTextToTheShell()
+        {
+            Application.OpenURL("https://example.com/"); // no shell: nothing happens
+            TestEngine.RecordOpenedUrls(true);
+            try
+            {
+                Application.OpenURL("https://example.com/caf\u00e9?q=1");
+                Application.OpenURL("");
+                Assert.AreEqual("https://example.com/caf\u00e9?q=1\n\n", TestEngine.OpenedUrls());
+            }
+            finally { TestEngine.RecordOpenedUrls(false); }
+        }
+
+        [Test]
         public void PlatformAndAuthorizationFacts()
         {
             Assert.AreEqual(8, Application.platform);

@@ -48,6 +48,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);
         // A build whose level 1 is the named scene, holding one game object "<name> root".
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddLevelToBuild(string name);
+        // The shell's URL opening: recorded while on, absent while off.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour

@@ -2,6 +2,7 @@
 // facts about the player and its folders, the page-call text, user
 // authorization, and the bridge that hands every log message to the script
 // log handler.
+#include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
@@ -159,6 +160,14 @@ void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
     LogStringFormat(kLogModeMessage, 0, "External Call: %s", text.c_str());
 }
 
+void Application_CUSTOM_OpenURL(MonoString* url)
+{
+    if (GetApplicationBindingSlots().OpenURL == nullptr)
+        return;
+    EngineString text = ScriptStringToUTF8String(url);
+    GetApplicationBindingSlots().OpenURL(text.c_str());
+}
+
 MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
 
 void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
@@ -251,11 +260,18 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Application::get_systemLanguage", (const void*)&Application_Get_Custom_PropSystemLanguage},
     {"QortaEngine.Application::get_internetReachability", (const void*)&Application_Get_Custom_PropInternetReachability},
     {"QortaEngine.Application::Internal_ExternalCall", (const void*)&Application_CUSTOM_Internal_ExternalCall},
+    {"QortaEngine.Application::OpenURL", (const void*)&Application_CUSTOM_OpenURL},
     {"QortaEngine.Application::HasUserAuthorization", (const void*)&Application_CUSTOM_HasUserAuthorization},
     {"QortaEngine.Application::ReplyToUserAuthorizationRequest", (const void*)&Application_CUSTOM_ReplyToUserAuthorizationRequest},
     {"QortaEngine.Application::GetUserAuthorizationRequestMode_Internal", (const void*)&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal},
     {"QortaEngine.Application::SetLogCallbackDefined", (const void*)&Application_CUSTOM_SetLogCallbackDefined},
 };
 } // namespace
+
+ApplicationBindingSlots& GetApplicationBindingSlots()
+{
+    static ApplicationBindingSlots slots = {};
+    return slots;
+}
 
 InternalCallGroup ApplicationBindingRows() { return MakeInternalCallGroup(kRows); }
