@@ -225,17 +225,21 @@ void CancelStaleTouches(const DeviceTouchSet& allTouches, uint32_t frame)
 // Whether scripts see this published slot this frame.
 bool IsReported(const TouchRecord& slot) { return slot.touch != nullptr && slot.frameStamp == s_InputFrame - 1; }
 
-const ReportedTouches& Reported()
+__attribute__((noinline)) void ListReportedTouches()
+{
+    s_Reported.frame = s_InputFrame;
+    s_Reported.version = s_PublishedVersion;
+    s_Reported.count = 0;
+    for (int i = 0; i < s_Published.count; ++i)
+        if (IsReported(s_Published.slots[i]))
+            s_Reported.slots[s_Reported.count++] = i;
+}
+
+// The list is made by the first query of a frame; the others only compare.
+inline const ReportedTouches& Reported()
 {
     if (s_Reported.frame != s_InputFrame || s_Reported.version != s_PublishedVersion)
-    {
-        s_Reported.frame = s_InputFrame;
-        s_Reported.version = s_PublishedVersion;
-        s_Reported.count = 0;
-        for (int i = 0; i < s_Published.count; ++i)
-            if (IsReported(s_Published.slots[i]))
-                s_Reported.slots[s_Reported.count++] = i;
-    }
+        ListReportedTouches();
     return s_Reported;
 }
 
