@@ -21,6 +21,7 @@
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/player/PlayerStartup.h"
+#include "runtime/player/PreloadManager.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -115,6 +116,9 @@ int RunTests(const EngineString& managedFolder, const char* testAssembly)
 {
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
     int result = RunTestsWith(manager, managedFolder, testAssembly);
+    // A level load of the tests leaves the loading thread attached to the
+    // runtime; it ends first, as at the player's quit.
+    StopPreloadManager();
     DestroyObjectNoChecks(manager);
     return result;
 }

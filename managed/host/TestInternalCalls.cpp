@@ -2,24 +2,36 @@
 // results, and internal calls that raise managed exceptions from native frames.
 #include "managed/host/TestInternalCalls.h"
 
+#include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/ios/EngineScreenEntries.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/input/InputManager.h"
+#include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/TouchInputSlots.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/AddComponent.h"
+#include "runtime/player/DestroyRules.h"
 #include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/BuildSettings.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <cstdarg>
 #include <cstring>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
@@ -137,6 +149,115 @@ MonoString* StopLogCapture()
     RemoveLogListener(CaptureLogMessage);
     return ScriptStringNewUTF8(gCapturedLog.c_str());
 }
+
+// What reached the console between the two calls: the log's own printing,
+// and what the engine prints where logging would be dropped.
+std::string gCapturedConsole;
+
+int CaptureConsolePrint(int, const char* format, va_list arguments)
+{
+    char text[4096];
+    vsnprintf(text, sizeof(text), format, arguments);
+    gCapturedConsole += text;
+    return 0;
+}
+
+void StartConsoleCapture()
+{
+    gCapturedConsole.clear();
+    SetConsolePrintHook(CaptureConsolePrint);
+}
+
+MonoString* StopConsoleCapture()
+{
+    SetConsolePrintHook(nullptr);
+    return ScriptStringNewUTF8(gCapturedConsole.c_str());
+}
+
+// The screens the display manager reports, all connected. A screen's surface
+// is derived from its handle h: h x 2h pixels, colour buffer h + 1, depth
+// buffer h + 2.
+std::vector<void*> gScreens;
+
+const DisplayListSlots kTestScreens = {
+    [] { return int(gScreens.size()); },
+    [](int index) { return gScreens[size_t(index)]; },
+    [](void*) { return true; },
+};
+
+const DisplayBindingSlots kTestSurfaces = {
+    [](void* display, int* width, int* height) {
+        *width = int(intptr_t(display));
+        *height = 2 * int(intptr_t(display));
+    },
+    [](void* display, void** color, void** depth) {
+        *color = static_cast<char*>(display) + 1;
+        *depth = static_cast<char*>(display) + 2;
+    },
+    nullptr,
+};
+
+// The display manager's update after screens came or went.
+void RebuildDisplays(MonoArray* handles)
+{
+    gScreens.clear();
+    for (int i = 0; i < ScriptArrayLength(handles); ++i)
+        gScreens.push_back(*static_cast<void**>(ScriptArrayElementAddress(handles, i, sizeof(void*))));
+    GetDisplayListSlots() = kTestScreens;
+    GetDisplayBindingSlots() = kTestSurfaces;
+    UpdateDisplayList();
+}
+
+// A build of two scenes, "Main" (the main data, never loaded here) and the
+// named one, stored as level file 0 in the test's Data folder: one game object
+// called "<name> root" with its Transform. The player's persistent manager
+// and build settings are made on first use.
+void AddLevelToBuild(MonoString* name)
+{
+    const EngineString levelName = ScriptStringToUTF8String(name);
+    if (PersistentManagerPointer() == nullptr)
+        PathNamePersistentManager::Create();
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    build->m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
+    build->AwakeAfterLoad(0);
+
+    const EngineString rootName = levelName + " root";
+    Qorta::GameObject* root = NewGameObjectWithComponents(rootName.c_str(), "Transform", nullptr);
+    SerializedFileWriter writer;
+    writer.AddObject(1, *root);
+    writer.AddObject(2, *root->ComponentAtIndex(0));
+    const std::string bytes = writer.Build();
+    DestroyGameObjectHierarchy(*root);
+    const EngineString path = BaseDirectory() + "/" + build->LevelFileName(1);
+    if (FILE* file = fopen(path.c_str(), "wb"))
+    {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+}
+
+// The shell's URL opening, recorded: each URL followed by a line break.
+std::string gOpenedUrls;
+
+bool RecordOpenedUrl(const char* url)
+{
+    gOpenedUrls += url;
+    gOpenedUrls += "\n";
+    return true;
+}
+
+void RecordOpenedUrls(bool record)
+{
+    gOpenedUrls.clear();
+    GetApplicationBindingSlots().OpenURL = record ? RecordOpenedUrl : nullptr;
+}
+
+MonoString* OpenedUrls() { return ScriptStringNewUTF8(gOpenedUrls.c_str()); }
 
 int DestructorRuns() { return gDestructorRuns; }
 
@@ -350,6 +471,12 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::CallsPastTheRaise", (const void*)CallsPastTheRaise},
     {"QortaEngine.Tests.NativeCalls::StartLogCapture", (const void*)StartLogCapture},
     {"QortaEngine.Tests.NativeCalls::StopLogCapture", (const void*)StopLogCapture},
+    {"QortaEngine.Tests.NativeCalls::StartConsoleCapture", (const void*)StartConsoleCapture},
+    {"QortaEngine.Tests.NativeCalls::StopConsoleCapture", (const void*)StopConsoleCapture},
+    {"QortaEngine.Tests.TestEngine::RebuildDisplays", (const void*)RebuildDisplays},
+    {"QortaEngine.Tests.TestEngine::AddLevelToBuild", (const void*)AddLevelToBuild},
+    {"QortaEngine.Tests.TestEngine::RecordOpenedUrls", (const void*)RecordOpenedUrls},
+    {"QortaEngine.Tests.TestEngine::OpenedUrls", (const void*)OpenedUrls},
     {"QortaEngine.Tests.TestEngine::AdvanceClock", (const void*)AdvanceClock},
     {"QortaEngine.Tests.TestEngine::ClockSeconds", (const void*)TestClockSeconds},
     {"QortaEngine.Tests.TestEngine::RunFrame", (const void*)RunFrame},

@@ -28,6 +28,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartLogCapture();
         // Each message the log broadcast since the start, followed by a blank line.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopLogCapture();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartConsoleCapture();
+        // Everything printed to the console since the start.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopConsoleCapture();
     }
 
     public class ValueTypeCallTests

@@ -43,6 +43,14 @@ namespace QortaEngine.Tests
         // A managed handle over a new test operation; operation is the native one.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation WrapNewOperation(out IntPtr operation);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogFromWorker(string message);
+        // The display manager's update with these screens connected; screen h
+        // has an h x 2h surface, colour buffer h + 1 and depth buffer h + 2.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);
+        // A build whose level 1 is the named scene, holding one game object "<name> root".
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddLevelToBuild(string name);
+        // The shell's URL opening: recorded while on, absent while off.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour

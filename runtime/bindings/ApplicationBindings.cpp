@@ -2,6 +2,7 @@
 // facts about the player and its folders, the page-call text, user
 // authorization, and the bridge that hands every log message to the script
 // log handler.
+#include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
@@ -25,6 +26,7 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/serialize/BuildSettings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -158,6 +160,14 @@ void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
     LogStringFormat(kLogModeMessage, 0, "External Call: %s", text.c_str());
 }
 
+void Application_CUSTOM_OpenURL(MonoString* url)
+{
+    if (GetApplicationBindingSlots().OpenURL == nullptr)
+        return;
+    EngineString text = ScriptStringToUTF8String(url);
+    GetApplicationBindingSlots().OpenURL(text.c_str());
+}
+
 MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
 
 void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoBoolean remember)
@@ -166,6 +176,9 @@ void Application_CUSTOM_ReplyToUserAuthorizationRequest(MonoBoolean reply, MonoB
 }
 
 int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal() { return UserAuthorizationRequestMode(); }
+
+// The domain the handler was registered in, where logging threads attach.
+std::atomic<MonoDomain*> gLogCallbackDomain{nullptr};
 
 // The engine's side of the script log handler. It runs inside the log
 // dispatch, whose re-entry guard would drop anything logged from here: a
@@ -178,9 +191,15 @@ void ForwardLogToScripts(const char* message, const char* stackTrace, LogType ty
     const ScriptingMethod& method = manager->GetBuiltins().Method(kBuiltinCallLogCallback);
     if (method.IsNull())
         return;
-    // A threaded handler runs on the logging thread, which may be new to the runtime.
+    // A threaded handler runs on the logging thread, which may be new to the
+    // runtime and so has no domain of its own yet: it joins the handler's.
     if (!CurrentThreadIsMainThread() && !ScriptCurrentThreadIsAttachedCached())
-        ScriptAttachCurrentThread(ScriptCurrentDomain());
+    {
+        MonoDomain* domain = gLogCallbackDomain.load(std::memory_order_acquire);
+        if (domain == nullptr)
+            return;
+        ScriptAttachCurrentThread(domain);
+    }
     ScriptingInvocation invocation(method);
     invocation.arguments.PushString(message);
     invocation.arguments.PushString(stackTrace);
@@ -198,6 +217,7 @@ void ForwardLogToScripts(const char* message, const char* stackTrace, LogType ty
 
 void Application_CUSTOM_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
 {
+    gLogCallbackDomain.store(defined ? ScriptCurrentDomain() : nullptr, std::memory_order_release);
     SetScriptLogCallback(defined ? ForwardLogToScripts : nullptr, threaded != 0);
 }
 
@@ -240,11 +260,18 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Application::get_systemLanguage", (const void*)&Application_Get_Custom_PropSystemLanguage},
     {"QortaEngine.Application::get_internetReachability", (const void*)&Application_Get_Custom_PropInternetReachability},
     {"QortaEngine.Application::Internal_ExternalCall", (const void*)&Application_CUSTOM_Internal_ExternalCall},
+    {"QortaEngine.Application::OpenURL", (const void*)&Application_CUSTOM_OpenURL},
     {"QortaEngine.Application::HasUserAuthorization", (const void*)&Application_CUSTOM_HasUserAuthorization},
     {"QortaEngine.Application::ReplyToUserAuthorizationRequest", (const void*)&Application_CUSTOM_ReplyToUserAuthorizationRequest},
     {"QortaEngine.Application::GetUserAuthorizationRequestMode_Internal", (const void*)&Application_CUSTOM_GetUserAuthorizationRequestMode_Internal},
     {"QortaEngine.Application::SetLogCallbackDefined", (const void*)&Application_CUSTOM_SetLogCallbackDefined},
 };
 } // namespace
+
+ApplicationBindingSlots& GetApplicationBindingSlots()
+{
+    static ApplicationBindingSlots slots = {};
+    return slots;
+}
 
 InternalCallGroup ApplicationBindingRows() { return MakeInternalCallGroup(kRows); }

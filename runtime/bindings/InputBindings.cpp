@@ -162,14 +162,17 @@ struct TouchValue
     unsigned char bytes[kTouchScriptBytes];
 };
 
+// The game calls this for every touch every frame: the table is asked once,
+// and the count only when the fetch failed, to tell the two errors apart.
 TouchValue Input_CUSTOM_GetTouch(int index)
 {
-    TouchValue touch = {};
+    TouchValue touch;
+    if (GetTouch(index, touch.bytes))
+        return touch;
+    touch = {};
     if (index < 0 || index >= GetTouchCount())
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Index out of bounds."), touch);
-    if (!GetTouch(index, touch.bytes))
-        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Internal error."), touch);
-    return touch;
+    SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("Internal error."), touch);
 }
 
 int Input_Get_Custom_PropTouchCount() { return GetTouchCount(); }

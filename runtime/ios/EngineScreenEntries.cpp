@@ -10,6 +10,7 @@
 #include "runtime/ios/DisplaySurfaceSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
+#include "runtime/ios/PendingScriptEvents.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/MonoManager.h"
@@ -103,6 +104,9 @@ extern "C" void UpdateDisplayList()
     MonoManager* manager = MonoManagerPointer();
     if (manager == nullptr)
         return;
+    // The scripts hear of the change once, at the next step that delivers
+    // pending events, however many rebuilds come before it.
+    RaiseDisplaysUpdatedEvent();
     const BuiltinScriptingClasses& builtins = manager->GetBuiltins();
     const ScriptingMethod& recreate = builtins.Method(kBuiltinRecreateDisplayList);
     MonoClass* pointerClass = builtins.Class(kBuiltinIntPtr);

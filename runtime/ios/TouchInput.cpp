@@ -42,6 +42,20 @@ struct TouchTable
 TouchTable s_Table;
 TouchTable s_Published;
 uint32_t s_InputFrame = 0;
+// Bumped whenever the published table changes.
+uint32_t s_PublishedVersion = 0;
+
+// The slots of the published touches that scripts see this frame, in slot
+// order, found once per frame: the game polls touchCount and GetTouch for
+// every touch every frame, and each call would otherwise scan the table.
+struct ReportedTouches
+{
+    uint32_t frame;
+    uint32_t version;
+    int count;
+    int slots[kTouchSlotCount];
+};
+ReportedTouches s_Reported = {0, ~0u, 0, {}};
 std::set<const DeviceView*> s_IgnoredViews;
 std::set<const DeviceView*> s_MainViewLocated;
 
@@ -211,16 +225,29 @@ void CancelStaleTouches(const DeviceTouchSet& allTouches, uint32_t frame)
 // Whether scripts see this published slot this frame.
 bool IsReported(const TouchRecord& slot) { return slot.touch != nullptr && slot.frameStamp == s_InputFrame - 1; }
 
+__attribute__((noinline)) void ListReportedTouches()
+{
+    s_Reported.frame = s_InputFrame;
+    s_Reported.version = s_PublishedVersion;
+    s_Reported.count = 0;
+    for (int i = 0; i < s_Published.count; ++i)
+        if (IsReported(s_Published.slots[i]))
+            s_Reported.slots[s_Reported.count++] = i;
+}
+
+// The list is made by the first query of a frame; the others only compare.
+inline const ReportedTouches& Reported()
+{
+    if (s_Reported.frame != s_InputFrame || s_Reported.version != s_PublishedVersion)
+        ListReportedTouches();
+    return s_Reported;
+}
+
 // The index-th published slot that scripts see this frame, or null.
 const TouchRecord* ReportedTouch(int index)
 {
-    for (int i = 0; i < s_Published.count; ++i)
-    {
-        const TouchRecord& slot = s_Published.slots[i];
-        if (IsReported(slot) && index-- == 0)
-            return &slot;
-    }
-    return nullptr;
+    const ReportedTouches& reported = Reported();
+    return index < reported.count ? &s_Published.slots[reported.slots[index]] : nullptr;
 }
 
 TouchMouseEvent MakeMouseEvent(const InputManager& input)
@@ -418,6 +445,7 @@ void AdvanceTouchFrame()
     }
     s_Published.count = s_Table.count;
     std::memcpy(s_Published.slots, s_Table.slots, sizeof(TouchRecord) * size_t(s_Table.count));
+    ++s_PublishedVersion;
     s_InputFrame = frame + 1;
     EmulateMouseFromTouches();
     if (GetTouchInputSlots().PollJoysticks)
@@ -428,6 +456,7 @@ void ResetTouchTable()
 {
     s_Table.count = 0;
     s_Published.count = 0;
+    ++s_PublishedVersion;
     for (int i = 0; i < kTouchSlotCount; ++i)
     {
         TouchRecord& slot = s_Table.slots[i];
@@ -469,14 +498,7 @@ void InstallTouchInputSteps()
     steps.ShutdownInput = ShutdownInput;
 }
 
-int GetTouchCount()
-{
-    int count = 0;
-    for (int i = 0; i < s_Published.count; ++i)
-        if (IsReported(s_Published.slots[i]))
-            ++count;
-    return count;
-}
+int GetTouchCount() { return Reported().count; }
 
 bool GetTouch(int index, void* output)
 {

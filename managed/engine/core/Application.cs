@@ -118,6 +118,9 @@ namespace QortaEngine
         public static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
         public static int GetUserAuthorizationRequestMode() { return GetUserAuthorizationRequestMode_Internal(); }
 
+        // Through the shell, which opens only the schemes it knows.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void OpenURL(string url);
+
         // --- calls into the hosting page (this player only logs them)
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_ExternalCall(string script);
 

@@ -1,0 +1,219 @@
+// The scripts' display list as the engine rebuilds it, the queries of one
+// display, and the one notification per player-loop step.
+using System;
+using System.Reflection;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class DisplayApiTests
+    {
+        int m_Updates;
+
+        void CountUpdate() { ++m_Updates; }
+
+        [SetUp]
+        public void Listen()
+        {
+            m_Updates = 0;
+            Display.onDisplaysUpdated += CountUpdate;
+        }
+
+        [TearDown]
+        public void StopListening() { Display.onDisplaysUpdated -= CountUpdate; }
+
+        static IntPtr Handle(Display display)
+        {
+            return (IntPtr)typeof(Display).GetField("nativeDisplay", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(display);
+        }
+
+        static IntPtr BufferOf(RenderBuffer buffer, out int firstWord)
+        {
+            firstWord = (int)typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(buffer);
+            return (IntPtr)typeof(RenderBuffer).GetField("m_BufferPtr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(buffer);
+        }
+
+        static void Rebuild(params int[] screens)
+        {
+            IntPtr[] handles = new IntPtr[screens.Length];
+            for (int i = 0; i < screens.Length; ++i)
+                handles[i] = (IntPtr)screens[i];
+            TestEngine.RebuildDisplays(handles);
+        }
+
+        [Test]
+        public void BeforeAnyRebuildThereIsOnePlaceholder()
+        {
+            Display.onDisplaysUpdated -= CountUpdate;
+            typeof(Display).TypeInitializer.Invoke(null, null); // the state scripts see at start-up
+            Assert.AreEqual(1, Display.displays.Length);
+            Assert.AreSame(Display.displays[0], Display.main);
+            Assert.AreEqual(IntPtr.Zero, Handle(Display.main));
+            Display.onDisplaysUpdated += CountUpdate;
+        }
+
+        [Test]
+        public void ARebuildReplacesTheListAndNotifiesOnceAtTheNextStep()
+        {
+            Rebuild(16, 32);
+            Assert.AreEqual(2, Display.displays.Length);
+            Assert.AreSame(Display.displays[0], Display.main);
+            Assert.AreEqual((IntPtr)32, Handle(Display.displays[1]));
+            Assert.AreEqual(0, m_Updates, "not before the step");
+            TestEngine.Frames(2);
+            Assert.AreEqual(1, m_Updates);
+
+            Display old = Display.displays[1];
+            Rebuild(48);
+            Rebuild(64, 80);
+            TestEngine.Frames(2);
+            Assert.AreEqual(2, m_Updates, "two rebuilds in one frame: one notification");
+            Assert.AreEqual((IntPtr)64, Handle(Display.main));
+            Assert.AreEqual((IntPtr)32, Handle(old), "old displays keep their handles");
+        }
+
+        [Test]
+        public void AnEmptyListIsRefusedAndTheOldOneStays()
+        {
+            Rebuild(16, 32);
+            Display[] before = Display.displays;
+            NativeCalls.StartLogCapture();
+            Rebuild();
+            NativeCalls.StopLogCapture();
+            Assert.AreSame(before, Display.displays);
+            Assert.AreSame(before[0], Display.main);
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void ADisplayReportsItsSurface()
+        {
+            Rebuild(16, 32);
+            Display second = Display.displays[1];
+            Assert.AreEqual(new[] { 32, 64, 32, 64 },
+                            new[] { second.renderingWidth, second.renderingHeight, second.systemWidth, second.systemHeight });
+            int firstWord;
+            Assert.AreEqual((IntPtr)33, BufferOf(second.colorBuffer, out firstWord));
+            Assert.AreEqual(0, firstWord);
+            Assert.AreEqual((IntPtr)34, BufferOf(second.depthBuffer, out firstWord));
+            second.Activate();
+            second.SetRenderingResolution(8, 8);
+            TestEngine.Frames(1);
+        }
+
+        [Test]
+        public void RemovingAHandlerNeverAddedChangesNothing()
+        {
+            Display.onDisplaysUpdated -= () => { };
+            Rebuild(16);
+            TestEngine.Frames(1);
+            Assert.AreEqual(1, m_Updates);
+        }
+    }
+
+    public class AsyncOperationApiTests
+    {
+        static string NullReferenceOf(Action call)
+        {
+            try { call(); return "none"; }
+            catch (NullReferenceException e) { return e.Message; }
+        }
+
+        [Test]
+        public void AHandleWithoutAnOperationRaisesGetRef()
+        {
+            AsyncOperation empty = new AsyncOperation();
+            Assert.AreEqual("GetRef", NullReferenceOf(() => { bool done = empty.isDone; }));
+            Assert.AreEqual("GetRef", NullReferenceOf(() => { float progress = empty.progress; }));
+            Assert.AreEqual("GetRef", NullReferenceOf(() => empty.priority = 1));
+            Assert.AreEqual("GetRef", NullReferenceOf(() => empty.allowSceneActivation = false));
+        }
+
+        [Test]
+        public void ANegativePriorityIsLoggedAndTakenAsZero()
+        {
+            IntPtr native;
+            AsyncOperation operation = TestEngine.WrapNewOperation(out native);
+            operation.priority = 3;
+            NativeCalls.StartLogCapture();
+            operation.priority = -5;
+            StringAssert.Contains("Priority can't be set to negative value", NativeCalls.StopLogCapture());
+            Assert.AreEqual(0, operation.priority);
+            GC.KeepAlive(operation);
+        }
+
+        static void WrapAndForget(out IntPtr native)
+        {
+            TestEngine.WrapNewOperation(out native);
+        }
+
+        [Test]
+        public void TheFinalizerReleasesTheOperationOnce()
+        {
+            IntPtr native;
+            WrapAndForget(out native);
+            Assert.AreEqual(2, TestEngine.OperationReferences(native), "the handle's and the test's");
+            for (int i = 0; i < 3; ++i)
+            {
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+            }
+            Assert.AreEqual(1, TestEngine.OperationReferences(native));
+            TestEngine.DropOperation(native);
+        }
+    }
+
+    public class WeakListenerApiTests
+    {
+        class Listener
+        {
+            public string calls = "";
+            public void First(int value) { calls += "first " + value + ";"; }
+            public void Throws(int value) { throw new InvalidOperationException("listener failed"); }
+            public void Third(int value) { calls += "third " + value + ";"; }
+        }
+
+        [Test]
+        public void AThrowingListenerIsLoggedAndTheRestRun()
+        {
+            Listener listener = new Listener();
+            RuntimeMethodHandle[] methods = {
+                typeof(Listener).GetMethod("First").MethodHandle,
+                typeof(Listener).GetMethod("Throws").MethodHandle,
+                typeof(Listener).GetMethod("Third").MethodHandle,
+            };
+            System.Runtime.InteropServices.GCHandle handle = System.Runtime.InteropServices.GCHandle.Alloc(methods);
+            try
+            {
+                NativeCalls.StartLogCapture();
+                WeakListenerBindings.InvokeCallbacks(listener, (int)System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), new object[] { 7 });
+                string log = NativeCalls.StopLogCapture();
+                Assert.AreEqual("first 7;third 7;", listener.calls);
+                StringAssert.Contains("Error Invoking QortaEvent", log);
+                StringAssert.Contains("listener failed", log);
+            }
+            finally { handle.Free(); }
+        }
+    }
+
+    public class GizmosApiTests
+    {
+        [Test]
+        public void ThePlayerDrawsNothingAndReadsBackDefaults()
+        {
+            Gizmos.color = new Color(1f, 0f, 0f, 1f);
+            Assert.AreEqual(Color.white, Gizmos.color);
+            Matrix4x4 scaled = Matrix4x4.identity;
+            scaled.m00 = 3f;
+            Gizmos.matrix = scaled;
+            Assert.AreEqual(Matrix4x4.identity, Gizmos.matrix);
+
+            Gizmos.DrawRay(new Ray(Vector3.zero, new Vector3(0f, 1f, 0f)));
+            Gizmos.DrawWireSphere(Vector3.zero, 0f);
+            Gizmos.DrawIcon(Vector3.one, null);
+            Gizmos.DrawGUITexture(new Rect(0f, 0f, 1f, 1f), null);
+            Gizmos.DrawFrustum(Vector3.zero, 60f, 10f, 0.1f, 1.5f);
+        }
+    }
+}
