@@ -381,6 +381,36 @@ TEST_F(ScriptFieldTest, ReferencesReadOnlyIntoFittingFields)
     EXPECT_EQ(GetOrCreateManagedWrapper(TransformOf(object)), GetObject(references, "single"));
 }
 
+TEST_F(ScriptFieldTest, ReadingIntoAnArrayOfANarrowerClassReplacesIt)
+{
+    // The fields hold a Transform[] and a DerivedItem[] of the stored length;
+    // the stored component is a script and the stored item a new BaseItem,
+    // neither of which those arrays can hold.
+    Qorta::GameObject* object = NewObject("narrow");
+    MonoBehaviour* script = AddFieldScript(object, "NarrowArrays");
+    MonoObject* instance = NewInstance("NarrowArrays");
+    MonoObject* transform = GetOrCreateManagedWrapper(TransformOf(object));
+    MonoArray* transforms = NewArray(mono_object_get_class(transform), 1);
+    mono_array_setref(transforms, 0, transform);
+    SetObject(instance, "components", (MonoObject*)transforms);
+    SetObject(instance, "items", (MonoObject*)NewArray(FieldClass("DerivedItem"), 1));
+
+    const int words[] = {1, script->GetInstanceID(), 0, 1, 7};
+    Read(std::string(reinterpret_cast<const char*>(words), sizeof(words)), instance);
+    for (const char* name : {"components", "items"})
+    {
+        SCOPED_TRACE(name);
+        MonoArray* array = reinterpret_cast<MonoArray*>(GetObject(instance, name));
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(1u, mono_array_length(array));
+        MonoObject* element = mono_array_get(array, MonoObject*, 0);
+        ASSERT_NE(element, nullptr);
+        MonoClass* holds = mono_class_get_element_class(mono_object_get_class((MonoObject*)array));
+        EXPECT_TRUE(mono_class_is_assignable_from(holds, mono_object_get_class(element)));
+    }
+    EXPECT_EQ(script->GetInstance(), mono_array_get(reinterpret_cast<MonoArray*>(GetObject(instance, "components")), MonoObject*, 0));
+}
+
 TEST_F(ScriptFieldTest, RemappingReferences)
 {
     Qorta::GameObject* object = NewObject("target");
@@ -451,6 +481,20 @@ TEST_F(ScriptFieldTest, CallbacksOfEachPass)
         c.pass(instance);
         EXPECT_EQ(c.journal, StaticString(klass, "journal"));
     }
+}
+
+TEST_F(ScriptFieldTest, ABehaviourDestroyedByItsCallbackIsStillWrittenWhole)
+{
+    // The behaviour holds the only reference to its class's cache besides the
+    // manager: destroying it inside the callback must not free the list that
+    // the pass is running.
+    MonoBehaviour* behaviour = AddFieldScript(NewObject("doomed"), "DestroyedWhileWritten");
+    ASSERT_NE(behaviour, nullptr);
+    MonoObject* instance = behaviour->GetInstance();
+    const int id = behaviour->GetInstanceID();
+    const std::string stored = Write(instance, behaviour->GetScriptCache());
+    EXPECT_EQ(nullptr, Object::InstanceIDToObjectNoLock(id));
+    EXPECT_EQ(Hex(Bytes({5, 0, 0, 0, 4, 0, 0, 0}) + "kept"), Hex(stored));
 }
 
 TEST_F(ScriptFieldTest, CurvesAndGradientsInScriptFields)
