@@ -202,6 +202,31 @@ TEST_F(ScriptFieldTest, EveryAdmittedKindSurvivesAWriteAndARead)
     EXPECT_NE(expected.find("other=" + std::to_string(partner->GetInstanceID())), std::string::npos);
 }
 
+TEST_F(ScriptFieldTest, CutOrCorruptKitchenSinkBytesReadWithoutHarm)
+{
+    Qorta::GameObject* first = NewObject("first");
+    MonoBehaviour* source = AddFieldScript(first, "KitchenSink");
+    MonoObject* arguments[] = {GetOrCreateManagedWrapper(first), GetOrCreateManagedWrapper(TransformOf(first)),
+                               source->GetInstance()};
+    Call(source->GetInstance(), "Fill", reinterpret_cast<void**>(arguments), 3);
+    const std::string stored = Write(source->GetInstance(), source->GetScriptCache());
+    // Every cut, and every word turned into a huge count, reads into a live
+    // instance (the address sanitizer build checks the memory).
+    MonoObject* target = NewInstance("KitchenSink");
+    for (size_t length = 0; length < stored.size(); length += 3)
+        Read(stored.substr(0, length), target, source->GetScriptCache());
+    for (size_t at = 0; at + 4 <= stored.size(); at += 4)
+    {
+        std::string corrupt = stored;
+        const int32_t huge = 0x7ffffff0;
+        memcpy(&corrupt[at], &huge, 4);
+        Read(corrupt, target, source->GetScriptCache());
+    }
+    // The instance is still whole: a good read restores every value.
+    Read(stored, target, source->GetScriptCache());
+    EXPECT_EQ(Call(source->GetInstance(), "Describe"), Call(target, "Describe"));
+}
+
 TEST_F(ScriptFieldTest, WhichFieldsAreStored)
 {
     struct Case
