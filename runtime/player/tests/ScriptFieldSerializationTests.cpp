@@ -202,6 +202,31 @@ TEST_F(ScriptFieldTest, EveryAdmittedKindSurvivesAWriteAndARead)
     EXPECT_NE(expected.find("other=" + std::to_string(partner->GetInstanceID())), std::string::npos);
 }
 
+TEST_F(ScriptFieldTest, CutOrCorruptKitchenSinkBytesReadWithoutHarm)
+{
+    Qorta::GameObject* first = NewObject("first");
+    MonoBehaviour* source = AddFieldScript(first, "KitchenSink");
+    MonoObject* arguments[] = {GetOrCreateManagedWrapper(first), GetOrCreateManagedWrapper(TransformOf(first)),
+                               source->GetInstance()};
+    Call(source->GetInstance(), "Fill", reinterpret_cast<void**>(arguments), 3);
+    const std::string stored = Write(source->GetInstance(), source->GetScriptCache());
+    // Every cut, and every word turned into a huge count, reads into a live
+    // instance (the address sanitizer build checks the memory).
+    MonoObject* target = NewInstance("KitchenSink");
+    for (size_t length = 0; length < stored.size(); length += 3)
+        Read(stored.substr(0, length), target, source->GetScriptCache());
+    for (size_t at = 0; at + 4 <= stored.size(); at += 4)
+    {
+        std::string corrupt = stored;
+        const int32_t huge = 0x7ffffff0;
+        memcpy(&corrupt[at], &huge, 4);
+        Read(corrupt, target, source->GetScriptCache());
+    }
+    // The instance is still whole: a good read restores every value.
+    Read(stored, target, source->GetScriptCache());
+    EXPECT_EQ(Call(source->GetInstance(), "Describe"), Call(target, "Describe"));
+}
+
 TEST_F(ScriptFieldTest, WhichFieldsAreStored)
 {
     struct Case
@@ -381,6 +406,36 @@ TEST_F(ScriptFieldTest, ReferencesReadOnlyIntoFittingFields)
     EXPECT_EQ(GetOrCreateManagedWrapper(TransformOf(object)), GetObject(references, "single"));
 }
 
+TEST_F(ScriptFieldTest, ReadingIntoAnArrayOfANarrowerClassReplacesIt)
+{
+    // The fields hold a Transform[] and a DerivedItem[] of the stored length;
+    // the stored component is a script and the stored item a new BaseItem,
+    // neither of which those arrays can hold.
+    Qorta::GameObject* object = NewObject("narrow");
+    MonoBehaviour* script = AddFieldScript(object, "NarrowArrays");
+    MonoObject* instance = NewInstance("NarrowArrays");
+    MonoObject* transform = GetOrCreateManagedWrapper(TransformOf(object));
+    MonoArray* transforms = NewArray(mono_object_get_class(transform), 1);
+    mono_array_setref(transforms, 0, transform);
+    SetObject(instance, "components", (MonoObject*)transforms);
+    SetObject(instance, "items", (MonoObject*)NewArray(FieldClass("DerivedItem"), 1));
+
+    const int words[] = {1, script->GetInstanceID(), 0, 1, 7};
+    Read(std::string(reinterpret_cast<const char*>(words), sizeof(words)), instance);
+    for (const char* name : {"components", "items"})
+    {
+        SCOPED_TRACE(name);
+        MonoArray* array = reinterpret_cast<MonoArray*>(GetObject(instance, name));
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(1u, mono_array_length(array));
+        MonoObject* element = mono_array_get(array, MonoObject*, 0);
+        ASSERT_NE(element, nullptr);
+        MonoClass* holds = mono_class_get_element_class(mono_object_get_class((MonoObject*)array));
+        EXPECT_TRUE(mono_class_is_assignable_from(holds, mono_object_get_class(element)));
+    }
+    EXPECT_EQ(script->GetInstance(), mono_array_get(reinterpret_cast<MonoArray*>(GetObject(instance, "components")), MonoObject*, 0));
+}
+
 TEST_F(ScriptFieldTest, RemappingReferences)
 {
     Qorta::GameObject* object = NewObject("target");
@@ -451,6 +506,20 @@ TEST_F(ScriptFieldTest, CallbacksOfEachPass)
         c.pass(instance);
         EXPECT_EQ(c.journal, StaticString(klass, "journal"));
     }
+}
+
+TEST_F(ScriptFieldTest, ABehaviourDestroyedByItsCallbackIsStillWrittenWhole)
+{
+    // The behaviour holds the only reference to its class's cache besides the
+    // manager: destroying it inside the callback must not free the list that
+    // the pass is running.
+    MonoBehaviour* behaviour = AddFieldScript(NewObject("doomed"), "DestroyedWhileWritten");
+    ASSERT_NE(behaviour, nullptr);
+    MonoObject* instance = behaviour->GetInstance();
+    const int id = behaviour->GetInstanceID();
+    const std::string stored = Write(instance, behaviour->GetScriptCache());
+    EXPECT_EQ(nullptr, Object::InstanceIDToObjectNoLock(id));
+    EXPECT_EQ(Hex(Bytes({5, 0, 0, 0, 4, 0, 0, 0}) + "kept"), Hex(stored));
 }
 
 TEST_F(ScriptFieldTest, CurvesAndGradientsInScriptFields)

@@ -472,10 +472,14 @@ void StoreScriptArrayBack(const SerializationCommand& command, const ScriptObjec
 }
 
 // The slot's array resized to count: a new array whenever the count differs
-// (or there is none); the same length keeps the array object.
+// (or there is none); the same length keeps the array object. A field may
+// hold an array of a narrower element class than its own (arrays convert to
+// arrays of base classes); reading elements of the field's class into it
+// would put objects into it that it cannot hold, so it is replaced as well.
 void ResizeScriptArray(const SerializationCommand& command, CommandRunContext& context, int count)
 {
-    if (context.array == nullptr || context.count != count)
+    if (context.array == nullptr || context.count != count ||
+        mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(context.array))) != command.elementClass)
         context.array = mono_array_new(mono_domain_get(), command.elementClass, (uintptr_t)count);
     context.count = count;
 }

@@ -24,6 +24,14 @@ void RunPass(T& transfer, Pass pass, MonoObject* instance, MonoClass* klass, Mon
 {
     if (instance == nullptr || klass == nullptr)
         return;
+    // A callback may destroy the behaviour, and with it the last holder of
+    // the cache whose list is running: the pass holds the cache itself.
+    struct Hold
+    {
+        MonoScriptCache* cache;
+        explicit Hold(MonoScriptCache* held) : cache(held) { MonoScriptCache::Retain(cache); }
+        ~Hold() { MonoScriptCache::Release(cache); }
+    } hold(cache);
     CommandList scratch;
     const CommandList* list = GetScriptSerializationCommands(cache, klass, pass, scratch);
     if (list == nullptr || list->commands.empty())
