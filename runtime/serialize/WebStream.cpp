@@ -104,6 +104,13 @@ WebStream::WebStream(const char* url, int cacheVersion, uint32_t expectedCrc)
 
 WebStream::~WebStream()
 {
+    // Out of the list first: the last holder may be on another thread while
+    // the main thread updates every listed stream and reads its file stream.
+    if (WebStreamList* list = WebStreamList::Instance())
+    {
+        Mutex::AutoLock lock(list->mutex);
+        list->Unlink(this);
+    }
     m_Abort.store(true, std::memory_order_release);
     StopWorker();
     delete m_FileStream.exchange(nullptr);
@@ -112,11 +119,6 @@ WebStream::~WebStream()
     m_Queue.clear();
     if (m_OwningDownload != nullptr)
         m_OwningDownload->DropReference();
-    if (WebStreamList* list = WebStreamList::Instance())
-    {
-        Mutex::AutoLock lock(list->mutex);
-        list->Unlink(this);
-    }
 }
 
 void WebStream::StopWorker()

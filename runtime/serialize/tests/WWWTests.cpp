@@ -149,3 +149,31 @@ TEST_F(WWWCallWhenDoneTest, FiresOnceDoneThenCleansUpOnce)
     EXPECT_EQ(m_Calls->CallCount(), 0);
     download->DropReference();
 }
+
+// The script's callback lets go of the download (and with it the web stream)
+// while the delayed call that runs it still holds the record.
+TEST_F(WWWCallWhenDoneTest, CallbackThatDropsTheDownloadCleansUpOnce)
+{
+    Calls().clear();
+    TestReceiver* target = NewTestObject<TestReceiver>(kClassTestReceiver);
+    static TestWWWBackend* download = nullptr;
+    download = new TestWWWBackend("http://example.com");
+    download->DeliverNow(TwoFileWriter(true, 3000, 2000).Build(), 1);
+    download->WaitForCompletion();
+    ASSERT_NE(download->GetWebStream(), nullptr);
+    WWW::CallWhenDone(
+        download,
+        [](Object*, void* userData) {
+            Calls().push_back(std::string("done ") + (const char*)userData);
+            download->DropReference();
+        },
+        target, const_cast<char*>("b"), Cleanup);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        m_Time->Update();
+        m_Time->SetTime(frame + 1.0);
+        m_Calls->Update(kRunDynamicFrameRate);
+    }
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"done b", "cleanup b"}));
+    EXPECT_EQ(m_Calls->CallCount(), 0);
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 TEST(WebStreamConcurrency, ProducerFeedsWhileTheMainThreadUpdates)
@@ -53,6 +54,36 @@ TEST(WebStreamConcurrency, StoppingAStreamMidDownloadEndsItsWorker)
     running.reset();
     waiting.reset();
     EXPECT_EQ(ListedWebStreamCount(), listedBefore);
+}
+
+// A holder may drop the last reference on its own thread (a download freed by
+// its back end) while the main thread updates every listed stream: the stream
+// must leave the list before its file stream goes. The level never completes,
+// so each stream stays listed and every update reaches its file stream.
+TEST(WebStreamConcurrency, ReleasedOffTheMainThreadWhileUpdating)
+{
+    WebContainerWriter writer = TwoFileWriter(false, 2000, 1000);
+    writer.levels = {{100, 0xFFFFFFF0u}};
+    std::string container = writer.Build();
+    std::atomic<bool> producing{true};
+    std::thread holder([&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            WebStream* stream = new WebStream(nullptr, 0, 0);
+            stream->AddReference();
+            stream->AddData(BytesOf(container), container.size(), 1);
+            while (!stream->IsProcessingFinished())
+                std::this_thread::yield();
+            stream->Release();
+        }
+        producing = false;
+    });
+    while (producing)
+    {
+        UpdateAllWebStreams();
+        std::this_thread::yield();
+    }
+    holder.join();
 }
 
 // Leaves streams running: one decoding a download that has not completed,

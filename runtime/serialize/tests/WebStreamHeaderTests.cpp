@@ -195,7 +195,15 @@ TEST(UrlUserInfoTest, StripsUserAndPasswordOnly)
         {"http://example.com/path@not-user", "http://example.com/path@not-user"},
         {"http://example.com?q=a@b", "http://example.com?q=a@b"},
         {"file:///tmp/a@b", "file:///tmp/a@b"},
-        {"no scheme user@host", "no scheme user@host"},
+        {"http://@host/a", "http://host/a"},
+        {"http://u:p@[::1]:8080/a@b", "http://[::1]:8080/a@b"},
+        {"http://host/a?next=http://u:p@other/", "http://host/a?next=http://u:p@other/"},
+        // Without "scheme://" the network back end still reads the text up
+        // to the first "/" as the host, password included.
+        {"user:secret@host/a//b", "host/a//b"},
+        {"user:secret@host/a?next=http://other/", "host/a?next=http://other/"},
+        {"//user:secret@host/a", "//host/a"},
+        {"host/a@b", "host/a@b"},
         {"", ""},
     };
     for (const Case& c : cases)
