@@ -60,7 +60,9 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
     uint32_t levelCount = 0;
     if (!cursor.ReadWord(header.levelsBeforeStreaming) || !cursor.ReadWord(levelCount))
         return kWebStreamHeaderNeedsMoreBytes;
-    if (header.levelsBeforeStreaming > levelCount)
+    // The level table is what marks the data area's end: a container without
+    // levels could never finish, so it is refused instead of waited on forever.
+    if (levelCount == 0 || header.levelsBeforeStreaming > levelCount)
         return kWebStreamHeaderInvalid;
     // Each entry is 8 bytes of the header, which is all present: a count that
     // cannot fit asks for more bytes without reserving for it first.

@@ -75,7 +75,7 @@ TEST(WebStreamHeaderTest, ResultsForEachKindOfHeader)
         {"format 3", full, 0},
         {"levels before = count", Header(LevelWriter(3, 3, 3)), 0},
         {"levels before = count + 1", Header(LevelWriter(3, 4, 3)), 2},
-        {"no levels", Header(LevelWriter(3, 0, 0)), 0},
+        {"no levels (it could never finish)", Header(LevelWriter(3, 0, 0)), 2},
         {"header size beyond the bytes", full.substr(0, full.size() - 1), 1},
         {"just the signature and format", full.substr(0, 13), 1},
     };
