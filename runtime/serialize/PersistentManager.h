@@ -132,6 +132,13 @@ private:
     typedef std::pair<const int, PendingRecord*> PendingIndexEntry;
     typedef std::map<int, PendingRecord*, std::less<int>, MemoryPoolAllocator<PendingIndexEntry>> PendingIndex;
     typedef std::set<int, std::less<int>, MemoryPoolAllocator<int>> InstanceIDSet;
+    // An object whose read on the loading thread is in progress: its ID and
+    // the slot the read makes it in.
+    struct ObjectBeingRead
+    {
+        int instanceID;
+        Object* const* slot;
+    };
 
     // Streams
     EngineString ResolvePath(const EngineString& path);
@@ -154,6 +161,8 @@ private:
     // Sets IDs that are pending or alive to 0.
     void ClearPendingAndLiveInstanceIDs(int* instanceIDs, int count);
     void ClearLoadedByID();
+    // The object made for the ID by a read in progress (manager mutex held), or null.
+    Object* ObjectBeingReadFor(int instanceID) const;
 
     // Pending records (integration mutex held)
     PendingRecord* AddPendingRecord(int instanceID);
@@ -184,6 +193,8 @@ private:
     PendingRecord* m_LastPending;
     PendingIndex m_PendingIndex;
     InstanceIDSet m_LoadedByID;
+    // Nested loading-thread reads, innermost last (manager mutex held).
+    std::vector<ObjectBeingRead, StlAllocator<ObjectBeingRead, kMemSerialization>> m_ObjectsBeingRead;
 };
 
 PersistentManager& PersistentManagerInstance();

@@ -120,9 +120,13 @@ Object* PersistentManager::LoadPendingObject(AssetFileStream& stream, int fileIn
 
     // The object is read outside the integration mutex, so that the main
     // thread may integrate earlier records meanwhile; it is published only
-    // once read, and handed over only once completed.
+    // once read, and handed over only once completed. References resolved
+    // during the read on this thread find it through the list of objects
+    // being read (a back-reference within one load), not through the record.
     Object* object = nullptr;
+    m_ObjectsBeingRead.push_back(ObjectBeingRead{instanceID, &object});
     ReadStoredObject(stream, fileIndex, localID, instanceID, kCreateObjectFromNonMainThread, persistent, &object);
+    m_ObjectsBeingRead.pop_back();
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
         record->object = object;
@@ -135,15 +139,25 @@ Object* PersistentManager::LoadPendingObject(AssetFileStream& stream, int fileIn
     return object;
 }
 
+Object* PersistentManager::ObjectBeingReadFor(int instanceID) const
+{
+    for (size_t i = m_ObjectsBeingRead.size(); i-- > 0;)
+        if (m_ObjectsBeingRead[i].instanceID == instanceID)
+            return *m_ObjectsBeingRead[i].slot;
+    return nullptr;
+}
+
 Object* PersistentManager::LoadObjectById(int instanceID)
 {
     Mutex::AutoLock lock(m_ManagerMutex);
     {
         // An ID with a record is this ID's one object, whether or not it
-        // could be made: reading again would make a second.
+        // could be made: reading again would make a second. A record without
+        // object whose read is in progress (further up this thread's stack)
+        // hands out the object already made.
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         if (PendingRecord* record = FindPendingRecord(instanceID))
-            return record->object;
+            return record->object != nullptr || record->completed ? record->object : ObjectBeingReadFor(instanceID);
     }
     SerializedObjectIdentifier identifier;
     AssetFileStream* stream = StreamForInstanceID(instanceID, identifier);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class PersistentIntegrationTest : public PersistentManagerTest
@@ -250,4 +252,71 @@ TEST_F(PersistentIntegrationTest, AnObjectDestroyedEarlierInTheAwakePassIsNotRea
     EXPECT_EQ(StoredLog().awakened, (std::vector<int>{ids[0], ids[2]}));
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(ids[1]), nullptr) << "not read again from the file";
     EXPECT_TRUE(m_Manager->IsLoadableInstanceID(ids[1]));
+}
+
+// Reading an object may resolve references back to objects whose read is
+// still in progress in the same load: a pair that refers to each other, an
+// object that refers to itself and a ring of three. The first of each is
+// asked for; the others are read on demand from inside its read.
+TEST_F(PersistentIntegrationTest, BackReferencesWithinOneLoadGetTheObjectBeingRead)
+{
+    const int kTargets[] = {0, 2, 1, 3, 5, 6, 4}; // by local ID
+    enum Load { kMainThread, kListOfFirsts, kListOfAll, kWholeFileBlock };
+    const struct
+    {
+        const char* name;
+        Load load;
+    } cases[] = {{"on the main thread", kMainThread},
+                 {"a list of the first of each", kListOfFirsts},
+                 {"a list of all, in order", kListOfAll},
+                 {"the whole file in a block", kWholeFileBlock}};
+    StoredLog().resolveOnRead = true;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedFileWriter file;
+        for (int local = 1; local <= 6; ++local)
+            AddStoredEntry(file, local, kClassTestAsset, local, 0, kTargets[local]);
+        std::string path = WriteFixture(std::string("level-") + std::to_string((int)c.load), file);
+        StoredLog().awakened.clear();
+
+        std::vector<int> ids = IDsOf(path, {0, 1, 2, 3, 4, 5, 6});
+        std::string logged = LoggedDuring([&] {
+            if (c.load == kMainThread)
+            {
+                for (int local : {1, 3, 4})
+                    EXPECT_NE(PPtrResolve(ids[local]), nullptr);
+                return;
+            }
+            if (c.load == kWholeFileBlock)
+            {
+                DynamicArray<int> blockIDs(kMemTempAlloc);
+                ASSERT_EQ(m_Manager->LoadObjectsForIntegration(path, nullptr, blockIDs, -1, true, nullptr), 0);
+                ASSERT_EQ(blockIDs.size(), 6u);
+                std::copy(blockIDs.begin(), blockIDs.end(), ids.begin() + 1);
+            }
+            else
+            {
+                std::vector<int> list = c.load == kListOfAll ? IDsOf(path, {1, 2, 3, 4, 5, 6}) : IDsOf(path, {1, 3, 4});
+                m_Manager->LoadObjectsThreaded(list.data(), (int)list.size(), nullptr);
+            }
+            for (int local = 1; local <= 6; ++local)
+                EXPECT_EQ(Object::InstanceIDToObjectNoLock(ids[local]), nullptr) << "not visible before integration";
+            m_Manager->IntegrateAllThreadedObjects();
+        });
+        EXPECT_EQ(logged, "");
+        EXPECT_FALSE(m_Manager->HasPendingIntegration());
+
+        std::vector<int> awakened = StoredLog().awakened;
+        std::sort(awakened.begin(), awakened.end());
+        EXPECT_EQ(awakened, std::vector<int>(ids.begin() + 1, ids.end())) << "every object awakened once";
+        for (int local = 1; local <= 6; ++local)
+        {
+            StoredTestObject* object = dynamic_cast<StoredTestObject*>(Object::InstanceIDToObjectNoLock(ids[local]));
+            ASSERT_NE(object, nullptr) << "local " << local;
+            EXPECT_EQ(object->m_Value, local);
+            EXPECT_EQ(object->m_ResolvedOnRead, Object::InstanceIDToObjectNoLock(ids[kTargets[local]]))
+                << "local " << local << " refers to local " << kTargets[local];
+        }
+    }
 }

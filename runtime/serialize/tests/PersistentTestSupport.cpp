@@ -13,11 +13,32 @@ StoredObjectLog& StoredLog()
     return log;
 }
 
+namespace
+{
+// The lookup of a reference met while reading: off the main thread's read
+// (loading-thread flag) the object comes from the map or the loading
+// thread's own loads, never from the main thread's.
+Object* ResolveWhileReading(int instanceID, uint32_t transferFlags)
+{
+    if ((transferFlags & kTransferOnLoadingThread) == 0)
+        return PPtrResolve(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* mapped = Object::InstanceIDToObjectLocked(instanceID))
+        return mapped;
+    ObjectPersistence* persistence = GetObjectPersistence();
+    return persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr;
+}
+} // namespace
+
 template<class TransferFunction>
 void StoredTestObject::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Value, "m_Value");
     transfer.Transfer(m_Reference, "m_Reference");
+    if constexpr (TransferFunction::kIsReading)
+        if (StoredLog().resolveOnRead)
+            m_ResolvedOnRead = ResolveWhileReading(m_Reference.GetInstanceID(), transfer.GetFlags());
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(StoredTestObject)
@@ -80,6 +101,7 @@ void StoredObjectTest::SetUp()
     StoredLog().loadingThreadAwakes = 0;
     StoredLog().onLoadingThreadAwake = nullptr;
     StoredLog().onAwake = nullptr;
+    StoredLog().resolveOnRead = false;
 }
 
 void StoredObjectTest::TearDown()

@@ -38,6 +38,9 @@ struct StoredObjectLog
     void (*onLoadingThreadAwake)(Object* object) = nullptr;
     // Runs inside every AwakeAfterLoad while set.
     void (*onAwake)(Object* object) = nullptr;
+    // While set, reading an object resolves its reference during the read,
+    // as script fields and hierarchy links do.
+    bool resolveOnRead = false;
 };
 StoredObjectLog& StoredLog();
 
@@ -57,6 +60,8 @@ public:
     // Awakening resolves the reference, as classes that reach their
     // neighbours on awake do (and so may load further objects).
     bool m_ResolveOnAwake = true;
+    // What the reference resolved to during the read (with resolveOnRead).
+    Object* m_ResolvedOnRead = nullptr;
 };
 
 // An object made as the loading thread makes it: outside the object map.
