@@ -195,22 +195,23 @@ void EAGLContext::KeepRenderbufferPixels()
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    GLuint reader = 0;
-    glGenFramebuffers(1, &reader);
-    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    if (m_ReadFramebuffer == 0)
+        glGenFramebuffers(1, &m_ReadFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
-    std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
+    m_ReadBuffer.resize(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_ReadBuffer.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    // The renderbuffer may be deleted before the next present: it is let go now.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    glDeleteFramebuffers(1, &reader);
 
     // GL's first row is the bottom one; a screen's is the top.
     const size_t rowBytes = size_t(width) * 4;
-    m_PresentedPixels.resize(bottomUp.size());
+    m_PresentedPixels.resize(m_ReadBuffer.size());
     for (int y = 0; y < height; ++y)
-        memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes, bottomUp.data() + size_t(height - 1 - y) * rowBytes,
+        memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes, m_ReadBuffer.data() + size_t(height - 1 - y) * rowBytes,
                rowBytes);
     m_PresentedWidth = width;
     m_PresentedHeight = height;

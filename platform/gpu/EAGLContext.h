@@ -65,6 +65,9 @@ private:
     std::shared_ptr<int> m_Sharegroup;
     int m_PresentCount = 0;
     std::vector<uint8_t> m_PresentedPixels;
+    // Kept between presents, so a present of the same size allocates nothing.
+    std::vector<uint8_t> m_ReadBuffer;
+    unsigned m_ReadFramebuffer = 0;
     int m_PresentedWidth = 0;
     int m_PresentedHeight = 0;
 };
