@@ -274,6 +274,12 @@ TEST_F(DisplayManagerTest, ARequestedResolutionIsAppliedAfterTheNextPresent)
     EXPECT_FALSE(connection->needRecreateSurface());
     EXPECT_NE(0u, connection->surfaceGLES()->renderTexture);
     EXPECT_EQ(320u, connection->surface()->drawableWidth);
+
+    // The engine's request for an external display waits for the present the same way.
+    SetDisplayRenderingResolution(external, 80, 50);
+    EXPECT_TRUE(connection->needRecreateSurface());
+    EXPECT_EQ(80.0f, connection->requestedRenderingWidth());
+    EXPECT_EQ(100u, connection->surface()->renderWidth);
 }
 
 TEST_F(DisplayManagerTest, AnEngineViewOfAnotherClassAndASecondInitializeAreProgrammingErrors)

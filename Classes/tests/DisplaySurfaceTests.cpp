@@ -292,6 +292,35 @@ TEST_F(DisplaySurfaceTest, TheTextureCacheAloneGivesATargetWithDepthAndHandles)
     EXPECT_NE(s->systemDepthBuffer, nullptr);
 }
 
+TEST_F(DisplaySurfaceTest, TheDepthFormatFollowsTheFlagAndPackedDepthStencil)
+{
+    struct Case
+    {
+        bool depth24, packed;
+        GLenum format;
+        bool stencil;
+    };
+    const Case cases[] = {
+        {true, true, GL_DEPTH24_STENCIL8_OES, true},
+        {true, false, GL_DEPTH_COMPONENT24_OES, false},
+        {false, true, GL_DEPTH_COMPONENT16, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.depth24) + " " + std::to_string(c.packed));
+        TearDown();
+        SetUp();
+        if (!Start(2, 32.0f, 24.0f, 2.0f))
+            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        GetGlesCapabilities().packedDepthStencilAvailable = c.packed;
+        Main()->recreateSurface(Params(0, -1, -1, true, c.depth24));
+        QortaDisplaySurfaceGLES* s = Surface();
+        EXPECT_EQ(uint32_t(c.format), s->depthFormat);
+        EXPECT_EQ(GLint(s->depthRenderbuffer), Attached(s->drawableFramebuffer, GL_DEPTH_ATTACHMENT));
+        EXPECT_EQ(c.stencil ? GLint(s->depthRenderbuffer) : 0, Attached(s->drawableFramebuffer, GL_STENCIL_ATTACHMENT));
+    }
+}
+
 TEST_F(DisplaySurfaceTest, AtTheDrawablesSizeADeviceFrameIsPresentedPixelForPixel)
 {
     if (!Start(2, 32.0f, 24.0f, 2.0f))
