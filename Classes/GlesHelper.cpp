@@ -356,7 +356,8 @@ void EndDisplayFrameGLES(QortaDisplaySurfaceGLES*) {}
 
 void BeginMainFrameGLES(QortaDisplaySurfaceGLES* surface)
 {
-    if (surface == nullptr)
+    // Before its first build the main display has no handles to give the device.
+    if (surface == nullptr || surface->engineColorBuffer == nullptr)
         return;
     SetBackBufferGLES(ApiOf(surface), surface->engineColorBuffer, surface->engineDepthBuffer);
 }
