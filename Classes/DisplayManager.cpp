@@ -512,6 +512,54 @@ extern "C" EAGLContext* GetMainDisplayEAGLContext()
     return main != nullptr ? main->context : nullptr;
 }
 
+// --- Texture-cache utilities
+
+namespace
+{
+const char kTextureCacheFile[] = "Classes/Qorta/CVTextureCache";
+const int kGLTextureLine = 103;
+const int kMetalTextureLine = 108;
+} // namespace
+
+bool IsCVTextureCacheAvailable() { return false; }
+
+void* NewCVTextureCache() { return nullptr; }
+
+void FlushCVTextureCache(void*) {}
+
+void* NewTextureFromCVTextureCache(void*, void*, unsigned, unsigned) { return nullptr; }
+
+unsigned GetGLTextureFromCVTextureCache(void* texture)
+{
+    DEVICE_ASSERT(QortaSelectedRenderingAPI() != apiMetal, kTextureCacheFile, kGLTextureLine);
+    (void)texture;
+    return 0;
+}
+
+void* GetMetalTextureFromCVTextureCache(void* texture)
+{
+    DEVICE_ASSERT(QortaSelectedRenderingAPI() == apiMetal, kTextureCacheFile, kMetalTextureLine);
+    (void)texture;
+    return nullptr;
+}
+
+uintptr_t GetTextureFromCVTextureCache(void* texture)
+{
+    if (QortaSelectedRenderingAPI() == apiMetal)
+        return uintptr_t(GetMetalTextureFromCVTextureCache(texture));
+    return GetGLTextureFromCVTextureCache(texture);
+}
+
+void* NewPixelBufferForCVTextureCache(unsigned, unsigned) { return nullptr; }
+
+void* NewRenderTargetFromCVTextureCache(void* cache, unsigned width, unsigned height, void** pixelBuffer)
+{
+    void* buffer = NewPixelBufferForCVTextureCache(width, height);
+    if (pixelBuffer != nullptr)
+        *pixelBuffer = buffer;
+    return NewTextureFromCVTextureCache(cache, buffer, width, height);
+}
+
 [[noreturn]] void AbortProcess()
 {
     abort();

@@ -178,6 +178,20 @@ class EAGLContext* GetMainDisplayEAGLContext();
 }
 void EnsureDisplayRendering(DisplayConnection* connection);
 
+// The texture-cache utilities: there is no CoreVideo on this host, so no cache
+// is available, every creation answers null and the rest do nothing.
+bool IsCVTextureCacheAvailable();
+void* NewCVTextureCache();
+void FlushCVTextureCache(void* cache);
+void* NewTextureFromCVTextureCache(void* cache, void* image, unsigned width, unsigned height);
+// The GL name (0 without a texture); asserts that the API is not Metal.
+unsigned GetGLTextureFromCVTextureCache(void* texture);
+// Asserts that the API is Metal.
+void* GetMetalTextureFromCVTextureCache(void* texture);
+uintptr_t GetTextureFromCVTextureCache(void* texture);
+void* NewPixelBufferForCVTextureCache(unsigned width, unsigned height);
+void* NewRenderTargetFromCVTextureCache(void* cache, unsigned width, unsigned height, void** pixelBuffer);
+
 // Fills the shell's display-manager slots, the display-list slots and the
 // main-display context slot.
 void RegisterDisplayManager();

@@ -225,7 +225,9 @@ void BuildRenderTargetGLES(QortaDisplaySurfaceGLES* surface)
     if (surface->renderWidth != surface->drawableWidth || surface->renderHeight != surface->drawableHeight ||
         surface->useTextureCache)
     {
-        // No texture cache on this host: the render texture is always an ordinary one.
+        // A null cache (always, without CoreVideo) gives an ordinary texture.
+        if (surface->useTextureCache)
+            surface->textureCache = NewCVTextureCache();
         GLCHECK(GLC(glGenTextures)(1, &surface->renderTexture));
         GLCHECK(GLC(glBindTexture)(GL_TEXTURE_2D, surface->renderTexture));
         GLCHECK(GLC(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
