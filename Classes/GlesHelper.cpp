@@ -102,8 +102,8 @@ ShellGLExtensions& GetShellGLExtensions()
     {
         s_ExtensionsLoaded = true;
         s_Extensions.blitFramebuffer = (decltype(s_Extensions.blitFramebuffer))LookupGLEntryPoint("glBlitFramebuffer");
-        s_Extensions.renderbufferStorageMultisample =
-            (decltype(s_Extensions.renderbufferStorageMultisample))LookupGLEntryPoint("glRenderbufferStorageMultisample");
+        s_Extensions.renderbufferStorageMultisample = (decltype(s_Extensions.renderbufferStorageMultisample))
+            LookupGLEntryPoint("glRenderbufferStorageMultisample");
         s_Extensions.renderbufferStorageMultisampleAPPLE = (decltype(s_Extensions.renderbufferStorageMultisampleAPPLE))
             LookupGLEntryPoint("glRenderbufferStorageMultisampleAPPLE");
         s_Extensions.resolveMultisampleFramebufferAPPLE = (decltype(s_Extensions.resolveMultisampleFramebufferAPPLE))

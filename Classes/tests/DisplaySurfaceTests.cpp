@@ -351,8 +351,10 @@ TEST_F(DisplaySurfaceTest, AtTheDrawablesSizeADeviceFrameIsPresentedPixelForPixe
     const std::vector<uint8_t>& pixels = s->context->PresentedPixels();
     ASSERT_EQ(size_t(64 * 48 * 4), pixels.size());
     for (size_t i = 0; i < pixels.size(); i += 4)
-        ASSERT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), std::vector<uint8_t>(pixels.begin() + i, pixels.begin() + i + 4))
-            << "pixel " << i / 4;
+    {
+        const std::vector<uint8_t> pixel(pixels.begin() + i, pixels.begin() + i + 4);
+        ASSERT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), pixel) << "pixel " << i / 4;
+    }
     ASSERT_EQ(1u, s_Discards.size());
     EXPECT_EQ(GLenum(GL_FRAMEBUFFER), s_Discards[0].target);
     EXPECT_EQ((std::vector<GLenum>{GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}), s_Discards[0].attachments);
@@ -505,7 +507,9 @@ TEST_F(DisplaySurfaceTest, OpenGLES2ResolvesThroughTheAppleExtensionNeverTheBlit
         s_AppleStorageSamples.push_back(samples);
     };
     ext.resolveMultisampleFramebufferAPPLE = [] { ++s_AppleResolves; };
-    ext.blitFramebuffer = [](int, int, int, int, int, int, int, int, unsigned, unsigned) { FAIL() << "blit on ES 2.0"; };
+    ext.blitFramebuffer = [](int, int, int, int, int, int, int, int, unsigned, unsigned) {
+        FAIL() << "blit on ES 2.0";
+    };
     ext.renderbufferStorageMultisample = [](unsigned, int, unsigned, int, int) { FAIL() << "core storage on ES 2.0"; };
     testing::internal::CaptureStdout();
     Main()->recreateSurface(Params(4, -1, -1));
