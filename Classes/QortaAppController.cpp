@@ -2,6 +2,7 @@
 // engine's start on the first activation, pause and focus around resigning,
 // termination, and the notifications and URLs it re-posts for plug-ins.
 #include "Classes/QortaAppController.h"
+#include "Classes/DisplayManager.h"
 #include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DisplayManagerSlots.h"
@@ -282,6 +283,7 @@ void RegisterApplicationController()
     // The screen manager asks for a rotation after the allowed orientations changed.
     GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     RegisterRenderingCallbacks();
+    RegisterDisplayManager();
 }
 
 extern "C" void CallRenderDelegate(const char* selector) { CallRenderDelegateWithArg(selector, nullptr); }

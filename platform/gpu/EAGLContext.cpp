@@ -1,6 +1,7 @@
 // EAGL-style contexts over EGL with Mesa's surfaceless platform: one display
 // for the process, opened on first use and kept to the end.
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/EAGLLayer.h"
 #include "platform/gpu/PngFrameWriter.h"
 
 #include <EGL/egl.h>
@@ -96,6 +97,7 @@ std::unique_ptr<EAGLContext> EAGLContext::Create(EAGLRenderingAPI api, const EAG
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     std::unique_ptr<EAGLContext> result(new EAGLContext(api, context));
+    result->m_Sharegroup = shareWith ? shareWith->m_Sharegroup : std::make_shared<int>(0);
     std::lock_guard<std::mutex> lock(gLiveMutex);
     gLiveContexts[result.get()] = gNextSerial++;
     return result;
@@ -140,6 +142,26 @@ bool EAGLContext::RenderbufferStorageFromDrawable(int width, int height)
     return glGetError() == GL_NO_ERROR;
 }
 
+bool EAGLContext::RenderbufferStorageFromLayer(const EAGLLayer* layer)
+{
+    if (GetCurrentEAGLContext() != this)
+        return false;
+    if (layer == nullptr)
+    {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 0, 0);
+        return true;
+    }
+    if (layer->ColorFormat() != kEAGLColorFormatRGB565)
+        return RenderbufferStorageFromDrawable(layer->DrawableWidth(), layer->DrawableHeight());
+    if (layer->DrawableWidth() <= 0 || layer->DrawableHeight() <= 0)
+        return false;
+    for (int stale = 0; stale < 16 && glGetError() != GL_NO_ERROR; ++stale)
+    {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, layer->DrawableWidth(), layer->DrawableHeight());
+    return glGetError() == GL_NO_ERROR;
+}
+
 bool EAGLContext::PresentRenderbuffer()
 {
     if (GetCurrentEAGLContext() != this)
@@ -173,22 +195,23 @@ void EAGLContext::KeepRenderbufferPixels()
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    GLuint reader = 0;
-    glGenFramebuffers(1, &reader);
-    glBindFramebuffer(GL_FRAMEBUFFER, reader);
+    if (m_ReadFramebuffer == 0)
+        glGenFramebuffers(1, &m_ReadFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_ReadFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
-    std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
+    m_ReadBuffer.resize(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_ReadBuffer.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    // The renderbuffer may be deleted before the next present: it is let go now.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    glDeleteFramebuffers(1, &reader);
 
     // GL's first row is the bottom one; a screen's is the top.
     const size_t rowBytes = size_t(width) * 4;
-    m_PresentedPixels.resize(bottomUp.size());
+    m_PresentedPixels.resize(m_ReadBuffer.size());
     for (int y = 0; y < height; ++y)
-        memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes, bottomUp.data() + size_t(height - 1 - y) * rowBytes,
+        memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes, m_ReadBuffer.data() + size_t(height - 1 - y) * rowBytes,
                rowBytes);
     m_PresentedWidth = width;
     m_PresentedHeight = height;

@@ -1,5 +1,6 @@
 // Contexts on Mesa's surfaceless display: both APIs, sharing, current context.
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/EAGLLayer.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -61,6 +62,53 @@ TEST_F(EAGLContextTest, SharedContextsSeeEachOthersObjects)
     EXPECT_TRUE(glIsTexture(texture));
     SetCurrentEAGLContext(separate.get());
     EXPECT_FALSE(glIsTexture(texture));
+
+    // A context made to share with a sharing one joins the same group.
+    std::unique_ptr<EAGLContext> third = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3, shared.get());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(first->GetSharegroup(), shared->GetSharegroup());
+    EXPECT_EQ(first->GetSharegroup(), third->GetSharegroup());
+    EXPECT_NE(first->GetSharegroup(), separate->GetSharegroup());
+}
+
+TEST_F(EAGLContextTest, ALayersDrawableIsItsBoundsTimesItsScaleInItsColourFormat)
+{
+    struct Case
+    {
+        float width, height, scale;
+        EAGLColorFormat format;
+        GLint expectedWidth, expectedHeight, redBits;
+    };
+    const Case cases[] = {
+        {320.5f, 240.0f, 2.0f, kEAGLColorFormatRGBA8, 641, 480, 8},
+        {32.0f, 24.0f, 1.0f, kEAGLColorFormatRGB565, 32, 24, 5},
+    };
+    std::unique_ptr<EAGLContext> context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_NE(context, nullptr);
+    SetCurrentEAGLContext(context.get());
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    for (const Case& c : cases)
+    {
+        EAGLLayer layer(c.width, c.height, c.scale);
+        layer.SetDrawableProperties(false, c.format);
+        ASSERT_TRUE(context->RenderbufferStorageFromLayer(&layer));
+        GLint width = 0, height = 0, red = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &red);
+        EXPECT_EQ(c.expectedWidth, width);
+        EXPECT_EQ(c.expectedHeight, height);
+        EXPECT_EQ(c.redBits, red);
+    }
+    // Without a layer the storage goes.
+    EXPECT_TRUE(context->RenderbufferStorageFromLayer(nullptr));
+    GLint width = -1;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 TEST_F(EAGLContextTest, OnlyTheTwoAPIsAreOpened)

@@ -2,6 +2,7 @@
 // interface to the device's orientation.
 #include "platform/ios/DeviceScreen.h"
 
+#include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceOrientationState.h"
 #include "platform/ios/DeviceTouch.h"
 
@@ -230,3 +231,39 @@ TEST_F(DeviceScreenTest, AnimationTransactionsShowAnUnbalancedCommit)
     EXPECT_EQ(DeviceInterface::AnimationDepth(), -1);
 }
 } // namespace
+
+TEST_F(DeviceScreenTest, ScreensConnectAndDisconnectWithTheirNotifications)
+{
+    static std::vector<std::string> s_Seen;
+    static std::vector<size_t> s_ListedWhenSeen;
+    s_Seen.clear();
+    s_ListedWhenSeen.clear();
+    const int token = DeviceNotificationCenter::AddObserver("", [](const DeviceNotification& n) {
+        s_Seen.push_back(n.name);
+        s_ListedWhenSeen.push_back(DeviceScreen::Screens().size());
+    });
+    DeviceScreen* external = DeviceScreen::Connect(640.0f, 360.0f, 1.0f);
+    ASSERT_EQ(2u, DeviceScreen::Screens().size());
+    EXPECT_EQ(&DeviceScreen::Main(), DeviceScreen::Screens()[0]);
+    EXPECT_EQ(external, DeviceScreen::Screens()[1]);
+    ASSERT_NE(nullptr, external->CurrentMode());
+    EXPECT_EQ(640.0f, external->CurrentMode()->width);
+    EXPECT_EQ(360.0f, external->CurrentMode()->height);
+
+    // The preferred mode is the first; a mode not of the screen is refused.
+    external->SetAvailableModes({{1920.0f, 1080.0f}, {1280.0f, 720.0f}});
+    external->SetCurrentMode(&external->AvailableModes()[1]);
+    DeviceScreenMode stranger;
+    external->SetCurrentMode(&stranger);
+    EXPECT_EQ(1280.0f, external->CurrentMode()->width);
+    EXPECT_EQ(1920.0f, external->PreferredMode()->width);
+    external->SetAvailableModes({});
+    EXPECT_EQ(nullptr, external->CurrentMode());
+
+    DeviceScreen::Disconnect(external);
+    DeviceScreen::Disconnect(&DeviceScreen::Main());
+    EXPECT_EQ(1u, DeviceScreen::Screens().size());
+    EXPECT_EQ((std::vector<std::string>{"UIScreenDidConnectNotification", "UIScreenDidDisconnectNotification"}), s_Seen);
+    EXPECT_EQ((std::vector<size_t>{2, 2}), s_ListedWhenSeen) << "listed while the observers hear of it";
+    DeviceNotificationCenter::RemoveObserver(token);
+}

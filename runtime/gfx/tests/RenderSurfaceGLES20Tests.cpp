@@ -509,3 +509,37 @@ TEST_F(RenderSurfaceMesaTest, DiscardedContentsAreDroppedWhenTheTargetIsLeft)
     gActiveGlesExtensionTable = previous;
 }
 } // namespace
+
+// A display rebuilt after its records were deleted may get a record at the
+// same address: it must not find the old display's framebuffer.
+TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoFramebufferBehind)
+{
+    GLuint renderbuffers[2] = {};
+    GL().glGenRenderbuffers(2, renderbuffers);
+    for (GLuint renderbuffer : renderbuffers)
+    {
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 16, 16);
+    }
+    RenderSurfaceBase* depth = CreateShellDepthSurface(nullptr, 0, 0, 16, 16, true, 1, true);
+    RenderSurfaceBase* color = CreateShellColorSurface(nullptr, 0, renderbuffers[0], 16, 16, true, 1, true);
+    ASSERT_NE(nullptr, color);
+    const GLuint oldFramebuffer = 1234;
+    RegisterShellFramebuffer(color, depth, oldFramebuffer);
+    RenderTargetsGLES20::SetRenderTargets(1, &color, depth, 0, -1);
+    DeleteShellSurface(color);
+    EXPECT_NE(RenderTargetsGLES20::PendingColorSurface(), static_cast<RenderSurfaceGLES20*>(color))
+        << "the pending target falls back to the back buffer";
+
+    RenderSurfaceBase* again = CreateShellColorSurface(nullptr, 0, renderbuffers[1], 16, 16, true, 1, true);
+    RenderTargetSetGLES20 set{};
+    set.colors[0] = static_cast<RenderSurfaceGLES20*>(again);
+    set.depth = static_cast<RenderSurfaceGLES20*>(depth);
+    set.count = 1;
+    set.face = -1;
+    if (again == color)
+        EXPECT_NE(oldFramebuffer, RenderTargetsGLES20::FramebufferForTargets(set));
+    DeleteShellSurface(again);
+    DeleteShellSurface(depth);
+    GL().glDeleteRenderbuffers(2, renderbuffers);
+}

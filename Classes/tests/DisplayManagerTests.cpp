@@ -1,0 +1,326 @@
+// The display manager over the headless device's screens: connections for
+// screens present at launch and connected later, their lazily built surfaces,
+// disconnection, the engine's display queries and the manager's assertions.
+#include "Classes/DisplayManager.h"
+#include "Classes/DisplayManagerSlots.h"
+#include "Classes/EngineViewSlots.h"
+#include "Classes/GlesHelper.h"
+#include "Classes/ProcessEntry.h"
+#include "Classes/QortaAppController.h"
+#include "Classes/SystemVersionFlags.h"
+#include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/EAGLLayer.h"
+#include "platform/ios/DeviceApplicationHost.h"
+#include "platform/ios/DeviceAssert.h"
+#include "platform/ios/DeviceNotificationCenter.h"
+#include "platform/ios/DeviceScreen.h"
+#include "platform/ios/DeviceSystem.h"
+#include "platform/ios/DeviceTouch.h"
+#include "runtime/gfx/gles/GLEntryPoints.h"
+#include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/ios/DisplaySurfaceSlots.h"
+#include "runtime/ios/ScreenSlots.h"
+#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/player/PlayerSettings.h"
+#include "runtime/player/tests/SettingsTestSupport.h"
+#include "runtime/render/CameraRenderDriverSlots.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+class DisplayManagerTest : public testing::Test, protected SettingsRegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        SetUpRegistry({PlayerSettings::RegisterClass});
+        m_Player = static_cast<PlayerSettings*>(
+            Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
+        m_Player->m_Use32BitDisplayBuffer = true;
+        m_Player->m_Use24BitDepthBuffer = true;
+        m_Player->m_TargetIOSGraphics = 2;
+        SetGlobalManagerSlot(kPlayerSettingsSlot, m_Player);
+        ResetShellStateForTests();
+        m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
+            m_Assertions.push_back(std::string(file) + ":" + std::to_string(line) + " " + message);
+        });
+        DeviceApplicationHost::SetDelegate(&m_Controller);
+        DeviceScreen::Main().SetBounds(32.0f, 24.0f, 2.0f);
+        m_Surfaces.emplace();
+        RegisterDisplaySurfacesGLES20();
+        RegisterDisplayManager();
+        GetShellInterfaceSlots().SelectedRenderingApi = &QortaSelectedRenderingAPI;
+        GetGlesCapabilities() = {true, false, true};
+    }
+    void TearDown() override
+    {
+        DisplayManager::ResetForTests();
+        m_Surfaces.reset();
+        ResetGlesHelperForTests();
+        DeviceApplicationHost::SetDelegate(nullptr);
+        SetDeviceAssertionHandler(m_PreviousHandler);
+        ResetShellStateForTests();
+        DeviceScreen::Reset();
+        DeviceNotificationCenter::Reset();
+        for (int backEnd = 0; backEnd < kSurfaceBackEndCount; ++backEnd)
+            GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
+        g_DisplayManagerSlots = {};
+        g_EngineViewSlots = {};
+        GetDisplayViewSlots() = {};
+        GetScreenSlots() = {};
+        GetShellInterfaceSlots() = {};
+        GetDisplayListSlots() = {};
+        GetCameraRenderDriverSlots() = {};
+        SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
+        DestroyObjectNoChecks(m_Player);
+        TearDownRegistry();
+    }
+
+    // The shell's launch steps as far as the displays take part.
+    bool Launch()
+    {
+        if (!m_Surfaces->context.IsOpen())
+            return false;
+        m_Controller.SelectRenderingAPI();
+        if (QortaSelectedRenderingAPI() != 2)
+            return false;
+        g_DisplayManagerSlots.Initialize();
+        return true;
+    }
+
+    PlayerSettings* m_Player = nullptr;
+    QortaAppController m_Controller;
+    std::vector<std::string> m_Assertions;
+    DeviceAssertionHandler m_PreviousHandler;
+    std::optional<GlesSurfaceFixture> m_Surfaces;
+};
+
+TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContextToTheBridge)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    DisplayManager* manager = DisplayManager::Instance();
+    EXPECT_EQ(1, GetDisplayCount());
+    DisplayConnection* main = manager->mainDisplay();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main, manager->display(&DeviceScreen::Main()));
+    EXPECT_EQ(main->view(), g_DisplayManagerSlots.MainDisplayView());
+    EXPECT_EQ(main->view(), QortaViewOfApp()) << "the engine view is the controller's";
+    EXPECT_EQ(nullptr, main->view()->Superview()) << "not shown yet";
+    EXPECT_FALSE(main->window()->IsKeyAndVisible());
+    EXPECT_EQ(2.0f, main->view()->ContentScaleFactor());
+    EXPECT_EQ(64.0f, main->screenWidth());
+    EXPECT_EQ(48.0f, main->screenHeight());
+    EXPECT_EQ(nullptr, main->surface()) << "no surface before rendering starts";
+
+    g_DisplayManagerSlots.InitMainDisplayRendering();
+    ASSERT_NE(main->surface(), nullptr);
+    EAGLContext* context = main->surfaceGLES()->context;
+    ASSERT_NE(context, nullptr);
+    EXPECT_NE(context, SharedEAGLContext()) << "the display has a context of its own";
+    EXPECT_EQ(SharedEAGLContext()->GetSharegroup(), context->GetSharegroup());
+    ASSERT_NE(GetScreenSlots().MainDisplayContext, nullptr);
+    EXPECT_EQ(context, GetScreenSlots().MainDisplayContext());
+    EXPECT_TRUE(m_Assertions.empty());
+}
+
+TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirstQuery)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    static int s_ListUpdates = 0;
+    s_ListUpdates = 0;
+    // The display list reads the screens through its slots when it is handed over.
+    DisplayListSlots& list = GetDisplayListSlots();
+    static int (*s_Count)() = nullptr;
+    s_Count = list.ScreenCount;
+    list.ScreenCount = [] { return ++s_ListUpdates, s_Count(); };
+
+    DeviceNotificationCenter::AddObserver("UIScreenDidConnectNotification", [](const DeviceNotification&) {});
+    DeviceScreen* external = DeviceScreen::Connect(640.0f, 360.0f, 1.0f);
+    external->SetNativeScale(false, 0.0f);
+    DisplayConnection* connection = DisplayManager::Instance()->display(external);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(2, GetDisplayCount());
+    EXPECT_TRUE(IsDisplayAvailable(external));
+    EXPECT_EQ(2, list.ScreenCount() - 0) << "both screens are listed";
+    EXPECT_EQ(2, external->OverscanCompensation());
+    EXPECT_EQ(nullptr, connection->view()) << "built on the first query";
+
+    int width = 0, height = 0, renderWidth = 0, renderHeight = 0;
+    GetDisplaySystemSize(external, &width, &height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(360, height);
+    ASSERT_NE(connection->view(), nullptr);
+    EXPECT_TRUE(connection->window()->IsKeyAndVisible());
+    ASSERT_NE(connection->surface(), nullptr);
+    renderWidth = int(connection->surface()->renderWidth);
+    renderHeight = int(connection->surface()->renderHeight);
+    EXPECT_EQ(width, renderWidth) << "an external display renders at its system extent";
+    EXPECT_EQ(height, renderHeight);
+    void* color = nullptr;
+    void* depth = nullptr;
+    GetDisplayRenderingBuffers(external, &color, &depth);
+    EXPECT_NE(color, nullptr);
+    EXPECT_NE(depth, nullptr);
+    EXPECT_EQ(color, connection->surface()->engineColorBuffer);
+
+    // The manager's frame steps only visit displays with a surface.
+    int visited = 0;
+    DisplayManager::Instance()->enumerateDisplaysWithBlock([&](DisplayConnection*) { ++visited; });
+    EXPECT_EQ(1, visited);
+    EXPECT_TRUE(m_Assertions.empty());
+}
+
+struct Detached
+{
+    void* color;
+    void* depth;
+    bool namesAlive;
+};
+std::vector<Detached> s_Detached;
+
+bool IsRenderbuffer(GLuint name)
+{
+    static auto isRenderbuffer = reinterpret_cast<PFNGLISRENDERBUFFERPROC>(LookupGLEntryPoint("glIsRenderbuffer"));
+    return isRenderbuffer(name) == GL_TRUE;
+}
+GLuint s_DrawableRenderbuffer = 0;
+
+TEST_F(DisplayManagerTest, ADisconnectedScreenLosesItsCamerasThenItsGLObjects)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    s_Detached.clear();
+    DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
+    int width = 0, height = 0;
+    GetDisplaySystemSize(external, &width, &height);
+    DisplayConnection* connection = DisplayManager::Instance()->display(external);
+    ASSERT_NE(connection, nullptr);
+    QortaDisplaySurfaceGLES* surface = connection->surfaceGLES();
+    s_DrawableRenderbuffer = surface->drawableRenderbuffer;
+    const Detached expected{surface->engineColorBuffer, surface->engineDepthBuffer, true};
+    // Renderbuffers are shared with the shell's context, where they can be asked about.
+    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+        EAGLContextScope scope(SharedEAGLContext());
+        s_Detached.push_back({color, depth, IsRenderbuffer(s_DrawableRenderbuffer)});
+    };
+
+    DeviceScreen::Disconnect(external);
+    ASSERT_EQ(1u, s_Detached.size());
+    EXPECT_EQ(expected.color, s_Detached[0].color);
+    EXPECT_EQ(expected.depth, s_Detached[0].depth);
+    EXPECT_TRUE(s_Detached[0].namesAlive) << "the cameras are detached first";
+    {
+        EAGLContextScope scope(SharedEAGLContext());
+        EXPECT_FALSE(IsRenderbuffer(s_DrawableRenderbuffer)) << "gone at once";
+    }
+    EXPECT_EQ(1, GetDisplayCount());
+    EXPECT_FALSE(IsDisplayAvailable(external));
+    EXPECT_NE(nullptr, DisplayManager::Instance()->mainDisplay());
+
+    // A screen that has no connection changes nothing.
+    DeviceNotification stray;
+    stray.name = "UIScreenDidDisconnectNotification";
+    stray.object = &stray;
+    DeviceNotificationCenter::Post(stray);
+    EXPECT_EQ(1u, s_Detached.size());
+    EXPECT_EQ(1, GetDisplayCount());
+}
+
+TEST_F(DisplayManagerTest, UnknownScreensAnswerNothingAndChangeNothing)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    int unknown = 0;
+    int width = 7, height = 7;
+    void* color = &width;
+    void* depth = &width;
+    GetDisplaySystemSize(&unknown, &width, &height);
+    GetDisplayRenderingBuffers(&unknown, &color, &depth);
+    SetDisplayRenderingResolution(&unknown, 10, 10);
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+    EXPECT_EQ(nullptr, color);
+    EXPECT_EQ(nullptr, depth);
+    EXPECT_FALSE(IsDisplayAvailable(&unknown));
+    EXPECT_EQ(1, GetDisplayCount());
+}
+
+TEST_F(DisplayManagerTest, ARequestedResolutionIsAppliedAfterTheNextPresent)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
+    int width = 0, height = 0;
+    GetDisplaySystemSize(external, &width, &height);
+    DisplayConnection* connection = DisplayManager::Instance()->display(external);
+    connection->requestRenderingResolution(100.7f, 60.2f);
+    EXPECT_EQ(320u, connection->surface()->renderWidth) << "nothing before the present";
+    testing::internal::CaptureStdout();
+    connection->present();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(100u, connection->surface()->renderWidth);
+    EXPECT_EQ(60u, connection->surface()->renderHeight);
+    EXPECT_EQ(100.0f, connection->requestedRenderingWidth());
+    EXPECT_EQ(60.0f, connection->requestedRenderingHeight());
+    EXPECT_FALSE(connection->needRecreateSurface());
+    EXPECT_NE(0u, connection->surfaceGLES()->renderTexture);
+    EXPECT_EQ(320u, connection->surface()->drawableWidth);
+
+    // The engine's request for an external display waits for the present the same way.
+    SetDisplayRenderingResolution(external, 80, 50);
+    EXPECT_TRUE(connection->needRecreateSurface());
+    EXPECT_EQ(80.0f, connection->requestedRenderingWidth());
+    EXPECT_EQ(100u, connection->surface()->renderWidth);
+}
+
+TEST_F(DisplayManagerTest, AnEngineViewOfAnotherClassAndASecondInitializeAreProgrammingErrors)
+{
+    if (!m_Surfaces->context.IsOpen())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    m_Controller.SelectRenderingAPI();
+    GetDisplayViewSlots().IsQortaView = [](DeviceView*) { return false; };
+    g_DisplayManagerSlots.Initialize();
+    ASSERT_EQ(1u, m_Assertions.size());
+    EXPECT_EQ("Classes/Qorta/DisplayManager:92 You MUST use QortaView subclass as qorta view", m_Assertions[0]);
+    DisplayManager::Initialize();
+    ASSERT_EQ(2u, m_Assertions.size());
+    EXPECT_EQ("Classes/Qorta/DisplayManager:388 [DisplayManager Initialize] called after creating handler",
+              m_Assertions[1]);
+}
+
+TEST(DisplayManagerDeathTest, ASecondInitializeEndsInTheUncaughtExceptionHandler)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            SetDeviceAssertionHandler(nullptr);
+            InstallUncaughtExceptionHandler();
+            DisplayManager::Instance();
+            // Nothing catches it on the way out, as on the main thread of a device.
+            []() noexcept { DisplayManager::Initialize(); }();
+        },
+        testing::KilledBySignal(SIGABRT), "Uncaught exception:.*called after creating handler");
+}
+
+TEST_F(DisplayManagerTest, AShownWindowIsOnItsScreenAHiddenOneOnNone)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    main->shouldShowWindow(false);
+    EXPECT_TRUE(main->window()->IsHidden());
+    EXPECT_EQ(nullptr, main->window()->ScreenPointer());
+    main->shouldShowWindow(true);
+    EXPECT_FALSE(main->window()->IsHidden());
+    EXPECT_EQ(&DeviceScreen::Main(), main->window()->ScreenPointer());
+}
+} // namespace
