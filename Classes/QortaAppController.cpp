@@ -2,6 +2,7 @@
 // engine's start on the first activation, pause and focus around resigning,
 // termination, and the notifications and URLs it re-posts for plug-ins.
 #include "Classes/QortaAppController.h"
+#include "Classes/QortaView.h"
 #include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DisplayManagerSlots.h"
@@ -64,6 +65,8 @@ QortaAppController::~QortaAppController()
     if (_window == m_OwnWindow.get())
         _window = nullptr;
     m_OwnWindow.reset();
+    if (AppQortaView() == m_OwnView.get())
+        SetAppQortaView(nullptr);
     // The engine's callbacks find the controller through the application; a
     // released one must not be found there.
     if (DeviceApplicationHost::Delegate() == this)
@@ -264,6 +267,7 @@ QortaAppController* GetAppController()
 bool IsShellStarted() { return s_Started; }
 bool IsShellResigned() { return s_Resigned; }
 bool IsShowingGameUI() { return s_ShowingGameUI; }
+void SetShellPresentSuppressed(bool suppressed) { s_ShowingGameUI = suppressed; }
 
 void ResetShellStateForTests()
 {
