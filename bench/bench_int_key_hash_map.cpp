@@ -59,6 +59,32 @@ void BM_Lookup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLookupBatch);
 }
 
+// Each lookup's key comes from the value found before it, as when code
+// follows a chain of references by ID: the latency of one lookup, which the
+// standard map's node chasing lengthens.
+template<class Map>
+void BM_DependentLookup(benchmark::State& state)
+{
+    const int live = (int)state.range(0);
+    Map map;
+    Prepare(map);
+    // Each value holds the index of the next key of a random cycle over every key.
+    std::vector<int> order((size_t)live);
+    for (int i = 0; i < live; ++i)
+        order[(size_t)i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    for (int i = 0; i < live; ++i)
+        map.insert({InstanceID(order[(size_t)i]), order[(size_t)((i + 1) % live)]});
+    int index = order[0];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kLookupBatch; ++i)
+            index = (int)map.find(InstanceID(index))->second;
+        benchmark::DoNotOptimize(index);
+    }
+    state.SetItemsProcessed(state.iterations() * kLookupBatch);
+}
+
 // Pairs of (insert the next ID, erase the oldest live one) at 10,000 live:
 // the IDs only grow, as instance IDs do.
 template<class Map>
@@ -90,5 +116,7 @@ typedef std::unordered_map<int32_t, intptr_t> StandardMap;
 
 BENCHMARK_TEMPLATE(BM_Lookup, EngineMap)->Arg(1000)->Arg(1000000);
 BENCHMARK_TEMPLATE(BM_Lookup, StandardMap)->Arg(1000)->Arg(1000000);
+BENCHMARK_TEMPLATE(BM_DependentLookup, EngineMap)->Arg(1000)->Arg(1000000);
+BENCHMARK_TEMPLATE(BM_DependentLookup, StandardMap)->Arg(1000)->Arg(1000000);
 BENCHMARK_TEMPLATE(BM_InsertErasePairs, EngineMap)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_InsertErasePairs, StandardMap)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
