@@ -6,9 +6,9 @@
 #include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DeviceIdentity.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
-#include "Classes/ShellFramebufferGLES.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceAssert.h"
@@ -85,24 +85,11 @@ void ClearScreenWithoutCameras()
     CurrentGfxDevice().ClearTargets(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
 }
 
-// Without a display manager the shell gives the OpenGL ES 2.0 device one
-// framebuffer on its context's drawable, at the render resolution (the main
-// screen's pixels when no display says otherwise).
-void CreateShellFramebufferForDevice()
+// Until a camera driver draws the screen, every frame the device renders is
+// cleared, so presented frames start from known pixels.
+void ClearScreenUntilCamerasExist()
 {
-    if (s_EAGLContext == nullptr || g_DisplayManagerSlots.InitMainDisplayRendering != nullptr ||
-        !HasCurrentGfxDevice() || CurrentGfxDevice().GetRenderer() != kGfxRendererOpenGLES20)
-        return;
-    int width = 0, height = 0;
-    TargetRenderResolution(&width, &height);
-    if (width <= 0 || height <= 0)
-    {
-        const DeviceScreen& screen = DeviceScreen::Main();
-        width = (int)(screen.Width() * screen.Scale());
-        height = (int)(screen.Height() * screen.Scale());
-    }
-    SetCurrentEAGLContext(s_EAGLContext.get());
-    if (!CreateShellFramebufferGLES(*s_EAGLContext, width, height))
+    if (!HasCurrentGfxDevice())
         return;
     CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
     if (cameras.RenderScreenCameras == nullptr)
@@ -171,7 +158,7 @@ void QortaAppController::CallbackGfxInited()
     else
         CallSlot(g_EngineViewSlots.InitRenderingGLES);
     s_GfxInited = true;
-    CreateShellFramebufferForDevice();
+    ClearScreenUntilCamerasExist();
     ShouldAttachRenderDelegate();
     void* surface = g_DisplayManagerSlots.MainDisplaySurface ? g_DisplayManagerSlots.MainDisplaySurface() : nullptr;
     CallRenderDelegateWithArg("mainDisplayInited:", surface);
@@ -185,8 +172,6 @@ void QortaAppController::CallbackPresent(const void* frameStats)
     (void)frameStats;
     if (IsShowingGameUI() || IsShellResigned())
         return;
-    if (g_DisplayManagerSlots.Present == nullptr && ShellFramebufferGLES() != 0 && s_EAGLContext != nullptr)
-        PresentShellFramebufferGLES(*s_EAGLContext);
     CallSlot(g_DisplayManagerSlots.Present);
 }
 
@@ -207,8 +192,6 @@ void ResetRenderingStateForTests()
 {
     s_SelectedAPI = kApiNone;
     s_GfxInited = false;
-    if (ShellFramebufferGLES() != 0 && s_EAGLContext != nullptr && GetCurrentEAGLContext() == s_EAGLContext.get())
-        DestroyShellFramebufferGLES();
     if (GetCameraRenderDriverSlots().RenderScreenCameras == &ClearScreenWithoutCameras)
         GetCameraRenderDriverSlots().RenderScreenCameras = nullptr;
     if (GetCurrentEAGLContext() == s_EAGLContext.get())
@@ -228,8 +211,8 @@ void RegisterRenderingCallbacks()
     GetShellCallbackSlots().Present = &NotifyPresent;
     GetDisplayLinkSlots().FramerateChange = &NotifyFramerateChange;
     GetScreenSlots().ShellMainContext = &SharedEAGLContext;
-    // Until displays have contexts of their own, the shell's context is the main display's.
-    GetScreenSlots().MainDisplayContext = &SharedEAGLContext;
+    // The device renders in the main display's own context, which shares the shell's objects.
+    GetScreenSlots().MainDisplayContext = &GetMainDisplayEAGLContext;
     GetScreenSlots().ReinitMainDisplayRendering = &ReinitMainDisplayRenderingSlot;
 }
 

@@ -2,7 +2,9 @@
 // engine's start on the first activation, pause and focus around resigning,
 // termination, and the notifications and URLs it re-posts for plug-ins.
 #include "Classes/QortaAppController.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/QortaView.h"
+#include "Classes/QortaViewDisplays.h"
 #include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DisplayManagerSlots.h"
@@ -286,6 +288,8 @@ void RegisterApplicationController()
     // The screen manager asks for a rotation after the allowed orientations changed.
     GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     RegisterRenderingCallbacks();
+    RegisterDisplayManager();
+    ConnectQortaViewToDisplays();
 }
 
 extern "C" void CallRenderDelegate(const char* selector) { CallRenderDelegateWithArg(selector, nullptr); }

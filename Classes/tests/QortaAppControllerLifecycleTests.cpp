@@ -17,7 +17,8 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/gfx/GfxDevice.h"
-#include "Classes/ShellFramebufferGLES.h"
+#include "Classes/DisplayManager.h"
+#include "Classes/GlesHelper.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -278,8 +279,8 @@ TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
 TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
 {
     PrepareChild();
-    // No display manager: the shell presents its own framebuffer.
-    g_DisplayManagerSlots.Present = nullptr;
+    // The displays present: the main display's surface carries the device's frames.
+    g_DisplayManagerSlots.Present = [] { DisplayManager::Instance()->present(); };
     const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);
@@ -290,8 +291,8 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
             return;
         s_Renderer = CurrentGfxDevice().GetRenderer();
         s_LeftOpen += CurrentGfxDevice().HasOpenFrame() ? 1 : 0;
-        EAGLContext* context = SharedEAGLContext();
-        if (context == nullptr || context->PresentCount() == s_Presented)
+        EAGLContext* context = GetMainDisplayEAGLContext();
+        if (context == nullptr || context == SharedEAGLContext() || context->PresentCount() == s_Presented)
             return;
         s_Presented = context->PresentCount();
         const std::vector<uint8_t>& pixels = context->PresentedPixels();

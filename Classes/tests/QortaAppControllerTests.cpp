@@ -2,6 +2,7 @@
 // selects, the display link's interval for the scripts' target frame rate,
 // and what it posts for received notifications and opened URLs.
 #include "Classes/DisplayManagerSlots.h"
+#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
@@ -11,6 +12,7 @@
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/gfx/ViewControllerSlots.h"
+#include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/ios/ScreenSlots.h"
@@ -70,6 +72,8 @@ protected:
         GetNotificationServicesSlots() = {};
         GetViewControllerSlots() = {};
         g_DisplayManagerSlots = {};
+        g_EngineViewSlots = {};
+        GetDisplayListSlots() = {};
         DeviceNotificationCenter::Reset();
         SetTargetFrameRate(-1);
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
@@ -151,6 +155,8 @@ TEST_F(QortaAppControllerTest, TheEnginesPresentReachesTheDisplaysUnlessResigned
 
     RegisterApplicationController();
     EXPECT_NE(GetViewControllerSlots().AttemptRotationToDeviceOrientation, nullptr);
+    EXPECT_NE(g_DisplayManagerSlots.Present, nullptr) << "the display manager presents the displays";
+    g_DisplayManagerSlots.Present = [] { ++presents; };
     PresentThroughShell();
     EXPECT_EQ(presents, 1);
     testing::internal::CaptureStdout();

@@ -1,6 +1,7 @@
 // EAGL-style contexts over EGL with Mesa's surfaceless platform: one display
 // for the process, opened on first use and kept to the end.
 #include "platform/gpu/EAGLContext.h"
+#include "platform/gpu/EAGLLayer.h"
 #include "platform/gpu/PngFrameWriter.h"
 
 #include <EGL/egl.h>
@@ -96,6 +97,7 @@ std::unique_ptr<EAGLContext> EAGLContext::Create(EAGLRenderingAPI api, const EAG
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     std::unique_ptr<EAGLContext> result(new EAGLContext(api, context));
+    result->m_Sharegroup = shareWith ? shareWith->m_Sharegroup : std::make_shared<int>(0);
     std::lock_guard<std::mutex> lock(gLiveMutex);
     gLiveContexts[result.get()] = gNextSerial++;
     return result;
@@ -137,6 +139,26 @@ bool EAGLContext::RenderbufferStorageFromDrawable(int width, int height)
     {
     }
     glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool EAGLContext::RenderbufferStorageFromLayer(const EAGLLayer* layer)
+{
+    if (GetCurrentEAGLContext() != this)
+        return false;
+    if (layer == nullptr)
+    {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 0, 0);
+        return true;
+    }
+    if (layer->ColorFormat() != kEAGLColorFormatRGB565)
+        return RenderbufferStorageFromDrawable(layer->DrawableWidth(), layer->DrawableHeight());
+    if (layer->DrawableWidth() <= 0 || layer->DrawableHeight() <= 0)
+        return false;
+    for (int stale = 0; stale < 16 && glGetError() != GL_NO_ERROR; ++stale)
+    {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, layer->DrawableWidth(), layer->DrawableHeight());
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class EAGLLayer;
+
 enum EAGLRenderingAPI
 {
     kEAGLRenderingAPIOpenGLES2 = 2,
@@ -35,6 +37,9 @@ public:
     // False when the size is not positive or GL refuses. The context must be
     // current.
     bool RenderbufferStorageFromDrawable(int width, int height);
+    // The same from a layer: its drawable's pixel size, RGB565 when the layer
+    // asks for it. A null layer detaches the storage (an empty buffer).
+    bool RenderbufferStorageFromLayer(const EAGLLayer* layer);
     // Shows the bound renderbuffer's contents: nothing is shown here, so the
     // pixels are kept (top row first, RGBA8) for tests and, when a frame
     // folder is set (PngFrameWriter.h), written as the next PNG frame. Counted.
@@ -45,6 +50,9 @@ public:
     int PresentedHeight() const { return m_PresentedHeight; }
 
     EAGLRenderingAPI GetAPI() const { return m_API; }
+    // Contexts that share their objects have the same sharegroup: the first
+    // context's EGL share context stands for the group.
+    const void* GetSharegroup() const { return m_Sharegroup.get(); }
     // The EGL context handle, for code of this layer and its tests.
     void* GetNativeContext() const { return m_Context; }
 
@@ -54,6 +62,7 @@ private:
 
     EAGLRenderingAPI m_API;
     void* m_Context;
+    std::shared_ptr<int> m_Sharegroup;
     int m_PresentCount = 0;
     std::vector<uint8_t> m_PresentedPixels;
     int m_PresentedWidth = 0;

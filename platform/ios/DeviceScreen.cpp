@@ -4,17 +4,20 @@
 // together, and the view lays itself out when its size changed.
 #include "platform/ios/DeviceScreen.h"
 
+#include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceOrientationState.h"
 #include "platform/ios/DeviceTouch.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
 namespace
 {
 DeviceScreen s_MainScreen;
+std::vector<std::unique_ptr<DeviceScreen>> s_OtherScreens;
 DeviceWindow* s_KeyWindow = nullptr;
 // Live windows, so that a view moved to another window leaves the first one,
 // and a destroyed controller stops being a window's root.
@@ -136,16 +139,77 @@ void TurnInterface(DeviceViewController& controller, int orientation, bool withR
 
 DeviceScreen& DeviceScreen::Main() { return s_MainScreen; }
 
-std::vector<DeviceScreen*> DeviceScreen::Screens() { return {&s_MainScreen}; }
+std::vector<DeviceScreen*> DeviceScreen::Screens()
+{
+    std::vector<DeviceScreen*> screens{&s_MainScreen};
+    for (const std::unique_ptr<DeviceScreen>& screen : s_OtherScreens)
+        screens.push_back(screen.get());
+    return screens;
+}
 
 void DeviceScreen::SetBounds(float width, float height, float scale)
 {
     m_Width = width;
     m_Height = height;
     m_Scale = scale;
+    m_NativeScale = scale;
+    m_Modes = {{width * scale, height * scale}};
+    m_CurrentMode = 0;
 }
 
-void DeviceScreen::Reset() { s_MainScreen = DeviceScreen(); }
+void DeviceScreen::SetAvailableModes(std::vector<DeviceScreenMode> modes)
+{
+    m_Modes = std::move(modes);
+    m_CurrentMode = m_Modes.empty() ? -1 : 0;
+}
+
+const DeviceScreenMode* DeviceScreen::CurrentMode() const
+{
+    return m_CurrentMode >= 0 && size_t(m_CurrentMode) < m_Modes.size() ? &m_Modes[size_t(m_CurrentMode)] : nullptr;
+}
+
+void DeviceScreen::SetCurrentMode(const DeviceScreenMode* mode)
+{
+    for (size_t i = 0; i < m_Modes.size(); ++i)
+        if (&m_Modes[i] == mode)
+            m_CurrentMode = int(i);
+}
+
+DeviceScreen* DeviceScreen::Connect(float width, float height, float scale)
+{
+    std::unique_ptr<DeviceScreen> screen = std::make_unique<DeviceScreen>();
+    screen->SetBounds(width, height, scale);
+    DeviceScreen* connected = screen.get();
+    s_OtherScreens.push_back(std::move(screen));
+    DeviceNotification notification;
+    notification.name = "UIScreenDidConnectNotification";
+    notification.object = connected;
+    DeviceNotificationCenter::Post(notification);
+    return connected;
+}
+
+void DeviceScreen::Disconnect(DeviceScreen* screen)
+{
+    auto found = std::find_if(s_OtherScreens.begin(), s_OtherScreens.end(),
+                              [screen](const std::unique_ptr<DeviceScreen>& s) { return s.get() == screen; });
+    if (found == s_OtherScreens.end())
+        return;
+    DeviceNotification notification;
+    notification.name = "UIScreenDidDisconnectNotification";
+    notification.object = screen;
+    DeviceNotificationCenter::Post(notification);
+    // The observers may have connected or disconnected screens meanwhile.
+    found = std::find_if(s_OtherScreens.begin(), s_OtherScreens.end(),
+                         [screen](const std::unique_ptr<DeviceScreen>& s) { return s.get() == screen; });
+    if (found != s_OtherScreens.end())
+        s_OtherScreens.erase(found);
+}
+
+void DeviceScreen::Reset()
+{
+    s_MainScreen = DeviceScreen();
+    s_OtherScreens.clear();
+}
 
 // --- DeviceWindow
 

@@ -13,26 +13,71 @@ class DeviceView;
 
 // UIKit's interface orientations: 1 portrait, 2 portrait upside down,
 // 3 landscape right (home button left), 4 landscape left.
+// A screen mode: its size in pixels.
+struct DeviceScreenMode
+{
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
 class DeviceScreen
 {
 public:
     static DeviceScreen& Main();
-    // Every connected screen, the main one first.
+    // Every connected screen, the main one first, then in connection order.
     static std::vector<DeviceScreen*> Screens();
 
     // Bounds in points (portrait) and pixels per point; 320x568 at 2 by default.
+    // The main screen's one mode (also its preferred and current one) follows.
     float Width() const { return m_Width; }
     float Height() const { return m_Height; }
     float Scale() const { return m_Scale; }
     void SetBounds(float width, float height, float scale);
 
-    // Back to the default bounds; for tests.
+    // Optional answers, as screens of older systems lack them: the native
+    // scale (from iOS 8), the preferred mode and the overscan compensation.
+    bool AnswersNativeScale() const { return m_AnswersNativeScale; }
+    float NativeScale() const { return m_NativeScale; }
+    void SetNativeScale(bool answers, float scale) { m_AnswersNativeScale = answers, m_NativeScale = scale; }
+    bool AnswersPreferredMode() const { return m_AnswersPreferredMode; }
+    void SetAnswersPreferredMode(bool answers) { m_AnswersPreferredMode = answers; }
+    bool AnswersOverscanCompensation() const { return m_AnswersOverscan; }
+    void SetAnswersOverscanCompensation(bool answers) { m_AnswersOverscan = answers; }
+    int OverscanCompensation() const { return m_OverscanCompensation; }
+    void SetOverscanCompensation(int value) { m_OverscanCompensation = value; }
+
+    // Modes: the preferred one is the first; none when the list is empty.
+    const std::vector<DeviceScreenMode>& AvailableModes() const { return m_Modes; }
+    void SetAvailableModes(std::vector<DeviceScreenMode> modes);
+    const DeviceScreenMode* PreferredMode() const { return m_Modes.empty() ? nullptr : &m_Modes[0]; }
+    // Null when the screen has no mode.
+    const DeviceScreenMode* CurrentMode() const;
+    // The mode must be one of AvailableModes (else nothing changes).
+    void SetCurrentMode(const DeviceScreenMode* mode);
+
+    // A screen plugged in: listed after the others, then
+    // "UIScreenDidConnectNotification" is posted with it as object. The
+    // screen has bounds in points at that scale and one mode of its pixels,
+    // current until a connection picks the preferred one.
+    static DeviceScreen* Connect(float width, float height, float scale);
+    // "UIScreenDidDisconnectNotification" is posted, then the screen leaves
+    // the list and is destroyed. The main screen cannot be disconnected.
+    static void Disconnect(DeviceScreen* screen);
+
+    // Back to the default main screen, no other screens; for tests.
     static void Reset();
 
 private:
     float m_Width = 320.0f;
     float m_Height = 568.0f;
     float m_Scale = 2.0f;
+    bool m_AnswersNativeScale = true;
+    float m_NativeScale = 2.0f;
+    bool m_AnswersPreferredMode = true;
+    bool m_AnswersOverscan = true;
+    int m_OverscanCompensation = 0;
+    std::vector<DeviceScreenMode> m_Modes{{640.0f, 1136.0f}};
+    int m_CurrentMode = 0; // -1 none
 };
 
 class DeviceViewController;
@@ -47,6 +92,11 @@ public:
     DeviceWindow& operator=(const DeviceWindow&) = delete;
 
     DeviceScreen& Screen() const { return *m_Screen; }
+    // The window's screen; null when it shows on none.
+    DeviceScreen* ScreenPointer() const { return m_Screen; }
+    void SetScreen(DeviceScreen* screen) { m_Screen = screen; }
+    bool IsHidden() const { return m_Hidden; }
+    void SetHidden(bool hidden) { m_Hidden = hidden; }
     void MakeKeyAndVisible();
     bool IsKeyAndVisible() const;
     // The key window; null when none is.
@@ -65,6 +115,7 @@ public:
 
 private:
     DeviceScreen* m_Screen;
+    bool m_Hidden = false;
     DeviceViewController* m_RootViewController = nullptr;
     std::vector<DeviceView*> m_Subviews;
 };

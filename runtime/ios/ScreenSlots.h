@@ -20,6 +20,9 @@ struct ScreenSlots
     float (*DeviceDPI)();
     // Set only while the camera render driver exists.
     void (*SetCameraWindowRect)(int x, int y, int width, int height);
+    // Draws the texture over the whole current target with the copy material;
+    // filled by the render loops.
+    void (*BlitWithCopyMaterial)(int textureID);
 };
 
 // Tests fill the slots and clear them after (assigning {} empties all).

@@ -15,6 +15,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
+#include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/UniformValueCache.h"
 #include "runtime/ios/MainDisplayContextBridge.h"
 #include "runtime/shaders/PropertySheet.h"
@@ -1216,4 +1217,5 @@ void RegisterGfxDeviceGLES20()
 {
     RegisterGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGfxDeviceGLES20);
     RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+    RegisterDisplaySurfacesGLES20();
 }

@@ -846,7 +846,21 @@ RenderSurfaceBase* CreateShellDepthSurface(RenderSurfaceBase* surface, uint32_t 
 
 void DeleteShellSurface(RenderSurfaceBase* surface)
 {
-    delete static_cast<RenderSurfaceGLES20*>(surface);
+    RenderSurfaceGLES20* record = static_cast<RenderSurfaceGLES20*>(surface);
+    if (record == nullptr)
+        return;
+    // The framebuffers are the shell's to delete; but their cache entries
+    // must go, since a record made later at this address would find them.
+    SurfaceState& s = State();
+    for (auto it = s.cache.begin(); it != s.cache.end();)
+        it = SetUsesSurface(it->first, record) ? s.cache.erase(it) : std::next(it);
+    if (SetUsesSurface(s.pending, record) || SetUsesSurface(s.applied, record))
+    {
+        s.pending = s.backSet;
+        s.applied = s.backSet;
+        s.appliedFlag = false;
+    }
+    delete record;
 }
 
 void RegisterShellFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
@@ -884,6 +898,16 @@ void SetShellBackBufferAndClear(RenderSurfaceBase* color, RenderSurfaceBase* dep
     s.backDepth.clearRequested = 1;
     s.pending = s.backSet;
     s.appliedFlag = false;
+}
+
+void BindShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    SetShellBackBuffer(color, depth);
+    SurfaceState& s = State();
+    s.captured = true;
+    s.pending = s.backSet;
+    s.appliedFlag = false;
+    RenderTargetsGLES20::ApplyPendingRenderTargets();
 }
 
 void ApplyPendingRenderTargets()

@@ -114,3 +114,8 @@ void DeleteShellSurface(RenderSurfaceBase* surface);
 void RegisterShellFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
 void SetShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 void SetShellBackBufferAndClear(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The pair becomes the back buffer and its framebuffer is bound now (the
+// display's framebuffer, tied to the pair beforehand).
+void BindShellBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Fills the OpenGL ES 2.0 record of the shell's display-surface slots.
+void RegisterDisplaySurfacesGLES20();
