@@ -7,6 +7,7 @@
 #include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellAnswers.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
@@ -382,6 +383,22 @@ TEST(QortaAppControllerChild, DISABLED_RecreationFramesAreHiddenAndRotationFrame
         EXPECT_EQ(s_Presents - presents, step.presents) << step.name;
         EXPECT_FALSE(view->NeedsRecreation()) << step.name;
     }
+
+    // A plug-in asking for 4 samples gets them where multisampling exists (OpenGL ES 3.0), none on 2.0.
+    class FourSamples : public RenderPluginDelegate
+    {
+    public:
+        FourSamples() { Implements({"onBeforeMainDisplaySurfaceRecreate:"}); }
+        void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override { params->sampleCount = 4; }
+    };
+    SetAppRenderDelegate(std::make_shared<FourSamples>());
+    view->RecreateGLESSurface();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->surface(), nullptr);
+    EXPECT_EQ(main->surface()->sampleCount, QortaSelectedRenderingAPI() == 3 ? 4 : 0) << "API " << QortaSelectedRenderingAPI();
+    printf("API %d samples %d\n", QortaSelectedRenderingAPI(), main->surface()->sampleCount);
+    SetAppRenderDelegate(nullptr);
     printf("rebuilds checked\n");
     fflush(stdout);
 }

@@ -323,3 +323,35 @@ TEST(CaptureAuthorization, ARequestsAnswerArrivesFromAnotherThread)
     DeviceCaptureDevice::Reset();
     g_ShellServiceSlots.CaptureAccessAnswered = nullptr;
 }
+
+namespace
+{
+std::vector<std::string> s_Order;
+
+class OrientationDelegate : public RenderPluginDelegate
+{
+public:
+    OrientationDelegate() { Implements({"onOrientationChange:"}); }
+    void OnOrientationChange(int orientation) override { s_Order.push_back("delegate " + std::to_string(orientation)); }
+};
+} // namespace
+
+TEST_F(QortaViewTest, ARotationTellsTheDelegateThenPostsAndRebuildsBeforeItsLastPost)
+{
+    SetShellGraphicsInitializedForTests(true);
+    SetAppRenderDelegate(std::make_shared<OrientationDelegate>());
+    s_Order.clear();
+    DeviceNotificationCenter::AddObserver("", [](const DeviceNotification& n) { s_Order.push_back(n.name); });
+    GetQortaViewDisplaySlots().RecreateMainDisplaySurface = [](const RenderingSurfaceParams&) { s_Order.push_back("rebuild"); };
+    QortaView view(0, 0, 200, 320, 2.0f);
+    view.WillRotateTo(4);
+    EXPECT_EQ(view.ContentOrientation(), 4);
+    view.SetFrame(0, 0, 320, 200);
+    view.LayoutSubviews();
+    view.DidRotate();
+    EXPECT_EQ(s_Order, (std::vector<std::string>{"delegate 4", "kQortaViewWillRotate", "rebuild", "kQortaViewDidRotate"}));
+    int width = 0, height = 0;
+    GetSystemSurfaceSize(&width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(GetIPhoneScreenState().orientation, 4) << "the surface size is reported with the view's orientation";
+}
