@@ -157,8 +157,8 @@ QortaView::QortaView(float x, float y, float width, float height, float scaleFac
 
 std::unique_ptr<QortaView> QortaView::CreateFromMainScreen()
 {
-    const DeviceScreen& screen = DeviceScreen::Main();
-    return std::make_unique<QortaView>(0.0f, 0.0f, screen.Width(), screen.Height(), screen.Scale());
+    DeviceScreen& screen = DeviceScreen::Main();
+    return std::make_unique<QortaView>(0.0f, 0.0f, screen.Width(), screen.Height(), ScreenScale(&screen));
 }
 
 void QortaView::InitImpl(float width, float height, float scaleFactor)

@@ -41,7 +41,7 @@ class QortaView : public QortaRenderingView
 {
 public:
     QortaView(float x, float y, float width, float height, float scaleFactor = 1.0f);
-    // The main screen's bounds at its scale.
+    // The main screen's bounds at its scale (the native one where the screen has it).
     static std::unique_ptr<QortaView> CreateFromMainScreen();
 
     void OnUpdateSurfaceSize(float width, float height);

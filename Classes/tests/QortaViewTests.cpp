@@ -83,6 +83,29 @@ TEST_F(QortaViewTest, TheSurfaceSizeIsThePointSizeTimesTheScaleTruncated)
     EXPECT_EQ(view.ContentScaleFactor(), 2.0f);
 }
 
+TEST_F(QortaViewTest, TheMainScreensViewTakesItsNativeScaleWhereItHasOne)
+{
+    struct Case
+    {
+        bool answersNativeScale;
+        float expectedScale;
+        int expectedWidth;
+    };
+    const Case cases[] = {{true, 2.608f, 1079}, {false, 3.0f, 1242}};
+    for (const Case& c : cases)
+    {
+        DeviceScreen::Reset();
+        DeviceScreen::Main().SetBounds(414, 736, 3.0f);
+        DeviceScreen::Main().SetNativeScale(c.answersNativeScale, 2.608f);
+        std::unique_ptr<QortaView> view = QortaView::CreateFromMainScreen();
+        EXPECT_EQ(view->ContentScaleFactor(), c.expectedScale);
+        int width = 0;
+        GetSystemSurfaceSize(&width, nullptr);
+        EXPECT_EQ(width, c.expectedWidth) << "414 points at " << c.expectedScale;
+    }
+    DeviceScreen::Reset();
+}
+
 TEST_F(QortaViewTest, TheLayerClassFollowsTheRenderingApi)
 {
     struct Case
@@ -298,7 +321,7 @@ TEST(CaptureAuthorization, QueriesMapTheSystemsStatus)
     DeviceCaptureDevice::Reset();
 }
 
-TEST(CaptureAuthorization, ARequestsAnswerArrivesFromAnotherThread)
+TEST(CaptureAuthorizationConcurrency, ARequestsAnswerArrivesFromAnotherThread)
 {
     DeviceCaptureDevice::Reset();
     static std::atomic<int> s_Answers{0};
