@@ -94,7 +94,9 @@ TEST(IntKeyHashMap, AgreesWithTheStandardMapOverARandomSequence)
             auto expected = model.find(key);
             ASSERT_EQ(found == map.end(), expected == model.end()) << "step " << step;
             if (expected != model.end())
+            {
                 EXPECT_EQ(found->second, expected->second) << "step " << step;
+            }
         }
         }
         ASSERT_EQ(map.size(), model.size()) << "step " << step;
