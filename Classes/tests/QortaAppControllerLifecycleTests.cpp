@@ -401,6 +401,8 @@ TEST(QortaAppControllerChild, DISABLED_RecreationFramesAreHiddenAndRotationFrame
     SetAppRenderDelegate(nullptr);
     printf("rebuilds checked\n");
     fflush(stdout);
+    DeviceApplicationHost::Terminate();
+    DeviceApplicationHost::SetDelegate(nullptr);
 }
 
 TEST_F(QortaAppControllerLifecycleTest, RecreationFramesAreHiddenAndRotationFramesShown)
