@@ -186,6 +186,7 @@ void QortaAppController::CallbackFramerateChange(int rate)
 }
 
 bool IsShellGraphicsInitialized() { return s_GfxInited; }
+void SetShellGraphicsInitializedForTests(bool initialized) { s_GfxInited = initialized; }
 
 void ResetRenderingStateForTests()
 {

@@ -7,6 +7,7 @@
 #include "Classes/EngineViewSlots.h"
 #include "runtime/core/utility/CallSlot.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/QortaView.h"
 #include "Classes/QortaViewControllers.h"
 #include "Classes/ShellServiceSlots.h"
 #include "Classes/SystemVersionFlags.h"
@@ -108,13 +109,12 @@ DeviceView* QortaAppController::InitQortaView()
 
 DeviceView* QortaAppController::InitQortaViewImpl()
 {
-    // The engine view's own class is not built yet: a view filling the main
-    // screen at its scale stands in, kept by the controller.
+    // The engine view fills the main screen at its scale; the controller keeps it.
     if (m_OwnView == nullptr)
     {
-        const DeviceScreen& screen = DeviceScreen::Main();
-        m_OwnView = std::make_unique<DeviceView>(0.0f, 0.0f, screen.Width(), screen.Height());
-        m_OwnView->SetContentScaleFactor(screen.Scale());
+        std::unique_ptr<::QortaView> view = ::QortaView::CreateFromMainScreen();
+        SetAppQortaView(view.get());
+        m_OwnView = std::move(view);
     }
     return m_OwnView.get();
 }

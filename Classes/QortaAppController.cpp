@@ -3,6 +3,8 @@
 // termination, and the notifications and URLs it re-posts for plug-ins.
 #include "Classes/QortaAppController.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/QortaView.h"
+#include "Classes/QortaViewDisplays.h"
 #include "runtime/core/utility/CallSlot.h"
 
 #include "Classes/DisplayManagerSlots.h"
@@ -65,6 +67,8 @@ QortaAppController::~QortaAppController()
     if (_window == m_OwnWindow.get())
         _window = nullptr;
     m_OwnWindow.reset();
+    if (AppQortaView() == m_OwnView.get())
+        SetAppQortaView(nullptr);
     // The engine's callbacks find the controller through the application; a
     // released one must not be found there.
     if (DeviceApplicationHost::Delegate() == this)
@@ -265,6 +269,7 @@ QortaAppController* GetAppController()
 bool IsShellStarted() { return s_Started; }
 bool IsShellResigned() { return s_Resigned; }
 bool IsShowingGameUI() { return s_ShowingGameUI; }
+void SetShellPresentSuppressed(bool suppressed) { s_ShowingGameUI = suppressed; }
 
 void ResetShellStateForTests()
 {
@@ -284,6 +289,7 @@ void RegisterApplicationController()
     GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     RegisterRenderingCallbacks();
     RegisterDisplayManager();
+    ConnectQortaViewToDisplays();
 }
 
 extern "C" void CallRenderDelegate(const char* selector) { CallRenderDelegateWithArg(selector, nullptr); }

@@ -123,8 +123,12 @@ void RegisterRenderingCallbacks();
 bool IsShellStarted();
 bool IsShellResigned();
 bool IsShowingGameUI();
+// While set, frames are rendered but not presented (the game view's first
+// frame, a surface recreation's frame).
+void SetShellPresentSuppressed(bool suppressed);
 // Set once the engine's graphics device exists (the surfaces may be made).
 bool IsShellGraphicsInitialized();
+void SetShellGraphicsInitializedForTests(bool initialized);
 void ResetShellStateForTests();
 // The rendering half's state: no API selected, no context or Metal device kept,
 // graphics not initialised; ResetShellStateForTests calls it.

@@ -93,6 +93,30 @@ void QortaViewControllerBase::DidRotateFromInterfaceOrientation(int fromOrientat
     DeviceViewController::DidRotateFromInterfaceOrientation(fromOrientation);
 }
 
+void QortaViewControllerBase::ViewWillAppear(bool animated)
+{
+    DeviceViewController::ViewWillAppear(animated);
+    PostShellNotification("kQortaMainViewWillAppear");
+}
+
+void QortaViewControllerBase::ViewDidAppear(bool animated)
+{
+    DeviceViewController::ViewDidAppear(animated);
+    PostShellNotification("kQortaMainViewDidAppear");
+}
+
+void QortaViewControllerBase::ViewWillDisappear(bool animated)
+{
+    DeviceViewController::ViewWillDisappear(animated);
+    PostShellNotification("kQortaMainViewWillDisappear");
+}
+
+void QortaViewControllerBase::ViewDidDisappear(bool animated)
+{
+    DeviceViewController::ViewDidDisappear(animated);
+    PostShellNotification("kQortaMainViewDidDisappear");
+}
+
 // --- the default and the fixed-orientation controllers
 
 QortaDefaultViewController::QortaDefaultViewController() : QortaViewControllerBase(kClassName)

@@ -26,6 +26,13 @@ public:
     void WillRotateToInterfaceOrientation(int orientation, double duration) override;
     void DidRotateFromInterfaceOrientation(int fromOrientation) override;
 
+    // Each posts its main-view notification ("kQortaMainViewWillAppear" ...)
+    // with the application's root controller as object.
+    void ViewWillAppear(bool animated) override;
+    void ViewDidAppear(bool animated) override;
+    void ViewWillDisappear(bool animated) override;
+    void ViewDidDisappear(bool animated) override;
+
 protected:
     // Subclasses name their own class.
     explicit QortaViewControllerBase(const char* className);

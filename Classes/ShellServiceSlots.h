@@ -25,6 +25,9 @@ struct ShellServiceSlots
     // "onOrientationChange:" ...) when it responds to it; false when it does not.
     bool (*PerformRenderDelegateSelector)(const char* selector, const void* argument);
 
+    // One awaited capture-access answer came in (called on the answering thread).
+    void (*CaptureAccessAnswered)();
+
     void (*StopFullScreenMovie)();
     void (*StopMotionSensors)();
 };

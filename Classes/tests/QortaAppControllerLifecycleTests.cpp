@@ -6,6 +6,8 @@
 #include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/QortaView.h"
+#include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/ShellAnswers.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
@@ -308,6 +310,106 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
     EXPECT_GE(s_Presented, 3);
     EXPECT_EQ(0, s_NotCleared) << "pixels of a presented frame that are not opaque black";
     printf("frames checked\n");
+}
+
+namespace
+{
+int s_Rebuilds = 0;
+void (*s_Rebuild)(const RenderingSurfaceParams&) = nullptr;
+} // namespace
+
+// The engine view's rebuilds in a running game: the recreation's own frame is
+// drawn but not shown, a rotation's following frame is shown, a paused game
+// rebuilds without drawing, and a half turn rebuilds nothing.
+TEST(QortaAppControllerChild, DISABLED_RecreationFramesAreHiddenAndRotationFramesShown)
+{
+    QortaAppController controller;
+    StartController(controller);
+    QortaView* view = AppQortaView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(controller.QortaView(), view);
+    s_Rebuild = GetQortaViewDisplaySlots().RecreateMainDisplaySurface;
+    ASSERT_NE(s_Rebuild, nullptr);
+    GetQortaViewDisplaySlots().RecreateMainDisplaySurface = [](const RenderingSurfaceParams& params) {
+        ++s_Rebuilds;
+        s_Rebuild(params);
+    };
+    struct Step
+    {
+        const char* name;
+        void (*run)(QortaAppController& controller, QortaView& view);
+        int rebuilds, frames, presents;
+    };
+    const Step steps[] = {
+        {"resized, then a repaint",
+         [](QortaAppController& c, QortaView& v) {
+             v.SetFrame(0, 0, 320.5f, 568);
+             v.LayoutSubviews();
+             c.Repaint();
+         },
+         1, 2, 1},
+        {"a quarter turn",
+         [](QortaAppController&, QortaView& v) {
+             v.WillRotateTo(3);
+             v.SetFrame(0, 0, 568, 320);
+             v.LayoutSubviews();
+             v.DidRotate();
+         },
+         1, 2, 1},
+        {"a half turn",
+         [](QortaAppController&, QortaView& v) {
+             v.WillRotateTo(4);
+             v.LayoutSubviews();
+             v.DidRotate();
+         },
+         0, 0, 0},
+        {"a quarter turn while paused",
+         [](QortaAppController& c, QortaView& v) {
+             c.SetPaused(true);
+             v.WillRotateTo(1);
+             v.SetFrame(0, 0, 320, 568);
+             v.LayoutSubviews();
+             v.DidRotate();
+             c.SetPaused(false);
+         },
+         1, 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        const int rebuilds = s_Rebuilds, frames = s_Frames, presents = s_Presents;
+        step.run(controller, *view);
+        EXPECT_EQ(s_Rebuilds - rebuilds, step.rebuilds) << step.name;
+        EXPECT_EQ(s_Frames - frames, step.frames) << step.name;
+        EXPECT_EQ(s_Presents - presents, step.presents) << step.name;
+        EXPECT_FALSE(view->NeedsRecreation()) << step.name;
+    }
+
+    // A plug-in asking for 4 samples gets them where multisampling exists (OpenGL ES 3.0), none on 2.0.
+    class FourSamples : public RenderPluginDelegate
+    {
+    public:
+        FourSamples() { Implements({"onBeforeMainDisplaySurfaceRecreate:"}); }
+        void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override { params->sampleCount = 4; }
+    };
+    SetAppRenderDelegate(std::make_shared<FourSamples>());
+    view->RecreateGLESSurface();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->surface(), nullptr);
+    EXPECT_EQ(main->surface()->sampleCount, QortaSelectedRenderingAPI() == 3 ? 4 : 0) << "API " << QortaSelectedRenderingAPI();
+    printf("API %d samples %d\n", QortaSelectedRenderingAPI(), main->surface()->sampleCount);
+    SetAppRenderDelegate(nullptr);
+    printf("rebuilds checked\n");
+    fflush(stdout);
+    DeviceApplicationHost::Terminate();
+    DeviceApplicationHost::SetDelegate(nullptr);
+}
+
+TEST_F(QortaAppControllerLifecycleTest, RecreationFramesAreHiddenAndRotationFramesShown)
+{
+    ChildTestResult child = RunChild("RecreationFramesAreHiddenAndRotationFramesShown");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    EXPECT_NE(std::string::npos, child.output.find("rebuilds checked\n")) << child.output;
 }
 
 TEST_F(QortaAppControllerLifecycleTest, TheOpenGLES2DeviceRendersAndWritesEachPresentedFrame)

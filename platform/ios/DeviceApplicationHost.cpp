@@ -4,11 +4,19 @@
 #include "platform/ios/DeviceApplicationHost.h"
 
 #include "platform/ios/DeviceDisplayLink.h"
+#include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceRunLoop.h"
 
 #include <cstdio>
 #include <map>
 #include <utility>
+
+const char kDeviceDidFinishLaunchingNotification[] = "UIApplicationDidFinishLaunchingNotification";
+const char kDeviceDidBecomeActiveNotification[] = "UIApplicationDidBecomeActiveNotification";
+const char kDeviceWillResignActiveNotification[] = "UIApplicationWillResignActiveNotification";
+const char kDeviceDidEnterBackgroundNotification[] = "UIApplicationDidEnterBackgroundNotification";
+const char kDeviceWillEnterForegroundNotification[] = "UIApplicationWillEnterForegroundNotification";
+const char kDeviceWillTerminateNotification[] = "UIApplicationWillTerminateNotification";
 
 namespace
 {
@@ -19,6 +27,16 @@ std::map<std::string, DeviceDelegateFactory>& DelegateClasses()
 }
 
 DeviceApplicationDelegate* s_Delegate = nullptr;
+
+// The system posts its application notification after the delegate's call,
+// with the application as sender; observers that plug-ins add see it then.
+void PostApplicationNotification(const char* name)
+{
+    DeviceNotification notification;
+    notification.name = name;
+    notification.object = &s_Delegate;
+    DeviceNotificationCenter::Post(notification);
+}
 } // namespace
 
 void DeviceApplicationHost::RegisterDelegateClass(const std::string& className, DeviceDelegateFactory factory)
@@ -32,31 +50,37 @@ void DeviceApplicationHost::SetDelegate(DeviceApplicationDelegate* delegate) { s
 
 bool DeviceApplicationHost::Launch(const DeviceLaunchOptions& options)
 {
-    return s_Delegate != nullptr && s_Delegate->DidFinishLaunchingWithOptions(options);
+    const bool launched = s_Delegate != nullptr && s_Delegate->DidFinishLaunchingWithOptions(options);
+    PostApplicationNotification(kDeviceDidFinishLaunchingNotification);
+    return launched;
 }
 
 void DeviceApplicationHost::BecomeActive()
 {
     if (s_Delegate)
         s_Delegate->ApplicationDidBecomeActive();
+    PostApplicationNotification(kDeviceDidBecomeActiveNotification);
 }
 
 void DeviceApplicationHost::ResignActive()
 {
     if (s_Delegate)
         s_Delegate->ApplicationWillResignActive();
+    PostApplicationNotification(kDeviceWillResignActiveNotification);
 }
 
 void DeviceApplicationHost::EnterBackground()
 {
     if (s_Delegate)
         s_Delegate->ApplicationDidEnterBackground();
+    PostApplicationNotification(kDeviceDidEnterBackgroundNotification);
 }
 
 void DeviceApplicationHost::EnterForeground()
 {
     if (s_Delegate)
         s_Delegate->ApplicationWillEnterForeground();
+    PostApplicationNotification(kDeviceWillEnterForegroundNotification);
 }
 
 void DeviceApplicationHost::ReceiveMemoryWarning()
@@ -69,6 +93,7 @@ void DeviceApplicationHost::Terminate()
 {
     if (s_Delegate)
         s_Delegate->ApplicationWillTerminate();
+    PostApplicationNotification(kDeviceWillTerminateNotification);
 }
 
 void DeviceApplicationHost::ReceiveLocalNotification(const void* notification)

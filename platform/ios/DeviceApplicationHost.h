@@ -45,6 +45,15 @@ public:
 
 typedef std::function<std::unique_ptr<DeviceApplicationDelegate>()> DeviceDelegateFactory;
 
+// The application notifications the host posts on the default centre after
+// the delegate's call for the same event.
+extern const char kDeviceDidFinishLaunchingNotification[];
+extern const char kDeviceDidBecomeActiveNotification[];
+extern const char kDeviceWillResignActiveNotification[];
+extern const char kDeviceDidEnterBackgroundNotification[];
+extern const char kDeviceWillEnterForegroundNotification[];
+extern const char kDeviceWillTerminateNotification[];
+
 class DeviceApplicationHost
 {
 public:

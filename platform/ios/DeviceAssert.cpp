@@ -41,6 +41,21 @@ void DeviceAssertionFailure(const char* file, int line, const char* format, ...)
     abort();
 }
 
+void DeviceMethodAssertionFailure(const char* file, int line, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = Format(format, arguments);
+    va_end(arguments);
+    if (s_Handler)
+    {
+        s_Handler(file, line, message);
+        return;
+    }
+    DeviceLog("*** Assertion failure in %s:%d: %s", file, line, message.c_str());
+    throw DeviceInconsistencyException(std::string(file) + ":" + std::to_string(line) + ": " + message);
+}
+
 DeviceAssertionHandler SetDeviceAssertionHandler(DeviceAssertionHandler handler)
 {
     DeviceAssertionHandler previous = std::move(s_Handler);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 typedef std::function<void(const char* file, int line, const std::string& message)> DeviceAssertionHandler;
@@ -14,6 +15,20 @@ typedef std::function<void(const char* file, int line, const std::string& messag
 void DeviceAssertionFailure(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Null restores printing and aborting. The previous handler is returned.
 DeviceAssertionHandler SetDeviceAssertionHandler(DeviceAssertionHandler handler);
+
+// What a failed assertion inside a method raises: the system's internal
+// inconsistency exception, with "<file>:<line>: <message>" as its reason. Left
+// uncaught it ends in the process's uncaught-exception handler.
+class DeviceInconsistencyException : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+// A method's assertion: the handler, when one is installed, runs and the call
+// returns; otherwise the exception above is raised (after logging the same
+// line as a function's assertion).
+void DeviceMethodAssertionFailure(const char* file, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // A condition assertion: prints the condition and aborts (no handler).
 #define DEVICE_ASSERT(condition, file, line) \

@@ -171,6 +171,11 @@ public:
     // methods does.
     virtual void WillRotateToInterfaceOrientation(int orientation, double duration) { (void)orientation, (void)duration; }
     virtual void DidRotateFromInterfaceOrientation(int fromOrientation) { (void)fromOrientation; }
+    // Around the controller's view entering and leaving the window.
+    virtual void ViewWillAppear(bool animated) { (void)animated; }
+    virtual void ViewDidAppear(bool animated) { (void)animated; }
+    virtual void ViewWillDisappear(bool animated) { (void)animated; }
+    virtual void ViewDidDisappear(bool animated) { (void)animated; }
 
     // Asks the key window's root controller which orientations it supports
     // and turns its interface to the device's orientation when allowed. The

@@ -26,6 +26,13 @@ public:
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
 
+    // No other view takes touches while one of this view's is down.
+    bool IsExclusiveTouch() const { return m_ExclusiveTouch; }
+    void SetExclusiveTouch(bool exclusive) { m_ExclusiveTouch = exclusive; }
+    // An accessibility element whose touches reach the view directly.
+    bool AllowsDirectInteraction() const { return m_DirectInteraction; }
+    void SetAllowsDirectInteraction(bool allows) { m_DirectInteraction = allows; }
+
     // Pixels per point of the view's backing store.
     float ContentScaleFactor() const { return m_ContentScaleFactor; }
     void SetContentScaleFactor(float scale) { m_ContentScaleFactor = scale; }
@@ -42,6 +49,8 @@ public:
 private:
     float m_X, m_Y, m_Width, m_Height;
     bool m_MultipleTouchEnabled = false;
+    bool m_ExclusiveTouch = false;
+    bool m_DirectInteraction = false;
     float m_ContentScaleFactor = 1.0f;
     unsigned m_AutoresizingMask = 0;
     const void* m_Superview = nullptr;
