@@ -512,7 +512,7 @@ TEST_F(RenderSurfaceMesaTest, DiscardedContentsAreDroppedWhenTheTargetIsLeft)
 
 // A display rebuilt after its records were deleted may get a record at the
 // same address: it must not find the old display's framebuffer.
-TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoFramebufferBehind)
+TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoPendingTargetOrFramebufferBehind)
 {
     GLuint renderbuffers[2] = {};
     GL().glGenRenderbuffers(2, renderbuffers);
