@@ -43,9 +43,11 @@ void HalveByteRow(const BlitRow& row)
         memcpy(&u1, upper + 16, 16);
         memcpy(&l0, lower, 16);
         memcpy(&l1, lower + 16, 16);
-        const Lanes even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
-        const Lanes top = MeanOfBytes(__builtin_shuffle(u0, u1, even), __builtin_shuffle(u0, u1, odd));
-        const Lanes bottom = MeanOfBytes(__builtin_shuffle(l0, l1, even), __builtin_shuffle(l0, l1, odd));
+        // Even pixels against odd ones: lanes 0-3 are the first vector's, 4-7 the second's.
+        const Lanes top =
+            MeanOfBytes(__builtin_shufflevector(u0, u1, 0, 2, 4, 6), __builtin_shufflevector(u0, u1, 1, 3, 5, 7));
+        const Lanes bottom =
+            MeanOfBytes(__builtin_shufflevector(l0, l1, 0, 2, 4, 6), __builtin_shufflevector(l0, l1, 1, 3, 5, 7));
         const Lanes mixed = MeanOfBytes(top, bottom);
         memcpy(d, &mixed, 16);
     }
