@@ -8,6 +8,8 @@
 #include "runtime/serialize/AssetBundleAsyncLoad.h"
 #include "runtime/serialize/WebStream.h"
 
+#include <algorithm>
+
 namespace
 {
 // Stored paths are lower case; only A-Z are lowered, bytes above 127 stay.
