@@ -15,6 +15,7 @@
 #include "runtime/core/tags/TagManager.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/serialize/AssetBundle.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/player/QualitySettings.h"
@@ -50,7 +51,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
-    {"AssetBundle", 142, nullptr}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
+    {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
     {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
