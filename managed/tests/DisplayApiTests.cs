@@ -195,6 +195,71 @@ namespace QortaEngine.Tests
             }
             finally { handle.Free(); }
         }
+
+        class Other { public int value = 1; }
+
+        class Shapes
+        {
+            public string calls = "";
+            public void Int(int value) { calls += "int " + value + ";"; }
+            public void Text(string value) { calls += "text " + (value ?? "null") + ";"; }
+            public void Two(int a, int b) { calls += "two;"; }
+            public void Counted() { calls += "none;"; }
+        }
+
+        static string Invoke(object target, string[] names, object[] arguments)
+        {
+            RuntimeMethodHandle[] methods = new RuntimeMethodHandle[names.Length];
+            for (int i = 0; i < names.Length; ++i)
+                methods[i] = typeof(Shapes).GetMethod(names[i]).MethodHandle;
+            System.Runtime.InteropServices.GCHandle handle = System.Runtime.InteropServices.GCHandle.Alloc(methods);
+            try
+            {
+                WeakListenerBindings.InvokeCallbacks(target, (int)System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), arguments);
+            }
+            finally { handle.Free(); }
+            return target is Shapes ? ((Shapes)target).calls : "";
+        }
+
+        // The runtime's invoke trusts its arguments: a listener that does not
+        // fit what is passed is logged and skipped, the fitting ones run.
+        [Test]
+        public void ListenersThatDoNotFitTheArgumentsAreSkipped()
+        {
+            string[] all = { "Int", "Text", "Two", "Counted" };
+            object[][] cases = {
+                new object[] { new object[] { 4 }, "int 4;" },
+                new object[] { new object[] { "s" }, "text s;" },
+                new object[] { new object[] { null }, "text null;" },
+                new object[] { new object[] { 4, 5 }, "two;" },
+                new object[] { new object[0], "none;" },
+                new object[] { null, "none;" },
+                new object[] { new object[] { 4.5f }, "" },
+            };
+            foreach (object[] row in cases)
+            {
+                NativeCalls.StartLogCapture();
+                string calls = Invoke(new Shapes(), all, (object[])row[0]);
+                string log = NativeCalls.StopLogCapture();
+                Assert.AreEqual((string)row[1], calls, (string)row[1]);
+                StringAssert.Contains("Error Invoking QortaEvent", log);
+            }
+
+            // A target of another class never runs the methods.
+            NativeCalls.StartLogCapture();
+            Other other = new Other();
+            Invoke(other, all, new object[] { 4 });
+            StringAssert.Contains("Error Invoking QortaEvent", NativeCalls.StopLogCapture());
+            Assert.AreEqual(1, other.value);
+
+            // A handle that names anything but a method-handle array does nothing.
+            System.Runtime.InteropServices.GCHandle text = System.Runtime.InteropServices.GCHandle.Alloc(new object[] { "x" });
+            try
+            {
+                WeakListenerBindings.InvokeCallbacks(new Shapes(), (int)System.Runtime.InteropServices.GCHandle.ToIntPtr(text), null);
+            }
+            finally { text.Free(); }
+        }
     }
 
     public class GizmosApiTests

@@ -35,6 +35,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual("Invalid KeyCode enum.", Raised(() => Input.GetKeyDown(-1)));
             Assert.AreEqual("Input Key named: nokey is unknown", Raised(() => Input.GetKeyUp("nokey")));
             Assert.IsFalse(Input.GetMouseButton(300), "past the key table");
+            Assert.IsFalse(Input.GetMouseButtonDown(int.MaxValue) || Input.GetMouseButtonUp(int.MinValue), "extreme buttons");
         }
 
         [Test]

@@ -46,5 +46,37 @@ namespace QortaEngine.Tests
             PlayerPrefs.DeleteAll();
             Assert.IsFalse(PlayerPrefs.HasKey("count"));
         }
+
+        // Keys and values whose UTF-8 form would lose characters: a lone
+        // surrogate converts to nothing and a NUL past the ASCII fast path
+        // cuts the text, so each would alias the empty key or a shorter one.
+        [Test]
+        public void TextsThatDoNotConvertAreRefusedAndNameNoEntry()
+        {
+            PlayerPrefs.DeleteAll();
+            PlayerPrefs.SetString("", "empty key");
+            PlayerPrefs.SetString("\u00e9", "accent");
+            PlayerPrefs.SetString("kept", "old");
+            string[] badKeys = { "\ud800", "x\udc00", "\u00e9\0tail" };
+            foreach (string key in badKeys)
+            {
+                Assert.Throws<PlayerPrefsException>(() => PlayerPrefs.SetInt(key, 1), key);
+                Assert.Throws<PlayerPrefsException>(() => PlayerPrefs.SetString(key, "v"), key);
+                Assert.IsFalse(PlayerPrefs.HasKey(key), key);
+                Assert.AreEqual("fallback", PlayerPrefs.GetString(key, "fallback"), key);
+                Assert.AreEqual(-1, PlayerPrefs.GetInt(key, -1), key);
+                PlayerPrefs.DeleteKey(key);
+            }
+            Assert.Throws<PlayerPrefsException>(() => PlayerPrefs.SetString("kept", "a\ud800b"));
+            Assert.AreEqual("old", PlayerPrefs.GetString("kept"), "a refused value leaves the old one");
+            Assert.AreEqual("empty key", PlayerPrefs.GetString(""));
+            Assert.AreEqual("accent", PlayerPrefs.GetString("\u00e9"));
+
+            // Pairs and ASCII NULs convert whole and keep working.
+            PlayerPrefs.SetString("pair \ud83d\ude00", "a\0b");
+            Assert.AreEqual("a\0b", PlayerPrefs.GetString("pair \ud83d\ude00"));
+            Assert.AreEqual("\ud800", PlayerPrefs.GetString("missing", "\ud800"), "a default comes back as given");
+            PlayerPrefs.DeleteAll();
+        }
     }
 }

@@ -35,13 +35,15 @@ MonoBoolean ReadKeyByName(MonoString* name)
     return input != nullptr && (input->*Read)(code) ? 1 : 0;
 }
 
-// A button past the key sets reads false rather than outside them.
+// A button past the key sets reads false rather than outside them; the
+// button is bounded before the add, which would overflow near int.MaxValue.
 template<bool (InputManager::*Read)(int) const>
 MonoBoolean ReadMouseButton(int button)
 {
-    int code = kFirstMouseKeyCode + button;
+    if (button < 0 || button >= kKeyCodeCount - kFirstMouseKeyCode)
+        return 0;
     const InputManager* input = InputManagerInstance();
-    return button >= 0 && code < kKeyCodeCount && input != nullptr && (input->*Read)(code) ? 1 : 0;
+    return input != nullptr && (input->*Read)(kFirstMouseKeyCode + button) ? 1 : 0;
 }
 
 template<class Result, Result (InputManager::*Read)(std::string_view) const>

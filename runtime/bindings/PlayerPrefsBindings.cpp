@@ -1,5 +1,8 @@
 // Internal calls of the managed PlayerPrefs class over the player
-// preferences; a null key or value is the empty text.
+// preferences; a null key or value is the empty text. A key or value whose
+// UTF-8 form would not be the script's text (a lone surrogate, which converts
+// to nothing, or a NUL that cuts the conversion short) is not stored and names
+// no entry: it would otherwise alias another key, such as the empty one.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/ios/PlayerPrefs.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -8,42 +11,89 @@ namespace
 {
 std::string_view View(const EngineString& text) { return std::string_view(text.c_str(), text.size()); }
 
+// The UTF-8 length a well-formed text has, or -1 for a lone surrogate.
+long ExpectedUTF8Length(MonoString* string)
+{
+    const mono_unichar2* units = mono_string_chars(string);
+    const int count = mono_string_length(string);
+    long bytes = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const unsigned unit = units[i];
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            bytes += 4, ++i;
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            return -1;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+bool ConvertFaithfully(MonoString* string, EngineString& text)
+{
+    text = ScriptStringToUTF8String(string);
+    return string == nullptr || (long)text.size() == ExpectedUTF8Length(string);
+}
+
 MonoBoolean PlayerPrefs_CUSTOM_TrySetInt(MonoString* key, int value)
 {
-    return PlayerPrefs::SetInt(View(ScriptStringToUTF8String(key)), value) ? 1 : 0;
+    EngineString name;
+    return ConvertFaithfully(key, name) && PlayerPrefs::SetInt(View(name), value) ? 1 : 0;
 }
 
 MonoBoolean PlayerPrefs_CUSTOM_TrySetFloat(MonoString* key, float value)
 {
-    return PlayerPrefs::SetFloat(View(ScriptStringToUTF8String(key)), value) ? 1 : 0;
+    EngineString name;
+    return ConvertFaithfully(key, name) && PlayerPrefs::SetFloat(View(name), value) ? 1 : 0;
 }
 
 MonoBoolean PlayerPrefs_CUSTOM_TrySetSetString(MonoString* key, MonoString* value)
 {
-    EngineString text = ScriptStringToUTF8String(value);
-    return PlayerPrefs::SetString(View(ScriptStringToUTF8String(key)), View(text)) ? 1 : 0;
+    EngineString name, text;
+    if (!ConvertFaithfully(key, name) || !ConvertFaithfully(value, text))
+        return 0;
+    return PlayerPrefs::SetString(View(name), View(text)) ? 1 : 0;
 }
 
 int PlayerPrefs_CUSTOM_GetInt(MonoString* key, int defaultValue)
 {
-    return PlayerPrefs::GetInt(View(ScriptStringToUTF8String(key)), defaultValue);
+    EngineString name;
+    return ConvertFaithfully(key, name) ? PlayerPrefs::GetInt(View(name), defaultValue) : defaultValue;
 }
 
 float PlayerPrefs_CUSTOM_GetFloat(MonoString* key, float defaultValue)
 {
-    return PlayerPrefs::GetFloat(View(ScriptStringToUTF8String(key)), defaultValue);
+    EngineString name;
+    return ConvertFaithfully(key, name) ? PlayerPrefs::GetFloat(View(name), defaultValue) : defaultValue;
 }
 
+// A missing entry gives the script's own default back, unconverted.
 MonoString* PlayerPrefs_CUSTOM_GetString(MonoString* key, MonoString* defaultValue)
 {
-    EngineString fallback = ScriptStringToUTF8String(defaultValue);
-    EngineString value;
-    PlayerPrefs::GetString(View(ScriptStringToUTF8String(key)), View(fallback), value);
-    return ScriptStringNewUTF8Len(value.c_str(), (int)value.size());
+    EngineString name, value;
+    if (ConvertFaithfully(key, name) && PlayerPrefs::GetString(View(name), std::string_view(), value))
+        return ScriptStringNewUTF8Len(value.c_str(), (int)value.size());
+    return defaultValue != nullptr ? defaultValue : ScriptStringNewUTF8("");
 }
 
-MonoBoolean PlayerPrefs_CUSTOM_HasKey(MonoString* key) { return PlayerPrefs::HasKey(View(ScriptStringToUTF8String(key))) ? 1 : 0; }
-void PlayerPrefs_CUSTOM_DeleteKey(MonoString* key) { PlayerPrefs::DeleteKey(View(ScriptStringToUTF8String(key))); }
+MonoBoolean PlayerPrefs_CUSTOM_HasKey(MonoString* key)
+{
+    EngineString name;
+    return ConvertFaithfully(key, name) && PlayerPrefs::HasKey(View(name)) ? 1 : 0;
+}
+
+void PlayerPrefs_CUSTOM_DeleteKey(MonoString* key)
+{
+    EngineString name;
+    if (ConvertFaithfully(key, name))
+        PlayerPrefs::DeleteKey(View(name));
+}
+
 void PlayerPrefs_CUSTOM_DeleteAll() { PlayerPrefs::DeleteAll(); }
 void PlayerPrefs_CUSTOM_Save() { PlayerPrefs::Save(); }
 
