@@ -18,6 +18,7 @@
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/TouchInput.h"
 
+#include <climits>
 #include <map>
 
 namespace
@@ -31,6 +32,19 @@ const char kViewWillRotate[] = "kQortaViewWillRotate";
 const char kViewDidRotate[] = "kQortaViewDidRotate";
 
 std::string s_LayerClass;
+
+// Truncation toward zero that stays defined for every float: a NaN size
+// (a broken layout) is 0 pixels, one past the int range stops at its edge.
+int TruncatePixels(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return (int)value;
+}
 QortaView* s_AppView = nullptr;
 
 void PostFromView(const char* name, const QortaView* view)
@@ -180,7 +194,7 @@ void QortaView::OnUpdateSurfaceSize(float width, float height)
     const float scale = ContentScaleFactor();
     const float pixelWidth = width * scale;
     const float pixelHeight = height * scale;
-    UpdateSystemSurfaceSize((int)pixelWidth, (int)pixelHeight, OrientationToScreenOrientation(_curOrientation));
+    UpdateSystemSurfaceSize(TruncatePixels(pixelWidth), TruncatePixels(pixelHeight), OrientationToScreenOrientation(_curOrientation));
 }
 
 void QortaView::LayoutSubviews()

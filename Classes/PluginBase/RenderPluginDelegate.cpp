@@ -49,7 +49,9 @@ std::shared_ptr<RenderPluginDelegateProtocol>& AppDelegateHolder()
 
 bool PerformOnAppDelegate(const char* selector, const void* argument)
 {
-    RenderPluginDelegateProtocol* delegate = AppRenderDelegate();
+    // Held for the call: a delegate that replaces itself as the app's
+    // delegate inside its handler must outlive the handler.
+    const std::shared_ptr<RenderPluginDelegateProtocol> delegate = AppDelegateHolder();
     return delegate != nullptr && PerformRenderDelegateSelector(*delegate, selector, argument);
 }
 } // namespace
@@ -125,6 +127,19 @@ RenderPluginArrayDelegate::RenderPluginArrayDelegate()
 
 void RenderPluginArrayDelegate::Visit(const char* selector, const void* argument, int assertionLine)
 {
+    // An array reached again with the event it is already sending, through
+    // itself or a cycle of arrays, has sent it to its members: going round
+    // again would never end.
+    for (const char* active : m_Visiting)
+        if (std::strcmp(active, selector) == 0)
+            return;
+    m_Visiting.push_back(selector);
+    struct VisitScope
+    {
+        std::vector<const char*>& visiting;
+        ~VisitScope() { visiting.pop_back(); }
+    } scope{m_Visiting};
+
     // A copy: a member may change the array while it handles the event.
     const std::vector<std::shared_ptr<ShellObject>> members = m_DelegateArray;
     for (const std::shared_ptr<ShellObject>& member : members)

@@ -115,6 +115,8 @@ private:
     void Visit(const char* selector, const void* argument, int assertionLine);
 
     std::vector<std::shared_ptr<ShellObject>> m_DelegateArray;
+    // The events this array is sending now, innermost last.
+    std::vector<const char*> m_Visiting;
 };
 
 // The application controller's render delegate: the shell's render events go

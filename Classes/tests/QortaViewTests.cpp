@@ -18,6 +18,8 @@
 #include "runtime/ios/TouchInputSlots.h"
 
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
@@ -81,6 +83,26 @@ TEST_F(QortaViewTest, TheSurfaceSizeIsThePointSizeTimesTheScaleTruncated)
     EXPECT_TRUE(view.IsMultipleTouchEnabled());
     EXPECT_TRUE(view.IsExclusiveTouch());
     EXPECT_EQ(view.ContentScaleFactor(), 2.0f);
+
+    // Sizes whose pixel count leaves the int range or is no number at all.
+    const struct
+    {
+        float width, height, scale;
+        int pixelWidth, pixelHeight;
+    } cases[] = {
+        {0.0f, 0.0f, 2.0f, 0, 0},
+        {NAN, 10.0f, 2.0f, 0, 20},
+        {3.0e9f, 1.5e9f, 2.0f, INT_MAX, INT_MAX},
+        {-3.0e9f, INFINITY, 1.0f, INT_MIN, INT_MAX},
+        {1.0f, 1.0f, NAN, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        QortaView sized(0, 0, c.width, c.height, c.scale);
+        GetSystemSurfaceSize(&width, &height);
+        EXPECT_EQ(width, c.pixelWidth) << c.width << " x " << c.scale;
+        EXPECT_EQ(height, c.pixelHeight) << c.height << " x " << c.scale;
+    }
 }
 
 TEST_F(QortaViewTest, TheMainScreensViewTakesItsNativeScaleWhereItHasOne)

@@ -146,3 +146,63 @@ TEST_F(RenderPluginDelegateTest, TheAppDelegateListensToTheLifeCycleOnceTheMainD
     EXPECT_EQ(s_Log.size(), 2u) << "a released delegate is no longer reached";
     EXPECT_EQ(g_ShellServiceSlots.PerformRenderDelegateSelector, nullptr);
 }
+
+// The app's delegate replacing itself inside its own handler: the handler
+// still runs on a live object.
+TEST_F(RenderPluginDelegateTest, ADelegateReleasedFromItsOwnHandlerLivesUntilTheHandlerReturns)
+{
+    static bool s_Destroyed;
+    s_Destroyed = false;
+    class SelfReleasing : public RenderPluginDelegate
+    {
+    public:
+        SelfReleasing() { Implements({"onFrameResolved"}); }
+        ~SelfReleasing() override { s_Destroyed = true; }
+        void OnFrameResolved() override
+        {
+            SetAppRenderDelegate(nullptr);
+            s_Log.push_back(s_Destroyed ? "handler on a destroyed delegate" : m_Name);
+        }
+
+    private:
+        std::string m_Name = "still alive";
+    };
+    SetAppRenderDelegate(std::make_shared<SelfReleasing>());
+    ASSERT_NE(g_ShellServiceSlots.PerformRenderDelegateSelector, nullptr);
+    EXPECT_TRUE(g_ShellServiceSlots.PerformRenderDelegateSelector("onFrameResolved", nullptr));
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"still alive"}));
+    EXPECT_TRUE(s_Destroyed) << "released once the event was sent";
+}
+
+// Arrays that hold themselves, directly or through another array, send each
+// event once to every real member instead of recursing without end.
+TEST_F(RenderPluginDelegateTest, AnArrayThatContainsItselfSendsEachEventOnce)
+{
+    auto outer = std::make_shared<RenderPluginArrayDelegate>();
+    auto inner = std::make_shared<RenderPluginArrayDelegate>();
+    auto member = std::make_shared<LoggingDelegate>("m", std::initializer_list<const char*>{"onFrameResolved", "onOrientationChange:"});
+    outer->SetDelegateArray({outer, inner, member});
+    inner->SetDelegateArray({outer, member});
+    outer->OnFrameResolved();
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"m resolved", "m resolved"})) << "once directly, once through the inner array";
+
+    // A member sending another event from inside one is still served.
+    s_Log.clear();
+    class Nesting : public RenderPluginDelegate
+    {
+    public:
+        explicit Nesting(RenderPluginArrayDelegate* array) : m_Array(array) { Implements({"onFrameResolved"}); }
+        void OnFrameResolved() override { m_Array->OnOrientationChange(2); }
+
+    private:
+        RenderPluginArrayDelegate* m_Array;
+    };
+    inner->SetDelegateArray({std::make_shared<Nesting>(outer.get())});
+    outer->SetDelegateArray({inner, member});
+    outer->OnFrameResolved();
+    EXPECT_EQ(s_Log, (std::vector<std::string>{"m orientation 2", "m resolved"}));
+
+    // The arrays hold each other: break the cycle.
+    outer->SetDelegateArray({});
+    inner->SetDelegateArray({});
+}
