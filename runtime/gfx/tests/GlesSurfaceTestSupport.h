@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,16 @@ private:
     GLFunctions m_Table;
     GLFunctions* m_Previous;
 };
+
+// Texel data that is the same on every run for a seed.
+inline std::vector<uint8_t> RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random());
+    return bytes;
+}
 
 // A program that covers the target from attribute 0 ("p", clip-space xy)
 // and runs this fragment statement with sampler t at coordinate uv. The two
