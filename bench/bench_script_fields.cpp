@@ -4,9 +4,9 @@
 // of a bench-only native class with the same fields, read from the same bytes
 // by the engine's ordinary transfer code. Each component is read from its own
 // body, as a load reads them. The figure is the ratio of the two (target 2).
+#include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "bench/support/BenchScene.h"
-#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/math/ColorRGBAf.h"
 #include "runtime/core/math/MathTransfer.h"
@@ -27,9 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,24 +100,11 @@ FieldWorld* StartWorld()
         return world.behaviours.empty() ? nullptr : &world;
     started = true;
 
-    Object::InitializeRegistry();
-    RegisterSceneClasses();
-    RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClass_MonoBehaviour();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildComponentRequirementTable();
+    RegisterScriptComponentClasses();
 
-    std::string data = BenchFixtureDataFolder();
-    EngineString managed = (data + "/Managed").c_str();
-    SetBaseDirectory(data);
-    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+    if (!StartBenchScriptingRuntime())
         return nullptr;
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", "ScriptFieldsFixture.dll"});
-    manager->ReloadAssembly();
+    MonoManager* manager = LoadBenchFixtureAssembly("ScriptFieldsFixture.dll");
     world.klass = manager->FindClass("ScriptFieldsFixture.dll", "FieldFixtures", "BenchFields");
     if (world.klass == nullptr)
         return nullptr;
@@ -171,13 +156,6 @@ FieldWorld* StartWorld()
     if (scriptBody.size() != nativeBody.size() || memcmp(scriptBody.data(), nativeBody.data(), nativeBody.size()) != 0)
         world.behaviours.clear();
     return world.behaviours.size() == (size_t)kComponents ? &world : nullptr;
-}
-
-double SecondsFor(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_ScriptFieldsReadAgainstNativeFields(benchmark::State& state)

@@ -3,12 +3,11 @@
 // native loop over the same behaviours calling their Update through the
 // cache slot's unmanaged entry (exception out-parameter checked, as the engine
 // does). The figure is the ratio of the two.
+#include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "bench/support/BenchScene.h"
-#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/gameobject/BaseBehaviourManager.h"
 #include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/threads/ThreadID.h"
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/ComponentRequirements.h"
 #include "runtime/scripting/MonoBehaviour.h"
@@ -19,9 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <climits>
-#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,24 +40,11 @@ const FrameWorld* StartWorld()
         return world.behaviours.empty() ? nullptr : &world;
     started = true;
 
-    Object::InitializeRegistry();
-    RegisterSceneClasses();
-    RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClass_MonoBehaviour();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildComponentRequirementTable();
+    RegisterScriptComponentClasses();
 
-    std::string data = BenchFixtureDataFolder();
-    EngineString managed = (data + "/Managed").c_str();
-    SetBaseDirectory(data);
-    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+    if (!StartBenchScriptingRuntime())
         return nullptr;
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", "BehaviourFixture.dll"});
-    manager->ReloadAssembly();
+    MonoManager* manager = LoadBenchFixtureAssembly("BehaviourFixture.dll");
     MonoClass* bumper = manager->FindClass("BehaviourFixture.dll", "BehaviourFixtures", "Bumper");
     if (bumper == nullptr)
         return nullptr;
@@ -78,13 +62,6 @@ const FrameWorld* StartWorld()
     // The first walk joins the pending members and runs the start calls.
     BehaviourManagerInstance().RunFrameUpdates();
     return world.behaviours.size() == (size_t)kBehaviours ? &world : nullptr;
-}
-
-double SecondsFor(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_ScriptUpdateFrameAgainstThunkLoop(benchmark::State& state)

@@ -1,11 +1,10 @@
 // Calling a parameterless managed instance method through the engine's
 // invocation record, against the runtime's fastest direct call of the same
 // method (its unmanaged thunk). The figure is the ratio of the two.
+#include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
-#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/threads/ThreadID.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
@@ -13,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -39,20 +36,11 @@ const BenchWorld* StartWorld()
         return world.target != nullptr ? &world : nullptr;
     started = true;
 
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    Object::InitializeRegistry();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterAllClasses();
+    RegisterScriptManagerClassOnly();
 
-    std::string data = BenchFixtureDataFolder();
-    EngineString managed = (data + "/Managed").c_str();
-    SetBaseDirectory(data);
-    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+    if (!StartBenchScriptingRuntime())
         return nullptr;
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", "BridgeFixture.dll"});
-    manager->ReloadAssembly();
+    MonoManager* manager = LoadBenchFixtureAssembly("BridgeFixture.dll");
 
     MonoClass* klass = manager->FindClass("BridgeFixture.dll", "Fixtures", "Methods");
     if (klass == nullptr)
@@ -64,13 +52,6 @@ const BenchWorld* StartWorld()
 }
 
 typedef void (*NothingThunk)(MonoObject* target, MonoException** exception);
-
-double SecondsFor(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_InvocationAgainstDirectCall(benchmark::State& state)
 {

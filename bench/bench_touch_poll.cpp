@@ -3,11 +3,10 @@
 // are the ratio of the two and what one poll frame allocates, managed and
 // native (it should be nothing).
 #include "bench/support/AllocationCount.h"
+#include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
-#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/threads/ThreadID.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/TouchInputSlots.h"
 #include "runtime/scripting/MonoManager.h"
@@ -88,21 +87,12 @@ const BenchWorld* StartWorld()
         return world.readTouches != nullptr && world.readBare != nullptr ? &world : nullptr;
     started = true;
 
-    SetCurrentThreadAsMain();
-    StartupAttachAllocatorRouter();
-    Object::InitializeRegistry();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterAllClasses();
+    RegisterScriptManagerClassOnly();
 
-    std::string data = BenchFixtureDataFolder();
-    EngineString managed = (data + "/Managed").c_str();
-    SetBaseDirectory(data);
-    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
+    if (!StartBenchScriptingRuntime())
         return nullptr;
     mono_add_internal_call("BehaviourFixtures.TouchPolling::BareTouch", (const void*)BareTouch);
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", "BehaviourFixture.dll"});
-    manager->ReloadAssembly();
+    MonoManager* manager = LoadBenchFixtureAssembly("BehaviourFixture.dll");
     MonoClass* klass = manager->FindClass("BehaviourFixture.dll", "BehaviourFixtures", "TouchPolling");
     if (klass == nullptr)
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <climits>
 #include <unistd.h>
 
@@ -28,4 +29,11 @@ std::string BenchFixtureDataFolder()
     std::string exe = length > 0 ? std::string(path, (size_t)length) : std::string();
     std::string bench = exe.substr(0, exe.rfind('/'));
     return bench.substr(0, bench.rfind('/')) + "/managed/fixtures/Data";
+}
+
+double SecondsFor(const std::function<void()>& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -3,6 +3,7 @@
 // the reverse at the end.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Runs the benchmarks named on the command line; afterRun (may be null) runs
@@ -12,3 +13,7 @@ int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)() = nullptr);
 // The managed fixtures' Data folder that the build makes beside the benchmark
 // programs (build/managed/fixtures/Data).
 std::string BenchFixtureDataFolder();
+
+// Wall-clock seconds that the work takes, for benchmarks that time two paths
+// in one iteration and report their ratio.
+double SecondsFor(const std::function<void()>& work);

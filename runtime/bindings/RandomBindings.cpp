@@ -15,32 +15,22 @@ int Random_CUSTOM_RandomRangeInt(int min, int max) { return ScriptRandomRangeInt
 
 void Random_CUSTOM_GetRandomUnitCircle(float* output) { ScriptRandomInsideUnitCircle(ScriptRandomGlobalState(), output); }
 
-Vector3Value Random_Get_Custom_PropInsideUnitSphere()
+// The managed side takes its vectors and quaternions by value; the generator
+// fills their components in order.
+template<class Value>
+Value FilledFromGlobalRandom(void (*fill)(ScriptRandomState&, float*))
 {
-    Vector3Value v;
-    ScriptRandomInsideUnitSphere(ScriptRandomGlobalState(), &v.x);
-    return v;
+    Value value;
+    fill(ScriptRandomGlobalState(), &value.x);
+    return value;
 }
 
-Vector3Value Random_Get_Custom_PropOnUnitSphere()
-{
-    Vector3Value v;
-    ScriptRandomOnUnitSphere(ScriptRandomGlobalState(), &v.x);
-    return v;
-}
-
-QuaternionValue Random_Get_Custom_PropRotation()
-{
-    QuaternionValue q;
-    ScriptRandomRotation(ScriptRandomGlobalState(), &q.x);
-    return q;
-}
-
+Vector3Value Random_Get_Custom_PropInsideUnitSphere() { return FilledFromGlobalRandom<Vector3Value>(ScriptRandomInsideUnitSphere); }
+Vector3Value Random_Get_Custom_PropOnUnitSphere() { return FilledFromGlobalRandom<Vector3Value>(ScriptRandomOnUnitSphere); }
+QuaternionValue Random_Get_Custom_PropRotation() { return FilledFromGlobalRandom<QuaternionValue>(ScriptRandomRotation); }
 QuaternionValue Random_Get_Custom_PropRotationUniform()
 {
-    QuaternionValue q;
-    ScriptRandomRotationUniform(ScriptRandomGlobalState(), &q.x);
-    return q;
+    return FilledFromGlobalRandom<QuaternionValue>(ScriptRandomRotationUniform);
 }
 
 const InternalCallRow kRows[] = {

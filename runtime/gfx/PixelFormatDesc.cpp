@@ -17,12 +17,11 @@ void ChannelMaskBits(uint32_t mask, uint8_t& width, uint8_t& top)
     top = (uint8_t)high;
 }
 
-namespace
-{
-PixelFormatDesc MaskLayout(uint32_t bits, uint32_t flags, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+PixelFormatDesc MakeMaskPixelLayout(uint32_t bitsPerPixel, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
+                                    uint32_t flags)
 {
     PixelFormatDesc desc;
-    desc.kind = bits | flags | PixelFormatDesc::kColorChannels;
+    desc.kind = bitsPerPixel | flags | PixelFormatDesc::kColorChannels;
     desc.rMask = r;
     desc.gMask = g;
     desc.bMask = b;
@@ -34,6 +33,8 @@ PixelFormatDesc MaskLayout(uint32_t bits, uint32_t flags, uint32_t r, uint32_t g
     return desc;
 }
 
+namespace
+{
 const uint32_t kInt = PixelFormatDesc::kIntegerChannels;
 } // namespace
 
@@ -53,15 +54,15 @@ PixelFormatDesc MakePixelFormatDesc(TextureFormat format)
         desc.topBits[PixelFormatDesc::kA] = 7;
         return desc;
     }
-    case kTexFormatARGB4444: return MaskLayout(16, kInt, 0x0F00, 0x00F0, 0x000F, 0xF000);
-    case kTexFormatRGB24: return MaskLayout(24, kInt, 0xFF, 0xFF00, 0xFF0000, 0);
-    case kTexFormatRGBA32: return MaskLayout(32, kInt, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
-    case kTexFormatARGB32: return MaskLayout(32, kInt, 0xFF00, 0xFF0000, 0xFF000000, 0xFF);
-    case kTexFormatARGBFloat: return MaskLayout(128, PixelFormatDesc::kFloatChannels, 2, 4, 8, 1);
-    case kTexFormatRGB565: return MaskLayout(16, kInt, 0xF800, 0x07E0, 0x001F, 0);
-    case kTexFormatBGR24: return MaskLayout(24, kInt, 0xFF0000, 0xFF00, 0xFF, 0);
-    case kTexFormatRGBA4444: return MaskLayout(16, kInt, 0xF000, 0x0F00, 0x00F0, 0x000F);
-    case kTexFormatBGRA32: return MaskLayout(32, kInt, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    case kTexFormatARGB4444: return MakeMaskPixelLayout(16, 0x0F00, 0x00F0, 0x000F, 0xF000, kInt);
+    case kTexFormatRGB24: return MakeMaskPixelLayout(24, 0xFF, 0xFF00, 0xFF0000, 0, kInt);
+    case kTexFormatRGBA32: return MakeMaskPixelLayout(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, kInt);
+    case kTexFormatARGB32: return MakeMaskPixelLayout(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF, kInt);
+    case kTexFormatARGBFloat: return MakeMaskPixelLayout(128, 2, 4, 8, 1, PixelFormatDesc::kFloatChannels);
+    case kTexFormatRGB565: return MakeMaskPixelLayout(16, 0xF800, 0x07E0, 0x001F, 0, kInt);
+    case kTexFormatBGR24: return MakeMaskPixelLayout(24, 0xFF0000, 0xFF00, 0xFF, 0, kInt);
+    case kTexFormatRGBA4444: return MakeMaskPixelLayout(16, 0xF000, 0x0F00, 0x00F0, 0x000F, kInt);
+    case kTexFormatBGRA32: return MakeMaskPixelLayout(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, kInt);
     default:
     {
         PixelFormatDesc desc;

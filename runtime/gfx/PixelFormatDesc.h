@@ -37,3 +37,7 @@ PixelFormatDesc MakePixelFormatDesc(TextureFormat format);
 // A mask's channel width (bits from the lowest to the highest set bit) and
 // top bit; an empty mask gives width 0, top 255.
 void ChannelMaskBits(uint32_t mask, uint8_t& width, uint8_t& top);
+// A layout built from masks the way the engine's own layouts are: the word
+// is bits | flags | the built-from-masks bit.
+PixelFormatDesc MakeMaskPixelLayout(uint32_t bitsPerPixel, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
+                                    uint32_t flags);

@@ -8,22 +8,6 @@ bool PixelLayoutsEqual(const PixelFormatDesc& a, const PixelFormatDesc& b)
     return a.kind == b.kind && a.rMask == b.rMask && a.gMask == b.gMask && a.bMask == b.bMask && a.aMask == b.aMask;
 }
 
-PixelFormatDesc MakeMaskPixelLayout(uint32_t bitsPerPixel, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
-                                    uint32_t flags)
-{
-    PixelFormatDesc desc;
-    desc.kind = bitsPerPixel | flags | PixelFormatDesc::kColorChannels;
-    desc.rMask = r;
-    desc.gMask = g;
-    desc.bMask = b;
-    desc.aMask = a;
-    ChannelMaskBits(b, desc.widths[PixelFormatDesc::kB], desc.topBits[PixelFormatDesc::kB]);
-    ChannelMaskBits(g, desc.widths[PixelFormatDesc::kG], desc.topBits[PixelFormatDesc::kG]);
-    ChannelMaskBits(r, desc.widths[PixelFormatDesc::kR], desc.topBits[PixelFormatDesc::kR]);
-    ChannelMaskBits(a, desc.widths[PixelFormatDesc::kA], desc.topBits[PixelFormatDesc::kA]);
-    return desc;
-}
-
 namespace
 {
 struct StandardLayoutTable

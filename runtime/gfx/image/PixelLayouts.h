@@ -23,11 +23,6 @@ enum StandardLayout
 // and are not compared.
 bool PixelLayoutsEqual(const PixelFormatDesc& a, const PixelFormatDesc& b);
 
-// A layout built from masks the way the engine's own layouts are: the word
-// is bits | flags | the built-from-masks bit.
-PixelFormatDesc MakeMaskPixelLayout(uint32_t bitsPerPixel, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
-                                    uint32_t flags);
-
 // The seven standard layouts, indexed by StandardLayout. Built on first use
 // and read-only after, so any thread may read them.
 const PixelFormatDesc* StandardLayouts();

@@ -17,15 +17,6 @@
 
 namespace
 {
-std::vector<uint8_t> RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(random());
-    return bytes;
-}
-
 // What a texel of a stored ARGB32 or BGR24 image reads back as from RGBA8.
 std::vector<uint8_t> AsRGBA(TextureFormat format, const uint8_t* pixels, int count)
 {

@@ -25,6 +25,20 @@ const int kHigh = 12;
 const int kFuncNever = 1, kFuncLess = 2, kFuncEqual = 3, kFuncGreater = 5, kFuncNotEqual = 6, kFuncAlways = 8;
 const int kOpReplace = 2;
 const int kOne = 1, kZero = 0, kSrcAlpha = 5, kOneMinusSrcAlpha = 10;
+
+// A nearest-sampled 2 x 2 texture under this ID: red and green on the bottom
+// row, blue and white on the top. Returns the GL name.
+GLuint MakeFourTexelTexture(GfxDeviceGLES20& device, int textureID)
+{
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    GLuint name = 0;
+    GL().glGenTextures(1, &name);
+    GL().glBindTexture(GL_TEXTURE_2D, name);
+    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    TextureIdMap::Update(textureID, name);
+    device.ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+    return name;
+}
 } // namespace
 
 TEST_F(GfxDeviceGLES20Test, ClearsWriteEveryChannelEvenAfterAMaskedBlendState)
@@ -80,27 +94,10 @@ TEST_F(GfxDeviceGLES20Test, FixedFunctionTrianglesTakeVertexOrConstantColour)
 
 TEST_F(GfxDeviceGLES20Test, NearestSampledTextureThroughACombinerShowsEachTexel)
 {
-    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    GLuint name = 0;
-    GL().glGenTextures(1, &name);
-    GL().glBindTexture(GL_TEXTURE_2D, name);
-    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     const int textureID = 9001;
-    TextureIdMap::Update(textureID, name);
-    Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+    const GLuint name = MakeFourTexelTexture(Device(), textureID);
 
-    ShaderTextureEnv env;
-    env.colorCombiner = fftest::kModulate;
-    env.alphaCombiner = fftest::kModulate;
-    TextureCombinersHandle combiners;
-    combiners.count = 1;
-    combiners.envs = &env;
-    TextureBindingRecord record = {};
-    record.textureID = textureID;
-    record.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
-    std::memcpy(record.matrix, Matrix4x4f().GetPtr(), sizeof(record.matrix));
-    const ColorRGBAf constant(1, 1, 1, 1);
-    Device().ApplyTextureCombinersFromClient(&combiners, &record, &constant);
+    SampleUnit0(textureID);
 
     Clear(0, 0, 0, 1);
     const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
@@ -176,14 +173,8 @@ TEST_F(GfxDeviceGLES20Test, CombinersTakeTheirTextureAndConstantColourFromTheShe
 
 TEST_F(GfxDeviceGLES20Test, TextureMatrixMovesTheCoordinatesOfAUnit)
 {
-    const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    GLuint name = 0;
-    GL().glGenTextures(1, &name);
-    GL().glBindTexture(GL_TEXTURE_2D, name);
-    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     const int textureID = 9002;
-    TextureIdMap::Update(textureID, name);
-    Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
+    MakeFourTexelTexture(Device(), textureID);
 
     ShaderTextureEnv env;
     env.colorCombiner = env.alphaCombiner = fftest::kModulate;

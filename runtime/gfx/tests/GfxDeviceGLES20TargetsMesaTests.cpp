@@ -12,22 +12,6 @@
 namespace
 {
 const float kKeepBias = std::numeric_limits<float>::infinity();
-
-void SampleUnit0(GfxDeviceGLES20& device, int textureID)
-{
-    ShaderTextureEnv env;
-    env.colorCombiner = fftest::kModulate;
-    env.alphaCombiner = fftest::kModulate;
-    TextureCombinersHandle combiners;
-    combiners.count = 1;
-    combiners.envs = &env;
-    TextureBindingRecord record = {};
-    record.textureID = textureID;
-    record.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
-    std::memcpy(record.matrix, Matrix4x4f().GetPtr(), sizeof(record.matrix));
-    const ColorRGBAf constant(1, 1, 1, 1);
-    device.ApplyTextureCombinersFromClient(&combiners, &record, &constant);
-}
 } // namespace
 
 TEST_F(GfxDeviceGLES20Test, ARenderTextureDrawnIntoIsSampledOnTheBackBuffer)
@@ -46,7 +30,7 @@ TEST_F(GfxDeviceGLES20Test, ARenderTextureDrawnIntoIsSampledOnTheBackBuffer)
     EXPECT_TRUE(PixelNear(ReadPixel(2, 2), {255, 0, 0, 255}));
 
     Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
-    SampleUnit0(Device(), textureID);
+    SampleUnit0(textureID);
     const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
     const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);

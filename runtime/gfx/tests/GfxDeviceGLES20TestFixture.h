@@ -11,6 +11,7 @@
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
+#include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -118,6 +120,24 @@ protected:
     {
         const float color[4] = {r, g, b, a};
         m_Device->ClearTargets(kGfxClearAll, color, depth, stencil);
+    }
+
+    // Unit 0 modulates by this texture, through an identity texture matrix
+    // and under a white constant colour.
+    void SampleUnit0(int textureID)
+    {
+        ShaderTextureEnv env;
+        env.colorCombiner = fftest::kModulate;
+        env.alphaCombiner = fftest::kModulate;
+        TextureCombinersHandle combiners;
+        combiners.count = 1;
+        combiners.envs = &env;
+        TextureBindingRecord record = {};
+        record.textureID = textureID;
+        record.flags = kTexDim2D | TextureBindingRecord::kIdentityMatrix;
+        std::memcpy(record.matrix, Matrix4x4f().GetPtr(), sizeof(record.matrix));
+        const ColorRGBAf constant(1, 1, 1, 1);
+        m_Device->ApplyTextureCombinersFromClient(&combiners, &record, &constant);
     }
 
     // Triangles from xyz positions in clip space; colours (rgba) and texture

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 // What a render-thread device does for the texture and surface code.
@@ -130,6 +132,41 @@ private:
     GLFunctions* m_Previous;
 };
 
+// Texel data that is the same on every run for a seed.
+inline std::vector<uint8_t> RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(random());
+    return bytes;
+}
+
+// A program that covers the target from attribute 0 ("p", clip-space xy)
+// and runs this fragment statement with sampler t at coordinate uv. The two
+// shaders come back for deleting with the program.
+inline GLuint LinkFullScreenSampler(const char* fragmentStatement, GLuint shaders[2])
+{
+    const char* vertexText =
+        "attribute vec2 p; varying vec2 uv; void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
+    const std::string fragment =
+        std::string("precision mediump float; uniform sampler2D t; varying vec2 uv; void main(){ ") + fragmentStatement + " }";
+    const char* fragmentText = fragment.c_str();
+    shaders[0] = GL().glCreateShader(GL_VERTEX_SHADER);
+    shaders[1] = GL().glCreateShader(GL_FRAGMENT_SHADER);
+    GL().glShaderSource(shaders[0], 1, &vertexText, nullptr);
+    GL().glShaderSource(shaders[1], 1, &fragmentText, nullptr);
+    const GLuint program = GL().glCreateProgram();
+    for (int i = 0; i < 2; ++i)
+    {
+        GL().glCompileShader(shaders[i]);
+        GL().glAttachShader(program, shaders[i]);
+    }
+    GL().glBindAttribLocation(program, 0, "p");
+    GL().glLinkProgram(program);
+    return program;
+}
+
 // A Mesa ES 2.0 context with the binding device as render-thread device and
 // capabilities that tests adjust; everything is put back afterwards.
 class GlesSurfaceFixture
@@ -190,21 +227,8 @@ public:
     // into an RGBA8 framebuffer of its size and read back.
     std::vector<uint8_t> SampleTexture(int textureID, int width, int height)
     {
-        const char* vertexText =
-            "attribute vec2 p; varying vec2 uv; void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
-        const char* fragmentText =
-            "precision mediump float; uniform sampler2D t; varying vec2 uv; void main(){ gl_FragColor = texture2D(t, uv); }";
-        GLuint shaders[2] = {GL().glCreateShader(GL_VERTEX_SHADER), GL().glCreateShader(GL_FRAGMENT_SHADER)};
-        GL().glShaderSource(shaders[0], 1, &vertexText, nullptr);
-        GL().glShaderSource(shaders[1], 1, &fragmentText, nullptr);
-        const GLuint program = GL().glCreateProgram();
-        for (GLuint shader : shaders)
-        {
-            GL().glCompileShader(shader);
-            GL().glAttachShader(program, shader);
-        }
-        GL().glBindAttribLocation(program, 0, "p");
-        GL().glLinkProgram(program);
+        GLuint shaders[2];
+        const GLuint program = LinkFullScreenSampler("gl_FragColor = texture2D(t, uv);", shaders);
 
         GLuint target = 0, framebuffer = 0;
         GL().glGenTextures(1, &target);

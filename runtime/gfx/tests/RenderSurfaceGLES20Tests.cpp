@@ -298,19 +298,8 @@ TEST_F(RenderSurfaceMesaTest, ATextureRenderedIntoIsSampledAndCopied)
     RenderSurfaceBase* screen = MakeTarget(16, 16);
     RenderTargetsGLES20::SetRenderTargets(1, &screen, nullptr, 0, -1);
     Clear(0, 0, 0, 0);
-    const char* vertexText = "attribute vec2 p; varying vec2 uv; void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
-    const char* fragmentText = "precision mediump float; uniform sampler2D t; varying vec2 uv; void main(){ gl_FragColor = texture2D(t, uv).bgra; }";
-    GLuint shaders[2] = {GL().glCreateShader(GL_VERTEX_SHADER), GL().glCreateShader(GL_FRAGMENT_SHADER)};
-    GL().glShaderSource(shaders[0], 1, &vertexText, nullptr);
-    GL().glShaderSource(shaders[1], 1, &fragmentText, nullptr);
-    const GLuint program = GL().glCreateProgram();
-    for (GLuint shader : shaders)
-    {
-        GL().glCompileShader(shader);
-        GL().glAttachShader(program, shader);
-    }
-    GL().glBindAttribLocation(program, 0, "p");
-    GL().glLinkProgram(program);
+    GLuint shaders[2];
+    const GLuint program = LinkFullScreenSampler("gl_FragColor = texture2D(t, uv).bgra;", shaders);
     GL().glUseProgram(program);
     const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     GL().glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 namespace
@@ -22,15 +21,6 @@ int CountLines(LogCapture& log, const std::string& text)
     for (const CapturedConsoleLine& line : log.Lines())
         count += line.text.find(text) != std::string::npos;
     return count;
-}
-
-std::vector<uint8_t> RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(random());
-    return bytes;
 }
 
 TEST(TextureUploadFormatGLES20, ChoosesNativeFallbackOrDecodingByCapability)

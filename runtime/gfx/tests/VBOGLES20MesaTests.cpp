@@ -146,6 +146,16 @@ protected:
         return data;
     }
 
+    // One quad over the whole target as a static mesh: the VBO keeps it in GL
+    // buffers, so the vertices need not outlive the call.
+    static void UploadStaticQuad(GLES2VBO& vbo, const uint8_t color[4])
+    {
+        const std::vector<PosColor> vertices = Quads(1, color);
+        const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        vbo.UploadVertexData(Describe(vertices));
+        vbo.UploadIndexData(triangles, 6);
+    }
+
     GlesTestContext m_Context{kEAGLRenderingAPIOpenGLES2};
     std::unique_ptr<GLDrawRecorder> m_Recorder;
     VertexColorDevice m_Device;
@@ -158,11 +168,8 @@ const uint8_t kGreen[4] = {0, 255, 0, 255};
 
 TEST_F(VBOGLES20MesaTest, StaticMeshDrawsFromGLBuffersAndMakesNoBufferAfterWarmUp)
 {
-    const std::vector<PosColor> vertices = Quads(1, kRed);
-    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
     GLES2VBO vbo;
-    vbo.UploadVertexData(Describe(vertices));
-    vbo.UploadIndexData(triangles, 6);
+    UploadStaticQuad(vbo, kRed);
     EXPECT_TRUE(vbo.VerticesInGL());
     EXPECT_TRUE(vbo.IndicesInGL());
     EXPECT_EQ(0, vbo.ReadMemorySize());
@@ -311,11 +318,8 @@ TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotat
 
 TEST_F(VBOGLES20MesaTest, MissingChannelsLeaveTheirAttributesOff)
 {
-    const std::vector<PosColor> vertices = Quads(1, kRed);
-    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
     GLES2VBO vbo;
-    vbo.UploadVertexData(Describe(vertices));
-    vbo.UploadIndexData(triangles, 6);
+    UploadStaticQuad(vbo, kRed);
     ChannelAssigns withNormals = m_Channels;
     withNormals.Bind(kShaderChannelNormal, kVertexInputNormal);
     vbo.DrawSubmesh(withNormals, 0, 6, kVBOTriangles, 0, 4);
@@ -326,11 +330,8 @@ TEST_F(VBOGLES20MesaTest, MissingChannelsLeaveTheirAttributesOff)
 
 TEST_F(VBOGLES20MesaTest, SlotsFedByNoChannelStayOff)
 {
-    const std::vector<PosColor> vertices = Quads(1, kRed);
-    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
     GLES2VBO vbo;
-    vbo.UploadVertexData(Describe(vertices));
-    vbo.UploadIndexData(triangles, 6);
+    UploadStaticQuad(vbo, kRed);
     // A binding read from shader data may name a channel past the six.
     ChannelAssigns channels = m_Channels;
     ASSERT_TRUE(channels.Bind(ShaderChannel(9), kVertexInputTexCoord0));

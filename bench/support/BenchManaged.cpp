@@ -1,0 +1,53 @@
+// The shared managed set-up of the scripting benchmarks.
+#include "bench/support/BenchManaged.h"
+
+#include "bench/support/BenchScene.h"
+#include "bench/support/BenchmarkProcess.h"
+#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/player/ComponentRequirements.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/ScriptingRuntime.h"
+#include "runtime/scripting/TextAsset.h"
+
+#include <string>
+
+bool StartBenchScriptingRuntime()
+{
+    std::string data = BenchFixtureDataFolder();
+    EngineString managed = (data + "/Managed").c_str();
+    SetBaseDirectory(data);
+    return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
+}
+
+MonoManager* LoadBenchFixtureAssembly(const char* assembly)
+{
+    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    manager->SetAssemblyNames({"QortaEngine.dll", "", assembly});
+    manager->ReloadAssembly();
+    return manager;
+}
+
+void RegisterScriptComponentClasses()
+{
+    Object::InitializeRegistry();
+    RegisterSceneClasses();
+    RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClass_MonoBehaviour();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildComponentRequirementTable();
+}
+
+void RegisterScriptManagerClassOnly()
+{
+    SetCurrentThreadAsMain();
+    StartupAttachAllocatorRouter();
+    Object::InitializeRegistry();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterAllClasses();
+}
