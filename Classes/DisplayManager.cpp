@@ -13,6 +13,7 @@
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/bindings/DisplayBindingSlots.h"
 #include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
@@ -634,6 +635,12 @@ void RegisterDisplayManager()
         return index >= 0 && size_t(index) < screens.size() ? screens[size_t(index)] : nullptr;
     };
     list.IsDisplayAvailable = &IsDisplayAvailable;
+
+    // Scripts' Display objects hold the screen as their handle.
+    DisplayBindingSlots& bindings = GetDisplayBindingSlots();
+    bindings.SurfaceSize = &GetDisplaySystemSize;
+    bindings.RenderingBuffers = &GetDisplayRenderingBuffers;
+    bindings.SetRenderingResolution = &SetDisplayRenderingResolution;
 
     GetScreenSlots().MainDisplayContext = &GetMainDisplayEAGLContext;
     g_EngineViewSlots.InitRenderingGLES = &InitRenderingGLES;

@@ -1,9 +1,11 @@
-// Fills the engine's slots for the shell's device identity, and the shell's
-// own player-settings slot from the engine's settings entry point.
+// Fills the engine's slots for the shell's device identity and URL opening,
+// and the shell's own player-settings slot from the engine's settings entry
+// point.
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/PlayerSettingsSlots.h"
+#include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/ShellDeviceIdentitySlots.h"
 
@@ -22,4 +24,6 @@ void RegisterShellAnswers()
     RegisterShellDeviceIdentity(identity);
 
     g_PlayerSettingsSlots.GetTargetResolution = GetTargetResolution;
+    // Scripts' Application.OpenURL goes through the shell's scheme check.
+    GetApplicationBindingSlots().OpenURL = OpenURL;
 }
