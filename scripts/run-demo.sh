@@ -4,7 +4,8 @@
 # (default 300): bash scripts/run-demo.sh [N]. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
-# drives the frames from the display link. Nothing is drawn yet; the exit
+# drives the frames from the display link, drawing through the OpenGL ES 2.0
+# device (black frames until cameras exist); the exit
 # status is the player's (0 after termination).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
