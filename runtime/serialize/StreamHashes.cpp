@@ -2,6 +2,8 @@
 // complemented on the way in and out.
 #include "runtime/serialize/StreamHashes.h"
 
+#include "runtime/core/utility/StringUtility.h"
+
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -26,13 +28,6 @@ std::string Sha1Hex(const void* bytes, size_t length)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
     EVP_Digest(bytes, length, digest, &digestLength, EVP_sha1(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(digestLength * 2);
-    for (unsigned int i = 0; i < digestLength; ++i)
-    {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
-    }
-    return text;
+    EngineString text = BytesToHexString(digest, digestLength);
+    return std::string(text.data(), text.size());
 }
