@@ -22,6 +22,11 @@ T* NativeOf(MonoObject* self)
     return self != nullptr ? static_cast<T*>(ScriptFields::NativeValueOf(self)) : nullptr;
 }
 
+MonoClass* EngineValueClass(MonoObject* self, const char* name)
+{
+    return mono_class_from_name(mono_class_get_image(mono_object_get_class(self)), "QortaEngine", name);
+}
+
 void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
 {
     const int count = keys != nullptr ? (int)mono_array_length(keys) : 0;
@@ -55,9 +60,8 @@ MonoArray* AnimationCurve_GetKeys(MonoObject* self)
 {
     AnimationCurve* curve = NativeOf<AnimationCurve>(self);
     SCRIPTINGAPI_NULL_CHECK_OR_RETURN(curve, nullptr);
-    MonoClass* keyClass = mono_class_from_name(mono_class_get_image(mono_object_get_class(self)), "QortaEngine", "Keyframe");
     const int count = curve->GetKeyCount();
-    MonoArray* keys = mono_array_new(mono_domain_get(), keyClass, (uintptr_t)count);
+    MonoArray* keys = mono_array_new(mono_domain_get(), EngineValueClass(self, "Keyframe"), (uintptr_t)count);
     if (count > 0)
         memcpy(mono_array_addr_with_size(keys, sizeof(Keyframe), 0), curve->GetKeys().data(), (size_t)count * sizeof(Keyframe));
     return keys;
@@ -83,11 +87,6 @@ void Gradient_Cleanup(MonoObject* self)
 {
     QORTA_DELETE(NativeOf<Gradient>(self), kMemDefault);
     ScriptFields::SetNativeValueOf(self, nullptr);
-}
-
-MonoClass* EngineValueClass(MonoObject* self, const char* name)
-{
-    return mono_class_from_name(mono_class_get_image(mono_object_get_class(self)), "QortaEngine", name);
 }
 
 MonoArray* Gradient_get_colorKeys(MonoObject* self)
