@@ -516,8 +516,10 @@ TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoPendingTargetOrFramebuf
     const GLuint oldFramebuffer = 1234;
     RegisterShellFramebuffer(color, depth, oldFramebuffer);
     RenderTargetsGLES20::SetRenderTargets(1, &color, depth, 0, -1);
+    // Only the address is compared after the record is freed.
+    const uintptr_t colorAddress = reinterpret_cast<uintptr_t>(color);
     DeleteShellSurface(color);
-    EXPECT_NE(RenderTargetsGLES20::PendingColorSurface(), static_cast<RenderSurfaceGLES20*>(color))
+    EXPECT_NE(reinterpret_cast<uintptr_t>(RenderTargetsGLES20::PendingColorSurface()), colorAddress)
         << "the pending target falls back to the back buffer";
 
     RenderSurfaceBase* again = CreateShellColorSurface(nullptr, 0, renderbuffers[1], 16, 16, true, 1, true);
@@ -526,7 +528,7 @@ TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoPendingTargetOrFramebuf
     set.depth = static_cast<RenderSurfaceGLES20*>(depth);
     set.count = 1;
     set.face = -1;
-    if (again == color)
+    if (reinterpret_cast<uintptr_t>(again) == colorAddress)
         EXPECT_NE(oldFramebuffer, RenderTargetsGLES20::FramebufferForTargets(set));
     DeleteShellSurface(again);
     DeleteShellSurface(depth);

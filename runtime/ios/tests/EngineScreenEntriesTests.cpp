@@ -45,6 +45,15 @@ public:
     void WaitForGpuIdle() override { gLog += "finish;"; }
 };
 
+
+// The slots a back end records through: its back buffer and the surfaces' size.
+template <SurfaceBackEnd BackEnd> DisplaySurfaceSlots RecordingSlots()
+{
+    DisplaySurfaceSlots slots{};
+    slots.SetBackBuffer = RecordBackBuffer<BackEnd>;
+    slots.GetSurfaceSize = ColorSurfaceSize;
+    return slots;
+}
 class ScreenEntriesTest : public testing::Test
 {
 protected:
@@ -54,9 +63,9 @@ protected:
         m_Screen = &CreateScreenManager<ScreenManagerIPhone>();
         gLog.clear();
         GetShellInterfaceSlots().SelectedRenderingApi = [] { return gSelectedApi; };
-        GetDisplaySurfaceSlots(kSurfaceBackEndGLES2) = {RecordBackBuffer<kSurfaceBackEndGLES2>, ColorSurfaceSize};
-        GetDisplaySurfaceSlots(kSurfaceBackEndGLES3) = {RecordBackBuffer<kSurfaceBackEndGLES3>, ColorSurfaceSize};
-        GetDisplaySurfaceSlots(kSurfaceBackEndMetal) = {RecordBackBuffer<kSurfaceBackEndMetal>, ColorSurfaceSize};
+        GetDisplaySurfaceSlots(kSurfaceBackEndGLES2) = RecordingSlots<kSurfaceBackEndGLES2>();
+        GetDisplaySurfaceSlots(kSurfaceBackEndGLES3) = RecordingSlots<kSurfaceBackEndGLES3>();
+        GetDisplaySurfaceSlots(kSurfaceBackEndMetal) = RecordingSlots<kSurfaceBackEndMetal>();
     }
     void TearDown() override
     {
