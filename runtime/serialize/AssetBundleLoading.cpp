@@ -170,10 +170,16 @@ bool AreBundleFileNamesAcceptable(const std::vector<std::string>& names)
     EngineString dataFolder = DataPath();
     if (IsExistingDirectory(dataFolder))
         ListDirectoryEntries(dataFolder, dataFiles);
-    for (const std::string& name : names)
+    for (size_t i = 0; i < names.size(); ++i)
     {
+        const std::string& name = names[i];
         if (!PassesContainerNameRule(name) || IsBuiltinResourceFileName(name))
             return false;
+        // A repeated name would reopen, in memory replace, the stream of an
+        // earlier file of the same bundle.
+        for (size_t earlier = 0; earlier < i; ++earlier)
+            if (EqualStringsIgnoreCase(names[earlier], name))
+                return false;
         // A contained file named like a player file would stand in for it:
         // stream names match ignoring ASCII case.
         for (const EngineString& dataFile : dataFiles)

@@ -56,6 +56,8 @@ TEST_F(AssetBundleTest, ContainedNamesDecideWhetherAContainerIsABundle)
         {"names a Data folder file in other case", {{"CAB-main", bundle}, {"MAINDATA", "x"}}, false, false},
         {"leaves its folder", {{"CAB-main", bundle}, {"../x", "x"}}, true, false},
         {"built-in resource", {{"CAB-main", bundle}, {"library/qorta default resources", "x"}}, true, false},
+        {"repeated name in memory", {{"CAB-main", bundle}, {"cab-MAIN", BundleFile()}}, false, false},
+        {"repeated name on disk", {{"CAB-main", bundle}, {"CAB-main", BundleFile()}}, true, false},
     };
     for (const auto& c : cases)
     {

@@ -191,3 +191,22 @@ TEST_F(AssetBundleTest, AsyncLoadsQueueOnlyWhatIsNotLoaded)
     EXPECT_NE(Object::InstanceIDToObjectLocked(heroID), nullptr);
     UnloadAssetBundle(*bundle, true);
 }
+
+TEST_F(AssetBundleTest, UnloadingWithAnAsyncLoadPendingLeavesNothingOfTheFiles)
+{
+    const std::string container = Container({{"CAB-main", BundleFile()}});
+    AssetBundle* bundle = LoadFromMemory(container);
+    ASSERT_NE(bundle, nullptr);
+    const int propID = bundle->SelectEntry("assets/prop.prefab")->asset.GetInstanceID();
+    PreloadLevelOperation* pending = LoadAssetAsync(*bundle, "assets/prop.prefab");
+    UnloadAssetBundle(*bundle, true);
+    PreloadManagerInstance().WaitUntilIdle();
+    EXPECT_TRUE(pending->QueryIsDone());
+    EXPECT_EQ(Object::InstanceIDToObjectLocked(propID), nullptr) << "nothing loads from a closed file";
+    EXPECT_FALSE(PersistentManagerInstance().IsStreamLoaded("CAB-main"));
+    pending->DropReference();
+
+    AssetBundle* again = LoadFromMemory(container);
+    ASSERT_NE(again, nullptr) << "the files are free again";
+    UnloadAssetBundle(*again, true);
+}
