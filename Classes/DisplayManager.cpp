@@ -381,6 +381,11 @@ void DisplayManager::registerScreen(DeviceScreen* screen)
 {
     std::unique_ptr<DisplayConnection>& entry = _displayConnection[screen];
     const bool wasMain = entry != nullptr && entry.get() == _mainDisplay;
+    // A repeated connect replaces the connection: the cameras must let go of
+    // its buffers before they are destroyed with it.
+    if (entry != nullptr)
+        if (QortaDisplaySurfaceBase* surface = entry->surface())
+            DetachCamerasFromDisplay(surface->engineColorBuffer, surface->engineDepthBuffer);
     entry = std::make_unique<DisplayConnection>(screen);
     if (wasMain)
         _mainDisplay = entry.get();

@@ -235,6 +235,34 @@ TEST_F(DisplayManagerTest, ADisconnectedScreenLosesItsCamerasThenItsGLObjects)
     EXPECT_EQ(1, GetDisplayCount());
 }
 
+TEST_F(DisplayManagerTest, AScreenConnectedTwiceLosesItsCamerasBeforeItsOldConnection)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    s_Detached.clear();
+    DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
+    int width = 0, height = 0;
+    GetDisplaySystemSize(external, &width, &height);
+    QortaDisplaySurfaceGLES* surface = DisplayManager::Instance()->display(external)->surfaceGLES();
+    s_DrawableRenderbuffer = surface->drawableRenderbuffer;
+    const Detached expected{surface->engineColorBuffer, surface->engineDepthBuffer, true};
+    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+        EAGLContextScope scope(SharedEAGLContext());
+        s_Detached.push_back({color, depth, IsRenderbuffer(s_DrawableRenderbuffer)});
+    };
+
+    DeviceNotification again;
+    again.name = "UIScreenDidConnectNotification";
+    again.object = external;
+    DeviceNotificationCenter::Post(again);
+    ASSERT_EQ(1u, s_Detached.size());
+    EXPECT_EQ(expected.color, s_Detached[0].color);
+    EXPECT_EQ(expected.depth, s_Detached[0].depth);
+    EXPECT_TRUE(s_Detached[0].namesAlive);
+    EXPECT_EQ(2, GetDisplayCount());
+    EXPECT_EQ(nullptr, DisplayManager::Instance()->display(external)->surface());
+}
+
 TEST_F(DisplayManagerTest, UnknownScreensAnswerNothingAndChangeNothing)
 {
     if (!Launch())
