@@ -382,6 +382,12 @@ void DisplayManager::registerScreen(DeviceScreen* screen)
 {
     std::unique_ptr<DisplayConnection>& entry = _displayConnection[screen];
     const bool wasMain = entry != nullptr && entry.get() == _mainDisplay;
+    // A repeated connect replaces the connection: the cameras must let go of
+    // its buffers before they are destroyed with it.
+    if (entry != nullptr)
+        if (QortaDisplaySurfaceBase* surface = entry->surface())
+            DetachCamerasFromDisplay(surface->engineColorBuffer, surface->engineDepthBuffer);
+    retire(std::move(entry));
     entry = std::make_unique<DisplayConnection>(screen);
     if (wasMain)
         _mainDisplay = entry.get();
@@ -405,10 +411,23 @@ void DisplayManager::teardownRendering()
         EndMainFrameGLES(MainSurfaceGLES());
 }
 
+void DisplayManager::retire(std::unique_ptr<DisplayConnection> connection)
+{
+    if (_presenting > 0 && connection != nullptr)
+        _retired.push_back(std::move(connection));
+}
+
 void DisplayManager::present()
 {
+    std::vector<DisplayConnection*> connections;
+    connections.reserve(_displayConnection.size());
     for (const auto& entry : _displayConnection)
-        entry.second->present();
+        connections.push_back(entry.second.get());
+    ++_presenting;
+    for (DisplayConnection* connection : connections)
+        connection->present();
+    if (--_presenting == 0)
+        _retired.clear();
 }
 
 void DisplayManager::screenDidConnect(const DeviceNotification& notification)
@@ -427,7 +446,9 @@ void DisplayManager::screenDidDisconnect(const DeviceNotification& notification)
                              surface ? surface->engineDepthBuffer : nullptr);
     if (found->second.get() == _mainDisplay)
         _mainDisplay = nullptr;
-    // The entry is the connection's only holder: its GL objects and handles go now.
+    // The entry is the connection's only holder: its GL objects and handles go
+    // now, or when the present running the notification ends.
+    retire(std::move(found->second));
     _displayConnection.erase(found);
     updateDisplayListInQorta();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class DeviceScreen;
 class DeviceView;
@@ -162,6 +163,11 @@ private:
     // Keyed by the screen's address.
     std::map<const DeviceScreen*, std::unique_ptr<DisplayConnection>> _displayConnection;
     DisplayConnection* _mainDisplay = nullptr;
+    // A screen may come or go from inside a present (a render delegate runs
+    // there): connections replaced meanwhile stay alive until it ends.
+    int _presenting = 0;
+    std::vector<std::unique_ptr<DisplayConnection>> _retired;
+    void retire(std::unique_ptr<DisplayConnection> connection);
     int _connectToken = 0;
     int _disconnectToken = 0;
 };

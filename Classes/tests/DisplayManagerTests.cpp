@@ -7,6 +7,7 @@
 #include "Classes/GlesHelper.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/ShellServiceSlots.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -233,6 +235,64 @@ TEST_F(DisplayManagerTest, ADisconnectedScreenLosesItsCamerasThenItsGLObjects)
     DeviceNotificationCenter::Post(stray);
     EXPECT_EQ(1u, s_Detached.size());
     EXPECT_EQ(1, GetDisplayCount());
+}
+
+TEST_F(DisplayManagerTest, AScreenConnectedTwiceLosesItsCamerasBeforeItsOldConnection)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    s_Detached.clear();
+    DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
+    int width = 0, height = 0;
+    GetDisplaySystemSize(external, &width, &height);
+    QortaDisplaySurfaceGLES* surface = DisplayManager::Instance()->display(external)->surfaceGLES();
+    s_DrawableRenderbuffer = surface->drawableRenderbuffer;
+    const Detached expected{surface->engineColorBuffer, surface->engineDepthBuffer, true};
+    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+        EAGLContextScope scope(SharedEAGLContext());
+        s_Detached.push_back({color, depth, IsRenderbuffer(s_DrawableRenderbuffer)});
+    };
+
+    DeviceNotification again;
+    again.name = "UIScreenDidConnectNotification";
+    again.object = external;
+    DeviceNotificationCenter::Post(again);
+    ASSERT_EQ(1u, s_Detached.size());
+    EXPECT_EQ(expected.color, s_Detached[0].color);
+    EXPECT_EQ(expected.depth, s_Detached[0].depth);
+    EXPECT_TRUE(s_Detached[0].namesAlive);
+    EXPECT_EQ(2, GetDisplayCount());
+    EXPECT_EQ(nullptr, DisplayManager::Instance()->display(external)->surface());
+}
+
+DeviceScreen* s_GoingScreen = nullptr;
+
+TEST_F(DisplayManagerTest, AScreenThatGoesWhileItsFrameIsPresentedIsReleasedAfterThePresent)
+{
+    if (!Launch())
+        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    s_Detached.clear();
+    s_GoingScreen = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
+    int width = 0, height = 0;
+    GetDisplaySystemSize(s_GoingScreen, &width, &height);
+    s_DrawableRenderbuffer = DisplayManager::Instance()->display(s_GoingScreen)->surfaceGLES()->drawableRenderbuffer;
+    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+        s_Detached.push_back({color, depth, true});
+    };
+    // A render delegate that unplugs the screen from inside the frame's present.
+    const ShellServiceSlots previous = g_ShellServiceSlots;
+    g_ShellServiceSlots.PerformRenderDelegateSelector = [](const char*, const void*) {
+        if (DeviceScreen* going = std::exchange(s_GoingScreen, nullptr))
+            DeviceScreen::Disconnect(going);
+        return true;
+    };
+
+    DisplayManager::Instance()->present();
+    g_ShellServiceSlots = previous;
+    EXPECT_EQ(1u, s_Detached.size());
+    EXPECT_EQ(1, GetDisplayCount());
+    EAGLContextScope scope(SharedEAGLContext());
+    EXPECT_FALSE(IsRenderbuffer(s_DrawableRenderbuffer)) << "released once the present is over";
 }
 
 TEST_F(DisplayManagerTest, UnknownScreensAnswerNothingAndChangeNothing)
