@@ -242,7 +242,9 @@ TEST_F(DisplaySurfaceTest, ARecreationRebuildsWhatItsChangesNeed)
         EXPECT_EQ(c.second.use32BitColor, s->use32BitColor);
         // The drawable keeps its colour format until it is built again.
         if (!c.drawable)
+        {
             EXPECT_EQ(uint32_t(c.first.use32BitColor ? GL_RGBA8_OES : GL_RGB565), s->colorFormat);
+        }
 
         // Whatever the engine renders into has the depth buffer.
         const GLuint target = s->msaaFramebuffer     ? s->msaaFramebuffer
