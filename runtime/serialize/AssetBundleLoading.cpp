@@ -103,37 +103,6 @@ bool OpenBundleFiles(const std::vector<std::string>& names, std::string_view mes
     return true;
 }
 
-struct BigEndianCursor
-{
-    const uint8_t* position;
-    const uint8_t* end;
-
-    bool ReadWord(uint32_t& value)
-    {
-        if (end - position < 4)
-            return false;
-        value = uint32_t(position[0]) << 24 | uint32_t(position[1]) << 16 | uint32_t(position[2]) << 8 | position[3];
-        position += 4;
-        return true;
-    }
-    bool Skip(uint64_t count)
-    {
-        if (uint64_t(end - position) < count)
-            return false;
-        position += count;
-        return true;
-    }
-    bool ReadString(std::string& text)
-    {
-        const uint8_t* nul = std::find(position, end, uint8_t(0));
-        if (nul == end)
-            return false;
-        text.assign(reinterpret_cast<const char*>(position), nul - position);
-        position = nul + 1;
-        return true;
-    }
-};
-
 // The directory of an uncompressed bundle file: offsets become absolute, and
 // every file lies inside the bundle file.
 bool ParseFileTable(const std::vector<uint8_t>& directory, uint32_t headerSize, uint64_t fileSize,

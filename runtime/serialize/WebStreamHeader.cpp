@@ -7,41 +7,9 @@
 const char* const kWebStreamCompressedSignature = "QortaWeb";
 const char* const kWebStreamUncompressedSignature = "QortaRaw";
 
-namespace
-{
-class HeaderCursor
-{
-public:
-    HeaderCursor(const uint8_t* begin, const uint8_t* end) : m_Position(begin), m_End(end) {}
-
-    bool ReadWord(uint32_t& value)
-    {
-        if (m_End - m_Position < 4)
-            return false;
-        value = (uint32_t(m_Position[0]) << 24) | (uint32_t(m_Position[1]) << 16) | (uint32_t(m_Position[2]) << 8) |
-                uint32_t(m_Position[3]);
-        m_Position += 4;
-        return true;
-    }
-    bool ReadString(std::string& text)
-    {
-        const uint8_t* nul = std::find(m_Position, m_End, uint8_t(0));
-        if (nul == m_End)
-            return false;
-        text.assign(reinterpret_cast<const char*>(m_Position), nul - m_Position);
-        m_Position = nul + 1;
-        return true;
-    }
-
-private:
-    const uint8_t* m_Position;
-    const uint8_t* m_End;
-};
-} // namespace
-
 int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
 {
-    HeaderCursor cursor(begin, end);
+    BigEndianCursor cursor{begin, end};
     std::string signature;
     if (!cursor.ReadString(signature))
         return kWebStreamHeaderNeedsMoreBytes;

@@ -3,9 +3,43 @@
 // a level table that tells how far each level's download has come.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Reads big-endian words and NUL-ended strings of a container's header or a
+// bundle file's directory; every read checks its bytes lie before end.
+struct BigEndianCursor
+{
+    const uint8_t* position;
+    const uint8_t* end;
+
+    bool ReadWord(uint32_t& value)
+    {
+        if (end - position < 4)
+            return false;
+        value = uint32_t(position[0]) << 24 | uint32_t(position[1]) << 16 | uint32_t(position[2]) << 8 | position[3];
+        position += 4;
+        return true;
+    }
+    bool Skip(uint64_t count)
+    {
+        if (uint64_t(end - position) < count)
+            return false;
+        position += count;
+        return true;
+    }
+    bool ReadString(std::string& text)
+    {
+        const uint8_t* nul = std::find(position, end, uint8_t(0));
+        if (nul == end)
+            return false;
+        text.assign(reinterpret_cast<const char*>(position), nul - position);
+        position = nul + 1;
+        return true;
+    }
+};
 
 extern const char* const kWebStreamCompressedSignature;   // "QortaWeb"
 extern const char* const kWebStreamUncompressedSignature; // "QortaRaw"
