@@ -15,6 +15,7 @@ PACKAGES=(
   glslang-tools
   libjpeg62-turbo-dev libglu1-mesa-dev
   libpng-dev
+  libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev
 )
 
 missing=()
