@@ -30,6 +30,16 @@ struct PullFormat
 class SoundCore : public Sound
 {
 public:
+    // What the Sound operations keep (setMode, setDefaults, setUserData) and
+    // the mixer reads when a channel starts playing the sound.
+    System* m_System = nullptr;
+    Mode m_Mode = MODE_LOOP_OFF | MODE_2D;
+    float m_DefaultFrequency = 44100.0f;
+    float m_DefaultVolume = 1.0f;
+    float m_DefaultPan = 0.0f;
+    int m_DefaultPriority = 128;
+    void* m_UserData = nullptr;
+
     virtual PullFormat pullFormat() const = 0;
 
     // Writes up to `frames` frames starting at frame `position` into `out`
@@ -46,6 +56,10 @@ public:
     // the source refuses; samples answer OK without doing anything. Called
     // under the mixer lock on the main thread or the mixer thread.
     virtual Result pullSeek(uint32_t position) = 0;
+
+    // Frees the sound as Sound::release does after SoundReleasing; the
+    // system's release calls it for each sound left over.
+    virtual void destroy() = 0;
 };
 
 // What sounds need of their system. All take the System the sound was made by.
