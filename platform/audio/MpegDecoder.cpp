@@ -67,7 +67,7 @@ private:
     uint32_t CountFrames();
 
     mpg123_handle* m_Handle = nullptr;
-    std::vector<unsigned char> m_Piece;
+    KitVector<unsigned char> m_Piece;
     bool m_SourceEnded = false;
 };
 
@@ -160,7 +160,7 @@ uint32_t MpegDecoder::CountFrames()
     // Decoding costs little next to playing; it gives the count the player
     // will actually hand out, encoder delay and padding included.
     uint64_t samples = 0;
-    std::vector<unsigned char> out(65536);
+    KitVector<unsigned char> out(65536);
     for (;;)
     {
         size_t done = 0;
@@ -243,8 +243,8 @@ int MpegDecoder::SeekFrame(uint32_t frame)
 }
 } // namespace
 
-std::unique_ptr<SoundDecoder> NewMpegDecoder()
+DecoderPtr NewMpegDecoder()
 {
-    return std::make_unique<MpegDecoder>();
+    return DecoderPtr(detail::KitNew<MpegDecoder>(MEMORY_NORMAL));
 }
 } // namespace qaudio

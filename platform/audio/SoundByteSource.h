@@ -4,6 +4,8 @@
 // or 54 when the callbacks have nothing yet; Seek answers 20 when refused.
 #pragma once
 
+#include "platform/audio/AudioKitTypes.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -57,10 +59,10 @@ private:
 // The caller's file callbacks, with the kit's signatures.
 struct SoundFileCallbacks
 {
-    int (*open)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData) = nullptr;
-    int (*close)(void* handle, void* userData) = nullptr;
-    int (*read)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData) = nullptr;
-    int (*seek)(void* handle, unsigned int position, void* userData) = nullptr;
+    FileOpenCallback open = nullptr;
+    FileCloseCallback close = nullptr;
+    FileReadCallback read = nullptr;
+    FileSeekCallback seek = nullptr;
 };
 
 class CallbackByteSource : public SoundByteSource

@@ -40,7 +40,7 @@ int TypeFromSignature(const uint8_t* b, uint32_t n)
     return kSoundTypeUnknown;
 }
 
-std::unique_ptr<SoundDecoder> NewDecoderFor(int type)
+DecoderPtr NewDecoderFor(int type)
 {
     switch (type)
     {
@@ -56,7 +56,7 @@ std::unique_ptr<SoundDecoder> NewDecoderFor(int type)
 }
 } // namespace
 
-int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, std::unique_ptr<SoundDecoder>* decoder)
+int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, DecoderPtr* decoder)
 {
     decoder->reset();
     // The platform's hardware codec does not exist here; the caller retries
@@ -65,7 +65,7 @@ int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, std
         return kFormat;
     if (request.raw || request.suggestedType == kSoundTypeRaw)
     {
-        std::unique_ptr<SoundDecoder> raw = NewRawDecoder(request.rawFormat, request.rawChannels, request.rawFrequency);
+        DecoderPtr raw = NewRawDecoder(request.rawFormat, request.rawChannels, request.rawFrequency);
         int result = raw->Open(source, request.accurateLength);
         if (result == kOk)
             *decoder = std::move(raw);
@@ -87,7 +87,7 @@ int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, std
     // The bytes decide; the suggested type is the fall-back for bytes without
     // a signature (an MPEG stream that starts mid-frame).
     int type = byBytes != kSoundTypeUnknown ? byBytes : request.suggestedType;
-    std::unique_ptr<SoundDecoder> chosen = NewDecoderFor(type);
+    DecoderPtr chosen = NewDecoderFor(type);
     if (!chosen)
         return kFormat;
     int result = chosen->Open(source, request.accurateLength);

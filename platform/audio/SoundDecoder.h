@@ -7,10 +7,12 @@
 // thread then plays silence and asks again later.
 #pragma once
 
+#include "platform/audio/AudioKitMemory.h"
 #include "platform/audio/SoundByteSource.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qaudio
 {
@@ -69,12 +71,25 @@ protected:
     SoundByteSource* m_Source = nullptr;
 };
 
-std::unique_ptr<SoundDecoder> NewWavDecoder();
-std::unique_ptr<SoundDecoder> NewVorbisDecoder();
-std::unique_ptr<SoundDecoder> NewMpegDecoder();
-std::unique_ptr<SoundDecoder> NewTrackerDecoder(int type);
+// Decoders live in kit memory like everything else of a sound.
+struct DecoderDeleter
+{
+    void operator()(SoundDecoder* decoder) const { detail::KitDelete(decoder, MEMORY_NORMAL); }
+};
+using DecoderPtr = std::unique_ptr<SoundDecoder, DecoderDeleter>;
+template <typename T>
+using KitVector = std::vector<T, detail::KitAllocator<T>>;
+
+DecoderPtr NewWavDecoder();
+DecoderPtr NewVorbisDecoder();
+DecoderPtr NewMpegDecoder();
+DecoderPtr NewTrackerDecoder(int type);
 // Headerless PCM in the given layout.
-std::unique_ptr<SoundDecoder> NewRawDecoder(int format, int channels, int frequency);
+DecoderPtr NewRawDecoder(int format, int channels, int frequency);
+// Samples from the caller's read callback (open user), in the given layout;
+// the callbacks get `sound`.
+DecoderPtr NewUserDecoder(Sound* sound, SoundPCMReadCallback read, SoundPCMSetPosCallback setPosition, int format,
+                          int channels, int frequency, uint32_t lengthBytes);
 
 // Opens the bytes with the decoder for the suggested type first, then every
 // other decoder by its signature; type 24 (the platform's hardware codec) has
@@ -90,5 +105,5 @@ struct DecoderRequest
     int rawChannels = 0;
     int rawFrequency = 0;
 };
-int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, std::unique_ptr<SoundDecoder>* decoder);
+int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, DecoderPtr* decoder);
 } // namespace qaudio

@@ -44,9 +44,9 @@ private:
     bool m_Loaded = false;
     bool m_Playing = false;
     bool m_Ended = false;
-    std::vector<uint8_t> m_Bytes;
+    KitVector<uint8_t> m_Bytes;
     // What is left of the last rendered player frame.
-    std::vector<uint8_t> m_Pending;
+    KitVector<uint8_t> m_Pending;
     size_t m_PendingUsed = 0;
 };
 
@@ -167,8 +167,8 @@ int TrackerDecoder::SeekFrame(uint32_t frame)
 }
 } // namespace
 
-std::unique_ptr<SoundDecoder> NewTrackerDecoder(int type)
+DecoderPtr NewTrackerDecoder(int type)
 {
-    return std::make_unique<TrackerDecoder>(type);
+    return DecoderPtr(detail::KitNew<TrackerDecoder>(MEMORY_NORMAL, type));
 }
 } // namespace qaudio

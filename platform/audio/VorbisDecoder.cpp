@@ -147,8 +147,8 @@ int VorbisDecoder::SeekFrame(uint32_t frame)
 }
 } // namespace
 
-std::unique_ptr<SoundDecoder> NewVorbisDecoder()
+DecoderPtr NewVorbisDecoder()
 {
-    return std::make_unique<VorbisDecoder>();
+    return DecoderPtr(detail::KitNew<VorbisDecoder>(MEMORY_NORMAL));
 }
 } // namespace qaudio

@@ -228,13 +228,82 @@ int BytesPerSample(int format)
     }
 }
 
-std::unique_ptr<SoundDecoder> NewWavDecoder()
+DecoderPtr NewWavDecoder()
 {
-    return std::make_unique<WavDecoder>();
+    return DecoderPtr(detail::KitNew<WavDecoder>(MEMORY_NORMAL));
 }
 
-std::unique_ptr<SoundDecoder> NewRawDecoder(int format, int channels, int frequency)
+DecoderPtr NewRawDecoder(int format, int channels, int frequency)
 {
-    return std::make_unique<RawDecoder>(format, channels, frequency);
+    return DecoderPtr(detail::KitNew<RawDecoder>(MEMORY_NORMAL, format, channels, frequency));
+}
+} // namespace qaudio
+
+namespace qaudio
+{
+namespace
+{
+// Samples the caller makes: the read callback fills whole requests, so a
+// user sound never ends early; its length is what the caller announced.
+class UserDecoder : public SoundDecoder
+{
+public:
+    UserDecoder(Sound* sound, SoundPCMReadCallback read, SoundPCMSetPosCallback setPosition, int format, int channels,
+                int frequency, uint32_t lengthBytes)
+        : m_Sound(sound), m_ReadCallback(read), m_SetPositionCallback(setPosition), m_LengthBytes(lengthBytes)
+    {
+        m_Format.type = kSoundTypeUser;
+        m_Format.format = format;
+        m_Format.channels = channels;
+        m_Format.bits = BytesPerSample(format) * 8;
+        m_Format.frequency = frequency;
+    }
+    int Open(SoundByteSource&, bool) override
+    {
+        if (!m_ReadCallback || m_Format.channels < 1 || m_Format.channels > 16 || BytesPerSample(m_Format.format) == 0 ||
+            m_Format.frequency <= 0)
+            return 37;
+        m_Format.lengthFrames = m_LengthBytes / FrameBytes();
+        return 0;
+    }
+    int Read(void* frames, uint32_t frameCount, uint32_t* framesRead) override
+    {
+        uint32_t left = m_Format.lengthFrames - m_Position;
+        uint32_t n = frameCount < left ? frameCount : left;
+        *framesRead = 0;
+        if (n > 0)
+        {
+            int result = m_ReadCallback(m_Sound, frames, n * FrameBytes());
+            if (result != 0)
+                return result == 54 ? 54 : 22;
+        }
+        m_Position += n;
+        *framesRead = n;
+        return m_Position >= m_Format.lengthFrames ? 22 : 0;
+    }
+    int SeekFrame(uint32_t frame) override
+    {
+        if (frame > m_Format.lengthFrames)
+            frame = m_Format.lengthFrames;
+        m_Position = frame;
+        if (m_SetPositionCallback)
+            m_SetPositionCallback(m_Sound, 0, frame, TIMEUNIT_PCM);
+        return 0;
+    }
+
+private:
+    Sound* m_Sound;
+    SoundPCMReadCallback m_ReadCallback;
+    SoundPCMSetPosCallback m_SetPositionCallback;
+    uint32_t m_LengthBytes;
+    uint32_t m_Position = 0;
+};
+} // namespace
+
+DecoderPtr NewUserDecoder(Sound* sound, SoundPCMReadCallback read, SoundPCMSetPosCallback setPosition, int format,
+                          int channels, int frequency, uint32_t lengthBytes)
+{
+    return DecoderPtr(
+        detail::KitNew<UserDecoder>(MEMORY_NORMAL, sound, read, setPosition, format, channels, frequency, lengthBytes));
 }
 } // namespace qaudio
