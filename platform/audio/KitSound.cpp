@@ -182,6 +182,9 @@ Result KitSound::Create(const char* nameOrData, const CreateSoundExInfo* info)
     if (result != OK)
         return result;
     m_RawBytes = m_Source->Size();
+    // Only sources that seek can go round again without a seek request; asked
+    // before anything is read, while going back costs nothing.
+    m_Rewinds = m_Source->Seek(0) == OK && !((mode & MODE_OPENUSER) && !info->pcmsetposcallback);
 
     if (mode & MODE_OPENUSER)
     {
@@ -219,8 +222,6 @@ Result KitSound::Create(const char* nameOrData, const CreateSoundExInfo* info)
 
     if ((result = AllocateStream(info && info->decodebuffersize ? info->decodebuffersize : kDefaultDecodeFrames)) != OK)
         return result;
-    // Only sources that seek can go round again without a seek request.
-    m_Rewinds = m_Source->Seek(m_Source->Position()) == 0 && !((mode & MODE_OPENUSER) && !info->pcmsetposcallback);
     if (info && info->initialseekposition != 0)
     {
         uint32_t frame = info->initialseekpostype == TIMEUNIT_MS

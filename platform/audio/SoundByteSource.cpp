@@ -13,23 +13,73 @@ const int kFileEof = 22;
 const int kFileNotFound = 23;
 } // namespace
 
-int MemoryByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRead)
+int SoundByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRead)
 {
-    uint32_t n = m_Position < m_Size ? m_Size - m_Position : 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint32_t given = m_UnreadSize - m_UnreadUsed;
+    if (given > size)
+        given = size;
+    if (given > 0)
+    {
+        memcpy(out, m_Unread + m_UnreadUsed, given);
+        m_UnreadUsed += given;
+        m_Position += given;
+    }
+    if (given == size)
+    {
+        *bytesRead = size;
+        return kOk;
+    }
+    uint32_t more = 0;
+    int result = ReadSource(out + given, size - given, &more);
+    if (more > size - given)
+        more = size - given;
+    m_Position += more;
+    *bytesRead = given + more;
+    if (result == kOk && given + more < size)
+        return kFileEof;
+    return result;
+}
+
+int SoundByteSource::Seek(uint32_t position)
+{
+    int result = SeekSource(position);
+    if (result == kOk)
+    {
+        m_UnreadSize = m_UnreadUsed = 0;
+        m_Position = position;
+    }
+    return result;
+}
+
+bool SoundByteSource::Unread(const void* bytes, uint32_t size)
+{
+    if (size > kMaxUnread || m_UnreadUsed != m_UnreadSize || size > m_Position)
+        return false;
+    memcpy(m_Unread, bytes, size);
+    m_UnreadSize = size;
+    m_UnreadUsed = 0;
+    m_Position -= size;
+    return true;
+}
+
+int MemoryByteSource::ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead)
+{
+    uint32_t n = m_Offset < m_Size ? m_Size - m_Offset : 0;
     if (n > size)
         n = size;
     if (n > 0)
-        memcpy(buffer, m_Data + m_Position, n);
-    m_Position += n;
+        memcpy(buffer, m_Data + m_Offset, n);
+    m_Offset += n;
     *bytesRead = n;
     return n < size ? kFileEof : kOk;
 }
 
-int MemoryByteSource::Seek(uint32_t position)
+int MemoryByteSource::SeekSource(uint32_t position)
 {
     if (position > m_Size)
         return kFileCouldNotSeek;
-    m_Position = position;
+    m_Offset = position;
     return kOk;
 }
 
@@ -55,22 +105,22 @@ int FileByteSource::Open(const std::string& path, uint32_t offset, uint32_t leng
     return fseek(m_File, long(offset), SEEK_SET) == 0 ? kOk : kFileCouldNotSeek;
 }
 
-int FileByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRead)
+int FileByteSource::ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead)
 {
-    uint32_t want = m_Position < m_Size ? m_Size - m_Position : 0;
+    uint32_t want = m_At < m_Size ? m_Size - m_At : 0;
     if (want > size)
         want = size;
     size_t n = want > 0 ? fread(buffer, 1, want, m_File) : 0;
-    m_Position += uint32_t(n);
+    m_At += uint32_t(n);
     *bytesRead = uint32_t(n);
     return n < size ? kFileEof : kOk;
 }
 
-int FileByteSource::Seek(uint32_t position)
+int FileByteSource::SeekSource(uint32_t position)
 {
     if (position > m_Size || fseek(m_File, long(m_Offset) + long(position), SEEK_SET) != 0)
         return kFileCouldNotSeek;
-    m_Position = position;
+    m_At = position;
     return kOk;
 }
 
@@ -93,26 +143,22 @@ int CallbackByteSource::Open(const char* name, bool unicode)
     return kOk;
 }
 
-int CallbackByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRead)
+int CallbackByteSource::ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead)
 {
     unsigned int n = 0;
     int result = m_Callbacks.read(m_Handle, buffer, size, &n, m_UserData);
     if (n > size)
         n = size;
-    m_Position += n;
     *bytesRead = n;
     if (result == kOk && n < size)
         return kFileEof;
     return result;
 }
 
-int CallbackByteSource::Seek(uint32_t position)
+int CallbackByteSource::SeekSource(uint32_t position)
 {
     if (!m_Callbacks.seek)
         return kFileCouldNotSeek;
-    int result = m_Callbacks.seek(m_Handle, position, m_UserData);
-    if (result == kOk)
-        m_Position = position;
-    return result;
+    return m_Callbacks.seek(m_Handle, position, m_UserData);
 }
 } // namespace qaudio

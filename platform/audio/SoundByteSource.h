@@ -16,26 +16,38 @@ class SoundByteSource
 {
 public:
     virtual ~SoundByteSource() = default;
-    virtual int Read(void* buffer, uint32_t size, uint32_t* bytesRead) = 0;
-    virtual int Seek(uint32_t position) = 0;
+    // Bytes given back by Unread come first.
+    int Read(void* buffer, uint32_t size, uint32_t* bytesRead);
+    int Seek(uint32_t position);
     // The byte count, as the opener announced it (an estimate for downloads).
     virtual uint32_t Size() const = 0;
     uint32_t Position() const { return m_Position; }
+    // Puts back the bytes just read (a probe of the first bytes of a source
+    // that cannot seek back); at most kMaxUnread.
+    static const uint32_t kMaxUnread = 2048;
+    bool Unread(const void* bytes, uint32_t size);
 
 protected:
+    virtual int ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead) = 0;
+    virtual int SeekSource(uint32_t position) = 0;
+
+private:
     uint32_t m_Position = 0;
+    uint8_t m_Unread[kMaxUnread];
+    uint32_t m_UnreadSize = 0;
+    uint32_t m_UnreadUsed = 0;
 };
 
 class MemoryByteSource : public SoundByteSource
 {
 public:
     MemoryByteSource(const void* data, uint32_t size) : m_Data(static_cast<const uint8_t*>(data)), m_Size(size) {}
-    int Read(void* buffer, uint32_t size, uint32_t* bytesRead) override;
-    int Seek(uint32_t position) override;
+    int ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead) override;
+    int SeekSource(uint32_t position) override;
     uint32_t Size() const override { return m_Size; }
-    const uint8_t* Data() const { return m_Data; }
 
 private:
+    uint32_t m_Offset = 0;
     const uint8_t* m_Data;
     uint32_t m_Size;
 };
@@ -46,14 +58,15 @@ public:
     ~FileByteSource() override;
     // A window of [offset, offset + length) of the file; length 0 runs to its end.
     int Open(const std::string& path, uint32_t offset, uint32_t length);
-    int Read(void* buffer, uint32_t size, uint32_t* bytesRead) override;
-    int Seek(uint32_t position) override;
+    int ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead) override;
+    int SeekSource(uint32_t position) override;
     uint32_t Size() const override { return m_Size; }
 
 private:
     FILE* m_File = nullptr;
     uint32_t m_Offset = 0;
     uint32_t m_Size = 0;
+    uint32_t m_At = 0;
 };
 
 // The caller's file callbacks, with the kit's signatures.
@@ -71,8 +84,8 @@ public:
     explicit CallbackByteSource(const SoundFileCallbacks& callbacks) : m_Callbacks(callbacks) {}
     ~CallbackByteSource() override;
     int Open(const char* name, bool unicode);
-    int Read(void* buffer, uint32_t size, uint32_t* bytesRead) override;
-    int Seek(uint32_t position) override;
+    int ReadSource(void* buffer, uint32_t size, uint32_t* bytesRead) override;
+    int SeekSource(uint32_t position) override;
     uint32_t Size() const override { return m_Size; }
 
 private:

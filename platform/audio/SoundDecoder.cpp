@@ -78,8 +78,9 @@ int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, Dec
     int readResult = source.Read(head, kSignatureBytes, &got);
     if (got == 0 && readResult == kNotReady)
         return kNotReady;
-    if (source.Seek(start) != kOk)
-        return kFormat; // a source that cannot go back cannot be probed
+    // A source that cannot go back gets the probed bytes handed back instead.
+    if (source.Seek(start) != kOk && !source.Unread(head, got))
+        return kFormat;
     int byBytes = TypeFromSignature(head, got);
     if (byBytes == kSoundTypeUnknown && got < 4 && readResult == kNotReady)
         return kNotReady;
