@@ -481,7 +481,30 @@ Result KitSound::pullSeek(uint32_t position)
             return OK; // already there (a loop the decoder already went round)
         if (!m_Rewinds && !(position == 0 && m_HeadFrame == 0))
             return ERR_FILE_COULDNOTSEEK;
-        // Whatever was buffered belongs to the old position.
+    }
+    if (m_Offline)
+    {
+        // Offline renders seek at once, so the answer is the source's own and
+        // a refused seek leaves the stream where it was.
+        std::lock_guard<std::mutex> decoder(m_DecoderMutex);
+        int result = m_Decoder->SeekFrame(position);
+        if (result != OK)
+            return Result(result);
+        std::lock_guard<std::mutex> ring(m_RingMutex);
+        m_Read = m_Written;
+        m_PassEndCount = 0;
+        m_HeadFrame = position;
+        m_PassFrames = position;
+        ++m_Generation;
+        m_SeekPending = false;
+        m_DecoderEnded = false;
+        m_Starved = false;
+        return OK;
+    }
+    {
+        // The stream thread seeks; whatever was buffered belongs to the old
+        // position. A source that refuses then ends the stream.
+        std::lock_guard<std::mutex> ring(m_RingMutex);
         m_Read = m_Written;
         m_PassEndCount = 0;
         m_HeadFrame = position;
@@ -489,16 +512,6 @@ Result KitSound::pullSeek(uint32_t position)
         m_SeekPending = true;
         m_SeekTarget = position;
         m_DecoderEnded = false;
-    }
-    if (m_Offline)
-    {
-        // Offline renders seek at once, so the answer is the source's own.
-        std::lock_guard<std::mutex> decoder(m_DecoderMutex);
-        DecodeBlockLocked();
-        std::lock_guard<std::mutex> ring(m_RingMutex);
-        if (m_DecoderEnded && m_Written == m_Read)
-            return ERR_FILE_COULDNOTSEEK;
-        return OK;
     }
     StreamThreadWake();
     return OK;

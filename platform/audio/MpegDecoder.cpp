@@ -129,16 +129,18 @@ int MpegDecoder::Open(SoundByteSource& source, bool accurateLength)
     m_Format.channels = channels;
     m_Format.frequency = int(rate);
 
-    bool rewinds = source.Seek(start) == kOk;
-    if (rewinds)
+    if (source.Seek(start) == kOk)
     {
-        // Count the frames, then start again from the first byte.
-        uint32_t frames = CountFrames();
-        source.Seek(start);
+        // Count the frames from the first byte, then start again there.
         mpg123_delete(m_Handle);
         m_Handle = NewHandle();
         m_SourceEnded = false;
-        if (!m_Handle)
+        uint32_t frames = m_Handle ? CountFrames() : 0;
+        if (m_Handle)
+            mpg123_delete(m_Handle);
+        m_Handle = NewHandle();
+        m_SourceEnded = false;
+        if (!m_Handle || source.Seek(start) != kOk)
             return 43;
         m_Format.lengthFrames = frames;
     }
