@@ -97,14 +97,10 @@ void StreamThreadRemove(KitSound* stream)
     std::unique_lock<std::mutex> lock(t.mutex);
     t.stepped.wait(lock, [&] { return t.busy != stream; });
     t.streams.erase(std::remove(t.streams.begin(), t.streams.end(), stream), t.streams.end());
-    if (t.streams.empty() && t.thread.joinable())
-    {
-        t.woken = true;
-        t.wake.notify_all();
-        std::thread old = std::move(t.thread);
-        lock.unlock();
-        old.join();
-    }
+    // The thread leaves by itself once it finds no stream; joining it here
+    // could wait on a stream another thread (the loading thread) adds meanwhile.
+    t.woken = true;
+    t.wake.notify_all();
 }
 
 void StreamThreadWake()
