@@ -56,6 +56,7 @@ struct StreamThread
             woken = false;
         }
         running = false;
+        stepped.notify_all();
     }
 };
 
@@ -97,10 +98,18 @@ void StreamThreadRemove(KitSound* stream)
     std::unique_lock<std::mutex> lock(t.mutex);
     t.stepped.wait(lock, [&] { return t.busy != stream; });
     t.streams.erase(std::remove(t.streams.begin(), t.streams.end(), stream), t.streams.end());
-    // The thread leaves by itself once it finds no stream; joining it here
-    // could wait on a stream another thread (the loading thread) adds meanwhile.
+    if (!t.streams.empty())
+        return;
+    // The last stream: the thread leaves its loop and is joined here, unless
+    // another thread (the loading thread) adds a stream meanwhile and keeps it.
     t.woken = true;
     t.wake.notify_all();
+    t.stepped.wait(lock, [&] { return !t.running || !t.streams.empty(); });
+    if (t.running || !t.thread.joinable())
+        return;
+    std::thread finished = std::move(t.thread);
+    lock.unlock();
+    finished.join();
 }
 
 void StreamThreadWake()
