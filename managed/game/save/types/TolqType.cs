@@ -52,9 +52,10 @@ public abstract class TolqType
     // Paul Hsieh's SuperFastHash over the UTF-16 units of the full name, one
     // unit standing for one 16-bit word, seeded with the number of units.
     // Stored saves name their types with it: it must never change.
-    public static int HashOfTypeName(Type type)
+    public static int HashOfTypeName(Type type) { return HashOfName(type.FullName); }
+
+    public static int HashOfName(string name)
     {
-        string name = type.FullName;
         if (string.IsNullOrEmpty(name))
             return 0;
         uint h = (uint)name.Length;
