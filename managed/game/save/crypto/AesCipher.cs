@@ -20,6 +20,7 @@ namespace BrenwickSecurity
         // Changing any of these makes every encrypted save unreadable.
         const int DerivationRounds = 50;
         const int IvLength = 16;
+        const int BlockLength = 16;
         static readonly byte[] DefaultSalt =
         {
             0x42, 0x72, 0x65, 0x6E, 0x77, 0x69, 0x63, 0x6B, 0x2D, 0x53, 0x61, 0x6C, 0x74, 0x21, 0x07,
@@ -119,25 +120,46 @@ namespace BrenwickSecurity
             }
         }
 
-        // CBC with PKCS #7: closing the stream pads on the way in and checks
-        // the padding on the way out, so a wrong password fails there.
+        // CBC with PKCS #7: closing the stream pads on the way in. On the way
+        // out the padding is checked here: the class library of this host
+        // fails some bad paddings with an argument error instead of the
+        // cryptographic one that callers of a wrong password expect.
         static byte[] Transform(byte[] data, byte[] key, byte[] iv, bool encrypt)
         {
             if (data == null)
                 throw new ArgumentNullException("data");
+            byte[] result;
             using (var buffer = new MemoryStream())
             using (Aes aes = Aes.Create())
             {
+                aes.Mode = CipherMode.CBC;
+                aes.Padding = encrypt ? PaddingMode.PKCS7 : PaddingMode.None;
                 aes.Key = key;
                 aes.IV = iv;
+                if (!encrypt && data.Length % BlockLength != 0)
+                    throw new CryptographicException("The data to decrypt is not a whole number of blocks.");
                 using (ICryptoTransform transform = encrypt ? aes.CreateEncryptor() : aes.CreateDecryptor())
                 {
                     var stream = new CryptoStream(buffer, transform, CryptoStreamMode.Write);
                     stream.Write(data, 0, data.Length);
                     stream.Close();
                 }
-                return buffer.ToArray();
+                result = buffer.ToArray();
             }
+            return encrypt ? result : RemovePadding(result);
+        }
+
+        static byte[] RemovePadding(byte[] plain)
+        {
+            int padding = plain.Length == 0 ? 0 : plain[plain.Length - 1];
+            bool valid = padding >= 1 && padding <= BlockLength;
+            for (int i = 1; valid && i <= padding; i++)
+                valid = plain[plain.Length - i] == padding;
+            if (!valid)
+                throw new CryptographicException("Padding is invalid and cannot be removed.");
+            var unpadded = new byte[plain.Length - padding];
+            Buffer.BlockCopy(plain, 0, unpadded, 0, unpadded.Length);
+            return unpadded;
         }
     }
 }
