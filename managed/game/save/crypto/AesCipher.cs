@@ -18,10 +18,10 @@ namespace BrenwickSecurity
     public class AesCipher
     {
         // Changing any of these makes every encrypted save unreadable.
-        const int DerivationRounds = 50;
-        const int IvLength = 16;
-        const int BlockLength = 16;
-        static readonly byte[] DefaultSalt =
+        const int kDerivationRounds = 50;
+        const int kIvLength = 16;
+        const int kBlockLength = 16;
+        static readonly byte[] s_DefaultSalt =
         {
             0x42, 0x72, 0x65, 0x6E, 0x77, 0x69, 0x63, 0x6B, 0x2D, 0x53, 0x61, 0x6C, 0x74, 0x21, 0x07,
         };
@@ -31,7 +31,7 @@ namespace BrenwickSecurity
         AesKeyLength keyLength;
 
         public AesCipher(string password, AesKeyLength keyLength)
-            : this(password, keyLength, (byte[])DefaultSalt.Clone())
+            : this(password, keyLength, (byte[])s_DefaultSalt.Clone())
         {
         }
 
@@ -106,16 +106,16 @@ namespace BrenwickSecurity
             iv = null;
             if (password == null)
                 throw new ArgumentNullException("password");
-            using (var derivation = new Rfc2898DeriveBytes(new UTF8Encoding(false).GetBytes(password), salt, DerivationRounds))
+            using (var derivation = new Rfc2898DeriveBytes(new UTF8Encoding(false).GetBytes(password), salt, kDerivationRounds))
             {
                 int keyBytes = KeyBytes(keyLength);
                 if (keyBytes == 0)
                     return false;
-                byte[] derived = derivation.GetBytes(keyBytes + IvLength);
+                byte[] derived = derivation.GetBytes(keyBytes + kIvLength);
                 key = new byte[keyBytes];
-                iv = new byte[IvLength];
+                iv = new byte[kIvLength];
                 Buffer.BlockCopy(derived, 0, key, 0, keyBytes);
-                Buffer.BlockCopy(derived, keyBytes, iv, 0, IvLength);
+                Buffer.BlockCopy(derived, keyBytes, iv, 0, kIvLength);
                 return true;
             }
         }
@@ -136,7 +136,7 @@ namespace BrenwickSecurity
                 aes.Padding = encrypt ? PaddingMode.PKCS7 : PaddingMode.None;
                 aes.Key = key;
                 aes.IV = iv;
-                if (!encrypt && data.Length % BlockLength != 0)
+                if (!encrypt && data.Length % kBlockLength != 0)
                     throw new CryptographicException("The data to decrypt is not a whole number of blocks.");
                 using (ICryptoTransform transform = encrypt ? aes.CreateEncryptor() : aes.CreateDecryptor())
                 {
@@ -152,7 +152,7 @@ namespace BrenwickSecurity
         static byte[] RemovePadding(byte[] plain)
         {
             int padding = plain.Length == 0 ? 0 : plain[plain.Length - 1];
-            bool valid = padding >= 1 && padding <= BlockLength;
+            bool valid = padding >= 1 && padding <= kBlockLength;
             for (int i = 1; valid && i <= padding; i++)
                 valid = plain[plain.Length - i] == padding;
             if (!valid)

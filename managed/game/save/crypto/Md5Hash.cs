@@ -16,12 +16,12 @@ namespace BrenwickSecurity
 
     public class Md5Hash
     {
-        const int BlockSize = 64;
+        const int kBlockSize = 64;
         // The digest text is the platform's hyphenated hex with this removed.
-        const string DigestSeparator = "-";
+        const string kDigestSeparator = "-";
 
-        static readonly uint[] SineTable = BuildSineTable();
-        static readonly int[] Shifts =
+        static readonly uint[] s_SineTable = BuildSineTable();
+        static readonly int[] s_Shifts =
         {
             7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21,
         };
@@ -54,23 +54,23 @@ namespace BrenwickSecurity
             abcd.C = 0x98badcfe;
             abcd.D = 0x10325476;
 
-            int whole = data.Length / BlockSize * BlockSize;
-            for (int offset = 0; offset < whole; offset += BlockSize)
+            int whole = data.Length / kBlockSize * kBlockSize;
+            for (int offset = 0; offset < whole; offset += kBlockSize)
                 TransformBlock(ref abcd, data, offset);
 
             // The tail, the 0x80 byte and the bit length need one or two more blocks.
             int rest = data.Length - whole;
-            var final = new byte[BlockSize];
+            var final = new byte[kBlockSize];
             Buffer.BlockCopy(data, whole, final, 0, rest);
             final[rest] = 0x80;
-            if (rest >= BlockSize - 8)
+            if (rest >= kBlockSize - 8)
             {
                 TransformBlock(ref abcd, final, 0);
-                Array.Clear(final, 0, BlockSize);
+                Array.Clear(final, 0, kBlockSize);
             }
             ulong bits = (ulong)data.Length * 8;
             for (int i = 0; i < 8; i++)
-                final[BlockSize - 8 + i] = (byte)(bits >> (8 * i));
+                final[kBlockSize - 8 + i] = (byte)(bits >> (8 * i));
             TransformBlock(ref abcd, final, 0);
 
             var digest = new byte[16];
@@ -83,12 +83,12 @@ namespace BrenwickSecurity
 
         public static string GetHashString(byte[] data)
         {
-            return BitConverter.ToString(GetHash(data)).Replace(DigestSeparator, "");
+            return BitConverter.ToString(GetHash(data)).Replace(kDigestSeparator, "");
         }
 
         public static string GetHashString(string text, Encoding encoding)
         {
-            return BitConverter.ToString(GetHash(text, encoding)).Replace(DigestSeparator, "");
+            return BitConverter.ToString(GetHash(text, encoding)).Replace(kDigestSeparator, "");
         }
 
         public static string GetHashString(string text)
@@ -138,7 +138,7 @@ namespace BrenwickSecurity
                     case 2: f = b ^ c ^ d; word = (3 * step + 5) % 16; break;
                     default: f = c ^ (b | ~d); word = (7 * step) % 16; break;
                 }
-                uint rotated = RotateLeft(a + f + x[word] + SineTable[step], Shifts[round * 4 + step % 4]);
+                uint rotated = RotateLeft(a + f + x[word] + s_SineTable[step], s_Shifts[round * 4 + step % 4]);
                 a = d;
                 d = c;
                 c = b;

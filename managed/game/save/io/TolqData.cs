@@ -6,10 +6,10 @@ using QortaEngine;
 
 public class TolqData
 {
-    const string MissingTagMessage = "Tolq: no loaded data under the tag ";
+    const string kMissingTagMessage = "Tolq: no loaded data under the tag ";
 
     readonly Dictionary<string, object> loadedData = new Dictionary<string, object>();
-    readonly List<string> order = new List<string>();
+    readonly List<string> m_Order = new List<string>();
 
     public TolqData()
     {
@@ -21,7 +21,7 @@ public class TolqData
         if (loadedData.ContainsKey(tag))
             return;
         loadedData.Add(tag, value);
-        order.Add(tag);
+        m_Order.Add(tag);
     }
 
     public bool TagExists(string tag)
@@ -31,7 +31,7 @@ public class TolqData
 
     public string[] GetTags()
     {
-        return order.ToArray();
+        return m_Order.ToArray();
     }
 
     public T Load<T>(string tag)
@@ -134,7 +134,7 @@ public class TolqData
         if (tag != null && loadedData.TryGetValue(tag, out value))
             return true;
         value = null;
-        Debug.LogError(MissingTagMessage + "\"" + tag + "\"");
+        Debug.LogError(kMissingTagMessage + "\"" + tag + "\"");
         return false;
     }
 }

@@ -7,7 +7,7 @@ public class TolqTagIndex
 {
     // Listings are in insertion order, which a plain dictionary does not promise.
     readonly Dictionary<string, TolqTag> tags = new Dictionary<string, TolqTag>();
-    readonly List<string> order = new List<string>();
+    readonly List<string> m_Order = new List<string>();
 
     public TolqTagIndex()
     {
@@ -23,7 +23,7 @@ public class TolqTagIndex
     public void Set(string tag, TolqTag record)
     {
         if (!tags.ContainsKey(tag))
-            order.Add(tag);
+            m_Order.Add(tag);
         tags[tag] = record;
     }
 
@@ -49,7 +49,7 @@ public class TolqTagIndex
     {
         if (!tags.Remove(tag))
             return false;
-        order.Remove(tag);
+        m_Order.Remove(tag);
         return true;
     }
 
@@ -66,7 +66,7 @@ public class TolqTagIndex
     public override string ToString()
     {
         var text = new StringBuilder();
-        foreach (string key in order)
+        foreach (string key in m_Order)
         {
             TolqTag record = tags[key];
             text.Append("[tag: ").Append(record.tag)
