@@ -3,8 +3,10 @@
 // every collection kind comes back through tagged reads and through ReadAll.
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using System.Security.Cryptography;
 using NUnit.Framework;
+using QortaEngine;
 
 namespace SaveTests
 {
@@ -141,6 +143,76 @@ namespace SaveTests
 
             Assert.Throws<InvalidCastException>(() => data.LoadList<string>("list"));
             Assert.Throws<InvalidCastException>(() => data.Load2DArray<float>("array"));
+        }
+
+        // One value of every registered value type, with the value a read gives back.
+        static object[][] EveryValueType()
+        {
+            var bone = new BoneWeight();
+            bone.boneIndex0 = 1; bone.boneIndex3 = 7; bone.weight0 = 0.25f; bone.weight3 = 0.75f;
+            Matrix4x4 matrix = Matrix4x4.identity;
+            matrix[1, 3] = 5f;
+            return new[]
+            {
+                new object[] { new Vector2(1, -2), null },
+                new object[] { new Vector3(1, 2, 3), null },
+                new object[] { new Vector4(1, 2, 3, 4), null },
+                new object[] { new Quaternion(0.5f, 0.5f, -0.5f, 0.5f), null },
+                new object[] { new Color(0.1f, 0.2f, 0.3f, 0.4f), null },
+                new object[] { new Color32(10, 20, 30, 40), null },
+                new object[] { new Rect(1, 2, 3, 4), null },
+                new object[] { new Bounds(new Vector3(1, 2, 3), new Vector3(4, 5, 6)), null },
+                new object[] { true, null },
+                new object[] { (byte)200, null },
+                new object[] { 'ß', null },
+                new object[] { -12.345m, null },
+                new object[] { Math.PI, null },
+                new object[] { float.NaN, null },
+                new object[] { int.MinValue, null },
+                new object[] { long.MaxValue, null },
+                new object[] { (short)-2, null },
+                new object[] { "", null },
+                new object[] { "ünïcode", null },
+                new object[] { uint.MaxValue, null },
+                new object[] { ulong.MaxValue, null },
+                new object[] { (ushort)65535, null },
+                // An enumeration is stored as its Int32 value.
+                new object[] { SendMessageOptions.DontRequireReceiver, (int)SendMessageOptions.DontRequireReceiver },
+                new object[] { matrix, null },
+                new object[] { bone, null },
+                new object[] { (sbyte)-100, null },
+            };
+        }
+
+        [Test, TestCaseSource("Modes")]
+        public void EveryRegisteredValueTypeComesBack(bool encrypt, TolqEncryptionType type)
+        {
+            object[][] values = EveryValueType();
+            byte[] image = Image(Settings(encrypt, type, kPassword), writer =>
+            {
+                for (int i = 0; i < values.Length; i++)
+                    writer.Write<object>("v" + i, values[i][0]);
+            });
+
+            TolqData data;
+            using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, kPassword)))
+                data = reader.ReadAll();
+            MethodInfo tagged = null;
+            foreach (MethodInfo method in typeof(TolqReader).GetMethods())
+                if (method.Name == "Read" && method.IsGenericMethodDefinition && method.GetParameters().Length == 1 &&
+                    method.GetParameters()[0].ParameterType == typeof(string))
+                    tagged = method;
+
+            using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, kPassword)))
+            {
+                for (int i = 0; i < values.Length; i++)
+                {
+                    object expected = values[i][1] ?? values[i][0];
+                    Assert.AreEqual(expected, data.Load<object>("v" + i), "ReadAll of " + values[i][0].GetType().Name);
+                    object read = tagged.MakeGenericMethod(values[i][0].GetType()).Invoke(reader, new object[] { "v" + i });
+                    Assert.AreEqual(values[i][0], read, "tagged read of " + values[i][0].GetType().Name);
+                }
+            }
         }
 
         [Test]
