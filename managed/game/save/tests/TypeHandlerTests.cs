@@ -147,6 +147,33 @@ namespace SaveTests
             }
         }
 
+        // Older headers name the type by a code; 32 is shared, and the
+        // enumeration handler registered first reads it, whatever was found last.
+        [Test]
+        public void LegacyCode32ReadsAnInt32EvenAfterAMatrixLookup()
+        {
+            byte[] image = Entry('e', B(32), 7);
+            Assert.IsNotNull(TolqTypeRegistry.GetType(typeof(Matrix4x4)));
+            using (TolqReader reader = Reader(image))
+                Assert.AreEqual(7, reader.ReadAll().Load<object>("e"));
+        }
+
+        public static readonly object[] Modes = { Mode.Plain, Mode.Cipher, Mode.Obfuscate };
+
+        [Test, TestCaseSource("Modes")]
+        public void TransformComesBackThroughReadAll(Mode mode)
+        {
+            GameObject source = Posed("SavedForReadAll");
+            byte[] image = Save(w => w.Write("t", source.transform), mode);
+            QortaEngine.Object.DestroyImmediate(source);
+
+            Transform made;
+            using (TolqReader reader = Reader(image))
+                made = reader.ReadAll().Load<Transform>("t");
+            AssertPose(made);
+            QortaEngine.Object.DestroyImmediate(made.gameObject);
+        }
+
         [Test]
         public void ReadIntoOfAValueHandlerLogsAndLeavesTheTarget()
         {
