@@ -505,7 +505,14 @@ public partial class TolqWriter : IDisposable
     public void Write(ulong value) { binaryWriter.Write(value); }
     public void Write(float value) { binaryWriter.Write(value); }
     public void Write(double value) { binaryWriter.Write(value); }
-    public void Write(decimal value) { binaryWriter.Write(value); }
+    // Low, middle and high words of the magnitude, then the flags: the class
+    // library's own decimal writer does not keep this order on every platform.
+    public void Write(decimal value)
+    {
+        foreach (int word in decimal.GetBits(value))
+            binaryWriter.Write(word);
+    }
+
     public void Write(string value) { binaryWriter.Write(value); }
 
     // ---- file-level operations

@@ -215,6 +215,39 @@ namespace SaveTests
             }
         }
 
+        // What damage to an encrypted save may lead to: a value, the end of
+        // the data, a format error or the padding error; never anything else.
+        static void ReadAllOfDamaged(byte[] image, string password)
+        {
+            try
+            {
+                using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, password)))
+                    reader.ReadAll();
+            }
+            catch (System.IO.EndOfStreamException) {}
+            catch (TolqFormatException) {}
+            catch (CryptographicException) {}
+        }
+
+        [Test, TestCaseSource("Modes")]
+        public void DamagedEncryptedSavesEndInAValueOrAKnownError(bool encrypt, TolqEncryptionType type)
+        {
+            byte[] image = Image(Settings(encrypt, type, kPassword), WriteEveryKind());
+            for (int length = 0; length < image.Length; length++)
+            {
+                var cut = new byte[length];
+                Array.Copy(image, cut, length);
+                ReadAllOfDamaged(cut, kPassword);
+            }
+            var random = new System.Random(29);
+            for (int round = 0; round < 300; round++)
+            {
+                var flipped = (byte[])image.Clone();
+                flipped[random.Next(flipped.Length)] ^= (byte)(1 << random.Next(8));
+                ReadAllOfDamaged(flipped, kPassword);
+            }
+        }
+
         [Test]
         public void AWrongPasswordFailsAtThePaddingAndNothingElse()
         {

@@ -35,6 +35,8 @@ namespace SaveTests
                 Concat(Entry('a', B(255), kInt, 1), Entry('a', B(255), kInt, 2))).SetName("one tag written twice");
             yield return new TestCaseData((Action<TolqWriter>)(w => w.Write(new Color32(10, 20, 30, 40))),
                 Bytes(B(10), B(20), B(30), B(40))).SetName("Color32 payload");
+            yield return new TestCaseData((Action<TolqWriter>)(w => w.Write(-1.25m)),
+                Bytes(125, 0, 0, unchecked((int)0x80020000))).SetName("Decimal words then flags");
             yield return new TestCaseData((Action<TolqWriter>)(w => w.WriteArray("g", new[] { "é" })),
                 Entry('g', B(81), B(255), kString, 1, B(2), B(0xC3), B(0xA9))).SetName("string array in UTF-8");
             yield return new TestCaseData((Action<TolqWriter>)(w => w.Write2DArray("g", new int[,] { { 1, 2, 3 }, { 4, 5, 6 } })),
