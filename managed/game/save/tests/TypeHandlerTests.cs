@@ -277,6 +277,25 @@ namespace SaveTests
         }
 
         [Test]
+        public void UndefinedTagIsLoggedAndThePoseStillRestored()
+        {
+            byte[] record = Concat(Raw(4), Floats(5, 6, 7), Floats(0, 0, 0, 1), Floats(3, 3, 3), Raw(7),
+                                   new System.Text.UTF8Encoding(false).GetBytes("NoSuchT"), Raw(0xEE));
+            GameObject target = new GameObject("UndefinedTag");
+            using (TolqReader reader = Reader(record))
+            using (ErrorLog log = new ErrorLog())
+            {
+                new TolqTransformType().ReadInto(reader, target.transform);
+                Assert.AreEqual(1, log.Errors.Count);
+                StringAssert.Contains("NoSuchT", log.Errors[0]);
+                AssertNear(new Vector3(3, 3, 3), target.transform.localScale, "scale");
+                Assert.AreEqual("Untagged", target.tag);
+                Assert.AreEqual(0xEE, reader.ReadByte(), "the whole record was read");
+            }
+            QortaEngine.Object.DestroyImmediate(target);
+        }
+
+        [Test]
         public void TransformReadIntoRefusesOtherObjectsBeforeReading()
         {
             byte[] record = Concat(Raw(1), Floats(5, 6, 7));
