@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -51,7 +52,10 @@ const SaveWorld* StartWorld()
     started = true;
 
     RegisterScriptManagerClassOnly();
-    if (!StartBenchScriptingRuntime())
+    // The save assemblies have a Data folder of their own beside the fixtures'.
+    std::string fixtures = BenchFixtureDataFolder();
+    std::string data = fixtures.substr(0, fixtures.rfind("/fixtures/Data")) + "/savebench/Data";
+    if (!StartBenchScriptingRuntimeOver(data))
         return nullptr;
     MonoManager* manager = LoadBenchFixtureAssembly("SaveBenchFixture.dll");
     MonoClass* klass = manager->FindClass("SaveBenchFixture.dll", "Fixtures", "SaveBench");

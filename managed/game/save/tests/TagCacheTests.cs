@@ -105,5 +105,42 @@ namespace SaveTests
             Assert.IsNull(TolqTagCache.Get(path));
             StringAssert.DoesNotContain(path, TolqTagCache.Describe());
         }
+
+        [Test]
+        public void AReaderFillsTheCacheAndTheNextSaveDropsIt()
+        {
+            SaveTypeRegistration.RegisterSaveTypes();
+            var settings = new TolqSettings(TolqLocation.Memory);
+            settings.filenameData.absolutePath = "/saves/tag-cache-reader.tolq";
+            byte[] image;
+            using (TolqWriter writer = TolqWriter.Create(settings))
+            {
+                writer.Write<int>("a", 1);
+                writer.Write<string>("bb", "x");
+                writer.Write<int>("a", 2);
+                writer.Write<int>("c", 3);
+                image = writer.stream.ReadAll();
+            }
+
+            using (TolqReader reader = new TolqReader(image, settings))
+            {
+                reader.FillTagCache();
+                TolqTagIndex index = TolqTagCache.Get(settings.filenameData.absolutePath);
+                Assert.AreSame(index, reader.tagIndex);
+                // Int32 under a one-letter tag is 17 bytes, "x" under "bb" 16.
+                StringAssert.StartsWith("[tag: a, tagPosition: 0, dataPosition: 7, nextPosition: 17]\n" +
+                                        "[tag: bb, tagPosition: 17, dataPosition: 25, nextPosition: 33]\n" +
+                                        "[tag: c, tagPosition: 50, dataPosition: 57, nextPosition: 67]\n", index.ToString());
+                Assert.AreEqual(3, reader.Read<int>("c"));
+                Assert.AreEqual(1, reader.Read<int>("a"), "the first of two entries under one tag, as a scan finds it");
+            }
+
+            using (TolqWriter writer = TolqWriter.Create(settings))
+            {
+                writer.Write<int>("c", 4);
+                writer.Save();
+            }
+            Assert.IsNull(TolqTagCache.Get(settings.filenameData.absolutePath), "the save changed the layout the index described");
+        }
     }
 }

@@ -77,7 +77,7 @@ public sealed class TolqTransformType : TolqType
         }
         catch
         {
-            QortaEngine.Object.Destroy(transform.gameObject);
+            QortaEngine.Object.DestroyImmediate(transform.gameObject);
             throw;
         }
         return transform;

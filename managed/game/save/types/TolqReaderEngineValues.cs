@@ -7,6 +7,7 @@ using QortaEngine;
 public partial class TolqReader
 {
     const int kTransformProperties = 4;
+    const string kUndefinedTag = "A saved transform's tag is not defined here and was left unchanged: ";
 
     public Vector2 ReadVector2()
     {
@@ -103,6 +104,20 @@ public partial class TolqReader
         if (count >= 3)
             transform.localScale = ReadVector3();
         if (count >= 4)
-            transform.tag = ReadString();
+            SetTag(transform, ReadString());
+    }
+
+    // A tag this build does not define (a save from another build, or damaged
+    // bytes) costs the tag only: the pose is restored and the read goes on.
+    static void SetTag(Transform transform, string tag)
+    {
+        try
+        {
+            transform.tag = tag;
+        }
+        catch (QortaException)
+        {
+            Debug.LogError(kUndefinedTag + tag);
+        }
     }
 }
