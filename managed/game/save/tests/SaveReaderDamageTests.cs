@@ -145,6 +145,24 @@ namespace SaveTests
             Assert.Greater(loaded, 0);
         }
 
+        // Each byte of a save replaced by values that mean something to the
+        // framing (0, the marker, the cipher codes, a count's top byte).
+        [Test]
+        public void EveryChangedByteEndsInAValueOrAFormatError()
+        {
+            byte[] save = Save(WriteOfEveryKind);
+            foreach (byte value in new byte[] { 0, 0x7F, 0x80, 0xFF, 126, 121, 81, 82 })
+            {
+                for (int i = 0; i < save.Length; ++i)
+                {
+                    byte[] changed = (byte[])save.Clone();
+                    changed[i] = value;
+                    LoadsOrFailsCleanly(changed, r => r.ReadAll());
+                    LoadsOrFailsCleanly(changed, r => r.GetTags());
+                }
+            }
+        }
+
         static void WriteOfEveryKind(TolqWriter writer)
         {
             writer.Write("int", 5);
@@ -169,6 +187,8 @@ namespace SaveTests
             catch (TolqFormatException) {}
             catch (EndOfStreamException) {}
             catch (CryptographicException) {}
+            // A repeated dictionary key: the plain error, not its null or range kin.
+            catch (ArgumentException e) when (e.GetType() == typeof(ArgumentException)) {}
             return false;
         }
 
