@@ -38,6 +38,21 @@ namespace SaveTests
                 Assert.AreEqual(7, reader.ReadDictionary<string, int>("d")["k"]);
         }
 
+        // Codes 87-100 are collection codes without a meaning: listed, not loaded.
+        [Test]
+        public void ReadAllSkipsCollectionCodesWithoutMeaning()
+        {
+            byte[] bytes = Concat(Entry('x', B(90), B(255), kInt, 1), Entry('a', B(255), kInt, 5));
+            using (TolqReader reader = Reader(bytes))
+                CollectionAssert.AreEqual(new[] { "x", "a" }, reader.GetTags());
+            using (TolqReader reader = Reader(bytes))
+            {
+                TolqData data = reader.ReadAll();
+                CollectionAssert.AreEqual(new[] { "a" }, data.GetTags());
+                Assert.AreEqual(5, data.Load<int>("a"));
+            }
+        }
+
         public static IEnumerable<TestCaseData> Ends()
         {
             byte[] entry = Entry('a', B(255), kInt, 5);
