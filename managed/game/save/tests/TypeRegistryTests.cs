@@ -120,6 +120,27 @@ namespace SaveTests
             Assert.AreSame(vector, TolqTypeRegistry.lastFound);
         }
 
+        sealed class Keyless : TolqType
+        {
+            public Keyless() : base(typeof(DateTime)) { }
+            public override void Write(object value, TolqWriter writer) { }
+        }
+
+        [Test]
+        public void AHandlerWithoutCodeIsNotFoundByCode()
+        {
+            TolqTypeRegistry.Add(new Keyless());
+            try
+            {
+                Assert.IsNull(TolqTypeRegistry.GetType((byte)255));
+                Assert.IsInstanceOf<Keyless>(TolqTypeRegistry.GetType(typeof(DateTime)));
+            }
+            finally
+            {
+                SaveTypeRegistration.RegisterSaveTypes();
+            }
+        }
+
         [Test]
         public void TypeLookupsUseTheCacheAndAMissClearsIt()
         {

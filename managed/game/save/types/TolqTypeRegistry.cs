@@ -14,6 +14,8 @@ public static class TolqEnumUtility
 // sharing one legacy code depend on.
 public sealed class TolqTypeTable
 {
+    const byte kNoKey = 255;
+
     readonly Dictionary<Type, TolqType> m_ByType = new Dictionary<Type, TolqType>();
     readonly List<TolqType> m_Ordered = new List<TolqType>();
     readonly TolqType[] m_FirstByKey = new TolqType[256];
@@ -30,7 +32,8 @@ public sealed class TolqTypeTable
             throw new ArgumentNullException("handler");
         m_ByType[handler.type] = handler;
         m_Ordered.Add(handler);
-        if (m_FirstByKey[handler.key] == null)
+        // 255 is no code at all: a handler without one is never found by code.
+        if (handler.key != kNoKey && m_FirstByKey[handler.key] == null)
             m_FirstByKey[handler.key] = handler;
         if (!m_FirstByHash.ContainsKey(handler.hash))
             m_FirstByHash.Add(handler.hash, handler);
