@@ -93,6 +93,14 @@ inline std::string Sha1Sum(const std::string& text)
     return got == 40 ? std::string(digest, 40) : "";
 }
 
+// A well-formed entry folder name for fixtures that need many.
+inline std::string NumberedEntryName(int number)
+{
+    char name[41];
+    snprintf(name, sizeof(name), "%040x", number);
+    return name;
+}
+
 // Each test gets a device root of its own, so its Library folder and the
 // shared cache in it start empty.
 class BundleCacheFolderTest : public testing::Test

@@ -236,7 +236,7 @@ TEST_F(BundleCacheFolderTest, MakingRoomEvictsTheOldestUnlockedEntries)
         std::vector<std::string> folders;
         for (int i = 0; i < 3; ++i)
         {
-            folders.push_back(WriteEntry(CacheFolder(), Sha1Sum("entry" + std::to_string(i)), now - 30 + i));
+            folders.push_back(WriteEntry(CacheFolder(), NumberedEntryName(i), now - 30 + i));
             cache.AddEntry(folders.back(), 100);
         }
         cache.SetMaximumSpace(c.maximum);
