@@ -44,6 +44,9 @@ namespace QorExtensions
 
         public bool IsEmpty() { return queue.IsEmpty; }
 
+        // Workers whose thread has not ended (an escaping error ends one).
+        public int LiveWorkers { get { return Volatile.Read(ref liveWorkers); } }
+
         public virtual void Dispose()
         {
             foreach (FixedPoolWorker worker in workers)

@@ -49,6 +49,17 @@ namespace QorExtensions
             }
         }
 
+        public int IdleCount
+        {
+            get { lock (this) return idle.Count; }
+        }
+
+        // The thread of the idle worker that would be taken index-th.
+        public Thread IdleThread(int index)
+        {
+            lock (this) return idle[index].thread;
+        }
+
         // The threads started so far, for tests and diagnostics.
         public int ThreadCount
         {
