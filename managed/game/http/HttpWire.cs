@@ -33,7 +33,8 @@ namespace HTTP
                     throw new HttpException("The connection ended inside a line.");
                 if (b == 10)
                     break;
-                if (line.Length >= kMaximumLineLength)
+                // The CR before the LF is not counted.
+                if (line.Length > kMaximumLineLength)
                     throw new HttpException("A line is longer than 64 KiB.");
                 line.WriteByte((byte)b);
             }

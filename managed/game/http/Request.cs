@@ -18,7 +18,7 @@ namespace HTTP
 {
     public class Request
     {
-        const string kUserAgent = "QortaHTTP/1.0 (game web client; HTTP/1.1)";
+        const string kUserAgent = "QortaHTTP/1.0 (game web client; HTTP1.1)";
         const string kTimeoutMessage = "The request timed out.";
         const int kUploadBlock = 1024;
 

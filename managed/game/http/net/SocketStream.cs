@@ -53,6 +53,7 @@ namespace HTTP
 
         public override void Write(byte[] buffer, int offset, int count)
         {
+            Check(buffer, offset, count);
             int done = 0;
             // A send may take part of the range; the rest follows.
             while (done < count)
