@@ -156,6 +156,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = close
 
+    def echo(self, seen):
+        self.send_body(200, text_of(seen).encode(), [("Content-Type", "text/plain")])
+
     def route(self):
         body = self.read_body()
         split = urllib.parse.urlsplit(self.path)
@@ -172,9 +175,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(200, "".join(text_of(e) + "\n" for e in entries).encode())
             return
         record(seen)
-        if path == "/echo" or getattr(self.server, "is_proxy", False):
-            self.send_body(200, text_of(seen).encode(), [("Content-Type", "text/plain")])
-        elif path == "/redirect":
+        if getattr(self.server, "is_proxy", False) or (path.endswith("/redirect") and "to" not in query):
+            self.echo(seen)
+        elif path.endswith("/redirect"):
             status = int(query.get("status", ["302"])[0])
             self.send_body(status, b"moved", [("Location", query["to"][0])])
         elif path.startswith("/chain/"):
@@ -236,7 +239,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             select.select([self.connection], [], [], 10)
             self.close_connection = True
         else:
-            self.send_body(404, b"no route")
+            self.echo(seen)
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = route
 
