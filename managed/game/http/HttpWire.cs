@@ -15,7 +15,8 @@ namespace HTTP
 
         public const int kMaximumLineLength = 64 * 1024;
         public const int kMaximumHeaderLines = 1000;
-        const int kBlockSize = 8192;
+        // Bulk bodies move in large blocks: each block is one socket read.
+        const int kBlockSize = 64 * 1024;
 
         static HttpWire()
         {
@@ -79,8 +80,8 @@ namespace HTTP
             {
                 if (length > limit)
                     throw new HttpException("The body is larger than the allowed maximum.");
-                byte[] block = new byte[kBlockSize];
                 int remaining = length;
+                byte[] block = new byte[kBlockSize];
                 while (remaining > 0)
                 {
                     int read = input.Read(block, 0, Math.Min(block.Length, remaining));
@@ -95,6 +96,24 @@ namespace HTTP
             if (!strict)
                 CopyToEnd(input, output, limit);
             progress = 1f;
+        }
+
+        // A length-delimited body read straight into its final array; the
+        // count read, short when the stream ends early.
+        public static int ReadBodyInto(Stream input, byte[] target, ref float progress)
+        {
+            int got = 0;
+            while (got < target.Length)
+            {
+                int read = input.Read(target, got, Math.Min(kBlockSize, target.Length - got));
+                if (read == 0)
+                    break;
+                got += read;
+                progress = Clamp01((float)got / target.Length);
+            }
+            if (target.Length == 0)
+                progress = 1f;
+            return got;
         }
 
         public static void ReadChunked(Stream input, Stream output, ref float progress)

@@ -70,6 +70,30 @@ namespace HTTP
 
             bool chunked = headers.FirstValue("Transfer-Encoding").ToLowerInvariant() == "chunked";
             long limit = output != null ? long.MaxValue : maximumBodyLength;
+            bool gzip = headers.FirstValue("Content-Encoding").ToLowerInvariant() == "gzip";
+            int length;
+            if (!chunked && output == null
+                && int.TryParse(headers.FirstValue("Content-Length"), NumberStyles.Integer, CultureInfo.InvariantCulture, out length)
+                && length >= 0)
+            {
+                // The announced length is read straight into the body's array.
+                if (length > maximumBodyLength)
+                    throw new HttpException("The body is larger than the allowed maximum.");
+                byte[] received = new byte[length];
+                int got = HttpWire.ReadBodyInto(stream, received, ref progress);
+                if (got < length)
+                    Array.Resize(ref received, got);
+                if (gzip)
+                {
+                    using (Stream decoded = new GZipStream(new MemoryStream(received), CompressionMode.Decompress))
+                        bytes = ReadAll(decoded);
+                }
+                else
+                {
+                    bytes = received;
+                }
+                return;
+            }
             Stream target = output ?? new MemoryStream();
             if (chunked)
             {
@@ -85,7 +109,7 @@ namespace HTTP
 
             MemoryStream body = (MemoryStream)target;
             body.Position = 0;
-            if (headers.FirstValue("Content-Encoding").ToLowerInvariant() == "gzip")
+            if (gzip)
             {
                 using (Stream decoded = new GZipStream(body, CompressionMode.Decompress))
                     bytes = ReadAll(decoded);

@@ -105,6 +105,18 @@ namespace HTTP
         int Transfer(byte[] buffer, int offset, int count, bool send)
         {
             Check(buffer, offset, count);
+            // Bytes that have arrived already are taken at once: a round trip
+            // through the I/O thread per block made bulk reads several times
+            // slower than the socket itself.
+            if (!send && count > 0 && socket.Available > 0)
+            {
+                SocketError status;
+                int got = socket.Receive(buffer, offset, count, SocketFlags.None, out status);
+                if (status == SocketError.Success)
+                    return got;
+                if (status != SocketError.WouldBlock)
+                    throw new IOException("The socket operation failed.", new SocketException((int)status));
+            }
             using (ManualResetEvent completed = new ManualResetEvent(false))
             using (SocketAsyncEventArgs operation = new SocketAsyncEventArgs())
             {

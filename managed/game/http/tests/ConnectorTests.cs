@@ -45,6 +45,38 @@ namespace HTTP.Tests
             listener.Stop();
         }
 
+        // The request's time-out relies on it: closing the connection from
+        // another thread ends a read that waits on a silent peer.
+        [Test]
+        public void DisposingTheConnectorEndsABlockedRead()
+        {
+            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start();
+            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            SocketConnector connector = new SocketConnector("127.0.0.1", port);
+            Socket silent = listener.AcceptSocket();
+            Exception ended = null;
+            bool returned = false;
+            Thread reader = new Thread(() => {
+                try
+                {
+                    connector.GetStream().Read(new byte[16], 0, 16);
+                    returned = true;
+                }
+                catch (Exception error)
+                {
+                    ended = error;
+                }
+            });
+            reader.Start();
+            Thread.Sleep(100);
+            connector.Dispose();
+            Assert.IsTrue(reader.Join(2000), "the read ended");
+            Assert.IsTrue(returned || ended is IOException || ended is ObjectDisposedException, ended != null ? ended.ToString() : "");
+            silent.Close();
+            listener.Stop();
+        }
+
         [Test]
         public void ARefusedPortRaisesTheSocketErrorWithItsCode()
         {
