@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -26,6 +27,7 @@ struct HttpWorld
     MonoMethod* start = nullptr;
     MonoMethod* fetch = nullptr;
     MonoMethod* fetchRaw = nullptr;
+    MonoMethod* collect = nullptr;
     int smallPort = 0;
     int largePort = 0;
 };
@@ -68,6 +70,7 @@ HttpWorld* StartWorld()
         return nullptr;
     world.start = mono_class_get_method_from_name(klass, "StartServer", 1);
     world.fetchRaw = mono_class_get_method_from_name(klass, "FetchRaw", 1);
+    world.collect = mono_class_get_method_from_name(klass, "Collect", 1);
     MonoMethod* fetch = mono_class_get_method_from_name(klass, "FetchWithRequest", 1);
     world.smallPort = CallInt(world.start, kSmallBody);
     world.largePort = CallInt(world.start, kLargeBody);
@@ -79,6 +82,14 @@ HttpWorld* StartWorld()
     return &world;
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_HttpRequestAgainstRawSocket(benchmark::State& state)
 {
     HttpWorld* world = StartWorld();
@@ -87,30 +98,25 @@ void BM_HttpRequestAgainstRawSocket(benchmark::State& state)
         state.SkipWithError("the managed runtime, the HTTP fixture or its loopback server are not available");
         return;
     }
-    // Loopback transfers share the machine with whatever else runs: the
-    // fastest pass of each path is the figure, the mean is shown beside it.
-    double requestSeconds = 0, rawSeconds = 0, smallSeconds = 0;
-    double requestBest = 1e9, rawBest = 1e9, smallBest = 1e9;
+    // Loopback transfers share the machine with whatever else runs, and a
+    // pass may meet a collection of the last pass's bodies: each pass starts
+    // after a collection, and the figures are the medians of the passes.
+    std::vector<double> requests, raws, smalls;
     for (auto _ : state)
     {
-        double request = SecondsFor([&] { benchmark::DoNotOptimize(CallInt(world->fetch, world->largePort)); });
-        double raw = SecondsFor([&] { benchmark::DoNotOptimize(CallInt(world->fetchRaw, world->largePort)); });
-        double small = SecondsFor([&] { benchmark::DoNotOptimize(CallInt(world->fetch, world->smallPort)); });
-        requestSeconds += request;
-        rawSeconds += raw;
-        smallSeconds += small;
-        requestBest = std::min(requestBest, request);
-        rawBest = std::min(rawBest, raw);
-        smallBest = std::min(smallBest, small);
+        CallInt(world->collect, 0);
+        requests.push_back(SecondsFor([&] { benchmark::DoNotOptimize(CallInt(world->fetch, world->largePort)); }));
+        CallInt(world->collect, 0);
+        raws.push_back(SecondsFor([&] { benchmark::DoNotOptimize(CallInt(world->fetchRaw, world->largePort)); }));
+        CallInt(world->collect, 0);
+        smalls.push_back(SecondsFor([&] { benchmark::DoNotOptimize(CallInt(world->fetch, world->smallPort)); }));
     }
-    const double passes = (double)state.iterations();
-    state.counters["request_32MiB_ms"] = requestBest * 1e3;
-    state.counters["raw_32MiB_ms"] = rawBest * 1e3;
-    state.counters["request_8MiB_ms"] = smallBest * 1e3;
-    state.counters["request_32MiB_mean_ms"] = requestSeconds * 1e3 / passes;
-    state.counters["raw_32MiB_mean_ms"] = rawSeconds * 1e3 / passes;
-    state.counters["ratio_raw"] = requestBest / rawBest;
-    state.counters["ratio_8_to_32"] = requestBest / smallBest;
+    const double request = Median(requests), raw = Median(raws), small = Median(smalls);
+    state.counters["request_32MiB_ms"] = request * 1e3;
+    state.counters["raw_32MiB_ms"] = raw * 1e3;
+    state.counters["request_8MiB_ms"] = small * 1e3;
+    state.counters["ratio_raw"] = raw > 0 ? request / raw : 0;
+    state.counters["ratio_8_to_32"] = small > 0 ? request / small : 0;
 }
 BENCHMARK(BM_HttpRequestAgainstRawSocket)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace

@@ -67,6 +67,14 @@ namespace HttpBench
             }
         }
 
+        // Collects the last pass's bodies, so that no pass pays for another's.
+        public static int Collect(int unused)
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            return 0;
+        }
+
         // The body's length through the library, -1 on failure.
         public static int FetchWithRequest(int port)
         {
