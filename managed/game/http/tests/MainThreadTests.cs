@@ -48,11 +48,35 @@ namespace HTTP.Tests
         }
 
         [Test]
-        public void TheHostIsOneHiddenObject()
+        public void SendForRequestCallsBackWithTheRequestEvenWhenItFailed()
+        {
+            Request failed = new Request("GET", Peer.Http("/raw?r=" + Uri.EscapeDataString("broken||")));
+            failed.maximumRetryCount = 1;
+            Request heard = null;
+            HttpTaskHost.Instance.SendForRequest(failed, r => heard = r);
+            FramesUntil(() => heard != null);
+            Assert.AreSame(failed, heard);
+            Assert.IsInstanceOf<HttpException>(heard.exception);
+        }
+
+        [Test]
+        public void TheHostIsOneHiddenObjectThatRunsItsQuitActionsInOrder()
         {
             HttpTaskHost host = HttpTaskHost.Instance;
             Assert.AreSame(host, HttpTaskHost.Instance);
             Assert.AreEqual(HideFlags.HideAndDontSave, host.gameObject.hideFlags);
+            List<int> ran = new List<int>();
+            host.AddQuitAction(() => ran.Add(1));
+            host.AddQuitAction(() => ran.Add(2));
+            host.gameObject.SendMessage("OnApplicationQuit");
+            CollectionAssert.AreEqual(new[] { 1, 2 }, ran);
+            host.quitActions.Clear();
+
+            // A destroyed host is replaced by a new one.
+            QortaEngine.Object.DestroyImmediate(host.gameObject);
+            HttpTaskHost next = HttpTaskHost.Instance;
+            Assert.IsTrue(next != null);
+            Assert.AreNotSame(host, next);
         }
 
         [Test]
