@@ -4,6 +4,7 @@
 // 44.1 kHz stereo offline. Against it, a plain loop that resamples the same
 // in-memory buffers linearly with the same gains and sums them; and, for
 // reference, a loop that only sums buffers resampled beforehand.
+#include "bench/support/BenchmarkProcess.h"
 #include "platform/audio/AudioKit.h"
 #include "testing/AudioTestSound.h"
 
@@ -115,66 +116,88 @@ void VoiceGains(const Voice& voice, float* left, float* right)
 
 void PlainMix(const std::vector<Voice>& voices, std::vector<float>& out, std::vector<uint64_t>& positions);
 
-void BM_KitMix32Voices(benchmark::State& state)
+// The kit with the voices playing through the routing tree, offline.
+class KitMix
 {
-    std::vector<Voice> voices = MakeVoices();
-    System* system = nullptr;
-    System_Create(&system);
-    system->setOutput(OUTPUTTYPE_NOSOUND_NRT);
-    system->setSoftwareFormat(kRate, SOUND_FORMAT_PCM16, 2, 2, DSP_RESAMPLER_LINEAR);
-    system->setDSPBufferSize(kBlock, 4);
-    system->init(100, INIT_NORMAL, nullptr);
-    system->set3DRolloffCallback(BenchRolloff);
-    Vector origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
-    system->set3DListenerAttributes(0, &origin, nullptr, &forward, &up);
-    Routing routing = BuildRouting(system);
-
-    std::vector<AudioTestSound*> sounds;
-    std::vector<Channel*> channels;
-    std::vector<ChannelGroup*> dryGroups;
-    for (const Voice& voice : voices)
+public:
+    explicit KitMix(const std::vector<Voice>& voices) : m_Voices(voices)
     {
-        // Each source's own dry group under its wet group, as sources hang them.
-        ChannelGroup* dry = nullptr;
-        ChannelGroup* wet = nullptr;
-        system->createChannelGroup("Dry Group", &dry);
-        system->createChannelGroup("Wet Group", &wet);
-        wet->addGroup(dry);
-        routing.groups[voice.route]->addGroup(wet);
-        dryGroups.push_back(dry);
-    }
-    auto start = [&] {
-        for (Channel* channel : channels)
-            channel->stop();
-        channels.clear();
-        for (size_t v = 0; v < voices.size(); ++v)
+        System_Create(&m_System);
+        m_System->setOutput(OUTPUTTYPE_NOSOUND_NRT);
+        m_System->setSoftwareFormat(kRate, SOUND_FORMAT_PCM16, 2, 2, DSP_RESAMPLER_LINEAR);
+        m_System->setDSPBufferSize(kBlock, 4);
+        m_System->init(100, INIT_NORMAL, nullptr);
+        m_System->set3DRolloffCallback(BenchRolloff);
+        Vector origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        m_System->set3DListenerAttributes(0, &origin, nullptr, &forward, &up);
+        Routing routing = BuildRouting(m_System);
+        for (const Voice& voice : voices)
         {
-            const Voice& voice = voices[v];
+            Mode mode = MODE_LOOP_OFF | (voice.threeD ? MODE_3D | MODE_3D_CUSTOMROLLOFF : MODE_2D);
+            m_Sounds.push_back(
+                AudioTestSound::Create(m_System, voice.frames, voice.channels, voice.soundRate, false, mode));
+            // Each source's own dry group under its wet group, as sources hang them.
+            ChannelGroup* dry = nullptr;
+            ChannelGroup* wet = nullptr;
+            m_System->createChannelGroup("Dry Group", &dry);
+            m_System->createChannelGroup("Wet Group", &wet);
+            wet->addGroup(dry);
+            routing.groups[voice.route]->addGroup(wet);
+            m_DryGroups.push_back(dry);
+        }
+        Start();
+    }
+
+    ~KitMix() { m_System->release(); }
+
+    // Every voice from its start.
+    void Start()
+    {
+        for (Channel* channel : m_Channels)
+            channel->stop();
+        m_Channels.clear();
+        for (size_t v = 0; v < m_Voices.size(); ++v)
+        {
+            const Voice& voice = m_Voices[v];
             Channel* channel = nullptr;
-            system->playSound(CHANNEL_FREE, sounds[v], true, &channel);
+            m_System->playSound(CHANNEL_FREE, m_Sounds[v], true, &channel);
             channel->setFrequency(voice.soundRate * voice.pitch);
             channel->setVolume(voice.volume);
             channel->setPan(voice.pan);
-            channel->setChannelGroup(dryGroups[v]);
+            channel->setChannelGroup(m_DryGroups[v]);
             if (voice.threeD)
                 channel->set3DAttributes(&voice.position, nullptr);
             channel->setPaused(false);
-            channels.push_back(channel);
+            m_Channels.push_back(channel);
         }
-    };
-    for (const Voice& voice : voices)
-    {
-        Mode mode = MODE_LOOP_OFF | (voice.threeD ? MODE_3D | MODE_3D_CUSTOMROLLOFF : MODE_2D);
-        sounds.push_back(AudioTestSound::Create(system, voice.frames, voice.channels, voice.soundRate, false, mode));
     }
-    start();
+
+    // One second, as a frame of the game would leave it to the mixer.
+    const float* MixOneSecond()
+    {
+        m_System->update();
+        m_System->render(kFrames);
+        const float* out = nullptr;
+        m_System->getRenderedOutput(&out, nullptr, nullptr);
+        return out;
+    }
+
+private:
+    const std::vector<Voice>& m_Voices;
+    System* m_System = nullptr;
+    std::vector<AudioTestSound*> m_Sounds;
+    std::vector<ChannelGroup*> m_DryGroups;
+    std::vector<Channel*> m_Channels;
+};
+
+void BM_KitMix32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    KitMix kit(voices);
     // The kit must mix what the plain loop mixes: the largest difference
     // over the second is reported.
     {
-        system->update();
-        system->render(kFrames);
-        const float* mixed = nullptr;
-        system->getRenderedOutput(&mixed, nullptr, nullptr);
+        const float* mixed = kit.MixOneSecond();
         std::vector<float> plain(kFrames * 2);
         std::vector<uint64_t> positions(kVoices);
         PlainMix(voices, plain, positions);
@@ -182,7 +205,7 @@ void BM_KitMix32Voices(benchmark::State& state)
         for (size_t i = 0; i < plain.size(); ++i)
             difference = std::max(difference, static_cast<double>(std::fabs(plain[i] - mixed[i])));
         state.counters["max_difference"] = difference;
-        start();
+        kit.Start();
     }
     int runs = 0;
     for (auto _ : state)
@@ -191,17 +214,12 @@ void BM_KitMix32Voices(benchmark::State& state)
         if (++runs % 2 == 0)
         {
             state.PauseTiming();
-            start();
+            kit.Start();
             state.ResumeTiming();
         }
-        system->update();
-        system->render(kFrames);
-        const float* out = nullptr;
-        system->getRenderedOutput(&out, nullptr, nullptr);
-        benchmark::DoNotOptimize(out[kFrames - 1]);
+        benchmark::DoNotOptimize(kit.MixOneSecond()[kFrames - 1]);
     }
     state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
-    system->release();
 }
 BENCHMARK(BM_KitMix32Voices)->Unit(benchmark::kMillisecond);
 
@@ -308,4 +326,31 @@ void BM_PlainSumOfResampledBuffers32Voices(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSumOfResampledBuffers32Voices)->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+namespace
+{
+// Both mixes timed back to back in each iteration, so that a busy machine
+// slows both alike: the ratio of their sums is the figure to read.
+void BM_KitOverPlainLoop32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    KitMix kit(voices);
+    std::vector<float> plain(kFrames * 2);
+    std::vector<uint64_t> positions(kVoices);
+    double kitSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        kit.Start();
+        kitSeconds += SecondsFor([&] { benchmark::DoNotOptimize(kit.MixOneSecond()[kFrames - 1]); });
+        plainSeconds += SecondsFor([&] {
+            PlainMix(voices, plain, positions);
+            benchmark::DoNotOptimize(plain[kFrames * 2 - 1]);
+        });
+    }
+    state.counters["kit_over_plain"] = kitSeconds / plainSeconds;
+    state.counters["kit_x_realtime"] = state.iterations() / kitSeconds;
+}
+BENCHMARK(BM_KitOverPlainLoop32Voices)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
