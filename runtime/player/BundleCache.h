@@ -97,6 +97,9 @@ public:
     // deletes it when its record says it has expired.
     void AddEntry(std::string_view entryFolder, uint32_t size);
     void UpdateEntryTime(std::string_view entryFolder, int time);
+    // Deletes the entry folder (unless something in it is locked) and its
+    // bytes from the account; true when it is gone.
+    bool DeleteEntry(std::string_view entryFolder);
     // Evicts the least recently used entries that nothing holds locked until
     // the bytes fit; true when they do.
     bool MakeRoom(int64_t bytes);
