@@ -100,10 +100,11 @@ bool WWWCached::Poll()
             if (bundle == nullptr)
                 return true;
             std::string error;
+            // Checked once: a bundle that passes stays finished.
+            m_Finished = true;
             if (!CheckAssetBundleCompatibility(*bundle, m_UrlText, error))
             {
                 SetError(error);
-                m_Finished = true;
                 return false;
             }
             return true;

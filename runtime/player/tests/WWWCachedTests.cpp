@@ -211,3 +211,23 @@ TEST_F(WWWCachedTest, AFailedWriteThroughIsDownloadedOncePlainly)
     EXPECT_TRUE(std::string(LoggedDuring([&] { EXPECT_FALSE(download->IsDone()); })).find("Bad file length.") !=
                 std::string::npos);
 }
+
+TEST_F(WWWCachedTest, ACachedBundleThatFailsItsCheckEndsTheDownloadWithTheError)
+{
+    BundleFileSpec spec;
+    spec.fill = [](AssetBundle& bundle, Qorta::GameObject& hero, Qorta::GameObject&) {
+        bundle.m_Container.insert({"assets/hero.prefab", AssetInfo{0, 0, PPtr<Object>(&hero)}});
+        bundle.m_RuntimeCompatibility = 0;
+    };
+    gServed = Container({{"CAB-old", BundleFile(spec)}}, true);
+    HeldWWWCached download = NewDownload();
+    ASSERT_TRUE(StepUntilFinished(*download));
+    EXPECT_EQ(gRequests, 1);
+    ASSERT_NE(download->GetError(), nullptr);
+    const std::string error = download->GetError();
+    EXPECT_EQ(error.find("The asset bundle 'http://host/bundles/hero.pack?token=1'"), 0u) << error;
+    // The bundle stays loaded for the scripts to see; they unload it.
+    AssetBundle* bundle = download->CachedAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    UnloadAssetBundle(*bundle, true);
+}
