@@ -251,12 +251,11 @@ void BundleCache::Load(std::string_view name, bool startScan)
 {
     StopAndClear();
     m_Name = EngineString(name);
-    m_ExpirationTime = ClampToInt((long long)Now() + m_ExpirationDelay);
     int stored = 0;
-    if (ReadCacheInfo(stored))
-        m_ExpirationTime = stored;
+    bool readable = ReadCacheInfo(stored);
     {
         Mutex::AutoLock lock(m_Mutex);
+        m_ExpirationTime = readable ? stored : ClampToInt((long long)Now() + ExpirationDelay());
         m_BytesUsed = 0;
         m_Entries.clear();
     }
@@ -301,7 +300,7 @@ void BundleCache::AddEntry(std::string_view entryFolder, uint32_t size)
 {
     int time = 0;
     ReadInfoFile(entryFolder, &time, nullptr);
-    if (time > 0 && (long long)time < (long long)Now() - m_ExpirationDelay)
+    if (time > 0 && (long long)time < (long long)Now() - ExpirationDelay())
     {
         DeleteTreeAtPath(entryFolder);
         return;
@@ -414,7 +413,7 @@ void BundleCache::WriteCacheInfo(bool refreshExpiration)
         return;
     Mutex::AutoLock lock(m_Mutex);
     if (refreshExpiration)
-        m_ExpirationTime = ClampToInt((long long)Now() + m_ExpirationDelay);
+        m_ExpirationTime = ClampToInt((long long)Now() + ExpirationDelay());
     unsigned long long oldest = m_Entries.empty() ? 0 : (unsigned long long)(uint32_t)m_Entries.begin()->time;
     char text[80];
     snprintf(text, sizeof(text), "%llu\n%d\n%llu\n", (unsigned long long)(uint32_t)m_ExpirationTime, 1, oldest);
@@ -434,12 +433,12 @@ bool BundleCache::ReadCacheInfo(int& expiration) const
 
 void BundleCache::SetExpirationDelay(int seconds)
 {
-    m_ExpirationDelay = seconds;
     if (seconds > kMaxBundleCacheExpirationDelay)
     {
         LogStringFormat(kLogModeError, 0, "Cache expiration may not be higher then %d", kMaxBundleCacheExpirationDelay);
-        m_ExpirationDelay = kMaxBundleCacheExpirationDelay;
+        seconds = kMaxBundleCacheExpirationDelay;
     }
+    m_ExpirationDelay.store(seconds, std::memory_order_relaxed);
     WriteCacheInfo(true);
 }
 
@@ -455,6 +454,24 @@ void BundleCache::StopAndClear()
 void BundleCache::WaitForScan()
 {
     m_ScanThread.Join(0);
+}
+
+int BundleCache::ExpirationTime()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_ExpirationTime;
+}
+
+int64_t BundleCache::MaximumSpace()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_MaximumSpace;
+}
+
+void BundleCache::SetMaximumSpace(int64_t bytes)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_MaximumSpace = bytes;
 }
 
 int64_t BundleCache::BytesUsed()

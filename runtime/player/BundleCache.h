@@ -121,11 +121,11 @@ public:
     void WaitForScan();
 
     const EngineString& Name() const { return m_Name; }
-    int ExpirationTime() const { return m_ExpirationTime; }
-    int ExpirationDelay() const { return m_ExpirationDelay; }
+    int ExpirationTime();
+    int ExpirationDelay() const { return m_ExpirationDelay.load(std::memory_order_relaxed); }
     int64_t BytesUsed();
-    int64_t MaximumSpace() const { return m_MaximumSpace; }
-    void SetMaximumSpace(int64_t bytes) { m_MaximumSpace = bytes; }
+    int64_t MaximumSpace();
+    void SetMaximumSpace(int64_t bytes);
     // Signed: below 0 when the limit was lowered under the bytes used.
     int64_t SpaceFree();
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire) != 0; }
@@ -141,7 +141,8 @@ private:
     int m_ExpirationTime = kBundleCacheNeverExpires;
     int64_t m_BytesUsed = 0;
     int64_t m_MaximumSpace = 0;
-    int m_ExpirationDelay = kMaxBundleCacheExpirationDelay;
+    // Read by the scan thread without the mutex.
+    std::atomic<int> m_ExpirationDelay{kMaxBundleCacheExpirationDelay};
     Thread m_ScanThread;
     Mutex m_Mutex;
     std::atomic<uint8_t> m_Ready{0};
