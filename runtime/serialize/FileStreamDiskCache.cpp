@@ -31,9 +31,12 @@ DiskCacheWriter::DiskCacheWriter(FileStream& owner, std::string_view url, int ca
     : m_Owner(owner), m_Url(url), m_CacheVersion(cacheVersion)
 {
     m_TemporaryFolder = BundleCache::NewTempFolder().c_str();
-    // A failed open logs the path: the cache folder is not writable.
-    if (!m_TemporaryFolder.empty())
-        m_LockFile.Open(JoinPath(m_TemporaryFolder, kBundleCacheLockName), kWritePermission, 0);
+    // A failed open logs the path: the cache folder is not writable. The
+    // lock keeps the folder from the cleaning of "Temp" (another process's,
+    // or a set-up of the cache again) while the download runs.
+    if (!m_TemporaryFolder.empty() &&
+        m_LockFile.Open(JoinPath(m_TemporaryFolder, kBundleCacheLockName), kWritePermission, 0))
+        m_LockFile.TryLockExclusive();
 }
 
 DiskCacheWriter::~DiskCacheWriter()

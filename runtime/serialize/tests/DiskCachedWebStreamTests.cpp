@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -235,5 +236,25 @@ TEST_F(DiskCacheTest, DirectoriesThatWouldRewriteAFileAreRefused)
             EXPECT_TRUE(DataAreaOf(*stream) == data);
         }
     }
+}
+TEST_F(DiskCacheTest, ADownloadInProgressKeepsItsFolderFromCleaning)
+{
+    WebContainerWriter writer = TwoFileWriter(true, 300000, 100000);
+    const std::string container = writer.Build();
+    WebStream* stream = new WebStream("http://example.com/slow.pack", 1, 0);
+    stream->AddReference();
+    HeldWebStream held(stream);
+    // Two full blocks: the worker takes them and opens the download folder.
+    stream->AddData(BytesOf(container), 2 * 131072, 0);
+    for (int i = 0; i < 5000 && stream->PayloadBytesReceived() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(TempFolders().size(), 1u);
+    const std::string folder = TempFolders()[0];
+    EXPECT_TRUE(IsPathLockedRecursive(folder));
+    // Setting the cache up again cleans "Temp" of abandoned downloads only.
+    SharedBundleCacheInstance().SetupSharedCache();
+    EXPECT_TRUE(IsExistingFile(JoinPath(folder, kBundleCacheLockName)));
+    held.reset();
+    EXPECT_TRUE(TempFolders().empty());
 }
 } // namespace
