@@ -239,7 +239,7 @@ TEST_F(DiskCacheTest, DirectoriesThatWouldRewriteAFileAreRefused)
 }
 TEST_F(DiskCacheTest, ADownloadInProgressKeepsItsFolderFromCleaning)
 {
-    WebContainerWriter writer = TwoFileWriter(true, 300000, 100000);
+    WebContainerWriter writer = TwoFileWriter(false, 300000, 100000);
     const std::string container = writer.Build();
     WebStream* stream = new WebStream("http://example.com/slow.pack", 1, 0);
     stream->AddReference();
