@@ -2,6 +2,7 @@
 // expiry, the start-up scan, eviction around locks, cleaning and the index.
 #include "runtime/player/tests/BundleCacheTestSupport.h"
 
+#include "platform/ios/DeviceBackup.h"
 #include "runtime/core/utility/PathUtility.h"
 
 #include <algorithm>
@@ -368,4 +369,25 @@ TEST_F(BundleCacheFolderTest, SettingUpCleansDownloadsNoWriterHolds)
     EXPECT_EQ(FolderNames(temp), std::vector<std::string>{ "held" });
     EXPECT_TRUE(SharedBundleCacheInstance().IsEnabled());
     EXPECT_EQ(SharedBundleCacheInstance().MaximumAvailableDiskSpace(), kUnlimitedBundleCacheSpace);
+}
+
+TEST_F(BundleCacheFolderTest, BackupFlagsFollowTheRecordedFiles)
+{
+    SharedBundleCache& shared = SharedBundleCacheInstance();
+    const char* url = "http://host/bundles/one.pack";
+    std::string folder = WriteEntry(CacheFolder(), std::string(BundleCache::EntryName(url, 1)), int(time(nullptr)),
+                                    { 10, 20 });
+    // Records and cached files are written excluded from the backup.
+    EXPECT_TRUE(DeviceBackup::IsExcluded(folder + "/__info"));
+    WriteText(folder + "/unlisted", "x");
+    shared.ResetNoBackupFlag(url, 1);
+    EXPECT_FALSE(DeviceBackup::IsExcluded(folder + "/CAB-file0"));
+    EXPECT_FALSE(DeviceBackup::IsExcluded(folder + "/CAB-file1"));
+    shared.SetNoBackupFlag(url, 1);
+    EXPECT_TRUE(DeviceBackup::IsExcluded(folder + "/CAB-file0"));
+    EXPECT_TRUE(DeviceBackup::IsExcluded(folder + "/CAB-file1"));
+    EXPECT_FALSE(DeviceBackup::IsExcluded(folder + "/unlisted"));
+    // Another version has no record: nothing changes.
+    shared.ResetNoBackupFlag(url, 2);
+    EXPECT_TRUE(DeviceBackup::IsExcluded(folder + "/CAB-file0"));
 }

@@ -177,6 +177,9 @@ TEST_F(CachedBundleLoadTest, RefusedEntriesLoadNothing)
         { "no entry", {}, "", kCacheInfoUnreadableError },
         { "record names __info", { { "CAB-hero", bundle } }, "-1\n1\n1\n__info\n", kCacheInfoUnreadableError },
         { "record names a path", { { "CAB-hero", bundle } }, "-1\n1\n1\n../CAB-hero\n", kCacheInfoUnreadableError },
+        // Built-in resource names hold a folder: the record itself is refused.
+        { "a built-in resource name", { { "CAB-hero", bundle } }, "-1\n1\n1\nLibrary/qorta default resources\n",
+          kCacheInfoUnreadableError },
         { "a player file's name", { { "mainData", bundle } }, "", kCachedBundleCannotLoadError },
         { "same name ignoring case", { { "MAINDATA", bundle } }, "", kCachedBundleCannotLoadError },
         { "no files", { { "CAB-hero", bundle } }, "-1\n1\n0\nCAB-hero\n", kCachedBundleCannotLoadError },
