@@ -493,9 +493,9 @@ void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3
     KitCall("set3DListenerAttributes", [&] { return m_System->set3DListenerAttributes(0, &p, &v, &f, &u); });
 }
 
-int AudioManager::ResolveVelocityUpdateMode(GameObject* gameObject)
+int AudioManager::ResolveVelocityUpdateMode(Qorta::GameObject* gameObject)
 {
-    for (GameObject* go = gameObject; go != nullptr;)
+    for (Qorta::GameObject* go = gameObject; go != nullptr;)
     {
         if (go->FindComponentDerivedFrom(kClassRigidbody) != nullptr)
             return 1;

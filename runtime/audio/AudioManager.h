@@ -18,7 +18,10 @@
 
 class AudioSource;
 class AudioListener;
+namespace Qorta
+{
 class GameObject;
+}
 class WWW;
 
 class AudioManager : public GlobalGameManager
@@ -71,7 +74,7 @@ public:
     void FixedUpdate();
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& up,
                                const Vector3f& forward);
-    static int ResolveVelocityUpdateMode(GameObject* gameObject);
+    static int ResolveVelocityUpdateMode(Qorta::GameObject* gameObject);
 
     // --- sounds and channels
     qaudio::Sound* CreateSound(const char* nameOrData, qaudio::CreateSoundExInfo& info, qaudio::Mode mode,
