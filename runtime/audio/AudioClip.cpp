@@ -1,5 +1,6 @@
 #include "runtime/audio/AudioClip.h"
 
+#include "runtime/audio/AudioClipScriptCallbacks.h"
 #include "runtime/audio/AudioKitCall.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSampleConversion.h"
@@ -7,6 +8,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/WWW.h"
 
 #include <algorithm>
@@ -76,7 +78,11 @@ qaudio::CreateSoundExInfo AudioClip::BuildCreateInfo() const
     info.suggestedsoundtype = (qaudio::SoundType)m_Type;
     info.userdata = const_cast<AudioClip*>(this);
     if (m_UserGenerated)
+    {
         info.length = (unsigned)(m_Channels * m_UserLengthSamples * 4);
+        info.pcmreadcallback = AudioClipPCMReadCallback;
+        info.pcmsetposcallback = AudioClipPCMSetPositionCallback;
+    }
     if (!m_StreamResourcePath.empty())
     {
         info.length = m_StreamResourceSize;
@@ -427,9 +433,45 @@ bool AudioClip::InitFromWWW(WWW* download, bool stream, bool compressed, int typ
     return true;
 }
 
+bool AudioClip::InitUserClip(const char* name, int lengthFrames, int channels, int frequency, bool threeD, bool stream)
+{
+    ReleaseSounds();
+    m_UserGenerated = true;
+    m_UserLengthSamples = lengthFrames;
+    m_UserStream = stream;
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_3D = threeD;
+    m_Format = kSampleFormatFloat;
+    m_BitsPerSample = 32;
+    SetObjectName(name);
+    LookupScriptCallbacks();
+    m_Sound = CreateKitSound();
+    if (m_Sound == nullptr)
+        return false;
+    m_LoadState = 0;
+    if ((CalculateMode() & kAudioModeCreateStream) != 0)
+        m_StreamInstances.push_back(StreamInstance{m_Sound, nullptr});
+    return true;
+}
+
+void AudioClip::LookupScriptCallbacks()
+{
+    m_ScriptDomain = ScriptCurrentDomain();
+    m_PCMReaderMethod = m_PCMSetPositionMethod = nullptr;
+    if (GetManagedWrapper() == nullptr)
+        return;
+    MonoClass* klass = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "AudioClip");
+    if (klass == nullptr)
+        return;
+    m_PCMReaderMethod = ScriptClassFindMethodByName(klass, "InvokePCMReaderCallback_Internal", 1).method;
+    m_PCMSetPositionMethod = ScriptClassFindMethodByName(klass, "InvokePCMSetPositionCallback_Internal", 1).method;
+}
+
 bool AudioClip::AttachKitSound(qaudio::Sound* sound)
 {
     ReleaseSounds();
+    LookupScriptCallbacks();
     m_Sound = sound;
     m_LoadState = 0;
     ReadSoundInfo();

@@ -64,6 +64,12 @@ public:
     void InitFromMemory(const uint8_t* bytes, size_t size);
     bool InitFromWWW(WWW* download, bool stream, bool compressed, int type);
     bool AttachKitSound(qaudio::Sound* sound);
+    // A clip whose samples a script's callbacks make.
+    bool InitUserClip(const char* name, int lengthFrames, int channels, int frequency, bool threeD, bool stream);
+    void LookupScriptCallbacks();
+    void* GetScriptDomain() const { return m_ScriptDomain; }
+    void* GetPCMReaderMethod() const { return m_PCMReaderMethod; }
+    void* GetPCMSetPositionMethod() const { return m_PCMSetPositionMethod; }
 
     // Stored settings, for code that builds clips.
     void SetStoredForm(int format, int type, bool threeD, bool useHardware, int loadMode, const uint8_t* bytes, size_t size);
@@ -106,6 +112,10 @@ private:
     bool m_UserGenerated = false;
     int32_t m_UserLengthSamples = 0;
     bool m_UserStream = true;
+    // The runtime's domain and methods, kept opaque here.
+    void* m_ScriptDomain = nullptr;
+    void* m_PCMReaderMethod = nullptr;
+    void* m_PCMSetPositionMethod = nullptr;
 };
 
 void RegisterClass_AudioClip();
