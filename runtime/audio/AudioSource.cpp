@@ -74,6 +74,7 @@ void AudioSource::CheckConsistency()
 
 void AudioSource::ResetToDefaults()
 {
+    AudioBehaviour::ResetToDefaults();
     m_Settings.SetDefaults();
     m_Settings.panLevelCustomCurve.GetKeys().clear();
     m_Settings.spreadCustomCurve.GetKeys().clear();

@@ -3,6 +3,10 @@
 // classes would store.
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioSource.h"
+
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/managers/GameManager.h"
@@ -16,6 +20,7 @@
 #include "runtime/player/PreloadData.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "testing/SerializedFileWriter.h"
+#include "testing/WavWriter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +34,7 @@ const int kPreloadDataLocalID = 1;
 const int kStoredManagerSlots[] = {
     kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kGraphicsSettingsSlot, kTimeManagerSlot,
     kDelayedCallManagerSlot, kBuildSettingsSlot, kQualitySettingsSlot, kResourceManagerSlot,
+    kAudioManagerSlot,
 };
 
 // The scenes: the first lives in "mainData", the others in "level0", "level1".
@@ -116,6 +122,41 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     }
 
 }
+
+// The listener, the source and the tone clip they hear, written after the
+// scene's other objects; every object made is handed back for destruction.
+void AddAudioObjects(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     std::vector<Object*>& assets)
+{
+    if (Object::FindClassRecord(kClassAudioClip) == nullptr)
+        return;
+    std::vector<float> tone = MakeSineTone(DataFolderTone::kFrequency, DataFolderTone::kPeak,
+                                           DataFolderTone::kSampleRate, 1, DataFolderTone::kSampleRate);
+    std::string wav = BuildWavFile(tone, 1, DataFolderTone::kSampleRate, WavSampleFormat::kPcm16);
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetObjectName("Tone");
+    clip->SetStoredForm(0, kAudioTypeWAV, true, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+    assets.push_back(clip);
+
+    Qorta::GameObject* listenerObject = NewGameObjectWithComponents("Audio Listener", "Transform", "AudioListener", nullptr);
+    Qorta::GameObject* sourceObject = NewGameObjectWithComponents("Tone Source", "Transform", "AudioSource", nullptr);
+    sourceObject->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, DataFolderTone::kSourceDistance));
+    AudioListener* listener = static_cast<AudioListener*>(listenerObject->FindComponentExactClass(kClassAudioListener));
+    AudioSource* source = static_cast<AudioSource*>(sourceObject->FindComponentExactClass(kClassAudioSource));
+    listener->SetEnabledStored(true);
+    source->SetEnabledStored(true);
+    source->Settings().clip = PPtr<AudioClip>(clip);
+    source->Settings().loop = true;
+    roots.push_back(listenerObject);
+    roots.push_back(sourceObject);
+    for (Qorta::GameObject* gameObject : {listenerObject, sourceObject})
+    {
+        writer.AddObject(++localID, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    }
+    writer.AddObject(++localID, *clip);
+}
 } // namespace
 
 const std::vector<std::string>& DataFolderScenePaths()
@@ -159,6 +200,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AddSceneObjects(writer, localID, scene, sceneRoots);
+        if (std::string(scene.fileName) == "mainData")
+            AddAudioObjects(writer, localID, sceneRoots, managers);
         written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
     }
 
