@@ -190,8 +190,8 @@ void AudioClip::Reload()
 {
     if (!m_AudioData.empty())
         LoadSound();
-    else
-        PersistentManagerInstance().RereadObjectFromFile(this);
+    else if (PersistentManager* persistent = PersistentManagerPointer())
+        persistent->RereadObjectFromFile(this);
 }
 
 qaudio::Channel* AudioClip::CreateChannel(AudioSource* owner)

@@ -56,7 +56,9 @@ void KitFree(void* pointer, qaudio::MemoryType type, const char*)
     LabelFree(pointer, LabelForKitMemory(type));
 }
 
-qaudio::Result OnDeviceListChanged(qaudio::System* system, qaudio::SystemCallbackType type, void*, void*)
+} // namespace
+
+qaudio::Result AudioManager::OnDeviceListChanged(qaudio::System* system, qaudio::SystemCallbackType type, void*, void*)
 {
     if (type != qaudio::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
         return qaudio::OK;
@@ -76,6 +78,8 @@ qaudio::Result OnDeviceListChanged(qaudio::System* system, qaudio::SystemCallbac
     return result;
 }
 
+namespace
+{
 float SourceRolloffCallback(qaudio::Channel* channel, float distance)
 {
     AudioSource* source = AudioSource::SourceFromChannel(channel);
@@ -201,6 +205,7 @@ bool AudioManager::InitializeAudioKit()
     }
 
     qaudio::InitFlags flags = HasCommandLineFlag("fmodprofiler") ? qaudio::INIT_ENABLE_PROFILE : qaudio::INIT_NORMAL;
+    m_InitFlags = flags;
     bool prepareForRecording = false;
     bool overrideIPodMusic = false;
     if (PlayerSettings* settings = dynamic_cast<PlayerSettings*>(GlobalManagerAt(kPlayerSettingsSlot)))

@@ -95,6 +95,10 @@ public:
     // The output the kit opens before looking for drivers: AUTODETECT (the
     // device setting) unless a test or the player asks for an offline one.
     static void SetKitOutput(qaudio::OutputType output);
+    // The init flags of the last start-up (the profiler flag).
+    qaudio::InitFlags GetInitFlags() const { return m_InitFlags; }
+    // The kit's system callback: the default device changed.
+    static qaudio::Result OnDeviceListChanged(qaudio::System* system, qaudio::SystemCallbackType type, void*, void*);
     static qaudio::OutputType GetKitOutput();
 
 private:
@@ -115,6 +119,7 @@ private:
     int m_ActiveSpeakerMode = 2;
     int m_DriverSpeakerMode = 2;
     unsigned int m_DriverCaps = 0;
+    qaudio::InitFlags m_InitFlags = 0;
     uint64_t m_AccumulatedPauseTicks = 0;
     uint64_t m_PauseStartTicks = 0;
     IntrusiveRingLink m_PlayingSources;
