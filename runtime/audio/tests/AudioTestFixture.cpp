@@ -4,6 +4,7 @@
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/core/modules/ModuleInterfaces.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/MessageHandlerTable.h"
 #include "runtime/player/AddComponent.h"
@@ -57,6 +58,9 @@ void AudioTest::SetUp()
     BuildComponentRequirementTable();
     GlobalManagerTable::SetupClassIDs();
 
+    // The module's interface, as the static module registration installs it.
+    if (IAudioInstance() == nullptr)
+        SetIAudioInstance(NewAudioModule());
     AudioManager::SetKitOutput(qaudio::OUTPUTTYPE_NOSOUND_NRT);
     m_Time = static_cast<TimeManager*>(Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetGlobalManagerSlot(kTimeManagerSlot, m_Time);
