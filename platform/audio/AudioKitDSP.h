@@ -15,8 +15,7 @@ public:
     Result getSystemObject(System** system);
     // Takes it out of the chain it is in; a DSP in none answers OK.
     Result remove();
-    // Inactive DSPs pass nothing through (silence); bypassed ones pass their
-    // input through without calling read.
+    // An inactive or bypassed DSP passes its input on without calling read.
     Result setActive(bool active);
     Result getActive(bool* active);
     Result setBypass(bool bypass);

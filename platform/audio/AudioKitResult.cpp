@@ -1,0 +1,118 @@
+// The kit's own texts for its result codes.
+#include "platform/audio/AudioKitResult.h"
+
+namespace qaudio
+{
+
+namespace
+{
+const char* const kResultTexts[] = {
+    "No errors.",
+    "The sound is already locked; unlock it first.",
+    "This operation cannot be used on this kind of object.",
+    "CD audio drivers are not available on this host.",
+    "CD audio could not be started.",
+    "The CD audio device is not valid.",
+    "The CD holds no audio tracks.",
+    "No CD audio device was found.",
+    "There is no disc in the CD drive.",
+    "Reading CD audio failed.",
+    "No channel could be taken for this sound.",
+    "The channel was taken for another sound while in use.",
+    "A system component failed.",
+    "A hardware transfer failed.",
+    "The DSP connection is not valid.",
+    "The DSP does not take this format.",
+    "The DSP is not part of this chain.",
+    "The DSP is running and cannot be changed now.",
+    "The DSP has too many connections.",
+    "The file holds data that cannot be read as sound.",
+    "The file cannot seek to that position.",
+    "The media holding the file went away.",
+    "The end of the file was reached before the read finished.",
+    "The file was not found.",
+    "The file holds data of an unwanted kind.",
+    "The sound format is not supported.",
+    "A HTTP request failed.",
+    "The HTTP server refused access.",
+    "The HTTP proxy asks for authentication.",
+    "The HTTP server answered with an error.",
+    "The HTTP request timed out.",
+    "The audio system failed to start.",
+    "The audio system is already started; this must be done before init.",
+    "An internal error of the audio kit.",
+    "The address is not valid.",
+    "A value is not a valid floating-point number.",
+    "The handle is not valid: the channel ended, was stopped or was taken for another sound.",
+    "A parameter is not valid.",
+    "The position is not valid.",
+    "The speaker mode is not supported by the output.",
+    "The sync point is not valid.",
+    "A vector is not valid.",
+    "Too many sounds of this kind play at once.",
+    "Not enough memory.",
+    "The memory cannot be used in place.",
+    "Not enough sound memory.",
+    "This needs a 2D sound.",
+    "This needs a 3D sound.",
+    "This needs a hardware sound.",
+    "This needs a software sound.",
+    "The network connection failed.",
+    "A network socket failed.",
+    "The URL is not valid.",
+    "The network operation would block.",
+    "The data is not ready yet; try again later.",
+    "The output is in use elsewhere.",
+    "The output buffer could not be made.",
+    "The output driver failed.",
+    "The output devices could not be listed.",
+    "The output does not take this format.",
+    "The output could not be opened.",
+    "The output has no hardware voices.",
+    "The output has no software mixing.",
+    "Panning is not available for this sound.",
+    "A plug-in failed.",
+    "Too many instances of the plug-in.",
+    "The plug-in was not found.",
+    "The plug-in's resource was not found.",
+    "The sound is preloaded and cannot be changed.",
+    "The programmer sound failed.",
+    "Recording failed.",
+    "The reverb instance is not valid.",
+    "The subsound is already in use.",
+    "The subsound cannot be moved.",
+    "The subsound has a different mode.",
+    "The sound has too many or too few subsounds.",
+    "The tag was not found.",
+    "Too many channels were asked for.",
+    "This is not implemented.",
+    "The audio system is not started; call init first.",
+    "This is not supported on this host.",
+    "update was not called often enough.",
+    "The version does not match.",
+    "The event failed.",
+    "The event holds information only.",
+    "An internal event error.",
+    "The event has too many streams.",
+    "The event data does not match.",
+    "Two events have the same name.",
+    "The event was not found.",
+    "The event needs a simple event.",
+    "Two events have the same identifier.",
+    "The event data is already loaded.",
+    "The music system is not started.",
+    "The music item was not found.",
+    "The music callback is missing.",
+};
+constexpr int kResultCount = sizeof(kResultTexts) / sizeof(kResultTexts[0]);
+static_assert(kResultCount == ERR_MUSIC_NOCALLBACK + 1, "one text per result code");
+} // namespace
+
+const char* ErrorString(int result)
+{
+    if (result < 0 || result >= kResultCount)
+        return "Unknown error.";
+    return kResultTexts[result];
+}
+
+} // namespace qaudio

@@ -1,0 +1,349 @@
+// The software mixer: one block of output from every playing channel,
+// resampled linearly from a 32.32 fixed-point position, through the group
+// tree (each group with DSPs mixes into a buffer of its own; the others only
+// scale what passes through them), into the master group's buffer.
+#include "platform/audio/AudioSystemState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qaudio::detail
+{
+
+namespace
+{
+
+constexpr double kFixedOne = 4294967296.0;
+constexpr float kHalfPi = 1.57079632679f;
+
+// Pan law: the centre plays at full level on both sides, and moving away
+// fades the far side out on a quarter cosine (the near side stays at 1).
+void PanGains(float pan, float* left, float* right)
+{
+    *left = pan <= 0.0f ? 1.0f : std::cos(pan * kHalfPi);
+    *right = pan >= 0.0f ? 1.0f : std::cos(-pan * kHalfPi);
+}
+
+bool Loops(const ChannelSlot& slot)
+{
+    return (slot.mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) != 0;
+}
+
+bool GrowWindow(ChannelSlot& slot, uint32_t frames)
+{
+    if (frames <= slot.windowCapacity)
+        return true;
+    uint32_t capacity = std::max(frames, slot.windowCapacity * 2);
+    size_t bytes = sizeof(float) * capacity * static_cast<size_t>(std::max(slot.format.channels, 1));
+    void* grown = KitRealloc(slot.window, bytes, MEMORY_NORMAL, "window");
+    if (grown == nullptr)
+        return false;
+    slot.window = static_cast<float*>(grown);
+    slot.windowCapacity = capacity;
+    return true;
+}
+
+// Pulls source frames until the window holds `needed`, wrapping loops.
+// False when a stream has nothing yet (the channel waits).
+bool FillWindow(ChannelSlot& slot, uint32_t needed)
+{
+    const int channels = slot.format.channels;
+    SoundCore* sound = slot.sound;
+    int emptyPasses = 0;
+    while (slot.windowFrames < needed && !slot.sourceEnded)
+    {
+        uint32_t ask = needed - slot.windowFrames;
+        uint32_t length = slot.format.lengthFrames;
+        bool knownLength = length != 0xFFFFFFFFu;
+        if (knownLength)
+        {
+            if (slot.nextPull >= length)
+                ask = 0;
+            else
+                ask = std::min(ask, length - slot.nextPull);
+        }
+        PullStatus status = PullStatus::Ok;
+        uint32_t got = 0;
+        if (ask > 0)
+            got = sound->pull(slot.nextPull, slot.window + static_cast<size_t>(slot.windowFrames) * channels, ask,
+                              &status);
+        slot.windowFrames += got;
+        slot.nextPull += got;
+        if (status == PullStatus::NotReady)
+            return false;
+        bool atEnd = status == PullStatus::End || (knownLength && slot.nextPull >= length);
+        if (!atEnd)
+        {
+            if (got == 0)
+                return false;
+            continue;
+        }
+        if (!Loops(slot) || (got == 0 && ++emptyPasses > 1))
+        {
+            slot.sourceEnded = true;
+            break;
+        }
+        if (!knownLength)
+            slot.loopLength = slot.nextPull;
+        slot.nextPull = 0;
+        if (slot.format.stream)
+            sound->pullSeek(0);
+    }
+    return true;
+}
+
+// Mixes n frames from the window into dst (OutCh interleaved) at the given
+// gains; answers how many frames it produced before the source ran out.
+template <int SrcCh, int OutCh>
+unsigned int Resample(const float* window, uint32_t valid, bool ended, uint64_t& position, uint64_t step,
+                      float* dst, unsigned int n, float gainLeft, float gainRight)
+{
+    constexpr float kToFraction = 1.0f / 4294967296.0f;
+    for (unsigned int k = 0; k < n; ++k)
+    {
+        uint32_t i = static_cast<uint32_t>(position >> 32);
+        if (ended && i >= valid)
+            return k;
+        float fraction = static_cast<float>(position & 0xFFFFFFFFu) * kToFraction;
+        if constexpr (SrcCh == 1)
+        {
+            float a = window[i];
+            float v = a + (window[i + 1] - a) * fraction;
+            if constexpr (OutCh == 2)
+            {
+                dst[2 * k] += v * gainLeft;
+                dst[2 * k + 1] += v * gainRight;
+            }
+            else
+                dst[k] += v * gainLeft;
+        }
+        else
+        {
+            float l0 = window[2 * i];
+            float r0 = window[2 * i + 1];
+            float l = l0 + (window[2 * i + 2] - l0) * fraction;
+            float r = r0 + (window[2 * i + 3] - r0) * fraction;
+            if constexpr (OutCh == 2)
+            {
+                dst[2 * k] += l * gainLeft;
+                dst[2 * k + 1] += r * gainRight;
+            }
+            else
+                dst[k] += (l + r) * 0.5f * gainLeft;
+        }
+        position += step;
+    }
+    return n;
+}
+
+void PrepareGroups(GroupImpl* group, GroupImpl* parent, unsigned int frames, int outputChannels)
+{
+    bool activeChain = false;
+    for (DSPImpl* dsp : group->m_Chain)
+        activeChain = activeChain || (dsp->m_Active && !dsp->m_Bypass && dsp->m_Description.read);
+    group->m_Buffered = parent == nullptr || activeChain || group->m_History.enabled();
+    group->m_PausedPath = group->m_Paused || (parent && parent->m_PausedPath);
+    float volume = group->m_Mute ? 0.0f : group->m_Volume;
+    if (group->m_Buffered)
+    {
+        group->m_Target = group;
+        group->m_InGain = 1.0f;
+        std::memset(group->m_Buffer, 0, sizeof(float) * frames * outputChannels);
+    }
+    else
+    {
+        group->m_Target = parent->m_Target;
+        group->m_InGain = volume * (parent->m_Buffered ? 1.0f : parent->m_InGain);
+    }
+    for (GroupImpl* child : group->m_Children)
+        PrepareGroups(child, group, frames, outputChannels);
+}
+
+} // namespace
+
+void SystemImpl::mixBlock(float* out, unsigned int frames)
+{
+    const int outCh = m_OutputChannels;
+    const uint64_t clock = m_Clock.load();
+    PrepareGroups(m_Master, nullptr, frames, outCh);
+    // Channels left hanging under a group that is in no tree (a group made
+    // before a close) go nowhere.
+    for (int index = 0; index < m_MaxChannels; ++index)
+    {
+        ChannelSlot& slot = m_Slots[index];
+        if (!slot.inUse || slot.paused)
+            continue;
+        GroupImpl* group = slot.group;
+        bool inTree = false;
+        for (GroupImpl* g = group; g; g = g->m_Parent)
+            inTree = inTree || g == m_Master;
+        if (!inTree || group->m_PausedPath)
+            continue;
+
+        unsigned int first = 0;
+        unsigned int last = frames;
+        bool endsHere = false;
+        if (slot.hasStartDelay && slot.startClock > clock)
+        {
+            if (slot.startClock >= clock + frames)
+                continue;
+            first = static_cast<unsigned int>(slot.startClock - clock);
+        }
+        if (slot.hasEndDelay)
+        {
+            if (slot.endClock <= clock + first)
+            {
+                freeSlot(index);
+                continue;
+            }
+            if (slot.endClock < clock + frames)
+            {
+                last = static_cast<unsigned int>(slot.endClock - clock);
+                endsHere = true;
+            }
+        }
+        unsigned int count = last - first;
+
+        float gain = slot.mute ? 0.0f : slot.volume * group->m_InGain;
+        float pan = slot.pan;
+        float pitch = 1.0f;
+        if (slot.mode & MODE_3D)
+        {
+            gain *= 1.0f + (slot.gain3D - 1.0f) * slot.panLevel;
+            pan = slot.pan + (slot.pan3D - slot.pan) * slot.panLevel;
+            pitch = slot.doppler;
+        }
+        float gainLeft = gain;
+        float gainRight = gain;
+        if (outCh == 2)
+        {
+            float left, right;
+            PanGains(pan, &left, &right);
+            gainLeft *= left;
+            gainRight *= right;
+        }
+
+        // With a history the channel's own output is kept apart first.
+        float* target = group->m_Target->m_Buffer + static_cast<size_t>(first) * outCh;
+        float* dst = target;
+        if (slot.history.enabled())
+        {
+            dst = m_DSPScratch;
+            std::memset(dst, 0, sizeof(float) * count * outCh);
+        }
+
+        bool ended = false;
+        unsigned int produced = count;
+        if (slot.dsp)
+        {
+            DSPImpl* dsp = slot.dsp;
+            // A DSP played as a sound makes its frames from silence.
+            float* made = m_VoiceScratch;
+            std::memset(made, 0, sizeof(float) * count * outCh);
+            if (dsp->m_Active && !dsp->m_Bypass && dsp->m_Description.read)
+                dsp->m_Description.read(&dsp->m_State, made, made, count, outCh, outCh);
+            for (unsigned int k = 0; k < count; ++k)
+            {
+                if (outCh == 2)
+                {
+                    dst[2 * k] += made[2 * k] * gainLeft;
+                    dst[2 * k + 1] += made[2 * k + 1] * gainRight;
+                }
+                else
+                    dst[k] += made[k] * gainLeft;
+            }
+        }
+        else if (slot.sound && slot.frequency > 0.0f && slot.format.frequency > 0.0f)
+        {
+            double ratio = static_cast<double>(slot.frequency) * pitch / m_SampleRate;
+            uint64_t step = static_cast<uint64_t>(ratio * kFixedOne);
+            uint64_t lastPosition = slot.position + step * (count > 0 ? count - 1 : 0);
+            uint32_t needed = static_cast<uint32_t>(lastPosition >> 32) + 2;
+            if (!GrowWindow(slot, needed + 1))
+                continue;
+            if (!FillWindow(slot, needed))
+                continue; // nothing yet: silence, same position, asked again next block
+            uint32_t valid = slot.windowFrames;
+            if (slot.sourceEnded && valid < needed)
+                std::memset(slot.window + static_cast<size_t>(valid) * slot.format.channels, 0,
+                            sizeof(float) * (needed - valid) * slot.format.channels);
+            bool sourceEnded = slot.sourceEnded;
+            if (slot.format.channels == 1)
+                produced = outCh == 2 ? Resample<1, 2>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
+                                                       gainLeft, gainRight)
+                                      : Resample<1, 1>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
+                                                       gainLeft, gainRight);
+            else
+                produced = outCh == 2 ? Resample<2, 2>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
+                                                       gainLeft, gainRight)
+                                      : Resample<2, 1>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
+                                                       gainLeft, gainRight);
+            ended = produced < count;
+            // Drop the frames the position has passed.
+            uint32_t consumed = std::min(static_cast<uint32_t>(slot.position >> 32), slot.windowFrames);
+            if (consumed > 0)
+            {
+                int channels = slot.format.channels;
+                std::memmove(slot.window, slot.window + static_cast<size_t>(consumed) * channels,
+                             sizeof(float) * (slot.windowFrames - consumed) * channels);
+                slot.windowFrames -= consumed;
+                slot.position -= static_cast<uint64_t>(consumed) << 32;
+                uint32_t length = slot.format.lengthFrames != 0xFFFFFFFFu ? slot.format.lengthFrames : slot.loopLength;
+                uint64_t base = static_cast<uint64_t>(slot.windowBase) + consumed;
+                slot.windowBase = static_cast<uint32_t>(length > 0 ? base % length : base);
+            }
+        }
+
+        if (dst != target)
+        {
+            for (size_t i = 0; i < static_cast<size_t>(count) * outCh; ++i)
+                target[i] += dst[i];
+            slot.history.record(dst, count);
+        }
+        if (ended || endsHere)
+            freeSlot(index);
+    }
+
+    // Groups, children first: chains, then volume, then into the parent.
+    struct Walk
+    {
+        static void Run(SystemImpl* system, GroupImpl* group, GroupImpl* parent, unsigned int frames, int outCh)
+        {
+            for (GroupImpl* child : group->m_Children)
+                Run(system, child, group, frames, outCh);
+            if (!group->m_Buffered)
+                return;
+            size_t values = static_cast<size_t>(frames) * outCh;
+            float* buffer = group->m_Buffer;
+            // The chain runs from its tail to its head (the DSP added last).
+            for (auto it = group->m_Chain.rbegin(); it != group->m_Chain.rend(); ++it)
+            {
+                DSPImpl* dsp = *it;
+                if (!dsp->m_Active || dsp->m_Bypass || dsp->m_Description.read == nullptr)
+                    continue;
+                float* result = system->m_DSPScratch;
+                std::memcpy(result, buffer, sizeof(float) * values);
+                dsp->m_Description.read(&dsp->m_State, buffer, result, frames, outCh, outCh);
+                std::memcpy(buffer, result, sizeof(float) * values);
+            }
+            float volume = group->m_Mute ? 0.0f : group->m_Volume;
+            if (volume != 1.0f)
+                for (size_t i = 0; i < values; ++i)
+                    buffer[i] *= volume;
+            if (group->m_History.enabled())
+                group->m_History.record(buffer, frames);
+            if (parent == nullptr)
+                return;
+            float* into = parent->m_Target->m_Buffer;
+            float gain = parent->m_Buffered ? 1.0f : parent->m_InGain;
+            for (size_t i = 0; i < values; ++i)
+                into[i] += buffer[i] * gain;
+        }
+    };
+    Walk::Run(this, m_Master, nullptr, frames, outCh);
+    std::memcpy(out, m_Master->m_Buffer, sizeof(float) * frames * outCh);
+    m_Clock.store(clock + frames);
+}
+
+} // namespace qaudio::detail
