@@ -115,7 +115,10 @@ qaudio::Sound* AudioClip::CreateKitSound()
             manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), info, mode, m_UseHardware);
         // A decoded or compressed sample keeps its own copy; streams read ours.
         if (sound != nullptr && (mode & kAudioModeCreateStream) == 0)
-            AudioData(Object::MemoryLabelOf(this)).swap(m_AudioData);
+        {
+            m_AudioData.clear();
+            m_AudioData.shrink_to_fit();
+        }
         return sound;
     }
     return manager->CreateSound(m_StreamResourcePath.c_str(), info, mode, m_UseHardware);

@@ -19,10 +19,11 @@ namespace
 {
 AudioClip* NewRuntimeClip(bool threeD)
 {
-    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, 0));
+    // A run-time instance ID comes with the creation.
+    AudioClip* clip =
+        static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
     if (clip == nullptr)
         return nullptr;
-    Object::RegisterNewObject(clip);
     clip->SetThreeD(threeD);
     return clip;
 }

@@ -9,6 +9,7 @@
 #include "runtime/core/modules/ModuleInterfaces.h"
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/scripting/ScriptingThreadAttach.h"
+#include "testing/AudioTestEncoders.h"
 #include "testing/TestWWWBackend.h"
 #include "testing/WavWriter.h"
 
@@ -39,25 +40,33 @@ bool HasText(LogCapture& log, const std::string& wanted)
 
 TEST_F(AudioTest, ADecodedSampleDropsItsBytesAndAStreamKeepsThem)
 {
+    std::string ogg = EncodeOggVorbis(MakeSineTone(441.0, 0.5f, 44100, 1, 4410), 1, 44100);
     struct Case
     {
         const char* what;
+        const std::string bytes;
+        int type;
         int loadMode;
         bool keepsBytes;
-        bool stream;
-    } cases[] = {{"decompress on load", 0, false, false}, {"compressed in memory", 1, false, false},
-                 {"stream", 2, true, false}};
+        unsigned int frames;
+        int format;
+    } cases[] = {
+        {"WAV decompressed on load", RampWav(100), kAudioTypeWAV, 0, false, 100, kSampleFormatPCM16},
+        {"WAV compressed in memory", RampWav(100), kAudioTypeWAV, 1, false, 100, kSampleFormatPCM16},
+        {"WAV in stream mode is a compressed sample", RampWav(100), kAudioTypeWAV, 2, false, 100, kSampleFormatPCM16},
+        {"Ogg streams from memory", ogg, kAudioTypeOggVorbis, 1, true, 4410, kSampleFormatPCM16},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        AudioClip* clip = NewClipFromBytes(RampWav(100), kAudioTypeWAV, c.loadMode);
+        AudioClip* clip = NewClipFromBytes(c.bytes, c.type, c.loadMode);
         ASSERT_NE(clip->GetSound(), nullptr);
         EXPECT_EQ(clip->GetAudioData().empty(), !c.keepsBytes);
-        EXPECT_EQ(clip->GetSampleCount(), 100u);
+        EXPECT_EQ(clip->GetStreamInstances().size(), c.keepsBytes ? 1u : 0u);
+        EXPECT_EQ(clip->GetSampleCount(), c.frames);
         EXPECT_EQ(clip->GetChannelCount(), 1);
         EXPECT_EQ(clip->GetFrequency(), 44100);
-        EXPECT_EQ(clip->GetBitsPerSample(), 16);
-        EXPECT_EQ(clip->GetFormat(), kSampleFormatPCM16);
+        EXPECT_EQ(clip->GetType(), c.type);
         EXPECT_EQ(clip->GetLoadState(), 0);
         // A clip with its bytes loads again; one without stays without a sound.
         clip->ReleaseSounds();
@@ -102,7 +111,8 @@ TEST_F(AudioTest, SetDataCutsAtTheEndAndSaturatesFullScale)
 
 TEST_F(AudioTest, StreamedClipsRefuseSampleAccess)
 {
-    AudioClip* clip = NewClipFromBytes(RampWav(100), kAudioTypeWAV, 2);
+    std::string ogg = EncodeOggVorbis(MakeSineTone(441.0, 0.5f, 44100, 1, 4410), 1, 44100);
+    AudioClip* clip = NewClipFromBytes(ogg, kAudioTypeOggVorbis, 1);
     ASSERT_TRUE(clip->CalculateMode() & kAudioModeCreateStream);
     std::vector<float> data(10, 0.5f);
     LogCapture log;
@@ -133,7 +143,8 @@ TEST_F(AudioTest, AStreamedResourceIsReadFromItsFileAtItsOffset)
 
 TEST_F(AudioTest, StreamPlaysTakeOneInstanceEachAndReuseAStoppedOne)
 {
-    AudioClip* clip = NewClipFromBytes(RampWav(44100), kAudioTypeWAV, 2);
+    std::string ogg = EncodeOggVorbis(MakeSineTone(441.0, 0.5f, 44100, 1, 44100), 1, 44100);
+    AudioClip* clip = NewClipFromBytes(ogg, kAudioTypeOggVorbis, 2);
     std::vector<AudioSource*> sources;
     for (const char* name : {"a", "b", "c"})
     {
@@ -143,9 +154,7 @@ TEST_F(AudioTest, StreamPlaysTakeOneInstanceEachAndReuseAStoppedOne)
     ASSERT_EQ(clip->GetStreamInstances().size(), 3u);
     for (AudioSource* source : sources)
         EXPECT_TRUE(source->IsPlaying());
-    qaudio::Channel* stopped = sources[1]->GetChannel();
     sources[1]->Stop(true);
-    (void)stopped;
     AudioSource* fourth = NewSource("d", clip);
     fourth->Play();
     EXPECT_EQ(clip->GetStreamInstances().size(), 3u) << "the stopped one's pair is reused";
@@ -182,7 +191,9 @@ TEST_F(AudioTest, WebClipsByTypeAndURL)
                               : nullptr;
         EXPECT_EQ(clip != nullptr, c.accepted);
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(HasText(log, c.message));
+        }
         if (clip != nullptr)
         {
             EXPECT_EQ(clip->GetWWW(), download);

@@ -285,14 +285,25 @@ TEST_F(AudioTest, APausedScheduledStartMovesByThePause)
 TEST_F(AudioTest, MPEGStreamsFallBackToTheSoftwareDecoder)
 {
     std::string mp3 = EncodeMp3(MakeSineTone(441.0, 0.5f, 44100, 1, 44100), 1, 44100);
+    qaudio::CreateSoundExInfo info = {};
+    info.cbsize = qaudio::kCreateSoundExInfoSize;
+    info.length = (unsigned int)mp3.size();
+    info.suggestedsoundtype = qaudio::SOUND_TYPE_MPEG;
     KitCallRecorder::Start("");
-    AudioClip* clip = NewClipFromBytes(mp3, kAudioTypeMPEG, 2);
+    qaudio::Sound* sound = m_Manager->CreateSound(mp3.data(), info, qaudio::MODE_OPENMEMORY | qaudio::MODE_CREATESTREAM, false);
     KitCallRecorder::Stop();
-    ASSERT_NE(clip->GetSound(), nullptr) << m_Manager->GetLastErrorString();
+    ASSERT_NE(sound, nullptr) << m_Manager->GetLastErrorString();
     std::vector<std::string> names = KitCallRecorder::Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "createSound"), 2) << "25 from the platform codec, then 13";
-    EXPECT_EQ(clip->GetType(), kAudioTypeMPEG);
-    EXPECT_NEAR(clip->GetLengthSeconds(), 1.0f, 0.06f);
+    EXPECT_EQ(info.suggestedsoundtype, qaudio::SOUND_TYPE_MPEG);
+    EXPECT_EQ(info.audioqueuepolicy, 1) << "software only without the hardware decoder";
+    qaudio::Mode mode = 0;
+    sound->getMode(&mode);
+    EXPECT_TRUE(mode & qaudio::MODE_LOOP_OFF);
+    unsigned int length = 0;
+    sound->getLength(&length, qaudio::TIMEUNIT_MS);
+    EXPECT_NEAR(length, 1000u, 60u);
+    sound->release();
 }
 
 TEST_F(AudioTest, OutputRatesTheKitRefusesAreLoggedAndTheKitRestarts)

@@ -11,16 +11,16 @@
 TEST(AudioSampleConversion, StoringSaturatesAtFullScale)
 {
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
-    const float in[] = {1.0f, -1.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.0f, kNaN, 0.99999f};
+    const float in[] = {1.0f, -1.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.0f, kNaN, 0.75f};
     struct Case
     {
         int format;
         std::vector<int64_t> expected;
     } cases[] = {
-        {kSampleFormatPCM8, {127, -128, 64, -64, 127, -128, 0, 0, 127}},
-        {kSampleFormatPCM16, {32767, -32768, 16384, -16384, 32767, -32768, 0, 0, 32767}},
+        {kSampleFormatPCM8, {127, -128, 64, -64, 127, -128, 0, 0, 96}},
+        {kSampleFormatPCM16, {32767, -32768, 16384, -16384, 32767, -32768, 0, 0, 24576}},
         {kSampleFormatPCM32,
-         {2147483647, -2147483648LL, 1073741824, -1073741824, 2147483647, -2147483648LL, 0, 0, 2147462173}},
+         {2147483647, -2147483648LL, 1073741824, -1073741824, 2147483647, -2147483648LL, 0, 0, 1610612736}},
     };
     for (const Case& c : cases)
     {

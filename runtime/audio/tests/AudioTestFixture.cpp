@@ -86,12 +86,14 @@ void AudioTest::TearDown()
             if (transform == nullptr || transform->GetParent() == nullptr)
                 DestroyGameObjectHierarchy(*object);
         }
-    // The manager goes last: the kit's objects of the others go first.
-    std::vector<Object*> live;
-    Object::FindAllDerivedObjectPointers(kClassObject, &live, 0);
-    for (Object* object : live)
-        if (object != m_Manager)
-            DestroyObjectNoChecks(object);
+    // The manager goes last: the kit's objects of the others go first. An
+    // object may take others with it, so each is looked up again.
+    std::vector<int> live;
+    Object::FindAllDerivedObjects(kClassObject, &live, 0);
+    for (int instanceID : live)
+        if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
+            if (object != m_Manager)
+                DestroyObjectNoChecks(object);
     DestroyObjectNoChecks(m_Manager);
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         SetGlobalManagerSlot(slot, nullptr);
