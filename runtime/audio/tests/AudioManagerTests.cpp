@@ -151,11 +151,12 @@ TEST_F(AudioManagerStartup, DSPBufferLengthZeroKeepsTheKitsOwn)
 
 TEST_F(AudioManagerStartup, ProfilerFlagAndIOSDriverRecord)
 {
-    const char* withProfiler[] = {"player", "-fmodprofiler"};
+    // The command line keeps the arrays: they live for the whole process.
+    static const char* withProfiler[] = {"player", "-fmodprofiler"};
+    static const char* plain[] = {"player"};
     SetupCommandLine(2, withProfiler);
     ASSERT_TRUE(m_Manager->InitializeAudioKit());
     EXPECT_EQ(m_Manager->GetInitFlags(), qaudio::INIT_ENABLE_PROFILE);
-    const char* plain[] = {"player"};
     SetupCommandLine(1, plain);
     m_Manager->ShutdownAudioKit();
     ASSERT_TRUE(m_Manager->InitializeAudioKit());
