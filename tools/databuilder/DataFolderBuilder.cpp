@@ -99,8 +99,10 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
 
 // Game objects with a transform each, written with their components after
 // the objects already in the writer.
+void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone);
+
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots)
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -114,6 +116,8 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
         child->FindTransformComponent()->SetParent(objects.front()->FindTransformComponent());
         objects.push_back(child);
     }
+    if (tone != nullptr)
+        AddSceneSound(objects, tone);
     for (Qorta::GameObject* gameObject : objects)
     {
         writer.AddObject(++localID, *gameObject);
@@ -123,39 +127,43 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
 
 }
 
-// The listener, the source and the tone clip they hear, written after the
-// scene's other objects; every object made is handed back for destruction.
-void AddAudioObjects(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                     std::vector<Object*>& assets)
+// The first scene's sound: the camera hears, the title plays the tone clip.
+AudioClip* NewToneClip()
 {
     if (Object::FindClassRecord(kClassAudioClip) == nullptr)
-        return;
+        return nullptr;
     std::vector<float> tone = MakeSineTone(DataFolderTone::kFrequency, DataFolderTone::kPeak,
                                            DataFolderTone::kSampleRate, 1, DataFolderTone::kSampleRate);
     std::string wav = BuildWavFile(tone, 1, DataFolderTone::kSampleRate, WavSampleFormat::kPcm16);
     AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
     clip->SetObjectName("Tone");
     clip->SetStoredForm(0, kAudioTypeWAV, true, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
-    assets.push_back(clip);
+    return clip;
+}
 
-    Qorta::GameObject* listenerObject = NewGameObjectWithComponents("Audio Listener", "Transform", "AudioListener", nullptr);
-    Qorta::GameObject* sourceObject = NewGameObjectWithComponents("Tone Source", "Transform", "AudioSource", nullptr);
-    sourceObject->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, DataFolderTone::kSourceDistance));
-    AudioListener* listener = static_cast<AudioListener*>(listenerObject->FindComponentExactClass(kClassAudioListener));
-    AudioSource* source = static_cast<AudioSource*>(sourceObject->FindComponentExactClass(kClassAudioSource));
-    listener->SetEnabledStored(true);
-    source->SetEnabledStored(true);
-    source->Settings().clip = PPtr<AudioClip>(clip);
-    source->Settings().loop = true;
-    roots.push_back(listenerObject);
-    roots.push_back(sourceObject);
-    for (Qorta::GameObject* gameObject : {listenerObject, sourceObject})
+void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone)
+{
+    for (Qorta::GameObject* gameObject : objects)
     {
-        writer.AddObject(++localID, *gameObject);
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        const std::string name = gameObject->GetObjectName();
+        if (name == "Main Camera")
+        {
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"AudioListener", nullptr}.data());
+            if (auto* listener = static_cast<AudioListener*>(gameObject->FindComponentExactClass(kClassAudioListener)))
+                listener->SetEnabledStored(true);
+        }
+        else if (name == "Title")
+        {
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"AudioSource", nullptr}.data());
+            gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, DataFolderTone::kSourceDistance));
+            if (auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(kClassAudioSource)))
+            {
+                source->SetEnabledStored(true);
+                source->Settings().clip = PPtr<AudioClip>(tone);
+                source->Settings().loop = true;
+            }
+        }
     }
-    writer.AddObject(++localID, *clip);
 }
 } // namespace
 
@@ -199,9 +207,13 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 }
             }
         }
-        AddSceneObjects(writer, localID, scene, sceneRoots);
-        if (std::string(scene.fileName) == "mainData")
-            AddAudioObjects(writer, localID, sceneRoots, managers);
+        AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone);
+        if (tone != nullptr)
+        {
+            writer.AddObject(++localID, *tone);
+            managers.push_back(tone);
+        }
         written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
     }
 

@@ -23,9 +23,10 @@ struct DataFolderOptions
     int targetIOSGraphics = 2;
 };
 
-// The first scene's sound: a listener at the origin and, straight ahead of it
-// at this distance, a source looping the tone clip (a mono 16-bit WAV sine at
-// this frequency and peak) with the default logarithmic rolloff.
+// The first scene's sound: a listener on "Main Camera" (at the origin) and,
+// on "Title" straight ahead of it at this distance, a source looping the tone
+// clip (a mono 16-bit WAV sine at this frequency and peak) with the default
+// logarithmic rolloff.
 struct DataFolderTone
 {
     static constexpr float kSourceDistance = 4.0f;
