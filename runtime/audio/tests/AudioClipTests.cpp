@@ -7,7 +7,10 @@
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 #include "runtime/audio/AudioSampleConversion.h"
 #include "runtime/core/modules/ModuleInterfaces.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "testing/SerializedFileWriter.h"
 #include "runtime/scripting/ScriptingThreadAttach.h"
 #include "testing/AudioTestEncoders.h"
 #include "testing/TestWWWBackend.h"
@@ -73,6 +76,35 @@ TEST_F(AudioTest, ADecodedSampleDropsItsBytesAndAStreamKeepsThem)
         clip->Reload();
         EXPECT_EQ(clip->GetSound() != nullptr, c.keepsBytes);
     }
+}
+
+TEST_F(AudioTest, ASampleFromAFileRereadsItselfAfterARestart)
+{
+    TemporaryFolder folder;
+    PathNamePersistentManager::Create();
+    SetBaseDirectory(folder.Path());
+    {
+        AudioClip* stored =
+            static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        stored->SetObjectName("ramp");
+        std::string wav = RampWav(100);
+        stored->SetStoredForm(0, kAudioTypeWAV, false, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+        SerializedFileWriter writer;
+        writer.AddObject(1, *stored);
+        folder.WriteFile("clips.assets", writer.Build());
+        DestroyObjectNoChecks(stored);
+    }
+    AudioClip* clip = dynamic_cast<AudioClip*>(
+        PPtrResolve(PersistentManagerInstance().InstanceIdFor(folder.Path() + "/clips.assets", 1)));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->GetSound(), nullptr);
+    EXPECT_TRUE(clip->GetAudioData().empty()) << "the decoded sample dropped its bytes";
+    m_Manager->ReloadAudioKit();
+    ASSERT_NE(clip->GetSound(), nullptr) << "reread from its file";
+    EXPECT_EQ(clip->GetSampleCount(), 100u);
+    DestroyObjectNoChecks(clip);
+    PersistentManager::DestroyGlobal();
+    ClearBaseDirectory();
 }
 
 TEST_F(AudioTest, GetDataReadingPastTheEndContinuesFromTheStart)
