@@ -311,17 +311,17 @@ void AudioManager::ApplyStoredVolumeAndSettings()
 
 void AudioManager::AwakeAfterLoad(int)
 {
-    if (!IsKitStarted())
+    if (m_System == nullptr)
     {
         InitializeAudioKit();
         m_IsPaused = false;
     }
-    if (!IsKitStarted())
+    if (m_System == nullptr)
         return;
     if (m_Settings.defaultSpeakerMode != m_ActiveSpeakerMode)
     {
         ReloadAudioKit();
-        if (!IsKitStarted())
+        if (m_System == nullptr)
             return;
     }
     ApplyStoredVolumeAndSettings();
