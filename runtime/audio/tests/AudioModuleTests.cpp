@@ -3,6 +3,7 @@
 // message; and with no audio module installed the player loop's audio steps
 // are skipped.
 #include "runtime/audio/AudioModule.h"
+#include "runtime/audio/tests/AudioTestFixture.h"
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/core/modules/ModuleInterfaces.h"
 #include "runtime/core/object/ClassRegistry.h"
@@ -85,7 +86,7 @@ TEST_F(AudioModuleTest, TheLoopSkipsAudioWithoutTheModule)
     slots.Quit();
 
     // Installed, the module answers for the extensions it knows without a manager.
-    SetIAudioInstance(NewAudioModule());
+    SetIAudioInstance(TestAudioModule());
     EXPECT_TRUE(IAudioInstance()->IsKnownNonOggAudioExtension("mp3"));
     EXPECT_FALSE(IAudioInstance()->IsKnownNonOggAudioExtension("ogg"));
     slots.Update();

@@ -29,6 +29,12 @@ public:
 void RegisterTestRigidbody() { AddStandInClass<TestRigidbody, kClassRigidbody>(kClassComponent, "Rigidbody"); }
 } // namespace
 
+IAudio* TestAudioModule()
+{
+    static IAudio* module = NewAudioModule();
+    return module;
+}
+
 double& AudioTest::ClockSeconds()
 {
     static double now = 0.0;
@@ -60,7 +66,7 @@ void AudioTest::SetUp()
 
     // The module's interface, as the static module registration installs it.
     if (IAudioInstance() == nullptr)
-        SetIAudioInstance(NewAudioModule());
+        SetIAudioInstance(TestAudioModule());
     AudioManager::SetKitOutput(qaudio::OUTPUTTYPE_NOSOUND_NRT);
     m_Time = static_cast<TimeManager*>(Object::CreateByClassID(kClassTimeManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetGlobalManagerSlot(kTimeManagerSlot, m_Time);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class IAudio;
 class Transform;
 
 class AudioTest : public ObjectModelTest
@@ -48,6 +49,10 @@ protected:
     TimeManager* m_Time = nullptr;
     static double& ClockSeconds();
 };
+
+// The one audio module of a test process (made once and kept, as the
+// engine keeps its own).
+IAudio* TestAudioModule();
 
 // Peak of one output channel over a range of frames (interleaved stereo).
 float PeakOfChannel(const std::vector<float>& stereo, int channel, size_t firstFrame = 0);
