@@ -7,7 +7,6 @@
 #include "platform/audio/SoundDecoder.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 

@@ -97,7 +97,8 @@ int MpegDecoder::Open(SoundByteSource& source, bool accurateLength)
         return 43; // memory
     const uint32_t start = source.Position();
     // The first frame fixes the format; a source that is not MPEG at all fails
-    // within its first pieces rather than after scanning all of it.
+    // within its first megabyte (room for a tag with pictures) rather than
+    // after scanning all of it.
     long rate = 0;
     int channels = 0, encoding = 0;
     uint32_t fed = 0;
@@ -112,7 +113,7 @@ int MpegDecoder::Open(SoundByteSource& source, bool accurateLength)
         }
         if (status != MPG123_NEED_MORE && status != MPG123_OK)
             return kFormat;
-        if (fed >= 4 * kFeedBytes)
+        if (fed >= 64 * kFeedBytes)
             return kFormat;
         int result = Feed();
         if (result == kNotReady)

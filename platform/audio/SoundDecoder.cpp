@@ -50,7 +50,7 @@ DecoderPtr NewDecoderFor(int type)
     case kSoundTypeIt:
     case kSoundTypeMod:
     case kSoundTypeS3m:
-    case kSoundTypeXm: return NewTrackerDecoder(type);
+    case kSoundTypeXm: return NewTrackerDecoder();
     default: return nullptr;
     }
 }

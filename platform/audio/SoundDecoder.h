@@ -83,7 +83,8 @@ using KitVector = std::vector<T, detail::KitAllocator<T>>;
 DecoderPtr NewWavDecoder();
 DecoderPtr NewVorbisDecoder();
 DecoderPtr NewMpegDecoder();
-DecoderPtr NewTrackerDecoder(int type);
+// IT, MOD, S3M and XM: the signature names which.
+DecoderPtr NewTrackerDecoder();
 // Headerless PCM in the given layout.
 DecoderPtr NewRawDecoder(int format, int channels, int frequency);
 // Samples from the caller's read callback (open user), in the given layout;

@@ -7,9 +7,16 @@ namespace qaudio
 {
 namespace
 {
-detail::KitSound* Kit(Sound* sound)
+// Every Sound is a SoundCore; most are the kit's own, but tests and
+// benchmarks play sounds of their own through the same handle.
+detail::SoundCore* Kit(Sound* sound)
 {
-    return static_cast<detail::KitSound*>(static_cast<detail::SoundCore*>(sound));
+    return static_cast<detail::SoundCore*>(sound);
+}
+
+detail::KitSound* Decoded(Sound* sound)
+{
+    return dynamic_cast<detail::KitSound*>(static_cast<detail::SoundCore*>(sound));
 }
 } // namespace
 
@@ -45,7 +52,7 @@ Result System::createStream(const char* name_or_data, Mode mode, CreateSoundExIn
 
 Result Sound::release()
 {
-    detail::KitSound* sound = Kit(this);
+    detail::SoundCore* sound = Kit(this);
     detail::SoundReleasing(sound->m_System, sound);
     sound->destroy();
     return OK;
@@ -62,19 +69,21 @@ Result Sound::getSystemObject(System** system)
 Result Sound::lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
                    unsigned int* len2)
 {
-    return Kit(this)->Lock(offset, length, ptr1, ptr2, len1, len2);
+    detail::KitSound* sound = Decoded(this);
+    return sound ? sound->Lock(offset, length, ptr1, ptr2, len1, len2) : ERR_BADCOMMAND;
 }
 
 Result Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2)
 {
-    return Kit(this)->Unlock(ptr1, ptr2, len1, len2);
+    detail::KitSound* sound = Decoded(this);
+    return sound ? sound->Unlock(ptr1, ptr2, len1, len2) : ERR_BADCOMMAND;
 }
 
 Result Sound::setDefaults(float frequency, float volume, float pan, int priority)
 {
     if (frequency <= 0.0f || volume < 0.0f || pan < -1.0f || pan > 1.0f || priority < 0 || priority > 256)
         return ERR_INVALID_PARAM;
-    detail::KitSound* sound = Kit(this);
+    detail::SoundCore* sound = Kit(this);
     sound->m_DefaultFrequency = frequency;
     sound->m_DefaultVolume = volume;
     sound->m_DefaultPan = pan;
@@ -84,7 +93,7 @@ Result Sound::setDefaults(float frequency, float volume, float pan, int priority
 
 Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
 {
-    detail::KitSound* sound = Kit(this);
+    detail::SoundCore* sound = Kit(this);
     if (frequency)
         *frequency = sound->m_DefaultFrequency;
     if (volume)
@@ -98,17 +107,51 @@ Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* prio
 
 Result Sound::getLength(unsigned int* length, TimeUnit lengthtype)
 {
-    return Kit(this)->GetLength(length, lengthtype);
+    if (detail::KitSound* sound = Decoded(this))
+        return sound->GetLength(length, lengthtype);
+    // Another kind of sound: float frames as it pulls them.
+    if (!length)
+        return ERR_INVALID_PARAM;
+    detail::PullFormat format = Kit(this)->pullFormat();
+    const bool known = format.lengthFrames != 0xFFFFFFFFu;
+    switch (lengthtype)
+    {
+    case TIMEUNIT_MS:
+        *length = known && format.frequency > 0 ? uint32_t(double(format.lengthFrames) * 1000.0 / format.frequency)
+                                                : 0xFFFFFFFFu;
+        return OK;
+    case TIMEUNIT_PCM: *length = format.lengthFrames; return OK;
+    case TIMEUNIT_PCMBYTES:
+    case TIMEUNIT_RAWBYTES:
+        *length = known ? format.lengthFrames * uint32_t(format.channels) * 4 : 0xFFFFFFFFu;
+        return OK;
+    default: return ERR_FORMAT;
+    }
 }
 
 Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
 {
-    return Kit(this)->GetFormat(type, format, channels, bits);
+    if (detail::KitSound* sound = Decoded(this))
+        return sound->GetFormat(type, format, channels, bits);
+    if (type)
+        *type = SOUND_TYPE_USER;
+    if (format)
+        *format = SOUND_FORMAT_PCMFLOAT;
+    if (channels)
+        *channels = Kit(this)->pullFormat().channels;
+    if (bits)
+        *bits = 32;
+    return OK;
 }
 
 Result Sound::getName(char* name, int namelen)
 {
-    return Kit(this)->GetName(name, namelen);
+    if (detail::KitSound* sound = Decoded(this))
+        return sound->GetName(name, namelen);
+    if (!name || namelen <= 0)
+        return ERR_INVALID_PARAM;
+    name[0] = '\0';
+    return OK;
 }
 
 Result Sound::setMode(Mode mode)
@@ -117,7 +160,7 @@ Result Sound::setMode(Mode mode)
     const Mode changeable = MODE_LOOP_OFF | MODE_LOOP_NORMAL | MODE_LOOP_BIDI | MODE_2D | MODE_3D |
                             MODE_3D_HEADRELATIVE | MODE_3D_WORLDRELATIVE | MODE_3D_LOGROLLOFF |
                             MODE_3D_LINEARROLLOFF | MODE_3D_CUSTOMROLLOFF;
-    detail::KitSound* sound = Kit(this);
+    detail::SoundCore* sound = Kit(this);
     Mode next = sound->m_Mode;
     if (mode & (MODE_LOOP_OFF | MODE_LOOP_NORMAL | MODE_LOOP_BIDI))
         next &= ~(MODE_LOOP_OFF | MODE_LOOP_NORMAL | MODE_LOOP_BIDI);

@@ -22,7 +22,7 @@ const int kRenderRate = 44100;
 class TrackerDecoder : public SoundDecoder
 {
 public:
-    explicit TrackerDecoder(int type) : m_SuggestedType(type) {}
+    TrackerDecoder() = default;
     ~TrackerDecoder() override
     {
         if (m_Context)
@@ -39,7 +39,6 @@ public:
     int SeekFrame(uint32_t frame) override;
 
 private:
-    int m_SuggestedType;
     xmp_context m_Context = nullptr;
     bool m_Loaded = false;
     bool m_Playing = false;
@@ -104,7 +103,6 @@ int TrackerDecoder::Open(SoundByteSource& source, bool)
     m_Format.channels = 2;
     m_Format.frequency = kRenderRate;
     m_Format.lengthFrames = uint32_t(uint64_t(info.total_time > 0 ? info.total_time : 0) * kRenderRate / 1000);
-    (void)m_SuggestedType;
     return kOk;
 }
 
@@ -167,8 +165,8 @@ int TrackerDecoder::SeekFrame(uint32_t frame)
 }
 } // namespace
 
-DecoderPtr NewTrackerDecoder(int type)
+DecoderPtr NewTrackerDecoder()
 {
-    return DecoderPtr(detail::KitNew<TrackerDecoder>(MEMORY_NORMAL, type));
+    return DecoderPtr(detail::KitNew<TrackerDecoder>(MEMORY_NORMAL));
 }
 } // namespace qaudio

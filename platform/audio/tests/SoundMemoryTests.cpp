@@ -72,13 +72,17 @@ TEST(SoundMemory, NothingLeftAfterRelease)
     ASSERT_EQ(OK, Memory_Initialize(nullptr, 0, &Allocate, &Reallocate, &Free, MEMORY_ALL));
     {
         soundtest::OfflineSystem kit;
-        const size_t before = ledger.Outstanding();
         const std::string sounds[] = {
             BuildWavFile(MakeSineTone(440, 0.5f, 44100, 2, 20000), 2, 44100, WavSampleFormat::kPcm24),
             EncodeOggVorbis(MakeSineTone(440, 0.5f, 44100, 2, 8000), 2, 44100),
             EncodeMp3(MakeSineTone(440, 0.5f, 44100, 1, 8000), 1, 44100),
             ModWriter::OneNote().Build(),
         };
+        // The system's own lists grow with the first sound and keep their room.
+        Sound* first = nullptr;
+        ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, sounds[0], MODE_CREATESAMPLE, &first));
+        first->release();
+        const size_t before = ledger.Outstanding();
         for (const std::string& bytes : sounds)
         {
             for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
