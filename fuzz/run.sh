@@ -2,7 +2,7 @@
 # Usage: fuzz/run.sh TARGET SECONDS [libFuzzer flags...]
 # Builds the fuzz targets when needed and fuzzes one of them (read_cursor,
 # serialized_file, resource_image, object_memory, user_defaults,
-# utf8_conversion, texture_decoding) for the given time, starting
+# utf8_conversion, texture_decoding, sound_memory) for the given time, starting
 # from its seeds and kept crash inputs. New inputs go to build-fuzz/fuzz/corpus/TARGET,
 # crashes to build-fuzz/fuzz/artifacts/TARGET.
 set -euo pipefail

@@ -1,0 +1,253 @@
+// MPEG audio layers 1 to 3 through libmpg123 in feed mode, decoded to 16-bit
+// PCM: bytes are read from the source and fed in pieces, so a download that
+// has nothing yet only delays the decoder. The length is known exactly when
+// the whole source was scanned (accurate time, or a source we can rewind),
+// else estimated from the first frame.
+#include "platform/audio/SoundDecoder.h"
+
+#include <mpg123.h>
+
+#include <mutex>
+#include <vector>
+
+namespace qaudio
+{
+namespace
+{
+const int kOk = 0;
+const int kFileCouldNotSeek = 20;
+const int kFileEof = 22;
+const int kFormat = 25;
+const int kNotReady = 54;
+const uint32_t kFeedBytes = 16384;
+
+void InitializeLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+}
+
+mpg123_handle* NewHandle()
+{
+    InitializeLibrary();
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    if (!handle)
+        return nullptr;
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open_feed(handle) != MPG123_OK)
+    {
+        mpg123_delete(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+class MpegDecoder : public SoundDecoder
+{
+public:
+    ~MpegDecoder() override
+    {
+        if (m_Handle)
+            mpg123_delete(m_Handle);
+    }
+    int Open(SoundByteSource& source, bool accurateLength) override;
+    int Read(void* frames, uint32_t frameCount, uint32_t* framesRead) override;
+    int SeekFrame(uint32_t frame) override;
+
+private:
+    // Feeds one piece; 0, 22 at the end of the bytes, or 54.
+    int Feed();
+    // Decodes the whole source with a second handle to count its frames.
+    uint32_t CountFrames();
+
+    mpg123_handle* m_Handle = nullptr;
+    KitVector<unsigned char> m_Piece;
+    bool m_SourceEnded = false;
+};
+
+int MpegDecoder::Feed()
+{
+    if (m_SourceEnded)
+        return kFileEof;
+    m_Piece.resize(kFeedBytes);
+    uint32_t got = 0;
+    int result = m_Source->Read(m_Piece.data(), kFeedBytes, &got);
+    if (got > 0)
+        mpg123_feed(m_Handle, m_Piece.data(), got);
+    if (result == kFileEof)
+        m_SourceEnded = true;
+    if (result == kNotReady && got == 0)
+        return kNotReady;
+    if (result != kOk && result != kFileEof && result != kNotReady)
+        return result;
+    return got > 0 ? kOk : kFileEof;
+}
+
+int MpegDecoder::Open(SoundByteSource& source, bool accurateLength)
+{
+    m_Source = &source;
+    m_Handle = NewHandle();
+    if (!m_Handle)
+        return 43; // memory
+    const uint32_t start = source.Position();
+    // The first frame fixes the format; a source that is not MPEG at all fails
+    // within its first megabyte (room for a tag with pictures) rather than
+    // after scanning all of it.
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    uint32_t fed = 0;
+    for (;;)
+    {
+        size_t done = 0;
+        int status = mpg123_decode(m_Handle, nullptr, 0, nullptr, 0, &done);
+        if (status == MPG123_NEW_FORMAT)
+        {
+            mpg123_getformat(m_Handle, &rate, &channels, &encoding);
+            break;
+        }
+        if (status != MPG123_NEED_MORE && status != MPG123_OK)
+            return kFormat;
+        if (fed >= 64 * kFeedBytes)
+            return kFormat;
+        int result = Feed();
+        if (result == kNotReady)
+            return kNotReady;
+        if (result != kOk)
+            return kFormat;
+        fed += kFeedBytes;
+    }
+    if (rate <= 0 || channels < 1 || channels > 2)
+        return kFormat;
+    m_Format.type = kSoundTypeMpeg;
+    m_Format.format = kSoundFormatPcm16;
+    m_Format.bits = 16;
+    m_Format.channels = channels;
+    m_Format.frequency = int(rate);
+
+    if (source.Seek(start) == kOk)
+    {
+        // Count the frames from the first byte, then start again there.
+        mpg123_delete(m_Handle);
+        m_Handle = NewHandle();
+        m_SourceEnded = false;
+        uint32_t frames = m_Handle ? CountFrames() : 0;
+        if (m_Handle)
+            mpg123_delete(m_Handle);
+        m_Handle = NewHandle();
+        m_SourceEnded = false;
+        if (!m_Handle || source.Seek(start) != kOk)
+            return 43;
+        m_Format.lengthFrames = frames;
+    }
+    else if (accurateLength)
+    {
+        m_Format.lengthFrames = 0xFFFFFFFFu;
+    }
+    else
+    {
+        off_t estimate = mpg123_length(m_Handle);
+        if (estimate > 0)
+            m_Format.lengthFrames = uint32_t(estimate);
+    }
+    return kOk;
+}
+
+uint32_t MpegDecoder::CountFrames()
+{
+    // Decoding costs little next to playing; it gives the count the player
+    // will actually hand out, encoder delay and padding included.
+    uint64_t samples = 0;
+    KitVector<unsigned char> out(65536);
+    for (;;)
+    {
+        size_t done = 0;
+        int status = mpg123_read(m_Handle, out.data(), out.size(), &done);
+        samples += done / 2;
+        if (status == MPG123_NEED_MORE)
+        {
+            if (Feed() != kOk)
+            {
+                // Drain what the last piece left.
+                while (mpg123_read(m_Handle, out.data(), out.size(), &done) == MPG123_OK && done > 0)
+                    samples += done / 2;
+                break;
+            }
+        }
+        else if (status != MPG123_OK && status != MPG123_NEW_FORMAT)
+            break;
+    }
+    return uint32_t(samples / uint64_t(m_Format.channels));
+}
+
+int MpegDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
+{
+    unsigned char* out = static_cast<unsigned char*>(frames);
+    const uint32_t frameBytes = FrameBytes();
+    size_t wanted = size_t(frameCount) * frameBytes;
+    size_t filled = 0;
+    int result = kOk;
+    while (filled < wanted)
+    {
+        size_t done = 0;
+        int status = mpg123_read(m_Handle, out + filled, wanted - filled, &done);
+        filled += done;
+        if (status == MPG123_NEED_MORE)
+        {
+            int fed = Feed();
+            if (fed != kOk)
+            {
+                result = fed == kNotReady ? kNotReady : kFileEof;
+                break;
+            }
+        }
+        else if (status == MPG123_DONE)
+        {
+            result = kFileEof;
+            break;
+        }
+        else if (status == MPG123_NEW_FORMAT)
+        {
+            long rate;
+            int channels, encoding;
+            mpg123_getformat(m_Handle, &rate, &channels, &encoding);
+            // A stream that changes its layout midway ends there.
+            if (channels != m_Format.channels)
+            {
+                result = kFileEof;
+                break;
+            }
+        }
+        else if (status != MPG123_OK)
+        {
+            result = kFileEof;
+            break;
+        }
+    }
+    *framesRead = uint32_t(filled / frameBytes);
+    return result;
+}
+
+int MpegDecoder::SeekFrame(uint32_t frame)
+{
+    off_t inputOffset = 0;
+    off_t reached = mpg123_feedseek(m_Handle, off_t(frame), SEEK_SET, &inputOffset);
+    if (reached < 0)
+        return kFileCouldNotSeek;
+    if (m_Source->Seek(uint32_t(inputOffset)) != kOk)
+        return kFileCouldNotSeek;
+    m_SourceEnded = false;
+    return kOk;
+}
+} // namespace
+
+DecoderPtr NewMpegDecoder()
+{
+    return DecoderPtr(detail::KitNew<MpegDecoder>(MEMORY_NORMAL));
+}
+} // namespace qaudio

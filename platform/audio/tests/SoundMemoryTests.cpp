@@ -1,0 +1,111 @@
+// Every byte a sound takes comes through the memory callbacks, by type, and
+// goes back when the sound is released.
+#include "platform/audio/tests/SoundTestSupport.h"
+
+#include "testing/AudioTestEncoders.h"
+#include "testing/ModWriter.h"
+#include "testing/WavWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+using namespace qaudio;
+
+namespace
+{
+struct Ledger
+{
+    std::mutex mutex;
+    std::map<void*, std::pair<size_t, MemoryType>> blocks;
+    size_t bytesByType[16] = {};
+    size_t allocations = 0;
+
+    size_t Outstanding()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return blocks.size();
+    }
+};
+
+Ledger* g_Ledger = nullptr;
+
+void* Allocate(unsigned int size, MemoryType type, const char*)
+{
+    void* p = malloc(size ? size : 1);
+    std::lock_guard<std::mutex> lock(g_Ledger->mutex);
+    g_Ledger->blocks[p] = {size, type};
+    g_Ledger->bytesByType[type & 0xF] += size;
+    ++g_Ledger->allocations;
+    return p;
+}
+
+void* Reallocate(void* old, unsigned int size, MemoryType type, const char*)
+{
+    void* p = realloc(old, size ? size : 1);
+    std::lock_guard<std::mutex> lock(g_Ledger->mutex);
+    if (old)
+        g_Ledger->blocks.erase(old);
+    g_Ledger->blocks[p] = {size, type};
+    g_Ledger->bytesByType[type & 0xF] += size;
+    return p;
+}
+
+void Free(void* p, MemoryType, const char*)
+{
+    if (!p)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_Ledger->mutex);
+        EXPECT_EQ(1u, g_Ledger->blocks.erase(p)) << "a block the kit did not allocate";
+    }
+    free(p);
+}
+} // namespace
+
+TEST(SoundMemory, NothingLeftAfterRelease)
+{
+    Ledger ledger;
+    g_Ledger = &ledger;
+    ASSERT_EQ(OK, Memory_Initialize(nullptr, 0, &Allocate, &Reallocate, &Free, MEMORY_ALL));
+    {
+        soundtest::OfflineSystem kit;
+        const std::string sounds[] = {
+            BuildWavFile(MakeSineTone(440, 0.5f, 44100, 2, 20000), 2, 44100, WavSampleFormat::kPcm24),
+            EncodeOggVorbis(MakeSineTone(440, 0.5f, 44100, 2, 8000), 2, 44100),
+            EncodeMp3(MakeSineTone(440, 0.5f, 44100, 1, 8000), 1, 44100),
+            ModWriter::OneNote().Build(),
+        };
+        // The system's own lists grow with the first sound and keep their room.
+        Sound* first = nullptr;
+        ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, sounds[0], MODE_CREATESAMPLE, &first));
+        first->release();
+        const size_t before = ledger.Outstanding();
+        for (const std::string& bytes : sounds)
+        {
+            for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+            {
+                Sound* sound = nullptr;
+                ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, bytes, mode, &sound));
+                EXPECT_GT(ledger.Outstanding(), before);
+                soundtest::PullAll(sound, 30000);
+                sound->release();
+                EXPECT_EQ(before, ledger.Outstanding());
+            }
+        }
+        // A sample keeps its frames as sample data; a stream buffers as
+        // stream memory.
+        EXPECT_GT(ledger.bytesByType[MEMORY_SAMPLEDATA], 20000u * 2 * 3);
+        EXPECT_GT(ledger.bytesByType[MEMORY_STREAM_DECODE], 0u);
+        EXPECT_GT(ledger.bytesByType[MEMORY_STREAM_FILE], 0u);
+
+        // A sound the caller never released goes with its system.
+        Sound* left = nullptr;
+        ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, sounds[0], MODE_CREATESTREAM, &left));
+    }
+    EXPECT_EQ(0u, ledger.Outstanding());
+    EXPECT_EQ(OK, Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, MEMORY_ALL));
+    g_Ledger = nullptr;
+}

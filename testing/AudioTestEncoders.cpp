@@ -1,0 +1,123 @@
+// Ogg Vorbis and MP3 encoding for tests.
+#include "testing/AudioTestEncoders.h"
+
+#include <lame/lame.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cstdlib>
+#include <ctime>
+
+std::string EncodeOggVorbis(const std::vector<float>& interleaved, int channels, int sampleRate, float quality)
+{
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, sampleRate, quality) != 0)
+    {
+        vorbis_info_clear(&info);
+        return std::string();
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "ENCODER", "qorta tests");
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x51a7e);
+
+    std::string out;
+    ogg_page page;
+    ogg_packet packet;
+    auto appendPage = [&out](const ogg_page& p) {
+        out.append(reinterpret_cast<const char*>(p.header), size_t(p.header_len));
+        out.append(reinterpret_cast<const char*>(p.body), size_t(p.body_len));
+    };
+
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    while (ogg_stream_flush(&stream, &page) != 0)
+        appendPage(page);
+
+    const size_t frames = interleaved.size() / size_t(channels);
+    const size_t kChunk = 1024;
+    size_t done = 0;
+    bool ended = false;
+    while (!ended)
+    {
+        size_t n = frames - done < kChunk ? frames - done : kChunk;
+        if (n == 0)
+            vorbis_analysis_wrote(&dsp, 0);
+        else
+        {
+            float** buffer = vorbis_analysis_buffer(&dsp, int(n));
+            for (size_t f = 0; f < n; ++f)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][f] = interleaved[(done + f) * channels + c];
+            vorbis_analysis_wrote(&dsp, int(n));
+            done += n;
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1)
+        {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet))
+            {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0)
+                {
+                    appendPage(page);
+                    if (ogg_page_eos(&page))
+                        ended = true;
+                }
+            }
+        }
+        if (n == 0)
+            ended = true;
+    }
+    while (ogg_stream_flush(&stream, &page) != 0)
+        appendPage(page);
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+std::string EncodeMp3(const std::vector<float>& interleaved, int channels, int sampleRate, int kbps)
+{
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, sampleRate);
+    lame_set_out_samplerate(lame, sampleRate);
+    lame_set_num_channels(lame, channels);
+    lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+    lame_set_brate(lame, kbps);
+    lame_set_bWriteVbrTag(lame, 0);
+    if (lame_init_params(lame) < 0)
+    {
+        lame_close(lame);
+        return std::string();
+    }
+    const size_t frames = interleaved.size() / size_t(channels);
+    std::vector<unsigned char> buffer(frames * 5 / 4 + 7200 + 16384);
+    std::string out;
+    std::vector<float> left(frames), right(frames);
+    for (size_t f = 0; f < frames; ++f)
+    {
+        left[f] = interleaved[f * channels];
+        right[f] = interleaved[f * channels + (channels - 1)];
+    }
+    int n = lame_encode_buffer_ieee_float(lame, left.data(), right.data(), int(frames), buffer.data(), int(buffer.size()));
+    if (n > 0)
+        out.append(reinterpret_cast<const char*>(buffer.data()), size_t(n));
+    n = lame_encode_flush(lame, buffer.data(), int(buffer.size()));
+    if (n > 0)
+        out.append(reinterpret_cast<const char*>(buffer.data()), size_t(n));
+    lame_close(lame);
+    return out;
+}
