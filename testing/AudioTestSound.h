@@ -24,6 +24,9 @@ public:
     qaudio::detail::PullFormat pullFormat() const override;
     uint32_t pull(uint32_t position, float* out, uint32_t frames, qaudio::detail::PullStatus* status) override;
     qaudio::Result pullSeek(uint32_t position) override;
+    const float* pullFrames() const override { return m_Stream || !m_Lend ? nullptr : m_Frames.data(); }
+    // Samples lend their frames to the mixer unless told not to.
+    void SetLendFrames(bool lend) { m_Lend = lend; }
     void destroy() override;
 
 private:
@@ -34,6 +37,7 @@ private:
     bool m_Stream = false;
     bool m_Starved = false;
     bool m_LengthUnknown = false;
+    bool m_Lend = true;
     uint32_t m_StreamPosition = 0;
     int m_Seeks = 0;
 };

@@ -51,7 +51,8 @@ void PrepareChild()
     const char* bundle = getenv(kBundleVariable);
     ASSERT_NE(bundle, nullptr);
     DeviceContainer::SetBundlePath(bundle);
-    const char* argv[] = {"qorta-player", nullptr};
+    // The command line keeps the array, and the audio start-up reads it later.
+    static const char* argv[] = {"qorta-player", nullptr};
     ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
     RegisterShellAnswers();
     RegisterApplicationController();

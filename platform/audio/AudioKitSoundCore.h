@@ -57,6 +57,11 @@ public:
     // under the mixer lock on the main thread or the mixer thread.
     virtual Result pullSeek(uint32_t position) = 0;
 
+    // A sample whose frames are float already may lend them all (lengthFrames
+    // frames, interleaved) so that the mixer reads them in place instead of
+    // pulling a copy each block. Null, the default, means pull.
+    virtual const float* pullFrames() const { return nullptr; }
+
     // Frees the sound as Sound::release does after SoundReleasing; the
     // system's release calls it for each sound left over.
     virtual void destroy() = 0;

@@ -626,8 +626,15 @@ Result System::init(int maxchannels, InitFlags, void*)
         impl->m_VoiceScratch = static_cast<float*>(KitAlloc(values * sizeof(float), MEMORY_DSP_OUTPUTBUFFER, "voice"));
         if (!impl->m_Slots || !impl->m_Cells || !impl->m_Block || !impl->m_DSPScratch || !impl->m_VoiceScratch)
         {
-            impl->m_Initialized = true;
-            close();
+            KitFree(impl->m_Slots, MEMORY_NORMAL, "slots");
+            KitFree(impl->m_Cells, MEMORY_NORMAL, "channel handles");
+            KitFree(impl->m_Block, MEMORY_DSP_OUTPUTBUFFER, "block");
+            KitFree(impl->m_DSPScratch, MEMORY_DSP_OUTPUTBUFFER, "dsp");
+            KitFree(impl->m_VoiceScratch, MEMORY_DSP_OUTPUTBUFFER, "voice");
+            impl->m_Slots = nullptr;
+            impl->m_Cells = nullptr;
+            impl->m_Block = impl->m_DSPScratch = impl->m_VoiceScratch = nullptr;
+            impl->m_MaxChannels = 0;
             return ERR_MEMORY;
         }
         for (int i = 0; i < maxchannels; ++i)

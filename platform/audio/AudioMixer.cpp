@@ -96,15 +96,25 @@ bool FillWindow(ChannelSlot& slot, uint32_t needed)
 // Mixes n frames from the window into dst (OutCh interleaved) at the given
 // gains; answers how many frames it produced before the source ran out.
 template <int SrcCh, int OutCh>
-unsigned int Resample(const float* window, uint32_t valid, bool ended, uint64_t& position, uint64_t step,
+unsigned int Resample(const float* window, uint32_t valid, bool ended, uint64_t& positionInOut, uint64_t step,
                       float* dst, unsigned int n, float gainLeft, float gainRight)
 {
+    // A local position: the stores into dst could otherwise alias it (the
+    // engine builds without strict aliasing) and pin it to memory.
+    uint64_t position = positionInOut;
     constexpr float kToFraction = 1.0f / 4294967296.0f;
-    for (unsigned int k = 0; k < n; ++k)
+    // Past the last valid frame of an ended source nothing more is made:
+    // work out how many frames come before it so the loop needs no test.
+    unsigned int playable = n;
+    if (ended)
+    {
+        uint64_t limit = static_cast<uint64_t>(valid) << 32;
+        uint64_t before = position >= limit ? 0 : (step == 0 ? n : (limit - position + step - 1) / step);
+        playable = static_cast<unsigned int>(std::min<uint64_t>(before, n));
+    }
+    for (unsigned int k = 0; k < playable; ++k)
     {
         uint32_t i = static_cast<uint32_t>(position >> 32);
-        if (ended && i >= valid)
-            return k;
         float fraction = static_cast<float>(position & 0xFFFFFFFFu) * kToFraction;
         if constexpr (SrcCh == 1)
         {
@@ -134,7 +144,19 @@ unsigned int Resample(const float* window, uint32_t valid, bool ended, uint64_t&
         }
         position += step;
     }
-    return n;
+    positionInOut = position;
+    return playable;
+}
+
+// Resample for the source's and the output's channel counts.
+unsigned int MixFrames(int sourceChannels, int outCh, const float* frames, uint32_t valid, bool ended,
+                       uint64_t& position, uint64_t step, float* dst, unsigned int n, float gainLeft, float gainRight)
+{
+    if (sourceChannels == 1)
+        return outCh == 2 ? Resample<1, 2>(frames, valid, ended, position, step, dst, n, gainLeft, gainRight)
+                          : Resample<1, 1>(frames, valid, ended, position, step, dst, n, gainLeft, gainRight);
+    return outCh == 2 ? Resample<2, 2>(frames, valid, ended, position, step, dst, n, gainLeft, gainRight)
+                      : Resample<2, 1>(frames, valid, ended, position, step, dst, n, gainLeft, gainRight);
 }
 
 void PrepareGroups(GroupImpl* group, GroupImpl* parent, unsigned int frames, int outputChannels)
@@ -260,38 +282,50 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
             uint64_t step = static_cast<uint64_t>(ratio * kFixedOne);
             uint64_t lastPosition = slot.position + step * (count > 0 ? count - 1 : 0);
             uint32_t needed = static_cast<uint32_t>(lastPosition >> 32) + 2;
-            if (!GrowWindow(slot, needed + 1))
-                continue;
-            if (!FillWindow(slot, needed))
-                continue; // nothing yet: silence, same position, asked again next block
-            uint32_t valid = slot.windowFrames;
-            if (slot.sourceEnded && valid < needed)
-                std::memset(slot.window + static_cast<size_t>(valid) * slot.format.channels, 0,
-                            sizeof(float) * (needed - valid) * slot.format.channels);
-            bool sourceEnded = slot.sourceEnded;
-            if (slot.format.channels == 1)
-                produced = outCh == 2 ? Resample<1, 2>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
-                                                       gainLeft, gainRight)
-                                      : Resample<1, 1>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
-                                                       gainLeft, gainRight);
-            else
-                produced = outCh == 2 ? Resample<2, 2>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
-                                                       gainLeft, gainRight)
-                                      : Resample<2, 1>(slot.window, valid, sourceEnded, slot.position, step, dst, count,
-                                                       gainLeft, gainRight);
-            ended = produced < count;
-            // Drop the frames the position has passed.
-            uint32_t consumed = std::min(static_cast<uint32_t>(slot.position >> 32), slot.windowFrames);
-            if (consumed > 0)
+            const float* lent = slot.format.stream ? nullptr : slot.sound->pullFrames();
+            if (lent && static_cast<uint64_t>(slot.windowBase) + needed <= slot.format.lengthFrames)
             {
+                // The block lies inside the sample: read its frames in place.
+                // What the window held are the same frames, so it is dropped.
                 int channels = slot.format.channels;
-                std::memmove(slot.window, slot.window + static_cast<size_t>(consumed) * channels,
-                             sizeof(float) * (slot.windowFrames - consumed) * channels);
-                slot.windowFrames -= consumed;
+                const float* frames = lent + static_cast<size_t>(slot.windowBase) * channels;
+                produced = MixFrames(channels, outCh, frames, needed, false, slot.position, step, dst, count,
+                                     gainLeft, gainRight);
+                uint32_t consumed = static_cast<uint32_t>(slot.position >> 32);
+                slot.windowBase += consumed;
                 slot.position -= static_cast<uint64_t>(consumed) << 32;
-                uint32_t length = slot.format.lengthFrames != 0xFFFFFFFFu ? slot.format.lengthFrames : slot.loopLength;
-                uint64_t base = static_cast<uint64_t>(slot.windowBase) + consumed;
-                slot.windowBase = static_cast<uint32_t>(length > 0 ? base % length : base);
+                if (slot.windowBase >= slot.format.lengthFrames)
+                    slot.windowBase -= slot.format.lengthFrames;
+                slot.windowFrames = 0;
+                slot.nextPull = slot.windowBase;
+                slot.sourceEnded = false;
+            }
+            else
+            {
+                if (!GrowWindow(slot, needed + 1))
+                    continue;
+                if (!FillWindow(slot, needed))
+                    continue; // nothing yet: silence, same position, asked again next block
+                uint32_t valid = slot.windowFrames;
+                if (slot.sourceEnded && valid < needed)
+                    std::memset(slot.window + static_cast<size_t>(valid) * slot.format.channels, 0,
+                                sizeof(float) * (needed - valid) * slot.format.channels);
+                produced = MixFrames(slot.format.channels, outCh, slot.window, valid, slot.sourceEnded, slot.position,
+                                     step, dst, count, gainLeft, gainRight);
+                ended = produced < count;
+                // Drop the frames the position has passed.
+                uint32_t consumed = std::min(static_cast<uint32_t>(slot.position >> 32), slot.windowFrames);
+                if (consumed > 0)
+                {
+                    int channels = slot.format.channels;
+                    std::memmove(slot.window, slot.window + static_cast<size_t>(consumed) * channels,
+                                 sizeof(float) * (slot.windowFrames - consumed) * channels);
+                    slot.windowFrames -= consumed;
+                    slot.position -= static_cast<uint64_t>(consumed) << 32;
+                    uint32_t length = slot.format.lengthFrames != 0xFFFFFFFFu ? slot.format.lengthFrames : slot.loopLength;
+                    uint64_t base = static_cast<uint64_t>(slot.windowBase) + consumed;
+                    slot.windowBase = static_cast<uint32_t>(length > 0 ? base % length : base);
+                }
             }
         }
 

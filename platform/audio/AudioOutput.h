@@ -24,9 +24,10 @@ AudioOutput* OpenNullOutput(int rate, int channels, unsigned int blockFrames, in
 // 16-bit PCM WAV file; paced unless offline. Null when the file cannot be made.
 AudioOutput* OpenWavOutput(const std::string& path, int rate, int channels, unsigned int blockFrames, int numBuffers,
                            bool paced);
-// A streaming OpenAL source on the device (an ALCdevice*, kept opaque here
-// as OpenAL's releases name its type differently; the default device when
-// null, which the output then owns). Null when OpenAL cannot play.
+// A streaming OpenAL source on the default device (opened and owned by the
+// output), or on a loopback device (ALC_SOFT_loopback) that the caller
+// renders: an ALCdevice*, kept opaque here as OpenAL's releases name its type
+// differently. Null when OpenAL cannot play.
 AudioOutput* OpenOpenALOutput(void* device, int rate, int channels, unsigned int blockFrames, int numBuffers);
 void CloseOutput(AudioOutput* output);
 

@@ -32,7 +32,12 @@ public:
         m_Device = device ? device : alcOpenDevice(nullptr);
         if (m_Device == nullptr)
             return false;
-        m_Context = alcCreateContext(m_Device, nullptr);
+        // A device given by the caller is a loopback device, which must be
+        // told the format it renders.
+        const ALCint loopbackAttributes[] = {ALC_FREQUENCY, rate, ALC_FORMAT_CHANNELS_SOFT,
+                                             channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                             ALC_FLOAT_SOFT, 0};
+        m_Context = alcCreateContext(m_Device, m_OwnsDevice ? nullptr : loopbackAttributes);
         if (m_Context == nullptr || !alcMakeContextCurrent(m_Context))
             return false;
         m_Channels = channels;

@@ -37,6 +37,7 @@ namespace
 {
 const char kRootDomainName[] = "Qorta Root Domain";
 const char kRuntimeVersion[] = "v2.0.50727";
+const char kDomainConfigFileName[] = "Assembly-CSharp.dll.config";
 // The profile folder the runtime loads its core library from under its root.
 const char kClassLibraryProfile[] = "mono/4.5";
 const char kCoreLibraryName[] = "mscorlib.dll";
@@ -111,6 +112,12 @@ bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const
     if (domain == nullptr)
         return false;
     mono_thread_set_main(mono_thread_current());
+    // The class library's networking (TLS streams, web requests, proxies)
+    // reads the application's configuration on first use and fails when the
+    // domain names no configuration file; a file that is not there reads as
+    // empty.
+    EngineString configFile = configDirectory + "/" + kDomainConfigFileName;
+    mono_domain_set_config(domain, configDirectory.c_str(), configFile.c_str());
     // This runtime has no unhandled-exception policy switch: an exception that
     // escapes a managed thread is reported by the runtime itself.
 

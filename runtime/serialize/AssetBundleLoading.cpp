@@ -306,6 +306,8 @@ AssetBundle* CreateBundleFromWebStream(WebStream* stream, std::string_view name,
 
 AssetBundle* AssetBundleFromDownload(WWW& download)
 {
+    if (download.GetKind() == WWW::kKindCached)
+        return download.CachedAssetBundle();
     if (!download.IsDone())
         return nullptr;
     WebStream* stream = download.GetWebStream();

@@ -102,7 +102,7 @@ const char* WWW::GetError()
 bool WWW::IsCached()
 {
     if (WebStream* stream = GetWebStream())
-        return !stream->GetUrl().empty();
+        return stream->IsDiskCached();
     return m_Cached;
 }
 

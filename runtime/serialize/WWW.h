@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+class AssetBundle;
 class Object;
 class WebStream;
 
@@ -63,6 +64,9 @@ public:
     // The back end's own transfer-finished answer.
     virtual bool IsDownloadingDone() = 0;
     virtual uint32_t GetExpectedSize() { return HeaderFileSize(); }
+    // The bundle of a download served from the bundle cache (kind 2); the
+    // other kinds make theirs from the downloaded data.
+    virtual AssetBundle* CachedAssetBundle() { return nullptr; }
 
     void AddReference() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
     void DropReference();

@@ -9,6 +9,7 @@
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/FileStream.h"
+#include "runtime/serialize/FileStreamDiskCache.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/WWW.h"
 
@@ -91,7 +92,8 @@ void* gWebStreamListHook = AddStartupShutdownHook(&gWebStreamListHook, WebStream
 }
 
 WebStream::WebStream(const char* url, int cacheVersion, uint32_t expectedCrc)
-    : m_Url(url != nullptr ? url : ""), m_CacheVersion(cacheVersion), m_ExpectedCrc(expectedCrc)
+    : m_Url(url != nullptr ? url : ""), m_CacheVersion(cacheVersion), m_ExpectedCrc(expectedCrc),
+      m_DiskCached(!m_Url.empty())
 {
     m_Thread.SetName("QortaWebStream");
     m_Thread.Start(&WebStream::WorkerMain, this);
@@ -283,12 +285,15 @@ void WebStream::CreateFileStream()
     FileStream* fileStream = nullptr;
     if (m_Header.complete)
     {
-        // The disk-cached kinds join with the bundle cache; until then a
-        // cached download is held in memory, as after a cache failure.
+        const uint32_t storedSize = m_Header.completeFileSize - m_Header.headerSize;
+        const bool diskCached = m_DiskCached.load(std::memory_order_relaxed);
         if (m_Header.compressed)
-            fileStream = new CompressedFileStreamMemory();
+            fileStream = diskCached ? static_cast<FileStream*>(new CompressedFileStreamDiskCache(m_Url, m_CacheVersion))
+                                    : new CompressedFileStreamMemory();
         else
-            fileStream = new UncompressedFileStream(m_Header.completeFileSize - m_Header.headerSize);
+            fileStream = diskCached ? static_cast<FileStream*>(
+                                          new UncompressedFileStreamDiskCache(m_Url, m_CacheVersion, storedSize))
+                                    : new UncompressedFileStream(storedSize);
         fileStream->SetExpectedCrc(m_ExpectedCrc);
     }
     m_FileStream.store(fileStream, std::memory_order_release);
@@ -306,6 +311,7 @@ bool WebStream::ProcessBlock(const uint8_t* data, int length)
         length -= int(m_Header.headerSize);
     }
     FileStream* fileStream = m_FileStream.load(std::memory_order_relaxed);
+    const bool createdNow = fileStream == nullptr;
     if (fileStream == nullptr)
     {
         CreateFileStream();
@@ -319,6 +325,12 @@ bool WebStream::ProcessBlock(const uint8_t* data, int length)
     if (length > 0)
     {
         fileStream->Feed(data, size_t(length));
+        if (!fileStream->GetError().empty() && createdNow && IsDiskCached())
+        {
+            if (!FallBackToMemory(data, length))
+                return false;
+            fileStream = m_FileStream.load(std::memory_order_relaxed);
+        }
         if (!fileStream->GetError().empty())
         {
             FailWith(fileStream->GetError());
@@ -327,6 +339,31 @@ bool WebStream::ProcessBlock(const uint8_t* data, int length)
         }
     }
     m_PayloadBytesReceived.fetch_add(length, std::memory_order_acq_rel);
+    return true;
+}
+
+bool WebStream::FallBackToMemory(const uint8_t* data, int length)
+{
+    FileStream* cached = m_FileStream.load(std::memory_order_relaxed);
+    cached->Abort();
+    {
+        WebStreamList* list = WebStreamList::Instance();
+        if (list != nullptr)
+            list->mutex.Lock();
+        m_FileStream.store(nullptr, std::memory_order_release);
+        m_DiskCached.store(false, std::memory_order_release);
+        delete cached;
+        if (list != nullptr)
+            list->mutex.Unlock();
+    }
+    CreateFileStream();
+    FileStream* memory = m_FileStream.load(std::memory_order_relaxed);
+    if (memory == nullptr)
+    {
+        FailWith(kHeaderError);
+        return false;
+    }
+    memory->Feed(data, size_t(length));
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     int LevelsComplete() const { return m_LevelsComplete; }
     int PayloadBytesReceived() const { return m_PayloadBytesReceived.load(std::memory_order_acquire); }
     const std::string& GetUrl() const { return m_Url; }
+    // Whether the download is written through to the bundle cache: a stream
+    // with a URL is, until its cache fails on the first bytes and it goes on
+    // in memory.
+    bool IsDiskCached() const { return m_DiskCached.load(std::memory_order_acquire); }
     // Null until the worker parsed the header.
     FileStream* GetFileStream() const { return m_FileStream.load(std::memory_order_acquire); }
     Thread& GetThread() { return m_Thread; }
@@ -72,6 +76,9 @@ private:
     bool ProcessBlock(const uint8_t* data, int length);
     bool ParseHeader(const uint8_t* data, int length);
     void CreateFileStream();
+    // Drops a disk-cached file stream that failed on its first bytes and
+    // takes the same bytes in memory; false when that fails too.
+    bool FallBackToMemory(const uint8_t* data, int length);
     void CheckLength();
     void Finish();
     void FailWith(const std::string& error);
@@ -95,6 +102,7 @@ private:
     int m_BundleInstanceID = 0;
     uint32_t m_ExpectedCrc;
     bool m_RegisterFiles = false;
+    std::atomic<bool> m_DiskCached;
     bool m_Ready = false;
     std::atomic<bool> m_HeaderParsed{false};
     std::atomic<bool> m_Abort{false};

@@ -3,6 +3,10 @@
 // classes would store.
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioSource.h"
+
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/managers/GameManager.h"
@@ -16,6 +20,7 @@
 #include "runtime/player/PreloadData.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "testing/SerializedFileWriter.h"
+#include "testing/WavWriter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +34,7 @@ const int kPreloadDataLocalID = 1;
 const int kStoredManagerSlots[] = {
     kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kGraphicsSettingsSlot, kTimeManagerSlot,
     kDelayedCallManagerSlot, kBuildSettingsSlot, kQualitySettingsSlot, kResourceManagerSlot,
+    kAudioManagerSlot,
 };
 
 // The scenes: the first lives in "mainData", the others in "level0", "level1".
@@ -93,8 +99,10 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
 
 // Game objects with a transform each, written with their components after
 // the objects already in the writer.
+void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone);
+
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots)
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -108,6 +116,8 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
         child->FindTransformComponent()->SetParent(objects.front()->FindTransformComponent());
         objects.push_back(child);
     }
+    if (tone != nullptr)
+        AddSceneSound(objects, tone);
     for (Qorta::GameObject* gameObject : objects)
     {
         writer.AddObject(++localID, *gameObject);
@@ -115,6 +125,45 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
             writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
     }
 
+}
+
+// The first scene's sound: the camera hears, the title plays the tone clip.
+AudioClip* NewToneClip()
+{
+    if (Object::FindClassRecord(kClassAudioClip) == nullptr)
+        return nullptr;
+    std::vector<float> tone = MakeSineTone(DataFolderTone::kFrequency, DataFolderTone::kPeak,
+                                           DataFolderTone::kSampleRate, 1, DataFolderTone::kSampleRate);
+    std::string wav = BuildWavFile(tone, 1, DataFolderTone::kSampleRate, WavSampleFormat::kPcm16);
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetObjectName("Tone");
+    clip->SetStoredForm(0, kAudioTypeWAV, true, false, 0, reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+    return clip;
+}
+
+void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone)
+{
+    for (Qorta::GameObject* gameObject : objects)
+    {
+        const std::string name = gameObject->GetObjectName();
+        if (name == "Main Camera")
+        {
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"AudioListener", nullptr}.data());
+            if (auto* listener = static_cast<AudioListener*>(gameObject->FindComponentExactClass(kClassAudioListener)))
+                listener->SetEnabledStored(true);
+        }
+        else if (name == "Title")
+        {
+            AddComponentsByNames(*gameObject, std::vector<const char*>{"AudioSource", nullptr}.data());
+            gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, DataFolderTone::kSourceDistance));
+            if (auto* source = static_cast<AudioSource*>(gameObject->FindComponentExactClass(kClassAudioSource)))
+            {
+                source->SetEnabledStored(true);
+                source->Settings().clip = PPtr<AudioClip>(tone);
+                source->Settings().loop = true;
+            }
+        }
+    }
 }
 } // namespace
 
@@ -158,7 +207,13 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 }
             }
         }
-        AddSceneObjects(writer, localID, scene, sceneRoots);
+        AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone);
+        if (tone != nullptr)
+        {
+            writer.AddObject(++localID, *tone);
+            managers.push_back(tone);
+        }
         written = written && WriteFile(folder / scene.fileName, writer.Build(), error);
     }
 

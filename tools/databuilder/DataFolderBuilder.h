@@ -23,6 +23,18 @@ struct DataFolderOptions
     int targetIOSGraphics = 2;
 };
 
+// The first scene's sound: a listener on "Main Camera" (at the origin) and,
+// on "Title" straight ahead of it at this distance, a source looping the tone
+// clip (a mono 16-bit WAV sine at this frequency and peak) with the default
+// logarithmic rolloff.
+struct DataFolderTone
+{
+    static constexpr float kSourceDistance = 4.0f;
+    static constexpr double kFrequency = 441.0;
+    static constexpr float kPeak = 0.5f;
+    static constexpr int kSampleRate = 44100;
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.

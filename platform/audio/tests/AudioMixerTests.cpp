@@ -105,18 +105,24 @@ TEST_F(OfflineKit, PitchAndRateResampleLinearly)
         {"22050 Hz sound", 22050, 0, 0.5},
         {"pitch x1.5 of 22050", 22050, 1.5f * 22050, 0.75},
     };
-    for (const Case& c : cases)
+    // Samples are read in place when they lend their frames, else pulled.
+    for (bool lend : {true, false})
     {
-        SCOPED_TRACE(c.name);
-        AudioTestSound* sound = Ramp(4000, c.soundRate);
-        Channel* channel = Play(sound, true);
-        if (c.frequency > 0)
-            channel->setFrequency(c.frequency);
-        channel->setPaused(false);
-        std::vector<float> out = Render(1000);
-        for (size_t k = 0; k < 1000; k += 37)
-            EXPECT_NEAR(Left(out, k), k * c.step / 1000.0, 2e-6) << "frame " << k;
-        sound->Release();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(lend ? "read in place" : "pulled");
+            AudioTestSound* sound = Ramp(4000, c.soundRate);
+            sound->SetLendFrames(lend);
+            Channel* channel = Play(sound, true);
+            if (c.frequency > 0)
+                channel->setFrequency(c.frequency);
+            channel->setPaused(false);
+            std::vector<float> out = Render(1000);
+            for (size_t k = 0; k < 1000; k += 37)
+                EXPECT_NEAR(Left(out, k), k * c.step / 1000.0, 2e-6) << "frame " << k;
+            sound->Release();
+        }
     }
 }
 
@@ -260,21 +266,29 @@ TEST_F(OfflineKit, EndedStoppedAndStolenHandlesAreInvalid)
 
 TEST_F(OfflineKit, LoopsWrapToTheStart)
 {
-    AudioTestSound* sound = Ramp(100, kRate, MODE_LOOP_NORMAL | MODE_2D);
-    Channel* channel = Play(sound);
-    std::vector<float> out = Render(350);
-    for (size_t k = 0; k < 350; k += 7)
-        ASSERT_FLOAT_EQ(Left(out, k), static_cast<float>(k % 100) / 1000.0f) << "frame " << k;
-    unsigned int position = 0;
-    channel->getPosition(&position, TIMEUNIT_PCM);
-    EXPECT_EQ(position, 50u);
-    // Loop off on the way: it ends at the end of this pass.
-    channel->setMode(MODE_LOOP_OFF);
-    out = Render(100);
-    EXPECT_FLOAT_EQ(Left(out, 49), 0.099f);
-    EXPECT_EQ(Left(out, 50), 0.0f);
-    bool playing = true;
-    EXPECT_EQ(channel->isPlaying(&playing), ERR_INVALID_HANDLE);
+    // Blocks inside the sample read it in place (when lent), blocks across
+    // its end go through the pulled window.
+    for (bool lend : {true, false})
+    {
+        SCOPED_TRACE(lend ? "read in place" : "pulled");
+        AudioTestSound* sound = Ramp(1000, kRate, MODE_LOOP_NORMAL | MODE_2D);
+        sound->SetLendFrames(lend);
+        Channel* channel = Play(sound);
+        std::vector<float> out = Render(2550);
+        for (size_t k = 0; k < 2550; k += 7)
+            ASSERT_FLOAT_EQ(Left(out, k), static_cast<float>(k % 1000) / 1000.0f) << "frame " << k;
+        unsigned int position = 0;
+        channel->getPosition(&position, TIMEUNIT_PCM);
+        EXPECT_EQ(position, 550u);
+        // Loop off on the way: it ends at the end of this pass.
+        channel->setMode(MODE_LOOP_OFF);
+        out = Render(500);
+        EXPECT_FLOAT_EQ(Left(out, 449), 0.999f);
+        EXPECT_EQ(Left(out, 450), 0.0f);
+        bool playing = true;
+        EXPECT_EQ(channel->isPlaying(&playing), ERR_INVALID_HANDLE);
+        sound->Release();
+    }
 }
 
 TEST_F(OfflineKit, SetPositionMovesByMillisecondsOrSamples)

@@ -5,6 +5,8 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/threads/Thread.h"
 
+#include <sys/file.h>
+
 static const int kOpenAttempts = 5;
 static const double kOpenRetryDelaySeconds = 0.2;
 
@@ -41,6 +43,11 @@ bool File::Open(std::string_view path, int kind, int flags)
         LogString(kLogModeError, message.c_str());
     }
     return false;
+}
+
+bool File::TryLockExclusive()
+{
+    return m_Stream != nullptr && flock(fileno(m_Stream), LOCK_EX | LOCK_NB) == 0;
 }
 
 bool File::Close()

@@ -47,6 +47,11 @@ public:
     bool Write(const void* data, size_t length);
     bool WriteAt(int32_t offset, const void* data, size_t length);
 
+    // An exclusive advisory lock (flock) on the open file, taken without
+    // waiting; it ends with Close. Other processes, and other opens of the
+    // same file, see the file as locked (IsPathLockedRecursive).
+    bool TryLockExclusive();
+
     bool IsOpen() const { return m_Stream != nullptr; }
     // -1 after a failed positioned access: the next one seeks again.
     int32_t GetPosition() const { return m_Position; }

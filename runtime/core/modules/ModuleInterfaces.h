@@ -31,10 +31,34 @@ public:
     virtual ~ITerrainManager() = default;
 };
 
+class AudioClip;
+class AudioCustomFilter;
+class MonoBehaviour;
+class WWW;
+namespace qaudio
+{
+class DSP;
+}
+
+// The audio module as the core sees it, in slot order.
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
+    virtual void SetPause(bool paused) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    virtual void StopVideoTextures() = 0;
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+    virtual AudioClip* CreateAudioClipFromWWW(WWW* download, bool threeD, bool stream, bool compressed, int type) = 0;
+    virtual AudioClip* CreateOggVorbisClipFromWWW(WWW* download) = 0;
+    virtual bool IsKnownNonOggAudioExtension(const char* extension) = 0;
+    virtual qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* script) = 0;
+    virtual qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual void SetDSPBypass(qaudio::DSP* dsp, bool bypass) = 0;
+    virtual void AwakeAudioManager(int mode) = 0;
 };
 
 class IPhysics2D

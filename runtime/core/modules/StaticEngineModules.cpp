@@ -4,7 +4,9 @@
 // module joins.
 #include "runtime/core/modules/EngineModules.h"
 
+#include "runtime/audio/AudioModule.h"
 #include "runtime/core/gameobject/RectTransform.h"
+#include "runtime/core/modules/ModuleInterfaces.h"
 
 namespace
 {
@@ -18,5 +20,11 @@ void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{nullptr
 void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
-void RegisterAudioModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+// The audio bindings are registered with all others at start-up, so the
+// module's own internal-call entry has nothing to do.
+void RegisterAudioModule()
+{
+    RegisterEngineModule(EngineModuleRecord{RegisterAudioClassCallbacks, RegisterAudioInternalCalls});
+    SetIAudioInstance(NewAudioModule());
+}
 void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{RegisterUIModuleClasses, nullptr}); }

@@ -39,7 +39,8 @@ void StartPlayer()
 {
     const char* bundle = getenv(kBundleVariable);
     ASSERT_NE(bundle, nullptr);
-    const char* argv[] = {"qorta-player", nullptr};
+    // The command line keeps the array, and the audio start-up reads it later.
+    static const char* argv[] = {"qorta-player", nullptr};
     ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
     EngineInitWithoutGraphics(bundle);
     EngineInitGraphics();

@@ -1,0 +1,356 @@
+// The audio kit's mixer: 32 voices (mixed rates, pitches and channel
+// counts, half of them 3D with a rolloff callback) through the engine's
+// routing groups and each source's own dry and wet groups, mixing 1 s of
+// 44.1 kHz stereo offline. Against it, a plain loop that resamples the same
+// in-memory buffers linearly with the same gains and sums them; and, for
+// reference, a loop that only sums buffers resampled beforehand.
+#include "bench/support/BenchmarkProcess.h"
+#include "platform/audio/AudioKit.h"
+#include "testing/AudioTestSound.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+using namespace qaudio;
+
+namespace
+{
+constexpr int kRate = 44100;
+constexpr int kFrames = kRate; // one second
+constexpr int kVoices = 32;
+constexpr unsigned int kBlock = 1024;
+constexpr float kHalfPi = 1.57079632679f;
+
+struct Voice
+{
+    int channels;
+    float soundRate;
+    float pitch;
+    bool threeD;
+    float volume;
+    float pan;
+    Vector position;
+    int route; // 0..3: FX_IgnoreVol, FX_UseVol, NoFX_IgnoreVol, NoFX_UseVol
+    std::vector<float> frames;
+};
+
+float RolloffGain(float distance)
+{
+    return distance <= 1.0f ? 1.0f : 1.0f / distance;
+}
+
+float BenchRolloff(Channel*, float distance)
+{
+    return RolloffGain(distance);
+}
+
+std::vector<Voice> MakeVoices()
+{
+    const float rates[] = {22050.0f, 32000.0f, 44100.0f, 48000.0f};
+    const float pitches[] = {0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f, 0.9f, 1.1f};
+    std::vector<Voice> voices;
+    for (int v = 0; v < kVoices; ++v)
+    {
+        Voice voice;
+        voice.channels = v % 3 == 0 ? 2 : 1;
+        voice.soundRate = rates[v % 4];
+        voice.pitch = pitches[v % 8];
+        voice.threeD = v % 2 == 0;
+        voice.volume = 0.2f + 0.02f * v;
+        voice.pan = voice.threeD ? 0.0f : -0.8f + 0.05f * v;
+        voice.position = {static_cast<float>(v % 5) - 2.0f, 0.0f, 1.0f + v};
+        voice.route = v % 4;
+        // Three seconds of a tone, so that no voice loops within the second.
+        size_t length = static_cast<size_t>(voice.soundRate * 3.0f * voice.pitch) + 4;
+        voice.frames.resize(length * voice.channels);
+        for (size_t i = 0; i < voice.frames.size(); ++i)
+            voice.frames[i] = 0.5f * std::sin(0.01f * static_cast<float>(i) * (1 + v % 7));
+        voices.push_back(std::move(voice));
+    }
+    return voices;
+}
+
+// The engine's routing tree: what the audio manager builds at start-up.
+struct Routing
+{
+    ChannelGroup* groups[4];
+};
+
+Routing BuildRouting(System* system)
+{
+    Routing routing{};
+    const char* names[] = {"FX_IgnoreVol", "FX_UseVol", "NoFX_IgnoreVol", "NoFX_UseVol"};
+    ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    for (int i = 0; i < 4; ++i)
+        system->createChannelGroup(names[i], &routing.groups[i]);
+    master->addGroup(routing.groups[0]);
+    routing.groups[0]->addGroup(routing.groups[1]);
+    master->addGroup(routing.groups[2]);
+    routing.groups[2]->addGroup(routing.groups[3]);
+    routing.groups[1]->setVolume(0.8f);
+    routing.groups[3]->setVolume(0.8f);
+    return routing;
+}
+
+// What the kit's gains come to for a voice, worked out the way the plain
+// loop needs them: channel × groups × 3D, then the pan law.
+void VoiceGains(const Voice& voice, float* left, float* right)
+{
+    float gain = voice.volume * (voice.route % 2 == 1 ? 0.8f : 1.0f);
+    float pan = voice.pan;
+    if (voice.threeD)
+    {
+        const Vector& p = voice.position;
+        float distance = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        gain *= RolloffGain(distance);
+        pan = p.x / distance;
+    }
+    *left = gain * (pan <= 0.0f ? 1.0f : std::cos(pan * kHalfPi));
+    *right = gain * (pan >= 0.0f ? 1.0f : std::cos(-pan * kHalfPi));
+}
+
+void PlainMix(const std::vector<Voice>& voices, std::vector<float>& out, std::vector<uint64_t>& positions);
+
+// The kit with the voices playing through the routing tree, offline.
+class KitMix
+{
+public:
+    explicit KitMix(const std::vector<Voice>& voices) : m_Voices(voices)
+    {
+        System_Create(&m_System);
+        m_System->setOutput(OUTPUTTYPE_NOSOUND_NRT);
+        m_System->setSoftwareFormat(kRate, SOUND_FORMAT_PCM16, 2, 2, DSP_RESAMPLER_LINEAR);
+        m_System->setDSPBufferSize(kBlock, 4);
+        m_System->init(100, INIT_NORMAL, nullptr);
+        m_System->set3DRolloffCallback(BenchRolloff);
+        Vector origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        m_System->set3DListenerAttributes(0, &origin, nullptr, &forward, &up);
+        Routing routing = BuildRouting(m_System);
+        for (const Voice& voice : voices)
+        {
+            Mode mode = MODE_LOOP_OFF | (voice.threeD ? MODE_3D | MODE_3D_CUSTOMROLLOFF : MODE_2D);
+            m_Sounds.push_back(
+                AudioTestSound::Create(m_System, voice.frames, voice.channels, voice.soundRate, false, mode));
+            // Each source's own dry group under its wet group, as sources hang them.
+            ChannelGroup* dry = nullptr;
+            ChannelGroup* wet = nullptr;
+            m_System->createChannelGroup("Dry Group", &dry);
+            m_System->createChannelGroup("Wet Group", &wet);
+            wet->addGroup(dry);
+            routing.groups[voice.route]->addGroup(wet);
+            m_DryGroups.push_back(dry);
+        }
+        Start();
+    }
+
+    ~KitMix() { m_System->release(); }
+
+    // Every voice from its start.
+    void Start()
+    {
+        for (Channel* channel : m_Channels)
+            channel->stop();
+        m_Channels.clear();
+        for (size_t v = 0; v < m_Voices.size(); ++v)
+        {
+            const Voice& voice = m_Voices[v];
+            Channel* channel = nullptr;
+            m_System->playSound(CHANNEL_FREE, m_Sounds[v], true, &channel);
+            channel->setFrequency(voice.soundRate * voice.pitch);
+            channel->setVolume(voice.volume);
+            channel->setPan(voice.pan);
+            channel->setChannelGroup(m_DryGroups[v]);
+            if (voice.threeD)
+                channel->set3DAttributes(&voice.position, nullptr);
+            channel->setPaused(false);
+            m_Channels.push_back(channel);
+        }
+    }
+
+    // One second, as a frame of the game would leave it to the mixer.
+    const float* MixOneSecond()
+    {
+        m_System->update();
+        m_System->render(kFrames);
+        const float* out = nullptr;
+        m_System->getRenderedOutput(&out, nullptr, nullptr);
+        return out;
+    }
+
+private:
+    const std::vector<Voice>& m_Voices;
+    System* m_System = nullptr;
+    std::vector<AudioTestSound*> m_Sounds;
+    std::vector<ChannelGroup*> m_DryGroups;
+    std::vector<Channel*> m_Channels;
+};
+
+void BM_KitMix32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    KitMix kit(voices);
+    // The kit must mix what the plain loop mixes: the largest difference
+    // over the second is reported.
+    {
+        const float* mixed = kit.MixOneSecond();
+        std::vector<float> plain(kFrames * 2);
+        std::vector<uint64_t> positions(kVoices);
+        PlainMix(voices, plain, positions);
+        double difference = 0.0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            difference = std::max(difference, static_cast<double>(std::fabs(plain[i] - mixed[i])));
+        state.counters["max_difference"] = difference;
+        kit.Start();
+    }
+    int runs = 0;
+    for (auto _ : state)
+    {
+        // Restart the voices now and then so that none runs out.
+        if (++runs % 2 == 0)
+        {
+            state.PauseTiming();
+            kit.Start();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(kit.MixOneSecond()[kFrames - 1]);
+    }
+    state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_KitMix32Voices)->Unit(benchmark::kMillisecond);
+
+// The same voices, resampled linearly from a 32.32 position with the same
+// gains, summed in blocks by one plain loop per voice.
+void PlainMix(const std::vector<Voice>& voices, std::vector<float>& out, std::vector<uint64_t>& positions)
+{
+    std::fill(positions.begin(), positions.end(), 0);
+    for (int first = 0; first < kFrames; first += kBlock)
+    {
+        int count = std::min<int>(kBlock, kFrames - first);
+        float* block = out.data() + static_cast<size_t>(first) * 2;
+        std::fill(block, block + count * 2, 0.0f);
+        for (int v = 0; v < kVoices; ++v)
+        {
+            const Voice& voice = voices[v];
+            float left, right;
+            VoiceGains(voice, &left, &right);
+            uint64_t step =
+                static_cast<uint64_t>(static_cast<double>(voice.soundRate * voice.pitch) / kRate * 4294967296.0);
+            uint64_t position = positions[v];
+            const float* w = voice.frames.data();
+            for (int k = 0; k < count; ++k)
+            {
+                size_t i = position >> 32;
+                float f = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+                if (voice.channels == 1)
+                {
+                    float x = w[i] + (w[i + 1] - w[i]) * f;
+                    block[2 * k] += x * left;
+                    block[2 * k + 1] += x * right;
+                }
+                else
+                {
+                    float l = w[2 * i] + (w[2 * i + 2] - w[2 * i]) * f;
+                    float r = w[2 * i + 1] + (w[2 * i + 3] - w[2 * i + 1]) * f;
+                    block[2 * k] += l * left;
+                    block[2 * k + 1] += r * right;
+                }
+                position += step;
+            }
+            positions[v] = position;
+        }
+    }
+}
+
+void BM_PlainResampleAndSum32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    std::vector<float> out(kFrames * 2);
+    std::vector<uint64_t> positions(kVoices);
+    for (auto _ : state)
+    {
+        PlainMix(voices, out, positions);
+        benchmark::DoNotOptimize(out[kFrames * 2 - 1]);
+    }
+    state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlainResampleAndSum32Voices)->Unit(benchmark::kMillisecond);
+
+// Reference only: buffers resampled before the clock starts, then summed.
+void BM_PlainSumOfResampledBuffers32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    std::vector<std::vector<float>> resampled(kVoices, std::vector<float>(kFrames * 2));
+    std::vector<float> gains(kVoices * 2);
+    for (int v = 0; v < kVoices; ++v)
+    {
+        const Voice& voice = voices[v];
+        VoiceGains(voice, &gains[2 * v], &gains[2 * v + 1]);
+        double step = static_cast<double>(voice.soundRate * voice.pitch) / kRate;
+        for (int k = 0; k < kFrames; ++k)
+        {
+            double p = k * step;
+            size_t i = static_cast<size_t>(p);
+            float f = static_cast<float>(p - i);
+            for (int c = 0; c < 2; ++c)
+            {
+                int src = voice.channels == 2 ? c : 0;
+                const float* w = voice.frames.data();
+                float a = w[i * voice.channels + src];
+                float b = w[(i + 1) * voice.channels + src];
+                resampled[v][2 * k + c] = a + (b - a) * f;
+            }
+        }
+    }
+    std::vector<float> out(kFrames * 2);
+    for (auto _ : state)
+    {
+        std::fill(out.begin(), out.end(), 0.0f);
+        for (int v = 0; v < kVoices; ++v)
+        {
+            const float* in = resampled[v].data();
+            float left = gains[2 * v], right = gains[2 * v + 1];
+            for (int k = 0; k < kFrames; ++k)
+            {
+                out[2 * k] += in[2 * k] * left;
+                out[2 * k + 1] += in[2 * k + 1] * right;
+            }
+        }
+        benchmark::DoNotOptimize(out[kFrames * 2 - 1]);
+    }
+    state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PlainSumOfResampledBuffers32Voices)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace
+{
+// Both mixes timed back to back in each iteration, so that a busy machine
+// slows both alike: the ratio of their sums is the figure to read.
+void BM_KitOverPlainLoop32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    KitMix kit(voices);
+    std::vector<float> plain(kFrames * 2);
+    std::vector<uint64_t> positions(kVoices);
+    double kitSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        kit.Start();
+        kitSeconds += SecondsFor([&] { benchmark::DoNotOptimize(kit.MixOneSecond()[kFrames - 1]); });
+        plainSeconds += SecondsFor([&] {
+            PlainMix(voices, plain, positions);
+            benchmark::DoNotOptimize(plain[kFrames * 2 - 1]);
+        });
+    }
+    state.counters["kit_over_plain"] = kitSeconds / plainSeconds;
+    state.counters["kit_x_realtime"] = state.iterations() / kitSeconds;
+}
+BENCHMARK(BM_KitOverPlainLoop32Voices)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+} // namespace

@@ -1,0 +1,19 @@
+// AudioBehaviour: the abstract base of the audio components that take part
+// in the audio update (listener and source). They do not join the behaviour
+// managers' lists: the audio manager keeps them and runs their steps.
+#pragma once
+
+#include "runtime/audio/AudioClassIDs.h"
+#include "runtime/core/gameobject/Behaviour.h"
+
+class AudioBehaviour : public Behaviour
+{
+public:
+    AudioBehaviour(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) {}
+    int DynamicClassID() const override { return kClassAudioBehaviour; }
+
+    static const char* GetClassStringStatic() { return "AudioBehaviour"; }
+    static void RegisterClass();
+};
+
+void RegisterClass_AudioBehaviour();

@@ -1,0 +1,159 @@
+#include "runtime/audio/AudioModule.h"
+
+#include "runtime/audio/AudioBehaviour.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioClipModes.h"
+#include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioManager.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/modules/ModuleInterfaces.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/player/AudioSlots.h"
+#include "runtime/serialize/WWW.h"
+
+#include <new>
+#include <string>
+
+namespace
+{
+AudioClip* NewRuntimeClip(bool threeD)
+{
+    // A run-time instance ID comes with the creation.
+    AudioClip* clip =
+        static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetThreeD(threeD);
+    return clip;
+}
+
+class AudioModule : public IAudio
+{
+public:
+    void SetPause(bool paused) override
+    {
+        if (AudioManager* manager = AudioManagerPointer())
+            manager->SetPause(paused);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = AudioManagerPointer())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        if (AudioManager* manager = AudioManagerPointer())
+            manager->Update();
+    }
+    // Video textures have no engine side yet: their list is empty.
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+
+    AudioClip* CreateAudioClipFromWWW(WWW* download, bool threeD, bool stream, bool compressed, int type) override
+    {
+        AudioClip* clip = NewRuntimeClip(threeD);
+        if (clip == nullptr)
+            return nullptr;
+        if (!clip->InitFromWWW(download, stream, compressed, type))
+        {
+            Object::DestroyByInstanceID(clip->GetInstanceID());
+            return nullptr;
+        }
+        return clip;
+    }
+
+    AudioClip* CreateOggVorbisClipFromWWW(WWW* download) override
+    {
+        AudioClip* clip = NewRuntimeClip(false);
+        if (clip == nullptr)
+            return nullptr;
+        const std::string& url = download->GetUrlString();
+        size_t slash = url.rfind('/');
+        clip->SetObjectName((slash == std::string::npos ? url : url.substr(slash + 1)).c_str());
+        clip->InitFromMemory(download->GetData(), download->GetSize());
+        if (clip->GetSound() == nullptr)
+        {
+            Object::DestroyByInstanceID(clip->GetInstanceID());
+            return nullptr;
+        }
+        return clip;
+    }
+
+    bool IsKnownNonOggAudioExtension(const char* extension) override
+    {
+        return ::IsKnownNonOggAudioExtension(extension);
+    }
+    // Custom script filters join with their own module part.
+    qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(qaudio::DSP* dsp, bool bypass) override
+    {
+        if (dsp != nullptr)
+            dsp->setBypass(bypass);
+    }
+    void AwakeAudioManager(int mode) override
+    {
+        if (AudioManager* manager = AudioManagerPointer())
+            manager->AwakeAfterLoad(mode);
+    }
+};
+
+void SlotFixedUpdate()
+{
+    if (IAudio* audio = IAudioInstance())
+        audio->FixedUpdate();
+}
+void SlotUpdate()
+{
+    if (IAudio* audio = IAudioInstance())
+        audio->Update();
+}
+void SlotSetPause(bool paused)
+{
+    if (IAudio* audio = IAudioInstance())
+        audio->SetPause(paused);
+}
+void SlotQuit()
+{
+    if (IAudio* audio = IAudioInstance())
+        audio->StopVideoTextures();
+}
+void SlotLevelUnload()
+{
+    if (IAudio* audio = IAudioInstance())
+        audio->PauseVideoTextures();
+}
+} // namespace
+
+void RegisterAudioClassCallbacks(void*)
+{
+    RegisterClass_AudioManager();
+    RegisterClass_AudioListener();
+    RegisterClass_AudioSource();
+    RegisterClass_AudioClip();
+    RegisterClass_AudioBehaviour();
+    // The filters, reverb zones and web-cam textures (164-170, 181, 158)
+    // register with their own parts of the module.
+    InstallAudioPlayerSlots();
+}
+
+void RegisterAudioInternalCalls() {}
+
+IAudio* NewAudioModule()
+{
+    void* memory = LabelAlloc(sizeof(AudioModule), kMemAudio, 16, __FILE__, __LINE__);
+    return memory != nullptr ? new (memory) AudioModule() : nullptr;
+}
+
+void InstallAudioPlayerSlots()
+{
+    AudioSlots& slots = GetAudioSlots();
+    slots.FixedUpdate = SlotFixedUpdate;
+    slots.Update = SlotUpdate;
+    slots.SetPause = SlotSetPause;
+    slots.Quit = SlotQuit;
+    slots.LevelUnload = SlotLevelUnload;
+}

@@ -1,0 +1,93 @@
+// The audio module's registration: each class once with its base, name and
+// abstract flag; a second module claiming one of its IDs meets the registry's
+// message; and with no audio module installed the player loop's audio steps
+// are skipped.
+#include "runtime/audio/AudioModule.h"
+#include "runtime/audio/tests/AudioTestFixture.h"
+#include "runtime/audio/AudioClassIDs.h"
+#include "runtime/core/modules/ModuleInterfaces.h"
+#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/core/tests/ObjectTestClasses.h"
+#include "runtime/player/AudioSlots.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+class AudioModuleTest : public ObjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModelTest::SetUp();
+        m_Slots = GetAudioSlots();
+        m_Audio = IAudioInstance();
+    }
+    void TearDown() override
+    {
+        GetAudioSlots() = m_Slots;
+        SetIAudioInstance(m_Audio);
+        ObjectModelTest::TearDown();
+    }
+    AudioSlots m_Slots{};
+    IAudio* m_Audio = nullptr;
+};
+} // namespace
+
+TEST_F(AudioModuleTest, EachClassRegistersOnceUnderItsBase)
+{
+    RegisterTestClassCallbacks();
+    RegisterAudioClassCallbacks(nullptr);
+    RegisterAllClasses();
+    struct Case
+    {
+        ClassID classID;
+        ClassID base;
+        const char* name;
+        bool isAbstract;
+    } cases[] = {
+        {kClassAudioManager, kClassGlobalGameManager, "AudioManager", false},
+        {kClassAudioListener, kClassAudioBehaviour, "AudioListener", false},
+        {kClassAudioSource, kClassAudioBehaviour, "AudioSource", false},
+        {kClassAudioClip, kClassNamedObject, "AudioClip", false},
+        {kClassAudioBehaviour, kClassBehaviour, "AudioBehaviour", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ClassRecord* record = Object::FindClassRecord(c.classID);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->name, c.name);
+        ASSERT_NE(record->base, nullptr);
+        EXPECT_EQ(record->base->classID, c.base);
+        EXPECT_EQ(record->isAbstract, c.isAbstract);
+        EXPECT_EQ(record->factory == nullptr, c.isAbstract);
+        EXPECT_EQ(Object::ClassIDForName(c.name), c.classID);
+    }
+
+    testing::internal::CaptureStdout();
+    RegisterClassCallbacks(kClassAudioClip, nullptr, [] {}, nullptr, nullptr);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("ClassID: 83 is already registered. ClassID's have to be unique"), std::string::npos) << output;
+}
+
+TEST_F(AudioModuleTest, TheLoopSkipsAudioWithoutTheModule)
+{
+    InstallAudioPlayerSlots();
+    SetIAudioInstance(nullptr);
+    AudioSlots& slots = GetAudioSlots();
+    ASSERT_NE(slots.Update, nullptr);
+    slots.FixedUpdate();
+    slots.Update();
+    slots.SetPause(true);
+    slots.LevelUnload();
+    slots.Quit();
+
+    // Installed, the module answers for the extensions it knows without a manager.
+    SetIAudioInstance(TestAudioModule());
+    EXPECT_TRUE(IAudioInstance()->IsKnownNonOggAudioExtension("mp3"));
+    EXPECT_FALSE(IAudioInstance()->IsKnownNonOggAudioExtension("ogg"));
+    slots.Update();
+}

@@ -1,0 +1,62 @@
+// The cache in use for the run ("Shared" unless scripts chose otherwise), the
+// switch that turns caching off, and the list of every cache folder that the
+// scripts' index shows.
+#pragma once
+
+#include "runtime/player/BundleCache.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class SharedBundleCache
+{
+public:
+    SharedBundleCache() = default;
+    SharedBundleCache(const SharedBundleCache&) = delete;
+    SharedBundleCache& operator=(const SharedBundleCache&) = delete;
+
+    // Opens "Shared" without a space limit, cleans "Temp" and enables caching.
+    void SetupSharedCache();
+    void DropCaches();
+    BundleCache& OpenCache(std::string_view name, int64_t maximumSpace);
+    BundleCache& Current() { return *m_Current; }
+
+    // The entry folder of a URL and version in the current cache.
+    EngineString EntryFolder(std::string_view url, int version);
+    bool IsVersionCached(std::string_view url, int version);
+    // Refreshes the entry's time on disk and in the eviction order.
+    bool MarkAsUsed(std::string_view url, int version);
+    void SetNoBackupFlag(std::string_view url, int version);
+    void ResetNoBackupFlag(std::string_view url, int version);
+
+    int64_t SpaceOccupied() { return m_Current->BytesUsed(); }
+    int64_t SpaceFree() { return m_Current->SpaceFree(); }
+    int64_t MaximumAvailableDiskSpace() { return m_Current->MaximumSpace(); }
+    void SetMaximumAvailableDiskSpace(int64_t bytes) { m_Current->SetMaximumSpace(bytes); }
+    int ExpirationDelay() { return m_Current->ExpirationDelay(); }
+    bool IsEnabled() const { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled ? 1 : 0; }
+    bool IsReady() { return m_Current->IsReady(); }
+
+private:
+    std::unique_ptr<BundleCache> m_Current;
+    int m_Enabled = 1;
+};
+
+// Set up on first use; lives for the run.
+SharedBundleCache& SharedBundleCacheInstance();
+// Drops the shared cache so that the next use sets it up again (a test's own
+// Library folder).
+void DestroySharedBundleCache();
+
+// Every cache folder under the root but "Temp", each scanning itself; built on
+// the first Get, dropped whenever a cache folder is deleted or the shared
+// cache is set up again. Expired caches are deleted while it is built.
+class CacheIndexList
+{
+public:
+    typedef std::vector<std::unique_ptr<BundleCache>> List;
+    static const List& Get();
+    static void Clear();
+};

@@ -1,0 +1,57 @@
+// The start-up scan runs while the main thread registers, touches and evicts
+// entries: every entry is counted exactly once either way.
+#include "runtime/player/tests/BundleCacheTestSupport.h"
+
+#include <ctime>
+
+class BundleCacheConcurrency : public BundleCacheFolderTest
+{
+};
+
+TEST_F(BundleCacheConcurrency, TheScanAndTheMainThreadShareTheAccount)
+{
+    const int kScanned = 150;
+    const int kAdded = 40;
+    int now = int(time(nullptr));
+    int64_t scannedBytes = 0;
+    for (int i = 0; i < kScanned; ++i)
+    {
+        std::string folder = WriteEntry(CacheFolder(), NumberedEntryName(i), now - 1000 + i, { 10 });
+        scannedBytes += 10 + int64_t(ReadText(folder + "/__info").size());
+    }
+    std::vector<std::string> added;
+    for (int i = 0; i < kAdded; ++i)
+        added.push_back(WriteEntry(CacheFolder(), NumberedEntryName(1000 + i), now - 1, { 10 }));
+    // Made after the scan's listing could see them: rename them in once it runs.
+    std::string staging = m_Root / "staging";
+    CreateDirectoryRecursive(staging);
+    for (std::string& folder : added)
+    {
+        std::string moved = staging + "/" + folder.substr(folder.rfind('/') + 1);
+        rename(folder.c_str(), moved.c_str());
+        folder = moved;
+    }
+
+    BundleCache& cache = SharedBundleCacheInstance().Current();
+    for (int i = 0; i < kAdded; ++i)
+    {
+        std::string target = CacheFolder() + added[i].substr(added[i].rfind('/'));
+        rename(added[i].c_str(), target.c_str());
+        cache.AddEntry(target, 100);
+        cache.UpdateEntryTime(target, now);
+        EXPECT_TRUE(cache.MakeRoom(0));
+        cache.SetExpirationDelay(kMaxBundleCacheExpirationDelay);
+        EXPECT_GE(cache.BytesUsed(), 100);
+    }
+    cache.WaitForScan();
+    EXPECT_TRUE(cache.IsReady());
+    std::vector<BundleCacheEntry> entries = cache.EntriesSnapshot();
+    EXPECT_EQ(entries.size(), size_t(kScanned + kAdded));
+    // A folder the scan met after the main thread registered it replaced that
+    // entry with its measured size; either way it counts once.
+    int64_t total = 0;
+    for (const BundleCacheEntry& entry : entries)
+        total += entry.size;
+    EXPECT_EQ(cache.BytesUsed(), total);
+    EXPECT_GE(total, scannedBytes + kAdded * 10);
+}

@@ -1,0 +1,233 @@
+// Cache-or-download bundle requests: the loading thread is stepped as the
+// player loop steps it, and every request that reaches the (test) network
+// back end is counted.
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/threads/Thread.h"
+#include "runtime/player/AsyncCachedQortaWebStream.h"
+#include "runtime/player/PreloadManager.h"
+#include "runtime/player/SharedBundleCache.h"
+#include "runtime/player/WWWCached.h"
+#include "runtime/serialize/AssetBundleLoading.h"
+#include "runtime/serialize/AssetBundleUnload.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/WebStream.h"
+#include "runtime/serialize/tests/AssetBundleTestSupport.h"
+#include "testing/TestWWWBackend.h"
+
+namespace
+{
+const char kUrl[] = "http://user:secret@host/bundles/hero.pack?token=1";
+const int kVersion = 3;
+
+// What the back end serves, and what it was asked.
+std::string gServed;
+int gRequests = 0;
+bool gLastWriteThrough = false;
+
+WWW* CountingBackend(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
+                     int cacheVersion, uint32_t expectedCrc)
+{
+    ++gRequests;
+    gLastWriteThrough = cached;
+    TestWWWBackend* download = static_cast<TestWWWBackend*>(
+        TestWWWBackend::Create(url, postData, postLength, headers, cached, cacheVersion, expectedCrc));
+    download->DeliverNow(gServed, 1);
+    return download;
+}
+
+struct WWWCachedReleaser
+{
+    void operator()(WWWCached* download) const { download->DropReference(); }
+};
+typedef std::unique_ptr<WWWCached, WWWCachedReleaser> HeldWWWCached;
+
+bool IsOpen(const std::string& name)
+{
+    return PersistentManagerInstance().IsStreamLoaded(name);
+}
+} // namespace
+
+class WWWCachedTest : public AssetBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundleTest::SetUp();
+        m_SavedRoot = DeviceContainer::Root();
+        DeviceContainer::SetRoot(m_Folder / "device");
+        DestroySharedBundleCache();
+        SharedBundleCacheInstance().Current().WaitForScan();
+        SetWWWBackendFactory(CountingBackend);
+        gServed = Container({{"CAB-hero", BundleFile()}}, true);
+        gRequests = 0;
+        gLastWriteThrough = false;
+    }
+    void TearDown() override
+    {
+        SetWWWBackendFactory(nullptr);
+        DestroySharedBundleCache();
+        DeviceContainer::SetRoot(m_SavedRoot);
+        AssetBundleTest::TearDown();
+    }
+
+    static HeldWWWCached NewDownload() { return HeldWWWCached(new WWWCached(kUrl, kVersion, 0)); }
+
+    // Frames of the player loop until the download is finished; false when
+    // it never is.
+    static bool StepUntilFinished(WWWCached& download)
+    {
+        for (int frame = 0; frame < 5000; ++frame)
+        {
+            UpdateAllWebStreams();
+            PreloadManagerInstance().PlayerLoopStep();
+            if (download.DownloadFinished())
+                return true;
+            Thread::SleepSeconds(0.002);
+        }
+        return false;
+    }
+
+    std::string m_SavedRoot;
+};
+
+TEST_F(WWWCachedTest, ADownloadIsWrittenThroughThenLoadsFromTheCacheWithoutARequest)
+{
+    std::string console;
+    {
+        ConsoleCapture capture;
+        HeldWWWCached first = NewDownload();
+        ASSERT_TRUE(StepUntilFinished(*first));
+        console = capture.Finish();
+        EXPECT_EQ(gRequests, 1);
+        EXPECT_TRUE(gLastWriteThrough);
+        EXPECT_EQ(first->GetError(), nullptr);
+        EXPECT_FLOAT_EQ(first->GetProgress(), 1.0f);
+        AssetBundle* bundle = AssetBundleFromDownload(*first);
+        ASSERT_NE(bundle, nullptr);
+        ASSERT_NE(bundle->GetCachedFiles(), nullptr);
+        EXPECT_TRUE(bundle->Contains("assets/hero.prefab"));
+        // A second take answers the same bundle.
+        EXPECT_EQ(first->CachedAssetBundle(), bundle);
+        UnloadAssetBundle(*bundle, true);
+    }
+    EXPECT_TRUE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
+    for (const char* line : {"starting www download: http://host/bundles/hero.pack?token=1\n",
+                             "http://host/bundles/hero.pack?token=1 cached to ",
+                             "loading from cache: http://host/bundles/hero.pack?token=1\n"})
+        EXPECT_NE(console.find(line), std::string::npos) << line << " in " << console;
+    EXPECT_EQ(console.find("secret"), std::string::npos) << console;
+
+    // The next request is served by the cache alone.
+    HeldWWWCached second = NewDownload();
+    EXPECT_EQ(second->InnerDownload(), nullptr);
+    ASSERT_TRUE(StepUntilFinished(*second));
+    EXPECT_EQ(gRequests, 1);
+    EXPECT_FLOAT_EQ(second->GetProgress(), 1.0f);
+    EXPECT_EQ(second->GetETA(), 0.0);
+    AssetBundle* cached = second->CachedAssetBundle();
+    ASSERT_NE(cached, nullptr);
+    ASSERT_NE(cached->GetCachedFiles(), nullptr);
+    EXPECT_EQ(cached->GetCachedFiles()->cacheVersion, kVersion);
+    EXPECT_TRUE(IsOpen("CAB-hero"));
+    UnloadAssetBundle(*cached, true);
+    EXPECT_FALSE(IsOpen("CAB-hero"));
+}
+
+TEST_F(WWWCachedTest, WithoutTheCacheOrWhileItScansThereIsOnePlainDownload)
+{
+    for (bool scanning : {false, true})
+    {
+        SCOPED_TRACE(scanning ? "cache scanning" : "caching off");
+        BundleCache& cache = SharedBundleCacheInstance().Current();
+        // A scan held on the cache's lock at its first entry is not finished.
+        Mutex::AutoLock hold(cache.GetMutex());
+        if (scanning)
+        {
+            CreateDirectoryRecursive(cache.PathInCache(std::string(40, 'a'), false).c_str());
+            cache.Load(kSharedBundleCacheName, true);
+            ASSERT_FALSE(cache.IsReady());
+        }
+        else
+            SharedBundleCacheInstance().SetEnabled(false);
+        gRequests = 0;
+
+        HeldWWWCached download = NewDownload();
+        EXPECT_EQ(download->CacheLoad() != nullptr, scanning);
+        ASSERT_TRUE(StepUntilFinished(*download));
+        EXPECT_EQ(gRequests, 1);
+        EXPECT_FALSE(gLastWriteThrough);
+        EXPECT_EQ(download->GetError(), nullptr);
+        ASSERT_NE(download->InnerDownload(), nullptr);
+        EXPECT_FALSE(download->InnerDownload()->IsCached());
+        // The bundle comes from the downloaded data.
+        AssetBundle* bundle = AssetBundleFromDownload(*download);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->GetCachedFiles(), nullptr);
+        EXPECT_NE(bundle->GetWebStream(), nullptr);
+        UnloadAssetBundle(*bundle, true);
+        EXPECT_FALSE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
+        // Raw data is refused all the same.
+        std::string logged = LoggedDuring([&] { EXPECT_EQ(download->GetData(), nullptr); });
+        EXPECT_NE(logged.find(kWWWCachedDataAccessError), std::string::npos) << logged;
+        SharedBundleCacheInstance().SetEnabled(true);
+    }
+}
+
+TEST_F(WWWCachedTest, CancellingBeforeTakingTheBundleUnloadsIt)
+{
+    {
+        HeldWWWCached first = NewDownload();
+        AssetBundle* bundle = first->CachedAssetBundle();
+        ASSERT_NE(bundle, nullptr);
+        UnloadAssetBundle(*bundle, true);
+    }
+    ASSERT_EQ(gRequests, 1);
+
+    HeldWWWCached second = NewDownload();
+    ASSERT_NE(second->CacheLoad(), nullptr);
+    second->Cancel();
+    EXPECT_TRUE(second->DownloadFinished());
+    EXPECT_EQ(gRequests, 1);
+    ASSERT_NE(second->CacheLoad()->BundleInstanceID(), 0);
+    // The bundle and what was loaded from it are gone, its files closed.
+    EXPECT_EQ(Object::InstanceIDToObjectLocked(second->CacheLoad()->BundleInstanceID()), nullptr);
+    EXPECT_FALSE(IsOpen("CAB-hero"));
+    EXPECT_EQ(second->CachedAssetBundle(), nullptr);
+}
+
+TEST_F(WWWCachedTest, AFailedWriteThroughIsDownloadedOncePlainly)
+{
+    // Cut short: the stream fails after its first bytes went to the cache.
+    gServed.resize(gServed.size() - 100);
+    HeldWWWCached download = NewDownload();
+    ASSERT_TRUE(StepUntilFinished(*download));
+    EXPECT_EQ(gRequests, 2);
+    EXPECT_FALSE(gLastWriteThrough);
+    ASSERT_NE(download->GetError(), nullptr);
+    EXPECT_EQ(std::string(download->GetError()), "Bad file length. URL: http://host/bundles/hero.pack?token=1");
+    EXPECT_EQ(download->CachedAssetBundle(), nullptr);
+    EXPECT_FALSE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
+    EXPECT_TRUE(std::string(LoggedDuring([&] { EXPECT_FALSE(download->IsDone()); })).find("Bad file length.") !=
+                std::string::npos);
+}
+
+TEST_F(WWWCachedTest, ACachedBundleThatFailsItsCheckEndsTheDownloadWithTheError)
+{
+    BundleFileSpec spec;
+    spec.fill = [](AssetBundle& bundle, Qorta::GameObject& hero, Qorta::GameObject&) {
+        bundle.m_Container.insert({"assets/hero.prefab", AssetInfo{0, 0, PPtr<Object>(&hero)}});
+        bundle.m_RuntimeCompatibility = 0;
+    };
+    gServed = Container({{"CAB-old", BundleFile(spec)}}, true);
+    HeldWWWCached download = NewDownload();
+    ASSERT_TRUE(StepUntilFinished(*download));
+    EXPECT_EQ(gRequests, 1);
+    ASSERT_NE(download->GetError(), nullptr);
+    const std::string error = download->GetError();
+    EXPECT_EQ(error.find("The asset bundle 'http://host/bundles/hero.pack?token=1'"), 0u) << error;
+    // The bundle stays loaded for the scripts to see; they unload it.
+    AssetBundle* bundle = download->CachedAssetBundle();
+    ASSERT_NE(bundle, nullptr);
+    UnloadAssetBundle(*bundle, true);
+}
