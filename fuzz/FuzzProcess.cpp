@@ -121,7 +121,7 @@ void FuzzSeeds::Add(const std::string& name, const std::string& bytes)
     fclose(file);
 }
 
-void DestroyAllObjects()
+void DestroyAllGameObjects()
 {
     std::vector<int> gameObjects;
     Object::FindAllDerivedObjects(kClassGameObject, &gameObjects, 0);
@@ -135,6 +135,11 @@ void DestroyAllObjects()
         if (transform == nullptr || transform->GetParent() == nullptr)
             DestroyGameObjectHierarchy(*gameObject);
     }
+}
+
+void DestroyAllObjects()
+{
+    DestroyAllGameObjects();
     std::vector<int> rest;
     Object::FindAllDerivedObjects(kClassObject, &rest, 0);
     for (int instanceID : rest)

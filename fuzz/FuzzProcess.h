@@ -30,6 +30,9 @@ const std::string& ScratchFolder();
 // Destroys every live object as the engine would: hierarchies from their
 // roots through the destroy rules, then whatever is left.
 void DestroyAllObjects();
+// Only the game object hierarchies, from their roots: the other objects
+// (a target's script manager) stay.
+void DestroyAllGameObjects();
 
 // Reads an input front to back; past its end every value is 0.
 class FuzzInput

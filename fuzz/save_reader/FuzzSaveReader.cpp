@@ -9,11 +9,8 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/tags/TagManager.h"
-#include "runtime/player/DestroyRules.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -25,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 // This target hosts scripts: the script manager is one of its classes.
 void RegisterFuzzTargetClasses()
@@ -95,22 +91,6 @@ const Harness& TheHarness()
         Fault("the handlers were not registered", exception);
     return harness;
 }
-
-// Only the game objects the reads made: the script manager stays.
-void DestroyGameObjects()
-{
-    std::vector<int> gameObjects;
-    Object::FindAllDerivedObjects(kClassGameObject, &gameObjects, 0);
-    for (int instanceID : gameObjects)
-    {
-        Qorta::GameObject* gameObject = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID));
-        if (gameObject == nullptr)
-            continue;
-        Transform* transform = gameObject->FindTransformComponent();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            DestroyGameObjectHierarchy(*gameObject);
-    }
-}
 } // namespace
 
 void WriteFuzzSeeds()
@@ -128,7 +108,7 @@ void WriteFuzzSeeds()
         std::string seed(mono_array_addr(bytes, char, 0), mono_array_length(bytes));
         FuzzSeeds::Add("save" + std::to_string(i), seed);
     }
-    DestroyGameObjects();
+    DestroyAllGameObjects();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -141,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     harness.read(bytes, &exception);
     if (exception != nullptr)
         Fault("an error outside the save format's own:", exception);
-    DestroyGameObjects();
+    DestroyAllGameObjects();
     return 0;
 }

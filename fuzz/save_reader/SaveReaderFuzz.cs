@@ -25,17 +25,21 @@ namespace Fuzz
             return 1;
         }
 
-        // The number of the two reads that refused the input.
+        // The number of the reads that refused the input. The whole read runs
+        // twice: with the seeds' password and with none, the settings' default.
         public static int Read(byte[] bytes)
         {
-            return Outcome(bytes, reader => reader.ReadAll()) + Outcome(bytes, reader => reader.GetTags());
+            return Outcome(bytes, kPassword, reader => reader.ReadAll()) + Outcome(bytes, "", reader => reader.ReadAll())
+                + Outcome(bytes, kPassword, reader => reader.GetTags());
         }
 
-        static int Outcome(byte[] bytes, Action<TolqReader> read)
+        static int Outcome(byte[] bytes, string password, Action<TolqReader> read)
         {
             try
             {
-                using (TolqReader reader = new TolqReader(bytes, Settings(false, TolqEncryptionType.Cipher)))
+                TolqSettings settings = Settings(false, TolqEncryptionType.Cipher);
+                settings.encryptionPassword = password;
+                using (TolqReader reader = new TolqReader(bytes, settings))
                     read(reader);
                 return 0;
             }

@@ -418,11 +418,20 @@ public partial class TolqReader : IDisposable
         return new TolqReader(plain, nested);
     }
 
+    // Obfuscation with no password fails on the writer's side before a byte
+    // is written, so an obfuscated payload that needs one to be read back was
+    // not written with these settings: the entry is refused as foreign data.
     public byte[] ReadDecryptedBytes()
     {
         byte[] data = stream.ReadBytes(ReadCount(1));
         if (encryptionType == TolqEncryptionType.Cipher)
             return new AesCipher(settings.encryptionPassword, AesKeyLength.Key128).DecryptBytes(data);
+        if (string.IsNullOrEmpty(settings.encryptionPassword))
+        {
+            if (data.Length > 0)
+                throw new TolqFormatException();
+            return data;
+        }
         return PasswordObfuscator.Obfuscate(data, settings.encryptionPassword);
     }
 

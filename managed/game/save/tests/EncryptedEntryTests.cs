@@ -265,5 +265,30 @@ namespace SaveTests
             using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, "other!")))
                 Assert.AreNotEqual(0x01020304, reader.Read<int>("n"));
         }
+
+        // No writer can obfuscate a payload without a password, so a reader
+        // without one refuses such an entry as damaged data instead of
+        // failing inside the obfuscation; an empty payload needs no password.
+        [TestCase(""), TestCase(null)]
+        public void AnObfuscatedEntryReadWithoutAPasswordIsAFormatError(string password)
+        {
+            byte[] image = Image(Settings(true, TolqEncryptionType.Obfuscate, kPassword), w =>
+            {
+                w.Write<int>("n", 7);
+                w.WriteList<int>("list", new List<int> { 1, 2 });
+            });
+            foreach (Action<TolqReader> read in new Action<TolqReader>[] {
+                         r => r.Read<int>("n"), r => r.ReadList<int>("list"), r => r.ReadAll() })
+            {
+                using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, password)))
+                    Assert.Throws<TolqFormatException>(() => read(reader));
+            }
+
+            byte[] hash = Int32Bytes(TolqType.HashOfTypeName(typeof(int)));
+            byte[] emptyPayload = Concat(new byte[] { 126, 1, 97 }, Int32Bytes(11), new byte[] { 121, 255 }, hash,
+                                         Int32Bytes(0), new byte[] { 123 });
+            using (TolqReader reader = new TolqReader(emptyPayload, Settings(false, TolqEncryptionType.Cipher, password)))
+                Assert.Throws<System.IO.EndOfStreamException>(() => reader.Read<int>("a"));
+        }
     }
 }

@@ -136,6 +136,15 @@ namespace SaveTests
                 Assert.Throws<TolqFormatException>(() => reader.Read2DArray<int>("g"));
         }
 
+        // An empty dimension makes the array empty whatever the other bound says.
+        [TestCase(-1, int.MaxValue - 1), TestCase(int.MaxValue - 1, -1)]
+        public void AnEmptyDimensionReadsAsAnEmptyArray(int upper0, int upper1)
+        {
+            byte[] bytes = Entry('g', B(81), B(255), kInt, 2, upper0, upper1);
+            using (TolqReader reader = Reader(bytes))
+                Assert.AreEqual(0, reader.Read2DArray<int>("g").Length);
+        }
+
         // A save with one entry of every kind, plain and encrypted, cut at every
         // length: each prefix loads, or fails with the format's own errors.
         [Test]

@@ -67,6 +67,50 @@ namespace SaveTests
             Assert.AreEqual(mode == Mode.Cipher ? 16 : 4, count);
         }
 
+        // Writes a few bytes of its value, then fails on the value 2.
+        sealed class FailingInt32Type : TolqType
+        {
+            public FailingInt32Type() : base(typeof(int)) {}
+            public override void Write(object value, TolqWriter writer)
+            {
+                writer.Write((short)-1);
+                if ((int)value == 2)
+                    throw new InvalidOperationException("handler failed");
+                writer.Write((short)(int)value);
+            }
+        }
+
+        public static IEnumerable<TestCaseData> FailingWrites()
+        {
+            TolqType failing = new FailingInt32Type();
+            TolqType ints = new TolqInt32Type();
+            foreach (Mode mode in new[] { Mode.Plain, Mode.Cipher, Mode.Obfuscate })
+            {
+                yield return new TestCaseData(mode, (Action<TolqWriter>)(w => w.Write("x", 2, failing))).SetName(mode + " value");
+                yield return new TestCaseData(mode, (Action<TolqWriter>)(w => w.WriteArray("x", new[] { 1, 2, 3 }, failing))).SetName(mode + " array");
+                yield return new TestCaseData(mode, (Action<TolqWriter>)(w => w.WriteList("x", new List<int> { 1, 2 }, failing))).SetName(mode + " list");
+                yield return new TestCaseData(mode, (Action<TolqWriter>)(w => w.WriteDictionary("x", new Dictionary<int, int> { { 1, 2 } }, ints, failing))).SetName(mode + " dictionary");
+            }
+        }
+
+        // A handler failing half-way takes its whole entry back out: the image
+        // holds the entries before and after it as if it had never been begun,
+        // and the failed tag is not counted as written for the merge.
+        [TestCaseSource(nameof(FailingWrites))]
+        public void AFailingHandlerLeavesNoPartOfItsEntry(Mode mode, Action<TolqWriter> failingWrite)
+        {
+            byte[] expected = Save(w => { w.Write("a", 1); w.Write("b", 3); }, mode);
+            using (TolqWriter writer = new TolqWriter(Settings(mode)))
+            {
+                writer.Write("a", 1);
+                Assert.Throws<InvalidOperationException>(() => failingWrite(writer));
+                writer.Write("b", 3);
+                CollectionAssert.AreEqual(new[] { "a", "b" }, writer.writtenTags);
+                writer.Save(false);
+                CollectionAssert.AreEqual(expected, writer.stream.ReadAll());
+            }
+        }
+
         static byte[] Slice(byte[] bytes, int start, int count)
         {
             byte[] slice = new byte[count];
