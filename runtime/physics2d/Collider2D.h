@@ -13,7 +13,10 @@
 
 class b2Body;
 class b2Fixture;
+namespace Qorta
+{
 class GameObject;
+}
 class PhysicsMaterial2D;
 class Rigidbody2D;
 
@@ -54,4 +57,4 @@ protected:
 
 // The first Rigidbody2D (exact class) on the game object or its ancestors
 // that is not the excluded one and whose game object is active.
-Rigidbody2D* FindRigidbody2DInParents(GameObject& gameObject, const Rigidbody2D* excluded);
+Rigidbody2D* FindRigidbody2DInParents(Qorta::GameObject& gameObject, const Rigidbody2D* excluded);
