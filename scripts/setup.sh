@@ -16,6 +16,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libglu1-mesa-dev
   libpng-dev
   libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev
+  libbox2d-dev
 )
 
 missing=()
