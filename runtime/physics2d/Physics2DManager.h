@@ -8,6 +8,7 @@
 #include "runtime/core/modules/ModuleInterfaces.h"
 #include "runtime/core/object/ClassID.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -57,12 +58,13 @@ public:
     std::vector<Rigidbody2D*> BucketMembers(int depth) const;
     std::vector<Rigidbody2D*> InterpolationMembers() const;
 
-private:
     struct PairHash
     {
         size_t operator()(const std::pair<const Collider2D*, const Collider2D*>& key) const;
     };
     typedef std::unordered_set<std::pair<const Collider2D*, const Collider2D*>, PairHash> PairSet;
+
+private:
 
     PairSet m_IgnoredPairs;
     IntrusiveRingLink m_DepthBuckets[kDepthBucketCount];

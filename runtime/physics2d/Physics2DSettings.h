@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/core/managers/GameManager.h"
+#include "runtime/core/math/MathTransfer.h"
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/serialize/PPtr.h"

@@ -5,6 +5,7 @@
 #include "runtime/core/modules/EngineModules.h"
 
 #include "runtime/core/gameobject/RectTransform.h"
+#include "runtime/physics2d/Physics2DModule.h"
 
 namespace
 {
@@ -17,6 +18,6 @@ void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullpt
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
-void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysics2DModuleClasses, nullptr}); }
 void RegisterAudioModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{RegisterUIModuleClasses, nullptr}); }
