@@ -7,11 +7,12 @@
 # qorta_managed_folder(<target> FOLDER <dir> FILES <files...> [DEPENDS <targets...>])
 #   copies the files into <dir> (a "Managed" folder) together with the host
 #   runtime configuration that the class library's native helpers need.
-# qorta_managed_tests(<name> SOURCES <.cs...> [REFERENCES ...] [WILL_FAIL])
+# qorta_managed_tests(<name> SOURCES <.cs...> [REFERENCES ...] [DEPENDS <targets...>] [WILL_FAIL])
 #   one NUnit test assembly, run by NUnit's own runner inside the engine's test
 #   host as one CTest test that passes on the host's exit status alone (0: every
 #   test passed and at least one ran). WILL_FAIL inverts it, for an assembly
-#   whose tests fail on purpose.
+#   whose tests fail on purpose. The referenced assemblies are copied into the
+#   test's Managed folder beside it.
 
 find_program(QORTA_MCS mcs REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -66,16 +67,16 @@ function(qorta_managed_folder target)
 endfunction()
 
 function(qorta_managed_tests name)
-  cmake_parse_arguments(A "WILL_FAIL" "" "SOURCES;REFERENCES" ${ARGN})
+  cmake_parse_arguments(A "WILL_FAIL" "" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
   set(_folder "${QORTA_MANAGED_OUTPUT}/tests/${name}/Managed")
   set(_engine "${QORTA_MANAGED_OUTPUT}/engine/QortaEngine.dll")
   qorta_managed_assembly(${name}_assembly OUTPUT "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll"
     SOURCES ${A_SOURCES} REFERENCES "${_engine}" "${QORTA_NUNIT_FRAMEWORK}" ${A_REFERENCES}
-    DEPENDS QortaEngine)
+    DEPENDS QortaEngine ${A_DEPENDS})
   qorta_managed_folder(${name}_folder FOLDER "${_folder}"
     FILES "${_engine}" "${QORTA_NUNIT_FRAMEWORK}" "${QORTA_NUNIT_CORE}" "${QORTA_NUNIT_CORE_INTERFACES}"
-          "${QORTA_MANAGED_TEST_RUNNER}" "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll"
-    DEPENDS QortaEngine QortaTestRunner ${name}_assembly)
+          "${QORTA_MANAGED_TEST_RUNNER}" "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll" ${A_REFERENCES}
+    DEPENDS QortaEngine QortaTestRunner ${name}_assembly ${A_DEPENDS})
   # The managed world does not run under the thread sanitizer's filtered pass.
   if(QORTA_BUILD_TESTS AND NOT QORTA_TEST_FILTER)
     add_test(NAME ${name} COMMAND qorta_managed_test_host "${_folder}" "${name}.dll")

@@ -64,6 +64,7 @@ void StartEngine()
 
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();
+    RegisterFuzzTargetClasses();
     RegisterAllClasses();
     InitializeAllClasses();
     CreateMessageHandlerTable();
@@ -140,6 +141,8 @@ void DestroyAllObjects()
         if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
             DestroyObjectNoChecks(object);
 }
+
+__attribute__((weak)) void RegisterFuzzTargetClasses() {}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -12,6 +12,10 @@
 // Defined by each target: writes its seeds through FuzzSeeds::Add.
 void WriteFuzzSeeds();
 
+// Registers the classes a target needs beyond the engine's own list (the
+// script manager of a target that hosts scripts); by default none.
+void RegisterFuzzTargetClasses();
+
 namespace FuzzSeeds
 {
 // Stores one seed file under the folder given to --write-seeds.

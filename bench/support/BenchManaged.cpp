@@ -22,6 +22,13 @@ bool StartBenchScriptingRuntime()
     return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
 }
 
+bool StartBenchScriptingRuntimeOver(const std::string& data)
+{
+    EngineString managed = (data + "/Managed").c_str();
+    SetBaseDirectory(data);
+    return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
+}
+
 MonoManager* LoadBenchFixtureAssembly(const char* assembly)
 {
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));

@@ -3,11 +3,17 @@
 // and the classes a scene of script components needs.
 #pragma once
 
+#include <string>
+
 class MonoManager;
 
 // Points the base directory at the fixtures' Data folder and starts the
 // managed runtime over its Managed folder; false when the runtime is missing.
 bool StartBenchScriptingRuntime();
+
+// The same over another Data folder, for a benchmark whose assemblies must
+// not join the fixtures' folder (its contents are checked by name).
+bool StartBenchScriptingRuntimeOver(const std::string& data);
 
 // Makes a script manager and loads the engine assembly and this fixture
 // assembly with it.

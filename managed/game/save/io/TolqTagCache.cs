@@ -1,0 +1,51 @@
+// Tag s_Indexes of whole files by path, kept for the life of the process.
+// A save rewrites a file's layout, so the writer drops the path's index
+// when it stores (see TolqWriter.Save); deleting the file drops it too.
+using System.Collections.Generic;
+using System.Text;
+
+public static class TolqTagCache
+{
+    static readonly Dictionary<string, TolqTagIndex> s_Indexes = new Dictionary<string, TolqTagIndex>();
+    static readonly List<string> s_Order = new List<string>();
+
+    // A second Create for a path replaces its index: caching a file again
+    // must describe its current layout.
+    public static TolqTagIndex Create(string path)
+    {
+        var index = new TolqTagIndex();
+        if (!s_Indexes.ContainsKey(path))
+            s_Order.Add(path);
+        s_Indexes[path] = index;
+        return index;
+    }
+
+    public static TolqTagIndex Get(string path)
+    {
+        TolqTagIndex index;
+        if (path != null && s_Indexes.TryGetValue(path, out index))
+            return index;
+        return null;
+    }
+
+    public static TolqTagIndex GetOrCreate(string path)
+    {
+        return Get(path) ?? Create(path);
+    }
+
+    public static bool Remove(string path)
+    {
+        if (path == null || !s_Indexes.Remove(path))
+            return false;
+        s_Order.Remove(path);
+        return true;
+    }
+
+    public static string Describe()
+    {
+        var text = new StringBuilder();
+        foreach (string path in s_Order)
+            text.Append("Tag index of ").Append(path).Append(":\n").Append(s_Indexes[path].ToString()).Append("\n");
+        return text.ToString();
+    }
+}

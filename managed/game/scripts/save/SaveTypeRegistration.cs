@@ -1,0 +1,50 @@
+// The game's table of save handlers, built once at start-up before anything
+// is saved or loaded. The order is part of the save format: handlers sharing a
+// legacy code are found by it in this order (32 is the enumerations', 34 the
+// decimal's). The asset, collider, skinned-renderer and sprite handlers come
+// with their engine classes and take the places marked for them.
+using System;
+
+public static class SaveTypeRegistration
+{
+    public static void RegisterSaveTypes()
+    {
+        TolqTypeTable table = new TolqTypeTable();
+        TolqTypeRegistry.types = table;
+        TolqTypeRegistry.lastFound = null;
+
+        table.Add(new TolqVector2Type());
+        table.Add(new TolqVector3Type());
+        table.Add(new TolqVector4Type());
+        // 4: Texture2D
+        table.Add(new TolqQuaternionType());
+        // 6: Mesh
+        table.Add(new TolqColorType());
+        table.Add(new TolqColor32Type());
+        // 9: Material
+        table.Add(new TolqRectType());
+        table.Add(new TolqBoundsType());
+        table.Add(new TolqTransformType());
+        // 13-16: BoxCollider, CapsuleCollider, SphereCollider, MeshCollider
+        table.Add(new TolqBooleanType());
+        table.Add(new TolqByteType());
+        table.Add(new TolqCharType());
+        table.Add(new TolqDecimalType());
+        table.Add(new TolqDoubleType());
+        table.Add(new TolqSingleType());
+        table.Add(new TolqInt32Type());
+        table.Add(new TolqInt64Type());
+        table.Add(new TolqInt16Type());
+        table.Add(new TolqStringType());
+        table.Add(new TolqUInt32Type());
+        table.Add(new TolqUInt64Type());
+        table.Add(new TolqUInt16Type());
+        // Every enumeration, entered under System.Enum.
+        table.Add(new TolqEnumType());
+        table.Add(new TolqMatrix4x4Type());
+        table.Add(new TolqBoneWeightType());
+        // 33: SkinnedMeshRenderer
+        table.Add(new TolqSByteType());
+        // 35: Sprite (TolqSpriteType)
+    }
+}
