@@ -2,11 +2,63 @@
 #include "runtime/physics2d/tests/Physics2DTestFixture.h"
 
 #include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/core/object/MessageIdentifier.h"
+#include "runtime/physics2d/CollisionListener2D.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/ComponentRequirements.h"
 #include "runtime/player/DestroyRules.h"
+
+std::vector<std::string>& ContactRecorder2D::Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+std::vector<Vector2f>& ContactRecorder2D::Normals()
+{
+    static std::vector<Vector2f> normals;
+    return normals;
+}
+std::vector<Vector2f>& ContactRecorder2D::RelativeVelocities()
+{
+    static std::vector<Vector2f> velocities;
+    return velocities;
+}
+
+namespace
+{
+std::string NameOf(Object* object)
+{
+    Qorta::Component* component = dynamic_cast<Qorta::Component*>(object);
+    return component != nullptr && component->GetGameObjectPtr() != nullptr ? component->GetGameObjectPtr()->GetObjectName()
+                                                                             : "null";
+}
+
+void Record(Object* receiver, int messageIndex, MessageData& data)
+{
+    const char* message = MessageHandlerTableInstance()->MessageName(messageIndex);
+    std::string other;
+    if (data.type == kMessageParameterCollision2D)
+    {
+        const ContactRecord& record = *reinterpret_cast<const ContactRecord*>(data.data);
+        const bool fromA = record.seenFromA != 0;
+        other = NameOf(fromA ? record.colliderB : record.colliderA);
+        ContactRecorder2D::Normals().push_back(fromA ? -record.normal : record.normal);
+        ContactRecorder2D::RelativeVelocities().push_back(fromA ? -record.relativeVelocity : record.relativeVelocity);
+    }
+    else
+        other = NameOf(data.GetObject());
+    ContactRecorder2D::Log().push_back(NameOf(receiver) + " " + message + " " + other);
+}
+
+void RegisterContactRecorder()
+{
+    RegisterClassWithBase(kClassContactRecorder2D, kClassComponent, Qorta::Component::RegisterClass,
+                          "ContactRecorder2D", sizeof(ContactRecorder2D), ProduceObject<ContactRecorder2D>, false);
+}
+} // namespace
 
 double& Physics2DTest::Clock()
 {
@@ -28,9 +80,16 @@ void Physics2DTest::SetUp()
     RegisterGlobalGameManagerClassCallbacks();
     RegisterClass_TimeManager();
     RegisterPhysics2DModuleClasses(nullptr);
+    RegisterClassCallbacks(kClassContactRecorder2D, RegisterContactRecorder, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     InitializeAllClasses();
+    for (MessageIdentifier* message : {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D, &kOnTriggerEnter2D,
+                                       &kOnTriggerStay2D, &kOnTriggerExit2D})
+        RegisterMessageHandler(kClassContactRecorder2D, *message, Record, 0);
     BuildMessageHandlerTable();
+    ContactRecorder2D::Log().clear();
+    ContactRecorder2D::Normals().clear();
+    ContactRecorder2D::RelativeVelocities().clear();
     BuildComponentRequirementTable();
     GlobalManagerTable::SetupClassIDs();
 

@@ -15,6 +15,28 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+enum : ClassID
+{
+    kClassContactRecorder2D = 226,
+};
+
+// Records the 2D messages its game object receives: "<object> <message>
+// <other object>", where the other object is the argument's collider's (a
+// trigger's) or the collision's other side, with the contact normal.
+class ContactRecorder2D : public Qorta::Component
+{
+public:
+    ContactRecorder2D(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return kClassContactRecorder2D; }
+    static std::vector<std::string>& Log();
+    // Normals and relative velocities of the collisions seen, in order.
+    static std::vector<Vector2f>& Normals();
+    static std::vector<Vector2f>& RelativeVelocities();
+};
+
 class Physics2DTest : public ObjectModelTest
 {
 protected:
