@@ -61,17 +61,24 @@ struct EngineScene
 
         Qorta::GameObject* ground = NewObject(Vector2f());
         EdgeCollider2D* edge = static_cast<EdgeCollider2D*>(AddComponentByClassID(*ground, kClassEdgeCollider2D, nullptr, nullptr));
+        edge->ChangeEnabled(true);
         edge->SetPoints(kContainer, 4);
         for (int i = 0; i < kBodies; ++i)
         {
             Qorta::GameObject* object = NewObject(Slot(i));
             bodies.push_back(static_cast<Rigidbody2D*>(AddComponentByClassID(*object, kClassRigidbody2D, nullptr, nullptr)));
             if (IsBox(i))
-                static_cast<BoxCollider2D*>(AddComponentByClassID(*object, kClassBoxCollider2D, nullptr, nullptr))
-                    ->SetSize(Vector2f(0.8f, 0.8f));
+            {
+                auto* box = static_cast<BoxCollider2D*>(AddComponentByClassID(*object, kClassBoxCollider2D, nullptr, nullptr));
+                box->ChangeEnabled(true);
+                box->SetSize(Vector2f(0.8f, 0.8f));
+            }
             else
-                static_cast<CircleCollider2D*>(AddComponentByClassID(*object, kClassCircleCollider2D, nullptr, nullptr))
-                    ->SetRadius(0.4f);
+            {
+                auto* circle = static_cast<CircleCollider2D*>(AddComponentByClassID(*object, kClassCircleCollider2D, nullptr, nullptr));
+                circle->ChangeEnabled(true);
+                circle->SetRadius(0.4f);
+            }
         }
     }
 

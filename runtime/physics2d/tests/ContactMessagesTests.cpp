@@ -18,12 +18,14 @@ protected:
     BoxCollider2D* AddBox(Qorta::GameObject* gameObject, Vector2f size = Vector2f(1.0f, 1.0f))
     {
         BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
+        box->ChangeEnabled(true);
         box->SetSize(size);
         return box;
     }
     EdgeCollider2D* AddGround(Qorta::GameObject* gameObject, std::vector<Vector2f> points)
     {
         EdgeCollider2D* edge = AddComponent<EdgeCollider2D>(gameObject, kClassEdgeCollider2D);
+        edge->ChangeEnabled(true);
         edge->SetPoints(points.data(), (int)points.size());
         return edge;
     }
@@ -144,7 +146,6 @@ TEST_F(ContactMessagesTest, TriggerReportsEnterStayAndExitWithTheOtherCollider)
     Record(zone);
     Qorta::GameObject* runner = NewObject("runner", -3.0f, 0.0f);
     Rigidbody2D* body = AddRigidbody(runner);
-    body->SetIsKinematic(true);
     AddBox(runner, Vector2f(0.5f, 0.5f));
     Record(runner);
     body->SetVelocity(Vector2f(6.0f, 0.0f));

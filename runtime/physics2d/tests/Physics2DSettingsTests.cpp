@@ -186,7 +186,7 @@ TEST_F(Physics2DSettingsTest, LayerTable)
         m_Settings->IgnoreLayerCollision(c.a, c.b, c.ignore);
     const std::vector<std::string> messages = log.Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Failed IgnoreLayerCollision : layer numbers must be between 0 and 31");
+    EXPECT_EQ(messages[0], "Failed IgnoreLayerCollision : layer numbers must be between 0 and 31\n");
 
     EXPECT_TRUE(m_Settings->GetIgnoreLayerCollision(9, 2));
     EXPECT_TRUE(m_Settings->GetIgnoreLayerCollision(2, 9));
@@ -194,7 +194,7 @@ TEST_F(Physics2DSettingsTest, LayerTable)
     EXPECT_FALSE(m_Settings->GetIgnoreLayerCollision(3, 31));
     EXPECT_EQ(m_Settings->GetLayerCollisionMatrix()[5], 0xFFFFFFFFu & ~(1u << 5));
     EXPECT_FALSE(m_Settings->GetIgnoreLayerCollision(-1, 0));
-    EXPECT_EQ(log.Messages().back(), "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31");
+    EXPECT_EQ(log.Messages().back(), "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31\n");
 
     m_Settings->IgnoreLayerCollision(9, 2, false);
     EXPECT_FALSE(m_Settings->GetIgnoreLayerCollision(2, 9));

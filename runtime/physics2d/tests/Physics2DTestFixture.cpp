@@ -5,6 +5,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/MessageHandlerTable.h"
 #include "runtime/core/object/MessageIdentifier.h"
+#include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/player/AddComponent.h"

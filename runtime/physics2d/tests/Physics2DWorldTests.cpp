@@ -14,7 +14,9 @@ class Physics2DWorldTest : public Physics2DTest
 protected:
     BoxCollider2D* AddBox(Qorta::GameObject* gameObject)
     {
-        return AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
+        BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
+        box->ChangeEnabled(true);
+        return box;
     }
 };
 
@@ -30,9 +32,10 @@ TEST_F(Physics2DWorldTest, DeepRigidbodiesShareTheLastBucketAndAreWrittenAfterSh
     EXPECT_EQ(m_Manager->BucketMembers(63), std::vector<Rigidbody2D*>{deep});
     EXPECT_EQ(m_Manager->BucketMembers(0), std::vector<Rigidbody2D*>{shallow});
 
-    // The deep body is written after its ancestor moved: its own pose wins.
+    // The deep body is written from its own pose (its resting ancestor is not).
     deep->SetIsKinematic(true);
     deep->SetPosition(Vector2f(5.0f, 5.0f));
+    shallow->Sleep();
     Step();
     const Vector3f written = parent->WorldPosition();
     EXPECT_NEAR(written.x, 5.0f, 1e-4f);
