@@ -196,6 +196,8 @@ void BM_EngineFixedUpdate(benchmark::State& state)
         Engine().manager->FixedUpdate();
     state.counters["awake"] = (double)std::count_if(Engine().bodies.begin(), Engine().bodies.end(),
                                                     [](Rigidbody2D* r) { return r->IsAwake(); });
+    state.counters["contacts"] = GetPhysics2DWorld()->GetContactCount();
+    state.counters["top"] = Engine().bodies.back()->GetPosition().y;
 }
 
 void BM_RawBox2DStep(benchmark::State& state)
@@ -209,6 +211,8 @@ void BM_RawBox2DStep(benchmark::State& state)
     }
     state.counters["awake"] = (double)std::count_if(Raw().bodies.begin(), Raw().bodies.end(),
                                                     [](b2Body* b) { return b->IsAwake(); });
+    state.counters["contacts"] = Raw().world.GetContactCount();
+    state.counters["top"] = Raw().bodies.back()->GetPosition().y;
 }
 } // namespace
 

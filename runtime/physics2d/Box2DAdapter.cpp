@@ -651,6 +651,17 @@ void ContactWorldManifold(b2Contact* contact, ContactManifold& out)
     }
 }
 
+void ContactWorldManifoldAndRelativeVelocity(b2Contact* contact, ContactManifold& out, Vector2f& relativeVelocity)
+{
+    ContactWorldManifold(contact, out);
+    const b2Vec2 p = ToB2(out.points[0]);
+    const b2Body* a = contact->GetFixtureA()->GetBody();
+    const b2Body* b = contact->GetFixtureB()->GetBody();
+    const b2Vec2 va = a->GetLinearVelocityFromWorldPoint(p);
+    const b2Vec2 vb = b->GetLinearVelocityFromWorldPoint(p);
+    relativeVelocity = Vector2f(vb.x - va.x, vb.y - va.y);
+}
+
 int CountTouchingContacts(b2World* world)
 {
     int count = 0;

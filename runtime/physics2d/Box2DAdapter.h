@@ -224,6 +224,9 @@ b2Fixture* ContactFixtureA(b2Contact* contact);
 b2Fixture* ContactFixtureB(b2Contact* contact);
 // The manifold in world space, as the library's world manifold builds it.
 void ContactWorldManifold(b2Contact* contact, ContactManifold& out);
+// The same, and the velocity of fixture B's body minus fixture A's at the
+// first point (a fixture's body is its rigidbody's, or a static one).
+void ContactWorldManifoldAndRelativeVelocity(b2Contact* contact, ContactManifold& out, Vector2f& relativeVelocity);
 // Touching solid and sensor contacts with the given restitution threshold,
 // for tests of the run-time tuning.
 int CountTouchingContacts(b2World* world);

@@ -34,25 +34,6 @@ bool ActiveAndEnabled(Collider2D* collider)
     return gameObject != nullptr && gameObject->IsActiveInHierarchy() && collider->GetEnabled();
 }
 
-// The body whose velocity a side of the contact has: its rigidbody's, else
-// the ground's.
-b2Body* SideBody(Collider2D* collider)
-{
-    Rigidbody2D* rigidbody = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
-    b2Body* body = rigidbody != nullptr ? rigidbody->GetBody() : nullptr;
-    return body != nullptr ? body : GetPhysics2DGroundBody();
-}
-
-Vector2f PointVelocity(b2Body* body, const Vector2f& point)
-{
-    if (body == nullptr)
-        return Vector2f();
-    const Vector2f v = Box2DAdapter::GetLinearVelocity(body);
-    const float w = Box2DAdapter::GetAngularVelocity(body);
-    const Vector2f c = Box2DAdapter::GetWorldCenter(body);
-    return Vector2f(v.x - w * (point.y - c.y), v.y + w * (point.x - c.x));
-}
-
 bool NamesCollider(const ContactRecord& record, const Collider2D* collider)
 {
     return record.colliderA == collider || record.colliderB == collider;
@@ -159,16 +140,16 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
     ContactRecord& record = it->second;
     if (record.state != kContactEntered && record.state != kContactStaying && record.state != kContactExitPending)
         return;
+    // A fixture's body is its collider's attached rigidbody's, or a static
+    // body whose velocity is zero like the ground's.
     Box2DAdapter::ContactManifold manifold;
-    Box2DAdapter::ContactWorldManifold(contact, manifold);
+    Box2DAdapter::ContactWorldManifoldAndRelativeVelocity(contact, manifold, record.relativeVelocity);
     record.pointCount = manifold.pointCount;
     record.normal = manifold.normal;
     record.points[0] = manifold.points[0];
     record.points[1] = manifold.points[1];
     record.separations[0] = manifold.separations[0];
     record.separations[1] = manifold.separations[1];
-    const Vector2f p = manifold.points[0];
-    record.relativeVelocity = PointVelocity(SideBody(colliderB), p) - PointVelocity(SideBody(colliderA), p);
 }
 
 void CollisionListener2D::ReportContacts()

@@ -67,9 +67,12 @@ bool BodyLive(const Rigidbody2D& rigidbody)
 // The Z rotation of the body in place of the transform's, tilts kept.
 Quaternionf ReplaceZRotation(const Quaternionf& current, float angle)
 {
+    const Quaternionf body(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+    // No tilt (the usual 2D transform): the body's rotation is the whole one.
+    if (current.x == 0.0f && current.y == 0.0f)
+        return body;
     const float h = std::atan2(current.z, current.w);
     const Quaternionf inverseTwist(0.0f, 0.0f, -std::sin(h), std::cos(h));
-    const Quaternionf body(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
     return body * inverseTwist * current;
 }
 
