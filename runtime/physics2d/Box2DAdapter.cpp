@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 namespace Box2DAdapter
 {
@@ -213,6 +214,42 @@ float InertiaAtOrigin(float inertia, float mass, const b2Vec2& center)
     while (!(result(best) > 0.0f) && std::isfinite(best))
         best = std::nextafter(best, INFINITY);
     return best;
+}
+
+// One fixture's area mass (density 1 times the fixture's density), centroid
+// and inertia about that centroid. Polygons are measured moved to their own
+// centroid: the library measures about the body origin in floats.
+bool FixtureShare(const b2Fixture& fixture, double& mass, double& x, double& y, double& inertia)
+{
+    const b2Shape* shape = fixture.GetShape();
+    const float density = fixture.GetDensity();
+    if (shape->GetType() == b2Shape::e_circle)
+    {
+        const b2CircleShape& circle = *static_cast<const b2CircleShape*>(shape);
+        const double r = circle.m_radius;
+        mass = density * b2_pi * r * r;
+        x = circle.m_p.x;
+        y = circle.m_p.y;
+        inertia = mass * 0.5 * r * r;
+        return mass > 0.0;
+    }
+    if (shape->GetType() == b2Shape::e_polygon)
+    {
+        b2PolygonShape moved = *static_cast<const b2PolygonShape*>(shape);
+        const b2Vec2 offset = moved.m_centroid;
+        for (int i = 0; i < moved.m_count; ++i)
+            moved.m_vertices[i] -= offset;
+        moved.m_centroid.SetZero();
+        b2MassData data;
+        moved.ComputeMass(&data, density);
+        mass = data.mass;
+        x = (double)offset.x + data.center.x;
+        y = (double)offset.y + data.center.y;
+        inertia = (double)data.I - (double)data.mass * b2Dot(data.center, data.center);
+        return mass > 0.0;
+    }
+    // Edges and chains have no area.
+    return false;
 }
 
 void ApplySkin(b2Shape& shape)
@@ -440,32 +477,55 @@ void ApplyMassRules(b2Body* body)
         return;
 
     // Fixtures with density that are not triggers; density is always 1.
-    float area = 0.0f, inertia = 0.0f;
-    b2Vec2 centroid(0.0f, 0.0f);
+    // Each fixture's share is taken about its own centroid and combined in
+    // double, so a shape far from the body's origin keeps its inertia.
+    double area = 0.0, sumX = 0.0, sumY = 0.0;
+    struct Share
+    {
+        double mass, x, y, inertia;
+    };
+    Share shares[16];
+    std::vector<Share> moreShares;
+    int shareCount = 0;
     for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
         if (fixture->GetDensity() == 0.0f || fixture->IsSensor())
             continue;
-        b2MassData data;
-        fixture->GetMassData(&data);
-        area += data.mass;
-        centroid += data.mass * data.center;
-        inertia += data.I;
+        Share share;
+        if (!FixtureShare(*fixture, share.mass, share.x, share.y, share.inertia))
+            continue;
+        area += share.mass;
+        sumX += share.mass * share.x;
+        sumY += share.mass * share.y;
+        if (shareCount < 16)
+            shares[shareCount] = share;
+        else
+            moreShares.push_back(share);
+        ++shareCount;
     }
-    if (area > 0.0f)
-        centroid *= 1.0f / area;
+    double cx = 0.0, cy = 0.0, inertia = 0.0;
+    if (area > 0.0)
+    {
+        cx = sumX / area;
+        cy = sumY / area;
+        for (int i = 0; i < shareCount; ++i)
+        {
+            const Share& share = i < 16 ? shares[i] : moreShares[i - 16];
+            inertia += share.inertia + share.mass * ((share.x - cx) * (share.x - cx) + (share.y - cy) * (share.y - cy));
+        }
+    }
     else
-        area = 1.0f;
+        area = 1.0;
+    const b2Vec2 centroid((float)cx, (float)cy);
 
     MassData result;
     result.mass = settings.mass;
     result.center = FromB2(centroid);
     if (body->IsFixedRotation())
         result.inertia = 0.0f;
-    else if (inertia > 0.0f)
+    else if (inertia > 0.0)
     {
-        inertia -= area * b2Dot(centroid, centroid);
-        result.inertia = settings.inertiaOverridden ? settings.inertia : inertia * settings.mass / area;
+        result.inertia = settings.inertiaOverridden ? settings.inertia : (float)(inertia * settings.mass / area);
         if (settings.centerOverridden)
             result.center = settings.center;
     }

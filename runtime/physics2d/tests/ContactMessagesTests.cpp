@@ -8,6 +8,8 @@
 #include "runtime/physics2d/tests/Physics2DTestFixture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 
 namespace
@@ -209,5 +211,54 @@ TEST_F(ContactMessagesTest, IgnoringAPairRefiltersEveryFixture)
 
     m_Manager->RemoveIgnoredPairsOf(collider);
     EXPECT_FALSE(m_Manager->GetIgnoreCollision(edge, collider));
+}
+} // namespace
+
+namespace
+{
+// Forty pairs entered at once grow the table twice; the report visits them in
+// the order the table's rules give, as the oracle script computes them.
+TEST_F(ContactMessagesTest, ReportOrderFollowsTheRecordTable)
+{
+    const int kPairs = 40;
+    Qorta::GameObject* hub = NewObject("hub", -500.0f, 0.0f);
+    Record(hub);
+    BoxCollider2D* hubBox = AddBox(hub);
+    std::vector<BoxCollider2D*> others;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        Qorta::GameObject* other = NewObject(("o" + std::to_string(i)).c_str(), 10.0f * i, 500.0f);
+        others.push_back(AddBox(other));
+    }
+    CollisionListener2D& listener = GetCollisionListener2D();
+    std::string command = "python3 " QORTA_PHYSICS2D_TEST_DIR "/contact_order_oracle.py";
+    std::map<std::string, std::string> nameOfPair;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        listener.BeginContact(hubBox->GetFixtures()[0], others[i]->GetFixtures()[0]);
+        int a = hubBox->GetInstanceID(), b = others[i]->GetInstanceID();
+        if (b < a)
+            std::swap(a, b);
+        const std::string key = std::to_string(a) + "," + std::to_string(b);
+        command += " " + key;
+        nameOfPair[key] = "o" + std::to_string(i);
+    }
+    listener.ReportContacts();
+
+    std::vector<std::string> expected;
+    FILE* oracle = popen(command.c_str(), "r");
+    ASSERT_NE(oracle, nullptr);
+    char line[128];
+    while (fgets(line, sizeof(line), oracle) != nullptr)
+    {
+        std::string key(line);
+        key.erase(key.find_last_not_of("\r\n") + 1);
+        expected.push_back("OnCollisionEnter2D " + nameOfPair[key]);
+    }
+    pclose(oracle);
+    if (expected.empty())
+        GTEST_SKIP() << "the oracle script did not run (python3 missing?)";
+    ASSERT_EQ(expected.size(), (size_t)kPairs);
+    EXPECT_EQ(Received("hub"), expected);
 }
 } // namespace
