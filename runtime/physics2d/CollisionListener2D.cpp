@@ -155,6 +155,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
 void CollisionListener2D::ReportContacts()
 {
     m_Queue.clear();
+    m_Queue.reserve(m_Records.size());
     for (auto it = m_Records.begin(); it != m_Records.end(); ++it)
     {
         ContactRecord& record = it->second;
@@ -191,10 +192,10 @@ void CollisionListener2D::ReportContacts()
             return settings != nullptr && settings->GetChangeStopsCallbacks() &&
                    (copy.state == kContactDropped || copy.state == kContactExitPending);
         };
+        // A copy cancelled by an earlier callback still goes out (as a stay):
+        // deactivated objects live on, and only the setting stops the sends.
         const ContactRecord& copy = m_Queue[i];
         const int state = copy.state;
-        if (state == kContactDropped)
-            continue;
         const bool trigger = copy.trigger != 0;
         const MessageIdentifier& message = trigger ? (state == kContactEntered  ? kOnTriggerEnter2D
                                                       : state == kContactExited ? kOnTriggerExit2D
@@ -228,9 +229,6 @@ void CollisionListener2D::ReportContacts()
         for (int s = 0; s < count; ++s)
         {
             if (s > 0 && stopped())
-                break;
-            // A callback may have cancelled this copy and destroyed its objects.
-            if (m_Queue[i].state == kContactDropped)
                 break;
             MessageData data;
             if (trigger)

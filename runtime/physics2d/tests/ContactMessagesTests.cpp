@@ -262,3 +262,30 @@ TEST_F(ContactMessagesTest, ReportOrderFollowsTheRecordTable)
     EXPECT_EQ(Received("hub"), expected);
 }
 } // namespace
+
+namespace
+{
+// The first side deactivates the second in its enter callback: with the
+// setting the second hears nothing, without it the send still happens.
+TEST_F(ContactMessagesTest, ChangeStopsCallbacksSkipsTheRestOfACancelledPair)
+{
+    for (bool stops : {true, false})
+    {
+        m_Settings->SetChangeStopsCallbacks(stops);
+        Qorta::GameObject* a = NewObject(stops ? "a1" : "a2", -50.0f, 0.0f);
+        Qorta::GameObject* b = NewObject(stops ? "b1" : "b2", 50.0f, 0.0f);
+        Record(a);
+        Record(b);
+        BoxCollider2D* boxA = AddBox(a);
+        BoxCollider2D* boxB = AddBox(b);
+        if (boxB->GetInstanceID() < boxA->GetInstanceID())
+            std::swap(boxA, boxB), std::swap(a, b);
+        ClearLog();
+        ContactRecorder2D::AfterRecord() = [b](const std::string&) { b->SetActive(false); };
+        GetCollisionListener2D().BeginContact(boxA->GetFixtures()[0], boxB->GetFixtures()[0]);
+        GetCollisionListener2D().ReportContacts();
+        ContactRecorder2D::AfterRecord() = nullptr;
+        EXPECT_EQ(ContactRecorder2D::Log().size(), stops ? 1u : 2u) << stops;
+    }
+}
+} // namespace

@@ -28,6 +28,12 @@ std::vector<Vector2f>& ContactRecorder2D::RelativeVelocities()
     return velocities;
 }
 
+std::function<void(const std::string&)>& ContactRecorder2D::AfterRecord()
+{
+    static std::function<void(const std::string&)> after;
+    return after;
+}
+
 namespace
 {
 std::string NameOf(Object* object)
@@ -52,6 +58,8 @@ void Record(Object* receiver, int messageIndex, MessageData& data)
     else
         other = NameOf(data.GetObject());
     ContactRecorder2D::Log().push_back(NameOf(receiver) + " " + message + " " + other);
+    if (ContactRecorder2D::AfterRecord())
+        ContactRecorder2D::AfterRecord()(ContactRecorder2D::Log().back());
 }
 
 void RegisterContactRecorder()
@@ -91,6 +99,7 @@ void Physics2DTest::SetUp()
     ContactRecorder2D::Log().clear();
     ContactRecorder2D::Normals().clear();
     ContactRecorder2D::RelativeVelocities().clear();
+    ContactRecorder2D::AfterRecord() = nullptr;
     BuildComponentRequirementTable();
     GlobalManagerTable::SetupClassIDs();
 

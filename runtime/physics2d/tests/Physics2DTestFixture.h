@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     // Normals and relative velocities of the collisions seen, in order.
     static std::vector<Vector2f>& Normals();
     static std::vector<Vector2f>& RelativeVelocities();
+    // Runs after each recorded line (a callback's side effects).
+    static std::function<void(const std::string&)>& AfterRecord();
 };
 
 class Physics2DTest : public ObjectModelTest
