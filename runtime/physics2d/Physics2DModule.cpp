@@ -3,8 +3,13 @@
 // material last.
 #include "runtime/physics2d/Physics2DModule.h"
 
+#include "runtime/physics2d/BoxCollider2D.h"
+#include "runtime/physics2d/CircleCollider2D.h"
+#include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
+#include "runtime/physics2d/EdgeCollider2D.h"
 #include "runtime/physics2d/Physics2DSettings.h"
+#include "runtime/physics2d/PhysicsMaterial2D.h"
 #include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/scripting/MonoBehaviourSeams.h"
 
@@ -12,6 +17,11 @@ void RegisterPhysics2DModuleClasses(void*)
 {
     RegisterClass_Physics2DSettings();
     RegisterClass_Rigidbody2D();
+    RegisterClass_Collider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_PhysicsMaterial2D();
     // The 3D module, once it joins, fills the other half of these slots.
     static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};
     SetScriptPhysicsSlots(&slots);
