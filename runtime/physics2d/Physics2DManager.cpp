@@ -224,11 +224,8 @@ void Physics2DManager::Interpolate()
     if (table != nullptr)
         table->SetCanReceive(kClassRigidbody2D, kTransformChanged.messageIndex, false);
 
-    // In double: after a day of play both times rounded to float are 8 ms apart.
-    const float delta = (float)(time->GetCurTime() - time->GetFixedTime());
-    const float fixedStep = time->GetFixedDeltaTime();
-    const float ratio = fixedStep > 0.0f ? delta / fixedStep : 1.0f;
-    const float t = ratio < 0.0f ? 0.0f : std::min(ratio, 1.0f);
+    float delta = 0.0f;
+    const float t = InterpolationFactor(time->GetCurTime(), time->GetFixedTime(), time->GetFixedDeltaTime(), delta);
 
     ForEachInRing(m_InterpolationList, [&](Rigidbody2D& rigidbody) {
         if (!BodyLive(rigidbody) || rigidbody.m_Interpolate == kInterpolateNone || !rigidbody.m_PreviousPoseValid ||
@@ -268,6 +265,15 @@ void Physics2DManager::Interpolate()
     if (table != nullptr)
         table->SetCanReceive(kClassRigidbody2D, kTransformChanged.messageIndex, true);
     SetColliderTransformMessagesEnabled(true);
+}
+
+float InterpolationFactor(double now, double lastFixedTime, float fixedStep, float& delta)
+{
+    // In double: after a day of play both times rounded to float lie on an
+    // 8 ms grid, coarser than the step.
+    delta = (float)(now - lastFixedTime);
+    const float ratio = fixedStep > 0.0f ? delta / fixedStep : 1.0f;
+    return ratio < 0.0f ? 0.0f : std::min(ratio, 1.0f);
 }
 
 void Physics2DManager::IgnoreCollision(Collider2D* collider1, Collider2D* collider2, bool ignore)

@@ -74,6 +74,10 @@ private:
     bool m_InterpolationListStale = true;
 };
 
+// The smoothing factor between the last two steps: t in [0, 1] and the time
+// since the last step (delta), the times subtracted in double.
+float InterpolationFactor(double now, double lastFixedTime, float fixedStep, float& delta);
+
 // The module-wide record: world, ground body, listener and filter.
 void CreatePhysics2DWorld();
 void DestroyPhysics2DWorld();
