@@ -92,3 +92,43 @@ TEST_F(PhysicsMaterial2DTest, StoresTheNameThenFrictionAndBounciness)
         EXPECT_EQ(field->m_MetaFlag & 0x800u, 0x800u);
     }
 }
+
+TEST_F(PhysicsMaterial2DTest, FixturesKeepTheValuesTheyWereBuiltWith)
+{
+    // The slider names the material; the ground gets it as the settings' default.
+    PhysicsMaterial2D* ice = NewMaterial();
+    ice->SetFriction(0.0f);
+    m_Settings->SetDefaultMaterial(PPtr<PhysicsMaterial2D>(ice));
+    Qorta::GameObject* ground = NewPlaced("ground", Vector3f(0, -0.5f, 0));
+    BoxCollider2D* floor = AddBox(ground, Vector2f(200, 1));
+    Qorta::GameObject* sled = NewPlaced("sled", Vector3f(-50, 0.5f, 0));
+    Rigidbody2D* body = AddBody(sled);
+    BoxCollider2D* runner = AddBox(sled, Vector2f(1, 1));
+    runner->SetSharedMaterial(PPtr<PhysicsMaterial2D>(ice));
+    runner->Recreate(false, nullptr);
+    Step(5);
+    body->SetVelocity(Vector2f(5, 0));
+
+    Step(20);
+    EXPECT_NEAR(body->GetVelocity().x, 5.0f, 0.05f) << "no friction on ice";
+    ice->SetFriction(1.0f);
+    Step(20);
+    EXPECT_NEAR(body->GetVelocity().x, 5.0f, 0.05f) << "built fixtures keep their friction";
+    runner->Recreate(true, nullptr);
+    floor->Recreate(true, nullptr);
+    Step(20);
+    EXPECT_LT(body->GetVelocity().x, 2.0f) << "rebuilt fixtures take the new friction";
+
+    // Without any material the fallback friction (0.4) applies: slower than
+    // on ice, faster than with friction 1 (about 0.8 and 2 per 10 steps
+    // at full grip; the new contact starts part way into the steps).
+    body->SetVelocity(Vector2f(5, 0));
+    m_Settings->SetDefaultMaterial(PPtr<PhysicsMaterial2D>());
+    runner->SetSharedMaterial(PPtr<PhysicsMaterial2D>());
+    runner->Recreate(true, nullptr);
+    floor->Recreate(true, nullptr);
+    Step(10);
+    const float speed = body->GetVelocity().x;
+    EXPECT_LT(speed, 4.7f);
+    EXPECT_GT(speed, 3.8f);
+}
