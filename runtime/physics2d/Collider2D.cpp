@@ -45,7 +45,19 @@ void HandleLayersChanged(Object* receiver, int, MessageData&) { static_cast<Coll
 
 Collider2D::Collider2D(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) { SetEnabledStored(true); }
 
-Collider2D::~Collider2D() = default;
+// The destroy rules deactivate a collider before it goes; an object freed
+// without them must still not leave fixtures that point back at it.
+Collider2D::~Collider2D()
+{
+    if (m_Fixtures.empty() || GetPhysics2DWorld() == nullptr)
+        return;
+    DestroyShapes(false);
+    if (Physics2DManager* manager = GetPhysics2DManager())
+    {
+        manager->RemoveColliderContacts(this);
+        manager->RemoveIgnoredPairsOf(this);
+    }
+}
 
 bool Collider2D::IsActiveAndEnabled() const
 {
