@@ -93,3 +93,25 @@ TEST_F(ColliderSceneTest, ParentChangeMovesFixturesBetweenBodies)
     ASSERT_EQ(box->GetShapeCount(), 1);
     EXPECT_EQ(box->GetAttachedRigidbody(), nullptr);
 }
+
+TEST_F(ColliderSceneTest, RigidbodyAddedAboveTakesTheFixturesAndGivesThemBack)
+{
+    Qorta::GameObject* holder = NewPlaced("holder", Vector3f(1, 0, 0));
+    Transform* childTransform = NewChild(TransformOf(holder), "child");
+    childTransform->SetLocalPosition(Vector3f(2, 0, 0));
+    CircleCollider2D* circle = AddCircle(childTransform->GetGameObjectPtr(), 0.5f);
+    ASSERT_EQ(circle->GetShapeCount(), 1);
+    EXPECT_EQ(Box2DAdapter::FixtureBody(circle->GetFixtures()[0]), GetPhysics2DGroundBody());
+
+    Rigidbody2D* rigidbody = AddBody(holder, true);
+    ASSERT_EQ(circle->GetShapeCount(), 1);
+    EXPECT_EQ(circle->GetAttachedRigidbody(), rigidbody);
+    EXPECT_EQ(Box2DAdapter::FixtureBody(circle->GetFixtures()[0]), rigidbody->GetBody());
+    EXPECT_NEAR(circle->GetBounds().center.x, 3.0f, 1e-5f);
+
+    DestroyObjectWithChecks(rigidbody, 0);
+    ASSERT_EQ(circle->GetShapeCount(), 1);
+    EXPECT_EQ(circle->GetAttachedRigidbody(), nullptr);
+    EXPECT_EQ(Box2DAdapter::FixtureBody(circle->GetFixtures()[0]), GetPhysics2DGroundBody());
+    EXPECT_NEAR(circle->GetBounds().center.x, 3.0f, 1e-5f);
+}
