@@ -43,9 +43,21 @@ void HandleTransformChanged(Object* receiver, int, MessageData& data)
 void HandleLayersChanged(Object* receiver, int, MessageData&) { static_cast<Collider2D*>(receiver)->OnLayersChanged(); }
 } // namespace
 
-Collider2D::Collider2D(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) {}
+Collider2D::Collider2D(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) { SetEnabledStored(true); }
 
-Collider2D::~Collider2D() = default;
+// The destroy rules deactivate a collider before it goes; an object freed
+// without them must still not leave fixtures that point back at it.
+Collider2D::~Collider2D()
+{
+    if (m_Fixtures.empty() || GetPhysics2DWorld() == nullptr)
+        return;
+    DestroyShapes(false);
+    if (Physics2DManager* manager = GetPhysics2DManager())
+    {
+        manager->RemoveColliderContacts(this);
+        manager->RemoveIgnoredPairsOf(this);
+    }
+}
 
 bool Collider2D::IsActiveAndEnabled() const
 {
@@ -217,7 +229,9 @@ Collider2DBounds Collider2D::GetBounds() const
     Vector2f upper(-INFINITY, -INFINITY);
     for (b2Fixture* fixture : m_Fixtures)
     {
-        const bool shrink = BoundsShrinkBySkin() && Box2DAdapter::FixtureShapeKind(fixture) != Box2DAdapter::kShapeCircle;
+        // The library pads polygon and edge boxes by the skin radius; bounds
+        // are the shape's own (an edge collider's as a chain's would be).
+        const bool shrink = Box2DAdapter::FixtureShapeKind(fixture) != Box2DAdapter::kShapeCircle;
         const float skin = shrink ? Box2DAdapter::FixtureShapeRadius(fixture) : 0.0f;
         const int children = Box2DAdapter::FixtureChildCount(fixture);
         for (int child = 0; child < children; ++child)

@@ -98,8 +98,6 @@ public:
 
 protected:
     bool IsActiveAndEnabled() const;
-    // Whether the builder's box may shrink by the skin radius (chains keep it).
-    virtual bool BoundsShrinkBySkin() const { return true; }
 
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger = false;

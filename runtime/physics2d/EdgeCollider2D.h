@@ -47,9 +47,6 @@ public:
     // kept one; returns how many were kept.
     static int TransformAndWeldPoints(const Vector2f* points, int count, const Matrix4x4f& matrix, Vector2f* out);
 
-protected:
-    bool BoundsShrinkBySkin() const override { return false; }
-
 private:
     Points m_Points;
 };

@@ -22,6 +22,13 @@ bool IsValidPolygonShape(const Vector2f* points, int count, Vector2f* hullOut, i
 {
     if (count < 3 || count > kMaxPolygonShapeVertices)
         return false;
+    // A non-finite point slips through every comparison below and would
+    // leave a hull without it: refuse it outright.
+    for (int i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+            return false;
+    }
 
     Vector2f ps[kMaxPolygonShapeVertices];
     int n = 0;
