@@ -61,7 +61,6 @@ struct EngineScene
 
         Qorta::GameObject* ground = NewObject(Vector2f());
         EdgeCollider2D* edge = static_cast<EdgeCollider2D*>(AddComponentByClassID(*ground, kClassEdgeCollider2D, nullptr, nullptr));
-        edge->ChangeEnabled(true);
         edge->SetPoints(kContainer, 4);
         for (int i = 0; i < kBodies; ++i)
         {
@@ -70,13 +69,11 @@ struct EngineScene
             if (IsBox(i))
             {
                 auto* box = static_cast<BoxCollider2D*>(AddComponentByClassID(*object, kClassBoxCollider2D, nullptr, nullptr));
-                box->ChangeEnabled(true);
                 box->SetSize(Vector2f(0.8f, 0.8f));
             }
             else
             {
                 auto* circle = static_cast<CircleCollider2D*>(AddComponentByClassID(*object, kClassCircleCollider2D, nullptr, nullptr));
-                circle->ChangeEnabled(true);
                 circle->SetRadius(0.4f);
             }
         }

@@ -20,14 +20,12 @@ protected:
     BoxCollider2D* AddBox(Qorta::GameObject* gameObject, Vector2f size = Vector2f(1.0f, 1.0f))
     {
         BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
-        box->ChangeEnabled(true);
         box->SetSize(size);
         return box;
     }
     EdgeCollider2D* AddGround(Qorta::GameObject* gameObject, std::vector<Vector2f> points)
     {
         EdgeCollider2D* edge = AddComponent<EdgeCollider2D>(gameObject, kClassEdgeCollider2D);
-        edge->ChangeEnabled(true);
         edge->SetPoints(points.data(), (int)points.size());
         return edge;
     }

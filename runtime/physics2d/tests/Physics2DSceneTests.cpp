@@ -18,7 +18,6 @@ protected:
     BoxCollider2D* AddBox(Qorta::GameObject* gameObject, Vector2f size = Vector2f(1.0f, 1.0f))
     {
         BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
-        box->ChangeEnabled(true);
         box->SetSize(size);
         return box;
     }
@@ -29,7 +28,6 @@ TEST_F(Physics2DSceneTest, StackSettlesTriggerReportsAndRayHitsTheTopBox)
     m_Settings->SetGravity(Vector2f(0.0f, -20.0f));
     Qorta::GameObject* ground = NewObject("ground");
     EdgeCollider2D* edge = AddComponent<EdgeCollider2D>(ground, kClassEdgeCollider2D);
-    edge->ChangeEnabled(true);
     const Vector2f points[] = {Vector2f(-10, 0), Vector2f(0, 0), Vector2f(10, 0)};
     edge->SetPoints(points, 3);
 

@@ -15,7 +15,6 @@ protected:
     BoxCollider2D* AddBox(Qorta::GameObject* gameObject)
     {
         BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
-        box->ChangeEnabled(true);
         return box;
     }
 };
