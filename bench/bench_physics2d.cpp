@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace
@@ -211,8 +213,29 @@ void BM_RawBox2DStep(benchmark::State& state)
     state.counters["contacts"] = Raw().world.GetContactCount();
     state.counters["top"] = Raw().bodies.back()->GetPosition().y;
 }
+// Both worlds stepped in turn, each step timed on its own, so that a busy
+// machine slows both alike; the counter is the engine's total over the raw one.
+void BM_EngineOverRawInterleaved(benchmark::State& state)
+{
+    Raw();
+    Warm();
+    double engineSeconds = 0.0, rawSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        Engine().manager->FixedUpdate();
+        const auto t1 = std::chrono::steady_clock::now();
+        Raw().Step();
+        const auto t2 = std::chrono::steady_clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        benchmark::DoNotOptimize(Raw().poses.data());
+    }
+    state.counters["ratio"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
+}
 } // namespace
 
 // The same number of steps for both, so both piles pass the same states.
 BENCHMARK(BM_EngineFixedUpdate)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBox2DStep)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineOverRawInterleaved)->Iterations(300)->Unit(benchmark::kMicrosecond);
