@@ -17,6 +17,7 @@ PACKAGES=(
   libpng-dev
   libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev
   ca-certificates-mono openssl python3
+  libbox2d-dev
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "runtime/audio/AudioModule.h"
 #include "runtime/core/gameobject/RectTransform.h"
 #include "runtime/core/modules/ModuleInterfaces.h"
+#include "runtime/physics2d/Physics2DModule.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullpt
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
-void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysics2DModuleClasses, nullptr}); }
 // The audio bindings are registered with all others at start-up, so the
 // module's own internal-call entry has nothing to do.
 void RegisterAudioModule()

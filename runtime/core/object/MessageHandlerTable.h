@@ -79,6 +79,18 @@ public:
         size_t bit = (size_t)classID + (size_t)messageIndex * (size_t)m_ClassCount;
         return (m_SupportMatrix[bit >> 5] >> (bit & 31) & 1u) != 0;
     }
+    // Switches delivery of one message to one class off or on (the physics
+    // write-back silences "OnTransformChanged" this way); nothing caches it.
+    void SetCanReceive(ClassID classID, int messageIndex, bool receive)
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageIndex < 0 || messageIndex >= m_MessageCount)
+            return;
+        size_t bit = (size_t)classID + (size_t)messageIndex * (size_t)m_ClassCount;
+        if (receive)
+            m_SupportMatrix[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportMatrix[bit >> 5] &= ~(1u << (bit & 31));
+    }
     // Calls the class's handler for the message, else its generic handler.
     void Invoke(ClassID classID, Object* receiver, int messageIndex, MessageData& data) const;
     // The class handles the message itself, or its generic query says it will.

@@ -1,0 +1,28 @@
+// The 2D physics module's class list: the settings first (their class set-up
+// makes the world), then the rigidbody, the colliders, the joints and the
+// material last.
+#include "runtime/physics2d/Physics2DModule.h"
+
+#include "runtime/physics2d/BoxCollider2D.h"
+#include "runtime/physics2d/CircleCollider2D.h"
+#include "runtime/physics2d/Collider2D.h"
+#include "runtime/physics2d/CollisionListener2D.h"
+#include "runtime/physics2d/EdgeCollider2D.h"
+#include "runtime/physics2d/Physics2DSettings.h"
+#include "runtime/physics2d/PhysicsMaterial2D.h"
+#include "runtime/physics2d/Rigidbody2D.h"
+#include "runtime/scripting/MonoBehaviourSeams.h"
+
+void RegisterPhysics2DModuleClasses(void*)
+{
+    RegisterClass_Physics2DSettings();
+    RegisterClass_Rigidbody2D();
+    RegisterClass_Collider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_PhysicsMaterial2D();
+    // The 3D module, once it joins, fills the other half of these slots.
+    static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};
+    SetScriptPhysicsSlots(&slots);
+}
