@@ -18,6 +18,7 @@
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/player/ResourceManager.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
@@ -385,6 +386,52 @@ int LiveCoroutines() { return LiveCoroutineRecordCount(); }
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
+// A prefab among the build's resources, as a build stores one: a game object
+// that belongs to no scene (persistent, so never active in the hierarchy and
+// never awake), self-active, with a Transform and one component of each
+// script class, found by Resources.Load under the path. The test sets the
+// scripts' fields on the object returned; a clone wakes as instantiated
+// objects do. The resource manager is made on first use.
+MonoObject* AddResourcePrefab(MonoString* path, MonoArray* scriptTypes)
+{
+    const EngineString resourcePath = ScriptStringToUTF8String(path);
+    Qorta::GameObject* prefab = NewGameObjectWithFlagsAndComponents(resourcePath.c_str(), false, 0, "Transform", nullptr);
+    Object::SetPersistentFlag(prefab, true);
+    Object::SetPersistentFlag(prefab->ComponentAtIndex(0), true);
+    prefab->Activate();
+    for (int i = 0; i < ScriptArrayLength(scriptTypes); ++i)
+    {
+        MonoReflectionType* type = *static_cast<MonoReflectionType**>(ScriptArrayElementAddress(scriptTypes, i, sizeof(void*)));
+        MonoClass* klass = ScriptClassFromType(mono_reflection_type_get_type(type));
+        EngineString error;
+        Object* added = AddComponentByClassID(*prefab, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(klass), &error);
+        if (added == nullptr)
+            SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", error.c_str()), nullptr);
+        Object::SetPersistentFlag(added, true);
+    }
+    ResourceManager* manager = ResourceManagerInstance();
+    if (manager == nullptr)
+    {
+        manager = static_cast<ResourceManager*>(Object::CreateByClassID(kClassResourceManager, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kResourceManagerSlot, manager);
+    }
+    EngineString key = resourcePath;
+    for (char& c : key)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    manager->AddResource(key, prefab->GetInstanceID());
+    return GetOrCreateManagedWrapper(prefab);
+}
+
+// The build without resources again: every later load by path finds nothing.
+void ClearResources()
+{
+    if (ResourceManager* manager = ResourceManagerInstance())
+    {
+        SetGlobalManagerSlot(kResourceManagerSlot, nullptr);
+        DestroyObjectNoChecks(manager);
+    }
+}
+
 struct InternalCall
 {
     const char* name;
@@ -502,6 +549,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::ResetTouches", (const void*)ResetTouches},
     {"QortaEngine.Tests.TestEngine::WrapNewOperation", (const void*)WrapNewOperation},
     {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
+    {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
+    {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
 };
 } // namespace
 
