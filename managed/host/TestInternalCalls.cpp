@@ -385,6 +385,23 @@ int LiveCoroutines() { return LiveCoroutineRecordCount(); }
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
+// The platform the tests play, the engine's answers (code 8, no web player)
+// until a test picks another: the serializer's platform rules are tested
+// through these, never through switches of its own.
+const int kHostPlatformCode = 8;
+int gPlatformCode = kHostPlatformCode;
+bool gWebPlayer = false;
+
+int AnswerPlatform() { return gPlatformCode; }
+MonoBoolean AnswerWebPlayer() { return gWebPlayer ? 1 : 0; }
+
+// A negative code restores the host's.
+void SetPlatform(int code, MonoBoolean webPlayer)
+{
+    gPlatformCode = code >= 0 ? code : kHostPlatformCode;
+    gWebPlayer = webPlayer != 0;
+}
+
 struct InternalCall
 {
     const char* name;
@@ -502,6 +519,9 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::ResetTouches", (const void*)ResetTouches},
     {"QortaEngine.Tests.TestEngine::WrapNewOperation", (const void*)WrapNewOperation},
     {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
+    {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
+    {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
+    {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };
 } // namespace
 
