@@ -430,6 +430,21 @@ void ClearResources()
         SetGlobalManagerSlot(kResourceManagerSlot, nullptr);
         DestroyObjectNoChecks(manager);
     }
+// The platform the tests play, the engine's answers (code 8, no web player)
+// until a test picks another: the serializer's platform rules are tested
+// through these, never through switches of its own.
+const int kHostPlatformCode = 8;
+int gPlatformCode = kHostPlatformCode;
+bool gWebPlayer = false;
+
+int AnswerPlatform() { return gPlatformCode; }
+MonoBoolean AnswerWebPlayer() { return gWebPlayer ? 1 : 0; }
+
+// A negative code restores the host's.
+void SetPlatform(int code, MonoBoolean webPlayer)
+{
+    gPlatformCode = code >= 0 ? code : kHostPlatformCode;
+    gWebPlayer = webPlayer != 0;
 }
 
 struct InternalCall
@@ -551,6 +566,9 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
     {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
     {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
+    {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
+    {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
+    {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };
 } // namespace
 
