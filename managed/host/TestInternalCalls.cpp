@@ -430,6 +430,8 @@ void ClearResources()
         SetGlobalManagerSlot(kResourceManagerSlot, nullptr);
         DestroyObjectNoChecks(manager);
     }
+}
+
 // The platform the tests play, the engine's answers (code 8, no web player)
 // until a test picks another: the serializer's platform rules are tested
 // through these, never through switches of its own.

@@ -49,6 +49,10 @@ namespace QortaEngine.Tests
         // without resources again.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject AddResourcePrefab(string path, Type[] scripts);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearResources();
+
+        // The platform code and web-player flag the engine reports; a
+        // negative code gives back the host's own.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetPlatform(int code, bool webPlayer);
         // The display manager's update with these screens connected; screen h
         // has an h x 2h surface, colour buffer h + 1 and depth buffer h + 2.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);
