@@ -115,6 +115,8 @@ namespace SaveTests
                 Assert.AreNotEqual(TolqLocation.Memory, settings.saveLocation);
                 Assert.AreEqual(TolqEncryptionType.Cipher, settings.encryptionType);
                 Assert.AreEqual(3, log.Errors.Count);
+                foreach (string error in log.Errors)
+                    Assert.IsFalse(error.Contains("True") || error.Contains("Memory") || error.Contains("AES"), error);
             }
         }
 
