@@ -19,6 +19,7 @@
 #include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scripting/TextAsset.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
@@ -449,6 +450,45 @@ void SetPlatform(int code, MonoBoolean webPlayer)
     gWebPlayer = webPlayer != 0;
 }
 
+// The build's resources as the tests fill them: a manager in its slot made
+// on first use, and objects added under a path.
+ResourceManager& TestResources()
+{
+    if (ResourceManager* manager = ResourceManagerInstance())
+        return *manager;
+    ResourceManager* manager = static_cast<ResourceManager*>(
+        Object::CreateByClassID(kClassResourceManager, 0, kMemManager, kCreateObjectDefault));
+    SetGlobalManagerSlot(kResourceManagerSlot, manager);
+    return *manager;
+}
+
+// The stored keys are lower case, as the player's data has them.
+EngineString ResourceKey(MonoString* path)
+{
+    EngineString key = ScriptStringToUTF8String(path);
+    for (char& c : key)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return key;
+}
+
+void AddResource(MonoString* path, MonoObject* object)
+{
+    TestResources().AddResource(ResourceKey(path).c_str(), ScriptObjectInstanceIDField(object));
+}
+
+// A new text asset holding every byte given, added under the path.
+MonoObject* AddTextResource(MonoString* path, MonoArray* bytes)
+{
+    TextAsset* asset = static_cast<TextAsset*>(
+        Object::CreateByClassID(kClassTextAsset, 0, kMemTextAsset, kCreateObjectDefault));
+    int count = ScriptArrayLength(bytes);
+    const char* data = count > 0 ? static_cast<const char*>(ScriptArrayElementAddress(bytes, 0, 1)) : "";
+    asset->SetScriptRaw(EngineString(data, count));
+    asset->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    TestResources().AddResource(ResourceKey(path).c_str(), asset->GetInstanceID());
+    return GetOrCreateManagedWrapper(asset);
+}
+
 struct InternalCall
 {
     const char* name;
@@ -569,6 +609,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
     {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
     {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
+    {"QortaEngine.Tests.TestEngine::AddResource", (const void*)AddResource},
+    {"QortaEngine.Tests.TestEngine::AddTextResource", (const void*)AddTextResource},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };

@@ -43,16 +43,6 @@ namespace QortaEngine.Tests
         // A managed handle over a new test operation; operation is the native one.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation WrapNewOperation(out IntPtr operation);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogFromWorker(string message);
-
-        // A prefab among the build's resources under the path, with one
-        // component of each script class (never awake itself); and a build
-        // without resources again.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject AddResourcePrefab(string path, Type[] scripts);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearResources();
-
-        // The platform code and web-player flag the engine reports; a
-        // negative code gives back the host's own.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetPlatform(int code, bool webPlayer);
         // The display manager's update with these screens connected; screen h
         // has an h x 2h surface, colour buffer h + 1 and depth buffer h + 2.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);

@@ -17,10 +17,11 @@ public struct TolqFilenameData
 
     const string kTooManyQueries = "Tolq: an identifier may hold only one '?'; its parameters were ignored.";
     const string kOddParameters = "Tolq: a parameter of the identifier has no value; it was ignored.";
-    const string kNotBoolean = " must be 'true' or 'false', not '";
+    // Messages name the key but never a value: values may be secrets.
+    const string kNotBoolean = " must be 'true' or 'false'.";
     const string kClosing = "'.";
     const string kBadEncryptionType = ": the encryption type must be 'cipher' or 'obfuscate'.";
-    const string kBadLocation = " must be 'file', 'playerprefs', 'resources' or 'memory', not '";
+    const string kBadLocation = " must be 'file', 'playerprefs', 'resources' or 'memory'.";
     const string kUnknownKey = "Tolq: the identifier has an unknown parameter '";
     const string kLeavesSaveFolder = "Tolq: the identifier climbs out of the save folder; it was refused.";
 
@@ -207,7 +208,7 @@ public struct TolqFilenameData
                 settings.saveLocation = TolqLocation.Memory;
                 return;
             default:
-                Debug.LogError(key + kBadLocation + value + kClosing);
+                Debug.LogError(key + kBadLocation);
                 return;
         }
     }
@@ -219,7 +220,7 @@ public struct TolqFilenameData
         else if (value == "false")
             field = false;
         else
-            Debug.LogError(key + kNotBoolean + value + kClosing);
+            Debug.LogError(key + kNotBoolean);
     }
 
     public static TolqPathKind GetKind(string path)

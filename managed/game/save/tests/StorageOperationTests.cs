@@ -25,11 +25,12 @@ namespace SaveTests
         {
             Tolq.Save(7, "game.sav?tag=a");
             Tolq.Save("middle", "game.sav?tag=b");
-            Tolq.Save(new[] { 1, 2, 3 }, "game.sav?tag=c");
+            Tolq.SaveArray(new[] { 1, 2, 3 }, "game.sav?tag=c");
             Tolq.Save(7, "expected.sav?tag=a");
-            Tolq.Save(new[] { 1, 2, 3 }, "expected.sav?tag=c");
+            Tolq.SaveArray(new[] { 1, 2, 3 }, "expected.sav?tag=c");
 
-            CollectionAssert.AreEqual(new[] { "a", "b", "c" }, Tolq.GetTags("game.sav"));
+            // A save writes its entry first and copies the stored ones after it.
+            CollectionAssert.AreEqual(new[] { "c", "b", "a" }, Tolq.GetTags("game.sav"));
             Assert.AreEqual("middle", Tolq.Load<string>("game.sav?tag=b"));
 
             Tolq.Delete("game.sav?tag=b");
@@ -44,7 +45,7 @@ namespace SaveTests
             Tolq.Save(6, "game.sav?tag=b");
 
             Tolq.Rename("game.sav?tag=a", "game.sav?tag=a-much-longer-name");
-            CollectionAssert.AreEqual(new[] { "a-much-longer-name", "b" }, Tolq.GetTags("game.sav"));
+            CollectionAssert.AreEqual(new[] { "b", "a-much-longer-name" }, Tolq.GetTags("game.sav"));
             Assert.AreEqual(5, Tolq.Load<int>("game.sav?tag=a-much-longer-name"));
             Assert.AreEqual(6, Tolq.Load<int>("game.sav?tag=b"));
 
