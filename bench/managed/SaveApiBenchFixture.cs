@@ -20,9 +20,10 @@ namespace Fixtures
         static string s_Path;
         static string s_Identifier;
         static string s_Value;
-        // Where the other entries end and where the value's text starts in
-        // the file Tolq wrote; the raw path keeps the first and reads the second.
-        static int s_OthersLength;
+        // A save writes its entry first and copies the stored ones after it:
+        // the raw path writes the value's entry (its bytes as Tolq wrote
+        // them) and then the file's other entries, and reads the text at its
+        // place in the first entry.
         static int s_ValueTextOffset;
         static byte[] s_ValueEntry;
 
@@ -43,14 +44,14 @@ namespace Fixtures
 
             for (int i = 0; i < kOtherEntries; i++)
                 Tolq.Save("other entry number " + i, s_Path + "?tag=other" + i);
-            s_OthersLength = File.ReadAllBytes(s_Path).Length;
+            int othersLength = File.ReadAllBytes(s_Path).Length;
             Tolq.Save(s_Value, s_Identifier);
             byte[] file = File.ReadAllBytes(s_Path);
-            s_ValueEntry = new byte[file.Length - s_OthersLength];
-            Array.Copy(file, s_OthersLength, s_ValueEntry, 0, s_ValueEntry.Length);
-            // The text is the entry's last bytes before its terminator: a
-            // two-byte length prefix, then the characters.
-            s_ValueTextOffset = file.Length - 1 - kValueLength - 2;
+            s_ValueEntry = new byte[file.Length - othersLength];
+            Array.Copy(file, 0, s_ValueEntry, 0, s_ValueEntry.Length);
+            // The text ends the entry before its terminator: a two-byte
+            // length prefix, then the characters.
+            s_ValueTextOffset = s_ValueEntry.Length - 1 - kValueLength - 2;
 
             int raw = RawSave();
             byte[] rawFile = File.ReadAllBytes(s_Path);
@@ -76,8 +77,8 @@ namespace Fixtures
             string temporary = s_Path + kTemporarySuffix;
             using (FileStream target = new FileStream(temporary, FileMode.Create))
             {
-                target.Write(file, 0, s_OthersLength);
                 target.Write(s_ValueEntry, 0, s_ValueEntry.Length);
+                target.Write(file, s_ValueEntry.Length, file.Length - s_ValueEntry.Length);
                 target.Flush(true);
             }
             File.Replace(temporary, s_Path, null);
