@@ -141,10 +141,16 @@ public static partial class Tolq
     public static void SaveRaw(string text, string identifier) { StoreRaw(Utf8(text), ForIdentifier(identifier)); }
     public static void SaveRaw(string text, string identifier, TolqSettings settings) { StoreRaw(Utf8(text), ForCopy(identifier, settings)); }
 
+    public static void SaveRaw(TextAsset asset, string identifier) { StoreRaw(asset.bytes, ForIdentifier(identifier)); }
+    public static void SaveRaw(TextAsset asset, string identifier, TolqSettings settings) { StoreRaw(asset.bytes, ForCopy(identifier, settings)); }
+
     public static void AppendRaw(byte[] bytes, string identifier) { StoreRaw(bytes, Appending(ForIdentifier(identifier))); }
     public static void AppendRaw(byte[] bytes, string identifier, TolqSettings settings) { StoreRaw(bytes, Appending(ForCopy(identifier, settings))); }
     public static void AppendRaw(string text, string identifier) { StoreRaw(Utf8(text), Appending(ForIdentifier(identifier))); }
     public static void AppendRaw(string text, string identifier, TolqSettings settings) { StoreRaw(Utf8(text), Appending(ForCopy(identifier, settings))); }
+
+    public static void AppendRaw(TextAsset asset, string identifier) { StoreRaw(asset.bytes, Appending(ForIdentifier(identifier))); }
+    public static void AppendRaw(TextAsset asset, string identifier, TolqSettings settings) { StoreRaw(asset.bytes, Appending(ForCopy(identifier, settings))); }
 
     static void StoreRaw(byte[] bytes, TolqSettings settings)
     {

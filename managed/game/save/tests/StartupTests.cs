@@ -156,6 +156,36 @@ namespace SaveTests
             Object.DestroyImmediate(woken);
         }
 
+        // Once the prefab has run, each step is one call in the folder it
+        // configured.
+        [Test]
+        public void AScriptSavesReloadsListsRenamesAndDeletesAfterTheFirstCall()
+        {
+            string folder = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "tolq-startup-" + Guid.NewGuid().ToString("N"));
+            m_Configured.firstPlatformFolder = folder;
+            m_Configured.encrypt = false;
+            m_Configured.streamToFile = 0;
+            TestEngine.SetPlatform(2, false);
+            try
+            {
+                Tolq.Save(42, "progress/player.sav?tag=score");
+                Assert.AreEqual(folder, TolqDefaults.defaultFirstPlatformFolder);
+                Assert.IsTrue(System.IO.File.Exists(folder + "/progress/player.sav"));
+                Assert.AreEqual(42, Tolq.Load<int>("progress/player.sav?tag=score"));
+                CollectionAssert.AreEqual(new[] { "player.sav" }, Tolq.GetFiles("progress/"));
+                Tolq.Rename("progress/player.sav", "progress/renamed.sav");
+                Assert.AreEqual(42, Tolq.Load<int>("progress/renamed.sav?tag=score"));
+                Tolq.Delete("progress/renamed.sav");
+                Assert.IsFalse(Tolq.Exists("progress/renamed.sav"));
+            }
+            finally
+            {
+                TolqDefaults.defaultFirstPlatformFolder = "";
+                if (System.IO.Directory.Exists(folder))
+                    System.IO.Directory.Delete(folder, true);
+            }
+        }
+
         // Live scene objects only: the prefab belongs to no scene.
         static int UnityObjectCount(Type type)
         {

@@ -2,10 +2,12 @@
 // renaming tags, files and folders, raw saves, existence and listings, and
 // the tag index of a path that such an operation changes.
 using System;
+using System.Globalization;
 using System.IO;
-using System.Linq;
+using System.Threading;
 using NUnit.Framework;
 using QortaEngine;
+using QortaEngine.Tests;
 
 namespace SaveTests
 {
@@ -240,6 +242,72 @@ namespace SaveTests
             {
                 PlayerPrefs.DeleteKey(key);
                 PlayerPrefs.DeleteKey(renamed);
+            }
+        }
+
+        // Built-in text assets answer Exists (a tag in their bytes, a missing
+        // asset false without failing) and refuse changes with an error;
+        // memory saves answer from the disk and ignore tagless changes.
+        [Test]
+        public void ResourcesAndMemoryLocations()
+        {
+            byte[] image = SaveFixture.Save(w => w.Write("level", 3));
+            TestEngine.AddTextResource("levels/start", image);
+            var cases = new[] {
+                new { identifier = "levels/start.bytes?location=resources", exists = true, errors = 0 },
+                new { identifier = "levels/start.bytes?location=resources&tag=level", exists = true, errors = 0 },
+                new { identifier = "levels/start.bytes?location=resources&tag=other", exists = false, errors = 0 },
+                new { identifier = "levels/none.bytes?location=resources&tag=level", exists = false, errors = 0 },
+                new { identifier = "levels/start.txt?location=resources", exists = true, errors = 1 },
+                new { identifier = "m.sav?location=memory", exists = true, errors = 0 },
+                new { identifier = "gone.sav?location=memory", exists = false, errors = 0 },
+            };
+            Tolq.SaveRaw(new byte[] { 1 }, "m.sav");
+            foreach (var c in cases)
+            {
+                using (ErrorLog log = new ErrorLog())
+                {
+                    Assert.AreEqual(c.exists, Tolq.Exists(c.identifier), c.identifier);
+                    Assert.AreEqual(c.errors, log.Errors.Count, c.identifier);
+                }
+            }
+            using (ErrorLog log = new ErrorLog())
+            {
+                Tolq.Delete("levels/start.bytes?location=resources");
+                Tolq.Rename("levels/start.bytes?location=resources", "levels/moved.bytes?location=resources");
+                Assert.AreEqual(2, log.Errors.Count);
+            }
+            Assert.IsTrue(Tolq.Exists("levels/start.bytes?location=resources&tag=level"));
+
+            Tolq.Delete("m.sav?location=memory");
+            Tolq.Rename("m.sav?location=memory", "n.sav?location=memory");
+            CollectionAssert.AreEqual(new byte[] { 1 }, m_Saves.Bytes("m.sav"));
+
+            // A text asset saves its bytes as they are.
+            Tolq.SaveRaw(TestEngine.AddTextResource("levels/copy", image), "copy.sav");
+            Assert.AreEqual(3, Tolq.Load<int>("copy.sav?tag=level"));
+        }
+
+        [Test]
+        public void KeysReadTheSameUnderATurkishCulture()
+        {
+            CultureInfo culture = Thread.CurrentThread.CurrentCulture;
+            try
+            {
+                Thread.CurrentThread.CurrentCulture = new CultureInfo("tr-TR");
+                using (ErrorLog log = new ErrorLog())
+                {
+                    Tolq.Save(11, "turkish.sav?TAG=İd&LOCATION=file&SAVEUV=true");
+                    Tolq.Save(12, "turkish.sav?Tag=ıd");
+                    Assert.AreEqual(0, log.Errors.Count);
+                }
+                Assert.AreEqual(11, Tolq.Load<int>("turkish.sav?tag=İd"));
+                Assert.AreEqual(12, Tolq.Load<int>("turkish.sav?TAG=ıd"));
+                CollectionAssert.AreEquivalent(new[] { "İd", "ıd" }, Tolq.GetTags("TURKISH.sav".ToLowerInvariant()));
+            }
+            finally
+            {
+                Thread.CurrentThread.CurrentCulture = culture;
             }
         }
     }
