@@ -89,7 +89,7 @@ namespace SaveTests
             Tolq.Init();
             Assert.AreEqual("second", TolqDefaults.defaultEncryptionPassword);
             Assert.AreEqual(TolqLocation.File, TolqDefaults.defaultLocation);
-            Assert.AreEqual(2, UnityObjectCount(typeof(TolqStartup)));
+            Assert.AreEqual(2, LiveObjectCount(typeof(TolqStartup)));
         }
 
         [Test]
@@ -127,11 +127,11 @@ namespace SaveTests
             Tolq.Init();
             TolqTypeTable registered = TolqTypeRegistry.types;
             Assert.IsNotNull(registered);
-            Assert.AreEqual(1, UnityObjectCount(typeof(TolqStartup)));
+            Assert.AreEqual(1, LiveObjectCount(typeof(TolqStartup)));
 
             TestEngine.Frames(2);
             Assert.AreSame(registered, TolqTypeRegistry.types);
-            Assert.AreEqual(0, UnityObjectCount(typeof(TolqStartup)));
+            Assert.AreEqual(0, LiveObjectCount(typeof(TolqStartup)));
             // The prefab itself is untouched: a later set-up finds it again.
             Assert.IsNotNull(Resources.Load(Tolq.kStartupPrefab));
         }
@@ -187,7 +187,7 @@ namespace SaveTests
         }
 
         // Live scene objects only: the prefab belongs to no scene.
-        static int UnityObjectCount(Type type)
+        static int LiveObjectCount(Type type)
         {
             int count = 0;
             foreach (Object found in Object.FindObjectsOfType(type))
