@@ -121,6 +121,22 @@ namespace SaveTests
             Assert.IsNull(TolqTypeRegistry.GetTypeByHash(TolqType.HashOfTypeName(typeof(int))));
         }
 
+        // A handler lookup may be the first use: it runs the start-up once.
+        [Test]
+        public void TheFirstHandlerLookupRunsTheStartup()
+        {
+            Assert.IsNotNull(TolqTypeRegistry.GetType(typeof(int)));
+            Assert.IsTrue(Tolq.initialised);
+            Assert.IsTrue(TolqDefaults.defaultEncrypt);
+
+            TolqTypeRegistry.types = null;
+            Tolq.initialised = false;
+            TestEngine.ClearResources();
+            Assert.Throws<ArgumentException>(() => TolqTypeRegistry.GetTypeByHash(TolqType.HashOfTypeName(typeof(int))));
+            Assert.IsNull(TolqTypeRegistry.GetType((byte)1));
+            Assert.IsNull(TolqTypeRegistry.GetType(typeof(int)));
+        }
+
         [Test]
         public void TheStartupBehaviourRegistersOnceAndIsGoneTheNextFrame()
         {
