@@ -16,5 +16,14 @@ namespace QortaEngine.Tests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset AddTextResource(string path, byte[] bytes);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern MonoBehaviour AddScriptObject(string name, System.Type type);
+
+        // A new active game object carrying a new T.
+        public static T AddScript<T>(string name) where T : MonoBehaviour
+        {
+            return (T)AddScriptObject(name, typeof(T));
+        }
     }
 }
