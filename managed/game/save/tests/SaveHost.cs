@@ -37,5 +37,14 @@ namespace QortaEngine.Tests
                 RunFrame();
             }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern MonoBehaviour AddScriptObject(string name, System.Type type);
+
+        // A new active game object carrying a new T.
+        public static T AddScript<T>(string name) where T : MonoBehaviour
+        {
+            return (T)AddScriptObject(name, typeof(T));
+        }
     }
 }
