@@ -108,6 +108,13 @@ namespace SaveTests
                 Assert.AreEqual(c.expected, TolqDefaults.defaultLocation, "platform " + c.platform + ", web player " + c.webPlayer);
                 Assert.AreEqual(c.expected, new TolqSettings().saveLocation, "platform " + c.platform);
             }
+
+            // The prefab stores the preference store as the location on those
+            // platforms; it stays when the code later reads otherwise.
+            TestEngine.SetPlatform(5, false);
+            Tolq.Init();
+            TestEngine.SetPlatform(8, false);
+            Assert.AreEqual(TolqLocation.PlayerPrefs, TolqDefaults.defaultLocation);
         }
 
         [Test]
