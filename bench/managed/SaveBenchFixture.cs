@@ -26,6 +26,8 @@ namespace Fixtures
         // comparison would then mean nothing) or a body gives a wrong answer.
         public static int Prepare()
         {
+            // No start-up prefab here: the handlers are registered directly.
+            Tolq.initialised = true;
             SaveTypeRegistration.RegisterSaveTypes();
             s_Tags = new string[kTaggedEntries];
             for (int i = 0; i < kTaggedEntries; i++)

@@ -21,6 +21,8 @@ namespace Fuzz
 
         public static int Prepare()
         {
+            // No start-up prefab here: the handlers are registered directly.
+            Tolq.initialised = true;
             SaveTypeRegistration.RegisterSaveTypes();
             return 1;
         }

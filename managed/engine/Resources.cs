@@ -10,6 +10,16 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfTypeAll(Type type);
 
+        // The first object stored in the resources under the path (compared
+        // without ASCII case) that is, or whose game object has, a systemTypeInstance;
+        // null when there is none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object Load(string path, Type systemTypeInstance);
+
+        public static Object Load(string path) { return Load(path, typeof(Object)); }
+
+        public static T Load<T>(string path) where T : Object { return (T)Load(path, typeof(T)); }
+
         // A typed copy of an array of handles; an element that is not a T
         // throws the class library's invalid-cast exception.
         internal static T[] ConvertObjects<T>(Object[] rawObjects) where T : Object

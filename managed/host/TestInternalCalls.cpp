@@ -18,6 +18,8 @@
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/AsyncOperation.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/player/ResourceManager.h"
+#include "runtime/scripting/TextAsset.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
@@ -385,6 +387,108 @@ int LiveCoroutines() { return LiveCoroutineRecordCount(); }
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
+// A prefab among the build's resources, as a build stores one: a game object
+// that belongs to no scene (persistent, so never active in the hierarchy and
+// never awake), self-active, with a Transform and one component of each
+// script class, found by Resources.Load under the path. The test sets the
+// scripts' fields on the object returned; a clone wakes as instantiated
+// objects do. The resource manager is made on first use.
+MonoObject* AddResourcePrefab(MonoString* path, MonoArray* scriptTypes)
+{
+    const EngineString resourcePath = ScriptStringToUTF8String(path);
+    Qorta::GameObject* prefab = NewGameObjectWithFlagsAndComponents(resourcePath.c_str(), false, 0, "Transform", nullptr);
+    Object::SetPersistentFlag(prefab, true);
+    Object::SetPersistentFlag(prefab->ComponentAtIndex(0), true);
+    prefab->Activate();
+    for (int i = 0; i < ScriptArrayLength(scriptTypes); ++i)
+    {
+        MonoReflectionType* type = *static_cast<MonoReflectionType**>(ScriptArrayElementAddress(scriptTypes, i, sizeof(void*)));
+        MonoClass* klass = ScriptClassFromType(mono_reflection_type_get_type(type));
+        EngineString error;
+        Object* added = AddComponentByClassID(*prefab, kClassMonoBehaviour, reinterpret_cast<ScriptingClass*>(klass), &error);
+        if (added == nullptr)
+            SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", error.c_str()), nullptr);
+        Object::SetPersistentFlag(added, true);
+    }
+    ResourceManager* manager = ResourceManagerInstance();
+    if (manager == nullptr)
+    {
+        manager = static_cast<ResourceManager*>(Object::CreateByClassID(kClassResourceManager, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kResourceManagerSlot, manager);
+    }
+    EngineString key = resourcePath;
+    for (char& c : key)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    manager->AddResource(key, prefab->GetInstanceID());
+    return GetOrCreateManagedWrapper(prefab);
+}
+
+// The build without resources again: every later load by path finds nothing.
+void ClearResources()
+{
+    if (ResourceManager* manager = ResourceManagerInstance())
+    {
+        SetGlobalManagerSlot(kResourceManagerSlot, nullptr);
+        DestroyObjectNoChecks(manager);
+    }
+}
+
+// The platform the tests play, the engine's answers (code 8, no web player)
+// until a test picks another: the serializer's platform rules are tested
+// through these, never through switches of its own.
+const int kHostPlatformCode = 8;
+int gPlatformCode = kHostPlatformCode;
+bool gWebPlayer = false;
+
+int AnswerPlatform() { return gPlatformCode; }
+MonoBoolean AnswerWebPlayer() { return gWebPlayer ? 1 : 0; }
+
+// A negative code restores the host's.
+void SetPlatform(int code, MonoBoolean webPlayer)
+{
+    gPlatformCode = code >= 0 ? code : kHostPlatformCode;
+    gWebPlayer = webPlayer != 0;
+}
+
+// The build's resources as the tests fill them: a manager in its slot made
+// on first use, and objects added under a path.
+ResourceManager& TestResources()
+{
+    if (ResourceManager* manager = ResourceManagerInstance())
+        return *manager;
+    ResourceManager* manager = static_cast<ResourceManager*>(
+        Object::CreateByClassID(kClassResourceManager, 0, kMemManager, kCreateObjectDefault));
+    SetGlobalManagerSlot(kResourceManagerSlot, manager);
+    return *manager;
+}
+
+// The stored keys are lower case, as the player's data has them.
+EngineString ResourceKey(MonoString* path)
+{
+    EngineString key = ScriptStringToUTF8String(path);
+    for (char& c : key)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return key;
+}
+
+void AddResource(MonoString* path, MonoObject* object)
+{
+    TestResources().AddResource(ResourceKey(path).c_str(), ScriptObjectInstanceIDField(object));
+}
+
+// A new text asset holding every byte given, added under the path.
+MonoObject* AddTextResource(MonoString* path, MonoArray* bytes)
+{
+    TextAsset* asset = static_cast<TextAsset*>(
+        Object::CreateByClassID(kClassTextAsset, 0, kMemTextAsset, kCreateObjectDefault));
+    int count = ScriptArrayLength(bytes);
+    const char* data = count > 0 ? static_cast<const char*>(ScriptArrayElementAddress(bytes, 0, 1)) : "";
+    asset->SetScriptRaw(EngineString(data, count));
+    asset->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    TestResources().AddResource(ResourceKey(path).c_str(), asset->GetInstanceID());
+    return GetOrCreateManagedWrapper(asset);
+}
+
 struct InternalCall
 {
     const char* name;
@@ -502,6 +606,13 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::ResetTouches", (const void*)ResetTouches},
     {"QortaEngine.Tests.TestEngine::WrapNewOperation", (const void*)WrapNewOperation},
     {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
+    {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
+    {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
+    {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
+    {"QortaEngine.Tests.TestEngine::AddResource", (const void*)AddResource},
+    {"QortaEngine.Tests.TestEngine::AddTextResource", (const void*)AddTextResource},
+    {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
+    {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };
 } // namespace
 

@@ -29,6 +29,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     WeakListenerBindingRows,
     GizmoBindingRows,
     CurveGradientBindingRows,
+    TextAssetBindingRows,
 };
 } // namespace
 

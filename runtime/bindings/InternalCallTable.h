@@ -45,6 +45,7 @@ InternalCallGroup AsyncOperationBindingRows();
 InternalCallGroup WeakListenerBindingRows();
 InternalCallGroup GizmoBindingRows();
 InternalCallGroup CurveGradientBindingRows();
+InternalCallGroup TextAssetBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -141,8 +141,8 @@ TEST_F(MonoManagerTables, ClassIDsMapToTheNearestManagedBase)
     EXPECT_EQ(kClassMonoBehaviour, m_Manager->ClassIDForScriptingClass(monoBehaviour));
     EXPECT_EQ(kClassObject, m_Manager->ClassIDForScriptingClass(object));
     EXPECT_EQ(-1, m_Manager->ClassIDForScriptingClass(m_Manager->FindClass("ScriptAssembly.dll", "", "PlayerScript")));
-    // Object, Component, Behaviour and MonoBehaviour have their own managed classes.
-    EXPECT_EQ(4, m_Manager->EngineClassCount());
+    // Object, Component, Behaviour, MonoBehaviour and TextAsset have their own managed classes.
+    EXPECT_EQ(5, m_Manager->EngineClassCount());
 }
 
 TEST_F(MonoManagerTables, NewObjectsForClassIDsAndWrapperFields)

@@ -1,9 +1,22 @@
-// The process-wide defaults every new settings object starts from, and the rule
-// that picks the default storage location per platform.
+// The process-wide defaults every new settings object starts from, the rule
+// that picks the default storage location per platform, and the behaviour of
+// the start-up prefab through which a deployment configures them.
 using QortaEngine;
 
 public class TolqDefaults : MonoBehaviour
 {
+    // What the prefab's author sets; copied into the defaults on wake-up.
+    public string firstPlatformFolder;
+    public string secondPlatformFolder;
+    public string encryptionPassword;
+    public string webUsername;
+    public string webPassword;
+    public int streamToFile;
+    public bool encrypt;
+    public int encryptionType;
+    // Set before the behaviour's base constructor runs.
+    public int bufferSize = kDefaultBufferSize;
+
     // Web-player-like platforms keep their saves in the preference store.
     const int kWebPlayerPlatform = 3;
     const int kSecondWebPlayerPlatform = 5;
@@ -22,7 +35,8 @@ public class TolqDefaults : MonoBehaviour
     public static string defaultWebPassword = "";
     public static string defaultWebFilename = "tolq.sav";
     // Not a power of two: the copy chunk size the stored saves were made with.
-    public static int defaultBufferSize = 4098;
+    const int kDefaultBufferSize = 4098;
+    public static int defaultBufferSize = kDefaultBufferSize;
 
     public static TolqLocation defaultLocation
     {
@@ -33,6 +47,22 @@ public class TolqDefaults : MonoBehaviour
             return s_StoredLocation;
         }
         set { s_StoredLocation = value; }
+    }
+
+    // The web file name is never configured here. Texts the prefab leaves
+    // unset read as empty: the folder rules test their length.
+    void Awake()
+    {
+        s_StoredLocation = IsWebPlayerLike(Application.platform) ? TolqLocation.PlayerPrefs : TolqLocation.File;
+        defaultStreamToFile = streamToFile;
+        defaultEncrypt = encrypt;
+        defaultEncryptionPassword = encryptionPassword ?? "";
+        defaultEncryptionType = (TolqEncryptionType)encryptionType;
+        defaultWebUsername = webUsername ?? "";
+        defaultWebPassword = webPassword ?? "";
+        defaultBufferSize = bufferSize;
+        defaultFirstPlatformFolder = firstPlatformFolder ?? "";
+        defaultSecondPlatformFolder = secondPlatformFolder ?? "";
     }
 
     internal static bool IsWebPlayerLike(int platform)

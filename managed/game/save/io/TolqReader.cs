@@ -12,7 +12,7 @@ using QortaEngine;
 
 public partial class TolqReader : IDisposable
 {
-    const string kTagNotFound = "Tolq: the tag was not found in the save.";
+    internal const string kTagNotFound = "Tolq: the tag was not found in the save.";
     const string kNoHandler = "Tolq: the entry's type has no type handler.";
     const string kNotSingleValue = "Tolq: the entry holds a collection, not a single value.";
     const string kOtherCollection = "Tolq: the entry holds another kind of collection.";

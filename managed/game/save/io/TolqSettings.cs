@@ -35,6 +35,12 @@ public class TolqSettings
         ApplyDefaults();
     }
 
+    // The identifier's query parameters apply to this object.
+    public TolqSettings(string identifier) : this()
+    {
+        filenameData = new TolqFilenameData(identifier, this);
+    }
+
     public TolqSettings(TolqLocation location) : this()
     {
         saveLocation = location;
@@ -47,6 +53,13 @@ public class TolqSettings
         meshOptionCount = kMeshOptionCount;
         fileMode = 0;
         bufferSize = TolqDefaults.defaultBufferSize;
+        // The first settings object already carries what the start-up prefab
+        // configures; its buffer size stays the one taken above.
+        if (!Tolq.initialised)
+        {
+            Tolq.Init();
+            TakeProcessDefaults();
+        }
     }
 
     // The location and the values a start-up prefab configures.
@@ -93,6 +106,15 @@ public class TolqSettings
         return clone;
     }
 
+    // The parse starts from the tag the clone holds: it stays unless the
+    // identifier names another.
+    public TolqSettings Clone(string identifier)
+    {
+        TolqSettings clone = Clone();
+        clone.filenameData = new TolqFilenameData(identifier, clone);
+        return clone;
+    }
+
     public byte[] GetMeshFlagBytes()
     {
         return new byte[] {
@@ -120,7 +142,7 @@ public class TolqSettings
 
     public bool HasImageExtension()
     {
-        string extension = (filenameData.extension ?? "").ToLower();
+        string extension = (filenameData.extension ?? "").ToLowerInvariant();
         foreach (string image in s_ImageExtensions)
         {
             if (string.Equals(extension, image, StringComparison.Ordinal))

@@ -9,16 +9,31 @@ public abstract class TolqStream
     public TolqSettings settings;
     public Stream stream;
 
-    // The storage location's stream, or null for a location this build does
-    // not store to.
+    const string kNoFileStorage = "Tolq: files are not available on this platform; the preference store is used.";
+
+    // The storage location's stream, or null for a location that does not
+    // exist. A web address is read and written in memory; so is an
+    // identifier that was refused, which keeps every operation on it away
+    // from the disk and the preference store.
     public static TolqStream Create(TolqSettings settings, bool forWriting)
     {
-        if (settings.filenameData.IsUrl())
+        if (settings.filenameData.IsUrl() || settings.filenameData.refused)
             return new TolqMemoryStream(settings);
         switch (settings.saveLocation)
         {
+            case TolqLocation.File:
+                if (TolqDefaults.IsWebPlayerLike(QortaEngine.Application.platform))
+                {
+                    QortaEngine.Debug.LogError(kNoFileStorage);
+                    return new TolqPlayerPrefsStream(settings, forWriting);
+                }
+                return new TolqFileStream(settings, forWriting);
             case TolqLocation.Memory:
                 return new TolqMemoryStream(settings);
+            case TolqLocation.Resources:
+                return new TolqResourcesStream(settings);
+            case TolqLocation.PlayerPrefs:
+                return new TolqPlayerPrefsStream(settings, forWriting);
             default:
                 return null;
         }

@@ -41,6 +41,20 @@ public static class TolqTagCache
         return true;
     }
 
+    // Every index of a path inside the folder (either separator), for a
+    // folder that is deleted or moved.
+    public static void RemoveUnder(string folder)
+    {
+        if (string.IsNullOrEmpty(folder))
+            return;
+        string prefix = folder.Replace('\\', '/').TrimEnd('/') + "/";
+        foreach (string path in s_Order.ToArray())
+        {
+            if (path.Replace('\\', '/').StartsWith(prefix, System.StringComparison.Ordinal))
+                Remove(path);
+        }
+    }
+
     public static string Describe()
     {
         var text = new StringBuilder();

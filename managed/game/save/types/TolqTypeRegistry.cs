@@ -69,9 +69,18 @@ public static class TolqTypeRegistry
         types.Add(handler);
     }
 
+    // The first lookup of a process that finds no table runs the start-up
+    // (once: a start-up that made no table leaves every lookup answering null).
+    static bool HasTable()
+    {
+        if (types == null && !Tolq.initialised)
+            Tolq.Init();
+        return types != null;
+    }
+
     public static TolqType GetType(Type type)
     {
-        if (types == null || type == null)
+        if (!HasTable() || type == null)
             return null;
         if (lastFound != null && lastFound.type == type)
             return lastFound;
@@ -88,7 +97,7 @@ public static class TolqTypeRegistry
     // Always the first handler entered with the code, whichever was found last.
     public static TolqType GetType(byte code)
     {
-        if (types == null)
+        if (!HasTable())
             return null;
         TolqType handler = types.FindByKey(code);
         if (handler != null)
@@ -100,7 +109,7 @@ public static class TolqTypeRegistry
 
     public static TolqType GetTypeByHash(int hash)
     {
-        if (types == null)
+        if (!HasTable())
             return null;
         TolqType handler = types.FindByHash(hash);
         if (handler != null)

@@ -1,0 +1,34 @@
+// A save among the built-in text assets: read only. A writer opened here
+// writes into a buffer over the asset's bytes and its save changes nothing.
+using System.IO;
+using QortaEngine;
+
+public class TolqResourcesStream : TolqStream
+{
+    const string kWrongExtension = "Tolq: a save among the resources must have the extension " +
+        TolqFilenameData.kResourceExtension + ".";
+    const string kReadOnly = "Tolq: saves among the resources cannot be changed.";
+    const string kMissing = "Tolq: the save was not found among the resources.";
+
+    public TolqResourcesStream(TolqSettings settings)
+    {
+        this.settings = settings;
+        if (settings.filenameData.extension != TolqFilenameData.kResourceExtension)
+            Debug.LogError(kWrongExtension);
+        TextAsset asset = Resources.Load(settings.filenameData.ResourcesPath) as TextAsset;
+        if (asset == null)
+        {
+            Debug.LogError(TolqReader.kTagNotFound);
+            throw new FileNotFoundException(kMissing);
+        }
+        stream = new MemoryStream(asset.bytes);
+    }
+
+    public override bool HasStoredData()
+    {
+        Debug.LogError(kReadOnly);
+        return false;
+    }
+
+    public override void Store() { Debug.LogError(kReadOnly); }
+}

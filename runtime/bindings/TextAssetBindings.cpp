@@ -1,0 +1,47 @@
+// Internal calls of the managed TextAsset class: its content as text and as
+// bytes.
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/TextAsset.h"
+
+#include <cstring>
+
+#include <mono/metadata/object.h>
+
+namespace
+{
+// The text ends at the first zero byte; the bytes keep every one.
+MonoString* TextAsset_Get_Custom_PropText(MonoObject* self)
+{
+    TextAsset* asset = ScriptingObjectToChecked<TextAsset>(self, kClassTextAsset);
+    if (asset == nullptr)
+        return nullptr;
+    const EngineString& script = asset->GetScript();
+    return ScriptStringNewUTF8Len(script.c_str(), (int)strnlen(script.c_str(), script.size()));
+}
+
+MonoArray* TextAsset_Get_Custom_PropBytes(MonoObject* self)
+{
+    TextAsset* asset = ScriptingObjectToChecked<TextAsset>(self, kClassTextAsset);
+    if (asset == nullptr)
+        return nullptr;
+    const EngineString& script = asset->GetScript();
+    MonoManager* manager = MonoManagerPointer();
+    MonoClass* byteClass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinByte) : nullptr;
+    MonoArray* bytes = ScriptArrayNew(byteClass != nullptr ? byteClass : mono_get_byte_class(), 1, (int)script.size());
+    if (!script.empty())
+        memcpy(ScriptArrayElementAddress(bytes, 0, 1), script.data(), script.size());
+    return bytes;
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.TextAsset::get_text", (const void*)&TextAsset_Get_Custom_PropText},
+    {"QortaEngine.TextAsset::get_bytes", (const void*)&TextAsset_Get_Custom_PropBytes},
+};
+} // namespace
+
+InternalCallGroup TextAssetBindingRows() { return MakeInternalCallGroup(kRows); }
