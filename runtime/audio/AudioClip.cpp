@@ -304,6 +304,18 @@ void AudioClip::SetThreeD(bool threeD)
             instance.channel->setMode(mode);
 }
 
+namespace
+{
+// A frame offset as the byte offset of a lock. One that does not fit the
+// kit's 32 bits (or lies before the start) becomes the largest value, which
+// the lock refuses, rather than wrapping round to another frame.
+unsigned int LockByteOffset(int channels, int64_t frameOffset, int bytesPerSample)
+{
+    int64_t bytes = (int64_t)channels * frameOffset * bytesPerSample;
+    return bytes < 0 || bytes > (int64_t)UINT32_MAX ? UINT32_MAX : (unsigned int)bytes;
+}
+} // namespace
+
 qaudio::Result AudioClip::SetData(const float* source, unsigned int frames, unsigned int offset)
 {
     if (m_Sound == nullptr)
@@ -314,18 +326,18 @@ qaudio::Result AudioClip::SetData(const float* source, unsigned int frames, unsi
         return qaudio::OK;
     }
     unsigned int count = GetSampleCount();
-    if (offset + frames > count)
+    if ((uint64_t)offset + frames > count)
     {
         LogStringFormat(kLogModeWarning, GetInstanceID(), "Data too long to fit the audioclip: %s. %i sample(s) discarded",
-                        GetObjectName(), (int)(offset + frames - count));
+                        GetObjectName(), (int)((uint64_t)offset + frames - count));
         frames = offset < count ? count - offset : 0;
     }
     int bytesPerSample = m_BitsPerSample / 8;
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned int len1 = 0, len2 = 0;
     qaudio::Result result = KitCall("Sound::lock", [&] {
-        return m_Sound->lock(m_Channels * offset * bytesPerSample, m_Channels * frames * bytesPerSample, &ptr1, &ptr2,
-                             &len1, &len2);
+        return m_Sound->lock(LockByteOffset(m_Channels, offset, bytesPerSample), m_Channels * frames * bytesPerSample,
+                             &ptr1, &ptr2, &len1, &len2);
     });
     if (result != qaudio::OK)
     {
@@ -362,7 +374,7 @@ qaudio::Result AudioClip::GetData(float* destination, unsigned int frames, int o
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned int len1 = 0, len2 = 0;
     qaudio::Result result = KitCall("Sound::lock", [&] {
-        return m_Sound->lock(m_Channels * offset * bytesPerSample, asked, &ptr1, &ptr2, &len1, &len2);
+        return m_Sound->lock(LockByteOffset(m_Channels, offset, bytesPerSample), asked, &ptr1, &ptr2, &len1, &len2);
     });
     if (result != qaudio::OK)
     {

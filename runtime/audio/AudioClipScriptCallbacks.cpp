@@ -84,10 +84,14 @@ bool ManagedRead(AudioClip& clip, float* destination, int count)
     MonoArray* array = AcquireSampleArray(count);
     if (array == nullptr)
         return false;
+    // The array is shared by every script clip: what a reader leaves unwritten
+    // (or a clip without a reader) must be silence, not another clip's samples.
+    float* samples = reinterpret_cast<float*>(mono_array_addr_with_size(array, 4, 0));
+    memset(samples, 0, (size_t)count * sizeof(float));
     void* arguments[] = {array};
     bool ok = InvokeManaged(clip, static_cast<MonoMethod*>(clip.GetPCMReaderMethod()), arguments);
     if (ok)
-        memcpy(destination, mono_array_addr_with_size(array, 4, 0), (size_t)count * sizeof(float));
+        memcpy(destination, samples, (size_t)count * sizeof(float));
     return ok;
 }
 

@@ -51,6 +51,18 @@ void AudioSourceSettings::SetDefaults()
 
 void AudioSourceSettings::CheckConsistency()
 {
+    // Stored bytes that are no number would pass every clamp below (and reach
+    // the kit, which refuses them, leaving the channel at its own values).
+    auto orDefault = [](float& value, float fallback, bool finiteOnly) {
+        if (std::isnan(value) || (finiteOnly && !std::isfinite(value)))
+            value = fallback;
+    };
+    orDefault(volume, 1.0f, false);
+    orDefault(pitch, 1.0f, false);
+    orDefault(dopplerLevel, 1.0f, false);
+    orDefault(pan, 0.0f, true);
+    orDefault(minDistance, 1.0f, true);
+    orDefault(maxDistance, 500.0f, true);
     volume = std::clamp(volume, 0.0f, 1.0f);
     pitch = std::clamp(pitch, -3.0f, 3.0f);
     priority = std::clamp(priority, 0, 255);

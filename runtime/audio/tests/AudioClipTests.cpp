@@ -141,6 +141,36 @@ TEST_F(AudioTest, SetDataCutsAtTheEndAndSaturatesFullScale)
     EXPECT_EQ(back[119], 32767.0f / 32768.0f);
 }
 
+// Frame offsets whose byte offsets pass 32 bits must fail the lock, not wrap
+// round to some other frame of the clip.
+TEST_F(AudioTest, SampleAccessAtOffsetsFarPastTheEndTouchesNothing)
+{
+    std::vector<float> ramp;
+    for (int i = 0; i < 2 * 100; ++i)
+        ramp.push_back((float)(i + 1) / 32768.0f);
+    AudioClip* clip = NewClipFromBytes(BuildWavFile(ramp, 2, 44100, WavSampleFormat::kPcm16), kAudioTypeWAV, 0);
+    ASSERT_EQ(clip->GetChannelCount(), 2);
+    const int readOffsets[] = {-1, 1 << 30, 3 << 29, 0x7FFFFFFF};
+    for (int offset : readOffsets)
+    {
+        LogCapture log;
+        std::vector<float> out(8, -1.0f);
+        EXPECT_NE(clip->GetData(out.data(), 4, offset), qaudio::OK) << offset;
+        EXPECT_EQ(out, std::vector<float>(8, -1.0f)) << offset;
+    }
+    const unsigned int writeOffsets[] = {1u << 30, 0xFFFFFFFFu - 4, 0x80000000u};
+    for (unsigned int offset : writeOffsets)
+    {
+        LogCapture log;
+        std::vector<float> ones(20, 1.0f);
+        clip->SetData(ones.data(), 10, offset);
+        std::vector<float> back(200);
+        clip->GetData(back.data(), 100, 0);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(back[i], (float)(i + 1) / 32768.0f) << "offset " << offset << " sample " << i;
+    }
+}
+
 TEST_F(AudioTest, StreamedClipsRefuseSampleAccess)
 {
     std::string ogg = EncodeOggVorbis(MakeSineTone(441.0, 0.5f, 44100, 1, 4410), 1, 44100);

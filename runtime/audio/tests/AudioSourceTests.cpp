@@ -7,6 +7,9 @@
 #include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/gameobject/Transform.h"
 #include "runtime/player/AddComponent.h"
+#include "runtime/player/DestroyRules.h"
+#include "testing/AudioTestEncoders.h"
+#include "testing/WavWriter.h"
 
 #include <cmath>
 
@@ -299,4 +302,43 @@ TEST_F(AudioSourceTest, ARigidBodyAncestorMovesUpdatesToFixedSteps)
     m_Manager->FixedUpdate();
     m_Manager->GetSystem()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
     EXPECT_EQ(position.x, 3.0f);
+}
+
+// Objects going away under playing sound: a clip destroyed while a source
+// and a one-shot play it (decoded and streamed), and a source destroyed in the
+// middle of a one-shot of a streamed clip that another source plays next.
+TEST_F(AudioSourceTest, ClipsAndSourcesDestroyedWhilePlaying)
+{
+    auto newStreamed = [this] {
+        std::string ogg = EncodeOggVorbis(MakeSineTone(441.0, 0.5f, 44100, 1, 44100), 1, 44100);
+        return NewClipFromBytes(ogg, kAudioTypeOggVorbis, 1);
+    };
+    AudioClip* clips[] = {m_Clip, newStreamed()};
+    ASSERT_TRUE(clips[1]->CalculateMode() & kAudioModeCreateStream);
+    for (AudioClip* clip : clips)
+    {
+        AudioSource* source = NewSource("source", clip);
+        source->Play();
+        source->PlayOneShot(*clip, 1.0f);
+        Render(512);
+        DestroyObjectNoChecks(clip);
+        std::vector<float> mixed = Render(512);
+        EXPECT_EQ(PeakOfChannel(mixed, 0, 256), 0.0f) << "the clip's sound went with it";
+        EXPECT_FALSE(source->IsPlaying());
+        LogCapture log;
+        source->Play();
+        source->Stop(true);
+        EXPECT_FALSE(m_Manager->IsInPlayingList(*source));
+    }
+
+    AudioClip* streamed = newStreamed();
+    AudioSource* first = NewSource("first", streamed);
+    first->PlayOneShot(*streamed, 1.0f);
+    Render(512);
+    DestroyGameObjectHierarchy(*first->GetGameObjectPtr());
+    Render(512);
+    AudioSource* second = NewSource("second", streamed);
+    second->Play();
+    EXPECT_GT(PeakOfChannel(Render(1024), 0, 512), 0.1f);
+    EXPECT_EQ(streamed->GetStreamInstances().size(), 1u) << "the destroyed one-shot's instance is reused";
 }

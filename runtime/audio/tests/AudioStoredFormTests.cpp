@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 namespace
@@ -173,6 +175,10 @@ TEST_F(AudioStoredFormTest, SourceConsistencyKeepsTheRanges)
         {"in range", 0.5f, 1.5f, 2.0f, 10.0f, 10, 2.0f, 0.5f, 1.5f, 2.0f, 10.0f, 10, 2.0f},
         {"above", 3.0f, 9.0f, 5.0f, 4.0f, 300, 7.0f, 1.0f, 3.0f, 5.0f, 5.0f + 0.000001f, 255, 5.0f},
         {"below", -1.0f, -9.0f, -2.0f, -1.0f, -4, -1.0f, 0.0f, -3.0f, 0.0f, 0.000001f, 0, 0.0f},
+        // Stored bytes that are no number get the defaults: a clamp keeps a NaN.
+        {"not a number", NAN, NAN, NAN, NAN, 10, NAN, 1.0f, 1.0f, 1.0f, 500.0f, 10, 1.0f},
+        // Infinite distances too (no rolloff can be had from them); other infinities clamp.
+        {"infinite", INFINITY, -INFINITY, INFINITY, INFINITY, 10, INFINITY, 1.0f, -3.0f, 1.0f, 500.0f, 10, 5.0f},
     };
     for (const Case& c : cases)
     {
