@@ -207,24 +207,30 @@ void CollisionListener2D::ReportContacts()
         Rigidbody2D* rigidbodyB = copy.rigidbodyB;
         Collider2D* colliderA = copy.colliderA;
         Collider2D* colliderB = copy.colliderB;
-        const bool skipA = rigidbodyA != nullptr && rigidbodyA->GetGameObjectPtr() == colliderA->GetGameObjectPtr();
-        const bool skipB = rigidbodyB != nullptr && rigidbodyB->GetGameObjectPtr() == colliderB->GetGameObjectPtr();
+        // Each game object is resolved once: nothing is destroyed while the
+        // messages go out, and a component never changes its game object.
+        Qorta::GameObject* objectA = colliderA->GetGameObjectPtr();
+        Qorta::GameObject* objectB = colliderB->GetGameObjectPtr();
+        Qorta::GameObject* bodyObjectA = rigidbodyA != nullptr ? rigidbodyA->GetGameObjectPtr() : nullptr;
+        Qorta::GameObject* bodyObjectB = rigidbodyB != nullptr ? rigidbodyB->GetGameObjectPtr() : nullptr;
+        const bool skipA = rigidbodyA != nullptr && bodyObjectA == objectA;
+        const bool skipB = rigidbodyB != nullptr && bodyObjectB == objectB;
 
         // Up to four receivers: A's rigidbody and collider, then B's.
         struct Send
         {
-            Qorta::Component* receiver;
+            Qorta::GameObject* receiver;
             bool sideA;
         } sends[4];
         int count = 0;
         if (rigidbodyA != nullptr)
-            sends[count++] = {rigidbodyA, true};
+            sends[count++] = {bodyObjectA, true};
         if (!skipA)
-            sends[count++] = {colliderA, true};
+            sends[count++] = {objectA, true};
         if (rigidbodyB != nullptr)
-            sends[count++] = {rigidbodyB, false};
+            sends[count++] = {bodyObjectB, false};
         if (!skipB)
-            sends[count++] = {colliderB, false};
+            sends[count++] = {objectB, false};
 
         for (int s = 0; s < count; ++s)
         {
@@ -239,10 +245,13 @@ void CollisionListener2D::ReportContacts()
                 m_Queue[i].seenFromA = sends[s].sideA ? 1 : 0;
                 data.SetRecord(&m_Queue[i], kMessageParameterCollision2D);
             }
-            sends[s].receiver->SendMessageToGameObject(message, data);
+            if (sends[s].receiver != nullptr)
+                sends[s].receiver->SendMessageToComponents(message, data);
         }
     }
-    std::vector<ContactRecord>().swap(m_Queue);
+    // The capacity stays: a pile's queue is hundreds of kilobytes, and
+    // freeing it each step makes the next step fault its pages in again.
+    m_Queue.clear();
 }
 
 void CollisionListener2D::InvalidateCollider(const Collider2D* collider, int state)
