@@ -54,31 +54,40 @@ namespace QorExtensions
         }
     }
 
-    class FixedPoolWorker
+    // A pool's background thread with its wake-up event. Stopping is
+    // cooperative: the item running now finishes, none starts after it.
+    abstract class PoolWorker
     {
-        readonly Thread thread;
+        internal readonly Thread thread;
         internal readonly AutoResetEvent wakeUp = new AutoResetEvent(true);
-        readonly RingBuffer<WorkItem> queue;
-        readonly FixedThreadPool pool;
-        volatile bool stopped;
+        protected volatile bool stopped;
 
-        public FixedPoolWorker(FixedThreadPool pool, RingBuffer<WorkItem> queue)
-        {
-            this.pool = pool;
-            this.queue = queue;
-            thread = new Thread(Run);
-            thread.IsBackground = true;
-            thread.Start();
-        }
+        // The thread starts once the derived worker has its fields.
+        protected PoolWorker() { thread = new Thread(Run); thread.IsBackground = true; }
+        protected void StartThread() { thread.Start(); }
 
-        // Cooperative: the item running now finishes, none starts after it.
         public void Stop()
         {
             stopped = true;
             wakeUp.Set();
         }
 
-        void Run()
+        protected abstract void Run();
+    }
+
+    class FixedPoolWorker : PoolWorker
+    {
+        readonly RingBuffer<WorkItem> queue;
+        readonly FixedThreadPool pool;
+
+        public FixedPoolWorker(FixedThreadPool pool, RingBuffer<WorkItem> queue)
+        {
+            this.pool = pool;
+            this.queue = queue;
+            StartThread();
+        }
+
+        protected override void Run()
         {
             try
             {

@@ -67,29 +67,18 @@ namespace QorExtensions
         }
     }
 
-    class GrowingPoolWorker
+    class GrowingPoolWorker : PoolWorker
     {
-        internal readonly Thread thread;
-        internal readonly AutoResetEvent wakeUp = new AutoResetEvent(true);
         internal volatile WorkItem workItem;
         readonly GrowingThreadPool pool;
-        volatile bool stopped;
 
         public GrowingPoolWorker(GrowingThreadPool pool)
         {
             this.pool = pool;
-            thread = new Thread(Run);
-            thread.IsBackground = true;
-            thread.Start();
+            StartThread();
         }
 
-        public void Stop()
-        {
-            stopped = true;
-            wakeUp.Set();
-        }
-
-        void Run()
+        protected override void Run()
         {
             try
             {

@@ -104,10 +104,12 @@ namespace HTTP.Tests
             }
         }
 
-        [Test]
-        public void ATimeOutEndsTheRequestAndALateAnswerChangesNothing()
+        // Over TLS the time-out closes a stream that a worker is blocked in.
+        [TestCase("http")]
+        [TestCase("https")]
+        public void ATimeOutEndsTheRequestAndALateAnswerChangesNothing(string scheme)
         {
-            Request request = new Request("GET", Peer.Http("/late?after=1.5"));
+            Request request = new Request("GET", scheme + "://localhost:" + Peer.Port(scheme) + "/late?after=1.5");
             request.timeout = 0.5f;
             bool called = false;
             request.Send(r => called = true);

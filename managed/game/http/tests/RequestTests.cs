@@ -90,14 +90,15 @@ namespace HTTP.Tests
             location = location.Replace("PORT", Peer.Port("http").ToString()).Replace("OTHER", Peer.Port("proxy").ToString());
             foreach (bool fromUserInfo in new[] { true, false })
             {
-                string start = fromUserInfo ? "http://user:secret@127.0.0.1:" + Peer.Port("http") : Peer.Http("");
+                // The password's "@" travels escaped in the URI, not in the credentials.
+                string start = fromUserInfo ? "http://user:se%40cret@127.0.0.1:" + Peer.Port("http") : Peer.Http("");
                 Request request = new Request("GET", start + "/redirect?to=" + Escape(location));
                 if (!fromUserInfo)
                     request.headers.SetValue("authorization", "Bearer token");
                 Peer.Run(request);
                 Assert.IsNull(request.exception);
                 string[] seen = Peer.Seen();
-                string sent = fromUserInfo ? "Basic " + Convert.ToBase64String(Encoding.UTF8.GetBytes("user:secret")) : "Bearer token";
+                string sent = fromUserInfo ? "Basic " + Convert.ToBase64String(Encoding.UTF8.GetBytes("user:se@cret")) : "Bearer token";
                 Assert.AreEqual(sent, Peer.Header(seen[0], "Authorization"));
                 string second = seen.Length > 1 ? seen[1] : request.response.Text;
                 Assert.AreEqual(kept ? sent : null, Peer.Header(second, "Authorization"), location);
