@@ -117,6 +117,15 @@ namespace HTTP.Tests
             StringAssert.Contains("a2=two", cookie);
             StringAssert.DoesNotContain("bad", cookie);
             Assert.IsNull(Peer.Header(other.response.Text, "Cookie"));
+
+            // Within one request too: the redirect's next attempt to another
+            // host carries no cookie of the first.
+            Peer.Seen();
+            Request moved = Peer.Get(Peer.Http("/redirect?to=" + Escape("http://localhost:" + Peer.Port("http") + "/echo")));
+            Assert.IsNull(moved.exception);
+            string[] seen = Peer.Seen();
+            StringAssert.Contains("a1=one", Peer.Header(seen[0], "Cookie"));
+            Assert.IsNull(Peer.Header(moved.response.Text, "Cookie"));
         }
 
         [Test]
