@@ -64,6 +64,19 @@ namespace HTTP.Tests
             Assert.AreEqual(1, Peer.Seen().Length);
         }
 
+        // "ftp:" to the peer's own port would be answered if it were followed.
+        [TestCase("ftp://127.0.0.1:PORT/echo")]
+        [TestCase("file:///etc/passwd")]
+        [TestCase("gopher://127.0.0.1:PORT/echo")]
+        public void ARedirectToAnotherSchemeFailsWithoutAnotherAttempt(string location)
+        {
+            location = location.Replace("PORT", Peer.Port("http").ToString());
+            Request request = Peer.Get(Peer.Http("/redirect?to=" + Escape(location)));
+            Assert.IsInstanceOf<HttpException>(request.exception, location);
+            Assert.IsNull(request.response);
+            Assert.AreEqual(1, Peer.Seen().Length, location);
+        }
+
         [TestCase(7, true)]
         [TestCase(9, false)]
         public void RedirectsSpendTheAttemptBudget(int chain, bool succeeds)
