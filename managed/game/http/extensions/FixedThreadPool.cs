@@ -72,7 +72,30 @@ namespace QorExtensions
             wakeUp.Set();
         }
 
-        protected abstract void Run();
+        // An item's escaping error ends the worker with one warning. The
+        // runtime ends background threads with an abort when the domain goes
+        // away: that is no error, and the log may be gone by then.
+        void Run()
+        {
+            try
+            {
+                Loop();
+            }
+            catch (ThreadAbortException)
+            {
+            }
+            catch (Exception error)
+            {
+                Debug.LogWarning(error);
+            }
+            finally
+            {
+                Ended();
+            }
+        }
+
+        protected abstract void Loop();
+        protected virtual void Ended() {}
     }
 
     class FixedPoolWorker : PoolWorker
@@ -87,31 +110,22 @@ namespace QorExtensions
             StartThread();
         }
 
-        protected override void Run()
+        protected override void Loop()
         {
-            try
+            while (!stopped)
             {
-                while (!stopped)
+                WorkItem item;
+                if (queue.IsEmpty || !queue.TryRead(out item))
                 {
-                    WorkItem item;
-                    if (queue.IsEmpty || !queue.TryRead(out item))
-                    {
-                        wakeUp.WaitOne();
-                        continue;
-                    }
-                    if (stopped)
-                        break;
-                    item();
+                    wakeUp.WaitOne();
+                    continue;
                 }
-            }
-            catch (Exception error)
-            {
-                Debug.LogWarning(error);
-            }
-            finally
-            {
-                Interlocked.Decrement(ref pool.liveWorkers);
+                if (stopped)
+                    break;
+                item();
             }
         }
+
+        protected override void Ended() { Interlocked.Decrement(ref pool.liveWorkers); }
     }
 }

@@ -78,31 +78,24 @@ namespace QorExtensions
             StartThread();
         }
 
-        protected override void Run()
+        // A worker whose item threw ends and stays among the busy ones for good.
+        protected override void Loop()
         {
-            try
+            while (!stopped)
             {
-                while (!stopped)
+                WorkItem item = workItem;
+                if (item == null)
                 {
-                    WorkItem item = workItem;
-                    if (item == null)
-                    {
-                        wakeUp.WaitOne();
-                        continue;
-                    }
-                    item();
-                    workItem = null;
-                    lock (pool)
-                    {
-                        pool.busy.Remove(this);
-                        pool.idle.Add(this);
-                    }
+                    wakeUp.WaitOne();
+                    continue;
                 }
-            }
-            catch (Exception error)
-            {
-                // The worker ends and stays among the busy ones for good.
-                Debug.LogWarning(error);
+                item();
+                workItem = null;
+                lock (pool)
+                {
+                    pool.busy.Remove(this);
+                    pool.idle.Add(this);
+                }
             }
         }
     }

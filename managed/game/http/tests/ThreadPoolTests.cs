@@ -97,6 +97,33 @@ namespace HTTP.Tests
             }
         }
 
+        // The runtime aborts background threads when the domain goes away:
+        // an idle worker ends quietly, not with a warning per thread at quit.
+        [Test]
+        public void AnAbortedIdleWorkerLogsNothing()
+        {
+            List<string> heard = new List<string>();
+            Application.RegisterLogCallbackThreaded((message, stack, type) => {
+                lock (heard) heard.Add(type + ": " + message);
+            });
+            try
+            {
+                GrowingThreadPool pool = new GrowingThreadPool();
+                pool.Enqueue(() => {});
+                WaitFor(() => pool.IdleCount == 1, "an idle worker");
+                Thread worker = pool.IdleThread(0);
+                worker.Abort();
+                Assert.IsTrue(worker.Join(10000), "the worker ended");
+                lock (heard)
+                    Assert.AreEqual(0, heard.Count, string.Join("\n", heard.ToArray()));
+                pool.Dispose();
+            }
+            finally
+            {
+                Application.RegisterLogCallbackThreaded(null);
+            }
+        }
+
         [Test]
         public void AFixedPoolRefusesAFifthItemAndRunsTheQueuedOnesInOrderAfterASignal()
         {
