@@ -109,7 +109,13 @@ namespace HTTP.Tests
         [TestCase("https")]
         public void ATimeOutEndsTheRequestAndALateAnswerChangesNothing(string scheme)
         {
-            Request request = new Request("GET", scheme + "://localhost:" + Peer.Port(scheme) + "/late?after=1.5");
+            // The process's first handshake loads the runtime's TLS provider,
+            // which can take longer than the time-out: the request is to time
+            // out in its read, not there.
+            string origin = scheme + "://localhost:" + Peer.Port(scheme);
+            Assert.IsNull(Peer.Get(origin + "/echo").exception);
+            Peer.Seen();
+            Request request = new Request("GET", origin + "/late?after=1.5");
             request.timeout = 0.5f;
             bool called = false;
             request.Send(r => called = true);
@@ -124,6 +130,9 @@ namespace HTTP.Tests
             Assert.IsInstanceOf<TimeoutException>(request.exception);
             Assert.IsNull(request.response);
             Assert.IsNull(request.upgradedConnection);
+            // The time-out closed the connection: the peer saw it go early.
+            string[] seenLog = Peer.Seen();
+            CollectionAssert.Contains(seenLog, "hung up before /late?after=1.5", string.Join("\n", seenLog));
         }
     }
 }
