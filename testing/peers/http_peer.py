@@ -80,6 +80,8 @@ def text_of(entry):
     """One line per request: the request line, then each header, then the body length, split by " | "."""
     if "first_byte" in entry:
         return "tunnel | first byte %d" % entry["first_byte"]
+    if "hung_up" in entry:
+        return "hung up before " + entry["hung_up"]
     parts = [entry.get("via", "direct") + " " + entry["line"]]
     parts += ["%s: %s" % (k, v) for k, v in entry["headers"]]
     if "body_length" in entry:
@@ -224,6 +226,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/late":
             # Answers after a pause, unless the client hangs up first.
             ready, _, _ = select.select([self.connection], [], [], float(query["after"][0]))
+            if ready:
+                record({"hung_up": self.path})
             try:
                 self.send_body(200, b"late")
             except OSError:

@@ -430,8 +430,10 @@ namespace HTTP
             string target = absoluteForm ? CacheKey(uri) : uri.PathAndQuery;
             writer.Write(HttpWire.encoding.GetBytes(method.ToUpperInvariant() + " " + target + " " + protocol));
             writer.Write(HttpWire.EOL);
+            // The URI keeps user information escaped; the credentials are the
+            // plain text ("p%40ss" is the password "p@ss").
             if (!string.IsNullOrEmpty(uri.UserInfo) && !headers.Contains("Authorization"))
-                headers.SetValue("Authorization", "Basic " + Convert.ToBase64String(HttpWire.encoding.GetBytes(uri.UserInfo)));
+                headers.SetValue("Authorization", "Basic " + Convert.ToBase64String(HttpWire.encoding.GetBytes(Uri.UnescapeDataString(uri.UserInfo))));
             if (!headers.Contains("Accept"))
                 headers.AppendValue("Accept", "*/*");
             if (bytes != null && bytes.Length > 0)

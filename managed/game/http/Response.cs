@@ -132,7 +132,9 @@ namespace HTTP
             {
                 if (length == buffer.Length)
                 {
-                    if (length > maximumBodyLength)
+                    // A maximum set past what an array holds must not turn
+                    // into a body silently cut at the array's limit.
+                    if (length > maximumBodyLength || length >= int.MaxValue - 64)
                         throw new HttpException("The body is larger than the allowed maximum.");
                     long grown = Math.Min(buffer.Length * 2L, maximumBodyLength + 1);
                     Array.Resize(ref buffer, (int)Math.Min(Math.Max(grown, length + 1), int.MaxValue - 64));

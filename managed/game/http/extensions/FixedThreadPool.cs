@@ -54,46 +54,35 @@ namespace QorExtensions
         }
     }
 
-    class FixedPoolWorker
+    // A pool's background thread with its wake-up event. Stopping is
+    // cooperative: the item running now finishes, none starts after it.
+    abstract class PoolWorker
     {
-        readonly Thread thread;
+        internal readonly Thread thread;
         internal readonly AutoResetEvent wakeUp = new AutoResetEvent(true);
-        readonly RingBuffer<WorkItem> queue;
-        readonly FixedThreadPool pool;
-        volatile bool stopped;
+        protected volatile bool stopped;
 
-        public FixedPoolWorker(FixedThreadPool pool, RingBuffer<WorkItem> queue)
-        {
-            this.pool = pool;
-            this.queue = queue;
-            thread = new Thread(Run);
-            thread.IsBackground = true;
-            thread.Start();
-        }
+        // The thread starts once the derived worker has its fields.
+        protected PoolWorker() { thread = new Thread(Run); thread.IsBackground = true; }
+        protected void StartThread() { thread.Start(); }
 
-        // Cooperative: the item running now finishes, none starts after it.
         public void Stop()
         {
             stopped = true;
             wakeUp.Set();
         }
 
+        // An item's escaping error ends the worker with one warning. The
+        // runtime ends background threads with an abort when the domain goes
+        // away: that is no error, and the log may be gone by then.
         void Run()
         {
             try
             {
-                while (!stopped)
-                {
-                    WorkItem item;
-                    if (queue.IsEmpty || !queue.TryRead(out item))
-                    {
-                        wakeUp.WaitOne();
-                        continue;
-                    }
-                    if (stopped)
-                        break;
-                    item();
-                }
+                Loop();
+            }
+            catch (ThreadAbortException)
+            {
             }
             catch (Exception error)
             {
@@ -101,8 +90,42 @@ namespace QorExtensions
             }
             finally
             {
-                Interlocked.Decrement(ref pool.liveWorkers);
+                Ended();
             }
         }
+
+        protected abstract void Loop();
+        protected virtual void Ended() {}
+    }
+
+    class FixedPoolWorker : PoolWorker
+    {
+        readonly RingBuffer<WorkItem> queue;
+        readonly FixedThreadPool pool;
+
+        public FixedPoolWorker(FixedThreadPool pool, RingBuffer<WorkItem> queue)
+        {
+            this.pool = pool;
+            this.queue = queue;
+            StartThread();
+        }
+
+        protected override void Loop()
+        {
+            while (!stopped)
+            {
+                WorkItem item;
+                if (queue.IsEmpty || !queue.TryRead(out item))
+                {
+                    wakeUp.WaitOne();
+                    continue;
+                }
+                if (stopped)
+                    break;
+                item();
+            }
+        }
+
+        protected override void Ended() { Interlocked.Decrement(ref pool.liveWorkers); }
     }
 }

@@ -67,53 +67,35 @@ namespace QorExtensions
         }
     }
 
-    class GrowingPoolWorker
+    class GrowingPoolWorker : PoolWorker
     {
-        internal readonly Thread thread;
-        internal readonly AutoResetEvent wakeUp = new AutoResetEvent(true);
         internal volatile WorkItem workItem;
         readonly GrowingThreadPool pool;
-        volatile bool stopped;
 
         public GrowingPoolWorker(GrowingThreadPool pool)
         {
             this.pool = pool;
-            thread = new Thread(Run);
-            thread.IsBackground = true;
-            thread.Start();
+            StartThread();
         }
 
-        public void Stop()
+        // A worker whose item threw ends and stays among the busy ones for good.
+        protected override void Loop()
         {
-            stopped = true;
-            wakeUp.Set();
-        }
-
-        void Run()
-        {
-            try
+            while (!stopped)
             {
-                while (!stopped)
+                WorkItem item = workItem;
+                if (item == null)
                 {
-                    WorkItem item = workItem;
-                    if (item == null)
-                    {
-                        wakeUp.WaitOne();
-                        continue;
-                    }
-                    item();
-                    workItem = null;
-                    lock (pool)
-                    {
-                        pool.busy.Remove(this);
-                        pool.idle.Add(this);
-                    }
+                    wakeUp.WaitOne();
+                    continue;
                 }
-            }
-            catch (Exception error)
-            {
-                // The worker ends and stays among the busy ones for good.
-                Debug.LogWarning(error);
+                item();
+                workItem = null;
+                lock (pool)
+                {
+                    pool.busy.Remove(this);
+                    pool.idle.Add(this);
+                }
             }
         }
     }

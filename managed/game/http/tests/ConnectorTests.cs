@@ -12,12 +12,20 @@ namespace HTTP.Tests
 {
     public class ConnectorTests
     {
-        [Test]
-        public void ReadingFromAPeerThatClosedGivesZeroAndWritesArrive()
+        // A loopback listener on a port of the system's choosing.
+        static TcpListener Listen(out int port)
         {
             TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
             listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            return listener;
+        }
+
+        [Test]
+        public void ReadingFromAPeerThatClosedGivesZeroAndWritesArrive()
+        {
+            int port;
+            TcpListener listener = Listen(out port);
             byte[] received = new byte[5];
             Thread peer = new Thread(() => {
                 using (Socket accepted = listener.AcceptSocket())
@@ -50,9 +58,8 @@ namespace HTTP.Tests
         [Test]
         public void DisposingTheConnectorEndsABlockedRead()
         {
-            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
-            listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            int port;
+            TcpListener listener = Listen(out port);
             SocketConnector connector = new SocketConnector("127.0.0.1", port);
             Socket silent = listener.AcceptSocket();
             Exception ended = null;
@@ -80,9 +87,8 @@ namespace HTTP.Tests
         [Test]
         public void ARefusedPortRaisesTheSocketErrorWithItsCode()
         {
-            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
-            listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            int port;
+            TcpListener listener = Listen(out port);
             listener.Stop();
             SocketException error = Assert.Throws<SocketException>(() => new SocketConnector("127.0.0.1", port));
             Assert.AreEqual(SocketError.ConnectionRefused, error.SocketErrorCode);
@@ -93,9 +99,8 @@ namespace HTTP.Tests
         [Test]
         public void LocalhostReachesAListenerOn127001Only()
         {
-            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
-            listener.Start();
-            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            int port;
+            TcpListener listener = Listen(out port);
             using (SocketConnector connector = new SocketConnector("localhost", port))
             {
                 Assert.IsTrue(connector.Connected);

@@ -104,10 +104,18 @@ namespace HTTP.Tests
             }
         }
 
-        [Test]
-        public void ATimeOutEndsTheRequestAndALateAnswerChangesNothing()
+        // Over TLS the time-out closes a stream that a worker is blocked in.
+        [TestCase("http")]
+        [TestCase("https")]
+        public void ATimeOutEndsTheRequestAndALateAnswerChangesNothing(string scheme)
         {
-            Request request = new Request("GET", Peer.Http("/late?after=1.5"));
+            // The process's first handshake loads the runtime's TLS provider,
+            // which can take longer than the time-out: the request is to time
+            // out in its read, not there.
+            string origin = scheme + "://localhost:" + Peer.Port(scheme);
+            Assert.IsNull(Peer.Get(origin + "/echo").exception);
+            Peer.Seen();
+            Request request = new Request("GET", origin + "/late?after=1.5");
             request.timeout = 0.5f;
             bool called = false;
             request.Send(r => called = true);
@@ -122,6 +130,12 @@ namespace HTTP.Tests
             Assert.IsInstanceOf<TimeoutException>(request.exception);
             Assert.IsNull(request.response);
             Assert.IsNull(request.upgradedConnection);
+            // The time-out closed the connection: the peer saw it go early.
+            // Over TLS a loaded machine may still be in the handshake at the
+            // time-out, before the peer has a request to record.
+            string[] seenLog = Peer.Seen();
+            if (scheme == "http")
+                CollectionAssert.Contains(seenLog, "hung up before /late?after=1.5", string.Join("\n", seenLog));
         }
     }
 }

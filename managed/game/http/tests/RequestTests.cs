@@ -64,6 +64,19 @@ namespace HTTP.Tests
             Assert.AreEqual(1, Peer.Seen().Length);
         }
 
+        // "ftp:" to the peer's own port would be answered if it were followed.
+        [TestCase("ftp://127.0.0.1:PORT/echo")]
+        [TestCase("file:///etc/passwd")]
+        [TestCase("gopher://127.0.0.1:PORT/echo")]
+        public void ARedirectToAnotherSchemeFailsWithoutAnotherAttempt(string location)
+        {
+            location = location.Replace("PORT", Peer.Port("http").ToString());
+            Request request = Peer.Get(Peer.Http("/redirect?to=" + Escape(location)));
+            Assert.IsInstanceOf<HttpException>(request.exception, location);
+            Assert.IsNull(request.response);
+            Assert.AreEqual(1, Peer.Seen().Length, location);
+        }
+
         [TestCase(7, true)]
         [TestCase(9, false)]
         public void RedirectsSpendTheAttemptBudget(int chain, bool succeeds)
@@ -90,14 +103,15 @@ namespace HTTP.Tests
             location = location.Replace("PORT", Peer.Port("http").ToString()).Replace("OTHER", Peer.Port("proxy").ToString());
             foreach (bool fromUserInfo in new[] { true, false })
             {
-                string start = fromUserInfo ? "http://user:secret@127.0.0.1:" + Peer.Port("http") : Peer.Http("");
+                // The password's "@" travels escaped in the URI, not in the credentials.
+                string start = fromUserInfo ? "http://user:se%40cret@127.0.0.1:" + Peer.Port("http") : Peer.Http("");
                 Request request = new Request("GET", start + "/redirect?to=" + Escape(location));
                 if (!fromUserInfo)
                     request.headers.SetValue("authorization", "Bearer token");
                 Peer.Run(request);
                 Assert.IsNull(request.exception);
                 string[] seen = Peer.Seen();
-                string sent = fromUserInfo ? "Basic " + Convert.ToBase64String(Encoding.UTF8.GetBytes("user:secret")) : "Bearer token";
+                string sent = fromUserInfo ? "Basic " + Convert.ToBase64String(Encoding.UTF8.GetBytes("user:se@cret")) : "Bearer token";
                 Assert.AreEqual(sent, Peer.Header(seen[0], "Authorization"));
                 string second = seen.Length > 1 ? seen[1] : request.response.Text;
                 Assert.AreEqual(kept ? sent : null, Peer.Header(second, "Authorization"), location);
@@ -116,6 +130,15 @@ namespace HTTP.Tests
             StringAssert.Contains("a2=two", cookie);
             StringAssert.DoesNotContain("bad", cookie);
             Assert.IsNull(Peer.Header(other.response.Text, "Cookie"));
+
+            // Within one request too: the redirect's next attempt to another
+            // host carries no cookie of the first.
+            Peer.Seen();
+            Request moved = Peer.Get(Peer.Http("/redirect?to=" + Escape("http://localhost:" + Peer.Port("http") + "/echo")));
+            Assert.IsNull(moved.exception);
+            string[] seen = Peer.Seen();
+            StringAssert.Contains("a1=one", Peer.Header(seen[0], "Cookie"));
+            Assert.IsNull(Peer.Header(moved.response.Text, "Cookie"));
         }
 
         [Test]

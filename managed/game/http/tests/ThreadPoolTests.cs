@@ -68,8 +68,8 @@ namespace HTTP.Tests
             pool.Dispose();
         }
 
-        [Test]
-        public void AThrowingItemLogsOneWarningAndTheNextItemStillRuns()
+        // Runs body with every log line of any thread gathered in the list.
+        static void Listening(Action<List<string>> body)
         {
             List<string> heard = new List<string>();
             Application.RegisterLogCallbackThreaded((message, stack, type) => {
@@ -77,6 +77,18 @@ namespace HTTP.Tests
             });
             try
             {
+                body(heard);
+            }
+            finally
+            {
+                Application.RegisterLogCallbackThreaded(null);
+            }
+        }
+
+        [Test]
+        public void AThrowingItemLogsOneWarningAndTheNextItemStillRuns()
+        {
+            Listening(heard => {
                 GrowingThreadPool pool = new GrowingThreadPool();
                 pool.Enqueue(() => { throw new InvalidOperationException("item failed"); });
                 WaitFor(() => { lock (heard) return heard.Count == 1; }, "the warning");
@@ -90,11 +102,25 @@ namespace HTTP.Tests
                     StringAssert.StartsWith("Warning: System.InvalidOperationException: item failed", heard[0]);
                 }
                 pool.Dispose();
-            }
-            finally
-            {
-                Application.RegisterLogCallbackThreaded(null);
-            }
+            });
+        }
+
+        // The runtime aborts background threads when the domain goes away:
+        // an idle worker ends quietly, not with a warning per thread at quit.
+        [Test]
+        public void AnAbortedIdleWorkerLogsNothing()
+        {
+            Listening(heard => {
+                GrowingThreadPool pool = new GrowingThreadPool();
+                pool.Enqueue(() => {});
+                WaitFor(() => pool.IdleCount == 1, "an idle worker");
+                Thread worker = pool.IdleThread(0);
+                worker.Abort();
+                Assert.IsTrue(worker.Join(10000), "the worker ended");
+                lock (heard)
+                    Assert.AreEqual(0, heard.Count, string.Join("\n", heard.ToArray()));
+                pool.Dispose();
+            });
         }
 
         [Test]
