@@ -238,9 +238,13 @@ MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script)
     return behaviour;
 }
 
-void MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
+bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
 {
-    save.manager = static_cast<MonoManager*>(NewManager(kMonoManagerSlot));
+    save.manager = static_cast<MonoManager*>(
+        Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, kCreateObjectDefault));
+    if (save.manager == nullptr)
+        return false;
+    save.manager->SetObjectName("MonoManager");
     save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults"})
     {
@@ -282,6 +286,7 @@ void MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
                                     .Int(0)
                                     .Int(0)
                                     .Bytes();
+    return true;
 }
 
 // Adds the game object and its components; script components get their fields.
@@ -344,7 +349,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     shared.AddObject(sharedID, *preload);
     if (scripted)
     {
-        MakeSaveObjects(save, options);
+        if (!MakeSaveObjects(save, options))
+        {
+            error = "the scripting manager's class is not registered";
+            return false;
+        }
         managers.push_back(save.manager);
         for (MonoScript* script : save.scripts)
         {
@@ -432,6 +441,9 @@ void RegisterClassesForDataBuilding()
 {
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();
+    // The scripting manager's class comes with the scripting runtime, which
+    // the builder does not start; the builder only stores its assembly list.
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     CreateMessageHandlerTable();
     InitializeAllClasses();
