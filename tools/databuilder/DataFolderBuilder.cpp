@@ -258,34 +258,10 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);
     save.tolqDefaults = AddScript(*save.prefab, *save.scripts[0]);
     AddScript(*save.prefab, *save.scripts[1]);
-    const DataFolderOptions::SaveDefaults& defaults = options.saveDefaults;
-    save.tolqDefaultsFields = ScriptFieldBytes()
-                                  .Text(defaults.firstPlatformFolder)
-                                  .Text(defaults.secondPlatformFolder)
-                                  .Text(defaults.encryptionPassword)
-                                  .Text(defaults.webUsername)
-                                  .Text(defaults.webPassword)
-                                  .Int(defaults.streamToFile)
-                                  .Bool(defaults.encrypt)
-                                  .Int(defaults.encryptionType)
-                                  .Int(defaults.bufferSize)
-                                  .Bytes();
-
+    save.tolqDefaultsFields = SaveDefaultsStoredFields(options.saveDefaults);
     save.legacy = NewGameObjectWithComponents("Save Settings", "Transform", nullptr);
     save.legacyDefaults = AddScript(*save.legacy, *save.scripts[2]);
-    // The legacy defaults' other fields keep the values the class gives them.
-    save.legacyDefaultsFields = ScriptFieldBytes()
-                                    .Text("brwold")
-                                    .Text(options.legacySavePassword)
-                                    .Text("brenwick-legacy")
-                                    .Text("")
-                                    .Text("")
-                                    .Int(4098)
-                                    .Float(10.0f)
-                                    .Int(0)
-                                    .Int(0)
-                                    .Int(0)
-                                    .Bytes();
+    save.legacyDefaultsFields = LegacySaveDefaultsStoredFields(options.legacySavePassword);
     return true;
 }
 
@@ -315,6 +291,38 @@ void AddWithScriptFields(SerializedFileWriter& writer, int64_t& localID, Qorta::
 }
 
 } // namespace
+
+std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defaults)
+{
+    return ScriptFieldBytes()
+        .Text(defaults.firstPlatformFolder)
+        .Text(defaults.secondPlatformFolder)
+        .Text(defaults.encryptionPassword)
+        .Text(defaults.webUsername)
+        .Text(defaults.webPassword)
+        .Int(defaults.streamToFile)
+        .Bool(defaults.encrypt)
+        .Int(defaults.encryptionType)
+        .Int(defaults.bufferSize)
+        .Bytes();
+}
+
+std::string LegacySaveDefaultsStoredFields(const std::string& password)
+{
+    // The other fields keep the values the class gives them.
+    return ScriptFieldBytes()
+        .Text("brwold")
+        .Text(password)
+        .Text("brenwick-legacy")
+        .Text("")
+        .Text("")
+        .Int(4098)
+        .Float(10.0f)
+        .Int(0)
+        .Int(0)
+        .Int(0)
+        .Bytes();
+}
 
 const std::vector<std::string>& DataFolderScenePaths()
 {

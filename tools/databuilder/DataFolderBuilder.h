@@ -70,5 +70,11 @@ void RegisterClassesForDataBuilding();
 // Undoes it, so that a test process can register them again.
 void UnregisterClassesForDataBuilding();
 
+// The script fields the builder stores after the own fields of the prefab's
+// TolqDefaults and of the first scene's BrenwickOldDefaults, in the engine's
+// script-field stored form.
+std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defaults);
+std::string LegacySaveDefaultsStoredFields(const std::string& password);
+
 // The scenes in build order as the build settings list them.
 const std::vector<std::string>& DataFolderScenePaths();
