@@ -37,6 +37,7 @@ const int kPreloadDataLocalID = 1;
 const char kSharedAssetsFileName[] = "sharedassets0.assets";
 const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
+const char kStartupPrefabKey[] = "tolq_prefab";
 
 // Written into "mainData" in this order, when their classes are registered.
 const int kStoredManagerSlots[] = {
@@ -396,8 +397,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 if (GameManager* manager = NewManager(slot))
                 {
                     ConfigureManager(slot, *manager, options);
+                    // Resource lookups lower the path's A-Z before comparing keys.
                     if (slot == kResourceManagerSlot && scripted)
-                        static_cast<ResourceManager*>(manager)->AddResource(kStartupPrefabName,
+                        static_cast<ResourceManager*>(manager)->AddResource(kStartupPrefabKey,
                                                                             save.prefab->GetInstanceID());
                     writer.AddObject(++localID, *manager);
                     managers.push_back(manager);

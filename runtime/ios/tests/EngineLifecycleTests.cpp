@@ -2,6 +2,7 @@
 // builder writes. The managed runtime starts once per process, so every run
 // is a child process whose exit status and console lines are checked.
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/object/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/player/ResourceManager.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "testing/ChildTestProcess.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -68,6 +70,7 @@ protected:
     {
         DataFolderOptions options;
         options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY};
         return options;
     }
     ChildTestResult RunChild(const char* test)
@@ -87,8 +90,21 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
     // The first scene's objects, read from "mainData" on the loading thread.
     std::vector<Object*> gameObjects;
     Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
+    // Prefabs loaded with the build's assets are game objects too, but stored ones.
     for (Object* gameObject : gameObjects)
-        printf("scene object: %s\n", gameObject->GetObjectName());
+        printf("%s: %s\n", gameObject->IsPersistent() ? "asset object" : "scene object", gameObject->GetObjectName());
+    // What Resources.Load finds by the start-up prefab's name.
+    if (ResourceManager* resources = ResourceManagerInstance())
+    {
+        ResourceManager::range found = resources->GetPathRange("tolq_prefab");
+        for (auto entry = found.first; entry != found.second; ++entry)
+            if (Object* object = entry->second.operator->())
+                printf("resource %s: class %d %s with %d components\n", entry->first.c_str(), object->GetClassID(),
+                       object->GetObjectName(),
+                       object->GetClassID() == kClassGameObject
+                           ? static_cast<Qorta::GameObject*>(object)->GetComponentCount()
+                           : -1);
+    }
     for (int frame = 0; frame < 3; ++frame)
     {
         EngineUpdateInput();
@@ -200,9 +216,14 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
     EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
-    for (const char* name : {"Main Camera", "Title", "Directional Light"})
+    // The save start-up prefab lives in the build's resources, not in the scene.
+    for (const char* name : {"Main Camera", "Title", "Directional Light", "Save Settings"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 3u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 4u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
+    // Transform, TolqDefaults and TolqStartup.
+    EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
+        << child.output;
 }
 
 TEST_F(EngineLifecycleTest, ThePlayerStartsWithTheIPhoneScreenAndTouchInput)
