@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -252,4 +254,33 @@ TEST_F(EngineLifecycleTest, AQuitRequestEndsTheProcessAfterTheFrameWithZero)
     ASSERT_NE(rendered, std::string::npos) << "the frame completes first\n" << child.output;
     EXPECT_LT(asked, rendered);
     EXPECT_EQ(child.output.find("frame returned\n"), std::string::npos) << child.output;
+}
+
+// The passwords are deployment settings: the builder stores them in the
+// script fields of the start-up prefab and of the first scene's legacy save
+// defaults, and prints none of them.
+TEST_F(EngineLifecycleTest, TheSavePasswordsLandInTheStoredFieldsAndInNoOutput)
+{
+    DataFolderOptions options = DemoOptions();
+    options.legacySavePassword = "0123456789abcdef";
+    options.saveDefaults.encryptionPassword = "prefab password";
+    options.saveDefaults.webPassword = "web password";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    WriteBundle(options);
+    std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    for (const char* password : {"0123456789abcdef", "prefab password", "web password"})
+        EXPECT_EQ(output.find(password), std::string::npos) << password;
+
+    auto read = [&](const char* name) {
+        std::ifstream file(m_Bundle.Path() + "/Data/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::string mainData = read("mainData");
+    const std::string shared = read("sharedassets0.assets");
+    EXPECT_NE(mainData.find(LegacySaveDefaultsStoredFields("0123456789abcdef")), std::string::npos);
+    EXPECT_NE(shared.find(SaveDefaultsStoredFields(options.saveDefaults)), std::string::npos);
+    EXPECT_EQ(shared.find("0123456789abcdef"), std::string::npos) << "the legacy password is the scene's alone";
+    for (const char* assembly : {"QortaEngine.dll", "Assembly-CSharp.dll", "BrenwickSecurity.dll"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_Bundle.Path() + "/Data/Managed/" + assembly)) << assembly;
 }
