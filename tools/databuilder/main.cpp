@@ -29,7 +29,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
-        // Without it the player would find no engine assembly in "Managed".
+        // An empty path would leave an assembly out of "Managed" unnoticed.
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
         {
             fprintf(stderr, "%s needs a value\n", argv[i]);
