@@ -21,10 +21,11 @@ export CCACHE_NOHASHDIR=1
 
 build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine GameAssembly
 
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
 rm -rf "$demo/Qorta.app/Data"
-"$build/tools/qorta-data-builder" "$demo/Qorta.app/Data" --engine-assembly "$build/managed/engine/QortaEngine.dll"
+"$build/tools/qorta-data-builder" "$demo/Qorta.app/Data" --engine-assembly "$build/managed/engine/QortaEngine.dll" \
+  --game-assembly "$build/managed/game/Assembly-CSharp.dll" --game-assembly "$build/managed/game/BrenwickSecurity.dll"
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames"

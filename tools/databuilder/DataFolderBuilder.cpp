@@ -18,17 +18,26 @@
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/PlayerSettings.h"
 #include "runtime/player/PreloadData.h"
+#include "runtime/player/ResourceManager.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoScript.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 namespace
 {
 const int kPreloadDataLocalID = 1;
+const char kSharedAssetsFileName[] = "sharedassets0.assets";
+const char kGameAssemblyName[] = "Assembly-CSharp.dll";
+const char kStartupPrefabName[] = "Tolq_Prefab";
+const char kStartupPrefabKey[] = "tolq_prefab";
 
 // Written into "mainData" in this order, when their classes are registered.
 const int kStoredManagerSlots[] = {
@@ -165,7 +174,156 @@ void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* to
         }
     }
 }
+// A script component's fields in the stored form the engine's script-field
+// write pass gives them: texts as length, UTF-8 bytes and padding to four,
+// 32-bit numbers as they are, a bool as one byte padded to four.
+class ScriptFieldBytes
+{
+public:
+    ScriptFieldBytes& Text(const std::string& text)
+    {
+        Int((int32_t)text.size());
+        m_Bytes += text;
+        Pad();
+        return *this;
+    }
+    ScriptFieldBytes& Int(int32_t value) { return Raw(&value, sizeof(value)); }
+    ScriptFieldBytes& Float(float value) { return Raw(&value, sizeof(value)); }
+    ScriptFieldBytes& Bool(bool value)
+    {
+        m_Bytes += (char)(value ? 1 : 0);
+        Pad();
+        return *this;
+    }
+    const std::string& Bytes() const { return m_Bytes; }
+
+private:
+    ScriptFieldBytes& Raw(const void* value, size_t size)
+    {
+        m_Bytes.append(static_cast<const char*>(value), size);
+        return *this;
+    }
+    void Pad()
+    {
+        while (m_Bytes.size() % 4 != 0)
+            m_Bytes += '\0';
+    }
+    std::string m_Bytes;
+};
+
+// The save kit's objects: the game's scripts, the start-up prefab (stored in
+// the shared assets) and the first scene's legacy save defaults. The builder
+// runs no managed code, so the behaviours have no instance: their own fields
+// come from their write pass and the script fields are appended in order.
+struct SaveObjects
+{
+    MonoManager* manager = nullptr;
+    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults
+    Qorta::GameObject* prefab = nullptr;
+    Qorta::GameObject* legacy = nullptr;
+    MonoBehaviour* tolqDefaults = nullptr;
+    MonoBehaviour* legacyDefaults = nullptr;
+    std::string tolqDefaultsFields;
+    std::string legacyDefaultsFields;
+    // Instance ID and local ID in the shared assets of what the first scene refers to.
+    std::vector<std::pair<int, int64_t>> sharedIDs;
+};
+
+MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetEnabledStored(true);
+    gameObject.AddComponentInternal(behaviour);
+    behaviour->SetScriptReference(script.GetInstanceID(), nullptr);
+    return behaviour;
+}
+
+bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
+{
+    save.manager = static_cast<MonoManager*>(
+        Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, kCreateObjectDefault));
+    if (save.manager == nullptr)
+        return false;
+    save.manager->SetObjectName("MonoManager");
+    save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
+    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults"})
+    {
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName(name);
+        script->Init(EngineString(), name, "", kGameAssemblyName, false);
+        save.scripts.push_back(script);
+    }
+
+    save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);
+    save.tolqDefaults = AddScript(*save.prefab, *save.scripts[0]);
+    AddScript(*save.prefab, *save.scripts[1]);
+    save.tolqDefaultsFields = SaveDefaultsStoredFields(options.saveDefaults);
+    save.legacy = NewGameObjectWithComponents("Save Settings", "Transform", nullptr);
+    save.legacyDefaults = AddScript(*save.legacy, *save.scripts[2]);
+    save.legacyDefaultsFields = LegacySaveDefaultsStoredFields(options.legacySavePassword);
+    return true;
+}
+
+// Adds the game object and its components; script components get their fields.
+void AddWithScriptFields(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& gameObject,
+                         const SaveObjects& save)
+{
+    writer.AddObject(++localID, gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Object& component = *gameObject.ComponentAtIndex(i);
+        const std::string* fields = nullptr;
+        if (&component == save.tolqDefaults)
+            fields = &save.tolqDefaultsFields;
+        else if (&component == save.legacyDefaults)
+            fields = &save.legacyDefaultsFields;
+        int64_t id = ++localID;
+        if (fields == nullptr)
+        {
+            writer.AddObject(id, component);
+            continue;
+        }
+        // The game object's component list refers to it as to any object here.
+        writer.MapExternalObject(component.GetInstanceID(), 0, (int32_t)id);
+        writer.AddObjectBytes(id, kClassMonoBehaviour, writer.WriteBody(component) + *fields);
+    }
+}
+
 } // namespace
+
+std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defaults)
+{
+    return ScriptFieldBytes()
+        .Text(defaults.firstPlatformFolder)
+        .Text(defaults.secondPlatformFolder)
+        .Text(defaults.encryptionPassword)
+        .Text(defaults.webUsername)
+        .Text(defaults.webPassword)
+        .Int(defaults.streamToFile)
+        .Bool(defaults.encrypt)
+        .Int(defaults.encryptionType)
+        .Int(defaults.bufferSize)
+        .Bytes();
+}
+
+std::string LegacySaveDefaultsStoredFields(const std::string& password)
+{
+    // The other fields keep the values the class gives them.
+    return ScriptFieldBytes()
+        .Text("brwold")
+        .Text(password)
+        .Text("brenwick-legacy")
+        .Text("")
+        .Text("")
+        .Int(4098)
+        .Float(10.0f)
+        .Int(0)
+        .Int(0)
+        .Int(0)
+        .Bytes();
+}
 
 const std::vector<std::string>& DataFolderScenePaths()
 {
@@ -188,11 +346,48 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     std::vector<Object*> managers;
     std::vector<Qorta::GameObject*> sceneRoots;
     bool written = true;
+
+    // The shared assets: the preload list first, then the save kit's scripts and prefab.
+    SaveObjects save;
+    const bool scripted = !options.gameAssemblies.empty();
+    PreloadData* preload = static_cast<PreloadData*>(
+        Object::CreateByClassID(kClassPreloadData, 0, kMemBaseObject, kCreateObjectDefault));
+    managers.push_back(preload);
+    SerializedFileWriter shared;
+    int64_t sharedID = kPreloadDataLocalID;
+    shared.AddObject(sharedID, *preload);
+    if (scripted)
+    {
+        if (!MakeSaveObjects(save, options))
+        {
+            error = "the scripting manager's class is not registered";
+            return false;
+        }
+        managers.push_back(save.manager);
+        for (MonoScript* script : save.scripts)
+        {
+            shared.AddObject(++sharedID, *script);
+            save.sharedIDs.emplace_back(script->GetInstanceID(), sharedID);
+            managers.push_back(script);
+        }
+        save.sharedIDs.emplace_back(save.prefab->GetInstanceID(), sharedID + 1);
+        AddWithScriptFields(shared, sharedID, *save.prefab, save);
+        sceneRoots.push_back(save.prefab);
+        sceneRoots.push_back(save.legacy);
+    }
+
     for (const SceneObjects& scene : kScenes)
     {
         SerializedFileWriter writer;
         int64_t localID = 0;
-        if (std::string(scene.fileName) == "mainData")
+        const bool firstScene = std::string(scene.fileName) == "mainData";
+        if (firstScene && scripted)
+        {
+            int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+            for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+        }
+        if (firstScene)
         {
             for (int slot : kStoredManagerSlots)
             {
@@ -202,13 +397,21 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 if (GameManager* manager = NewManager(slot))
                 {
                     ConfigureManager(slot, *manager, options);
+                    // Resource lookups lower the path's A-Z before comparing keys.
+                    if (slot == kResourceManagerSlot && scripted)
+                        static_cast<ResourceManager*>(manager)->AddResource(kStartupPrefabKey,
+                                                                            save.prefab->GetInstanceID());
                     writer.AddObject(++localID, *manager);
                     managers.push_back(manager);
                 }
             }
+            if (scripted)
+                writer.AddObject(++localID, *save.manager);
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
         AddSceneObjects(writer, localID, scene, sceneRoots, tone);
+        if (firstScene && scripted)
+            AddWithScriptFields(writer, localID, *save.legacy, save);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);
@@ -218,26 +421,26 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     }
 
     // The first scene's preload list; nothing in it needs preloading yet.
-    PreloadData* preload = static_cast<PreloadData*>(
-        Object::CreateByClassID(kClassPreloadData, 0, kMemBaseObject, kCreateObjectDefault));
-    SerializedFileWriter shared;
-    shared.AddObject(kPreloadDataLocalID, *preload);
-    written = written && WriteFile(folder / "sharedassets0.assets", shared.Build(), error);
-    managers.push_back(preload);
+    written = written && WriteFile(folder / kSharedAssetsFileName, shared.Build(), error);
 
     for (Qorta::GameObject* gameObject : sceneRoots)
         DestroyGameObjectHierarchy(*gameObject);
     for (Object* object : managers)
         DestroyObjectNoChecks(object);
 
-    if (written && !options.engineAssembly.empty())
+    std::vector<std::string> assemblies = options.gameAssemblies;
+    if (!options.engineAssembly.empty())
+        assemblies.insert(assemblies.begin(), options.engineAssembly);
+    for (const std::string& path : assemblies)
     {
-        std::filesystem::path assembly(options.engineAssembly);
+        if (!written)
+            break;
+        std::filesystem::path assembly(path);
         std::filesystem::copy_file(assembly, folder / "Managed" / assembly.filename(),
                                    std::filesystem::copy_options::overwrite_existing, code);
         if (code)
         {
-            error = "could not copy " + options.engineAssembly + ": " + code.message();
+            error = "could not copy " + path + ": " + code.message();
             written = false;
         }
     }
@@ -248,6 +451,9 @@ void RegisterClassesForDataBuilding()
 {
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();
+    // The scripting manager's class comes with the scripting runtime, which
+    // the builder does not start; the builder only stores its assembly list.
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     CreateMessageHandlerTable();
     InitializeAllClasses();

@@ -1,7 +1,8 @@
 // Writes a Data folder that a player starts from, with the engine's own
 // classes and their write pass: "mainData" (the global managers and the first
 // scene), the scenes "level0" and "level1", "sharedassets0.assets" (the first
-// scene's preload list) and "Managed" (the engine assembly).
+// scene's preload list, and with the game assemblies the game's scripts and
+// the save start-up prefab) and "Managed" (the engine and game assemblies).
 #pragma once
 
 #include <string>
@@ -21,6 +22,30 @@ struct DataFolderOptions
     // Stored as "targetIOSGraphics": the newest rendering API the player may
     // select (2 OpenGL ES 2.0, -1 any). OpenGL ES 2.0 is the API that draws.
     int targetIOSGraphics = 2;
+
+    // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
+    // references), copied into "Managed". When given, "mainData" also lists
+    // the scripting manager with the game assembly, the first scene gets a
+    // "Save Settings" object with the legacy save defaults, and the shared
+    // assets hold the save serializer's start-up prefab, listed among the
+    // build's resources as "Tolq_Prefab".
+    std::vector<std::string> gameAssemblies;
+    // Deployment texts, never built into the game's code: the legacy reader's
+    // 16-character password on the scene object, and the values of the
+    // prefab's TolqDefaults.
+    std::string legacySavePassword = "brwk-legacy-2013";
+    struct SaveDefaults
+    {
+        std::string firstPlatformFolder;
+        std::string secondPlatformFolder;
+        std::string encryptionPassword;
+        std::string webUsername;
+        std::string webPassword;
+        int streamToFile = 0;
+        bool encrypt = false;
+        int encryptionType = 0;
+        int bufferSize = 4098;
+    } saveDefaults;
 };
 
 // The first scene's sound: a listener on "Main Camera" (at the origin) and,
@@ -44,6 +69,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 void RegisterClassesForDataBuilding();
 // Undoes it, so that a test process can register them again.
 void UnregisterClassesForDataBuilding();
+
+// The script fields the builder stores after the own fields of the prefab's
+// TolqDefaults and of the first scene's BrenwickOldDefaults, in the engine's
+// script-field stored form.
+std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defaults);
+std::string LegacySaveDefaultsStoredFields(const std::string& password);
 
 // The scenes in build order as the build settings list them.
 const std::vector<std::string>& DataFolderScenePaths();

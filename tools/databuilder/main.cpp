@@ -1,5 +1,7 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
+//     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
+// The password is a deployment setting: it is stored in the first scene and never printed.
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
@@ -10,24 +12,41 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        fprintf(stderr, "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>]\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
+                "[--legacy-save-password <16 characters>]\n",
+                argv[0]);
         return 2;
     }
     DataFolderOptions options;
     for (int i = 2; i < argc; i += 2)
     {
-        if (strcmp(argv[i], "--engine-assembly") != 0)
+        const bool engine = strcmp(argv[i], "--engine-assembly") == 0;
+        const bool game = strcmp(argv[i], "--game-assembly") == 0;
+        const bool password = strcmp(argv[i], "--legacy-save-password") == 0;
+        if (!engine && !game && !password)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
-        // Without it the player would find no engine assembly in "Managed".
+        // An empty path would leave an assembly out of "Managed" unnoticed.
         if (i + 1 >= argc || argv[i + 1][0] == '\0')
         {
-            fprintf(stderr, "--engine-assembly needs a path\n");
+            fprintf(stderr, "%s needs a value\n", argv[i]);
             return 2;
         }
-        options.engineAssembly = argv[i + 1];
+        if (engine)
+            options.engineAssembly = argv[i + 1];
+        else if (game)
+            options.gameAssemblies.push_back(argv[i + 1]);
+        else if (strlen(argv[i + 1]) != 16)
+        {
+            // The legacy saves were encrypted with a 16-character password.
+            fprintf(stderr, "--legacy-save-password needs 16 characters\n");
+            return 2;
+        }
+        else
+            options.legacySavePassword = argv[i + 1];
     }
 
     RuntimeStartupOnce();

@@ -2,6 +2,7 @@
 // builder writes. The managed runtime starts once per process, so every run
 // is a child process whose exit status and console lines are checked.
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/core/gameobject/GameObject.h"
 #include "runtime/core/input/InputManager.h"
 #include "runtime/core/managers/GlobalManagerTable.h"
 #include "runtime/core/object/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/player/ResourceManager.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "testing/ChildTestProcess.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -68,6 +72,7 @@ protected:
     {
         DataFolderOptions options;
         options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY};
         return options;
     }
     ChildTestResult RunChild(const char* test)
@@ -87,8 +92,21 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
     // The first scene's objects, read from "mainData" on the loading thread.
     std::vector<Object*> gameObjects;
     Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
+    // Prefabs loaded with the build's assets are game objects too, but stored ones.
     for (Object* gameObject : gameObjects)
-        printf("scene object: %s\n", gameObject->GetObjectName());
+        printf("%s: %s\n", gameObject->IsPersistent() ? "asset object" : "scene object", gameObject->GetObjectName());
+    // What Resources.Load finds by the start-up prefab's name.
+    if (ResourceManager* resources = ResourceManagerInstance())
+    {
+        ResourceManager::range found = resources->GetPathRange("tolq_prefab");
+        for (auto entry = found.first; entry != found.second; ++entry)
+            if (Object* object = entry->second.operator->())
+                printf("resource %s: class %d %s with %d components\n", entry->first.c_str(), object->GetClassID(),
+                       object->GetObjectName(),
+                       object->GetClassID() == kClassGameObject
+                           ? static_cast<Qorta::GameObject*>(object)->GetComponentCount()
+                           : -1);
+    }
     for (int frame = 0; frame < 3; ++frame)
     {
         EngineUpdateInput();
@@ -200,9 +218,14 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_TRUE(child.Passed()) << child.output;
     EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
     EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
-    for (const char* name : {"Main Camera", "Title", "Directional Light"})
+    // The save start-up prefab lives in the build's resources, not in the scene.
+    for (const char* name : {"Main Camera", "Title", "Directional Light", "Save Settings"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 3u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 4u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
+    // Transform, TolqDefaults and TolqStartup.
+    EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
+        << child.output;
 }
 
 TEST_F(EngineLifecycleTest, ThePlayerStartsWithTheIPhoneScreenAndTouchInput)
@@ -231,4 +254,33 @@ TEST_F(EngineLifecycleTest, AQuitRequestEndsTheProcessAfterTheFrameWithZero)
     ASSERT_NE(rendered, std::string::npos) << "the frame completes first\n" << child.output;
     EXPECT_LT(asked, rendered);
     EXPECT_EQ(child.output.find("frame returned\n"), std::string::npos) << child.output;
+}
+
+// The passwords are deployment settings: the builder stores them in the
+// script fields of the start-up prefab and of the first scene's legacy save
+// defaults, and prints none of them.
+TEST_F(EngineLifecycleTest, TheSavePasswordsLandInTheStoredFieldsAndInNoOutput)
+{
+    DataFolderOptions options = DemoOptions();
+    options.legacySavePassword = "0123456789abcdef";
+    options.saveDefaults.encryptionPassword = "prefab password";
+    options.saveDefaults.webPassword = "web password";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    WriteBundle(options);
+    std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    for (const char* password : {"0123456789abcdef", "prefab password", "web password"})
+        EXPECT_EQ(output.find(password), std::string::npos) << password;
+
+    auto read = [&](const char* name) {
+        std::ifstream file(m_Bundle.Path() + "/Data/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::string mainData = read("mainData");
+    const std::string shared = read("sharedassets0.assets");
+    EXPECT_NE(mainData.find(LegacySaveDefaultsStoredFields("0123456789abcdef")), std::string::npos);
+    EXPECT_NE(shared.find(SaveDefaultsStoredFields(options.saveDefaults)), std::string::npos);
+    EXPECT_EQ(shared.find("0123456789abcdef"), std::string::npos) << "the legacy password is the scene's alone";
+    for (const char* assembly : {"QortaEngine.dll", "Assembly-CSharp.dll", "BrenwickSecurity.dll"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(m_Bundle.Path() + "/Data/Managed/" + assembly)) << assembly;
 }

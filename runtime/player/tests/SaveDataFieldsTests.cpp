@@ -1,0 +1,89 @@
+// The data builder stores the save kit's behaviours without running managed
+// code: the field bytes it appends must be what the engine's script-field
+// passes read into, and write from, the game's own classes.
+#include "runtime/player/tests/ScriptFieldTestSupport.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "tools/databuilder/DataFolderBuilder.h"
+
+#include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/object.h>
+
+namespace
+{
+class SaveDataFields : public ScriptFieldTest
+{
+protected:
+    MonoObject* NewGameInstance(const char* className)
+    {
+        static MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), QORTA_GAME_ASSEMBLY);
+        EXPECT_NE(assembly, nullptr) << QORTA_GAME_ASSEMBLY;
+        if (assembly == nullptr)
+            return nullptr;
+        MonoClass* klass = mono_class_from_name(mono_assembly_get_image(assembly), "", className);
+        EXPECT_NE(klass, nullptr) << className;
+        if (klass == nullptr)
+            return nullptr;
+        MonoObject* instance = ScriptObjectNew(klass);
+        ScriptObjectConstructLogged(instance);
+        return instance;
+    }
+    static std::string Text(MonoObject* instance, const char* name)
+    {
+        MonoString* text = reinterpret_cast<MonoString*>(GetObject(instance, name));
+        return text != nullptr ? ScriptStringToUTF8String(text).c_str() : "<null>";
+    }
+};
+
+TEST_F(SaveDataFields, ThePrefabsSaveDefaultsReadIntoTheGameClassAndWriteBackTheSame)
+{
+    DataFolderOptions::SaveDefaults defaults;
+    defaults.firstPlatformFolder = "first";
+    defaults.secondPlatformFolder = "second folder";
+    defaults.encryptionPassword = "deployment pass";
+    defaults.webUsername = "user";
+    defaults.webPassword = "web";
+    defaults.streamToFile = 1;
+    defaults.encrypt = true;
+    defaults.encryptionType = 1;
+    defaults.bufferSize = 8192;
+    const std::string stored = SaveDefaultsStoredFields(defaults);
+
+    MonoObject* instance = NewGameInstance("TolqDefaults");
+    ASSERT_NE(instance, nullptr);
+    Read(stored, instance);
+    EXPECT_EQ("first", Text(instance, "firstPlatformFolder"));
+    EXPECT_EQ("second folder", Text(instance, "secondPlatformFolder"));
+    EXPECT_EQ("deployment pass", Text(instance, "encryptionPassword"));
+    EXPECT_EQ("user", Text(instance, "webUsername"));
+    EXPECT_EQ("web", Text(instance, "webPassword"));
+    EXPECT_EQ(1, Get<int32_t>(instance, "streamToFile"));
+    EXPECT_TRUE(Get<MonoBoolean>(instance, "encrypt"));
+    EXPECT_EQ(1, Get<int32_t>(instance, "encryptionType"));
+    EXPECT_EQ(8192, Get<int32_t>(instance, "bufferSize"));
+    EXPECT_EQ(stored, Write(instance)) << "the engine writes the builder's bytes back";
+
+    // Unconfigured, the prefab stores what a new behaviour holds (texts empty).
+    MonoObject* fresh = NewGameInstance("TolqDefaults");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(SaveDefaultsStoredFields(DataFolderOptions::SaveDefaults()), Write(fresh));
+}
+
+TEST_F(SaveDataFields, TheLegacyDefaultsCarryTheDeploymentPasswordAndTheClassDefaults)
+{
+    MonoObject* fresh = NewGameInstance("BrenwickOldDefaults");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(LegacySaveDefaultsStoredFields(""), Write(fresh)) << "the other fields keep the class's values";
+
+    const std::string password = DataFolderOptions().legacySavePassword;
+    EXPECT_EQ(16u, password.size());
+    MonoObject* instance = NewGameInstance("BrenwickOldDefaults");
+    ASSERT_NE(instance, nullptr);
+    Read(LegacySaveDefaultsStoredFields(password), instance);
+    EXPECT_EQ(password, Text(instance, "encryptionPassword"));
+    EXPECT_EQ("brwold", Text(instance, "text1"));
+    EXPECT_EQ(4098, Get<int32_t>(instance, "bufferSize"));
+    EXPECT_EQ(10.0f, Get<float>(instance, "timeout"));
+}
+} // namespace
