@@ -1,6 +1,7 @@
 // A cached bundle loaded on the loading thread.
 #include "runtime/player/AsyncCachedQortaWebStream.h"
 
+#include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/File.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/player/PreloadData.h"
@@ -29,8 +30,10 @@ uint32_t CrcOfFiles(std::string_view folder, const std::vector<std::string>& nam
     std::vector<uint8_t> block(kCrcBlockSize);
     for (const std::string& name : names)
     {
+        // Opening a pipe put in a file's place would block the loading thread.
+        EngineString path = JoinPath(folder, name);
         File file;
-        if (!file.Open(JoinPath(folder, name), kReadPermission, kSilentReturnOnOpenFail))
+        if (!IsExistingFile(path) || !file.Open(path, kReadPermission, kSilentReturnOnOpenFail))
             continue;
         int read = 0;
         while ((read = file.ReadNext(block.data(), block.size())) > 0)
@@ -111,7 +114,8 @@ void AsyncCachedQortaWebStream::LoadFromCache()
     }
     for (size_t i = 0; i < names.size(); ++i)
     {
-        if (manager.LoadStreamFromFile(names[i], JoinPath(folder, names[i])))
+        EngineString path = JoinPath(folder, names[i]);
+        if (IsExistingFile(path) && manager.LoadStreamFromFile(names[i], path))
             continue;
         // Streams left open would make every later try of this bundle a conflict.
         for (size_t opened = 0; opened <= i; ++opened)

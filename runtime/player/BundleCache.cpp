@@ -10,6 +10,7 @@
 #include "runtime/ios/ApplicationFolders.h"
 #include "runtime/player/SharedBundleCache.h"
 #include "runtime/serialize/StreamHashes.h"
+#include "runtime/serialize/WebStreamHeader.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -28,6 +29,8 @@ const char* const kBundleCacheLockName = "__lock";
 namespace
 {
 const size_t kEntryNameLength = 40;
+// Far above any record the cache writes (a line per contained file).
+const off_t kMaxRecordBytes = 4 << 20;
 
 // Records are split at "\n" into their non-empty lines.
 std::vector<std::string> ReadRecordLines(std::string_view folder)
@@ -35,8 +38,14 @@ std::vector<std::string> ReadRecordLines(std::string_view folder)
     std::vector<std::string> lines;
     if (folder.empty())
         return lines;
+    // Only a plain file of a record's size is read: opening a pipe put in its
+    // place would block the scan or the loading thread for good.
+    EngineString path = JoinPath(folder, kBundleCacheInfoName);
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxRecordBytes)
+        return lines;
     EngineString contents;
-    if (!ReadWholeFileToString(JoinPath(folder, kBundleCacheInfoName), contents))
+    if (!ReadWholeFileToString(path, contents))
         return lines;
     size_t start = 0;
     while (start < contents.size())
@@ -73,17 +82,13 @@ bool WriteRecord(std::string_view folder, const std::string& text)
     return file.Close() && written;
 }
 
-// The web container's rule for contained names: nothing that could address another folder.
-bool PassesContainerNameRule(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
-}
-
-// The bytes of every file below the folder, clipped to the 32 bits an entry keeps.
+// The bytes of every file below the folder, clipped to the 32 bits an entry
+// keeps. Hidden and ".tmp" names count: a container may name its files so,
+// and the write-through counted them.
 uint32_t FolderSizeRecursive(std::string_view path)
 {
     EnginePathSet entries;
-    ListDirectoryEntries(path, entries);
+    ListAllDirectoryEntries(path, entries);
     uint64_t total = 0;
     for (const EngineString& entry : entries)
     {
@@ -186,12 +191,12 @@ bool BundleCache::IsEntryFolderName(std::string_view name)
 
 bool BundleCache::IsAcceptableEntryFileName(std::string_view name)
 {
-    return PassesContainerNameRule(name) && name != kBundleCacheInfoName && name != kBundleCacheLockName;
+    return IsAcceptableContainedName(name) && name != kBundleCacheInfoName && name != kBundleCacheLockName;
 }
 
 bool BundleCache::IsAcceptableCacheFolderName(std::string_view name)
 {
-    return PassesContainerNameRule(name) && name != kBundleCacheTempName;
+    return IsAcceptableContainedName(name) && name != kBundleCacheTempName;
 }
 
 bool BundleCache::ReadInfoFile(std::string_view entryFolder, int* time, std::vector<std::string>* names)
@@ -363,7 +368,7 @@ bool BundleCache::MakeRoom(int64_t bytes)
 {
     Mutex::AutoLock lock(m_Mutex);
     EntrySet::iterator it = m_Entries.begin();
-    while (m_MaximumSpace - m_BytesUsed < bytes && it != m_Entries.end())
+    while (FreeBytesLocked() < bytes && it != m_Entries.end())
     {
         bool gone = !IsExistingDirectory(it->path) ||
                     (!IsPathLockedRecursive(it->path) && DeleteTreeAtPath(it->path) == 0);
@@ -375,7 +380,16 @@ bool BundleCache::MakeRoom(int64_t bytes)
         m_BytesUsed -= it->size;
         it = m_Entries.erase(it);
     }
-    return m_MaximumSpace - m_BytesUsed >= bytes;
+    return FreeBytesLocked() >= bytes;
+}
+
+int64_t BundleCache::FreeBytesLocked() const
+{
+    // Scripts may set any limit: the lowest one must not wrap into room.
+    int64_t free = 0;
+    if (__builtin_sub_overflow(m_MaximumSpace, m_BytesUsed, &free))
+        return m_MaximumSpace < 0 ? INT64_MIN : INT64_MAX;
+    return free;
 }
 
 bool BundleCache::Clean()
@@ -483,7 +497,7 @@ int64_t BundleCache::BytesUsed()
 int64_t BundleCache::SpaceFree()
 {
     Mutex::AutoLock lock(m_Mutex);
-    return m_MaximumSpace - m_BytesUsed;
+    return FreeBytesLocked();
 }
 
 std::vector<BundleCacheEntry> BundleCache::EntriesSnapshot()

@@ -134,6 +134,8 @@ public:
     Mutex& GetMutex() { return m_Mutex; }
 
 private:
+    // The limit less the bytes used, held at the ends of the range; under the mutex.
+    int64_t FreeBytesLocked() const;
     static int ScanThreadMain(void* cache);
     void ScanEntries();
 

@@ -64,24 +64,24 @@ bool SharedBundleCache::MarkAsUsed(std::string_view url, int version)
     return true;
 }
 
-void SharedBundleCache::SetNoBackupFlag(std::string_view url, int version)
+void SharedBundleCache::ForEachRecordedFile(std::string_view url, int version, void (*apply)(std::string_view path))
 {
     EngineString folder = EntryFolder(url, version);
     std::vector<std::string> names;
     if (!BundleCache::ReadInfoFile(folder, nullptr, &names))
         return;
     for (const std::string& name : names)
-        ExcludePathFromBackup(JoinPath(folder, name));
+        apply(JoinPath(folder, name));
+}
+
+void SharedBundleCache::SetNoBackupFlag(std::string_view url, int version)
+{
+    ForEachRecordedFile(url, version, [](std::string_view path) { ExcludePathFromBackup(path); });
 }
 
 void SharedBundleCache::ResetNoBackupFlag(std::string_view url, int version)
 {
-    EngineString folder = EntryFolder(url, version);
-    std::vector<std::string> names;
-    if (!BundleCache::ReadInfoFile(folder, nullptr, &names))
-        return;
-    for (const std::string& name : names)
-        IncludePathInBackup(JoinPath(folder, name));
+    ForEachRecordedFile(url, version, [](std::string_view path) { IncludePathInBackup(path); });
 }
 
 SharedBundleCache& SharedBundleCacheInstance()

@@ -40,6 +40,9 @@ public:
     bool IsReady() { return m_Current->IsReady(); }
 
 private:
+    // Each file a valid entry record names, inside its entry folder.
+    void ForEachRecordedFile(std::string_view url, int version, void (*apply)(std::string_view path));
+
     std::unique_ptr<BundleCache> m_Current;
     int m_Enabled = 1;
 };

@@ -48,12 +48,6 @@ bool IsBundleFirstFileName(std::string_view name)
            BeginsWith(name, kCabPrefix);
 }
 
-// The container reader's rule: nothing that could address another folder.
-bool PassesContainerNameRule(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 void LogAlreadyLoaded(std::string_view name, bool fullStop)
 {
     LogStringFormat(kLogModeError, 0,
@@ -108,23 +102,18 @@ bool OpenBundleFiles(const std::vector<std::string>& names, std::string_view mes
 bool ParseFileTable(const std::vector<uint8_t>& directory, uint32_t headerSize, uint64_t fileSize,
                     AssetBundleFileTable& table)
 {
-    BigEndianCursor cursor{directory.data(), directory.data() + directory.size()};
-    uint32_t count = 0;
-    if (!cursor.ReadWord(count))
-        return false;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        AssetBundleFileEntry entry;
-        uint32_t offset = 0;
-        if (!cursor.ReadString(entry.name) || !cursor.ReadWord(offset) || !cursor.ReadWord(entry.size))
-            return false;
-        uint64_t absolute = uint64_t(offset) + headerSize;
-        if (absolute + entry.size > fileSize)
-            return false;
-        entry.offset = uint32_t(absolute);
-        table.push_back(std::move(entry));
-    }
-    return true;
+    return ReadContainerDirectory(directory.data(), directory.size(),
+                                  [&](std::string&& name, uint32_t offset, uint32_t size) {
+                                      uint64_t absolute = uint64_t(offset) + headerSize;
+                                      if (absolute + size > fileSize)
+                                          return false;
+                                      AssetBundleFileEntry entry;
+                                      entry.name = std::move(name);
+                                      entry.offset = uint32_t(absolute);
+                                      entry.size = size;
+                                      table.push_back(std::move(entry));
+                                      return true;
+                                  });
 }
 
 int ReadAt(File& file, uint32_t offset, std::vector<uint8_t>& bytes)
@@ -142,7 +131,7 @@ bool AreBundleFileNamesAcceptable(const std::vector<std::string>& names)
     for (size_t i = 0; i < names.size(); ++i)
     {
         const std::string& name = names[i];
-        if (!PassesContainerNameRule(name) || IsBuiltinResourceFileName(name))
+        if (!IsAcceptableContainedName(name) || IsBuiltinResourceFileName(name))
             return false;
         // A repeated name would reopen, in memory replace, the stream of an
         // earlier file of the same bundle.

@@ -79,14 +79,31 @@ void CompressedFileStream::Feed(const uint8_t* data, size_t length)
     Decompress(data, length);
 }
 
+namespace
+{
+std::string ShortLzmaHeaderError(size_t got)
+{
+    char text[128];
+    snprintf(text, sizeof(text), "Invalid Qorta Web File (LZMA header to short, got %d, needed %d).", int(got),
+             int(kLzmaHeaderSize));
+    return text;
+}
+} // namespace
+
+bool CompressedFileStream::EndedBeforeLzmaHeader()
+{
+    if (m_LzmaHeaderRead || !m_Error.empty())
+        return false;
+    m_Error = ShortLzmaHeaderError(0);
+    return true;
+}
+
 bool CompressedFileStream::ReadLzmaHeader(const uint8_t* data, size_t length)
 {
     char text[256];
     if (length < kLzmaHeaderSize)
     {
-        snprintf(text, sizeof(text), "Invalid Qorta Web File (LZMA header to short, got %d, needed %d).", int(length),
-                 int(kLzmaHeaderSize));
-        m_Error = text;
+        m_Error = ShortLzmaHeaderError(length);
         return false;
     }
 
@@ -205,15 +222,8 @@ bool CompressedFileStreamMemory::ConsumeDecompressed(const uint8_t* bytes, size_
 
 void CompressedFileStreamMemory::Finish()
 {
-    // A payload that ended before its LZMA header has no data area at all.
-    if (!IsLzmaHeaderRead() && m_Error.empty())
-    {
-        char text[128];
-        snprintf(text, sizeof(text), "Invalid Qorta Web File (LZMA header to short, got %d, needed %d).", 0,
-                 int(kLzmaHeaderSize));
-        m_Error = text;
+    if (EndedBeforeLzmaHeader())
         return;
-    }
     ReadDirectoryFromBlocks(false);
     VerifyCrc();
     ReleaseDecoder();

@@ -29,6 +29,10 @@ protected:
     virtual bool ConsumeDecompressed(const uint8_t* bytes, size_t length) = 0;
     void ReleaseDecoder();
     bool IsLzmaHeaderRead() const { return m_LzmaHeaderRead; }
+    // At the end of the payload: true, with the error set, when it ended
+    // before its LZMA header (there is no data area at all) and nothing
+    // else failed first.
+    bool EndedBeforeLzmaHeader();
 
 private:
     // False leaves nothing consumed: the header is too short or rejected.

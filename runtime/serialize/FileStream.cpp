@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/serialize/StreamHashes.h"
+#include "runtime/serialize/WebStreamHeader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,18 +22,6 @@ void* AllocateBlockMemory(size_t size)
 }
 
 FileStreamBlockAllocator gBlockAllocator = AllocateBlockMemory;
-
-uint32_t ReadBigEndianWord(const uint8_t* bytes)
-{
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
-
-// Names become stream names and cache file names: nothing that could
-// address another folder.
-bool IsAcceptableEntryName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
 } // namespace
 
 void SetFileStreamBlockAllocator(FileStreamBlockAllocator allocator)
@@ -120,34 +109,15 @@ bool FileStream::ReadDirectoryEntries(const uint8_t* begin, size_t length)
 {
     Mutex::AutoLock lock(m_Mutex);
     m_Entries.clear();
-    const uint8_t* position = begin;
-    const uint8_t* end = begin + length;
     uint64_t dataAreaSize = TotalSize();
-    bool ok = end - position >= 4;
-    uint32_t count = ok ? ReadBigEndianWord(position) : 0;
-    position += ok ? 4 : 0;
-    for (uint32_t i = 0; ok && i < count; ++i)
-    {
-        const uint8_t* nul = std::find(position, end, uint8_t(0));
-        if (nul == end || end - (nul + 1) < 8)
-        {
-            ok = false;
-            break;
-        }
-        std::string name(reinterpret_cast<const char*>(position), nul - position);
-        uint32_t offset = ReadBigEndianWord(nul + 1);
-        uint32_t size = ReadBigEndianWord(nul + 5);
-        position = nul + 9;
+    return ReadContainerDirectory(begin, length, [&](std::string&& name, uint32_t offset, uint32_t size) {
         // A file must lie inside the data area: offset + size would wrap
         // 32 bits, and past the end no byte of it will ever arrive.
-        if (!IsAcceptableEntryName(name) || uint64_t(offset) + size > dataAreaSize)
-        {
-            ok = false;
-            break;
-        }
+        if (!IsAcceptableContainedName(name) || uint64_t(offset) + size > dataAreaSize)
+            return false;
         AddFile(name, offset, offset + size);
-    }
-    return ok;
+        return true;
+    });
 }
 
 bool FileStream::ReadDirectoryFromBlocks(bool progressPass)

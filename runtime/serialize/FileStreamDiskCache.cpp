@@ -263,15 +263,8 @@ bool CompressedFileStreamDiskCache::ConsumeDecompressed(const uint8_t* bytes, si
 
 void CompressedFileStreamDiskCache::Finish()
 {
-    // A payload that ended before its LZMA header has no data area at all.
-    if (!IsLzmaHeaderRead() && m_Error.empty())
-    {
-        char text[128];
-        snprintf(text, sizeof(text), "Invalid Qorta Web File (LZMA header to short, got %d, needed %d).", 0,
-                 int(kLzmaHeaderSize));
-        m_Error = text;
+    if (EndedBeforeLzmaHeader())
         return;
-    }
     m_Writer.Commit();
     ReleaseDecoder();
 }

@@ -7,6 +7,11 @@
 const char* const kWebStreamCompressedSignature = "QortaWeb";
 const char* const kWebStreamUncompressedSignature = "QortaRaw";
 
+bool IsAcceptableContainedName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
 int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end)
 {
     BigEndianCursor cursor{begin, end};

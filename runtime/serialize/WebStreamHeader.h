@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads big-endian words and NUL-ended strings of a container's header or a
@@ -40,6 +41,34 @@ struct BigEndianCursor
         return true;
     }
 };
+
+// A contained file's name becomes a stream name and a file name in the
+// bundle cache: nothing that could address another folder.
+bool IsAcceptableContainedName(std::string_view name);
+
+// The directory that leads a container's data area, and a bundle file's: a
+// word count, then per file a NUL-ended name, its offset and its size. Each
+// file goes to take(name, offset, size) in order; reading stops at the first
+// file take refuses. False when the directory is cut short or a file was
+// refused.
+template <typename Take>
+bool ReadContainerDirectory(const uint8_t* begin, size_t length, Take take)
+{
+    BigEndianCursor cursor{begin, begin + length};
+    uint32_t count = 0;
+    if (!cursor.ReadWord(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string name;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+        if (!cursor.ReadString(name) || !cursor.ReadWord(offset) || !cursor.ReadWord(size) ||
+            !take(std::move(name), offset, size))
+            return false;
+    }
+    return true;
+}
 
 extern const char* const kWebStreamCompressedSignature;   // "QortaWeb"
 extern const char* const kWebStreamUncompressedSignature; // "QortaRaw"

@@ -65,7 +65,7 @@ bool IsIgnoredFileName(const char* name, size_t length)
     return length >= 4 && EqualStringsIgnoreCase(text.substr(length - 4), ".tmp");
 }
 
-bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries)
+static bool ListEntries(std::string_view path, EnginePathSet& entries, bool skipIgnored)
 {
     DIR* directory = opendir(MakeAbsolutePath(path).c_str());
     if (!directory)
@@ -74,12 +74,22 @@ bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries)
     {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
             continue;
-        if (IsIgnoredFileName(entry->d_name, strlen(entry->d_name)))
+        if (skipIgnored && IsIgnoredFileName(entry->d_name, strlen(entry->d_name)))
             continue;
         entries.insert(JoinPath(path, entry->d_name));
     }
     closedir(directory);
     return true;
+}
+
+bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries)
+{
+    return ListEntries(path, entries, true);
+}
+
+bool ListAllDirectoryEntries(std::string_view path, EnginePathSet& entries)
+{
+    return ListEntries(path, entries, false);
 }
 
 static bool IsFileLockedElsewhere(std::string_view path)
@@ -101,11 +111,18 @@ bool IsPathLockedRecursive(std::string_view path)
 {
     if (IsExistingDirectory(path))
     {
+        // Every file counts: a hidden or ".tmp" one is deleted with the tree too.
         EnginePathSet entries;
-        if (!ListDirectoryEntries(path, entries))
+        if (!ListAllDirectoryEntries(path, entries))
             return false;
         for (const EngineString& entry : entries)
         {
+            // Deleting the tree unlinks a link and leaves its target alone,
+            // so nothing behind it can hold the tree; followed, a link back
+            // up the tree would be walked again at every level.
+            struct stat status;
+            if (lstat(MakeAbsolutePath(entry).c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+                continue;
             if (IsPathLockedRecursive(entry))
                 return true;
         }

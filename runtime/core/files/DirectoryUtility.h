@@ -21,9 +21,12 @@ bool CreateDirectoryRecursive(std::string_view path);
 bool IsIgnoredFileName(const char* name, size_t length);
 // Inserts JoinPath (path as passed, name) for every entry that is not ignored.
 bool ListDirectoryEntries(std::string_view path, EnginePathSet& entries);
+// The same with the ignored names too: everything but "." and "..".
+bool ListAllDirectoryEntries(std::string_view path, EnginePathSet& entries);
 
 // Whether another process holds an exclusive lock on the file, or on any file
-// below the directory. A file that cannot be opened counts as locked.
+// below the directory. A file that cannot be opened counts as locked; links
+// below the directory are not followed.
 bool IsPathLockedRecursive(std::string_view path);
 
 // Deletes the file, symbolic link or directory tree at the path as passed

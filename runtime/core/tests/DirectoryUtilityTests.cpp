@@ -185,6 +185,14 @@ TEST_F(DirectoryTest, LockedPathsAreThoseAnotherProcessHoldsExclusively)
         EXPECT_TRUE(IsPathLockedRecursive(m_Folder / "cache/bundle/data"));
         EXPECT_FALSE(IsPathLockedRecursive(m_Folder / "cache/a"));
     }
+    // Names that listings skip still lie in the tree.
+    for (const char* hidden : {"cache/.hidden", "cache/bundle/level.tmp"})
+    {
+        m_Folder.WriteFile(hidden, "h");
+        LockingProcess holder(m_Folder / hidden);
+        ASSERT_TRUE(holder.Locked());
+        EXPECT_TRUE(IsPathLockedRecursive(m_Folder / "cache")) << hidden;
+    }
     EXPECT_FALSE(IsPathLockedRecursive(m_Folder / "cache")) << "the lock went with the process";
     EXPECT_FALSE(IsPathLockedRecursive(m_Folder / "missing"));
 
@@ -192,4 +200,26 @@ TEST_F(DirectoryTest, LockedPathsAreThoseAnotherProcessHoldsExclusively)
     int descriptor = open((m_Folder / "cache/a").c_str(), O_RDONLY);
     EXPECT_EQ(flock(descriptor, LOCK_EX | LOCK_NB), 0);
     close(descriptor);
+}
+
+TEST_F(DirectoryTest, LinksBelowAFolderAreNotFollowedForLocks)
+{
+    // Two links back up the tree: followed, every level would branch twice
+    // until the path grew too long.
+    ASSERT_TRUE(CreateDirectoryRecursive(m_Folder / "cache/one"));
+    ASSERT_TRUE(CreateDirectoryRecursive(m_Folder / "cache/two"));
+    ASSERT_TRUE(CreateDirectoryRecursive(m_Folder / "elsewhere"));
+    m_Folder.WriteFile("elsewhere/data", "d");
+    ASSERT_EQ(symlink("..", (m_Folder / "cache/one/up").c_str()), 0);
+    ASSERT_EQ(symlink("..", (m_Folder / "cache/two/up").c_str()), 0);
+    ASSERT_EQ(symlink((m_Folder / "elsewhere").c_str(), (m_Folder / "cache/one/out").c_str()), 0);
+    ASSERT_EQ(symlink((m_Folder / "elsewhere/data").c_str(), (m_Folder / "cache/two/file").c_str()), 0);
+
+    LockingProcess holder(m_Folder / "elsewhere/data");
+    ASSERT_TRUE(holder.Locked());
+    // A lock outside the tree does not hold it: deleting the tree only unlinks the links.
+    EXPECT_FALSE(IsPathLockedRecursive(m_Folder / "cache"));
+    EXPECT_TRUE(IsPathLockedRecursive(m_Folder / "elsewhere"));
+    EXPECT_EQ(DeleteTreeAtPath(m_Folder / "cache"), 0);
+    EXPECT_TRUE(IsExistingFile(m_Folder / "elsewhere/data"));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace
 {
@@ -113,6 +114,37 @@ TEST_F(BundleCacheFolderTest, EntryRecordsAreValidOnlyWhenComplete)
     EXPECT_EQ(time, 55);
 }
 
+TEST_F(BundleCacheFolderTest, RecordsThatAreNotPlainFilesAreNotRead)
+{
+    std::string folder = CacheFolder() + "/" + Sha1Sum("odd");
+    ASSERT_TRUE(CreateDirectoryRecursive(folder));
+    for (const char* what : {"pipe", "folder", "too large"})
+    {
+        SCOPED_TRACE(what);
+        DeleteTreeAtPath(folder + "/__info");
+        if (what == std::string("pipe"))
+            ASSERT_EQ(mkfifo((folder + "/__info").c_str(), 0600), 0);
+        else if (what == std::string("folder"))
+            ASSERT_TRUE(CreateDirectoryRecursive(folder + "/__info"));
+        else
+        {
+            // A valid start, then more than any record holds (sparse: no disk used).
+            WriteText(folder + "/__info", "-1\n5\n1\nCAB-a\n");
+            ASSERT_EQ(truncate((folder + "/__info").c_str(), off_t(1) << 30), 0);
+        }
+        int time = -7;
+        std::vector<std::string> names;
+        EXPECT_FALSE(BundleCache::ReadInfoFile(folder, &time, &names));
+        EXPECT_EQ(time, -7);
+        // The scan goes past it: never used, evicted first.
+        DestroySharedBundleCache();
+        BundleCache& cache = SharedBundleCacheInstance().Current();
+        cache.WaitForScan();
+        ASSERT_EQ(cache.EntriesSnapshot().size(), 1u);
+        EXPECT_EQ(cache.EntriesSnapshot()[0].time, 0);
+    }
+}
+
 TEST_F(BundleCacheFolderTest, WrittenEntryRecordsReadBack)
 {
     std::string folder = m_Root / "entry";
@@ -160,6 +192,10 @@ TEST_F(BundleCacheFolderTest, TheScanCountsLiveEntriesAndDropsExpiredOnes)
     int now = int(time(nullptr));
     std::string shared = CacheFolder();
     std::string fresh = WriteEntry(shared, Sha1Sum("fresh"), now - 10, { 100, 50 });
+    // Names a container may give its files; a link adds nothing of its target.
+    WriteText(fresh + "/.hidden", std::string(20, 'h'));
+    WriteText(fresh + "/level.tmp", std::string(5, 't'));
+    ASSERT_EQ(symlink((fresh + "/CAB-file0").c_str(), (fresh + "/link").c_str()), 0);
     std::string expired = WriteEntry(shared, Sha1Sum("expired"), now - kMaxBundleCacheExpirationDelay - 100);
     std::string unreadable = WriteEntry(shared, Sha1Sum("unreadable"), 0, { 30 });
     WriteText(unreadable + "/__info", "garbage");
@@ -178,7 +214,7 @@ TEST_F(BundleCacheFolderTest, TheScanCountsLiveEntriesAndDropsExpiredOnes)
     EXPECT_EQ(entries[0].time, 0);
     EXPECT_EQ(std::string(entries[1].path), fresh);
     EXPECT_EQ(entries[1].time, now - 10);
-    size_t freshSize = 150 + ReadText(fresh + "/__info").size();
+    size_t freshSize = 150 + 20 + 5 + ReadText(fresh + "/__info").size();
     EXPECT_EQ(entries[1].size, freshSize);
     EXPECT_EQ(cache.BytesUsed(), int64_t(freshSize + 30 + 7));
     // The cache record names the oldest entry's time.
@@ -225,6 +261,8 @@ TEST_F(BundleCacheFolderTest, MakingRoomEvictsTheOldestUnlockedEntries)
         { "negative free space with all locked", 100, 0, { true, true, true }, false, false, { true, true, true } },
         { "vanished folder counts as freed", 300, 100, { false, false, false }, true, true, { false, true, true } },
         { "more than the maximum", 300, 301, { false, false, false }, false, false, { false, false, false } },
+        // The lowest limit scripts can set: less the bytes used it must not wrap into room.
+        { "the lowest limit", INT64_MIN, 0, { true, false, false }, false, false, { true, false, false } },
     };
     for (const Case& c : cases)
     {
@@ -259,7 +297,7 @@ TEST_F(BundleCacheFolderTest, MakingRoomEvictsTheOldestUnlockedEntries)
             expectedUsed += c.remaining[i] ? 100 : 0;
         }
         EXPECT_EQ(cache.BytesUsed(), expectedUsed);
-        EXPECT_EQ(cache.SpaceFree(), c.maximum - expectedUsed);
+        EXPECT_EQ(cache.SpaceFree(), c.maximum == INT64_MIN ? INT64_MIN : c.maximum - expectedUsed);
         EXPECT_EQ(cache.FreeSpace(c.needed), c.fits);
     }
 }

@@ -10,6 +10,7 @@
 #include "runtime/serialize/tests/AssetBundleTestSupport.h"
 
 #include <ctime>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace
@@ -200,6 +201,23 @@ TEST_F(CachedBundleLoadTest, RefusedEntriesLoadNothing)
         EXPECT_EQ(result.bundle, nullptr);
         for (const auto& file : c.files)
             EXPECT_FALSE(IsOpen(file.first));
+    }
+}
+
+TEST_F(CachedBundleLoadTest, AFileThatIsNotPlainIsNeverOpened)
+{
+    // A pipe would block whoever opened it: with a CRC to check, and without.
+    for (uint32_t crc : {0u, 1u})
+    {
+        SCOPED_TRACE(crc);
+        std::string folder = CacheEntry({ { "CAB-hero", BundleFile() }, { "CAB-hero.extra", "" } });
+        DeleteTreeAtPath(folder + "/CAB-hero.extra");
+        ASSERT_EQ(mkfifo((folder + "/CAB-hero.extra").c_str(), 0600), 0);
+        LoadResult result = Load(crc);
+        EXPECT_EQ(result.bundle, nullptr);
+        EXPECT_NE(result.error, "");
+        EXPECT_FALSE(IsOpen("CAB-hero"));
+        DeleteTreeAtPath(folder);
     }
 }
 
