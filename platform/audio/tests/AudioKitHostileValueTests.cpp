@@ -3,6 +3,8 @@
 // milliseconds past the sound's end. The mixer must keep making finite
 // output and never trip over its own arithmetic.
 #include "AudioKitFixture.h"
+#include "platform/audio/tests/SoundTestSupport.h"
+#include "testing/WavWriter.h"
 
 #include <cfloat>
 #include <cmath>
@@ -128,4 +130,55 @@ TEST_F(OfflineKit, SoundDefaultsRefuseNonFiniteValues)
     Play(sound);
     std::vector<float> out = Render(16);
     EXPECT_FLOAT_EQ(out[16], 0.5f);
+}
+
+TEST_F(OfflineKit, HostileWavHeadersAreRefusedOrPlayWhatIsThere)
+{
+    // Plain 16-bit mono: channels at 22, rate at 24, data size at 40.
+    const std::string wav = BuildWavFile(MakeSineTone(300, 0.5f, 8000, 1, 100), 1, 8000, WavSampleFormat::kPcm16);
+    auto patched = [&](size_t at, uint32_t value, int bytes = 4) {
+        std::string b = wav;
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((value >> (8 * i)) & 0xFF);
+        return b;
+    };
+    std::string hugeChunk = wav;
+    hugeChunk.insert(36, std::string("junk\xF0\xFF\xFF\xFF", 8));
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        Result expected;
+        unsigned int frames;
+    } cases[] = {
+        {"no channels", patched(22, 0, 2), ERR_FORMAT, 0},
+        {"rate 0", patched(24, 0), ERR_FORMAT, 0},
+        {"rate 2^32 - 1", patched(24, 0xFFFFFFFFu), ERR_FORMAT, 0},
+        {"format chunk 2^32 - 1 long", patched(16, 0xFFFFFFFFu), ERR_FORMAT, 0},
+        {"chunk before the data past the end", hugeChunk, ERR_FORMAT, 0},
+        {"data 2^32 - 1 long", patched(40, 0xFFFFFFFFu), OK, 100},
+        {"data shorter than a frame", patched(40, 1), OK, 0},
+        {"768 kHz", patched(24, 768000), OK, 100},
+    };
+    for (const Case& c : cases)
+    {
+        for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+        {
+            SCOPED_TRACE(std::string(c.name) + (mode == MODE_CREATESTREAM ? " stream" : " sample"));
+            Sound* sound = nullptr;
+            ASSERT_EQ(soundtest::CreateFromMemory(system, c.bytes, mode | MODE_LOOP_NORMAL, &sound), c.expected);
+            if (!sound)
+                continue;
+            unsigned int frames = 99;
+            EXPECT_EQ(sound->getLength(&frames, TIMEUNIT_PCM), OK);
+            EXPECT_EQ(frames, c.frames);
+            // Looping round a short or empty sound must neither hang nor read
+            // past it.
+            Channel* channel = Play(sound);
+            EXPECT_TRUE(AllFinite(Render(kBlock * 4)));
+            if (channel)
+                channel->stop();
+            sound->release();
+        }
+    }
 }
