@@ -184,3 +184,45 @@ TEST(SoundMemory, OutOfMemoryAnywhereInACreateLeavesNothing)
     EXPECT_EQ(OK, Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, MEMORY_ALL));
     g_Ledger = nullptr;
 }
+
+TEST(SoundMemory, OutOfMemoryInGroupAndDSPCreatesLeavesNothing)
+{
+    Ledger ledger;
+    g_Ledger = &ledger;
+    ASSERT_EQ(OK, Memory_Initialize(nullptr, 0, &FailingAllocate, &FailingReallocate, &Free, MEMORY_ALL));
+    {
+        soundtest::OfflineSystem kit;
+        DSPDescription description{};
+        // Each allocation of the create in turn fails (the lists grow at
+        // different counts, so several rounds reach their growth too).
+        for (int round = 0; round < 6; ++round)
+        {
+            std::vector<ChannelGroup*> groups;
+            std::vector<DSP*> dsps;
+            for (int failAt = 1; failAt < 8; ++failAt)
+            {
+                g_Calls = 0;
+                g_FailAt = failAt;
+                ChannelGroup* group = nullptr;
+                Result made = kit.system->createChannelGroup("oom", &group);
+                g_Calls = 0;
+                DSP* dsp = nullptr;
+                Result madeDsp = kit.system->createDSP(&description, &dsp);
+                g_FailAt = 0;
+                EXPECT_TRUE(made == OK || made == ERR_MEMORY) << made;
+                EXPECT_TRUE(madeDsp == OK || madeDsp == ERR_MEMORY) << madeDsp;
+                if (made == OK)
+                    groups.push_back(group);
+                if (madeDsp == OK)
+                    dsps.push_back(dsp);
+            }
+            for (ChannelGroup* group : groups)
+                EXPECT_EQ(OK, group->release());
+            for (DSP* dsp : dsps)
+                EXPECT_EQ(OK, dsp->release());
+        }
+    }
+    EXPECT_EQ(0u, ledger.Outstanding());
+    EXPECT_EQ(OK, Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, MEMORY_ALL));
+    g_Ledger = nullptr;
+}
