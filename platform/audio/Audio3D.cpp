@@ -122,6 +122,14 @@ void SystemImpl::update3D(int index)
         doppler = std::clamp((c + listenerToward) / std::max(c + sourceAway, 1e-3f), 0.1f, 10.0f);
     }
 
+    // Overflowing placements (an infinite position, a velocity whose dot
+    // product overflows) make NaNs that std::clamp lets through; the mixer
+    // would turn them into NaN output and a step it cannot convert.
+    if (!std::isfinite(pan))
+        pan = 0.0f;
+    if (!std::isfinite(doppler))
+        doppler = 1.0f;
+
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (index >= m_MaxChannels)
         return;

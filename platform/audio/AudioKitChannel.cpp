@@ -277,7 +277,12 @@ Result Channel::setPosition(unsigned int position, TimeUnit postype)
     if (postype == TIMEUNIT_PCM)
         frame = position;
     else if (postype == TIMEUNIT_MS)
-        frame = static_cast<uint32_t>(static_cast<double>(position) * slot.format.frequency / 1000.0);
+    {
+        // Past 2^32 frames it would wrap onto an early frame: the last one
+        // that can be named is past every sound's end instead.
+        double frames = static_cast<double>(position) * slot.format.frequency / 1000.0;
+        frame = frames < 4294967295.0 ? static_cast<uint32_t>(frames) : 0xFFFFFFFFu;
+    }
     else
         return ERR_FORMAT;
     return access.system().seekChannel(slot, frame);

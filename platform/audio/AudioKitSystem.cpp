@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace qaudio
 {
@@ -845,7 +846,17 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
         return ERR_PLUGIN;
     }
     std::lock_guard<std::recursive_mutex> lock(impl->m_Mutex);
-    impl->m_DSPs.push_back(made);
+    try
+    {
+        impl->m_DSPs.push_back(made);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (made->m_Description.release)
+            made->m_Description.release(&made->m_State);
+        KitDelete(made, MEMORY_NORMAL);
+        return ERR_MEMORY;
+    }
     *dsp = made;
     return OK;
 }
@@ -868,7 +879,18 @@ Result System::createChannelGroup(const char* name, ChannelGroup** channelgroup)
     GroupImpl* group = NewGroup(impl, name);
     if (group == nullptr)
         return ERR_MEMORY;
-    // A new group hangs under the master until addGroup moves it.
+    // A new group hangs under the master until addGroup moves it. Room in
+    // both lists comes first, so running out leaves neither holding it.
+    try
+    {
+        impl->m_Master->m_Children.reserve(impl->m_Master->m_Children.size() + 1);
+        impl->m_Groups.reserve(impl->m_Groups.size() + 1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        DeleteGroupObject(group);
+        return ERR_MEMORY;
+    }
     group->m_Parent = impl->m_Master;
     impl->m_Master->m_Children.push_back(group);
     impl->m_Groups.push_back(group);

@@ -16,6 +16,7 @@ namespace
 
 constexpr double kFixedOne = 4294967296.0;
 constexpr float kHalfPi = 1.57079632679f;
+constexpr double kMaxStepRatio = 512.0;
 
 // Pan law: the centre plays at full level on both sides, and moving away
 // fades the far side out on a quarter cosine (the near side stays at 1).
@@ -279,6 +280,9 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
         else if (slot.sound && slot.frequency > 0.0f && slot.format.frequency > 0.0f)
         {
             double ratio = static_cast<double>(slot.frequency) * pitch / m_SampleRate;
+            // Far past any real pitch: keeps the 32.32 step and the block's
+            // last position inside 64 bits and the window a few megabytes.
+            ratio = std::min(ratio, kMaxStepRatio);
             uint64_t step = static_cast<uint64_t>(ratio * kFixedOne);
             uint64_t lastPosition = slot.position + step * (count > 0 ? count - 1 : 0);
             uint32_t needed = static_cast<uint32_t>(lastPosition >> 32) + 2;

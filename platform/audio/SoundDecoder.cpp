@@ -10,6 +10,7 @@ namespace
 const int kOk = 0;
 const int kFormat = 25;
 const int kNotReady = 54;
+const int kMemory = 43;
 const uint32_t kSignatureBytes = 1084; // a MOD's tag sits at 1080
 
 // The type the first bytes announce, or unknown.
@@ -40,6 +41,21 @@ int TypeFromSignature(const uint8_t* b, uint32_t n)
     return kSoundTypeUnknown;
 }
 
+bool HasDecoder(int type)
+{
+    switch (type)
+    {
+    case kSoundTypeWav:
+    case kSoundTypeOggVorbis:
+    case kSoundTypeMpeg:
+    case kSoundTypeIt:
+    case kSoundTypeMod:
+    case kSoundTypeS3m:
+    case kSoundTypeXm: return true;
+    default: return false;
+    }
+}
+
 DecoderPtr NewDecoderFor(int type)
 {
     switch (type)
@@ -66,6 +82,8 @@ int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, Dec
     if (request.raw || request.suggestedType == kSoundTypeRaw)
     {
         DecoderPtr raw = NewRawDecoder(request.rawFormat, request.rawChannels, request.rawFrequency);
+        if (!raw)
+            return kMemory;
         int result = raw->Open(source, request.accurateLength);
         if (result == kOk)
             *decoder = std::move(raw);
@@ -90,10 +108,10 @@ int OpenSoundDecoder(SoundByteSource& source, const DecoderRequest& request, Dec
     int type = byBytes != kSoundTypeUnknown ? byBytes : request.suggestedType;
     DecoderPtr chosen = NewDecoderFor(type);
     if (!chosen)
-        return kFormat;
+        return HasDecoder(type) ? kMemory : kFormat;
     int result = chosen->Open(source, request.accurateLength);
     if (result != kOk)
-        return result == kNotReady ? kNotReady : (result == 43 ? result : kFormat);
+        return result == kNotReady ? kNotReady : (result == kMemory ? result : kFormat);
     *decoder = std::move(chosen);
     return kOk;
 }

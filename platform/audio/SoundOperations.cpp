@@ -3,6 +3,9 @@
 #include "platform/audio/AudioKitSystem.h"
 #include "platform/audio/KitSound.h"
 
+#include <cmath>
+#include <new>
+
 namespace qaudio
 {
 namespace
@@ -34,13 +37,25 @@ Result System::createSound(const char* name_or_data, Mode mode, CreateSoundExInf
         return ERR_MEMORY;
     if (exinfo)
         created->m_UserData = exinfo->userdata;
-    Result result = created->Create(name_or_data, exinfo);
+    // The decoders' and the system's containers take kit memory too: a
+    // callback that gives none throws out of them, and the half-made sound
+    // goes back like any failed one.
+    Result result;
+    try
+    {
+        result = created->Create(name_or_data, exinfo);
+        if (result == OK)
+            detail::SoundCreated(this, created);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = ERR_MEMORY;
+    }
     if (result != OK)
     {
         created->destroy();
         return result;
     }
-    detail::SoundCreated(this, created);
     *sound = created;
     return OK;
 }
@@ -81,6 +96,9 @@ Result Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len
 
 Result Sound::setDefaults(float frequency, float volume, float pan, int priority)
 {
+    // NaNs pass every comparison below; the mixer would mix them.
+    if (!std::isfinite(frequency) || !std::isfinite(volume) || !std::isfinite(pan))
+        return ERR_INVALID_FLOAT;
     if (frequency <= 0.0f || volume < 0.0f || pan < -1.0f || pan > 1.0f || priority < 0 || priority > 256)
         return ERR_INVALID_PARAM;
     detail::SoundCore* sound = Kit(this);

@@ -108,12 +108,14 @@ TEST(AudioMixerConcurrency, ClockRunsOnTheMixerThreadWhileTheMainThreadPlays)
     ASSERT_EQ(system->setOutput(OUTPUTTYPE_NOSOUND), OK);
     system->setSoftwareFormat(48000, SOUND_FORMAT_PCM16, 2, 2, DSP_RESAMPLER_LINEAR);
     system->setDSPBufferSize(256, 2);
+    // The clock starts with the mixer thread, at init: the wall clock is
+    // measured from there, not from after the slower set-up below.
+    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(system->init(32, INIT_NORMAL, nullptr), OK);
     AudioTestSound* sound = AudioTestSound::Create(system, std::vector<float>(480, 0.1f), 1, 48000);
     ChannelGroup* group = nullptr;
     system->createChannelGroup("group", &group);
 
-    auto start = std::chrono::steady_clock::now();
     std::vector<Channel*> channels;
     for (int i = 0; i < 200; ++i)
     {
