@@ -231,6 +231,7 @@ public struct TolqFilenameData
         return EndsWithSeparator(path) ? TolqPathKind.Folder : TolqPathKind.File;
     }
 
+    // Letters compare without regard to case, one by one: no culture's rules.
     public static bool IsUrlText(string path)
     {
         if (path == null || path.Length <= 5 || !StartsWithHttp(path))
