@@ -4,81 +4,36 @@
 // BinaryWriter/BinaryReader loop making the same bytes (the ratio's target is
 // at most 3); and the last of the 1,000 tags found by a scan and through the
 // file's tag cache.
-#include "bench/support/BenchManaged.h"
+#include "bench/support/BenchSaveBodies.h"
 #include "bench/support/BenchmarkProcess.h"
-#include "runtime/scripting/MonoManager.h"
-#include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/ScriptingRuntime.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <string>
-
 namespace
 {
-// Every body is static, takes nothing and returns an Int32, which a thunk
-// hands back unboxed.
-typedef int32_t (*BodyThunk)(MonoException** exception);
-
-struct SaveWorld
+// The bodies, in the order of kBodyNames.
+enum Body
 {
-    BodyThunk tolqRoundTrip = nullptr;
-    BodyThunk binaryRoundTrip = nullptr;
-    BodyThunk findByScan = nullptr;
-    BodyThunk findByCache = nullptr;
+    kTolqRoundTrip,
+    kBinaryRoundTrip,
+    kFindByScan,
+    kFindByCache,
+    kBodyCount
 };
 
-BodyThunk ThunkOf(MonoClass* klass, const char* name)
-{
-    ScriptingMethod method = ScriptClassFindMethodByName(klass, name, 0);
-    return method.IsNull() ? nullptr : reinterpret_cast<BodyThunk>(mono_method_get_unmanaged_thunk(method.method));
-}
+const char* const kBodyNames[] = {"TolqRoundTrip", "BinaryRoundTrip", "FindLastByScan", "FindLastByCache"};
 
-bool CallBody(BodyThunk body)
+const SaveBodyThunk* StartBodies()
 {
-    MonoException* exception = nullptr;
-    benchmark::DoNotOptimize(body(&exception));
-    return exception == nullptr;
-}
-
-const SaveWorld* StartWorld()
-{
-    static SaveWorld world;
-    static bool started = false;
-    static bool ready = false;
-    if (started)
-        return ready ? &world : nullptr;
-    started = true;
-
-    RegisterScriptManagerClassOnly();
-    // The save assemblies have a Data folder of their own beside the fixtures'.
-    std::string fixtures = BenchFixtureDataFolder();
-    std::string data = fixtures.substr(0, fixtures.rfind("/fixtures/Data")) + "/savebench/Data";
-    if (!StartBenchScriptingRuntimeOver(data))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("SaveBenchFixture.dll");
-    MonoClass* klass = manager->FindClass("SaveBenchFixture.dll", "Fixtures", "SaveBench");
-    if (klass == nullptr)
-        return nullptr;
-    world.tolqRoundTrip = ThunkOf(klass, "TolqRoundTrip");
-    world.binaryRoundTrip = ThunkOf(klass, "BinaryRoundTrip");
-    world.findByScan = ThunkOf(klass, "FindLastByScan");
-    world.findByCache = ThunkOf(klass, "FindLastByCache");
-    BodyThunk prepare = ThunkOf(klass, "Prepare");
-    if (prepare == nullptr || world.tolqRoundTrip == nullptr || world.binaryRoundTrip == nullptr ||
-        world.findByScan == nullptr || world.findByCache == nullptr)
-        return nullptr;
-    MonoException* exception = nullptr;
-    int32_t prepared = prepare(&exception);
-    ready = exception == nullptr && prepared == 1;
-    return ready ? &world : nullptr;
+    static SaveBodyThunk bodies[kBodyCount];
+    static const bool ready = StartSaveBench("SaveBench", kBodyNames, kBodyCount, bodies);
+    return ready ? bodies : nullptr;
 }
 
 void BM_SaveRoundTripAgainstBinaryLoop(benchmark::State& state)
 {
-    const SaveWorld* world = StartWorld();
-    if (world == nullptr)
+    const SaveBodyThunk* bodies = StartBodies();
+    if (bodies == nullptr)
     {
         state.SkipWithError("the managed runtime, the save assemblies or their fixture are not available");
         return;
@@ -88,8 +43,8 @@ void BM_SaveRoundTripAgainstBinaryLoop(benchmark::State& state)
     bool ok = true;
     for (auto _ : state)
     {
-        tolqSeconds += SecondsFor([&] { ok = CallBody(world->tolqRoundTrip) && ok; });
-        binarySeconds += SecondsFor([&] { ok = CallBody(world->binaryRoundTrip) && ok; });
+        tolqSeconds += SecondsFor([&] { ok = CallSaveBody(bodies[kTolqRoundTrip]) && ok; });
+        binarySeconds += SecondsFor([&] { ok = CallSaveBody(bodies[kBinaryRoundTrip]) && ok; });
     }
     if (!ok)
         state.SkipWithError("a managed body raised an exception");
@@ -102,8 +57,8 @@ BENCHMARK(BM_SaveRoundTripAgainstBinaryLoop)->Unit(benchmark::kMillisecond);
 
 void BM_FindLastTagByScanAndByCache(benchmark::State& state)
 {
-    const SaveWorld* world = StartWorld();
-    if (world == nullptr)
+    const SaveBodyThunk* bodies = StartBodies();
+    if (bodies == nullptr)
     {
         state.SkipWithError("the managed runtime, the save assemblies or their fixture are not available");
         return;
@@ -116,11 +71,11 @@ void BM_FindLastTagByScanAndByCache(benchmark::State& state)
     {
         scanSeconds += SecondsFor([&] {
             for (int i = 0; i < kLookups; ++i)
-                ok = CallBody(world->findByScan) && ok;
+                ok = CallSaveBody(bodies[kFindByScan]) && ok;
         });
         cacheSeconds += SecondsFor([&] {
             for (int i = 0; i < kLookups; ++i)
-                ok = CallBody(world->findByCache) && ok;
+                ok = CallSaveBody(bodies[kFindByCache]) && ok;
         });
     }
     if (!ok)

@@ -3,80 +3,35 @@
 // and the same file work done by hand (read the file, write the merged image
 // with the same flush to the disk and rename; read the file and decode the
 // one value). The ratios' target is at most 2.
-#include "bench/support/BenchManaged.h"
+#include "bench/support/BenchSaveBodies.h"
 #include "bench/support/BenchmarkProcess.h"
-#include "runtime/scripting/MonoManager.h"
-#include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/ScriptingRuntime.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <string>
-
 namespace
 {
-// Every body is static, takes nothing and returns an Int32, which a thunk
-// hands back unboxed.
-typedef int32_t (*BodyThunk)(MonoException** exception);
-
-struct SaveApiWorld
+// The bodies, in the order of kBodyNames.
+enum Body
 {
-    BodyThunk tolqSave = nullptr;
-    BodyThunk rawSave = nullptr;
-    BodyThunk tolqLoad = nullptr;
-    BodyThunk rawLoad = nullptr;
+    kTolqSave,
+    kRawSave,
+    kTolqLoad,
+    kRawLoad,
+    kBodyCount
 };
 
-BodyThunk ThunkOf(MonoClass* klass, const char* name)
-{
-    ScriptingMethod method = ScriptClassFindMethodByName(klass, name, 0);
-    return method.IsNull() ? nullptr : reinterpret_cast<BodyThunk>(mono_method_get_unmanaged_thunk(method.method));
-}
+const char* const kBodyNames[] = {"TolqSave", "RawSave", "TolqLoad", "RawLoad"};
 
-bool CallBody(BodyThunk body)
+const SaveBodyThunk* StartBodies()
 {
-    MonoException* exception = nullptr;
-    benchmark::DoNotOptimize(body(&exception));
-    return exception == nullptr;
-}
-
-const SaveApiWorld* StartWorld()
-{
-    static SaveApiWorld world;
-    static bool started = false;
-    static bool ready = false;
-    if (started)
-        return ready ? &world : nullptr;
-    started = true;
-
-    RegisterScriptManagerClassOnly();
-    // The save assemblies have a Data folder of their own beside the fixtures'.
-    std::string fixtures = BenchFixtureDataFolder();
-    std::string data = fixtures.substr(0, fixtures.rfind("/fixtures/Data")) + "/savebench/Data";
-    if (!StartBenchScriptingRuntimeOver(data))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("SaveBenchFixture.dll");
-    MonoClass* klass = manager->FindClass("SaveBenchFixture.dll", "Fixtures", "SaveApiBench");
-    if (klass == nullptr)
-        return nullptr;
-    world.tolqSave = ThunkOf(klass, "TolqSave");
-    world.rawSave = ThunkOf(klass, "RawSave");
-    world.tolqLoad = ThunkOf(klass, "TolqLoad");
-    world.rawLoad = ThunkOf(klass, "RawLoad");
-    BodyThunk prepare = ThunkOf(klass, "Prepare");
-    if (prepare == nullptr || world.tolqSave == nullptr || world.rawSave == nullptr || world.tolqLoad == nullptr ||
-        world.rawLoad == nullptr)
-        return nullptr;
-    MonoException* exception = nullptr;
-    int32_t prepared = prepare(&exception);
-    ready = exception == nullptr && prepared == 1;
-    return ready ? &world : nullptr;
+    static SaveBodyThunk bodies[kBodyCount];
+    static const bool ready = StartSaveBench("SaveApiBench", kBodyNames, kBodyCount, bodies);
+    return ready ? bodies : nullptr;
 }
 
 // The two ways alternate within each iteration, so that the disk's state
 // weighs on both alike.
-void Compare(benchmark::State& state, BodyThunk tolq, BodyThunk raw, int calls)
+void Compare(benchmark::State& state, SaveBodyThunk tolq, SaveBodyThunk raw, int calls)
 {
     double tolqSeconds = 0;
     double rawSeconds = 0;
@@ -85,11 +40,11 @@ void Compare(benchmark::State& state, BodyThunk tolq, BodyThunk raw, int calls)
     {
         tolqSeconds += SecondsFor([&] {
             for (int i = 0; i < calls; ++i)
-                ok = CallBody(tolq) && ok;
+                ok = CallSaveBody(tolq) && ok;
         });
         rawSeconds += SecondsFor([&] {
             for (int i = 0; i < calls; ++i)
-                ok = CallBody(raw) && ok;
+                ok = CallSaveBody(raw) && ok;
         });
     }
     if (!ok)
@@ -102,25 +57,25 @@ void Compare(benchmark::State& state, BodyThunk tolq, BodyThunk raw, int calls)
 
 void BM_TolqSaveAgainstRawMerge(benchmark::State& state)
 {
-    const SaveApiWorld* world = StartWorld();
-    if (world == nullptr)
+    const SaveBodyThunk* bodies = StartBodies();
+    if (bodies == nullptr)
     {
         state.SkipWithError("the managed runtime, the save assemblies or their fixture are not available");
         return;
     }
-    Compare(state, world->tolqSave, world->rawSave, 10);
+    Compare(state, bodies[kTolqSave], bodies[kRawSave], 10);
 }
 BENCHMARK(BM_TolqSaveAgainstRawMerge)->Unit(benchmark::kMillisecond);
 
 void BM_TolqLoadAgainstRawRead(benchmark::State& state)
 {
-    const SaveApiWorld* world = StartWorld();
-    if (world == nullptr)
+    const SaveBodyThunk* bodies = StartBodies();
+    if (bodies == nullptr)
     {
         state.SkipWithError("the managed runtime, the save assemblies or their fixture are not available");
         return;
     }
-    Compare(state, world->tolqLoad, world->rawLoad, 100);
+    Compare(state, bodies[kTolqLoad], bodies[kRawLoad], 100);
 }
 BENCHMARK(BM_TolqLoadAgainstRawRead)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -20,6 +20,7 @@ public static class TolqStorage
     const string kWrongResourceExtension = "Tolq: a save among the built-in resources must end with '" +
                                            TolqFilenameData.kResourceExtension + "'.";
     const string kProtectedFolder = "Tolq: the file system root and the folders that hold the save folder are never deleted.";
+    const string kProtectedFolderMove = "Tolq: the file system root and the folders that hold the save folder are never moved.";
 
     // ---- existence
 
@@ -117,8 +118,8 @@ public static class TolqStorage
     }
 
     // Whether the location the storage streams pick holds a save, asked
-    // before a writer is opened (a writer that goes unsaved may leave its
-    // temporary file behind). Memory and the built-in resources never change.
+    // before a writer is opened, so that nothing is created for an absent one.
+    // Memory and the built-in resources never change.
     static bool StoredSaveExists(TolqSettings settings)
     {
         TolqFilenameData data = settings.filenameData;
@@ -254,6 +255,13 @@ public static class TolqStorage
         {
             if (!TolqDirectory.Exists(from.absolutePath))
                 return;
+            // Moving a folder that holds the save folder takes the save folder
+            // away as surely as deleting it.
+            if (IsProtectedFolder(from.FolderPath))
+            {
+                Debug.LogError(kProtectedFolderMove);
+                return;
+            }
             TolqDirectory.Move(from.FolderPath, to.FolderPath);
             TolqTagCache.RemoveUnder(from.FolderPath);
             TolqTagCache.RemoveUnder(to.FolderPath);

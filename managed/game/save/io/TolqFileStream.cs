@@ -9,6 +9,11 @@ public class TolqFileStream : TolqStream
 {
     public const string kTemporarySuffix = ".tq";
 
+    // A writer streaming to the file owns the temporary file from its
+    // creation until a store moved or removed it; a writer that goes
+    // unsaved (its work raised, or it was dropped) removes it on release.
+    bool m_OwnsTemporary;
+
     public TolqFileStream(TolqSettings settings, bool forWriting)
     {
         this.settings = settings;
@@ -19,6 +24,7 @@ public class TolqFileStream : TolqStream
             {
                 CreateFolder();
                 stream = TolqFile.Open(path + kTemporarySuffix, 0);
+                m_OwnsTemporary = true;
             }
             else
                 stream = new MemoryStream();
@@ -45,6 +51,16 @@ public class TolqFileStream : TolqStream
             Append();
         else
             Replace();
+        m_OwnsTemporary = false;
+    }
+
+    public override void Release()
+    {
+        if (!m_OwnsTemporary)
+            return;
+        m_OwnsTemporary = false;
+        if (TolqFile.Exists(TemporaryPath))
+            TolqFile.Delete(TemporaryPath);
     }
 
     void Append()

@@ -19,10 +19,11 @@ public struct TolqFilenameData
     const string kOddParameters = "Tolq: a parameter of the identifier has no value; it was ignored.";
     // Messages name the key but never a value: values may be secrets.
     const string kNotBoolean = " must be 'true' or 'false'.";
-    const string kClosing = "'.";
     const string kBadEncryptionType = ": the encryption type must be 'cipher' or 'obfuscate'.";
     const string kBadLocation = " must be 'file', 'playerprefs', 'resources' or 'memory'.";
-    const string kUnknownKey = "Tolq: the identifier has an unknown parameter '";
+    // Not even the key is named: a value holding '=' or '&' shifts the pairs,
+    // and a piece of a password would then be read as a key.
+    const string kUnknownKey = "Tolq: the identifier has a parameter whose key is not known; it was ignored.";
     const string kLeavesSaveFolder = "Tolq: the identifier climbs out of the save folder; it was refused.";
 
     static string s_CachedDefaultFolder = "";
@@ -181,7 +182,7 @@ public struct TolqFilenameData
             case "id":
                 return;
             default:
-                Debug.LogError(kUnknownKey + key + kClosing);
+                Debug.LogError(kUnknownKey);
                 return;
         }
     }
@@ -230,6 +231,7 @@ public struct TolqFilenameData
         return EndsWithSeparator(path) ? TolqPathKind.Folder : TolqPathKind.File;
     }
 
+    // Letters compare without regard to case, one by one: no culture's rules.
     public static bool IsUrlText(string path)
     {
         if (path == null || path.Length <= 5 || !StartsWithHttp(path))

@@ -87,6 +87,10 @@ public abstract class TolqStream
 
     public abstract void Store();
 
+    // Called when the writer goes away, stored or not: what a stream kept
+    // aside for a store that never came is released.
+    public virtual void Release() {}
+
     public void CopyAllTo(Stream destination)
     {
         byte[] bytes = ReadAll();

@@ -555,6 +555,7 @@ public partial class TolqWriter : IDisposable
     public void Dispose()
     {
         binaryWriter.Close();
+        stream.Release();
     }
 
     // ---- helpers

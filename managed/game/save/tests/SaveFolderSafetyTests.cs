@@ -65,6 +65,34 @@ namespace SaveTests
         }
 
         [Test]
+        public void NoRenameMovesAFolderThatHoldsTheSaveFolder()
+        {
+            string moved = m_Saves.Root + "-moved";
+            try
+            {
+                Tolq.Save(1, "kept.sav?tag=a");
+                using (ErrorLog log = new ErrorLog())
+                {
+                    Tolq.Rename(m_Saves.Root + "/", moved + "/");
+                    Tolq.Rename(m_Saves.Folder + "/../", moved + "/");
+                    Assert.AreEqual(2, log.Errors.Count);
+                }
+                Assert.IsFalse(Directory.Exists(moved));
+                Assert.AreEqual(1, Tolq.Load<int>("kept.sav?tag=a"));
+
+                // Folders beside it move.
+                Directory.CreateDirectory(m_Saves.Root + "/beside");
+                Tolq.Rename(m_Saves.Root + "/beside/", m_Saves.Root + "/after/");
+                Assert.IsTrue(Directory.Exists(m_Saves.Root + "/after"));
+            }
+            finally
+            {
+                if (Directory.Exists(moved))
+                    Directory.Delete(moved, true);
+            }
+        }
+
+        [Test]
         public void DeletingTheDefaultFolderTakesItsContentButNothingOnPlatformsWithoutOne()
         {
             Tolq.Save(1, "sub/kept.sav?tag=a");

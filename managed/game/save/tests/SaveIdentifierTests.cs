@@ -198,6 +198,23 @@ namespace SaveTests
             Assert.AreEqual(Home, TolqFilenameData.DefaultFolder);
         }
 
+        // A password holding '=' shifts the pairs, so that a piece of it is
+        // read as a key: no log line holds any of the query's text.
+        [Test]
+        public void NoLogLineHoldsQueryText()
+        {
+            using (ErrorLog log = new ErrorLog())
+            {
+                new TolqSettings("a.sav?pw=hunter=zq7x&tag=x&colourq=redq");
+                Assert.IsNotEmpty(log.Errors);
+                foreach (string line in log.Errors)
+                {
+                    foreach (string piece in new[] { "hunter", "zq7x", "colourq", "redq" })
+                        Assert.IsFalse(line.Contains(piece), line);
+                }
+            }
+        }
+
         // Relative identifiers may not leave the save folder by either separator.
         [Test]
         public void ClimbingOutIsRefused()

@@ -127,6 +127,26 @@ namespace SaveTests
             Assert.IsTrue(File.Exists(PathOf("game.sav/inside")));
         }
 
+        // A writer streaming to the file that goes unsaved (dropped, or its
+        // merge raised over bytes that are no save) leaves no temporary file,
+        // and the old file stays as it was.
+        [Test]
+        public void UnsavedStreamingWriterLeavesNoImage()
+        {
+            byte[] old = { 9, 9, 9 };
+            File.WriteAllBytes(PathOf("game.sav"), old);
+            using (TolqWriter writer = new TolqWriter(FileSettings("game.sav", 1)))
+                writer.Write("a", 1);
+            CollectionAssert.AreEqual(new[] { "game.sav" }, LeftFiles());
+            using (TolqWriter writer = new TolqWriter(FileSettings("game.sav", 1)))
+            {
+                writer.Write("a", 1);
+                Assert.That(() => writer.Save(), Throws.InstanceOf<Exception>());
+            }
+            CollectionAssert.AreEqual(new[] { "game.sav" }, LeftFiles());
+            CollectionAssert.AreEqual(old, File.ReadAllBytes(PathOf("game.sav")));
+        }
+
         [Test]
         public void ReadingAMissingFileFails([Values(0, 1)] int streamToFile)
         {

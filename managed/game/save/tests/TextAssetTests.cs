@@ -33,6 +33,12 @@ namespace SaveTests
             Assert.IsNull(Resources.Load("texts/none"));
             Assert.IsNull(Resources.Load("texts"));
             Assert.Throws<System.NullReferenceException>(() => Resources.Load("texts/named", null));
+
+            // Paths and types that name nothing among the resources.
+            foreach (string path in new[] { null, "", "/texts/named", "../texts/named", "texts/named\0", "texts/named/" })
+                Assert.IsNull(Resources.Load(path), path);
+            foreach (System.Type type in new[] { typeof(string), typeof(int), typeof(System.IDisposable), typeof(Component) })
+                Assert.IsNull(Resources.Load("texts/named", type), type.Name);
         }
 
         [Test]

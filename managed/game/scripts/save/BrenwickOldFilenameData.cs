@@ -92,21 +92,8 @@ public struct BrenwickOldFilenameData
         return EndsWithSeparator(path) ? BrenwickOldPathKind.Folder : BrenwickOldPathKind.File;
     }
 
-    // Letters compare without regard to case, one by one: no culture's rules.
-    public static bool IsUrl(string path)
-    {
-        if (path == null || path.Length < 6 || !StartsWithHttp(path))
-            return false;
-        if (path[4] == ':')
-            return true;
-        return path.Length >= 7 && (path[4] == 's' || path[4] == 'S') && path[5] == ':';
-    }
-
-    static bool StartsWithHttp(string path)
-    {
-        return (path[0] == 'h' || path[0] == 'H') && (path[1] == 't' || path[1] == 'T') &&
-               (path[2] == 't' || path[2] == 'T') && (path[3] == 'p' || path[3] == 'P');
-    }
+    // The current format reads web addresses the same way.
+    public static bool IsUrl(string path) { return TolqFilenameData.IsUrlText(path); }
 
     public static bool IsAbsolutePath(string path)
     {
@@ -115,10 +102,7 @@ public struct BrenwickOldFilenameData
         return path[0] == '/' || path[0] == '\\' || path.Contains(":\\") || path.Contains(":/");
     }
 
-    public static bool EndsWithSeparator(string path)
-    {
-        return !string.IsNullOrEmpty(path) && (path[path.Length - 1] == '/' || path[path.Length - 1] == '\\');
-    }
+    public static bool EndsWithSeparator(string path) { return TolqFilenameData.EndsWithSeparator(path); }
 
     public bool HasTag { get { return tag != ""; } }
     public bool IsFileKind { get { return kind == BrenwickOldPathKind.File; } }
