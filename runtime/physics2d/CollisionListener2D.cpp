@@ -56,11 +56,21 @@ size_t ContactKeyHash::operator()(const ContactKey& key) const
     return h;
 }
 
-CollisionListener2D::CollisionListener2D() : m_Records(32)
+namespace
 {
-    m_Records.set_empty_key(kEmptyKey);
-    m_Records.set_deleted_key(kDeletedKey);
+// The default construction is the 32 buckets the delivery order starts
+// from: asking for room for 32 records would start at 128, and the
+// library's clear() drops to 4.
+void ResetRecords(ContactRecordMap& records)
+{
+    ContactRecordMap fresh;
+    fresh.set_empty_key(kEmptyKey);
+    fresh.set_deleted_key(kDeletedKey);
+    records.swap(fresh);
 }
+} // namespace
+
+CollisionListener2D::CollisionListener2D() { ResetRecords(m_Records); }
 
 const ContactRecord* CollisionListener2D::Find(const Collider2D* a, const Collider2D* b) const
 {
@@ -288,7 +298,7 @@ void CollisionListener2D::RemoveRigidbody(const Rigidbody2D* rigidbody)
 
 void CollisionListener2D::Clear()
 {
-    m_Records.clear();
+    ResetRecords(m_Records);
     m_Queue.clear();
 }
 

@@ -23,6 +23,9 @@ namespace
 // Shorter lines than this (squared) are not cast.
 const float kMinLineLengthSquared = 1.4210855e-14f;
 const float kMinCastSize = 0.0001f;
+// Wider cast shapes lose so much precision that the library's time of
+// impact asserts (a 1e20 box does): they cast at the circle collider's cap.
+const float kMaxCastSize = 1e6f;
 const float kMinOverlapRadius = 1e-5f;
 const float kDegreesToRadians = 0.017453292f;
 const float kNoImpact = 1000000.0f;
@@ -572,7 +575,7 @@ int CircleCastAll(const Vector2f& origin, float radius, const Vector2f& directio
     hits.clear();
     if (!CastableRadius(radius))
         return 0;
-    return RunCast(CircleCastShape(origin, radius), direction, distance, layerMask, minDepth, maxDepth, hits);
+    return RunCast(CircleCastShape(origin, std::min(radius, kMaxCastSize)), direction, distance, layerMask, minDepth, maxDepth, hits);
 }
 
 int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
@@ -591,7 +594,8 @@ int BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const 
     hits.clear();
     if (!CastableRadius(size.x) || !CastableRadius(size.y) || !std::isfinite(angle))
         return 0;
-    return RunCast(BoxCastShape(origin, size, angle), direction, distance, layerMask, minDepth, maxDepth, hits);
+    const Vector2f capped(std::min(size.x, kMaxCastSize), std::min(size.y, kMaxCastSize));
+    return RunCast(BoxCastShape(origin, capped, angle), direction, distance, layerMask, minDepth, maxDepth, hits);
 }
 
 int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,

@@ -218,46 +218,54 @@ namespace
 // the order the table's rules give, as the oracle script computes them.
 TEST_F(ContactMessagesTest, ReportOrderFollowsTheRecordTable)
 {
-    const int kPairs = 40;
+    // A few pairs show the table's starting size, forty its growth.
+    const int kMostPairs = 40;
     Qorta::GameObject* hub = NewObject("hub", -500.0f, 0.0f);
     Record(hub);
     BoxCollider2D* hubBox = AddBox(hub);
     std::vector<BoxCollider2D*> others;
-    for (int i = 0; i < kPairs; ++i)
+    for (int i = 0; i < kMostPairs; ++i)
     {
         Qorta::GameObject* other = NewObject(("o" + std::to_string(i)).c_str(), 10.0f * i, 500.0f);
         others.push_back(AddBox(other));
     }
     CollisionListener2D& listener = GetCollisionListener2D();
-    std::string command = "python3 " QORTA_PHYSICS2D_TEST_DIR "/contact_order_oracle.py";
-    std::map<std::string, std::string> nameOfPair;
-    for (int i = 0; i < kPairs; ++i)
+    EXPECT_EQ(CollisionListener2D().Records().bucket_count(), 32u);
+    for (const int pairs : {6, kMostPairs})
     {
-        listener.BeginContact(hubBox->GetFixtures()[0], others[i]->GetFixtures()[0]);
-        int a = hubBox->GetInstanceID(), b = others[i]->GetInstanceID();
-        if (b < a)
-            std::swap(a, b);
-        const std::string key = std::to_string(a) + "," + std::to_string(b);
-        command += " " + key;
-        nameOfPair[key] = "o" + std::to_string(i);
-    }
-    listener.ReportContacts();
+        listener.Clear();
+        ClearLog();
+        std::string command = "python3 " QORTA_PHYSICS2D_TEST_DIR "/contact_order_oracle.py";
+        std::map<std::string, std::string> nameOfPair;
+        for (int i = 0; i < pairs; ++i)
+        {
+            listener.BeginContact(hubBox->GetFixtures()[0], others[i]->GetFixtures()[0]);
+            int a = hubBox->GetInstanceID(), b = others[i]->GetInstanceID();
+            if (b < a)
+                std::swap(a, b);
+            const std::string key = std::to_string(a) + "," + std::to_string(b);
+            command += " " + key;
+            nameOfPair[key] = "o" + std::to_string(i);
+        }
+        listener.ReportContacts();
+        EXPECT_GE(listener.Records().bucket_count(), 32u);
 
-    std::vector<std::string> expected;
-    FILE* oracle = popen(command.c_str(), "r");
-    ASSERT_NE(oracle, nullptr);
-    char line[128];
-    while (fgets(line, sizeof(line), oracle) != nullptr)
-    {
-        std::string key(line);
-        key.erase(key.find_last_not_of("\r\n") + 1);
-        expected.push_back("OnCollisionEnter2D " + nameOfPair[key]);
+        std::vector<std::string> expected;
+        FILE* oracle = popen(command.c_str(), "r");
+        ASSERT_NE(oracle, nullptr);
+        char line[128];
+        while (fgets(line, sizeof(line), oracle) != nullptr)
+        {
+            std::string key(line);
+            key.erase(key.find_last_not_of("\r\n") + 1);
+            expected.push_back("OnCollisionEnter2D " + nameOfPair[key]);
+        }
+        pclose(oracle);
+        if (expected.empty())
+            GTEST_SKIP() << "the oracle script did not run (python3 missing?)";
+        ASSERT_EQ(expected.size(), (size_t)pairs);
+        EXPECT_EQ(Received("hub"), expected) << pairs << " pairs";
     }
-    pclose(oracle);
-    if (expected.empty())
-        GTEST_SKIP() << "the oracle script did not run (python3 missing?)";
-    ASSERT_EQ(expected.size(), (size_t)kPairs);
-    EXPECT_EQ(Received("hub"), expected);
 }
 } // namespace
 
@@ -287,3 +295,4 @@ TEST_F(ContactMessagesTest, ChangeStopsCallbacksSkipsTheRestOfACancelledPair)
     }
 }
 } // namespace
+

@@ -89,3 +89,21 @@ TEST_F(ColliderSceneTest, CastsReportEachColliderOnceAndNotFromInside)
     m_Settings->SetRaycastsHitTriggers(true);
     EXPECT_NE(around, nullptr);
 }
+
+// A cast shape far wider than any scene: the library's time of impact loses
+// its precision and asserts, so sizes beyond the circle's cap cast at the cap.
+TEST_F(ColliderSceneTest, HugeCastShapesCastAtTheCap)
+{
+    BoxCollider2D* floor = AddBox(NewPlaced("floor", Vector3f(0, 0, 0)), Vector2f(4, 1));
+    BoxCollider2D* crate = AddBox(NewPlaced("crate", Vector3f(0, 3, 0)), Vector2f(1, 1));
+    RaycastHit2DList hits, capped;
+    BoxCastAll(Vector2f(0, 10), Vector2f(1e20f, 1e-3f), 30, Vector2f(0, -1), INFINITY, kAll, -INFINITY, INFINITY, hits);
+    BoxCastAll(Vector2f(0, 10), Vector2f(1e6f, 1e-3f), 30, Vector2f(0, -1), INFINITY, kAll, -INFINITY, INFINITY, capped);
+    EXPECT_EQ(hits.size(), capped.size());
+
+    CircleCastAll(Vector2f(0, 1e6f + 5.5f), 1e20f, Vector2f(0, -1), 10, kAll, -INFINITY, INFINITY, hits);
+    CircleCastAll(Vector2f(0, 1e6f + 5.5f), 1e6f, Vector2f(0, -1), 10, kAll, -INFINITY, INFINITY, capped);
+    EXPECT_EQ(hits.size(), capped.size());
+    EXPECT_NE(floor, nullptr);
+    EXPECT_NE(crate, nullptr);
+}

@@ -126,26 +126,31 @@ TEST_F(Physics2DSettingsTest, SettersClampAndNaNTakesTheDefault)
     struct Case
     {
         const char* name;
-        void (Physics2DSettings::*set)(float);
-        float (Physics2DSettings::*get)() const;
+        // Sets the value, answers what reads back. A plain function rather
+        // than a pair of member-function pointers: GCC's address sanitizer
+        // build misreads those through the case table (an 8-byte load from
+        // a 4-byte slot of the test's own frame), failing the run without
+        // a fault in the settings.
+        float (*setThenGet)(Physics2DSettings&, float);
         float input;
         float expected;
     };
+#define SET_GET(Name) [](Physics2DSettings& s, float v) { s.Set##Name(v); return s.Get##Name(); }
     const Case cases[] = {
-        {"skin 5", &Physics2DSettings::SetMinPenetrationForPenalty, &Physics2DSettings::GetMinPenetrationForPenalty, 5.0f, 1.0f},
-        {"skin NaN", &Physics2DSettings::SetMinPenetrationForPenalty, &Physics2DSettings::GetMinPenetrationForPenalty, nan, 0.01f},
-        {"sleep 0", &Physics2DSettings::SetTimeToSleep, &Physics2DSettings::GetTimeToSleep, 0.0f, 0.0001f},
-        {"sleep NaN", &Physics2DSettings::SetTimeToSleep, &Physics2DSettings::GetTimeToSleep, nan, 0.5f},
-        {"rotation 2e6", &Physics2DSettings::SetMaxRotationSpeed, &Physics2DSettings::GetMaxRotationSpeed, 2000000.0f, 1000000.0f},
-        {"threshold -1", &Physics2DSettings::SetVelocityThreshold, &Physics2DSettings::GetVelocityThreshold, -1.0f, 0.0001f},
-        {"threshold NaN", &Physics2DSettings::SetVelocityThreshold, &Physics2DSettings::GetVelocityThreshold, nan, 1.0f},
-        {"baumgarte in range", &Physics2DSettings::SetBaumgarteScale, &Physics2DSettings::GetBaumgarteScale, 0.5f, 0.5f},
-        {"angular tolerance NaN", &Physics2DSettings::SetAngularSleepTolerance, &Physics2DSettings::GetAngularSleepTolerance, nan, 2.0f},
+        {"skin 5", SET_GET(MinPenetrationForPenalty), 5.0f, 1.0f},
+        {"skin NaN", SET_GET(MinPenetrationForPenalty), nan, 0.01f},
+        {"sleep 0", SET_GET(TimeToSleep), 0.0f, 0.0001f},
+        {"sleep NaN", SET_GET(TimeToSleep), nan, 0.5f},
+        {"rotation 2e6", SET_GET(MaxRotationSpeed), 2000000.0f, 1000000.0f},
+        {"threshold -1", SET_GET(VelocityThreshold), -1.0f, 0.0001f},
+        {"threshold NaN", SET_GET(VelocityThreshold), nan, 1.0f},
+        {"baumgarte in range", SET_GET(BaumgarteScale), 0.5f, 0.5f},
+        {"angular tolerance NaN", SET_GET(AngularSleepTolerance), nan, 2.0f},
     };
+#undef SET_GET
     for (const Case& test : cases)
     {
-        (m_Settings->*test.set)(test.input);
-        EXPECT_EQ((m_Settings->*test.get)(), test.expected) << test.name;
+        EXPECT_EQ(test.setThenGet(*m_Settings, test.input), test.expected) << test.name;
     }
 
     const int iterations[][2] = {{0, 1}, {-5, 1}, {1, 1}, {2, 2}};
