@@ -56,7 +56,9 @@ size_t ContactKeyHash::operator()(const ContactKey& key) const
     return h;
 }
 
-CollisionListener2D::CollisionListener2D() : m_Records(32)
+CollisionListener2D::CollisionListener2D()
+    : m_Records(32, ContactKeyHash(), std::equal_to<ContactKey>(),
+                ContactRecordMap::allocator_type(&m_BlockCache))
 {
     m_Records.set_empty_key(kEmptyKey);
     m_Records.set_deleted_key(kDeletedKey);
