@@ -130,10 +130,10 @@ void CollisionListener2D::EndContact(b2Fixture* fixtureA, b2Fixture* fixtureB)
         record.state = kContactDropped;
 }
 
-void CollisionListener2D::PreSolve(b2Contact* contact)
+void CollisionListener2D::PreSolve(b2Contact* contact, void* userDataA, void* userDataB)
 {
-    Collider2D* colliderA = static_cast<Collider2D*>(Box2DAdapter::FixtureUserData(Box2DAdapter::ContactFixtureA(contact)));
-    Collider2D* colliderB = static_cast<Collider2D*>(Box2DAdapter::FixtureUserData(Box2DAdapter::ContactFixtureB(contact)));
+    Collider2D* colliderA = static_cast<Collider2D*>(userDataA);
+    Collider2D* colliderB = static_cast<Collider2D*>(userDataB);
     if (colliderA == nullptr || colliderB == nullptr)
         return;
     auto it = m_Records.find(MakeKey(colliderA, colliderB));

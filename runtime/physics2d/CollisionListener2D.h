@@ -155,7 +155,7 @@ public:
 
     void BeginContact(b2Fixture* a, b2Fixture* b) override;
     void EndContact(b2Fixture* a, b2Fixture* b) override;
-    void PreSolve(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, void* userDataA, void* userDataB) override;
 
     // Advances the states and sends this step's messages.
     void ReportContacts();
