@@ -82,7 +82,8 @@ public:
     void PreSolve(b2Contact* contact, const b2Manifold*) override
     {
         if (sink != nullptr)
-            sink->PreSolve(contact);
+            sink->PreSolve(contact, reinterpret_cast<void*>(contact->GetFixtureA()->GetUserData().pointer),
+                           reinterpret_cast<void*>(contact->GetFixtureB()->GetUserData().pointer));
     }
 
     static bool IsSensorContact(b2Contact* contact)

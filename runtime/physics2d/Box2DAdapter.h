@@ -125,8 +125,10 @@ public:
     virtual ~ContactSink() = default;
     virtual void BeginContact(b2Fixture* a, b2Fixture* b) = 0;
     virtual void EndContact(b2Fixture* a, b2Fixture* b) = 0;
-    // Touching solid pairs before each solve.
-    virtual void PreSolve(b2Contact* contact) = 0;
+    // Touching solid pairs before each solve, with their fixtures' user data
+    // (read here, where the library's types are known, as this is called for
+    // every touching pair each step).
+    virtual void PreSolve(b2Contact* contact, void* userDataA, void* userDataB) = 0;
 };
 
 // Whether two fixtures may collide; asked on new pairs and refiltered ones.

@@ -58,19 +58,24 @@ size_t ContactKeyHash::operator()(const ContactKey& key) const
 
 namespace
 {
-// The default construction is the 32 buckets the delivery order starts
+// The default starting size is the 32 buckets the delivery order starts
 // from: asking for room for 32 records would start at 128, and the
-// library's clear() drops to 4.
+// library's clear() drops to 4. The fresh table keeps the listener's
+// block cache as its allocator.
 void ResetRecords(ContactRecordMap& records)
 {
-    ContactRecordMap fresh;
+    ContactRecordMap fresh(0, ContactKeyHash(), std::equal_to<ContactKey>(), records.get_allocator());
     fresh.set_empty_key(kEmptyKey);
     fresh.set_deleted_key(kDeletedKey);
     records.swap(fresh);
 }
 } // namespace
 
-CollisionListener2D::CollisionListener2D() { ResetRecords(m_Records); }
+CollisionListener2D::CollisionListener2D()
+    : m_Records(0, ContactKeyHash(), std::equal_to<ContactKey>(), ContactRecordMap::allocator_type(&m_BlockCache))
+{
+    ResetRecords(m_Records);
+}
 
 const ContactRecord* CollisionListener2D::Find(const Collider2D* a, const Collider2D* b) const
 {
@@ -138,10 +143,10 @@ void CollisionListener2D::EndContact(b2Fixture* fixtureA, b2Fixture* fixtureB)
         record.state = kContactDropped;
 }
 
-void CollisionListener2D::PreSolve(b2Contact* contact)
+void CollisionListener2D::PreSolve(b2Contact* contact, void* userDataA, void* userDataB)
 {
-    Collider2D* colliderA = static_cast<Collider2D*>(Box2DAdapter::FixtureUserData(Box2DAdapter::ContactFixtureA(contact)));
-    Collider2D* colliderB = static_cast<Collider2D*>(Box2DAdapter::FixtureUserData(Box2DAdapter::ContactFixtureB(contact)));
+    Collider2D* colliderA = static_cast<Collider2D*>(userDataA);
+    Collider2D* colliderB = static_cast<Collider2D*>(userDataB);
     if (colliderA == nullptr || colliderB == nullptr)
         return;
     auto it = m_Records.find(MakeKey(colliderA, colliderB));

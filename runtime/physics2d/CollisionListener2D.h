@@ -9,7 +9,10 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <sparsehash/dense_hash_map>
 #include <utility>
 #include <vector>
@@ -55,7 +58,95 @@ struct ContactKeyHash
     size_t operator()(const ContactKey& key) const;
 };
 
-typedef google::dense_hash_map<ContactKey, ContactRecord, ContactKeyHash> ContactRecordMap;
+// The last bucket array the record table freed. Pairs that end leave
+// deleted markers, and a busy pile rebuilds the table at the same size every
+// few steps: handing the freed array back spares each rebuild a large
+// allocation and the page faults of touching it afresh.
+struct ContactRecordBlockCache
+{
+    void* block = nullptr;
+    size_t bytes = 0;
+    ContactRecordBlockCache() = default;
+    ContactRecordBlockCache(const ContactRecordBlockCache&) = delete;
+    ContactRecordBlockCache& operator=(const ContactRecordBlockCache&) = delete;
+    ~ContactRecordBlockCache() { std::free(block); }
+};
+
+template<class T>
+class ContactRecordAllocator
+{
+public:
+    typedef T value_type;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+
+    ContactRecordAllocator() = default;
+    explicit ContactRecordAllocator(ContactRecordBlockCache* cache) : m_Cache(cache) {}
+    template<class U>
+    ContactRecordAllocator(const ContactRecordAllocator<U>& other) : m_Cache(other.Cache())
+    {
+    }
+
+    pointer address(reference r) const { return &r; }
+    const_pointer address(const_reference r) const { return &r; }
+
+    pointer allocate(size_type n, const_pointer = nullptr)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (m_Cache != nullptr && m_Cache->block != nullptr && m_Cache->bytes == bytes)
+        {
+            void* block = m_Cache->block;
+            m_Cache->block = nullptr;
+            return static_cast<pointer>(block);
+        }
+        return static_cast<pointer>(std::malloc(bytes));
+    }
+    void deallocate(pointer p, size_type n)
+    {
+        if (m_Cache == nullptr || p == nullptr)
+        {
+            std::free(p);
+            return;
+        }
+        std::free(m_Cache->block);
+        m_Cache->block = p;
+        m_Cache->bytes = n * sizeof(T);
+    }
+
+    size_type max_size() const { return static_cast<size_type>(-1) / sizeof(T); }
+    void construct(pointer p, const value_type& value) { new (p) value_type(value); }
+    void destroy(pointer p) { p->~value_type(); }
+
+    ContactRecordBlockCache* Cache() const { return m_Cache; }
+
+    template<class U>
+    struct rebind
+    {
+        typedef ContactRecordAllocator<U> other;
+    };
+
+private:
+    ContactRecordBlockCache* m_Cache = nullptr;
+};
+
+template<class T, class U>
+bool operator==(const ContactRecordAllocator<T>& a, const ContactRecordAllocator<U>& b)
+{
+    return a.Cache() == b.Cache();
+}
+template<class T, class U>
+bool operator!=(const ContactRecordAllocator<T>& a, const ContactRecordAllocator<U>& b)
+{
+    return a.Cache() != b.Cache();
+}
+
+typedef google::dense_hash_map<ContactKey, ContactRecord, ContactKeyHash, std::equal_to<ContactKey>,
+                               ContactRecordAllocator<std::pair<const ContactKey, ContactRecord>>>
+    ContactRecordMap;
 
 class CollisionListener2D : public Box2DAdapter::ContactSink
 {
@@ -64,7 +155,7 @@ public:
 
     void BeginContact(b2Fixture* a, b2Fixture* b) override;
     void EndContact(b2Fixture* a, b2Fixture* b) override;
-    void PreSolve(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, void* userDataA, void* userDataB) override;
 
     // Advances the states and sends this step's messages.
     void ReportContacts();
@@ -78,6 +169,8 @@ public:
     const ContactRecord* Find(const Collider2D* a, const Collider2D* b) const;
 
 private:
+    // Before the table: it outlives the table's last free.
+    ContactRecordBlockCache m_BlockCache;
     ContactRecordMap m_Records;
     std::vector<ContactRecord> m_Queue;
 };

@@ -181,9 +181,12 @@ void Physics2DManager::FixedUpdate()
 
             Vector2f position = Box2DAdapter::GetPosition(body);
             float angle = Box2DAdapter::GetAngle(body);
-            const float mass = Box2DAdapter::GetMass(body);
-            if (movePending && mass > 0.0f)
-                position += gravity * (dt * Box2DAdapter::GetGravityScale(body) / mass);
+            if (movePending)
+            {
+                const float mass = Box2DAdapter::GetMass(body);
+                if (mass > 0.0f)
+                    position += gravity * (dt * Box2DAdapter::GetGravityScale(body) / mass);
+            }
             if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(angle))
             {
                 rigidbody.ResetBodyPose();

@@ -18,7 +18,7 @@ class RecordingSink : public ContactSink
 public:
     void BeginContact(b2Fixture*, b2Fixture*) override { events.push_back("begin"); }
     void EndContact(b2Fixture*, b2Fixture*) override { events.push_back("end"); }
-    void PreSolve(b2Contact*) override { ++preSolves; }
+    void PreSolve(b2Contact*, void*, void*) override { ++preSolves; }
     std::vector<std::string> TakeEvents()
     {
         std::vector<std::string> taken;
