@@ -6,6 +6,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <climits>
 #include <cstring>
 
 namespace qaudio
@@ -89,7 +90,7 @@ int VorbisDecoder::Open(SoundByteSource& source, bool)
     }
     m_Opened = true;
     vorbis_info* info = ov_info(&m_File, -1);
-    if (!info || info->channels < 1 || info->channels > 16 || info->rate <= 0)
+    if (!info || info->channels < 1 || info->channels > 16 || info->rate <= 0 || info->rate > INT_MAX)
         return kFormat;
     m_Format.type = kSoundTypeOggVorbis;
     m_Format.format = kSoundFormatPcm16;
