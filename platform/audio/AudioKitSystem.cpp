@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSystemState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -764,6 +765,8 @@ Result System::getRenderedOutput(const float** samples, unsigned int* frames, in
 
 Result System::set3DSettings(float dopplerscale, float distancefactor, float rolloffscale)
 {
+    if (!std::isfinite(dopplerscale) || !std::isfinite(distancefactor) || !std::isfinite(rolloffscale))
+        return ERR_INVALID_FLOAT;
     if (dopplerscale < 0 || distancefactor <= 0 || rolloffscale < 0)
         return ERR_INVALID_PARAM;
     SystemImpl* impl = ImplOf(this);

@@ -14,11 +14,6 @@ namespace qaudio
 {
 namespace
 {
-const int kOk = 0;
-const int kFileCouldNotSeek = 20;
-const int kFileEof = 22;
-const int kFormat = 25;
-const int kNotReady = 54;
 const uint32_t kFeedBytes = 16384;
 
 void InitializeLibrary()

@@ -5,14 +5,6 @@
 
 namespace qaudio
 {
-namespace
-{
-const int kOk = 0;
-const int kFileCouldNotSeek = 20;
-const int kFileEof = 22;
-const int kFileNotFound = 23;
-} // namespace
-
 int SoundByteSource::Read(void* buffer, uint32_t size, uint32_t* bytesRead)
 {
     uint8_t* out = static_cast<uint8_t*>(buffer);

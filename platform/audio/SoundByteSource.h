@@ -12,6 +12,16 @@
 
 namespace qaudio
 {
+// The kit's result codes as the byte sources and decoders pass them among
+// themselves (plain ints, the numbers the public results carry).
+inline constexpr int kOk = 0;
+inline constexpr int kFileCouldNotSeek = 20;
+inline constexpr int kFileEof = 22;
+inline constexpr int kFileNotFound = 23;
+inline constexpr int kFormat = 25;
+inline constexpr int kMemory = 43;
+inline constexpr int kNotReady = 54;
+
 class SoundByteSource
 {
 public:

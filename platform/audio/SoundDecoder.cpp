@@ -7,10 +7,6 @@ namespace qaudio
 {
 namespace
 {
-const int kOk = 0;
-const int kFormat = 25;
-const int kNotReady = 54;
-const int kMemory = 43;
 const uint32_t kSignatureBytes = 1084; // a MOD's tag sits at 1080
 
 // The type the first bytes announce, or unknown.

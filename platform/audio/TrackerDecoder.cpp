@@ -13,10 +13,6 @@ namespace qaudio
 {
 namespace
 {
-const int kOk = 0;
-const int kFileEof = 22;
-const int kFormat = 25;
-const int kNotReady = 54;
 const int kRenderRate = 44100;
 
 class TrackerDecoder : public SoundDecoder

@@ -6,16 +6,13 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <climits>
 #include <cstring>
 
 namespace qaudio
 {
 namespace
 {
-const int kOk = 0;
-const int kFileEof = 22;
-const int kFormat = 25;
-const int kNotReady = 54;
 
 class VorbisDecoder : public SoundDecoder
 {
@@ -89,7 +86,7 @@ int VorbisDecoder::Open(SoundByteSource& source, bool)
     }
     m_Opened = true;
     vorbis_info* info = ov_info(&m_File, -1);
-    if (!info || info->channels < 1 || info->channels > 16 || info->rate <= 0)
+    if (!info || info->channels < 1 || info->channels > 16 || info->rate <= 0 || info->rate > INT_MAX)
         return kFormat;
     m_Format.type = kSoundTypeOggVorbis;
     m_Format.format = kSoundFormatPcm16;

@@ -8,10 +8,6 @@ namespace qaudio
 {
 namespace
 {
-const int kOk = 0;
-const int kFileEof = 22;
-const int kFormat = 25;
-const int kNotReady = 54;
 
 uint16_t Le16(const uint8_t* p)
 {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 AudioClip::AudioClip(MemoryLabel label, int creationMode) : NamedObject(label, creationMode), m_AudioData(label) {}
@@ -79,7 +80,7 @@ qaudio::CreateSoundExInfo AudioClip::BuildCreateInfo() const
     info.userdata = const_cast<AudioClip*>(this);
     if (m_UserGenerated)
     {
-        info.length = (unsigned)(m_Channels * m_UserLengthSamples * 4);
+        info.length = (unsigned)(int64_t(m_Channels) * m_UserLengthSamples * 4);
         info.pcmreadcallback = AudioClipPCMReadCallback;
         info.pcmsetposcallback = AudioClipPCMSetPositionCallback;
     }
@@ -450,6 +451,11 @@ bool AudioClip::InitFromWWW(WWW* download, bool stream, bool compressed, int typ
 
 bool AudioClip::InitUserClip(const char* name, int lengthFrames, int channels, int frequency, bool threeD, bool stream)
 {
+    // The kit takes the clip's size in bytes as 32 bits: a larger one would
+    // wrap to a short clip.
+    int64_t bytes = int64_t(channels) * lengthFrames * 4;
+    if (bytes < 0 || bytes > int64_t(UINT32_MAX))
+        return false;
     ReleaseSounds();
     m_UserGenerated = true;
     m_UserLengthSamples = lengthFrames;

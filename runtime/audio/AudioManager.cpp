@@ -441,6 +441,27 @@ bool AudioManager::IsInPausedList(const AudioSource& source) const
     return RingContains(m_PausedSources, const_cast<AudioSource&>(source).PlayingNode());
 }
 
+namespace
+{
+uint64_t SaturatedAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+} // namespace
+
+uint64_t AudioManager::SecondsToTicks(double seconds, int rate)
+{
+    double ticks = seconds * rate;
+    if (!(ticks > 0.0))
+        return 0;
+    // 2^64 itself is not representable: anything from it on saturates.
+    if (ticks >= 18446744073709551616.0)
+        return UINT64_MAX;
+    return (uint64_t)ticks;
+}
+
+uint64_t AudioManager::ScheduledClockForTime(double seconds)
+{
+    return SaturatedAdd(SecondsToTicks(seconds, GetOutputSampleRate()), m_AccumulatedPauseTicks);
+}
+
 void AudioManager::StartScheduledSources()
 {
     uint64_t clock = GetDSPClock();
@@ -450,8 +471,7 @@ void AudioManager::StartScheduledSources()
         qaudio::Channel* channel = source->GetChannel();
         if (delay != 0.0 && channel != nullptr)
         {
-            uint64_t start = delay > 0.0 ? (uint64_t)(delay * rate) + m_AccumulatedPauseTicks
-                                         : (uint64_t)(-delay * rate) + clock;
+            uint64_t start = delay > 0.0 ? ScheduledClockForTime(delay) : SaturatedAdd(SecondsToTicks(-delay, rate), clock);
             KitCall("Channel::setDelay", [&] {
                 return channel->setDelay(qaudio::DELAYTYPE_DSPCLOCK_START, (unsigned)(start >> 32), (unsigned)start);
             });

@@ -58,6 +58,11 @@ public:
     uint64_t GetDSPClock();
     uint64_t GetAccumulatedPauseTicks() const { return m_AccumulatedPauseTicks; }
     int GetOutputSampleRate();
+    // Seconds at the output rate in DSP ticks: NaN and negative give 0, a
+    // value past the clock's range saturates (a start that never comes).
+    static uint64_t SecondsToTicks(double seconds, int rate);
+    // DSP ticks for a scheduled time in seconds, moved later by the pauses so far.
+    uint64_t ScheduledClockForTime(double seconds);
 
     // --- registries
     void AddListener(AudioListener& listener);

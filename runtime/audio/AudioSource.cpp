@@ -277,32 +277,24 @@ void AudioSource::ResumeOneShots()
         shot.channel->setPaused(paused);
 }
 
-namespace
-{
-uint64_t ClockForTime(AudioManager& manager, double time)
-{
-    return (uint64_t)(time * manager.GetOutputSampleRate()) + manager.GetAccumulatedPauseTicks();
-}
-} // namespace
-
-void AudioSource::SetScheduledStartTime(double time)
+void AudioSource::SetScheduledTime(qaudio::DelayType type, bool& hasDelay, double time)
 {
     AudioManager* manager = AudioManagerPointer();
     if (m_Channel == nullptr || manager == nullptr)
         return;
-    m_HasStartDelay = true;
-    uint64_t clock = ClockForTime(*manager, time);
-    m_Channel->setDelay(qaudio::DELAYTYPE_DSPCLOCK_START, (unsigned)(clock >> 32), (unsigned)clock);
+    hasDelay = true;
+    uint64_t clock = manager->ScheduledClockForTime(time);
+    m_Channel->setDelay(type, (unsigned)(clock >> 32), (unsigned)clock);
+}
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    SetScheduledTime(qaudio::DELAYTYPE_DSPCLOCK_START, m_HasStartDelay, time);
 }
 
 void AudioSource::SetScheduledEndTime(double time)
 {
-    AudioManager* manager = AudioManagerPointer();
-    if (m_Channel == nullptr || manager == nullptr)
-        return;
-    m_HasEndDelay = true;
-    uint64_t clock = ClockForTime(*manager, time);
-    m_Channel->setDelay(qaudio::DELAYTYPE_DSPCLOCK_END, (unsigned)(clock >> 32), (unsigned)clock);
+    SetScheduledTime(qaudio::DELAYTYPE_DSPCLOCK_END, m_HasEndDelay, time);
 }
 
 void AudioSource::ShiftScheduledTimes(uint64_t delta)
@@ -330,12 +322,26 @@ void AudioSource::SetClip(AudioClip* clip)
     m_Settings.clip = PPtr<AudioClip>(clip);
 }
 
+namespace
+{
+// A time before the start (or NaN) is the start; one past the position range
+// stays past it, where the kit refuses it, instead of wrapping to an early one.
+unsigned int SaturatedPosition(double position)
+{
+    if (!(position > 0.0))
+        return 0;
+    if (position >= 4294967295.0)
+        return UINT32_MAX;
+    return (unsigned int)position;
+}
+} // namespace
+
 void AudioSource::SetTime(float seconds)
 {
     if (m_Channel != nullptr)
-        m_Channel->setPosition((unsigned int)(seconds * 1000.0f), qaudio::TIMEUNIT_MS);
+        m_Channel->setPosition(SaturatedPosition(double(seconds) * 1000.0), qaudio::TIMEUNIT_MS);
     AudioClip* clip = GetClip();
-    m_StartPosition = clip != nullptr ? (unsigned int)(seconds * clip->GetFrequency()) : 0;
+    m_StartPosition = clip != nullptr ? SaturatedPosition(double(seconds) * clip->GetFrequency()) : 0;
 }
 
 float AudioSource::GetTime()

@@ -123,6 +123,7 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(AudioSource)
 
 private:
+    void SetScheduledTime(qaudio::DelayType type, bool& hasDelay, double time);
     bool IsEnabledAndActive();
     void StopOneShot(std::list<OneShot>::iterator it);
     void UnlinkWhenSilent();

@@ -49,6 +49,12 @@ ThreadID ScriptingThreadAttach(MonoDomain* domain)
         if (free == nullptr && IsFree(slot))
             free = &slot;
     }
+    // A thread the runtime already knows (one it made, or one attached by
+    // someone else) is used as it is: attaching it again and detaching it
+    // afterwards would take it from its owner. It takes no slot, so the
+    // matching detach leaves it alone.
+    if (ScriptCurrentThreadIsAttached())
+        return self;
     if (free == nullptr)
         return 0;
     free->thread = self;

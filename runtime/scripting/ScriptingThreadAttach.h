@@ -11,7 +11,8 @@ typedef struct _MonoThread MonoThread;
 enum { kMaxScriptingAttachedThreads = 4 };
 
 // The calling thread's identifier once attached (or already attached), 0
-// when four other threads hold every slot: nothing is attached then.
+// when four other threads hold every slot: nothing is attached then. A
+// thread the runtime knows already is not attached and takes no slot.
 ThreadID ScriptingThreadAttach(MonoDomain* domain);
 // Undoes one attach; the runtime thread is detached with the last one. False
 // when the calling thread holds no slot.

@@ -4,6 +4,7 @@
 // output and never trip over its own arithmetic.
 #include "AudioKitFixture.h"
 #include "platform/audio/tests/SoundTestSupport.h"
+#include "testing/AudioTestEncoders.h"
 #include "testing/WavWriter.h"
 
 #include <cfloat>
@@ -20,6 +21,38 @@ bool AllFinite(const std::vector<float>& out)
         if (!std::isfinite(v))
             return false;
     return true;
+}
+
+// The Ogg page checksum: CRC-32, polynomial 0x04C11DB7, not reflected, over
+// the page with its own checksum field zeroed.
+uint32_t OggPageChecksum(const std::string& page)
+{
+    uint32_t crc = 0;
+    for (unsigned char byte : page)
+    {
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// An Ogg Vorbis stream whose identification header gives another rate. The
+// header is alone on the first page, which is resealed with its checksum.
+std::string WithVorbisRate(std::string ogg, uint32_t rate)
+{
+    size_t header = ogg.find("\x01vorbis");
+    size_t pageLength = 27 + size_t((unsigned char)ogg[26]);
+    for (size_t i = 0; i < (unsigned char)ogg[26]; ++i)
+        pageLength += (unsigned char)ogg[27 + i];
+    for (int i = 0; i < 4; ++i)
+        ogg[header + 12 + i] = char((rate >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        ogg[22 + i] = 0;
+    uint32_t crc = OggPageChecksum(ogg.substr(0, pageLength));
+    for (int i = 0; i < 4; ++i)
+        ogg[22 + i] = char((crc >> (8 * i)) & 0xFF);
+    return ogg;
 }
 } // namespace
 
@@ -179,6 +212,48 @@ TEST_F(OfflineKit, HostileWavHeadersAreRefusedOrPlayWhatIsThere)
             if (channel)
                 channel->stop();
             sound->release();
+        }
+    }
+}
+
+TEST_F(OfflineKit, NonFiniteThreeDSettingsAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float doppler, distance, rolloff;
+    } cases[] = {{nan, 1, 1}, {1, nan, 1}, {1, 1, nan}, {inf, 1, 1}, {1, inf, 1}, {1, 1, inf}};
+    ASSERT_EQ(system->set3DSettings(0.5f, 2.0f, 0.25f), OK);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.doppler << " " << c.distance << " " << c.rolloff);
+        EXPECT_EQ(system->set3DSettings(c.doppler, c.distance, c.rolloff), ERR_INVALID_FLOAT);
+        float doppler = 0, distance = 0, rolloff = 0;
+        ASSERT_EQ(system->get3DSettings(&doppler, &distance, &rolloff), OK);
+        EXPECT_EQ(doppler, 0.5f);
+        EXPECT_EQ(distance, 2.0f);
+        EXPECT_EQ(rolloff, 0.25f);
+    }
+}
+
+TEST_F(OfflineKit, VorbisHeaderRatesPastTheIntRangeAreRefused)
+{
+    const std::string ogg = EncodeOggVorbis(MakeSineTone(440, 0.5f, 22050, 1, 2205), 1, 22050);
+    struct Case
+    {
+        uint32_t rate;
+        Result expected;
+    } cases[] = {{22050u, OK}, {0x80000000u, ERR_FORMAT}, {0xFFFFFFFFu, ERR_FORMAT}};
+    for (const Case& c : cases)
+    {
+        for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+        {
+            SCOPED_TRACE(testing::Message() << c.rate << (mode == MODE_CREATESTREAM ? " stream" : " sample"));
+            Sound* sound = nullptr;
+            EXPECT_EQ(soundtest::CreateFromMemory(system, WithVorbisRate(ogg, c.rate), mode, &sound), c.expected);
+            if (sound)
+                sound->release();
         }
     }
 }

@@ -12,6 +12,18 @@
 using namespace qaudio;
 using soundtest::OfflineSystem;
 
+namespace
+{
+// 64 silent frames of 16-bit mono, as a sample or a stream.
+Sound* SilentSound(OfflineSystem& kit, Mode mode)
+{
+    const std::string bytes = BuildWavFile(std::vector<float>(64, 0.0f), 1, 8000, WavSampleFormat::kPcm16);
+    Sound* sound = nullptr;
+    EXPECT_EQ(OK, soundtest::CreateFromMemory(kit.system, bytes, mode, &sound));
+    return sound;
+}
+} // namespace
+
 TEST(SoundLock, WrapsInTwoPartsAndRefusesOutside)
 {
     OfflineSystem kit;
@@ -70,9 +82,8 @@ TEST(SoundLock, WrapsInTwoPartsAndRefusesOutside)
 TEST(SoundLock, WritesAreWhatTheMixerReads)
 {
     OfflineSystem kit;
-    const std::string bytes = BuildWavFile(std::vector<float>(64, 0.0f), 1, 8000, WavSampleFormat::kPcm16);
-    Sound* sound = nullptr;
-    ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, bytes, MODE_CREATESAMPLE, &sound));
+    Sound* sound = SilentSound(kit, MODE_CREATESAMPLE);
+    ASSERT_NE(nullptr, sound);
     void *first, *second;
     unsigned int firstLength, secondLength;
     // Frames 60..63 and, wrapped, 0..3.
@@ -98,9 +109,8 @@ TEST(SoundLock, WritesAreWhatTheMixerReads)
 TEST(SoundLock, StreamsHaveNoBytesToLock)
 {
     OfflineSystem kit;
-    const std::string bytes = BuildWavFile(std::vector<float>(64, 0.0f), 1, 8000, WavSampleFormat::kPcm16);
-    Sound* sound = nullptr;
-    ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, bytes, MODE_CREATESTREAM, &sound));
+    Sound* sound = SilentSound(kit, MODE_CREATESTREAM);
+    ASSERT_NE(nullptr, sound);
     void *first, *second;
     unsigned int firstLength, secondLength;
     EXPECT_NE(OK, sound->lock(0, 16, &first, &second, &firstLength, &secondLength));

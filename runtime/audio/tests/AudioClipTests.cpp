@@ -416,3 +416,26 @@ TEST_F(AudioScriptClipTest, TheKitPullsAScriptClipThroughItsCallback)
         EXPECT_LE(piece, 4096);
     EXPECT_NEAR(PeakOfChannel(mixed, 0), 0.25f, 0.001f);
 }
+
+TEST_F(AudioScriptClipTest, ASizePastThirtyTwoBitsIsRefusedNotWrapped)
+{
+    AudioClip* clip =
+        static_cast<AudioClip*>(Object::CreateByClassID(kClassAudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    struct Case
+    {
+        int frames, channels;
+        bool made;
+    } cases[] = {
+        // 2 x 2^29 x 4 bytes is 2^32: in 32 bits it would be an empty clip.
+        {1 << 29, 2, false},
+        {INT32_MAX, 8, false},
+        {-1, 2, false},
+        {44100, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frames << " x " << c.channels);
+        EXPECT_EQ(clip->InitUserClip("script", c.frames, c.channels, 44100, false, true), c.made);
+        EXPECT_EQ(clip->GetSound() != nullptr, c.made);
+    }
+}

@@ -8,6 +8,7 @@
 #include "testing/AudioTestEncoders.h"
 #include "testing/WavWriter.h"
 
+#include <cmath>
 #include <algorithm>
 
 namespace
@@ -244,6 +245,10 @@ TEST_F(AudioTest, ScheduledStartsCountFromTheClockOrTheDSPTime)
         {"now", 0.0, false, 0, false},
         {"half a second after the update", -0.5, true, rate / 2, false},
         {"at DSP time 1", 1.0, true, rate + (int64_t)pause, true},
+        // Out-of-range delays saturate: NaN starts now, a huge one never.
+        {"NaN", NAN, true, 0, false},
+        {"huge delay", -1.0e300, true, -1, true},
+        {"huge time", 1.0e300, true, -1, true},
     };
     for (const Case& c : cases)
     {

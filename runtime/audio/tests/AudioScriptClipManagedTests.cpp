@@ -147,3 +147,23 @@ TEST_F(AudioManagedScriptClipTest, AClipWithoutAReaderGetsSilenceNotAnotherClips
     std::vector<float> out = ReadOnAnotherThread(silent, 1000);
     EXPECT_EQ(out, std::vector<float>(1000, 0.0f));
 }
+
+TEST_F(AudioManagedScriptClipTest, AThreadTheRuntimeKnowsStaysAttachedAfterARead)
+{
+    AudioClip* clip = NewScriptClip("UseRamp", true);
+    MonoDomain* domain = mono_domain_get();
+    std::vector<float> buffer(100, -1.0f);
+    bool attachedAfter = false;
+    std::thread managed([&] {
+        // A thread the runtime made its own before the read, as a managed
+        // thread would be: the read must neither take a slot nor detach it.
+        MonoThread* thread = ScriptAttachCurrentThread(domain);
+        AudioClipPCMReadCallback(clip->GetSound(), buffer.data(), (unsigned)(buffer.size() * sizeof(float)));
+        attachedAfter = mono_domain_get() == domain;
+        ScriptDetachThread(thread);
+    });
+    managed.join();
+    EXPECT_TRUE(attachedAfter);
+    EXPECT_EQ(Static<int>("Reads"), 1);
+    EXPECT_EQ(buffer[99], 99.0f / 65536.0f);
+}

@@ -176,6 +176,23 @@ TEST_F(AudioSourceTest, TimeWithoutAChannelIsTheStartPosition)
     EXPECT_TRUE(HasText(log, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"));
 }
 
+TEST_F(AudioSourceTest, TimesOutsideThePositionRangeSaturate)
+{
+    AudioSource* source = NewSource("source", m_Clip);
+    struct Case
+    {
+        float seconds;
+        unsigned int samples;
+    } cases[] = {{-1.0f, 0u}, {NAN, 0u}, {-INFINITY, 0u}, {1.0e12f, UINT32_MAX}, {INFINITY, UINT32_MAX}, {0.5f, 22050u}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.seconds);
+        source->SetTimeSamples(7);
+        source->SetTime(c.seconds);
+        EXPECT_EQ(source->GetTimeSamples(), c.samples);
+    }
+}
+
 TEST_F(AudioSourceTest, RoutingByTheThreeFlags)
 {
     struct Case
