@@ -5,6 +5,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/MessageHandlerTable.h"
 #include "runtime/core/object/MessageIdentifier.h"
+#include "runtime/core/tests/SceneTestFixture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
@@ -117,15 +118,7 @@ void Physics2DTest::SetUp()
 
 void Physics2DTest::TearDown()
 {
-    std::vector<int> objects;
-    Object::FindAllDerivedObjects(kClassGameObject, &objects, 0);
-    for (int instanceID : objects)
-    {
-        Qorta::GameObject* object = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID));
-        Transform* transform = object != nullptr ? object->FindTransformComponent() : nullptr;
-        if (object != nullptr && (transform == nullptr || transform->GetParent() == nullptr))
-            DestroyGameObjectHierarchy(*object);
-    }
+    DestroyRootHierarchies();
     ObjectModelTest::TearDown();
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         SetGlobalManagerSlot(slot, nullptr);
