@@ -91,12 +91,14 @@ public:
         return contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     }
 
-    // Ends every sensor pair of the fixture before it goes.
-    void ForgetFixture(b2Fixture* fixture)
+    // Drops each sensor pair the predicate picks and ends it; the pair leaves
+    // the table before the sink hears of it.
+    template<class Ends>
+    void EndSensorPairsWhere(Ends ends)
     {
         for (auto it = sensorPairs.begin(); it != sensorPairs.end();)
         {
-            if (it->first.a == fixture || it->first.b == fixture)
+            if (ends(*it))
             {
                 const SensorKey key = it->first;
                 it = sensorPairs.erase(it);
@@ -106,6 +108,12 @@ public:
             else
                 ++it;
         }
+    }
+
+    // Ends every sensor pair of the fixture before it goes.
+    void ForgetFixture(b2Fixture* fixture)
+    {
+        EndSensorPairsWhere([fixture](const auto& pair) { return pair.first.a == fixture || pair.first.b == fixture; });
     }
 
     // After the solve: test each enabled sensor contact at the positions the
@@ -146,18 +154,7 @@ public:
                     sink->EndContact(key.a, key.b);
             }
         }
-        for (auto it = sensorPairs.begin(); it != sensorPairs.end();)
-        {
-            if (!it->second)
-            {
-                const SensorKey key = it->first;
-                it = sensorPairs.erase(it);
-                if (sink != nullptr)
-                    sink->EndContact(key.a, key.b);
-            }
-            else
-                ++it;
-        }
+        EndSensorPairsWhere([](const auto& pair) { return !pair.second; });
     }
 };
 

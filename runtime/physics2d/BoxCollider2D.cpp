@@ -97,20 +97,4 @@ void BoxCollider2D::CreateShapes(Rigidbody2D* excluded)
     CreateFixtures(body, &shape, 1);
 }
 
-Object* BoxCollider2D::Factory(MemoryLabel label, int creationMode)
-{
-    return ProduceObject<BoxCollider2D>(label, creationMode);
-}
-
-void BoxCollider2D::RegisterClass()
-{
-    RegisterClassWithBase(kClassBoxCollider2D, kClassCollider2D, Collider2D::RegisterClass, "BoxCollider2D",
-                          sizeof(BoxCollider2D), Factory, false);
-}
-
-void RegisterClass_BoxCollider2D()
-{
-    RegisterClassCallbacks(kClassBoxCollider2D, BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
-}
-
-QORTA_IMPLEMENT_OBJECT_SERIALIZE(BoxCollider2D)
+QORTA_IMPLEMENT_COLLIDER2D_CLASS(BoxCollider2D)

@@ -90,20 +90,4 @@ void CircleCollider2D::CreateShapes(Rigidbody2D* excluded)
     CreateFixtures(body, &shape, 1);
 }
 
-Object* CircleCollider2D::Factory(MemoryLabel label, int creationMode)
-{
-    return ProduceObject<CircleCollider2D>(label, creationMode);
-}
-
-void CircleCollider2D::RegisterClass()
-{
-    RegisterClassWithBase(kClassCircleCollider2D, kClassCollider2D, Collider2D::RegisterClass, "CircleCollider2D",
-                          sizeof(CircleCollider2D), Factory, false);
-}
-
-void RegisterClass_CircleCollider2D()
-{
-    RegisterClassCallbacks(kClassCircleCollider2D, CircleCollider2D::RegisterClass, nullptr, nullptr, nullptr);
-}
-
-QORTA_IMPLEMENT_OBJECT_SERIALIZE(CircleCollider2D)
+QORTA_IMPLEMENT_COLLIDER2D_CLASS(CircleCollider2D)

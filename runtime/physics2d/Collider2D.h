@@ -107,6 +107,23 @@ protected:
 
 void RegisterClass_Collider2D();
 
+// What each concrete collider repeats beside its shape: the factory, the class
+// registered under Collider2D by its own name, the class callbacks and the
+// serialize entries. Expanded in the collider's .cpp, which brings the class
+// registry and transfer headers.
+#define QORTA_IMPLEMENT_COLLIDER2D_CLASS(TYPE)                                                                   \
+    Object* TYPE::Factory(MemoryLabel label, int creationMode) { return ProduceObject<TYPE>(label, creationMode); } \
+    void TYPE::RegisterClass()                                                                                   \
+    {                                                                                                            \
+        RegisterClassWithBase(kClass##TYPE, kClassCollider2D, Collider2D::RegisterClass, #TYPE, sizeof(TYPE),    \
+                              Factory, false);                                                                   \
+    }                                                                                                            \
+    void RegisterClass_##TYPE()                                                                                  \
+    {                                                                                                            \
+        RegisterClassCallbacks(kClass##TYPE, TYPE::RegisterClass, nullptr, nullptr, nullptr);                   \
+    }                                                                                                            \
+    QORTA_IMPLEMENT_OBJECT_SERIALIZE(TYPE)
+
 // The first Rigidbody2D (exact class) on the game object or its ancestors
 // that is not the excluded one and whose game object is active.
 Rigidbody2D* FindRigidbody2DInParents(Qorta::GameObject& gameObject, const Rigidbody2D* excluded);

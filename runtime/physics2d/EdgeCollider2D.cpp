@@ -104,20 +104,4 @@ void EdgeCollider2D::CreateShapes(Rigidbody2D* excluded)
     CreateFixtures(body, segments.data(), (int)segments.size());
 }
 
-Object* EdgeCollider2D::Factory(MemoryLabel label, int creationMode)
-{
-    return ProduceObject<EdgeCollider2D>(label, creationMode);
-}
-
-void EdgeCollider2D::RegisterClass()
-{
-    RegisterClassWithBase(kClassEdgeCollider2D, kClassCollider2D, Collider2D::RegisterClass, "EdgeCollider2D",
-                          sizeof(EdgeCollider2D), Factory, false);
-}
-
-void RegisterClass_EdgeCollider2D()
-{
-    RegisterClassCallbacks(kClassEdgeCollider2D, EdgeCollider2D::RegisterClass, nullptr, nullptr, nullptr);
-}
-
-QORTA_IMPLEMENT_OBJECT_SERIALIZE(EdgeCollider2D)
+QORTA_IMPLEMENT_COLLIDER2D_CLASS(EdgeCollider2D)

@@ -203,10 +203,8 @@ void SceneTest::SetUp()
     GlobalManagerTable::SetupClassIDs();
 }
 
-void SceneTest::TearDown()
+void DestroyRootHierarchies()
 {
-    // Scene objects first: hierarchies go through the destroy rules so that
-    // no transform is left pointing at a freed parent.
     std::vector<int> objects;
     Object::FindAllDerivedObjects(kClassGameObject, &objects, 0);
     for (int instanceID : objects)
@@ -216,6 +214,12 @@ void SceneTest::TearDown()
         if (object != nullptr && (transform == nullptr || transform->GetParent() == nullptr))
             DestroyGameObjectHierarchy(*object);
     }
+}
+
+void SceneTest::TearDown()
+{
+    // Scene objects first, before the object model goes.
+    DestroyRootHierarchies();
     ObjectModelTest::TearDown();
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         SetGlobalManagerSlot(slot, nullptr);

@@ -27,6 +27,10 @@ enum : ClassID
 // What the recording classes saw, in order: "<game object name> <what>".
 std::vector<std::string>& SceneLog();
 
+// Destroys every live game object hierarchy from its root, through the destroy
+// rules, so that no transform is left pointing at a freed parent.
+void DestroyRootHierarchies();
+
 class TestPlain : public Qorta::Component
 {
 public:

@@ -17,18 +17,6 @@ namespace
 class ContactMessagesTest : public Physics2DTest
 {
 protected:
-    BoxCollider2D* AddBox(Qorta::GameObject* gameObject, Vector2f size = Vector2f(1.0f, 1.0f))
-    {
-        BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
-        box->SetSize(size);
-        return box;
-    }
-    EdgeCollider2D* AddGround(Qorta::GameObject* gameObject, std::vector<Vector2f> points)
-    {
-        EdgeCollider2D* edge = AddComponent<EdgeCollider2D>(gameObject, kClassEdgeCollider2D);
-        edge->SetPoints(points.data(), (int)points.size());
-        return edge;
-    }
     void Record(Qorta::GameObject* gameObject) { AddComponent<ContactRecorder2D>(gameObject, kClassContactRecorder2D); }
     // The messages one object received since the last call.
     std::vector<std::string> Received(const std::string& name)

@@ -14,22 +14,13 @@ namespace
 {
 class Physics2DSceneTest : public Physics2DTest
 {
-protected:
-    BoxCollider2D* AddBox(Qorta::GameObject* gameObject, Vector2f size = Vector2f(1.0f, 1.0f))
-    {
-        BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
-        box->SetSize(size);
-        return box;
-    }
 };
 
 TEST_F(Physics2DSceneTest, StackSettlesTriggerReportsAndRayHitsTheTopBox)
 {
     m_Settings->SetGravity(Vector2f(0.0f, -20.0f));
     Qorta::GameObject* ground = NewObject("ground");
-    EdgeCollider2D* edge = AddComponent<EdgeCollider2D>(ground, kClassEdgeCollider2D);
-    const Vector2f points[] = {Vector2f(-10, 0), Vector2f(0, 0), Vector2f(10, 0)};
-    edge->SetPoints(points, 3);
+    AddGround(ground, {Vector2f(-10, 0), Vector2f(0, 0), Vector2f(10, 0)});
 
     std::vector<Rigidbody2D*> stack;
     std::vector<BoxCollider2D*> boxes;

@@ -5,8 +5,11 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/object/MessageHandlerTable.h"
 #include "runtime/core/object/MessageIdentifier.h"
+#include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
+#include "runtime/physics2d/EdgeCollider2D.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/ComponentRequirements.h"
@@ -115,15 +118,7 @@ void Physics2DTest::SetUp()
 
 void Physics2DTest::TearDown()
 {
-    std::vector<int> objects;
-    Object::FindAllDerivedObjects(kClassGameObject, &objects, 0);
-    for (int instanceID : objects)
-    {
-        Qorta::GameObject* object = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID));
-        Transform* transform = object != nullptr ? object->FindTransformComponent() : nullptr;
-        if (object != nullptr && (transform == nullptr || transform->GetParent() == nullptr))
-            DestroyGameObjectHierarchy(*object);
-    }
+    DestroyRootHierarchies();
     ObjectModelTest::TearDown();
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         SetGlobalManagerSlot(slot, nullptr);
@@ -156,6 +151,20 @@ Object* AddComponentOfClass(Qorta::GameObject* gameObject, ClassID classID)
 Rigidbody2D* Physics2DTest::AddRigidbody(Qorta::GameObject* gameObject)
 {
     return AddComponent<Rigidbody2D>(gameObject, kClassRigidbody2D);
+}
+
+BoxCollider2D* Physics2DTest::AddBox(Qorta::GameObject* gameObject, Vector2f size)
+{
+    BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
+    box->SetSize(size);
+    return box;
+}
+
+EdgeCollider2D* Physics2DTest::AddGround(Qorta::GameObject* gameObject, const std::vector<Vector2f>& points)
+{
+    EdgeCollider2D* edge = AddComponent<EdgeCollider2D>(gameObject, kClassEdgeCollider2D);
+    edge->SetPoints(points.data(), (int)points.size());
+    return edge;
 }
 
 void Physics2DTest::Step(int count)

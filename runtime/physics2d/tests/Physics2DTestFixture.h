@@ -40,6 +40,9 @@ public:
     static std::function<void(const std::string&)>& AfterRecord();
 };
 
+class BoxCollider2D;
+class EdgeCollider2D;
+
 class Physics2DTest : public ObjectModelTest
 {
 protected:
@@ -50,6 +53,10 @@ protected:
     Qorta::GameObject* NewObject(const char* name, float x = 0.0f, float y = 0.0f);
     Transform* NewChild(Transform* parent, const char* name);
     Rigidbody2D* AddRigidbody(Qorta::GameObject* gameObject);
+    // A box of the size (the default size leaves a new box as it is).
+    BoxCollider2D* AddBox(Qorta::GameObject* gameObject, Vector2f size = Vector2f(1.0f, 1.0f));
+    // An edge chain through the points.
+    EdgeCollider2D* AddGround(Qorta::GameObject* gameObject, const std::vector<Vector2f>& points);
     template<class T>
     T* AddComponent(Qorta::GameObject* gameObject, ClassID classID);
     static Transform* TransformOf(Qorta::GameObject* gameObject) { return gameObject->FindTransformComponent(); }

@@ -11,12 +11,6 @@ namespace
 {
 class Physics2DWorldTest : public Physics2DTest
 {
-protected:
-    BoxCollider2D* AddBox(Qorta::GameObject* gameObject)
-    {
-        BoxCollider2D* box = AddComponent<BoxCollider2D>(gameObject, kClassBoxCollider2D);
-        return box;
-    }
 };
 
 TEST_F(Physics2DWorldTest, DeepRigidbodiesShareTheLastBucketAndAreWrittenAfterShallowOnes)
