@@ -276,8 +276,8 @@ void DestroyWorld(b2World* world)
     WorldExtras* extras = ExtrasOf(world);
     // The world's destruction reports nothing to the engine.
     world->SetContactListener(nullptr);
-    delete world;
     gExtras.erase(world);
+    delete world;
     delete extras;
 }
 
