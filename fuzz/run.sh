@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Usage: fuzz/run.sh TARGET SECONDS [libFuzzer flags...]
-# Builds the fuzz targets when needed and fuzzes one of them (read_cursor,
-# serialized_file, resource_image, object_memory, user_defaults,
-# utf8_conversion, texture_decoding, sound_memory) for the given time, starting
+# Builds the fuzz targets when needed and fuzzes one of them (a folder name
+# under fuzz/, e.g. serialized_file or save_reader) for the given time, starting
 # from its seeds and kept crash inputs. New inputs go to build-fuzz/fuzz/corpus/TARGET,
 # crashes to build-fuzz/fuzz/artifacts/TARGET.
 set -euo pipefail
