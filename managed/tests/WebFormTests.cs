@@ -1,0 +1,220 @@
+// Web forms and their transcoder: the byte encodings and their edges, the
+// URL-encoded and multipart bodies, and names that must not go raw into a
+// quoted header parameter.
+using System;
+using System.Collections;
+using System.Text;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class WebFormTests
+    {
+        static byte[] Ascii(string text) { return Encoding.ASCII.GetBytes(text); }
+        static string Text(byte[] bytes) { return Encoding.ASCII.GetString(bytes); }
+        static string Utf8(byte[] bytes) { return Encoding.UTF8.GetString(bytes); }
+
+        static string Boundary(WWWForm form)
+        {
+            string type = (string)form.headers["Content-Type"];
+            const string prefix = "multipart/form-data; boundary=\"";
+            StringAssert.StartsWith(prefix, type);
+            StringAssert.EndsWith("\"", type);
+            return type.Substring(prefix.Length, type.Length - prefix.Length - 1);
+        }
+
+        [TestCase(new byte[] { 0x01, 0x02 }, 0, 0x12)]
+        [TestCase(new byte[] { (byte)'x', (byte)'4', (byte)'1' }, 1, 0x41)]
+        [TestCase(new byte[] { (byte)'f', (byte)'F' }, 0, 0xFF)]
+        [TestCase(new byte[] { (byte)'a', (byte)'9' }, 0, 0xA9)]
+        [TestCase(new byte[] { (byte)'G', (byte)'1' }, 0, (int)'?')]
+        [TestCase(new byte[] { (byte)'1', (byte)'z' }, 0, (int)'?')]
+        public void HexToByteReadsTwoDigits(byte[] bytes, int offset, int expected)
+        {
+            Assert.AreEqual((byte)expected, WWWTranscoder.HexToByte(bytes, offset));
+        }
+
+        [Test]
+        public void HexToByteBeyondTheInputThrows()
+        {
+            Assert.Throws<IndexOutOfRangeException>(() => WWWTranscoder.HexToByte(Ascii("4"), 0));
+        }
+
+        [TestCase("ab", "ab")]
+        [TestCase("a b", "a+b")]
+        [TestCase("a&b=c+d%e", "a%26b%3dc%2bd%25e")]
+        [TestCase("Az09-._*", "Az09-._*")]
+        [TestCase("\"/?#", "%22%2f%3f%23")]
+        [TestCase("\u00e9", "%c3%a9")]
+        [TestCase("\r\n\u007f", "%0d%0a%7f")]
+        [TestCase("", "")]
+        public void UrlEncodeTable(string text, string expected)
+        {
+            Assert.AreEqual(expected, WWWTranscoder.UrlEncode(text));
+            Assert.AreEqual(text, WWWTranscoder.UrlDecode(expected));
+        }
+
+        [TestCase("a b", "a_b")]
+        [TestCase("\u00e9", "=C3=A9")]
+        [TestCase("a\"b", "a=22b")]
+        [TestCase("=?_", "=3D=3F=5F")]
+        [TestCase("x!*+-/", "x!*+-/")]
+        public void QEncodeTable(string text, string expected)
+        {
+            Assert.AreEqual(expected, WWWTranscoder.QEncode(text));
+            Assert.AreEqual(text, WWWTranscoder.QDecode(expected));
+        }
+
+        [Test]
+        public void UrlEncodeTakesTheGivenEncoding()
+        {
+            Assert.AreEqual("%e9", WWWTranscoder.UrlEncode("\u00e9", Encoding.GetEncoding(28591)));
+            Assert.AreEqual("\u00e9", WWWTranscoder.UrlDecode("%e9", Encoding.GetEncoding(28591)));
+        }
+
+        [TestCase("%4", "%4")]
+        [TestCase("x%", "x%")]
+        [TestCase("%41", "A")]
+        [TestCase("%G1", "?")]
+        [TestCase("%41%4", "A%4")]
+        [TestCase("+%2B", " +")]
+        public void DecodeEdges(string input, string expected)
+        {
+            Assert.AreEqual(expected, Text(WWWTranscoder.Decode(Ascii(input), (byte)'%', (byte)'+')));
+        }
+
+        [Test]
+        public void NullInputThrows()
+        {
+            Assert.Throws<NullReferenceException>(() => WWWTranscoder.UrlEncode((byte[])null));
+            Assert.Throws<NullReferenceException>(() => WWWTranscoder.QDecode((byte[])null));
+            Assert.Throws<NullReferenceException>(() => WWWTranscoder.SevenBitClean((byte[])null));
+        }
+
+        [TestCase("plain text ~", true)]
+        [TestCase("", true)]
+        [TestCase("tab\t", false)]
+        [TestCase("del\u007f", false)]
+        [TestCase("\u00e9", false)]
+        public void SevenBitClean(string text, bool expected)
+        {
+            Assert.AreEqual(expected, WWWTranscoder.SevenBitClean(text));
+        }
+
+        [Test]
+        public void BoundaryIsFortyLettersOrDigitsAndDiffers()
+        {
+            WWWForm first = new WWWForm();
+            first.AddBinaryData("f", new byte[] { 1 });
+            WWWForm second = new WWWForm();
+            second.AddBinaryData("f", new byte[] { 1 });
+            string boundary = Boundary(first);
+            Assert.AreEqual(40, boundary.Length);
+            foreach (char c in boundary)
+                Assert.IsTrue(c >= '0' && c <= '9' || c >= 'A' && c <= 'Z' || c >= 'a' && c <= 'z', boundary);
+            Assert.AreNotEqual(boundary, Boundary(second));
+        }
+
+        [Test]
+        public void EmptyFormIsAnEmptyUrlEncodedBody()
+        {
+            WWWForm form = new WWWForm();
+            Assert.AreEqual(0, form.body.Length);
+            Hashtable headers = form.headers;
+            Assert.AreEqual(1, headers.Count);
+            Assert.AreEqual("application/x-www-form-urlencoded", headers["Content-Type"]);
+            Assert.AreNotSame(headers, form.headers);
+        }
+
+        [Test]
+        public void UrlEncodedBody()
+        {
+            WWWForm form = new WWWForm();
+            form.AddTextField("a b", "x&y");
+            form.AddIntegerField("n", -42);
+            form.AddTextField("\u00e9", "\u00ff", Encoding.GetEncoding(28591));
+            Assert.AreEqual("a+b=x%26y&n=-42&%c3%a9=%ff", Text(form.body));
+            Assert.AreEqual("application/x-www-form-urlencoded", form.headers["Content-Type"]);
+        }
+
+        [TestCase(9, "p.png", "image/png")]
+        [TestCase(8, "p.dat", "application/octet-stream")]
+        public void PngIsTakenOnlyPastTheSignature(int length, string fileName, string contentType)
+        {
+            byte[] data = new byte[length];
+            Array.Copy(new byte[] { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A }, data, 8);
+            WWWForm form = new WWWForm();
+            form.AddBinaryData("p", data);
+            string body = Utf8(form.body);
+            StringAssert.Contains("Content-Type: " + contentType + "\r\n", body);
+            StringAssert.Contains("; filename=\"" + fileName + "\"\r\n", body);
+        }
+
+        [Test]
+        public void MultipartBodyOfOneDataField()
+        {
+            WWWForm form = new WWWForm();
+            byte[] data = { 0, 0xFF, 13 };
+            form.AddFileData("file", data, "a.bin", "application/x-test");
+            string b = Boundary(form);
+            string expected = "\r\n--" + b + "\r\nContent-Type: application/x-test\r\n"
+                + "Content-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n\r\n"
+                + "\0\u00ff\r" + "\r\n--" + b + "--\r\n";
+            Assert.AreEqual(expected, Encoding.GetEncoding(28591).GetString(form.body));
+        }
+
+        [Test]
+        public void MultipartBodyMixesTextAndDataFieldsInOrder()
+        {
+            WWWForm form = new WWWForm();
+            form.AddTextField("t", "v \u00e9");
+            form.AddBinaryData("d", new byte[] { 7 }, "d.raw");
+            string b = Boundary(form);
+            string expected = "\r\n--" + b + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n"
+                + "Content-Disposition: form-data; name=\"t\"\r\n\r\nv \u00e9"
+                + "\r\n--" + b + "\r\nContent-Type: application/octet-stream\r\n"
+                + "Content-Disposition: form-data; name=\"d\"; filename=\"d.raw\"\r\n\r\n\u0007"
+                + "\r\n--" + b + "--\r\n";
+            Assert.AreEqual(expected, Utf8(form.body));
+        }
+
+        // Names that cannot stand in a quoted parameter as they are become
+        // encoded words; a plain name stays as written.
+        [TestCase("plain name", "plain name")]
+        [TestCase("\u00e9", "=?utf-8?Q?=C3=A9?=")]
+        [TestCase("say \"hi\"", "=?utf-8?Q?say_=22hi=22?=")]
+        [TestCase("back\\", "=?utf-8?Q?back=5C?=")]
+        [TestCase("=?x?=", "=?utf-8?Q?=3D=3Fx=3F=3D?=")]
+        [TestCase("line\r\nX-Evil: 1", "=?utf-8?Q?line=0D=0AX-Evil=3A_1?=")]
+        public void HeaderNamesInMultipartParts(string name, string written)
+        {
+            WWWForm form = new WWWForm();
+            form.AddBinaryData(name, new byte[] { 1 }, name);
+            string body = Utf8(form.body);
+            StringAssert.Contains("Content-Disposition: form-data; name=\"" + written + "\"; filename=\"" + written + "\"\r\n\r\n", body);
+        }
+
+        [Test]
+        public void AFailedAddLeavesTheFormUnchanged()
+        {
+            WWWForm form = new WWWForm();
+            form.AddTextField("a", "1");
+            Assert.Throws<ArgumentNullException>(() => form.AddTextField("b", null));
+            Assert.Throws<NullReferenceException>(() => form.AddTextField("b", "2", null));
+            Assert.Throws<NullReferenceException>(() => form.AddBinaryData("b", null));
+            Assert.AreEqual("a=1", Text(form.body));
+            Assert.AreEqual("application/x-www-form-urlencoded", form.headers["Content-Type"]);
+        }
+
+        [Test]
+        public void DataFieldKeepsTheCallersArray()
+        {
+            WWWForm form = new WWWForm();
+            byte[] data = { (byte)'a' };
+            form.AddBinaryData("d", data, "d");
+            data[0] = (byte)'z';
+            StringAssert.Contains("\r\n\r\nz\r\n--", Utf8(form.body));
+        }
+    }
+}
