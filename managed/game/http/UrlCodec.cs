@@ -17,7 +17,7 @@ namespace HTTP
         static UrlCodec()
         {
             safeCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
-            hexDigits = "0123456789abcdef";
+            hexDigits = "0123456789ABCDEF";
             utf8 = new UTF8Encoding(false, false);
         }
 

@@ -11,13 +11,13 @@ namespace HTTP.Tests
         [TestCase("a b", "a%20b")]
         [TestCase("a~b.c_d-e", "a~b.c_d-e")]
         [TestCase("AZaz09", "AZaz09")]
-        [TestCase("é", "%c3%a9")]
-        [TestCase("a+b&c=d/e?f", "a%2bb%26c%3dd%2fe%3ff")]
-        [TestCase("\u00ff\u0000", "%c3%bf%00")]
-        [TestCase("\u20ac", "%e2%82%ac")]
+        [TestCase("é", "%C3%A9")]
+        [TestCase("a+b&c=d/e?f", "a%2Bb%26c%3Dd%2Fe%3Ff")]
+        [TestCase("\u00ff\u0000", "%C3%BF%00")]
+        [TestCase("\u20ac", "%E2%82%AC")]
         // A character beyond the BMP is one code point: four bytes, not two U+FFFD.
-        [TestCase("\U0001F600", "%f0%9f%98%80")]
-        [TestCase("x\U0001F600y\U0001F600", "x%f0%9f%98%80y%f0%9f%98%80")]
+        [TestCase("\U0001F600", "%F0%9F%98%80")]
+        [TestCase("x\U0001F600y\U0001F600", "x%F0%9F%98%80y%F0%9F%98%80")]
         [TestCase("", "")]
         public void EncodeEscapesAllButUnreservedCharacters(string text, string expected)
         {
@@ -29,10 +29,10 @@ namespace HTTP.Tests
         {
             // Kept out of the attributes: their strings are stored as UTF-8.
             string[,] cases = {
-                { "\ud83d", "%ef%bf%bd" },
-                { "\ude00a", "%ef%bf%bda" },
-                { "\ud83dx", "%ef%bf%bdx" },
-                { "\ude00\ud83d", "%ef%bf%bd%ef%bf%bd" },
+                { "\ud83d", "%EF%BF%BD" },
+                { "\ude00a", "%EF%BF%BDa" },
+                { "\ud83dx", "%EF%BF%BDx" },
+                { "\ude00\ud83d", "%EF%BF%BD%EF%BF%BD" },
             };
             for (int i = 0; i < cases.GetLength(0); i++)
                 Assert.AreEqual(cases[i, 1], UrlCodec.Encode(cases[i, 0]), "case " + i);
