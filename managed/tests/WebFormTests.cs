@@ -207,6 +207,24 @@ namespace QortaEngine.Tests
             Assert.AreEqual("application/x-www-form-urlencoded", form.headers["Content-Type"]);
         }
 
+        // A content type is written raw into the part's header block, so one that
+        // could end its line is refused; a null name is refused at once rather
+        // than breaking every later read of the body.
+        [Test]
+        public void HeaderBreakingContentTypesAndNullNamesAreRefused()
+        {
+            WWWForm form = new WWWForm();
+            form.AddTextField("a", "1");
+            foreach (string type in new[] { "text/plain\r\nX-Evil: 1", "a\nb", "a\rb", "a\0b" })
+                Assert.Throws<ArgumentException>(() => form.AddFileData("f", new byte[] { 1 }, "f", type), type);
+            Assert.Throws<ArgumentNullException>(() => form.AddTextField(null, "2"));
+            Assert.Throws<ArgumentNullException>(() => form.AddBinaryData(null, new byte[] { 1 }));
+            Assert.AreEqual("a=1", Text(form.body));
+            Assert.AreEqual("application/x-www-form-urlencoded", form.headers["Content-Type"]);
+            form.AddFileData("f", new byte[] { 1 }, "f", "text/x-a; q=\"b\tc\"");
+            StringAssert.Contains("Content-Type: text/x-a; q=\"b\tc\"\r\n", Utf8(form.body));
+        }
+
         [Test]
         public void DataFieldKeepsTheCallersArray()
         {

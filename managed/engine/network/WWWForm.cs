@@ -12,6 +12,7 @@ namespace QortaEngine
     public sealed class WWWForm
     {
         const int kBoundaryLength = 40;
+        static readonly char[] s_HeaderBreaks = { '\r', '\n', '\0' };
         static readonly byte[] s_PngSignature = { 0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A };
 
         readonly List<byte[]> m_FieldData;
@@ -67,12 +68,19 @@ namespace QortaEngine
                 fileName = name + (png ? ".png" : ".dat");
             if (contentType == null)
                 contentType = png ? "image/png" : "application/octet-stream";
-            m_HasFiles = true;
+            // The content type goes into the part's header block as it is: a line
+            // break or NUL in it would end the header line and start a forged one.
+            if (contentType.IndexOfAny(s_HeaderBreaks) >= 0)
+                throw new ArgumentException("A content type must not hold a line break or NUL.", "contentType");
             Append(name, fileName, bytes, contentType);
+            m_HasFiles = true;
         }
 
         void Append(string name, string fileName, byte[] bytes, string contentType)
         {
+            // A null name would only fail later, in every read of the body.
+            if (name == null)
+                throw new ArgumentNullException("name");
             m_FieldNames.Add(name);
             m_FileNames.Add(fileName);
             m_FieldData.Add(bytes);

@@ -1,4 +1,4 @@
-// URL encoding by code point with lower-case digits, decoding by the engine's
+// URL encoding by code point with upper-case digits, decoding by the engine's
 // rules, and query strings split into a dictionary.
 using System.Collections.Generic;
 using System.Linq;
