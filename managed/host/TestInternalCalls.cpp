@@ -17,6 +17,10 @@
 #include "runtime/player/AddComponent.h"
 #include "runtime/player/DestroyRules.h"
 #include "runtime/player/AsyncOperation.h"
+#include "runtime/player/SharedBundleCache.h"
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/core/utility/PathUtility.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scripting/TextAsset.h"
@@ -489,6 +493,38 @@ MonoObject* AddTextResource(MonoString* path, MonoArray* bytes)
     return GetOrCreateManagedWrapper(asset);
 }
 
+// The device folders move under root (empty: back to the default) and the
+// bundle cache is set up again there on its next use; the old root is returned.
+MonoString* UseDeviceRoot(MonoString* root)
+{
+    std::string previous = DeviceContainer::Root();
+    DestroySharedBundleCache();
+    DeviceContainer::SetRoot(std::string(ScriptStringToUTF8String(root).c_str()));
+    return ScriptStringNewUTF8(previous.c_str());
+}
+
+// An entry of the URL's version in the current cache, as a finished cached
+// download leaves it: one file and its record, registered with the cache.
+bool AddCachedEntry(MonoString* url, int version)
+{
+    EngineString text = ScriptStringToUTF8String(url);
+    BundleCache& cache = SharedBundleCacheInstance().Current();
+    cache.WaitForScan();
+    EngineString folder = cache.PathInCache(BundleCache::EntryName(std::string_view(text.c_str(), text.size()), version), true);
+    if (folder.empty())
+        return false;
+    FILE* file = std::fopen(JoinPath(folder, "data").c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = std::fwrite("bundle", 1, 6, file) == 6;
+    written = std::fclose(file) == 0 && written;
+    size_t record = BundleCache::WriteInfoNow(folder, {"data"});
+    if (!written || record == 0)
+        return false;
+    cache.AddEntry(folder, uint32_t(6 + record));
+    return true;
+}
+
 struct InternalCall
 {
     const char* name;
@@ -611,6 +647,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
     {"QortaEngine.Tests.TestEngine::AddResource", (const void*)AddResource},
     {"QortaEngine.Tests.TestEngine::AddTextResource", (const void*)AddTextResource},
+    {"QortaEngine.Tests.TestEngine::UseDeviceRoot", (const void*)UseDeviceRoot},
+    {"QortaEngine.Tests.TestEngine::AddCachedEntry", (const void*)AddCachedEntry},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };

@@ -51,6 +51,11 @@ namespace QortaEngine.Tests
         // The shell's URL opening: recorded while on, absent while off.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
+        // Moves the device folders (and so the bundle cache) under root; empty
+        // goes back to the default. Gives the root in use before.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string UseDeviceRoot(string root);
+        // Registers a cached entry of the URL's version in the current cache.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool AddCachedEntry(string url, int version);
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour

@@ -30,6 +30,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     GizmoBindingRows,
     CurveGradientBindingRows,
     TextAssetBindingRows,
+    CachingBindingRows,
 };
 } // namespace
 

@@ -46,6 +46,7 @@ InternalCallGroup WeakListenerBindingRows();
 InternalCallGroup GizmoBindingRows();
 InternalCallGroup CurveGradientBindingRows();
 InternalCallGroup TextAssetBindingRows();
+InternalCallGroup CachingBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

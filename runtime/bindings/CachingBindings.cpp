@@ -1,0 +1,123 @@
+// Internal calls of the managed Caching class over the run's bundle cache.
+// The index records are filled through the field layout the runtime reports
+// for CacheIndex, so neither pointer width nor added fields break them.
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/player/SharedBundleCache.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+#include <climits>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+namespace
+{
+std::string_view View(const EngineString& text) { return std::string_view(text.c_str(), text.size()); }
+
+int ClampToInt(int64_t value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value; }
+
+MonoBoolean Caching_CUSTOM_CleanCache() { return SharedBundleCacheInstance().Current().Clean() ? 1 : 0; }
+
+// DeleteCacheFolder refuses names the cache folder rule rejects ("..", "Temp", slashes).
+MonoBoolean Caching_CUSTOM_CleanNamedCache(MonoString* name)
+{
+    if (name == nullptr)
+        return 0;
+    EngineString folder = ScriptStringToUTF8String(name);
+    return BundleCache::DeleteCacheFolder(View(folder)) ? 1 : 0;
+}
+
+MonoBoolean Caching_CUSTOM_DeleteFromCache(MonoString*) { return 0; }
+int Caching_CUSTOM_GetVersionFromCache(MonoString*) { return -1; }
+
+MonoBoolean Caching_CUSTOM_IsVersionCached(MonoString* url, int version)
+{
+    EngineString text = ScriptStringToUTF8String(url);
+    return SharedBundleCacheInstance().IsVersionCached(View(text), version) ? 1 : 0;
+}
+
+MonoBoolean Caching_CUSTOM_MarkAsUsed(MonoString* url, int version)
+{
+    EngineString text = ScriptStringToUTF8String(url);
+    return SharedBundleCacheInstance().MarkAsUsed(View(text), version) ? 1 : 0;
+}
+
+void Caching_CUSTOM_SetNoBackupFlag(MonoString* url, int version)
+{
+    EngineString text = ScriptStringToUTF8String(url);
+    SharedBundleCacheInstance().SetNoBackupFlag(View(text), version);
+}
+
+void Caching_CUSTOM_ResetNoBackupFlag(MonoString* url, int version)
+{
+    EngineString text = ScriptStringToUTF8String(url);
+    SharedBundleCacheInstance().ResetNoBackupFlag(View(text), version);
+}
+
+void SetField(MonoClass* klass, MonoObject* record, const char* name, void* value)
+{
+    MonoClassField* field = mono_class_get_field_from_name(klass, name);
+    if (field != nullptr)
+        mono_field_set_value(record, field, value);
+}
+
+MonoArray* Caching_Get_Custom_PropIndex()
+{
+    MonoClass* klass = GetEngineScriptClass("CacheIndex");
+    const CacheIndexList::List& caches = CacheIndexList::Get();
+    MonoDomain* domain = mono_domain_get();
+    MonoArray* array = mono_array_new(domain, klass, (uintptr_t)caches.size());
+    const int elementSize = mono_array_element_size(mono_object_get_class((MonoObject*)array));
+    for (size_t i = 0; i < caches.size(); ++i)
+    {
+        BundleCache& cache = *caches[i];
+        // Built boxed so that the runtime places each field and the string
+        // gets its write barrier, then copied into the element.
+        MonoObject* record = mono_object_new(domain, klass);
+        MonoString* name = ScriptStringNewFromString(cache.Name());
+        int bytesUsed = ClampToInt(cache.BytesUsed());
+        int expires = cache.ExpirationTime();
+        SetField(klass, record, "name", name);
+        SetField(klass, record, "bytesUsed", &bytesUsed);
+        SetField(klass, record, "expires", &expires);
+        mono_gc_wbarrier_value_copy(mono_array_addr_with_size(array, elementSize, i), mono_object_unbox(record), 1, klass);
+    }
+    return array;
+}
+
+int64_t Caching_Get_Custom_PropSpaceFree() { return SharedBundleCacheInstance().SpaceFree(); }
+int64_t Caching_Get_Custom_PropMaximumAvailableDiskSpace() { return SharedBundleCacheInstance().MaximumAvailableDiskSpace(); }
+void Caching_Set_Custom_PropMaximumAvailableDiskSpace(int64_t bytes) { SharedBundleCacheInstance().SetMaximumAvailableDiskSpace(bytes); }
+int64_t Caching_Get_Custom_PropSpaceOccupied() { return SharedBundleCacheInstance().SpaceOccupied(); }
+int Caching_Get_Custom_PropExpirationDelay() { return SharedBundleCacheInstance().ExpirationDelay(); }
+void Caching_Set_Custom_PropExpirationDelay(int seconds) { SharedBundleCacheInstance().Current().SetExpirationDelay(seconds); }
+MonoBoolean Caching_Get_Custom_PropEnabled() { return SharedBundleCacheInstance().IsEnabled() ? 1 : 0; }
+void Caching_Set_Custom_PropEnabled(MonoBoolean enabled) { SharedBundleCacheInstance().SetEnabled(enabled != 0); }
+MonoBoolean Caching_Get_Custom_PropReady() { return SharedBundleCacheInstance().IsReady() ? 1 : 0; }
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.Caching::CleanCache", (const void*)&Caching_CUSTOM_CleanCache},
+    {"QortaEngine.Caching::CleanNamedCache", (const void*)&Caching_CUSTOM_CleanNamedCache},
+    {"QortaEngine.Caching::DeleteFromCache", (const void*)&Caching_CUSTOM_DeleteFromCache},
+    {"QortaEngine.Caching::GetVersionFromCache", (const void*)&Caching_CUSTOM_GetVersionFromCache},
+    {"QortaEngine.Caching::IsVersionCached", (const void*)&Caching_CUSTOM_IsVersionCached},
+    {"QortaEngine.Caching::MarkAsUsed", (const void*)&Caching_CUSTOM_MarkAsUsed},
+    {"QortaEngine.Caching::SetNoBackupFlag", (const void*)&Caching_CUSTOM_SetNoBackupFlag},
+    {"QortaEngine.Caching::ResetNoBackupFlag", (const void*)&Caching_CUSTOM_ResetNoBackupFlag},
+    {"QortaEngine.Caching::get_index", (const void*)&Caching_Get_Custom_PropIndex},
+    {"QortaEngine.Caching::get_spaceFree", (const void*)&Caching_Get_Custom_PropSpaceFree},
+    {"QortaEngine.Caching::get_spaceAvailable", (const void*)&Caching_Get_Custom_PropSpaceFree},
+    {"QortaEngine.Caching::get_maximumAvailableDiskSpace", (const void*)&Caching_Get_Custom_PropMaximumAvailableDiskSpace},
+    {"QortaEngine.Caching::set_maximumAvailableDiskSpace", (const void*)&Caching_Set_Custom_PropMaximumAvailableDiskSpace},
+    {"QortaEngine.Caching::get_spaceOccupied", (const void*)&Caching_Get_Custom_PropSpaceOccupied},
+    {"QortaEngine.Caching::get_spaceUsed", (const void*)&Caching_Get_Custom_PropSpaceOccupied},
+    {"QortaEngine.Caching::get_expirationDelay", (const void*)&Caching_Get_Custom_PropExpirationDelay},
+    {"QortaEngine.Caching::set_expirationDelay", (const void*)&Caching_Set_Custom_PropExpirationDelay},
+    {"QortaEngine.Caching::get_enabled", (const void*)&Caching_Get_Custom_PropEnabled},
+    {"QortaEngine.Caching::set_enabled", (const void*)&Caching_Set_Custom_PropEnabled},
+    {"QortaEngine.Caching::get_ready", (const void*)&Caching_Get_Custom_PropReady},
+};
+} // namespace
+
+InternalCallGroup CachingBindingRows() { return MakeInternalCallGroup(kRows); }
