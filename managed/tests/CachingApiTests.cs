@@ -87,7 +87,7 @@ namespace QortaEngine.Tests
             string outside = Path.Combine(m_Root, "Library", "Keep");
             Directory.CreateDirectory(outside);
             Directory.CreateDirectory(CacheFolder("Temp"));
-            string[] refused = { null, "", "..", "../Keep", "Temp", "a/b", "/tmp" };
+            string[] refused = { null, "", "..", "../Keep", "Temp", "a/b", "/tmp", "Other\0x", "Other\uD800" };
             foreach (string name in refused)
                 Assert.IsFalse(Caching.CleanNamedCache(name), name ?? "null");
             Assert.IsTrue(Directory.Exists(outside));

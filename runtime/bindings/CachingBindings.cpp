@@ -19,10 +19,21 @@ int ClampToInt(int64_t value) { return value > INT_MAX ? INT_MAX : value < INT_M
 
 MonoBoolean Caching_CUSTOM_CleanCache() { return SharedBundleCacheInstance().Current().Clean() ? 1 : 0; }
 
+// A NUL cuts the UTF-8 conversion short and a lone surrogate converts to
+// nothing: either would name another folder than the script's text.
+bool ConvertsFaithfully(MonoString* text)
+{
+    const mono_unichar2* units = mono_string_chars(text);
+    for (int i = 0, count = mono_string_length(text); i < count; ++i)
+        if (units[i] == 0 || (units[i] >= 0xD800 && units[i] <= 0xDFFF))
+            return false;
+    return true;
+}
+
 // DeleteCacheFolder refuses names the cache folder rule rejects ("..", "Temp", slashes).
 MonoBoolean Caching_CUSTOM_CleanNamedCache(MonoString* name)
 {
-    if (name == nullptr)
+    if (name == nullptr || !ConvertsFaithfully(name))
         return 0;
     EngineString folder = ScriptStringToUTF8String(name);
     return BundleCache::DeleteCacheFolder(View(folder)) ? 1 : 0;
