@@ -24,7 +24,7 @@ enum QortaRenderingAPI
     apiMetal = 4,
 };
 
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 
 // The common part of a display's surface record; each API's record starts
 // with it (QortaDisplaySurfaceGLES, QortaDisplaySurfaceMTL).
