@@ -391,6 +391,21 @@ int LiveCoroutines() { return LiveCoroutineRecordCount(); }
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
+// The build's resources as the tests fill them: a manager in its slot made
+// on first use, and objects added under a path.
+ResourceManager& TestResources()
+{
+    if (ResourceManager* manager = ResourceManagerInstance())
+        return *manager;
+    ResourceManager* manager = static_cast<ResourceManager*>(
+        Object::CreateByClassID(kClassResourceManager, 0, kMemManager, kCreateObjectDefault));
+    SetGlobalManagerSlot(kResourceManagerSlot, manager);
+    return *manager;
+}
+
+// The stored keys are lower case, as the player's data has them.
+EngineString ResourceKey(MonoString* path) { return ToLowerAsciiCopy(ScriptStringToUTF8String(path)); }
+
 // A prefab among the build's resources, as a build stores one: a game object
 // that belongs to no scene (persistent, so never active in the hierarchy and
 // never awake), self-active, with a Transform and one component of each
@@ -414,16 +429,7 @@ MonoObject* AddResourcePrefab(MonoString* path, MonoArray* scriptTypes)
             SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("%s", error.c_str()), nullptr);
         Object::SetPersistentFlag(added, true);
     }
-    ResourceManager* manager = ResourceManagerInstance();
-    if (manager == nullptr)
-    {
-        manager = static_cast<ResourceManager*>(Object::CreateByClassID(kClassResourceManager, 0, kMemBaseObject, 0));
-        SetGlobalManagerSlot(kResourceManagerSlot, manager);
-    }
-    EngineString key = resourcePath;
-    for (char& c : key)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    manager->AddResource(key, prefab->GetInstanceID());
+    TestResources().AddResource(ResourceKey(path), prefab->GetInstanceID());
     return GetOrCreateManagedWrapper(prefab);
 }
 
@@ -454,30 +460,9 @@ void SetPlatform(int code, MonoBoolean webPlayer)
     gWebPlayer = webPlayer != 0;
 }
 
-// The build's resources as the tests fill them: a manager in its slot made
-// on first use, and objects added under a path.
-ResourceManager& TestResources()
-{
-    if (ResourceManager* manager = ResourceManagerInstance())
-        return *manager;
-    ResourceManager* manager = static_cast<ResourceManager*>(
-        Object::CreateByClassID(kClassResourceManager, 0, kMemManager, kCreateObjectDefault));
-    SetGlobalManagerSlot(kResourceManagerSlot, manager);
-    return *manager;
-}
-
-// The stored keys are lower case, as the player's data has them.
-EngineString ResourceKey(MonoString* path)
-{
-    EngineString key = ScriptStringToUTF8String(path);
-    for (char& c : key)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return key;
-}
-
 void AddResource(MonoString* path, MonoObject* object)
 {
-    TestResources().AddResource(ResourceKey(path).c_str(), ScriptObjectInstanceIDField(object));
+    TestResources().AddResource(ResourceKey(path), ScriptObjectInstanceIDField(object));
 }
 
 // A new text asset holding every byte given, added under the path.
@@ -489,7 +474,7 @@ MonoObject* AddTextResource(MonoString* path, MonoArray* bytes)
     const char* data = count > 0 ? static_cast<const char*>(ScriptArrayElementAddress(bytes, 0, 1)) : "";
     asset->SetScriptRaw(EngineString(data, count));
     asset->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    TestResources().AddResource(ResourceKey(path).c_str(), asset->GetInstanceID());
+    TestResources().AddResource(ResourceKey(path), asset->GetInstanceID());
     return GetOrCreateManagedWrapper(asset);
 }
 

@@ -38,11 +38,9 @@ MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoObject* systemTypeInstan
     const ResourceManager* manager = ResourceManagerInstance();
     if (klass == nullptr || manager == nullptr || path == nullptr)
         return nullptr;
-    EngineString lowered = ScriptStringToUTF8String(path);
-    for (char& c : lowered)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    // The manager's path lookup ignores ASCII case itself.
     ResourceTypeFilter filter{MatchManagedClass, klass};
-    return GetOrCreateManagedWrapper(LoadResourceAtPath(*manager, lowered, filter));
+    return GetOrCreateManagedWrapper(LoadResourceAtPath(*manager, ScriptStringToUTF8String(path), filter));
 }
 
 const InternalCallRow kRows[] = {

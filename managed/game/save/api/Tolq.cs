@@ -48,88 +48,52 @@ public static partial class Tolq
 
     static void Save<T>(T value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.Write(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.Write(settings.tag, value));
     }
 
     static void SaveArray<T>(T[] value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.WriteArray(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.WriteArray(settings.tag, value));
     }
 
     static void SaveMultiArray<T>(T[,] value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.Write2DArray(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.Write2DArray(settings.tag, value));
     }
 
     static void SaveDictionary<TKey, TValue>(Dictionary<TKey, TValue> value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.WriteDictionary(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.WriteDictionary(settings.tag, value));
     }
 
     static void SaveList<T>(List<T> value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.WriteList(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.WriteList(settings.tag, value));
     }
 
     static void SaveHashSet<T>(HashSet<T> value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.WriteHashSet(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.WriteHashSet(settings.tag, value));
     }
 
     static void SaveQueue<T>(Queue<T> value, TolqSettings settings)
     {
-        using (TolqWriter writer = OpenWriter(settings))
-        {
-            if (writer == null)
-                return;
-            writer.WriteQueue(settings.tag, value);
-            writer.Save();
-        }
+        SaveEntry(settings, writer => writer.WriteQueue(settings.tag, value));
     }
 
     static void SaveStack<T>(Stack<T> value, TolqSettings settings)
+    {
+        SaveEntry(settings, writer => writer.WriteStack(settings.tag, value));
+    }
+
+    // Opens the writer, lets write add the one entry and merges it into the save.
+    static void SaveEntry(TolqSettings settings, Action<TolqWriter> write)
     {
         using (TolqWriter writer = OpenWriter(settings))
         {
             if (writer == null)
                 return;
-            writer.WriteStack(settings.tag, value);
+            write(writer);
             writer.Save();
         }
     }

@@ -630,10 +630,7 @@ public partial class TolqReader : IDisposable
             return;
         Reset();
         while (NextTag())
-        {
-            if (tagIndex.Get(currentTag.tag).isNone)
-                tagIndex.Add(currentTag.tag, currentTag.tagPosition, currentTag.dataPosition, currentTag.nextPosition);
-        }
+            tagIndex.GetOrAdd(currentTag.tag, currentTag.tagPosition, currentTag.dataPosition, currentTag.nextPosition);
     }
 
     // ---- whole-file readers
