@@ -96,8 +96,9 @@ public:
     void OnTransformChanged(int mask);
     void OnLayersChanged();
 
-protected:
     bool IsActiveAndEnabled() const;
+
+protected:
 
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger = false;

@@ -28,12 +28,6 @@ ContactKey MakeKey(Collider2D* a, Collider2D* b)
     return b->GetInstanceID() < a->GetInstanceID() ? ContactKey(b, a) : ContactKey(a, b);
 }
 
-bool ActiveAndEnabled(Collider2D* collider)
-{
-    Qorta::GameObject* gameObject = collider->GetGameObjectPtr();
-    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && collider->GetEnabled();
-}
-
 bool NamesCollider(const ContactRecord& record, const Collider2D* collider)
 {
     return record.colliderA == collider || record.colliderB == collider;
@@ -130,7 +124,7 @@ void CollisionListener2D::EndContact(b2Fixture* fixtureA, b2Fixture* fixtureB)
     ContactRecord& record = it->second;
     if (--record.touchingPairs > 0)
         return;
-    if (ActiveAndEnabled(colliderA) && ActiveAndEnabled(colliderB))
+    if (colliderA->IsActiveAndEnabled() && colliderB->IsActiveAndEnabled())
     {
         if (record.state == kContactDropped || record.state == kContactExitPending)
             return;

@@ -91,13 +91,11 @@ Collider2D* FilteredCollider(b2Fixture* fixture, bool hitTriggers, int layerMask
 
 Vector2f Normalized(const Vector2f& v)
 {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    const float length = Magnitude(v);
     if (!(length > 0.0f))
         return Vector2f(0.0f, 0.0f);
     return Vector2f(v.x / length, v.y / length);
 }
-
-float Length(const Vector2f& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 int CopyHits(const RaycastHit2DList& found, RaycastHit2D* hits, int size)
 {
@@ -227,7 +225,7 @@ public:
         RaycastHit2D hit;
         hit.centroid = hit.point = point;
         hit.normal = normal;
-        hit.distance = fraction > 0.0f ? Length(Vector2f(point.x - m_Start.x, point.y - m_Start.y)) : 0.0f;
+        hit.distance = fraction > 0.0f ? Magnitude(point - m_Start) : 0.0f;
         hit.fraction = fraction;
         hit.collider = collider;
         for (RaycastHit2D& existing : m_Out)
@@ -341,7 +339,7 @@ private:
         hit.point = point;
         hit.normal = normal;
         hit.fraction = t;
-        hit.distance = t > 0.0f ? Length(Vector2f(point.x - m_Cast.origin.x, point.y - m_Cast.origin.y)) : 0.0f;
+        hit.distance = t > 0.0f ? Magnitude(point - m_Cast.origin) : 0.0f;
         hit.centroid = Vector2f((1.0f - t) * m_Cast.origin.x + t * m_Cast.end.x,
                                 (1.0f - t) * m_Cast.origin.y + t * m_Cast.end.y);
         return true;
@@ -362,7 +360,7 @@ Vector2f RayEnd(const Vector2f& origin, const Vector2f& direction, float& distan
     if (infinite)
         distance = kInfiniteQueryDistance;
     Vector2f end(origin.x + direction.x * distance, origin.y + direction.y * distance);
-    const float length = Length(Vector2f(end.x - origin.x, end.y - origin.y));
+    const float length = Magnitude(end - origin);
     if (!std::isfinite(length))
         end = Vector2f(origin.x + direction.x * kInfiniteQueryDistance, origin.y + direction.y * kInfiniteQueryDistance);
     return end;
@@ -459,7 +457,7 @@ int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, flo
                           RaycastHit2DList& hits)
 {
     hits.clear();
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float length = Magnitude(direction);
     const Vector3f unit = length > 0.0f ? Vector3f(direction.x / length, direction.y / length, direction.z / length)
                                         : Vector3f(0.0f, 0.0f, 0.0f);
     const bool infinite = distance == INFINITY;
