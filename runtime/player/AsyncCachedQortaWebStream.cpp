@@ -66,16 +66,12 @@ void AsyncCachedQortaWebStream::LoadFromCache()
     BundleCache& cache = shared.Current();
     EngineString folder = shared.EntryFolder(m_Url, m_Version);
     std::vector<std::string> names;
-    if (!BundleCache::ReadInfoFile(folder, nullptr, &names))
+    // Loading counts as use: the entry moves to the newest end of the eviction order.
+    if (!shared.MarkEntryUsed(folder, names))
     {
         m_Error = kCacheInfoUnreadableError;
         return;
     }
-
-    // Loading counts as use: the entry moves to the newest end of the eviction order.
-    int now = BundleCache::Now();
-    BundleCache::WriteInfoFile(folder, names, now);
-    cache.UpdateEntryTime(folder, now);
 
     if (m_Crc != 0)
     {

@@ -314,15 +314,7 @@ void BundleCache::AddEntry(std::string_view entryFolder, uint32_t size)
     // A download that replaced an entry registers the same folder again: the
     // old record must go, or its bytes would count twice and evicting it
     // would delete the new files.
-    for (EntrySet::iterator it = m_Entries.begin(); it != m_Entries.end(); ++it)
-    {
-        if (it->path == entryFolder)
-        {
-            m_BytesUsed -= it->size;
-            m_Entries.erase(it);
-            break;
-        }
-    }
+    ForgetEntryLocked(entryFolder);
     m_BytesUsed += size;
     BundleCacheEntry entry;
     entry.path = EngineString(entryFolder);
@@ -352,15 +344,7 @@ bool BundleCache::DeleteEntry(std::string_view entryFolder)
     Mutex::AutoLock lock(m_Mutex);
     if (IsExistingDirectory(entryFolder) && (IsPathLockedRecursive(entryFolder) || DeleteTreeAtPath(entryFolder) != 0))
         return false;
-    for (EntrySet::iterator it = m_Entries.begin(); it != m_Entries.end(); ++it)
-    {
-        if (it->path == entryFolder)
-        {
-            m_BytesUsed -= it->size;
-            m_Entries.erase(it);
-            break;
-        }
-    }
+    ForgetEntryLocked(entryFolder);
     return true;
 }
 
@@ -381,6 +365,19 @@ bool BundleCache::MakeRoom(int64_t bytes)
         it = m_Entries.erase(it);
     }
     return FreeBytesLocked() >= bytes;
+}
+
+void BundleCache::ForgetEntryLocked(std::string_view entryFolder)
+{
+    for (EntrySet::iterator it = m_Entries.begin(); it != m_Entries.end(); ++it)
+    {
+        if (it->path == entryFolder)
+        {
+            m_BytesUsed -= it->size;
+            m_Entries.erase(it);
+            return;
+        }
+    }
 }
 
 int64_t BundleCache::FreeBytesLocked() const

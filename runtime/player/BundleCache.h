@@ -136,6 +136,8 @@ public:
 private:
     // The limit less the bytes used, held at the ends of the range; under the mutex.
     int64_t FreeBytesLocked() const;
+    // Drops the entry recorded for the folder, if any, and its bytes.
+    void ForgetEntryLocked(std::string_view entryFolder);
     static int ScanThreadMain(void* cache);
     void ScanEntries();
 

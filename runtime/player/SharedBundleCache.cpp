@@ -54,8 +54,12 @@ bool SharedBundleCache::IsVersionCached(std::string_view url, int version)
 
 bool SharedBundleCache::MarkAsUsed(std::string_view url, int version)
 {
-    EngineString folder = EntryFolder(url, version);
     std::vector<std::string> names;
+    return MarkEntryUsed(EntryFolder(url, version), names);
+}
+
+bool SharedBundleCache::MarkEntryUsed(std::string_view folder, std::vector<std::string>& names)
+{
     if (!BundleCache::ReadInfoFile(folder, nullptr, &names))
         return false;
     int now = BundleCache::Now();

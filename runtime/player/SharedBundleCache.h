@@ -27,6 +27,9 @@ public:
     bool IsVersionCached(std::string_view url, int version);
     // Refreshes the entry's time on disk and in the eviction order.
     bool MarkAsUsed(std::string_view url, int version);
+    // The same for an entry folder of the current cache, handing back the
+    // names its record lists; false when the record is unreadable.
+    bool MarkEntryUsed(std::string_view folder, std::vector<std::string>& names);
     void SetNoBackupFlag(std::string_view url, int version);
     void ResetNoBackupFlag(std::string_view url, int version);
 
