@@ -4,6 +4,7 @@
 using System;
 using System.Collections.Generic;
 using System.Text;
+using QortaEngine;
 
 namespace HTTP
 {
@@ -55,52 +56,9 @@ namespace HTTP
                 return null;
             if (text.IndexOf('%') < 0 && text.IndexOf('+') < 0)
                 return text;
-            // The escaped text is read as US-ASCII: any other character is a '?'.
-            byte[] input = Encoding.ASCII.GetBytes(text);
-            byte[] output = new byte[input.Length];
-            int length = 0;
-            for (int i = 0; i < input.Length; )
-            {
-                byte b = input[i];
-                if (b == (byte)'+')
-                {
-                    output[length++] = 0x20;
-                    i += 1;
-                }
-                else if (b == (byte)'%' && i + 2 < input.Length)
-                {
-                    output[length++] = HexToByte(input[i + 1], input[i + 2]);
-                    i += 3;
-                }
-                else
-                {
-                    output[length++] = b;
-                    i += 1;
-                }
-            }
-            return utf8.GetString(output, 0, length);
-        }
-
-        // Two digits to a byte; a digit that is no hex digit gives '?' for the pair.
-        static byte HexToByte(byte high, byte low)
-        {
-            int result = 0;
-            foreach (byte digit in new byte[] { high, low })
-            {
-                int value;
-                if (digit >= '0' && digit <= '9')
-                    value = digit - '0';
-                else if (digit >= 'A' && digit <= 'Z')
-                    value = digit - 'A' + 10;
-                else if (digit >= 'a' && digit <= 'z')
-                    value = digit - 'a' + 10;
-                else
-                    value = digit;
-                if (value > 15)
-                    return (byte)'?';
-                result = ((result << 4) & 0xFF) + value;
-            }
-            return (byte)result;
+            // The engine's own decoder: the escaped text is read as US-ASCII
+            // (any other character is a '?') and a bad hex pair gives '?'.
+            return WWWTranscoder.UrlDecode(text, utf8);
         }
 
         public static Dictionary<string, string> ParseQuery(string text)
