@@ -26,6 +26,12 @@ void PanGains(float pan, float* left, float* right)
     *right = pan >= 0.0f ? 1.0f : std::cos(-pan * kHalfPi);
 }
 
+// A DSP that is switched on and has something to run.
+bool Runs(const DSPImpl* dsp)
+{
+    return dsp->m_Active && !dsp->m_Bypass && dsp->m_Description.read;
+}
+
 bool Loops(const ChannelSlot& slot)
 {
     return (slot.mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) != 0;
@@ -164,7 +170,7 @@ void PrepareGroups(GroupImpl* group, GroupImpl* parent, unsigned int frames, int
 {
     bool activeChain = false;
     for (DSPImpl* dsp : group->m_Chain)
-        activeChain = activeChain || (dsp->m_Active && !dsp->m_Bypass && dsp->m_Description.read);
+        activeChain = activeChain || Runs(dsp);
     group->m_Buffered = parent == nullptr || activeChain || group->m_History.enabled();
     group->m_PausedPath = group->m_Paused || (parent && parent->m_PausedPath);
     float volume = group->m_Mute ? 0.0f : group->m_Volume;
@@ -264,7 +270,7 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
             // A DSP played as a sound makes its frames from silence.
             float* made = m_VoiceScratch;
             std::memset(made, 0, sizeof(float) * count * outCh);
-            if (dsp->m_Active && !dsp->m_Bypass && dsp->m_Description.read)
+            if (Runs(dsp))
                 dsp->m_Description.read(&dsp->m_State, made, made, count, outCh, outCh);
             for (unsigned int k = 0; k < count; ++k)
             {
@@ -358,7 +364,7 @@ void SystemImpl::mixBlock(float* out, unsigned int frames)
             for (auto it = group->m_Chain.rbegin(); it != group->m_Chain.rend(); ++it)
             {
                 DSPImpl* dsp = *it;
-                if (!dsp->m_Active || dsp->m_Bypass || dsp->m_Description.read == nullptr)
+                if (!Runs(dsp))
                     continue;
                 float* result = system->m_DSPScratch;
                 std::memcpy(result, buffer, sizeof(float) * values);
