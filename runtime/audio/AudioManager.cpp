@@ -14,6 +14,7 @@
 #include "runtime/core/object/ClassRegistry.h"
 #include "runtime/core/utility/CommandLine.h"
 #include "runtime/player/PlayerSettings.h"
+#include "runtime/player/UTF8Conversion.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -537,32 +538,14 @@ qaudio::Sound* AudioManager::CreateSound(const char* nameOrData, qaudio::CreateS
     m_LastError[0] = '\0';
     if (m_System == nullptr)
         return nullptr;
-    std::u16string wide;
+    DynamicArray<UTF16> wide;
     const char* name = nameOrData;
     if ((mode & (qaudio::MODE_OPENUSER | qaudio::MODE_OPENMEMORY | qaudio::MODE_OPENMEMORY_POINT | qaudio::MODE_UNICODE)) == 0)
     {
         // A path: the kit takes it as UTF-16 with two zero characters after it.
-        std::string path = nameOrData != nullptr ? nameOrData : "";
-        for (size_t i = 0; i < path.size();)
-        {
-            unsigned char c = (unsigned char)path[i];
-            uint32_t code = c;
-            int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-            code = extra == 0 ? c : (c & (0x3F >> extra));
-            for (int k = 1; k <= extra && i + k < path.size(); ++k)
-                code = code << 6 | ((unsigned char)path[i + k] & 0x3F);
-            i += extra + 1;
-            if (code >= 0x10000)
-            {
-                code -= 0x10000;
-                wide += (char16_t)(0xD800 + (code >> 10));
-                wide += (char16_t)(0xDC00 + (code & 0x3FF));
-            }
-            else
-                wide += (char16_t)code;
-        }
-        wide += u'\0';
-        wide += u'\0';
+        UTF8StringToUTF16Array(nameOrData, wide);
+        wide.push_back(0);
+        wide.push_back(0);
         name = reinterpret_cast<const char*>(wide.data());
         mode |= qaudio::MODE_UNICODE;
     }
