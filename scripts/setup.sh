@@ -18,6 +18,7 @@ PACKAGES=(
   libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev
   ca-certificates-mono openssl python3
   libbox2d-dev
+  libcurl4-openssl-dev
 )
 
 missing=()

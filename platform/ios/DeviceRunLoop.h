@@ -1,7 +1,7 @@
 // The main thread's run loop of the headless device: work performed "on the
 // next turn" (after the current event handler has returned) and the display
 // links attached to it. The application host turns it; tests turn it by hand.
-// Main thread only.
+// Main thread only, but for PerformOnMainThread.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,12 @@ public:
     // Runs the work queued before this call, in order; work queued while it
     // runs waits for the following turn. The number of items run.
     static size_t RunOneTurn();
+    // From any thread: queued for the main thread's next turn, like performing
+    // a selector on the main thread.
+    static void PerformOnMainThread(std::function<void()> work);
+    // Main thread: waits at most the time for work to be queued; whether any
+    // is pending.
+    static bool WaitForWork(double seconds);
     static size_t PendingCount();
     // Drops queued work; for tests.
     static void Reset();
