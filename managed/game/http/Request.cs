@@ -75,6 +75,15 @@ namespace HTTP
             this.useCache = useCache;
         }
 
+        // A POST of the form's body under the form's own headers (its content
+        // type and boundary).
+        public Request(string uri, WWWForm form) : this("POST", uri)
+        {
+            bytes = form.body;
+            foreach (DictionaryEntry entry in form.headers)
+                headers.SetValue((string)entry.Key, (string)entry.Value);
+        }
+
         public Request(string method, string uri, byte[] bytes) : this(method, uri)
         {
             this.bytes = bytes;
