@@ -2,12 +2,16 @@
 """Loopback peer of the HTTP client's tests: plain and TLS servers sharing one
 route table, an HTTP proxy (absolute-form answers and CONNECT tunnels), and
 certificates made for this run with openssl (a trusted CA, a server, a
-wrong-host, an expired and an unknown-CA one).
+wrong-host, an expired and an unknown-CA one). Posted forms are echoed as
+Python's own parsers read them, and /charset serves a text in a chosen codec
+under a chosen content type.
 
 Usage: http_peer.py SCRATCH_DIR
 Prints one JSON line with the ports and the CA file, then serves on 127.0.0.1
 until its standard input closes (or for at most ten minutes).
 """
+import email
+import email.policy
 import gzip
 import http.server
 import json
@@ -242,10 +246,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The connection stays open; the client completes on the length.
             select.select([self.connection], [], [], 10)
             self.close_connection = True
+        elif path == "/multipart":
+            self.send_json(multipart_echo(self.headers.get("Content-Type", ""), body))
+        elif path == "/urlencoded":
+            try:
+                self.send_json(urlencoded_echo(self.headers.get("Content-Type"), body))
+            except (UnicodeError, ValueError) as error:
+                self.send_body(400, str(error).encode(), [("Content-Type", "text/plain")])
+        elif path == "/charset":
+            text = query.get("text", [""])[0].encode(query.get("enc", ["utf-8"])[0])
+            self.send_body(200, text, [("Content-Type", c) for c in query.get("ct", [])])
         else:
             self.echo(seen)
 
+    def send_json(self, value):
+        self.send_body(200, json.dumps(value).encode(), [("Content-Type", "application/json")])
+
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = route
+
+
+def multipart_echo(content_type, body):
+    """A posted form as an independent MIME parser reads it: each part's decoded
+    name and file name (RFC 2047 and RFC 2231 undone), its content type and its
+    bytes in hex, with every defect the parser noted."""
+    message = email.message_from_bytes(b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body,
+                                       policy=email.policy.default)
+    defects = [type(d).__name__ for d in message.defects]
+    parts = []
+    for part in (message.iter_parts() if message.is_multipart() else []):
+        defects += [type(d).__name__ for d in part.defects]
+        disposition = part["Content-Disposition"]
+        params = dict(disposition.params) if disposition is not None else {}
+        parts.append({"name": params.get("name"), "filename": params.get("filename"),
+                      "content_type": str(part["Content-Type"]) if "Content-Type" in part else None,
+                      "hex": (part.get_payload(decode=True) or b"").hex()})
+    return {"content_type": content_type, "multipart": message.is_multipart(), "parts": parts, "defects": defects}
+
+
+def urlencoded_echo(content_type, body):
+    """A posted URL-encoded form as the standard library splits it."""
+    pairs = urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, strict_parsing=bool(body),
+                                   encoding="utf-8", errors="strict")
+    return {"content_type": content_type, "pairs": [list(p) for p in pairs]}
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
