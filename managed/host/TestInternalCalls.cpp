@@ -5,6 +5,7 @@
 #include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/bindings/WWWBindings.h"
 #include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/core/files/BaseDirectory.h"
@@ -32,7 +33,9 @@
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"
+#include "testing/TestWWWBackend.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <cstdio>
@@ -302,22 +305,8 @@ public:
 };
 
 
-// A web request that the tests finish, and its completion poll: a delayed
-// call in every update pass that tells the waiter once, on the first pass
-// after the request finished, then lets go.
-struct TestRequest
-{
-    bool done = false;
-};
-
-struct RequestWait
-{
-    TestRequest* request;
-    DelayedCallback callback;
-    void* userData;
-    DelayedCallCleanup cleanup;
-};
-
+// A web request that the tests finish: a download of the test back end, so
+// that a coroutine waits for it through the engine's own completion poll.
 void* FieldPointer(MonoObject* object, const char* name)
 {
     MonoClassField* field = ScriptClassGetFieldFromName(ScriptObjectGetClass(object), name);
@@ -338,48 +327,23 @@ bool IsTestRequest(MonoObject* yielded, void** request)
     return true;
 }
 
-int MatchesWait(void* userData, void* matchData) { return userData == matchData; }
-
-void PollRequest(Object* owner, void* data)
-{
-    RequestWait* wait = static_cast<RequestWait*>(data);
-    if (!wait->request->done)
-        return;
-    const RequestWait done = *wait;
-    // The poll ends first (its clean-up then only frees the registration):
-    // the waiter's call may stop coroutines or destroy the owner.
-    wait->cleanup = nullptr;
-    DelayedCallManagerInstance()->CancelCalls(owner, PollRequest, MatchesWait, wait);
-    done.callback(owner, done.userData);
-    done.cleanup(done.userData);
-}
-
-void ReleaseRequestWait(void* data)
-{
-    RequestWait* wait = static_cast<RequestWait*>(data);
-    if (wait->cleanup != nullptr)
-        wait->cleanup(wait->userData);
-    delete wait;
-}
-
-void WaitForTestRequest(void* request, DelayedCallback callback, Object* owner, void* userData, DelayedCallCleanup cleanup)
-{
-    RequestWait* wait = new RequestWait{static_cast<TestRequest*>(request), callback, userData, cleanup};
-    DelayedCallManagerInstance()->ScheduleCall(PollRequest, owner, 0.0f, wait, 1e-30f, ReleaseRequestWait,
-                                               kRunDynamicFrameRate);
-}
-
 AsyncOperation* TestOperationOf(MonoObject* yielded)
 {
     return IsTestClass(yielded, "TestOperation") ? static_cast<AsyncOperation*>(FieldPointer(yielded, "m_Ptr")) : nullptr;
 }
 
-void* NewRequest() { return new TestRequest(); }
-void FinishRequest(void* request) { static_cast<TestRequest*>(request)->done = true; }
-void DeleteRequest(void* request) { delete static_cast<TestRequest*>(request); }
+void* NewRequest() { return new TestWWWBackend("test://request"); }
+void FinishRequest(void* request) { static_cast<TestWWWBackend*>(request)->DeliverNow(std::string(), 1); }
+void DeleteRequest(void* request) { static_cast<WWW*>(request)->DropReference(); }
+
+// The test kinds first; whatever else a coroutine yields is the engine's to answer.
+bool IsRequestOfYield(MonoObject* yielded, void** request)
+{
+    return IsTestRequest(yielded, request) || EngineCoroutineYieldSlots().isRequest(yielded, request);
+}
 
 AsyncOperation* OperationOfYield(MonoObject* yielded);
-const CoroutineYieldSlots kTestYieldSlots = {IsTestRequest, WaitForTestRequest, PollRequest, OperationOfYield};
+CoroutineYieldSlots gTestYieldSlots;
 
 void* NewOperation() { return new TestOperation(); }
 void CompleteOperation(void* operation) { static_cast<TestOperation*>(operation)->Complete(); }
@@ -510,6 +474,103 @@ bool AddCachedEntry(MonoString* url, int version)
     return true;
 }
 
+// The test back end as the network factory: each request is a download that
+// the tests answer (bytes, response headers, failure). The host keeps one
+// reference of the newest download so that it can be answered after the
+// script let go of it.
+class ScriptedDownload : public TestWWWBackend
+{
+public:
+    using TestWWWBackend::TestWWWBackend;
+    ~ScriptedDownload() override { --Live(); }
+    std::string GetResponseHeaders() override { return m_ResponseHeaders; }
+    void SetResponseHeaders(const std::string& headers) { m_ResponseHeaders = headers; }
+    // Deleted on the finalizer thread too.
+    static std::atomic<int>& Live()
+    {
+        static std::atomic<int> live{0};
+        return live;
+    }
+
+private:
+    std::string m_ResponseHeaders;
+};
+
+ScriptedDownload* gLastDownload = nullptr;
+std::string gLastPostData;
+int gLastPostLength = -1;
+
+void ReleaseLastDownload()
+{
+    if (gLastDownload != nullptr)
+        gLastDownload->DropReference();
+    gLastDownload = nullptr;
+}
+
+WWW* CreateScriptedDownload(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
+                            int cacheVersion, uint32_t expectedCrc)
+{
+    TestWWWBackend::LastHeaders() = headers;
+    gLastPostLength = postLength;
+    gLastPostData.assign(postLength > 0 ? static_cast<const char*>(postData) : "", postLength > 0 ? size_t(postLength) : 0);
+    ReleaseLastDownload();
+    ++ScriptedDownload::Live();
+    gLastDownload = new ScriptedDownload(url, cached, cacheVersion, expectedCrc);
+    gLastDownload->AddReference();
+    return gLastDownload;
+}
+
+// On: every request is a scripted download; off: no back end at all.
+void UseScriptedDownloads(bool on)
+{
+    ReleaseLastDownload();
+    SetWWWBackendFactory(on ? CreateScriptedDownload : nullptr);
+}
+
+// Bytes for the newest download; finish ends it with the response headers given.
+void AnswerLastDownload(MonoArray* bytes, MonoString* responseHeaders, bool finish)
+{
+    if (gLastDownload == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no download was requested"));
+    const int count = bytes != nullptr ? ScriptArrayLength(bytes) : 0;
+    std::string data(count > 0 ? static_cast<const char*>(ScriptArrayElementAddress(bytes, 0, 1)) : "", size_t(count));
+    EngineString headers = ScriptStringToUTF8String(responseHeaders);
+    gLastDownload->SetResponseHeaders(std::string(headers.c_str(), headers.size()));
+    gLastDownload->DeliverNow(data, finish ? 1 : 0);
+}
+
+void FailLastDownload(MonoString* error)
+{
+    if (gLastDownload == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no download was requested"));
+    EngineString text = ScriptStringToUTF8String(error);
+    gLastDownload->SetError(std::string(text.c_str(), text.size()));
+    gLastDownload->DeliverNow(std::string(), 1);
+}
+
+// The newest request's headers, "Name: value" a line in the map's order.
+MonoString* LastRequestHeaders()
+{
+    std::string lines;
+    for (const auto& [name, value] : TestWWWBackend::LastHeaders())
+        lines += name + ": " + value + "\n";
+    return ScriptStringNewUTF8(lines.c_str());
+}
+
+// Null when the request had no post data.
+MonoArray* LastPostData()
+{
+    if (gLastPostLength < 0)
+        return nullptr;
+    MonoArray* bytes = ScriptArrayNew(mono_get_byte_class(), 1, int(gLastPostData.size()));
+    if (!gLastPostData.empty())
+        memcpy(ScriptArrayElementAddress(bytes, 0, 1), gLastPostData.data(), gLastPostData.size());
+    return bytes;
+}
+
+// Scripted downloads not yet deleted (the newest counts while the host holds it).
+int LiveDownloads() { return ScriptedDownload::Live(); }
+
 struct InternalCall
 {
     const char* name;
@@ -576,7 +637,7 @@ AsyncOperation* OperationOfYield(MonoObject* yielded)
 {
     if (AsyncOperation* operation = TestOperationOf(yielded))
         return operation;
-    return AsyncOperationOfScriptObject(yielded);
+    return EngineCoroutineYieldSlots().asyncOperationOf(yielded);
 }
 const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ScaleVector3", (const void*)ScaleVector3},
@@ -634,6 +695,12 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AddTextResource", (const void*)AddTextResource},
     {"QortaEngine.Tests.TestEngine::UseDeviceRoot", (const void*)UseDeviceRoot},
     {"QortaEngine.Tests.TestEngine::AddCachedEntry", (const void*)AddCachedEntry},
+    {"QortaEngine.Tests.TestEngine::UseScriptedDownloads", (const void*)UseScriptedDownloads},
+    {"QortaEngine.Tests.TestEngine::AnswerLastDownload", (const void*)AnswerLastDownload},
+    {"QortaEngine.Tests.TestEngine::FailLastDownload", (const void*)FailLastDownload},
+    {"QortaEngine.Tests.TestEngine::LastRequestHeaders", (const void*)LastRequestHeaders},
+    {"QortaEngine.Tests.TestEngine::LastPostData", (const void*)LastPostData},
+    {"QortaEngine.Tests.TestEngine::LiveDownloads", (const void*)LiveDownloads},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };
@@ -645,5 +712,7 @@ void RegisterTestInternalCalls()
 {
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
-    SetCoroutineYieldSlots(&kTestYieldSlots);
+    const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
+    gTestYieldSlots = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback, OperationOfYield};
+    SetCoroutineYieldSlots(&gTestYieldSlots);
 }

@@ -57,6 +57,17 @@ namespace QortaEngine.Tests
         // Registers a cached entry of the URL's version in the current cache.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool AddCachedEntry(string url, int version);
 
+        // Web requests answered by the tests (on) or no network back end (off).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseScriptedDownloads(bool on);
+        // Bytes for the newest request; finish ends it with the header block given.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AnswerLastDownload(byte[] bytes, string responseHeaders, bool finish);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FailLastDownload(string error);
+        // The newest request's headers as sent, "Name: value" a line in name order.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastRequestHeaders();
+        // Null when it had no post data.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern byte[] LastPostData();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveDownloads();
+
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour
         {

@@ -1,5 +1,6 @@
 // The list of binding files and the registration of their rows.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/WWWBindings.h"
 
 #include "runtime/core/modules/EngineModules.h"
 #include "runtime/scripting/InternalCallRegistry.h"
@@ -31,6 +32,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     CurveGradientBindingRows,
     TextAssetBindingRows,
     CachingBindingRows,
+    WWWBindingRows,
 };
 } // namespace
 
@@ -58,5 +60,7 @@ void RegisterGeneratedInternalCalls()
 void RegisterAllInternalCalls()
 {
     RegisterGeneratedInternalCalls();
+    // What a coroutine may wait on belongs to the same managed classes.
+    SetCoroutineYieldSlots(&EngineCoroutineYieldSlots());
     RegisterModuleInternalCalls();
 }

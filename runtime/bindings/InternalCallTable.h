@@ -47,6 +47,7 @@ InternalCallGroup GizmoBindingRows();
 InternalCallGroup CurveGradientBindingRows();
 InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
+InternalCallGroup WWWBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

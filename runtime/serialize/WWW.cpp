@@ -34,16 +34,6 @@ int MatchDoneRecord(void* userData, void* matchData)
     return userData == matchData ? 1 : 0;
 }
 
-void CheckDone(Object* object, void* userData)
-{
-    DoneRecord* record = static_cast<DoneRecord*>(userData);
-    if (!record->download->DownloadFinished())
-        return;
-    record->callback(object, record->userData);
-    if (DelayedCallManager* calls = DelayedCallManagerInstance())
-        calls->CancelCalls(object, CheckDone, MatchDoneRecord, record);
-}
-
 void CleanupDone(void* userData)
 {
     DoneRecord* record = static_cast<DoneRecord*>(userData);
@@ -172,6 +162,25 @@ uint32_t WWW::HeaderFileSize()
     return 0;
 }
 
+void WWW::DonePoll(Object* object, void* userData)
+{
+    DoneRecord* record = static_cast<DoneRecord*>(userData);
+    if (!record->download->DownloadFinished())
+        return;
+    // The wait ends before the callback runs: the callback may stop the
+    // waiter's other waits or destroy the object, and the record must not be
+    // reached afterwards. Its clean-up then only lets go of the record.
+    const DoneRecord done = *record;
+    record->cleanup = nullptr;
+    done.download->AddReference();
+    if (DelayedCallManager* calls = DelayedCallManagerInstance())
+        calls->CancelCalls(object, DonePoll, MatchDoneRecord, record);
+    done.callback(object, done.userData);
+    if (done.cleanup != nullptr)
+        done.cleanup(done.userData);
+    done.download->DropReference();
+}
+
 void WWW::CallWhenDone(WWW* download, DoneCallback callback, Object* object, void* userData, DoneCleanup cleanup)
 {
     DelayedCallManager* calls = DelayedCallManagerInstance();
@@ -179,7 +188,7 @@ void WWW::CallWhenDone(WWW* download, DoneCallback callback, Object* object, voi
         return;
     download->AddReference();
     DoneRecord* record = QORTA_NEW(DoneRecord, kMemNetwork)(DoneRecord{download, callback, userData, cleanup});
-    calls->ScheduleCall(CheckDone, object, 0.0f, record, -1.0f, CleanupDone,
+    calls->ScheduleCall(DonePoll, object, 0.0f, record, -1.0f, CleanupDone,
                         kRunDynamicFrameRate | kWaitForNextFrame);
 }
 

@@ -86,6 +86,9 @@ public:
     // the delayed-call passes), then cleans up once.
     static void CallWhenDone(WWW* download, DoneCallback callback, Object* object, void* userData,
                              DoneCleanup cleanup);
+    // The delayed call that CallWhenDone schedules on the object: cancelling
+    // the object's calls of it drops the waits (and runs their clean-ups).
+    static void DonePoll(Object* object, void* record);
 
     static double EstimateSecondsLeft(size_t bytesReceived, size_t bytesExpected, double startTime);
 

@@ -1,0 +1,293 @@
+// Internal calls of the managed WWW class. The managed object holds one
+// reference of its native download in its only field; every instance call
+// but DestroyWWW reads that field first and raises when it is empty.
+#include "runtime/bindings/WWWBindings.h"
+
+#include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/player/WWWCached.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/WWW.h"
+
+#include <cstring>
+#include <string>
+
+#include <mono/metadata/object.h>
+
+namespace
+{
+const char* const kDisposedMessage = "WWW class has already been disposed.";
+const char* const kNoPolicyMessage = "No valid crossdomain policy available to allow access";
+
+// Stands in for a download when no network back end is installed: finished
+// at once with an error, so that scripts see a failed request rather than
+// one that never ends.
+class UnavailableWWW : public WWW
+{
+public:
+    explicit UnavailableWWW(const char* url) : WWW(false, 0, 0), m_UrlText(url != nullptr ? url : "")
+    {
+        SetUrl(m_UrlText);
+        SetError("No network back end is installed for web requests.");
+    }
+
+    const uint8_t* GetData() override { return nullptr; }
+    uint8_t* GetPartialData() override { return nullptr; }
+    size_t GetSize() override { return 0; }
+    size_t GetPartialSize() override { return 0; }
+    double GetETA() override { return 0.0; }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    void Cancel() override {}
+    float GetProgress() override { return 1.0f; }
+    float GetUploadProgress() override { return 1.0f; }
+    const char* GetUrl() override { return m_UrlText.c_str(); }
+    bool IsDone() override { return true; }
+    bool WaitForCompletion() override { return false; }
+    int GetKind() override { return kKindNetwork; }
+    bool IsDownloadingDone() override { return true; }
+
+private:
+    std::string m_UrlText;
+};
+
+WWW*& DownloadField(MonoObject* self)
+{
+    return *reinterpret_cast<WWW**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
+}
+
+WWW* DownloadOrRaise(MonoObject* self)
+{
+    WWW* download = self != nullptr ? DownloadField(self) : nullptr;
+    if (download == nullptr)
+        (void)ThrowNullReferenceException("%s", kDisposedMessage);
+    return download;
+}
+
+bool IsCachedDownload(WWW& download)
+{
+    if (download.GetKind() != WWW::kKindCached)
+        return false;
+    LogString(kLogModeError, kWWWCachedDataAccessError);
+    return true;
+}
+
+// The options that a script's request and GetURL share: no bundle caching.
+WWW* NewDownload(const char* url, const void* postData, int postLength, const WWWHeaders& headers)
+{
+    if (WWW* download = WWW::NewForUrl(url, postData, postLength, headers, false, 0, 0))
+        return download;
+    return new UnavailableWWW(url);
+}
+
+MonoArray* NewByteArray(const uint8_t* data, size_t size)
+{
+    MonoManager* manager = MonoManagerPointer();
+    MonoClass* byteClass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinByte) : nullptr;
+    MonoArray* bytes = ScriptArrayNew(byteClass != nullptr ? byteClass : mono_get_byte_class(), 1, (int)size);
+    if (size > 0)
+        memcpy(ScriptArrayElementAddress(bytes, 0, 1), data, size);
+    return bytes;
+}
+
+MonoString* NewStringOrNull(const char* text) { return text != nullptr ? ScriptStringNewUTF8(text) : nullptr; }
+
+void WWW_CUSTOM_DestroyWWW(MonoObject* self, MonoBoolean cancel)
+{
+    WWW* download = self != nullptr ? DownloadField(self) : nullptr;
+    if (download == nullptr)
+        return;
+    DownloadField(self) = nullptr;
+    if (cancel)
+        download->Cancel();
+    download->DropReference();
+}
+
+void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headerArray)
+{
+    WWWHeaders headers;
+    const int count = headerArray != nullptr ? ScriptArrayLength(headerArray) : 0;
+    // An unpaired last name is left out.
+    for (int i = 0; i + 1 < count; i += 2)
+    {
+        EngineString name = ScriptStringToUTF8String(ScriptArrayGetString(headerArray, i));
+        EngineString value = ScriptStringToUTF8String(ScriptArrayGetString(headerArray, i + 1));
+        headers[std::string(name.c_str(), name.size())] = std::string(value.c_str(), value.size());
+    }
+    const void* post = nullptr;
+    int postLength = -1;
+    if (postData != nullptr)
+    {
+        postLength = ScriptArrayLength(postData);
+        post = postLength > 0 ? ScriptArrayElementAddress(postData, 0, 1) : "";
+    }
+    EngineString urlText = ScriptStringToUTF8String(url);
+    DownloadField(self) = NewDownload(urlText.c_str(), post, postLength, headers);
+}
+
+// The download served through the bundle cache: only its bundle is ever read.
+void WWW_CUSTOM_ctor(MonoObject* self, MonoString* url, int version, uint32_t crc)
+{
+    EngineString urlText = ScriptStringToUTF8String(url);
+    DownloadField(self) = new WWWCached(urlText.c_str(), version, crc);
+}
+
+MonoBoolean WWW_Get_Custom_PropEnforceWebSecurityRestrictions() { return 0; }
+
+MonoString* WWW_Get_Custom_PropResponseHeadersString(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr)
+        return nullptr;
+    return ScriptStringNewFromString(EngineString(download->GetResponseHeaders().c_str()));
+}
+
+MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || IsCachedDownload(*download))
+        return nullptr;
+    if (!download->HasCrossDomainPolicy())
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowSecurityException("%s", kNoPolicyMessage), nullptr);
+    if (!download->DownloadFinished())
+        return NewByteArray(nullptr, 0);
+    return NewByteArray(download->GetData(), download->GetSize());
+}
+
+int WWW_Get_Custom_PropSize(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || !download->DownloadFinished())
+        return 0;
+    return (int)download->GetSize();
+}
+
+MonoString* WWW_Get_Custom_PropError(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    return download != nullptr ? NewStringOrNull(download->GetError()) : nullptr;
+}
+
+MonoBoolean WWW_Get_Custom_PropIsDone(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    return download != nullptr && download->DownloadFinished() ? 1 : 0;
+}
+
+// Only what is already there: the download is not waited for.
+MonoString* WWW_CUSTOM_GetURL(MonoString* url)
+{
+    EngineString urlText = ScriptStringToUTF8String(url);
+    WWW* download = NewDownload(urlText.c_str(), nullptr, -1, WWWHeaders());
+    const bool allowed = download->HasCrossDomainPolicy();
+    MonoString* result = nullptr;
+    if (allowed)
+    {
+        const bool done = download->DownloadFinished() && download->GetSize() > 0;
+        result = done ? ScriptStringNewUTF8Len(reinterpret_cast<const char*>(download->GetData()), (int)download->GetSize())
+                      : ScriptStringNewUTF8("");
+    }
+    download->DropReference();
+    if (!allowed)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowSecurityException("%s", kNoPolicyMessage), nullptr);
+    return result;
+}
+
+float WWW_Get_Custom_PropProgress(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    return download != nullptr ? download->GetProgress() : 0.0f;
+}
+
+float WWW_Get_Custom_PropUploadProgress(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    return download != nullptr ? download->GetUploadProgress() : 0.0f;
+}
+
+int WWW_Get_Custom_PropBytesDownloaded(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr)
+        return 0;
+    download->LockPartialData();
+    size_t size = download->GetPartialSize();
+    download->UnlockPartialData();
+    return (int)size;
+}
+
+void WWW_CUSTOM_LoadQortaWeb(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || !download->DownloadFinished())
+        return;
+    if (!download->HasCrossDomainPolicy())
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowSecurityException("%s", kNoPolicyMessage));
+    const char* url = download->GetUrl();
+    LogStringFormat(kLogModeMessage, 0, "Requested loading qorta web file %s. This will only be loaded in the web player.",
+                    url != nullptr ? url : "");
+}
+
+MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    return download != nullptr ? NewStringOrNull(download->GetUrl()) : nullptr;
+}
+
+int WWW_Get_Custom_PropThreadPriority(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    return download != nullptr ? download->GetThreadPriority() : 0;
+}
+
+void WWW_Set_Custom_PropThreadPriority(MonoObject* self, int priority)
+{
+    if (WWW* download = DownloadOrRaise(self))
+        download->SetThreadPriority(priority);
+}
+
+const InternalCallRow kRows[] = {
+    {"QortaEngine.WWW::DestroyWWW", (const void*)&WWW_CUSTOM_DestroyWWW},
+    {"QortaEngine.WWW::InitWWW", (const void*)&WWW_CUSTOM_InitWWW},
+    {"QortaEngine.WWW::get_enforceWebSecurityRestrictions", (const void*)&WWW_Get_Custom_PropEnforceWebSecurityRestrictions},
+    {"QortaEngine.WWW::get_responseHeadersString", (const void*)&WWW_Get_Custom_PropResponseHeadersString},
+    {"QortaEngine.WWW::get_bytes", (const void*)&WWW_Get_Custom_PropBytes},
+    {"QortaEngine.WWW::get_size", (const void*)&WWW_Get_Custom_PropSize},
+    {"QortaEngine.WWW::get_error", (const void*)&WWW_Get_Custom_PropError},
+    {"QortaEngine.WWW::get_isDone", (const void*)&WWW_Get_Custom_PropIsDone},
+    {"QortaEngine.WWW::GetURL", (const void*)&WWW_CUSTOM_GetURL},
+    {"QortaEngine.WWW::get_progress", (const void*)&WWW_Get_Custom_PropProgress},
+    {"QortaEngine.WWW::get_uploadProgress", (const void*)&WWW_Get_Custom_PropUploadProgress},
+    {"QortaEngine.WWW::get_bytesDownloaded", (const void*)&WWW_Get_Custom_PropBytesDownloaded},
+    {"QortaEngine.WWW::LoadQortaWeb", (const void*)&WWW_CUSTOM_LoadQortaWeb},
+    {"QortaEngine.WWW::get_url", (const void*)&WWW_Get_Custom_PropUrl},
+    {"QortaEngine.WWW::get_threadPriority", (const void*)&WWW_Get_Custom_PropThreadPriority},
+    {"QortaEngine.WWW::set_threadPriority", (const void*)&WWW_Set_Custom_PropThreadPriority},
+    {"QortaEngine.WWW::.ctor", (const void*)&WWW_CUSTOM_ctor},
+};
+
+bool IsWWWRequest(MonoObject* yielded, void** request)
+{
+    MonoManager* manager = MonoManagerPointer();
+    MonoClass* klass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinWWW) : nullptr;
+    if (yielded == nullptr || klass == nullptr || mono_object_get_class(yielded) != klass)
+        return false;
+    *request = DownloadField(yielded);
+    return true;
+}
+
+void WaitForWWW(void* request, DelayedCallback callback, Object* owner, void* userData, DelayedCallCleanup cleanup)
+{
+    WWW::CallWhenDone(static_cast<WWW*>(request), callback, owner, userData, cleanup);
+}
+
+const CoroutineYieldSlots kEngineYieldSlots = {IsWWWRequest, WaitForWWW, WWW::DonePoll, AsyncOperationOfScriptObject};
+} // namespace
+
+const CoroutineYieldSlots& EngineCoroutineYieldSlots() { return kEngineYieldSlots; }
+
+InternalCallGroup WWWBindingRows() { return MakeInternalCallGroup(kRows); }
