@@ -73,8 +73,10 @@ TEST_F(BundleCacheConcurrency, TheIndexOutlivesADeletionOnAnotherThread)
     {
         std::vector<CacheIndexRecord> records = CacheIndexList::Get();
         ASSERT_EQ(records.size(), 3u);
-        for (const CacheIndexRecord& record : records)
-            EXPECT_EQ(record.name.size(), record.name == "Three" ? 5u : 3u);
+        // Read long enough for a deletion to land while the records are in use.
+        for (int pass = 0; pass < 200; ++pass)
+            for (const CacheIndexRecord& record : records)
+                EXPECT_EQ(record.name.size(), record.name == "Three" ? 5u : 3u);
     }
     stop.store(true);
     cleaner.join();
