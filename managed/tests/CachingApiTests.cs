@@ -63,6 +63,23 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void UrlsThatConvertToAnotherUrlFindNoEntry()
+        {
+            Assert.IsTrue(TestEngine.AddCachedEntry("http://example.com/a.bundle", 1));
+            Assert.IsTrue(TestEngine.AddCachedEntry("http://example.com/", 1));
+            string[] urls = { null, "\uD800", "http://example.com/a.bundle\0x", "http://example.com/a.bundle\uDC00" };
+            foreach (string url in urls)
+            {
+                string label = url == null ? "null" : url.Length.ToString();
+                Assert.IsFalse(Caching.IsVersionCached(url, 1), label);
+                Assert.IsFalse(Caching.MarkAsUsed(url, 1), label);
+                Caching.SetNoBackupFlag(url, 1);
+                Caching.ResetNoBackupFlag(url, 1);
+            }
+            Assert.IsTrue(Caching.IsVersionCached("http://example.com/a.bundle", 1));
+        }
+
+        [Test]
         public void IndexListsCacheFoldersButTemp()
         {
             Assert.IsTrue(TestEngine.AddCachedEntry("http://example.com/a.bundle", 1));

@@ -39,31 +39,47 @@ MonoBoolean Caching_CUSTOM_CleanNamedCache(MonoString* name)
     return BundleCache::DeleteCacheFolder(View(folder)) ? 1 : 0;
 }
 
+// The same holds for URLs: "a.bundle\0x" would find a.bundle's entry, and a
+// null or unconvertible one the entry of a URL ending in "/".
+bool ConvertUrl(MonoString* url, EngineString& text)
+{
+    if (url == nullptr || !ConvertsFaithfully(url))
+        return false;
+    text = ScriptStringToUTF8String(url);
+    return true;
+}
+
 MonoBoolean Caching_CUSTOM_DeleteFromCache(MonoString*) { return 0; }
 int Caching_CUSTOM_GetVersionFromCache(MonoString*) { return -1; }
 
 MonoBoolean Caching_CUSTOM_IsVersionCached(MonoString* url, int version)
 {
-    EngineString text = ScriptStringToUTF8String(url);
+    EngineString text;
+    if (!ConvertUrl(url, text))
+        return 0;
     return SharedBundleCacheInstance().IsVersionCached(View(text), version) ? 1 : 0;
 }
 
 MonoBoolean Caching_CUSTOM_MarkAsUsed(MonoString* url, int version)
 {
-    EngineString text = ScriptStringToUTF8String(url);
+    EngineString text;
+    if (!ConvertUrl(url, text))
+        return 0;
     return SharedBundleCacheInstance().MarkAsUsed(View(text), version) ? 1 : 0;
 }
 
 void Caching_CUSTOM_SetNoBackupFlag(MonoString* url, int version)
 {
-    EngineString text = ScriptStringToUTF8String(url);
-    SharedBundleCacheInstance().SetNoBackupFlag(View(text), version);
+    EngineString text;
+    if (ConvertUrl(url, text))
+        SharedBundleCacheInstance().SetNoBackupFlag(View(text), version);
 }
 
 void Caching_CUSTOM_ResetNoBackupFlag(MonoString* url, int version)
 {
-    EngineString text = ScriptStringToUTF8String(url);
-    SharedBundleCacheInstance().ResetNoBackupFlag(View(text), version);
+    EngineString text;
+    if (ConvertUrl(url, text))
+        SharedBundleCacheInstance().ResetNoBackupFlag(View(text), version);
 }
 
 void SetField(MonoClass* klass, MonoObject* record, const char* name, void* value)
@@ -76,19 +92,18 @@ void SetField(MonoClass* klass, MonoObject* record, const char* name, void* valu
 MonoArray* Caching_Get_Custom_PropIndex()
 {
     MonoClass* klass = GetEngineScriptClass("CacheIndex");
-    const CacheIndexList::List& caches = CacheIndexList::Get();
+    std::vector<CacheIndexRecord> caches = CacheIndexList::Get();
     MonoDomain* domain = mono_domain_get();
     MonoArray* array = mono_array_new(domain, klass, (uintptr_t)caches.size());
     const int elementSize = mono_array_element_size(mono_object_get_class((MonoObject*)array));
     for (size_t i = 0; i < caches.size(); ++i)
     {
-        BundleCache& cache = *caches[i];
         // Built boxed so that the runtime places each field and the string
         // gets its write barrier, then copied into the element.
         MonoObject* record = mono_object_new(domain, klass);
-        MonoString* name = ScriptStringNewFromString(cache.Name());
-        int bytesUsed = ClampToInt(cache.BytesUsed());
-        int expires = cache.ExpirationTime();
+        MonoString* name = ScriptStringNewFromString(caches[i].name);
+        int bytesUsed = ClampToInt(caches[i].bytesUsed);
+        int expires = caches[i].expires;
         SetField(klass, record, "name", name);
         SetField(klass, record, "bytesUsed", &bytesUsed);
         SetField(klass, record, "expires", &expires);

@@ -114,12 +114,14 @@ void DestroySharedBundleCache()
     CacheIndexList::Clear();
 }
 
-const CacheIndexList::List& CacheIndexList::Get()
+namespace
 {
-    std::lock_guard<std::mutex> lock(s_IndexMutex);
+// Under s_IndexMutex.
+CacheIndexList::List& BuiltIndexLocked()
+{
     if (s_IndexList != nullptr)
         return *s_IndexList;
-    s_IndexList = new List();
+    s_IndexList = new CacheIndexList::List();
     EngineString root = BundleCache::RootFolder();
     EnginePathSet folders;
     if (!root.empty() && IsExistingDirectory(root))
@@ -142,6 +144,30 @@ const CacheIndexList::List& CacheIndexList::Get()
         s_IndexList->push_back(std::move(cache));
     }
     return *s_IndexList;
+}
+} // namespace
+
+std::vector<CacheIndexRecord> CacheIndexList::Get()
+{
+    std::lock_guard<std::mutex> lock(s_IndexMutex);
+    const List& caches = BuiltIndexLocked();
+    std::vector<CacheIndexRecord> records(caches.size());
+    for (size_t i = 0; i < caches.size(); ++i)
+    {
+        records[i].name = caches[i]->Name();
+        records[i].bytesUsed = caches[i]->BytesUsed();
+        records[i].expires = caches[i]->ExpirationTime();
+    }
+    return records;
+}
+
+void CacheIndexList::WaitForScans()
+{
+    std::lock_guard<std::mutex> lock(s_IndexMutex);
+    if (s_IndexList == nullptr)
+        return;
+    for (const std::unique_ptr<BundleCache>& cache : *s_IndexList)
+        cache->WaitForScan();
 }
 
 void CacheIndexList::Clear()

@@ -56,6 +56,14 @@ SharedBundleCache& SharedBundleCacheInstance();
 // Library folder).
 void DestroySharedBundleCache();
 
+// One cache folder as the scripts' index shows it.
+struct CacheIndexRecord
+{
+    EngineString name;
+    int64_t bytesUsed = 0;
+    int expires = 0;
+};
+
 // Every cache folder under the root but "Temp", each scanning itself; built on
 // the first Get, dropped whenever a cache folder is deleted or the shared
 // cache is set up again. Expired caches are deleted while it is built.
@@ -63,6 +71,10 @@ class CacheIndexList
 {
 public:
     typedef std::vector<std::unique_ptr<BundleCache>> List;
-    static const List& Get();
+    // Copied under the list's lock: a cache folder deleted on another thread
+    // drops the list and frees its caches while a caller would still read them.
+    static std::vector<CacheIndexRecord> Get();
+    // Blocks until every listed cache has finished its scan (tests).
+    static void WaitForScans();
     static void Clear();
 };

@@ -2,7 +2,9 @@
 // entries: every entry is counted exactly once either way.
 #include "runtime/player/tests/BundleCacheTestSupport.h"
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 class BundleCacheConcurrency : public BundleCacheFolderTest
 {
@@ -54,4 +56,28 @@ TEST_F(BundleCacheConcurrency, TheScanAndTheMainThreadShareTheAccount)
         total += entry.size;
     EXPECT_EQ(cache.BytesUsed(), total);
     EXPECT_GE(total, scannedBytes + kAdded * 10);
+}
+
+// Scripts may clean a named cache on a thread of their own while the index is
+// read: the deletion drops the list and its caches under the reader.
+TEST_F(BundleCacheConcurrency, TheIndexOutlivesADeletionOnAnotherThread)
+{
+    for (const char* name : { "One", "Two", "Three" })
+        CreateDirectoryRecursive(CacheFolder(name));
+    std::atomic<bool> stop{false};
+    std::thread cleaner([&] {
+        while (!stop.load())
+            BundleCache::DeleteCacheFolder("Missing");
+    });
+    for (int i = 0; i < 300; ++i)
+    {
+        std::vector<CacheIndexRecord> records = CacheIndexList::Get();
+        ASSERT_EQ(records.size(), 3u);
+        // Read long enough for a deletion to land while the records are in use.
+        for (int pass = 0; pass < 200; ++pass)
+            for (const CacheIndexRecord& record : records)
+                EXPECT_EQ(record.name.size(), record.name == "Three" ? 5u : 3u);
+    }
+    stop.store(true);
+    cleaner.join();
 }

@@ -376,21 +376,23 @@ TEST_F(BundleCacheFolderTest, TheIndexListsLiveCachesAndDropsExpiredOnes)
     WriteText(CacheFolder("Expired") + "/__info", std::to_string(now - 1000) + "\n1\n0\n");
     WriteEntry(CacheFolder("Live"), Sha1Sum("a"), now, { 64 });
 
-    const CacheIndexList::List& list = CacheIndexList::Get();
+    CacheIndexList::Get();
+    CacheIndexList::WaitForScans();
+    std::vector<CacheIndexRecord> list = CacheIndexList::Get();
     std::vector<std::string> names;
-    for (const std::unique_ptr<BundleCache>& cache : list)
-    {
-        cache->WaitForScan();
-        names.push_back(std::string(cache->Name()));
-    }
+    for (const CacheIndexRecord& record : list)
+        names.push_back(std::string(record.name));
     EXPECT_EQ(names, std::vector<std::string>{ "Live" });
-    EXPECT_EQ(list[0]->ExpirationTime(), now + 1000);
-    EXPECT_GT(list[0]->BytesUsed(), 64);
+    EXPECT_EQ(list[0].expires, now + 1000);
+    EXPECT_GT(list[0].bytesUsed, 64);
     EXPECT_FALSE(IsExistingDirectory(CacheFolder("Expired")));
-    EXPECT_EQ(&CacheIndexList::Get(), &list);
-    // Deleting a cache folder drops the list: the next one is built afresh.
+    // Built once: a folder made since shows only after a deletion drops the list.
+    CreateDirectoryRecursive(CacheFolder("Later"));
+    EXPECT_EQ(CacheIndexList::Get().size(), 1u);
     EXPECT_TRUE(BundleCache::DeleteCacheFolder("Live"));
-    EXPECT_TRUE(CacheIndexList::Get().empty());
+    list = CacheIndexList::Get();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(std::string(list[0].name), "Later");
 }
 
 TEST_F(BundleCacheFolderTest, SettingUpCleansDownloadsNoWriterHolds)
