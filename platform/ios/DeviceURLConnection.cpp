@@ -36,6 +36,8 @@ const long kMaxRedirects = 16;
 // Stalled transfers end like the device's default request time-out.
 const long kTimeoutSeconds = 60;
 const size_t kFirstDataCapacity = 64 * 1024;
+// Larger reads than libcurl's 16 KiB default: fewer callbacks and locks per body.
+const long kReceiveBufferSize = 256 * 1024;
 
 const char* const kTextChallengeCancelled = "The operation couldn\u2019t be completed.";
 const char* const kTextCannotConnect = "Could not connect to the server.";
@@ -541,6 +543,7 @@ bool Configure(Transfer& transfer)
     curl_easy_setopt(easy, CURLOPT_URL, attempt.url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -638,8 +641,13 @@ public:
         Send(std::move(command));
     }
 
+    // False once the worker has been joined at the process's end: a
+    // connection destroyed after that has nothing left to cancel.
+    static bool Alive() { return s_Alive.load(); }
+
     ~URLWorker()
     {
+        s_Alive = false;
         {
             std::lock_guard<std::mutex> guard(m_Lock);
             m_Stop = true;
@@ -741,6 +749,7 @@ private:
             Remove(m_Transfers.begin()->first);
     }
 
+    static std::atomic<bool> s_Alive;
     CURLM* m_Multi = nullptr;
     std::thread m_Thread;
     std::mutex m_Lock;
@@ -749,6 +758,8 @@ private:
     // Worker thread only.
     std::map<State*, std::unique_ptr<Transfer>> m_Transfers;
 };
+
+std::atomic<bool> URLWorker::s_Alive{ true };
 
 // Events queued from the main thread (a challenge answered by delivering or
 // failing): they go through the same queue, after anything already in it.
@@ -965,7 +976,8 @@ void DeviceURLConnection::Cancel()
     if (!m_State || m_State->cancelled.exchange(true))
         return;
     m_State->challengePending = false;
-    URLWorker::Get().Cancel(m_State);
+    if (URLWorker::Alive())
+        URLWorker::Get().Cancel(m_State);
 }
 
 const std::string& DeviceURLConnection::GetURL() const { return m_State->request.url; }
