@@ -15,7 +15,6 @@
 #include "platform/ios/DeviceRunLoop.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
@@ -535,7 +534,7 @@ void Complete(Transfer& transfer, CURLcode result)
     PostEvent(transfer.state, std::move(event));
 }
 
-bool Configure(Transfer& transfer)
+void Configure(Transfer& transfer)
 {
     const Attempt& attempt = transfer.attempt;
     CURL* easy = transfer.easy;
@@ -611,7 +610,6 @@ bool Configure(Transfer& transfer)
         curl_easy_setopt(easy, CURLOPT_USERNAME, attempt.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, attempt.password.c_str());
     }
-    return true;
 }
 
 // The thread that runs every transfer. It lives from the first connection to
@@ -697,7 +695,7 @@ private:
         transfer->state = command.state;
         transfer->attempt = std::move(command.attempt);
         transfer->easy = curl_easy_init();
-        if (!transfer->easy || !Configure(*transfer))
+        if (!transfer->easy)
         {
             Event event;
             event.kind = Event::kFailed;
@@ -705,6 +703,7 @@ private:
             PostEvent(command.state, std::move(event));
             return;
         }
+        Configure(*transfer);
         curl_multi_add_handle(m_Multi, transfer->easy);
         m_Transfers[command.state.get()] = std::move(transfer);
     }
