@@ -242,10 +242,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The connection stays open; the client completes on the length.
             select.select([self.connection], [], [], 10)
             self.close_connection = True
+        elif path == "/wwwfile":
+            serve_file_in_pieces(self, query)
         else:
             self.echo(seen)
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = route
+
+
+def serve_file_in_pieces(handler, query):
+    """A file (path=) with its length, sent in random pieces (largest=, seed=)
+    with a short pause after each, so the client sees it arrive over time."""
+    import random
+    with open(query["path"][0], "rb") as f:
+        data = f.read()
+    pieces = random.Random(int(query.get("seed", ["1"])[0]))
+    largest = int(query.get("largest", ["8192"])[0])
+    handler.send_response(200)
+    handler.send_header("Content-Length", str(len(data)))
+    handler.end_headers()
+    offset = 0
+    while offset < len(data):
+        size = pieces.randint(1, largest)
+        handler.wfile.write(data[offset:offset + size])
+        handler.wfile.flush()
+        offset += size
+        time.sleep(0.002)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
