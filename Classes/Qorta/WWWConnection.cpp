@@ -151,7 +151,8 @@ QortaWWWConnectionDelegate* Delegate(void* delegate)
 void* Start(void* udata, const WWWHeaderFields& headers, const char* url, const char* method, const void* body,
             int length)
 {
-    QortaWWWConnectionDelegate* delegate = QortaWWWConnectionDelegate::NewDelegateWithCStringURL(url, udata);
+    std::unique_ptr<QortaWWWConnectionDelegate> delegate(
+        QortaWWWConnectionDelegate::NewDelegateWithCStringURL(url, udata));
     DeviceURLRequest request = QortaWWWConnectionDelegate::NewRequestForHTTPMethod(method, delegate->url, headers);
     if (body != nullptr && length > 0)
     {
@@ -161,8 +162,8 @@ void* Start(void* udata, const WWWHeaderFields& headers, const char* url, const 
         snprintf(text, sizeof(text), "%d", length);
         request.SetHeaderField("Content-Length", text);
     }
-    delegate->connection = DeviceURLConnection::Start(request, delegate);
-    return delegate;
+    delegate->connection = DeviceURLConnection::Start(request, delegate.get());
+    return delegate.release();
 }
 } // namespace
 
