@@ -2,16 +2,20 @@
 """Loopback peer of the HTTP client's tests: plain and TLS servers sharing one
 route table, an HTTP proxy (absolute-form answers and CONNECT tunnels), and
 certificates made for this run with openssl (a trusted CA, a server, a
-wrong-host, an expired and an unknown-CA one).
+wrong-host, an expired and an unknown-CA one, and a self-signed one whose PEM
+file is "selfsignedcert").
 
 Usage: http_peer.py SCRATCH_DIR
 Prints one JSON line with the ports and the CA file, then serves on 127.0.0.1
 until its standard input closes (or for at most ten minutes).
 """
+import base64
 import gzip
+import hashlib
 import http.server
 import json
 import os
+import random
 import select
 import socket
 import socketserver
@@ -162,8 +166,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_body(200, text_of(seen).encode(), [("Content-Type", "text/plain")])
 
     def route(self):
-        body = self.read_body()
         split = urllib.parse.urlsplit(self.path)
+        # /slowupload reads its body itself, slowly.
+        body = b"" if split.path == "/slowupload" else self.read_body()
         path = split.path
         query = urllib.parse.parse_qs(split.query)
         seen = {"line": self.requestline, "headers": [[k, v] for k, v in self.headers.items()],
@@ -242,6 +247,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # The connection stays open; the client completes on the length.
             select.select([self.connection], [], [], 10)
             self.close_connection = True
+        elif path in CONNECTION_ROUTES:
+            CONNECTION_ROUTES[path](self, query, body)
         elif path == "/wwwfile":
             serve_file_in_pieces(self, query)
         else:
@@ -249,6 +256,117 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     do_GET = do_POST = do_PUT = do_HEAD = do_DELETE = route
 
+
+# Routes of the native URL connection tests.
+
+def parse_auth_params(text):
+    params = {}
+    for part in text.split(","):
+        if "=" in part:
+            name, value = part.split("=", 1)
+            params[name.strip().lower()] = value.strip().strip('"')
+    return params
+
+
+def md5_hex(text):
+    return hashlib.md5(text.encode()).hexdigest()
+
+
+def route_auth(handler, query, body):
+    """/auth?scheme=basic|digest&user=&pass=[&realm=][&then=URL]: 200 "authorized USER" for the right
+    credentials (or a redirect to `then`), else 401 with the scheme's challenge."""
+    scheme = query.get("scheme", ["basic"])[0]
+    user = query.get("user", [""])[0]
+    password = query.get("pass", [""])[0]
+    realm = query.get("realm", ["qorta"])[0]
+    given = handler.headers.get("Authorization", "")
+    ok = False
+    if scheme == "basic" and given.lower().startswith("basic "):
+        try:
+            ok = base64.b64decode(given[6:].strip()).decode() == user + ":" + password
+        except ValueError:
+            ok = False
+    elif scheme == "digest" and given.lower().startswith("digest "):
+        p = parse_auth_params(given[7:])
+        ha1 = md5_hex("%s:%s:%s" % (user, realm, password))
+        ha2 = md5_hex("%s:%s" % (handler.command, p.get("uri", "")))
+        if p.get("qop"):
+            expected = md5_hex(":".join([ha1, p.get("nonce", ""), p.get("nc", ""), p.get("cnonce", ""), p["qop"], ha2]))
+        else:
+            expected = md5_hex(":".join([ha1, p.get("nonce", ""), ha2]))
+        ok = p.get("username") == user and p.get("realm") == realm and p.get("response") == expected
+    if ok and "then" in query:
+        handler.send_body(302, b"", [("Location", query["then"][0])])
+    elif ok:
+        handler.send_body(200, ("authorized " + user).encode(), [("Content-Type", "text/plain")])
+    elif scheme == "digest":
+        nonce = md5_hex(str(random.random()))
+        handler.send_body(401, b"digest needed", [
+            ("WWW-Authenticate", 'Digest realm="%s", qop="auth", nonce="%s", algorithm=MD5' % (realm, nonce))])
+    else:
+        handler.send_body(401, b"basic needed", [("WWW-Authenticate", 'Basic realm="%s"' % realm)])
+
+
+def route_nolength(handler, query, body):
+    """/nolength?n=: n bytes without a length; the connection closes after them."""
+    size = int(query.get("n", ["1000"])[0])
+    handler.raw(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bytes(i % 251 for i in range(size)))
+
+
+def drip_body(query):
+    if "path" in query:
+        with open(query["path"][0], "rb") as f:
+            return f.read()
+    return random.Random(int(query.get("seed", ["1"])[0]) + 7).randbytes(int(query.get("n", ["1000"])[0]))
+
+
+def route_drip(handler, query, body):
+    """/drip?n=&seed= (or ?path=FILE&seed=): a body with its length, written in flushed pieces of
+    random sizes with short pauses; the bytes are random.Random(seed + 7).randbytes(n)."""
+    data = drip_body(query)
+    pieces = random.Random(int(query.get("seed", ["1"])[0]))
+    handler.send_response(200)
+    handler.send_header("Content-Length", str(len(data)))
+    handler.end_headers()
+    handler.wfile.flush()
+    at = 0
+    while at < len(data):
+        size = pieces.randint(1, max(1, len(data) // 8))
+        handler.wfile.write(data[at:at + size])
+        handler.wfile.flush()
+        at += size
+        time.sleep(pieces.random() * 0.005)
+
+
+def route_slowupload(handler, query, body):
+    """/slowupload[?piece=BYTES&pause=SECONDS]: the body is read in pieces (16 KiB) with pauses
+    (10 ms), then its length answered."""
+    length = int(handler.headers.get("Content-Length") or 0)
+    size = int(query.get("piece", ["16384"])[0])
+    pause = float(query.get("pause", ["0.01"])[0])
+    got = 0
+    while got < length:
+        piece = handler.rfile.read(min(size, length - got))
+        if not piece:
+            break
+        got += len(piece)
+        time.sleep(pause)
+    handler.send_body(200, ("got %d" % got).encode(), [("Content-Type", "text/plain")])
+
+
+CONNECTION_ROUTES = {
+    "/auth": route_auth,
+    "/nolength": route_nolength,
+    "/drip": route_drip,
+    "/slowupload": route_slowupload,
+}
+
+
+def make_self_signed(folder, name, host):
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + host,
+            "-keyout", name + ".key", "-out", name + ".pem",
+            "-addext", "subjectAltName=DNS:%s,IP:127.0.0.1" % host, cwd=folder)
+    return os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
 
 def serve_file_in_pieces(handler, query):
     """A file (path=) with its length, sent in random pieces (largest=, seed=)
@@ -303,6 +421,7 @@ def main():
     wrong = make_server_cert(folder, "ca", "wrong", "wrong.invalid")
     expired = make_server_cert(folder, "ca", "expired", "localhost", ("20200101000000Z", "20200201000000Z"))
     unknown = make_server_cert(folder, "other-ca", "unknown", "localhost")
+    selfsigned = make_self_signed(folder, "selfsigned", "localhost")
     ports = {
         "http": serve(),
         "https": serve(tls_context(server)),
@@ -311,6 +430,8 @@ def main():
         "unknownca": serve(tls_context(unknown)),
         "proxy": serve(is_proxy=True),
         "ca": os.path.join(folder, "ca.pem"),
+        "selfsigned": serve(tls_context(selfsigned)),
+        "selfsignedcert": selfsigned[0],
     }
     print(json.dumps(ports), flush=True)
     end = time.time() + LIFETIME_SECONDS

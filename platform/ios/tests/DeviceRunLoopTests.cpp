@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 TEST(DeviceRunLoop, WorkQueuedDuringATurnWaitsForTheNextOne)
@@ -91,4 +92,30 @@ TEST(DeviceDisplayLink, LinksChangedWhileFiringAreSkippedOrWaitForTheNextTick)
     DeviceDisplayLink::FireAll();
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "first", "added"}));
     added.reset();
+}
+
+TEST(DeviceRunLoopConcurrency, WorkFromOtherThreadsWakesTheWaitAndRunsOnTheNextTurn)
+{
+    DeviceRunLoop::Reset();
+    EXPECT_FALSE(DeviceRunLoop::WaitForWork(0.01)) << "nothing queued: the wait times out";
+
+    std::vector<std::string> ran;
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i)
+            DeviceRunLoop::PerformOnMainThread([&ran, i] { ran.push_back("posted " + std::to_string(i)); });
+    });
+    EXPECT_TRUE(DeviceRunLoop::WaitForWork(10));
+    poster.join();
+    DeviceRunLoop::PerformOnNextTurn([&] { ran.push_back("own"); });
+    EXPECT_EQ(DeviceRunLoop::PendingCount(), 4u);
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 4u);
+    EXPECT_EQ(ran, (std::vector<std::string>{ "own", "posted 0", "posted 1", "posted 2" }));
+
+    DeviceRunLoop::PerformOnMainThread([&] { ran.push_back("dropped"); });
+    DeviceRunLoop::PerformOnNextTurn([&] { ran.push_back("dropped"); });
+    EXPECT_TRUE(DeviceRunLoop::WaitForWork(0));
+    DeviceRunLoop::Reset();
+    EXPECT_EQ(DeviceRunLoop::PendingCount(), 0u);
+    EXPECT_EQ(DeviceRunLoop::RunOneTurn(), 0u);
+    EXPECT_EQ(ran.size(), 4u);
 }
