@@ -368,6 +368,7 @@ def make_self_signed(folder, name, host):
             "-addext", "subjectAltName=DNS:%s,IP:127.0.0.1" % host, cwd=folder)
     return os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
 
+
 def serve_file_in_pieces(handler, query):
     """A file (path=) with its length, sent in random pieces (largest=, seed=)
     with a short pause after each, so the client sees it arrive over time."""
