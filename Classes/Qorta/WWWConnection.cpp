@@ -384,7 +384,11 @@ bool QortaWWWConnectionSelfSignedCertDelegate::HandleAuthenticationChallenge(
 {
     if (challenge.protectionSpace.authenticationMethod != kDeviceAuthenticationMethodServerTrust)
         return false;
-    if (s_SelfSignedCAFile.empty())
+    // One evaluation with the CA: a server that fails it too gets the normal
+    // checks, which fail it, instead of being asked again and again.
+    const bool answered = m_TrustAnswered;
+    m_TrustAnswered = true;
+    if (s_SelfSignedCAFile.empty() || answered)
         from.PerformDefaultHandling();
     else
         from.UseServerTrustAnchors(s_SelfSignedCAFile);

@@ -110,6 +110,9 @@ public:
                                                const DeviceURLProtectionSpace& space) override;
     bool HandleAuthenticationChallenge(DeviceURLConnection& connection,
                                        const DeviceURLAuthenticationChallenge& challenge) override;
+
+private:
+    bool m_TrustAnswered = false;
 };
 
 // The URL's user name and password (percent-decoded; empty when absent) and

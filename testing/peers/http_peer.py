@@ -372,7 +372,6 @@ def make_self_signed(folder, name, host):
 def serve_file_in_pieces(handler, query):
     """A file (path=) with its length, sent in random pieces (largest=, seed=)
     with a short pause after each, so the client sees it arrive over time."""
-    import random
     with open(query["path"][0], "rb") as f:
         data = f.read()
     pieces = random.Random(int(query.get("seed", ["1"])[0]))
