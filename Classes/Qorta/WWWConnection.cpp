@@ -5,7 +5,10 @@
 #include "platform/ios/DeviceAssert.h"
 #include "runtime/ios/WWWConnectionReports.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -297,7 +300,8 @@ void QortaWWWConnectionDelegate::DidReceiveResponse(DeviceURLConnection& from, c
         haveHeader = true;
         status = response.statusCode;
         int64_t expected = response.expectedContentLength;
-        estimatedLength = expected > 0 ? uint32_t(std::min<int64_t>(expected, std::numeric_limits<uint32_t>::max())) : 0;
+        const int64_t largest = std::numeric_limits<uint32_t>::max();
+        estimatedLength = expected > 0 ? uint32_t(std::min(expected, largest)) : 0;
         if (status < 200 || status > 299)
         {
             QortaWWW_ReportStatusError(udata, status, DeviceLocalizedStringForStatusCode(status));

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <thread>
 
@@ -59,7 +58,8 @@ const WWWConnectionSlots kFakeSlots = {
         delete Fake(connection);
     },
     [](void* connection) {
-        return Fake(connection)->data.empty() ? nullptr : reinterpret_cast<const uint8_t*>(Fake(connection)->data.data());
+        const std::string& data = Fake(connection)->data;
+        return data.empty() ? nullptr : reinterpret_cast<const uint8_t*>(data.data());
     },
     [](void* connection) { return Fake(connection)->data.size(); },
     [](void* connection) { return Fake(connection)->url.c_str(); },
