@@ -15,7 +15,6 @@
 #include "platform/ios/DeviceRunLoop.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
@@ -36,6 +35,8 @@ const long kMaxRedirects = 16;
 // Stalled transfers end like the device's default request time-out.
 const long kTimeoutSeconds = 60;
 const size_t kFirstDataCapacity = 64 * 1024;
+// Larger reads than libcurl's 16 KiB default: fewer callbacks and locks per body.
+const long kReceiveBufferSize = 256 * 1024;
 
 const char* const kTextChallengeCancelled = "The operation couldn\u2019t be completed.";
 const char* const kTextCannotConnect = "Could not connect to the server.";
@@ -533,7 +534,7 @@ void Complete(Transfer& transfer, CURLcode result)
     PostEvent(transfer.state, std::move(event));
 }
 
-bool Configure(Transfer& transfer)
+void Configure(Transfer& transfer)
 {
     const Attempt& attempt = transfer.attempt;
     CURL* easy = transfer.easy;
@@ -541,6 +542,7 @@ bool Configure(Transfer& transfer)
     curl_easy_setopt(easy, CURLOPT_URL, attempt.url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -608,7 +610,6 @@ bool Configure(Transfer& transfer)
         curl_easy_setopt(easy, CURLOPT_USERNAME, attempt.user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, attempt.password.c_str());
     }
-    return true;
 }
 
 // The thread that runs every transfer. It lives from the first connection to
@@ -638,8 +639,13 @@ public:
         Send(std::move(command));
     }
 
+    // False once the worker has been joined at the process's end: a
+    // connection destroyed after that has nothing left to cancel.
+    static bool Alive() { return s_Alive.load(); }
+
     ~URLWorker()
     {
+        s_Alive = false;
         {
             std::lock_guard<std::mutex> guard(m_Lock);
             m_Stop = true;
@@ -689,7 +695,7 @@ private:
         transfer->state = command.state;
         transfer->attempt = std::move(command.attempt);
         transfer->easy = curl_easy_init();
-        if (!transfer->easy || !Configure(*transfer))
+        if (!transfer->easy)
         {
             Event event;
             event.kind = Event::kFailed;
@@ -697,6 +703,7 @@ private:
             PostEvent(command.state, std::move(event));
             return;
         }
+        Configure(*transfer);
         curl_multi_add_handle(m_Multi, transfer->easy);
         m_Transfers[command.state.get()] = std::move(transfer);
     }
@@ -741,6 +748,7 @@ private:
             Remove(m_Transfers.begin()->first);
     }
 
+    static std::atomic<bool> s_Alive;
     CURLM* m_Multi = nullptr;
     std::thread m_Thread;
     std::mutex m_Lock;
@@ -749,6 +757,8 @@ private:
     // Worker thread only.
     std::map<State*, std::unique_ptr<Transfer>> m_Transfers;
 };
+
+std::atomic<bool> URLWorker::s_Alive{ true };
 
 // Events queued from the main thread (a challenge answered by delivering or
 // failing): they go through the same queue, after anything already in it.
@@ -965,7 +975,8 @@ void DeviceURLConnection::Cancel()
     if (!m_State || m_State->cancelled.exchange(true))
         return;
     m_State->challengePending = false;
-    URLWorker::Get().Cancel(m_State);
+    if (URLWorker::Alive())
+        URLWorker::Get().Cancel(m_State);
 }
 
 const std::string& DeviceURLConnection::GetURL() const { return m_State->request.url; }

@@ -388,6 +388,49 @@ TEST_F(DeviceURLConnectionTest, AuthenticationChallengesGoToTheDelegate)
     }
 }
 
+TEST_F(DeviceURLConnectionTest, ChallengeSchemeAndRealmAreReadFromTheHeader)
+{
+    struct Case
+    {
+        const char* header;
+        const char* method; // nullptr: no challenge, the 401 is a response
+        const char* realm;
+    };
+    const Case cases[] = {
+        { "Basic realm=\"b\"", kDeviceAuthenticationMethodHTTPBasic, "b" },
+        { "basic realm=plain", kDeviceAuthenticationMethodHTTPBasic, "plain" },
+        { "Digest realm=\"d\", qop=\"auth\", nonce=\"n\"", kDeviceAuthenticationMethodHTTPDigest, "d" },
+        { "Bearer realm=\"a, Basic x\", Basic realm=\"b\"", kDeviceAuthenticationMethodHTTPBasic, "b" },
+        { "Bearer realm=\"a\"", nullptr, "" },
+        { "Negotiate", nullptr, "" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.header);
+        std::string raw = std::string("HTTP/1.1 401 No|WWW-Authenticate: ") + c.header + "|Content-Length: 2||no";
+        std::string escaped;
+        for (char ch : raw)
+        {
+            char hex[4];
+            snprintf(hex, sizeof(hex), "%%%02X", (unsigned char)ch);
+            escaped += isalnum((unsigned char)ch) ? std::string(1, ch) : std::string(hex);
+        }
+        Recorder recorder;
+        recorder.answer = [](DeviceURLConnection& connection, const DeviceURLAuthenticationChallenge&) {
+            connection.ContinueWithoutCredential();
+        };
+        Run(Get(Peer().Url("http", "/raw?r=" + escaped)), recorder);
+        EXPECT_EQ(recorder.response.statusCode, 401);
+        EXPECT_EQ(recorder.body, "no");
+        ASSERT_EQ(recorder.challenges.size(), c.method ? 1u : 0u);
+        if (c.method)
+        {
+            EXPECT_EQ(recorder.challenges[0].protectionSpace.authenticationMethod, c.method);
+            EXPECT_EQ(recorder.challenges[0].protectionSpace.realm, c.realm);
+        }
+    }
+}
+
 TEST_F(DeviceURLConnectionTest, CredentialsStayWithTheHostThatAsked)
 {
     int port = Peer().Port("http");
@@ -423,6 +466,14 @@ TEST_F(DeviceURLConnectionTest, CredentialsStayWithTheHostThatAsked)
         }
     }
     EXPECT_NE(SeenLine(seen, "GET /landed").find("Host: localhost:"), std::string::npos);
+
+    // Nor does user information in a redirect's location reach the wire.
+    Recorder located;
+    Run(Get(Peer().Url("http", "/redirect?to=http://a:b@localhost:" + std::to_string(port) + "/located")), located);
+    EXPECT_EQ(located.response.statusCode, 200);
+    std::string landed = SeenLine(Peer().Seen(), "GET /located");
+    EXPECT_NE(landed, "<not seen>");
+    EXPECT_EQ(landed.find("Authorization"), std::string::npos) << landed;
     EXPECT_EQ(SeenLine(seen, "GET /auth?scheme=basic&user=u&pass=p HTTP").find("u:p"), std::string::npos);
 }
 
