@@ -1,10 +1,11 @@
-// Fills the engine's slots for the shell's device identity and URL opening,
-// and the shell's own player-settings slot from the engine's settings entry
-// point.
+// Fills the engine's slots for the shell's device identity, URL opening and
+// web connections, and the shell's own player-settings slot from the engine's
+// settings entry point.
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/PlayerSettingsSlots.h"
+#include "Classes/Qorta/WWWConnection.h"
 #include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/ShellDeviceIdentitySlots.h"
@@ -26,4 +27,6 @@ void RegisterShellAnswers()
     g_PlayerSettingsSlots.GetTargetResolution = GetTargetResolution;
     // Scripts' Application.OpenURL goes through the shell's scheme check.
     GetApplicationBindingSlots().OpenURL = OpenURL;
+    // The engine's downloads run over the shell's connection delegate.
+    RegisterWWWConnection();
 }

@@ -18,6 +18,7 @@
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/ShellCallbackSlots.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/ios/iPhoneWWW.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -62,6 +63,7 @@ extern "C" void EngineInitWithoutGraphics(const char* bundlePath)
     // The engine starts with this platform's screen manager and touch steps.
     RegisterPlatformScreenManager(CreateIPhoneScreenManager);
     InstallTouchInputSteps();
+    SetWWWBackendFactory(iPhoneWWW::Create);
     if (!InitializeScriptingRuntime(directories, managedFolder))
         FailStartup("mono intialization failed");
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))

@@ -262,6 +262,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(200, text, [("Content-Type", c) for c in query.get("ct", [])])
         elif path in CONNECTION_ROUTES:
             CONNECTION_ROUTES[path](self, query, body)
+        elif path == "/wwwfile":
+            serve_file_in_pieces(self, query)
         else:
             self.echo(seen)
 
@@ -404,6 +406,25 @@ def make_self_signed(folder, name, host):
             "-keyout", name + ".key", "-out", name + ".pem",
             "-addext", "subjectAltName=DNS:%s,IP:127.0.0.1" % host, cwd=folder)
     return os.path.join(folder, name + ".pem"), os.path.join(folder, name + ".key")
+
+
+def serve_file_in_pieces(handler, query):
+    """A file (path=) with its length, sent in random pieces (largest=, seed=)
+    with a short pause after each, so the client sees it arrive over time."""
+    with open(query["path"][0], "rb") as f:
+        data = f.read()
+    pieces = random.Random(int(query.get("seed", ["1"])[0]))
+    largest = int(query.get("largest", ["8192"])[0])
+    handler.send_response(200)
+    handler.send_header("Content-Length", str(len(data)))
+    handler.end_headers()
+    offset = 0
+    while offset < len(data):
+        size = pieces.randint(1, largest)
+        handler.wfile.write(data[offset:offset + size])
+        handler.wfile.flush()
+        offset += size
+        time.sleep(0.002)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
