@@ -73,13 +73,16 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The URL with its user information removed; empty when it does not parse
-// (curl then reports it as malformed).
+// The URL with its user information removed; unchanged when it has none or
+// does not parse (curl then reports it as malformed). A URL without a scheme
+// is read as libcurl reads it when it fetches one, with http guessed: its
+// user information would otherwise reach the wire.
 std::string WithoutUserInfo(const std::string& url)
 {
     CURLU* parts = curl_url();
     std::string result = url;
-    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK)
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK ||
+        curl_url_set(parts, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) == CURLUE_OK)
     {
         char* user = nullptr;
         char* password = nullptr;

@@ -477,6 +477,55 @@ TEST_F(DeviceURLConnectionTest, CredentialsStayWithTheHostThatAsked)
     EXPECT_EQ(SeenLine(seen, "GET /auth?scheme=basic&user=u&pass=p HTTP").find("u:p"), std::string::npos);
 }
 
+TEST_F(DeviceURLConnectionTest, UserInfoOfASchemelessURLStaysOffTheWire)
+{
+    // libcurl guesses http for a URL without a scheme: its user information
+    // must go the same way as a full URL's.
+    std::string hostAndPort = "127.0.0.1:" + std::to_string(Peer().Port("http"));
+    const std::string cases[] = { "u:p@" + hostAndPort + "/plain?schemeless=1", "u@" + hostAndPort + "/plain?schemeless=2" };
+    for (const std::string& url : cases)
+    {
+        SCOPED_TRACE(url);
+        Recorder recorder;
+        auto connection = Run(Get(url), recorder);
+        EXPECT_EQ(connection->GetURL().find("u:p"), std::string::npos) << connection->GetURL();
+        EXPECT_EQ(connection->GetURL().find("u@"), std::string::npos) << connection->GetURL();
+        std::string line = SeenLine(Peer().Seen(), "/plain?schemeless=");
+        EXPECT_EQ(line.find("Authorization"), std::string::npos) << line;
+    }
+}
+
+TEST_F(DeviceURLConnectionTest, HeaderFieldsCannotSplitTheRequest)
+{
+    struct Case
+    {
+        const char* name;
+        std::string field;
+        std::string value;
+    };
+    const Case cases[] = {
+        { "CR LF in a value", "X-A", "1\r\nX-Injected: yes" },
+        { "LF in a value", "X-A", "1\nX-Injected: yes" },
+        { "CR in a value", "X-A", "1\rX-Injected: yes" },
+        { "CR LF in a name", "X-Injected: yes\r\nX-A", "1" },
+        { "colon in a name", "X-Injected: yes", "1" },
+        { "NUL in a value", "X-A", std::string("1\0\r\nX-Injected: yes", 19) },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeviceURLRequest request = Get(Peer().Url("http", "/plain?inject=1"));
+        request.headerFields.emplace_back(c.field, c.value);
+        request.headerFields.emplace_back("X-After", "kept");
+        Recorder recorder;
+        Run(request, recorder);
+        EXPECT_EQ(recorder.response.statusCode, 200);
+        std::string line = SeenLine(Peer().Seen(), "/plain?inject=1");
+        EXPECT_EQ(line.find("X-Injected"), std::string::npos) << line;
+        EXPECT_NE(line.find("X-After"), std::string::npos) << line;
+    }
+}
+
 TEST_F(DeviceURLConnectionTest, TlsChecksPeerAndHost)
 {
     std::string ca = Peer().Setting("ca");
