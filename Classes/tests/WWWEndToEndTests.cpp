@@ -448,6 +448,7 @@ TEST_F(WWWEndToEndTest, CredentialsFromTheUrlGoOnlyToItsOwnServerOnce)
     const std::string basic = "/auth?scheme=basic&user=" + Escaped("u@x") + "&pass=" + Escaped("p:w");
     const std::string digest = "/auth?scheme=digest&user=" + Escaped("u@x") + "&pass=" + Escaped("p:w");
     const std::string elsewhere = "http://localhost:" + port + basic;
+    const std::string otherSchemeAndPort = "https://127.0.0.1:" + std::to_string(Peer().Port("https")) + basic;
     struct Case
     {
         const char* name;
@@ -463,6 +464,8 @@ TEST_F(WWWEndToEndTest, CredentialsFromTheUrlGoOnlyToItsOwnServerOnce)
         {"no credentials", "", basic, false, 1, 0},
         {"same-host redirect", "u%40x:p%3aw@", "/redirect?to=" + Escaped(basic), true, 3, 1},
         {"cross-host redirect", "u%40x:p%3aw@", "/redirect?to=" + Escaped(elsewhere), false, 2, 0},
+        {"redirect to the same host's https port", "u%40x:p%3aw@", "/redirect?to=" + Escaped(otherSchemeAndPort),
+         false, 2, 0},
         // Sent, it would go out cut short as "u", which this route accepts.
         {"a NUL in the user: not sent", "u%00x:p%3aw@", "/auth?scheme=basic&user=u&pass=" + Escaped("p:w"), false, 1,
          0},
