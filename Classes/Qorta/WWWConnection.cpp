@@ -48,7 +48,7 @@ QortaWWWObject* NewObjectOfClass(const char* name)
     {
         std::lock_guard<std::mutex> lock(s_ClassesMutex);
         auto found = Classes().find(name != nullptr ? name : "");
-        if (found == Classes().end())
+        if (found == Classes().end() || !found->second)
             return nullptr;
         factory = found->second;
     }
@@ -142,7 +142,11 @@ Origin OriginOf(const std::string& url)
 bool ChallengeIsFromOrigin(const std::string& url, const DeviceURLProtectionSpace& space)
 {
     Origin origin = OriginOf(url);
-    return !origin.host.empty() && strcasecmp(space.host.c_str(), origin.host.c_str()) == 0 &&
+    // The connection names an IPv6 host with its brackets.
+    std::string host = space.host;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return !origin.host.empty() && strcasecmp(host.c_str(), origin.host.c_str()) == 0 &&
            strcasecmp(space.protocol.c_str(), origin.scheme.c_str()) == 0 && space.port == origin.port;
 }
 
@@ -361,7 +365,11 @@ void QortaWWWConnectionDelegate::DidReceiveAuthenticationChallenge(DeviceURLConn
         return;
     }
     const bool first = retryCount++ == 0;
-    if (first && !user.empty() && !password.empty() && ChallengeIsFromOrigin(url, challenge.protectionSpace))
+    // A decoded NUL would cut the name or password short on the wire: such
+    // credentials are not sent at all rather than sent wrong.
+    const bool sendable = user.find('\0') == std::string::npos && password.find('\0') == std::string::npos;
+    if (first && sendable && !user.empty() && !password.empty() &&
+        ChallengeIsFromOrigin(url, challenge.protectionSpace))
         from.UseCredential(user, password);
     else
         from.CancelAuthenticationChallenge();

@@ -81,6 +81,8 @@ protected:
     {
         QortaWWWRegisterClass("OwnDelegate", [] { return static_cast<QortaWWWObject*>(new OwnDelegate); });
         QortaWWWRegisterClass("OwnProvider", [] { return static_cast<QortaWWWObject*>(new OwnProvider); });
+        QortaWWWRegisterClass("NoFactory", nullptr);
+        QortaWWWRegisterClass("MakesNothing", [] { return static_cast<QortaWWWObject*>(nullptr); });
         m_Previous = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back({file, line, message});
         });
@@ -113,6 +115,9 @@ TEST_F(ChosenClassTest, DelegateClassMustBeADelegate)
         {"QortaWWWRequestDefaultProvider", true, false}, // a class, but no delegate
         {"NoSuchClass", true, false},
         {"", true, false},
+        {"NoFactory", true, false},
+        {"MakesNothing", true, false},
+        {"qortawwwconnectiondelegate", true, false}, // names are exact
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -442,6 +448,7 @@ TEST_F(WWWEndToEndTest, CredentialsFromTheUrlGoOnlyToItsOwnServerOnce)
     const std::string basic = "/auth?scheme=basic&user=" + Escaped("u@x") + "&pass=" + Escaped("p:w");
     const std::string digest = "/auth?scheme=digest&user=" + Escaped("u@x") + "&pass=" + Escaped("p:w");
     const std::string elsewhere = "http://localhost:" + port + basic;
+    const std::string otherSchemeAndPort = "https://127.0.0.1:" + std::to_string(Peer().Port("https")) + basic;
     struct Case
     {
         const char* name;
@@ -457,6 +464,11 @@ TEST_F(WWWEndToEndTest, CredentialsFromTheUrlGoOnlyToItsOwnServerOnce)
         {"no credentials", "", basic, false, 1, 0},
         {"same-host redirect", "u%40x:p%3aw@", "/redirect?to=" + Escaped(basic), true, 3, 1},
         {"cross-host redirect", "u%40x:p%3aw@", "/redirect?to=" + Escaped(elsewhere), false, 2, 0},
+        {"redirect to the same host's https port", "u%40x:p%3aw@", "/redirect?to=" + Escaped(otherSchemeAndPort),
+         false, 2, 0},
+        // Sent, it would go out cut short as "u", which this route accepts.
+        {"a NUL in the user: not sent", "u%00x:p%3aw@", "/auth?scheme=basic&user=u&pass=" + Escaped("p:w"), false, 1,
+         0},
     };
     for (const Case& c : cases)
     {
@@ -523,5 +535,99 @@ TEST_F(WWWEndToEndTest, SelfSignedDelegateTrustsOnlyItsConfiguredCA)
         iPhoneWWW* www = Start(Peer().Url(c.server, "/tls", "localhost"));
         ASSERT_TRUE(RunUntilDone(www));
         EXPECT_EQ(www->GetError() == nullptr, c.passes) << (www->GetError() ? www->GetError() : "");
+    }
+}
+
+namespace
+{
+// A server on the IPv6 loopback (the peer listens on IPv4 only): 401 with a
+// Basic challenge until a request carries "u:p", then 200. One request per
+// connection.
+class IPv6AuthServer
+{
+public:
+    IPv6AuthServer()
+    {
+        m_Socket = socket(AF_INET6, SOCK_STREAM, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        socklen_t size = sizeof(address);
+        if (m_Socket < 0 || bind(m_Socket, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(m_Socket, 8) != 0 || getsockname(m_Socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_Port = ntohs(address.sin6_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~IPv6AuthServer()
+    {
+        m_Stop = true;
+        shutdown(m_Socket, SHUT_RDWR);
+        if (m_Thread.joinable())
+            m_Thread.join();
+        close(m_Socket);
+    }
+    int Port() const { return m_Port; }
+    int Authorized() const { return m_Authorized; }
+
+private:
+    void Serve()
+    {
+        while (!m_Stop)
+        {
+            int client = accept(m_Socket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            ssize_t got = 0;
+            while (request.find("\r\n\r\n") == std::string::npos && (got = read(client, buffer, sizeof(buffer))) > 0)
+                request.append(buffer, size_t(got));
+            const bool authorized = request.find("Authorization: Basic dTpw\r\n") != std::string::npos;
+            m_Authorized += request.find("Authorization:") != std::string::npos ? 1 : 0;
+            const std::string answer =
+                authorized ? "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nauthorized"
+                           : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            ssize_t sent = write(client, answer.data(), answer.size());
+            (void)sent;
+            close(client);
+        }
+    }
+
+    int m_Socket = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<int> m_Authorized{0};
+    std::thread m_Thread;
+};
+} // namespace
+
+TEST_F(WWWEndToEndTest, CredentialsReachAnIPv6HostOfTheUrlOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool direct; // else from the IPv4 peer, redirected to the IPv6 server
+        bool passes;
+        int authorized;
+    } cases[] = {
+        {"the URL's own IPv6 host", true, true, 1},
+        {"redirected there from another host", false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IPv6AuthServer server;
+        ASSERT_NE(server.Port(), 0);
+        const std::string v6 = "http://[::1]:" + std::to_string(server.Port()) + "/x?q=1";
+        const std::string url = c.direct ? "http://u:p@[::1]:" + std::to_string(server.Port()) + "/x?q=1"
+                                         : "http://u:p@127.0.0.1:" + std::to_string(Peer().Port("http")) +
+                                               "/redirect?to=" + Escaped(v6);
+        iPhoneWWW* www = Start(url);
+        ASSERT_TRUE(RunUntilDone(www));
+        EXPECT_EQ(www->GetError() == nullptr, c.passes) << (www->GetError() ? www->GetError() : "");
+        EXPECT_EQ(Body(www), c.passes ? "authorized" : "");
+        EXPECT_EQ(server.Authorized(), c.authorized);
     }
 }

@@ -4,6 +4,8 @@
 #include "platform/ios/DeviceRunLoop.h"
 #include "runtime/ios/WWWConnectionReports.h"
 #include "runtime/ios/iPhoneWWW.h"
+#include "runtime/serialize/WebStream.h"
+#include "runtime/serialize/tests/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -299,4 +301,26 @@ TEST_F(iPhoneWWWTest, ReportsRacingAnotherThreadsLastReferenceConcurrency)
         ASSERT_EQ(s_Destroyed, round + 1);
     }
     EXPECT_EQ(s_Destroyed, 50);
+}
+
+TEST_F(iPhoneWWWTest, AContainerCutShortByAFailureEndsWithTheFailure)
+{
+    const std::string bytes = TwoFileWriter(true).Build();
+    for (size_t cut : {size_t(0), bytes.size() / 3})
+    {
+        SCOPED_TRACE(cut);
+        iPhoneWWW* www = Start("http://host/x");
+        QortaWWW_ReportResponse(s_Last->download, 200, uint32_t(bytes.size()), "");
+        Receive(bytes.substr(0, 64), bytes.size());
+        if (cut != 0)
+            Receive(bytes.substr(64, cut - 64), bytes.size());
+        ASSERT_NE(www->GetWebStream(), nullptr);
+        QortaWWW_ReportFailure(s_Last->download, "The network connection was lost.");
+        EXPECT_TRUE(www->IsDone());
+        // The stream got its last piece: waiting for it ends.
+        EXPECT_TRUE(www->WaitForCompletion());
+        EXPECT_TRUE(www->GetWebStream()->IsDone());
+        EXPECT_STREQ(www->GetError(), "The network connection was lost.");
+        www->DropReference();
+    }
 }
