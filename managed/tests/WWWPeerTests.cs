@@ -124,8 +124,9 @@ namespace QortaEngine.Tests
                 Assert.IsNull(www.error, www.error);
                 Assert.AreEqual(contentType, www.responseHeaders["CONTENT-TYPE"]);
                 NativeCalls.StartLogCapture();
-                Assert.AreEqual(page, www.text);
+                string text = www.text;
                 string log = NativeCalls.StopLogCapture();
+                Assert.AreEqual(page, text);
                 int lines = log.Split(new[] { "'x-no-such-text'" }, StringSplitOptions.None).Length - 1;
                 Assert.AreEqual(logged ? 1 : 0, lines, log);
             }
