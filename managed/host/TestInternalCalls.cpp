@@ -2,6 +2,14 @@
 // results, and internal calls that raise managed exceptions from native frames.
 #include "managed/host/TestInternalCalls.h"
 
+#include "Classes/Qorta/WWWConnection.h"
+#include "platform/ios/DeviceRunLoop.h"
+#include "platform/ios/DeviceURLConnection.h"
+#include "runtime/ios/iPhoneWWW.h"
+#include "runtime/serialize/AssetBundle.h"
+#include "testing/PeerProcess.h"
+#include "testing/WebContainerWriter.h"
+
 #include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
@@ -274,8 +282,23 @@ double gClock = 0.0;
 
 void AdvanceClock(double seconds) { gClock += seconds; }
 
-// One frame of the player loop, as the display link runs it.
-bool RunFrame() { return PlayerLoop(); }
+// One frame of the player loop, as the display link runs it, then a turn of
+// the main run loop (where the device's URL connections report), as the
+// player's host turns it after every frame.
+bool RunFrame()
+{
+    bool running = PlayerLoop();
+    DeviceRunLoop::RunOneTurn();
+    return running;
+}
+
+// Waits at most the time for work on the main run loop, then runs one turn;
+// the number of items run.
+int TurnRunLoop(double seconds)
+{
+    DeviceRunLoop::WaitForWork(seconds);
+    return int(DeviceRunLoop::RunOneTurn());
+}
 int FrameCount() { return GetPlayerFrameCount(); }
 
 // A new active game object with a Transform and a script component of the
@@ -571,6 +594,83 @@ MonoArray* LastPostData()
 // Scripted downloads not yet deleted (the newest counts while the host holds it).
 int LiveDownloads() { return ScriptedDownload::Live(); }
 
+// The player's network back end: each request goes out through the
+// device's URL connections over the shell's connection delegate, to the
+// loopback peer (started on first use, its CA trusted). Off: no back end.
+void UseNetworkDownloads(bool on)
+{
+    ReleaseLastDownload();
+    if (!on)
+    {
+        SetWWWBackendFactory(nullptr);
+        GetWWWConnectionSlots() = {};
+        DeviceURLConnection::SetExtraTrustedCAFile("");
+        return;
+    }
+    PeerProcess& peer = PeerProcess::Shared();
+    if (!peer.Start())
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException("the HTTP peer did not start: %s", peer.Error().c_str()));
+    RegisterWWWConnection();
+    DeviceURLConnection::SetExtraTrustedCAFile(peer.Setting("ca"));
+    SetWWWBackendFactory(iPhoneWWW::Create);
+}
+
+// "http://127.0.0.1:<port><pathAndQuery>" of the running peer.
+MonoString* PeerUrl(MonoString* pathAndQuery)
+{
+    EngineString path = ScriptStringToUTF8String(pathAndQuery);
+    return ScriptStringNewUTF8(PeerProcess::Shared().Url("http", std::string(path.c_str(), path.size())).c_str());
+}
+
+// What the peer saw since the last call, one request a line.
+MonoString* PeerSeen()
+{
+    std::string lines;
+    for (const std::string& line : PeerProcess::Shared().Seen())
+        lines += line + "\n";
+    return ScriptStringNewUTF8(lines.c_str());
+}
+
+// The current bundle cache once its scan has ended: a cached download writes through only then.
+void WaitForCacheScan() { SharedBundleCacheInstance().Current().WaitForScan(); }
+
+MonoString* PeerScratchFolder() { return ScriptStringNewUTF8(PeerProcess::Shared().ScratchFolder().c_str()); }
+
+// A streamed web container (LZMA) holding one asset bundle file "CAB-hero"
+// whose "assets/hero.prefab" is the game object Hero, written to path.
+bool WriteBundleContainer(MonoString* path)
+{
+    if (PersistentManagerPointer() == nullptr)
+        PathNamePersistentManager::Create();
+    Qorta::GameObject* hero = NewGameObjectWithComponents("Hero", "Transform", nullptr);
+    AssetBundle* bundle =
+        static_cast<AssetBundle*>(Object::CreateByClassID(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+    bundle->m_PreloadTable = {PPtr<Object>(hero->ComponentAtIndex(0)), PPtr<Object>(hero)};
+    AssetInfo heroInfo{0, 2, PPtr<Object>(hero)};
+    bundle->m_Container.insert({"assets/hero.prefab", heroInfo});
+    bundle->m_MainAsset = heroInfo;
+    SerializedFileWriter writer;
+    writer.AddObject(1, *bundle);
+    writer.AddObject(2, *hero);
+    writer.AddObject(3, *hero->ComponentAtIndex(0));
+    const std::string file = writer.Build();
+    DestroyGameObjectHierarchy(*hero);
+    Object::DestroyByInstanceID(bundle->GetInstanceID());
+
+    WebContainerWriter container;
+    container.AddFile("CAB-hero", file);
+    // Stored objects align their fields to the container: every file starts at a multiple of 16.
+    container.headerPadding = (16 - container.BuildHeader(0).size() % 16) % 16;
+    container.BuildDataArea();
+    container.files[0].gapBefore = (16 - container.Placements()[0].start % 16) % 16;
+    const std::string bytes = container.Build();
+    FILE* out = std::fopen(ScriptStringToUTF8String(path).c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
 struct InternalCall
 {
     const char* name;
@@ -701,6 +801,13 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::LastRequestHeaders", (const void*)LastRequestHeaders},
     {"QortaEngine.Tests.TestEngine::LastPostData", (const void*)LastPostData},
     {"QortaEngine.Tests.TestEngine::LiveDownloads", (const void*)LiveDownloads},
+    {"QortaEngine.Tests.TestEngine::UseNetworkDownloads", (const void*)UseNetworkDownloads},
+    {"QortaEngine.Tests.TestEngine::PeerUrl", (const void*)PeerUrl},
+    {"QortaEngine.Tests.TestEngine::PeerSeen", (const void*)PeerSeen},
+    {"QortaEngine.Tests.TestEngine::PeerScratchFolder", (const void*)PeerScratchFolder},
+    {"QortaEngine.Tests.TestEngine::WriteBundleContainer", (const void*)WriteBundleContainer},
+    {"QortaEngine.Tests.TestEngine::TurnRunLoop", (const void*)TurnRunLoop},
+    {"QortaEngine.Tests.TestEngine::WaitForCacheScan", (const void*)WaitForCacheScan},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };

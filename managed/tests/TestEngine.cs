@@ -67,6 +67,22 @@ namespace QortaEngine.Tests
         // Null when it had no post data.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern byte[] LastPostData();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveDownloads();
+        // Web requests through the player's own back end (the device's URL
+        // connections) to the loopback peer, started on first use (on), or no
+        // back end at all (off). RunFrame turns the main run loop after the
+        // frame, as the player does; TurnRunLoop waits at most seconds for its
+        // work, runs one turn and gives the items run.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseNetworkDownloads(bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int TurnRunLoop(double seconds);
+        // "http://127.0.0.1:<port>" + pathAndQuery of the peer.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string PeerUrl(string pathAndQuery);
+        // What the peer saw since the last call, one request a line:
+        // "direct <request line> | Name: value | ... | body=N".
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string PeerSeen();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string PeerScratchFolder();
+        // A streamed web container holding one asset bundle, written to path.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool WriteBundleContainer(string path);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void WaitForCacheScan();
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour
