@@ -158,6 +158,9 @@ void CaptureLogMessage(int, const char* format, va_list arguments)
 void StartLogCapture()
 {
     gCapturedLog.clear();
+    // A test that failed between start and stop left its listener behind:
+    // one listener, so later captures see each line once.
+    RemoveLogListener(CaptureLogMessage);
     AddLogListener(CaptureLogMessage);
 }
 
