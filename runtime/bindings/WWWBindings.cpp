@@ -138,7 +138,7 @@ void WWW_CUSTOM_ctor(MonoObject* self, MonoString* url, int version, uint32_t cr
     DownloadField(self) = new WWWCached(urlText.c_str(), version, crc);
 }
 
-MonoBoolean WWW_Get_Custom_PropEnforceWebSecurityRestrictions() { return 0; }
+MonoBoolean WWW_CUSTOM_enforceWebSecurityRestrictions() { return 0; }
 
 MonoString* WWW_Get_Custom_PropResponseHeadersString(MonoObject* self)
 {
@@ -255,7 +255,7 @@ void WWW_Set_Custom_PropThreadPriority(MonoObject* self, int priority)
 const InternalCallRow kRows[] = {
     {"QortaEngine.WWW::DestroyWWW", (const void*)&WWW_CUSTOM_DestroyWWW},
     {"QortaEngine.WWW::InitWWW", (const void*)&WWW_CUSTOM_InitWWW},
-    {"QortaEngine.WWW::get_enforceWebSecurityRestrictions", (const void*)&WWW_Get_Custom_PropEnforceWebSecurityRestrictions},
+    {"QortaEngine.WWW::enforceWebSecurityRestrictions", (const void*)&WWW_CUSTOM_enforceWebSecurityRestrictions},
     {"QortaEngine.WWW::get_responseHeadersString", (const void*)&WWW_Get_Custom_PropResponseHeadersString},
     {"QortaEngine.WWW::get_bytes", (const void*)&WWW_Get_Custom_PropBytes},
     {"QortaEngine.WWW::get_size", (const void*)&WWW_Get_Custom_PropSize},
