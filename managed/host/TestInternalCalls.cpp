@@ -823,6 +823,7 @@ void RegisterTestInternalCalls()
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
-    gTestYieldSlots = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback, OperationOfYield};
+    gTestYieldSlots = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback, engine.requestWaiterOf,
+                       OperationOfYield};
     SetCoroutineYieldSlots(&gTestYieldSlots);
 }

@@ -213,7 +213,7 @@ namespace QortaEngine.Tests
         public void GetURLGivesOnlyWhatIsAlreadyThere()
         {
             Assert.AreEqual("", CallHidden(null, "GetURL", "test://later"));
-            Assert.IsFalse((bool)CallHidden(null, "get_enforceWebSecurityRestrictions"));
+            Assert.IsFalse((bool)CallHidden(null, "enforceWebSecurityRestrictions"));
         }
 
         [Test]

@@ -96,12 +96,14 @@ MonoArray* NewByteArray(const uint8_t* data, size_t size)
 
 MonoString* NewStringOrNull(const char* text) { return text != nullptr ? ScriptStringNewUTF8(text) : nullptr; }
 
+// Dispose may race with itself on two threads (or with a script thread):
+// the field is taken in one exchange so that only one caller drops the
+// object's reference.
 void WWW_CUSTOM_DestroyWWW(MonoObject* self, MonoBoolean cancel)
 {
-    WWW* download = self != nullptr ? DownloadField(self) : nullptr;
+    WWW* download = self != nullptr ? __atomic_exchange_n(&DownloadField(self), nullptr, __ATOMIC_ACQ_REL) : nullptr;
     if (download == nullptr)
         return;
-    DownloadField(self) = nullptr;
     if (cancel)
         download->Cancel();
     download->DropReference();
@@ -136,7 +138,7 @@ void WWW_CUSTOM_ctor(MonoObject* self, MonoString* url, int version, uint32_t cr
     DownloadField(self) = new WWWCached(urlText.c_str(), version, crc);
 }
 
-MonoBoolean WWW_Get_Custom_PropEnforceWebSecurityRestrictions() { return 0; }
+MonoBoolean WWW_CUSTOM_enforceWebSecurityRestrictions() { return 0; }
 
 MonoString* WWW_Get_Custom_PropResponseHeadersString(MonoObject* self)
 {
@@ -253,7 +255,7 @@ void WWW_Set_Custom_PropThreadPriority(MonoObject* self, int priority)
 const InternalCallRow kRows[] = {
     {"QortaEngine.WWW::DestroyWWW", (const void*)&WWW_CUSTOM_DestroyWWW},
     {"QortaEngine.WWW::InitWWW", (const void*)&WWW_CUSTOM_InitWWW},
-    {"QortaEngine.WWW::get_enforceWebSecurityRestrictions", (const void*)&WWW_Get_Custom_PropEnforceWebSecurityRestrictions},
+    {"QortaEngine.WWW::enforceWebSecurityRestrictions", (const void*)&WWW_CUSTOM_enforceWebSecurityRestrictions},
     {"QortaEngine.WWW::get_responseHeadersString", (const void*)&WWW_Get_Custom_PropResponseHeadersString},
     {"QortaEngine.WWW::get_bytes", (const void*)&WWW_Get_Custom_PropBytes},
     {"QortaEngine.WWW::get_size", (const void*)&WWW_Get_Custom_PropSize},
@@ -285,7 +287,8 @@ void WaitForWWW(void* request, DelayedCallback callback, Object* owner, void* us
     WWW::CallWhenDone(static_cast<WWW*>(request), callback, owner, userData, cleanup);
 }
 
-const CoroutineYieldSlots kEngineYieldSlots = {IsWWWRequest, WaitForWWW, WWW::DonePoll, AsyncOperationOfScriptObject};
+const CoroutineYieldSlots kEngineYieldSlots = {IsWWWRequest, WaitForWWW, WWW::DonePoll, WWW::DoneUserData,
+                                                    AsyncOperationOfScriptObject};
 } // namespace
 
 const CoroutineYieldSlots& EngineCoroutineYieldSlots() { return kEngineYieldSlots; }

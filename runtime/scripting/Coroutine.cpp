@@ -305,10 +305,32 @@ int MatchesEnumerator(void* userData, void* matchData)
 
 int MatchesRecord(void* userData, void* matchData) { return userData == matchData; }
 
+struct RequestWaitMatch
+{
+    DelayedCallMatch match;
+    void* matchData;
+};
+
+int MatchesRequestWaiter(void* pollUserData, void* matchData)
+{
+    const RequestWaitMatch* wait = static_cast<const RequestWaitMatch*>(matchData);
+    return wait->match(gYieldSlots->requestWaiterOf(pollUserData), wait->matchData);
+}
+
+// A coroutine waiting for a web request has no resumption scheduled: its
+// wait is the request's poll, which must go too, or the stopped coroutine
+// would be continued (and fail) once the request is done.
 void CancelResumptions(MonoBehaviour& behaviour, DelayedCallMatch match, void* matchData)
 {
-    if (DelayedCallManager* calls = DelayedCallManagerInstance())
-        calls->CancelCalls(&behaviour, CoroutineContinue, match, matchData);
+    DelayedCallManager* calls = DelayedCallManagerInstance();
+    if (calls == nullptr)
+        return;
+    calls->CancelCalls(&behaviour, CoroutineContinue, match, matchData);
+    if (gYieldSlots->requestPollCallback != nullptr && gYieldSlots->requestWaiterOf != nullptr)
+    {
+        RequestWaitMatch wait{match, matchData};
+        calls->CancelCalls(&behaviour, gYieldSlots->requestPollCallback, MatchesRequestWaiter, &wait);
+    }
 }
 
 void* StartIfEnumeratorSlot(MonoBehaviour& behaviour, MonoObject* result, MonoMethod* method)

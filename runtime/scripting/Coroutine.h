@@ -57,6 +57,9 @@ struct CoroutineYieldSlots
     // The delayed callback the completion poll schedules, so that stopping
     // every coroutine of a behaviour also drops its poll registrations.
     DelayedCallback requestPollCallback;
+    // The userData that waitForRequest was given, from the user data of one
+    // of its poll registrations: stopping one coroutine drops its own waits.
+    void* (*requestWaiterOf)(void* pollUserData);
     // The native operation behind a yielded asynchronous operation, or null.
     AsyncOperation* (*asyncOperationOf)(MonoObject* yielded);
 };

@@ -181,6 +181,8 @@ void WWW::DonePoll(Object* object, void* userData)
     done.download->DropReference();
 }
 
+void* WWW::DoneUserData(void* record) { return static_cast<DoneRecord*>(record)->userData; }
+
 void WWW::CallWhenDone(WWW* download, DoneCallback callback, Object* object, void* userData, DoneCleanup cleanup)
 {
     DelayedCallManager* calls = DelayedCallManagerInstance();

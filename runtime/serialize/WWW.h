@@ -89,6 +89,8 @@ public:
     // The delayed call that CallWhenDone schedules on the object: cancelling
     // the object's calls of it drops the waits (and runs their clean-ups).
     static void DonePoll(Object* object, void* record);
+    // The userData given to CallWhenDone, from the record DonePoll gets.
+    static void* DoneUserData(void* record);
 
     static double EstimateSecondsLeft(size_t bytesReceived, size_t bytesExpected, double startTime);
 

@@ -59,7 +59,7 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void InitWWW(string url, byte[] postData, string[] iHeaders);
 
-        internal static extern bool enforceWebSecurityRestrictions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool enforceWebSecurityRestrictions();
 
         public static string EscapeUrl(string s) { return EscapeUrl(s, Encoding.UTF8); }
 
