@@ -112,7 +112,7 @@ namespace QortaEngine
         public string data { get { return text; } }
 
         // What escaped text is made of.
-        internal static Encoding DefaultEncoding { get { return Encoding.ASCII; } }
+        internal static Encoding textEncoding { get { return Encoding.ASCII; } }
 
         // Empty while the download runs; null for a cached download.
         public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -46,7 +46,7 @@ namespace QortaEngine
 
         public static string UrlEncode(string text, Encoding encoding)
         {
-            return Encoding.ASCII.GetString(UrlEncode(encoding.GetBytes(text)));
+            return WWW.textEncoding.GetString(UrlEncode(encoding.GetBytes(text)));
         }
 
         public static byte[] UrlEncode(byte[] bytes)
@@ -58,7 +58,7 @@ namespace QortaEngine
 
         public static string QEncode(string text, Encoding encoding)
         {
-            return Encoding.ASCII.GetString(QEncode(encoding.GetBytes(text)));
+            return WWW.textEncoding.GetString(QEncode(encoding.GetBytes(text)));
         }
 
         public static byte[] QEncode(byte[] bytes)
@@ -97,7 +97,7 @@ namespace QortaEngine
 
         public static string UrlDecode(string text, Encoding encoding)
         {
-            return encoding.GetString(UrlDecode(Encoding.ASCII.GetBytes(text)));
+            return encoding.GetString(UrlDecode(WWW.textEncoding.GetBytes(text)));
         }
 
         public static byte[] UrlDecode(byte[] bytes) { return Decode(bytes, kUrlEscape, kUrlSpace); }
