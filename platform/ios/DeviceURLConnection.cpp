@@ -13,6 +13,7 @@
 #include "platform/ios/DeviceURLConnection.h"
 
 #include "platform/ios/DeviceRunLoop.h"
+#include "platform/ios/DeviceURLHeaderParsing.h"
 
 #include <atomic>
 #include <cstring>
@@ -124,11 +125,11 @@ DeviceURLProtectionSpace SpaceOfURL(const std::string& url)
     return space;
 }
 
-// The first Basic or Digest challenge among the WWW-Authenticate values: its
-// authentication method and realm; false when there is none. A value may list
-// several challenges: a challenge starts at the value's start or after a comma
-// (outside quotes) with a token that is not a parameter's name.
-bool ParseChallenge(const std::vector<std::string>& values, DeviceURLProtectionSpace& space)
+} // namespace
+
+// A value may list several challenges: a challenge starts at the value's start
+// or after a comma (outside quotes) with a token that is not a parameter's name.
+bool ParseDeviceAuthenticationChallenge(const std::vector<std::string>& values, DeviceURLProtectionSpace& space)
 {
     for (const std::string& value : values)
     {
@@ -179,6 +180,8 @@ bool ParseChallenge(const std::vector<std::string>& values, DeviceURLProtectionS
     return false;
 }
 
+namespace
+{
 // What one attempt of a request sends: the request itself, or its repeat
 // after a challenge was answered.
 struct Attempt
@@ -300,10 +303,8 @@ struct Transfer
     std::string trustedBlob;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    // The header lines of the latest response, wire order.
-    std::vector<std::pair<std::string, std::string>> headerLines;
-    bool sawRedirect = false;
-    bool becameGet = false; // a followed 301/302/303 turned the request into a GET
+    // The header lines of the latest response, and the redirects so far.
+    DeviceResponseHeaderLines headers;
     bool responseTaken = false;
     bool holding = false; // a 401 with a challenge: kept for the delegate
     Event held;
@@ -336,7 +337,14 @@ DeviceURLResponse ResponseOf(Transfer& transfer)
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     response.statusCode = (int)status;
-    for (const auto& [name, value] : transfer.headerLines)
+    FillDeviceResponseHeaderFields(transfer.headers.lines, response);
+    return response;
+}
+} // namespace
+
+void FillDeviceResponseHeaderFields(const DeviceHeaderFields& lines, DeviceURLResponse& response)
+{
+    for (const auto& [name, value] : lines)
     {
         bool joined = false;
         for (auto& field : response.headerFields)
@@ -359,8 +367,10 @@ DeviceURLResponse ResponseOf(Transfer& transfer)
                 response.expectedContentLength = length;
         }
     }
-    return response;
 }
+
+namespace
+{
 
 // The request that a challenge's answer repeats: at the URL that asked, as
 // the redirects before it left the method.
@@ -368,7 +378,7 @@ Attempt RetryOf(const Transfer& transfer, const std::string& url)
 {
     Attempt retry = transfer.attempt;
     retry.url = url;
-    if (transfer.becameGet)
+    if (transfer.headers.becameGet)
     {
         retry.method = "GET";
         retry.body.clear();
@@ -388,11 +398,11 @@ void TakeResponse(Transfer& transfer)
     if (response.isHTTP && response.statusCode == 401)
     {
         std::vector<std::string> challenges;
-        for (const auto& [name, value] : transfer.headerLines)
+        for (const auto& [name, value] : transfer.headers.lines)
             if (EqualsNoCase(name, "WWW-Authenticate"))
                 challenges.push_back(value);
         DeviceURLProtectionSpace space = SpaceOfURL(response.url);
-        if (ParseChallenge(challenges, space))
+        if (ParseDeviceAuthenticationChallenge(challenges, space))
         {
             transfer.holding = true;
             transfer.held.kind = Event::kCredentialsChallenge;
@@ -414,34 +424,43 @@ size_t OnHeader(char* data, size_t size, size_t count, void* context)
     size_t total = size * count;
     if (transfer.responseTaken)
         return total; // trailers
-    std::string line(data, total);
+    ReadDeviceResponseHeaderLine(std::string(data, total), transfer.attempt.method, transfer.headers);
+    return total;
+}
+} // namespace
+
+void ReadDeviceResponseHeaderLine(const std::string& rawLine, const std::string& method,
+                                  DeviceResponseHeaderLines& seen)
+{
+    std::string line = rawLine;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (line.compare(0, 5, "HTTP/") == 0)
     {
         // A new response (an interim one, a redirect or an auth round came before).
-        transfer.headerLines.clear();
+        seen.lines.clear();
         size_t space = line.find(' ');
         int status = space == std::string::npos ? 0 : atoi(line.c_str() + space + 1);
         if (status >= 300 && status < 400)
-            transfer.sawRedirect = true;
-        const std::string& method = transfer.attempt.method;
+            seen.sawRedirect = true;
         if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST"))
-            transfer.becameGet = true;
+            seen.becameGet = true;
     }
     else if (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
     {
-        if (!transfer.headerLines.empty())
-            transfer.headerLines.back().second += " " + Trim(line);
+        if (!seen.lines.empty())
+            seen.lines.back().second += " " + Trim(line);
     }
     else if (!line.empty())
     {
         size_t colon = line.find(':');
         if (colon != std::string::npos)
-            transfer.headerLines.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+            seen.lines.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
     }
-    return total;
 }
+
+namespace
+{
 
 size_t OnData(char* data, size_t size, size_t count, void* context)
 {
@@ -489,7 +508,7 @@ std::string FailureText(Transfer& transfer, CURLcode result)
     case CURLE_TOO_MANY_REDIRECTS:
         return kTextTooManyRedirects;
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return transfer.sawRedirect ? kTextRedirectRefused : kTextUnsupportedURL;
+        return transfer.headers.sawRedirect ? kTextRedirectRefused : kTextUnsupportedURL;
     case CURLE_URL_MALFORMAT:
         return kTextUnsupportedURL;
     case CURLE_FILE_COULDNT_READ_FILE:

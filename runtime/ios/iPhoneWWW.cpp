@@ -179,7 +179,7 @@ void iPhoneWWW::ReportFailure(const char* errorText)
 {
     m_Done.store(true, std::memory_order_release);
     m_ErrorText = errorText != nullptr ? errorText : "";
-    FeedReceived(1);
+    FeedWebStream(1);
 }
 
 void iPhoneWWW::ReportResponse(int /*status*/, uint32_t expectedLength, const char* headers)
@@ -193,22 +193,13 @@ void iPhoneWWW::ReportResponse(int /*status*/, uint32_t expectedLength, const ch
 void iPhoneWWW::ReportReceivedData(size_t bytesReceived, size_t bytesExpected)
 {
     m_SecondsLeft = EstimateSecondsLeft(bytesReceived, bytesExpected, m_StartTime);
-    FeedReceived(0);
+    FeedWebStream(0);
 }
 
 void iPhoneWWW::ReportFinished()
 {
     m_Done.store(true, std::memory_order_release);
-    FeedReceived(1);
-}
-
-void iPhoneWWW::FeedReceived(int status)
-{
-    // Before the first packet there are no bytes (the data pointer is null)
-    // and so no stream either: nothing to examine or pass on.
-    if (GetPartialSize() == 0 && GetWebStream() == nullptr)
-        return;
-    FeedWebStream(status);
+    FeedWebStream(1);
 }
 
 void iPhoneWWW::ReportSentData(uint64_t bytesWritten, uint64_t bytesExpected)

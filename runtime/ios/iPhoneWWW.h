@@ -53,8 +53,6 @@ public:
     struct Link;
 
 private:
-    void FeedReceived(int status);
-
     Link* m_Link; // what the connection reports to; outlives this object until the connection ends
     void* m_Connection;
     std::string m_ResponseHeader;

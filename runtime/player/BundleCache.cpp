@@ -393,6 +393,8 @@ bool BundleCache::Clean()
 {
     if (!IsReady())
     {
+        // Scripts may clean from several threads: one of them joins the scan.
+        Mutex::AutoLock join(m_ScanJoinMutex);
         m_ScanThread.SignalQuit();
         m_ScanThread.Join();
     }
@@ -456,14 +458,18 @@ void BundleCache::SetExpirationDelay(int seconds)
 void BundleCache::StopAndClear()
 {
     m_Ready.store(1, std::memory_order_release);
-    m_ScanThread.SignalQuit();
-    m_ScanThread.Join();
+    {
+        Mutex::AutoLock join(m_ScanJoinMutex);
+        m_ScanThread.SignalQuit();
+        m_ScanThread.Join();
+    }
     Mutex::AutoLock lock(m_Mutex);
     m_Entries.clear();
 }
 
 void BundleCache::WaitForScan()
 {
+    Mutex::AutoLock join(m_ScanJoinMutex);
     m_ScanThread.Join(0);
 }
 

@@ -148,6 +148,8 @@ private:
     // Read by the scan thread without the mutex.
     std::atomic<int> m_ExpirationDelay{kMaxBundleCacheExpirationDelay};
     Thread m_ScanThread;
+    // Held around every join of the scan thread; the scan never takes it.
+    Mutex m_ScanJoinMutex;
     Mutex m_Mutex;
     std::atomic<uint8_t> m_Ready{0};
     EntrySet m_Entries;

@@ -295,8 +295,11 @@ AssetBundle* CreateBundleFromWebStream(WebStream* stream, std::string_view name,
 
 AssetBundle* AssetBundleFromDownload(WWW& download)
 {
+    // Only a finished download is waited on: a device download moves on the
+    // main run loop, so waiting there for one still running would never end.
+    // Its progress is asked without IsDone, which logs a download's error.
     if (download.GetKind() == WWW::kKindCached)
-        return download.CachedAssetBundle();
+        return download.DownloadFinished() ? download.CachedAssetBundle() : nullptr;
     if (!download.IsDone())
         return nullptr;
     WebStream* stream = download.GetWebStream();

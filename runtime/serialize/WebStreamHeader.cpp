@@ -64,6 +64,9 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
 bool CouldBeginWebStreamSignature(const uint8_t* begin, const uint8_t* end)
 {
     size_t length = std::min<size_t>(end - begin, strlen(kWebStreamCompressedSignature) + 1);
+    // No bytes yet (a download's buffer may then be null) could begin either.
+    if (length == 0)
+        return true;
     return memcmp(begin, kWebStreamCompressedSignature, length) == 0 ||
            memcmp(begin, kWebStreamUncompressedSignature, length) == 0;
 }

@@ -221,8 +221,13 @@ namespace QortaEngine
         // name followed by ";" loses both quotes.
         Encoding TextEncoding()
         {
+            return TextEncodingOf(responseHeaders);
+        }
+
+        internal static Encoding TextEncodingOf(Dictionary<string, string> headers)
+        {
             string contentType;
-            if (!responseHeaders.TryGetValue("CONTENT-TYPE", out contentType))
+            if (!headers.TryGetValue("CONTENT-TYPE", out contentType))
                 return Encoding.UTF8;
             int at = contentType.IndexOf("charset", StringComparison.OrdinalIgnoreCase);
             if (at == -1)

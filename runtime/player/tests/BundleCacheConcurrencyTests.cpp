@@ -81,3 +81,32 @@ TEST_F(BundleCacheConcurrency, TheIndexOutlivesADeletionOnAnotherThread)
     stop.store(true);
     cleaner.join();
 }
+
+// Scripts may clean the cache from two threads while its scan still runs:
+// both stop the same scan thread, which is joined once.
+TEST_F(BundleCacheConcurrency, TwoCleansStopTheScanOnce)
+{
+    BundleCache& cache = SharedBundleCacheInstance().Current();
+    int now = int(time(nullptr));
+    for (int round = 0; round < 5; ++round)
+    {
+        for (int i = 0; i < 20; ++i)
+            WriteEntry(CacheFolder(), NumberedEntryName(i), now, { 10 });
+        cache.WaitForScan();
+        std::atomic<int> cleaned{0};
+        std::vector<std::thread> cleaners;
+        {
+            // The scan blocks at its first entry, so both cleans find it running.
+            Mutex::AutoLock hold(cache.GetMutex());
+            cache.Load(kSharedBundleCacheName, true);
+            ASSERT_FALSE(cache.IsReady());
+            for (int t = 0; t < 2; ++t)
+                cleaners.emplace_back([&] { cleaned += cache.Clean() ? 1 : 0; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (std::thread& cleaner : cleaners)
+            cleaner.join();
+        EXPECT_GE(cleaned.load(), 1);
+        EXPECT_FALSE(IsExistingDirectory(CacheFolder()));
+    }
+}

@@ -15,6 +15,9 @@
 #include "runtime/serialize/tests/AssetBundleTestSupport.h"
 #include "testing/TestWWWBackend.h"
 
+#include <chrono>
+#include <future>
+
 namespace
 {
 const char kUrl[] = "http://user:secret@host/bundles/hero.pack?token=1";
@@ -230,4 +233,64 @@ TEST_F(WWWCachedTest, ACachedBundleThatFailsItsCheckEndsTheDownloadWithTheError)
     AssetBundle* bundle = download->CachedAssetBundle();
     ASSERT_NE(bundle, nullptr);
     UnloadAssetBundle(*bundle, true);
+}
+
+namespace
+{
+// A back end whose bytes arrive only when the test hands them over, and whose
+// wait returns at once: the device's reports come on the main run loop, so a
+// wait there cannot move the transfer.
+TestWWWBackend* gStalled = nullptr;
+
+WWW* StalledBackend(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
+                    int cacheVersion, uint32_t expectedCrc)
+{
+    ++gRequests;
+    gStalled = static_cast<TestWWWBackend*>(
+        TestWWWBackend::Create(url, postData, postLength, headers, cached, cacheVersion, expectedCrc));
+    return gStalled;
+}
+} // namespace
+
+TEST_F(WWWCachedTest, TheBundleOfAnUnfinishedDownloadIsNullWithoutWaitingOrLogging)
+{
+    for (bool caching : {false, true})
+    {
+        SCOPED_TRACE(caching ? "caching on" : "caching off");
+        SharedBundleCacheInstance().SetEnabled(caching);
+        SetWWWBackendFactory(StalledBackend);
+        gStalled = nullptr;
+        HeldWWWCached download = NewDownload();
+        // A cache miss is found on the loading thread before the download starts.
+        for (int frame = 0; frame < 5000 && download->InnerDownload() == nullptr; ++frame)
+        {
+            PreloadManagerInstance().PlayerLoopStep();
+            download->DownloadFinished();
+            Thread::SleepSeconds(0.002);
+        }
+        ASSERT_NE(gStalled, nullptr);
+
+        std::future<AssetBundle*> taken;
+        bool answered = false;
+        std::string logged = LoggedDuring([&] {
+            taken = std::async(std::launch::async, [&] { return AssetBundleFromDownload(*download); });
+            answered = taken.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        });
+        EXPECT_TRUE(answered) << "the getter waited for a transfer that only the main loop moves";
+        // Ends a wait that did not return, so the thread can be joined.
+        gStalled->DeliverNow(gServed, 1);
+        AssetBundle* early = taken.get();
+        EXPECT_EQ(early, nullptr);
+        if (early != nullptr)
+            UnloadAssetBundle(*early, true);
+        EXPECT_EQ(logged, "");
+
+        ASSERT_TRUE(StepUntilFinished(*download));
+        AssetBundle* bundle = AssetBundleFromDownload(*download);
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_TRUE(bundle->Contains("assets/hero.prefab"));
+        UnloadAssetBundle(*bundle, true);
+        download.reset();
+        SharedBundleCacheInstance().SetEnabled(true);
+    }
 }

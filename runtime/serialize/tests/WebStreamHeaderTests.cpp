@@ -128,6 +128,8 @@ TEST(WebStreamHeaderTest, SignaturePrefixesDecideEarly)
         const uint8_t* begin = reinterpret_cast<const uint8_t*>(c.bytes.data());
         EXPECT_EQ(CouldBeginWebStreamSignature(begin, begin + c.bytes.size()), c.couldBegin) << c.bytes;
     }
+    // A download before its first bytes has no buffer at all.
+    EXPECT_TRUE(CouldBeginWebStreamSignature(nullptr, nullptr));
 }
 
 TEST(FileStreamDirectoryTest, EntriesAndRefusals)
