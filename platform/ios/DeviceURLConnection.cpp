@@ -57,6 +57,14 @@ std::string s_ExtraCAFile;
 
 bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+std::string LowerCased(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
 std::string Trim(const std::string& text)
 {
     size_t start = text.find_first_not_of(" \t\r\n");
@@ -64,6 +72,49 @@ std::string Trim(const std::string& text)
         return std::string();
     size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(start, end - start + 1);
+}
+
+// Length of the well-formed UTF-8 sequence at the index, 0 when there is none.
+size_t UTF8SequenceLength(const std::string& text, size_t i)
+{
+    const unsigned char lead = (unsigned char)text[i];
+    if (lead < 0x80)
+        return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    const unsigned char second = (unsigned char)text[i + 1];
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+        if (((unsigned char)text[i + k] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// Header bytes as text: UTF-8 where they are well formed, each other byte
+// read as ISO-8859-1 (what older servers send), so a stray byte in one value
+// never makes the whole header block unreadable as text.
+std::string HeaderBytesAsText(const std::string& bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const size_t length = UTF8SequenceLength(bytes, i);
+        if (length > 0)
+        {
+            text.append(bytes, i, length);
+            i += length;
+            continue;
+        }
+        const unsigned char byte = (unsigned char)bytes[i++];
+        text += char(0xC0 | (byte >> 6));
+        text += char(0x80 | (byte & 0x3F));
+    }
+    return text;
 }
 
 std::string ReadFile(const std::string& path)
@@ -344,20 +395,18 @@ DeviceURLResponse ResponseOf(Transfer& transfer)
 
 void FillDeviceResponseHeaderFields(const DeviceHeaderFields& lines, DeviceURLResponse& response)
 {
+    // Field index by lower-cased name: a server's thousands of header lines
+    // must not cost a pass over the fields each.
+    std::map<std::string, size_t> places;
+    for (size_t i = 0; i < response.headerFields.size(); ++i)
+        places.emplace(LowerCased(response.headerFields[i].first), i);
     for (const auto& [name, value] : lines)
     {
-        bool joined = false;
-        for (auto& field : response.headerFields)
-        {
-            if (strcasecmp(field.first.c_str(), name.c_str()) == 0)
-            {
-                field.second += ", " + value;
-                joined = true;
-                break;
-            }
-        }
-        if (!joined)
+        auto [place, added] = places.emplace(LowerCased(name), response.headerFields.size());
+        if (added)
             response.headerFields.emplace_back(name, value);
+        else
+            response.headerFields[place->second].second += ", " + value;
         // The wire length, also for a gzip body that arrives decoded.
         if (EqualsNoCase(name, "Content-Length"))
         {
@@ -432,7 +481,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* context)
 void ReadDeviceResponseHeaderLine(const std::string& rawLine, const std::string& method,
                                   DeviceResponseHeaderLines& seen)
 {
-    std::string line = rawLine;
+    std::string line = HeaderBytesAsText(rawLine);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (line.compare(0, 5, "HTTP/") == 0)

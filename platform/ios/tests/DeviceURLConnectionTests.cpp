@@ -2,6 +2,7 @@
 // hand: what each request delivers, in which order, and what reached the wire.
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceURLConnection.h"
+#include "platform/ios/DeviceURLHeaderParsing.h"
 #include "testing/PeerProcess.h"
 
 #include <algorithm>
@@ -198,6 +199,27 @@ TEST(DeviceURLStatusText, FixedTableWithClassFallbacks)
     };
     for (const auto& [code, text] : cases)
         EXPECT_STREQ(DeviceLocalizedStringForStatusCode(code), text) << code;
+}
+
+// Header bytes become text: UTF-8 where well formed, ISO-8859-1 otherwise;
+// repeated names (any case) join at the first one's place.
+TEST(DeviceURLResponseHeaders, BytesBecomeTextAndRepeatsJoin)
+{
+    const char* const lines[] = {
+        "HTTP/1.1 200 OK\r\n",    "X-Latin: caf\xE9\r\n", "X-Utf8: caf\xC3\xA9\r\n", "Set-Cookie: a=1\r\n",
+        "X-Cut: \xE2\x82\r\n",  "set-cookie: b=2\r\n",   "X-Surrogate: \xED\xA0\x80\r\n", "Content-Length: 12\r\n",
+    };
+    DeviceResponseHeaderLines seen;
+    for (const char* line : lines)
+        ReadDeviceResponseHeaderLine(line, "GET", seen);
+    DeviceURLResponse response;
+    FillDeviceResponseHeaderFields(seen.lines, response);
+    const DeviceHeaderFields expected = {
+        { "X-Latin", "caf\xC3\xA9" },   { "X-Utf8", "caf\xC3\xA9" },  { "Set-Cookie", "a=1, b=2" },
+        { "X-Cut", "\xC3\xA2\xC2\x82" }, { "X-Surrogate", "\xC3\xAD\xC2\xA0\xC2\x80" }, { "Content-Length", "12" },
+    };
+    EXPECT_EQ(response.headerFields, expected);
+    EXPECT_EQ(response.expectedContentLength, 12);
 }
 
 TEST(DeviceURLRequest, SetHeaderFieldReplacesWithoutCaseOrAppends)
