@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <strings.h>
 #include <thread>
@@ -867,6 +868,41 @@ std::vector<Event> Failure(const std::string& text)
     return events;
 }
 
+// A challenge that nobody answers: a held 401 is delivered as it came, a
+// failed server trust fails the connection.
+std::vector<Event> DefaultHandlingOf(Event& challenge)
+{
+    return challenge.kind == Event::kCredentialsChallenge ? DeliveryOfHeld(challenge) : Failure(challenge.text);
+}
+
+// The pending challenge, taken for its answer; none once the connection is
+// cancelled.
+std::optional<Event> TakePendingChallenge(State& state)
+{
+    if (!state.challengePending || state.cancelled.load())
+        return std::nullopt;
+    state.challengePending = false;
+    std::optional<Event> challenge(std::move(state.challenge));
+    state.challenge = Event();
+    return challenge;
+}
+
+// An answer that repeats the request takes the pending challenge when it is of
+// the answer's kind; one of another kind gets the default handling.
+std::optional<Event> TakeChallengeToRetry(const std::shared_ptr<State>& state, Event::Kind kind)
+{
+    std::optional<Event> challenge = TakePendingChallenge(*state);
+    if (!challenge)
+        return std::nullopt;
+    if (challenge->kind != kind)
+    {
+        QueueOnMain(state, DefaultHandlingOf(*challenge));
+        return std::nullopt;
+    }
+    ++state->answeredChallenges;
+    return challenge;
+}
+
 void Deliver(const std::shared_ptr<State>& state, Event& event)
 {
     DeviceURLConnection& connection = *state->connection;
@@ -896,7 +932,7 @@ void Deliver(const std::shared_ptr<State>& state, Event& event)
             return;
         if (!asks)
         {
-            QueueOnMain(state, event.kind == Event::kCredentialsChallenge ? DeliveryOfHeld(event) : Failure(event.text));
+            QueueOnMain(state, DefaultHandlingOf(event));
             return;
         }
         state->challengePending = true;
@@ -1054,41 +1090,24 @@ const std::string& DeviceURLConnection::GetURL() const { return m_State->request
 
 void DeviceURLConnection::UseCredential(const std::string& user, const std::string& password)
 {
-    State& state = *m_State;
-    if (!state.challengePending || state.cancelled.load())
+    std::optional<Event> challenge = TakeChallengeToRetry(m_State, Event::kCredentialsChallenge);
+    if (!challenge)
         return;
-    if (state.challenge.kind != Event::kCredentialsChallenge)
-    {
-        PerformDefaultHandling();
-        return;
-    }
-    state.challengePending = false;
-    ++state.answeredChallenges;
-    Attempt retry = std::move(state.challenge.retry);
-    retry.httpAuth = state.challenge.space.authenticationMethod == kDeviceAuthenticationMethodHTTPDigest
-                         ? CURLAUTH_DIGEST
-                         : CURLAUTH_BASIC;
+    Attempt retry = std::move(challenge->retry);
+    retry.httpAuth = challenge->space.authenticationMethod == kDeviceAuthenticationMethodHTTPDigest ? CURLAUTH_DIGEST
+                                                                                                    : CURLAUTH_BASIC;
     retry.user = user;
     retry.password = password;
-    state.challenge = Event();
     URLWorker::Get().Add(m_State, std::move(retry));
 }
 
 void DeviceURLConnection::UseServerTrustAnchors(const std::string& caFile)
 {
-    State& state = *m_State;
-    if (!state.challengePending || state.cancelled.load())
+    std::optional<Event> challenge = TakeChallengeToRetry(m_State, Event::kServerTrustChallenge);
+    if (!challenge)
         return;
-    if (state.challenge.kind != Event::kServerTrustChallenge)
-    {
-        PerformDefaultHandling();
-        return;
-    }
-    state.challengePending = false;
-    ++state.answeredChallenges;
-    Attempt retry = std::move(state.challenge.retry);
+    Attempt retry = std::move(challenge->retry);
     retry.anchorsFile = caFile;
-    state.challenge = Event();
     URLWorker::Get().Add(m_State, std::move(retry));
 }
 
@@ -1096,24 +1115,17 @@ void DeviceURLConnection::ContinueWithoutCredential() { PerformDefaultHandling()
 
 void DeviceURLConnection::PerformDefaultHandling()
 {
-    State& state = *m_State;
-    if (!state.challengePending || state.cancelled.load())
-        return;
-    state.challengePending = false;
-    Event held = std::move(state.challenge);
-    state.challenge = Event();
-    QueueOnMain(m_State, held.kind == Event::kCredentialsChallenge ? DeliveryOfHeld(held) : Failure(held.text));
+    if (std::optional<Event> challenge = TakePendingChallenge(*m_State))
+        QueueOnMain(m_State, DefaultHandlingOf(*challenge));
 }
 
 void DeviceURLConnection::CancelAuthenticationChallenge()
 {
-    State& state = *m_State;
-    if (!state.challengePending || state.cancelled.load())
+    std::optional<Event> challenge = TakePendingChallenge(*m_State);
+    if (!challenge)
         return;
-    state.challengePending = false;
-    Event held = std::move(state.challenge);
-    state.challenge = Event();
-    QueueOnMain(m_State, Failure(held.kind == Event::kCredentialsChallenge ? kTextChallengeCancelled : held.text));
+    QueueOnMain(m_State, Failure(challenge->kind == Event::kCredentialsChallenge ? kTextChallengeCancelled
+                                                                                 : challenge->text));
 }
 
 void DeviceURLConnection::SetExtraTrustedCAFile(const std::string& caFile)
