@@ -352,17 +352,10 @@ def route_nolength(handler, query, body):
     handler.raw(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + bytes(i % 251 for i in range(size)))
 
 
-def drip_body(query):
-    if "path" in query:
-        with open(query["path"][0], "rb") as f:
-            return f.read()
-    return random.Random(int(query.get("seed", ["1"])[0]) + 7).randbytes(int(query.get("n", ["1000"])[0]))
-
-
 def route_drip(handler, query, body):
-    """/drip?n=&seed= (or ?path=FILE&seed=): a body with its length, written in flushed pieces of
-    random sizes with short pauses; the bytes are random.Random(seed + 7).randbytes(n)."""
-    data = drip_body(query)
+    """/drip?n=&seed=: a body with its length, written in flushed pieces of random sizes with short
+    pauses; the bytes are random.Random(seed + 7).randbytes(n). A file's bytes come from /wwwfile."""
+    data = random.Random(int(query.get("seed", ["1"])[0]) + 7).randbytes(int(query.get("n", ["1000"])[0]))
     pieces = random.Random(int(query.get("seed", ["1"])[0]))
     handler.send_response(200)
     handler.send_header("Content-Length", str(len(data)))
