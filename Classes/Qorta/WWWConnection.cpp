@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -165,9 +164,7 @@ void* Start(void* udata, const WWWHeaderFields& headers, const char* url, const 
     {
         const uint8_t* bytes = static_cast<const uint8_t*>(body);
         request.body.assign(bytes, bytes + length);
-        char text[16];
-        snprintf(text, sizeof(text), "%d", length);
-        request.SetHeaderField("Content-Length", text);
+        request.SetHeaderField("Content-Length", std::to_string(length));
     }
     delegate->connection = DeviceURLConnection::Start(request, delegate.get());
     return delegate.release();

@@ -33,11 +33,7 @@ WWWConnectionSlots& GetWWWConnectionSlots()
 
 WWWHeaderFields HeaderMapToDictionary(const WWWHeaders& headers)
 {
-    WWWHeaderFields fields;
-    fields.reserve(headers.size());
-    for (const auto& entry : headers)
-        fields.emplace_back(entry.first, entry.second);
-    return fields;
+    return WWWHeaderFields(headers.begin(), headers.end());
 }
 
 WWW* iPhoneWWW::Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
