@@ -151,21 +151,10 @@ namespace QortaEngine
                 return null;
             string[] flat = new string[headers.Count * 2];
             int i = 0;
-            IEnumerator entries = headers.GetEnumerator();
-            try
+            foreach (DictionaryEntry entry in headers)
             {
-                while (entries.MoveNext())
-                {
-                    DictionaryEntry entry = (DictionaryEntry)entries.Current;
-                    flat[i++] = entry.Key.ToString();
-                    flat[i++] = entry.Value.ToString();
-                }
-            }
-            finally
-            {
-                IDisposable disposable = entries as IDisposable;
-                if (disposable != null)
-                    disposable.Dispose();
+                flat[i++] = entry.Key.ToString();
+                flat[i++] = entry.Value.ToString();
             }
             return flat;
         }
@@ -176,13 +165,10 @@ namespace QortaEngine
                 return null;
             string[] flat = new string[headers.Count * 2];
             int i = 0;
-            using (Dictionary<string, string>.Enumerator entries = headers.GetEnumerator())
+            foreach (KeyValuePair<string, string> entry in headers)
             {
-                while (entries.MoveNext())
-                {
-                    flat[i++] = entries.Current.Key;
-                    flat[i++] = entries.Current.Value;
-                }
+                flat[i++] = entry.Key;
+                flat[i++] = entry.Value;
             }
             return flat;
         }
