@@ -105,7 +105,11 @@ namespace QortaEngine
                 if (!isDone)
                     throw new QortaException("The text is read once the download is done.");
                 byte[] received = bytes;
-                return received != null ? TextEncoding().GetString(received, 0, received.Length) : null;
+                if (received == null)
+                    return null;
+                // isDone was checked above: the header text is read directly.
+                Encoding encoding = TextEncodingOf(ParseHeaderBlock(responseHeadersString));
+                return encoding.GetString(received, 0, received.Length);
             }
         }
 
@@ -205,11 +209,6 @@ namespace QortaEngine
         // The content type's charset, else UTF-8. The value is cut at the
         // next parameter before its quotes are taken off, so that a quoted
         // name followed by ";" loses both quotes.
-        Encoding TextEncoding()
-        {
-            return TextEncodingOf(responseHeaders);
-        }
-
         internal static Encoding TextEncodingOf(Dictionary<string, string> headers)
         {
             string contentType;
