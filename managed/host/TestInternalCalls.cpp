@@ -588,10 +588,7 @@ MonoArray* LastPostData()
 {
     if (gLastPostLength < 0)
         return nullptr;
-    MonoArray* bytes = ScriptArrayNew(mono_get_byte_class(), 1, int(gLastPostData.size()));
-    if (!gLastPostData.empty())
-        memcpy(ScriptArrayElementAddress(bytes, 0, 1), gLastPostData.data(), gLastPostData.size());
-    return bytes;
+    return ScriptByteArrayNew(gLastPostData.data(), gLastPostData.size());
 }
 
 // Scripted downloads not yet deleted (the newest counts while the host holds it).

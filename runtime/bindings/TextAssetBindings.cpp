@@ -2,9 +2,6 @@
 // bytes.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
-#include "runtime/scripting/BuiltinScriptingClasses.h"
-#include "runtime/scripting/MonoManager.h"
-#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/TextAsset.h"
 
@@ -30,12 +27,7 @@ MonoArray* TextAsset_Get_Custom_PropBytes(MonoObject* self)
     if (asset == nullptr)
         return nullptr;
     const EngineString& script = asset->GetScript();
-    MonoManager* manager = MonoManagerPointer();
-    MonoClass* byteClass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinByte) : nullptr;
-    MonoArray* bytes = ScriptArrayNew(byteClass != nullptr ? byteClass : mono_get_byte_class(), 1, (int)script.size());
-    if (!script.empty())
-        memcpy(ScriptArrayElementAddress(bytes, 0, 1), script.data(), script.size());
-    return bytes;
+    return ScriptByteArrayNew(script.data(), script.size());
 }
 
 const InternalCallRow kRows[] = {

@@ -13,7 +13,6 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/WWW.h"
 
-#include <cstring>
 #include <string>
 
 #include <mono/metadata/object.h>
@@ -84,16 +83,6 @@ WWW* NewDownload(const char* url, const void* postData, int postLength, const WW
     return new UnavailableWWW(url);
 }
 
-MonoArray* NewByteArray(const uint8_t* data, size_t size)
-{
-    MonoManager* manager = MonoManagerPointer();
-    MonoClass* byteClass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinByte) : nullptr;
-    MonoArray* bytes = ScriptArrayNew(byteClass != nullptr ? byteClass : mono_get_byte_class(), 1, (int)size);
-    if (size > 0)
-        memcpy(ScriptArrayElementAddress(bytes, 0, 1), data, size);
-    return bytes;
-}
-
 MonoString* NewStringOrNull(const char* text) { return text != nullptr ? ScriptStringNewUTF8(text) : nullptr; }
 
 // Dispose may race with itself on two threads (or with a script thread):
@@ -156,8 +145,8 @@ MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self)
     if (!download->HasCrossDomainPolicy())
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowSecurityException("%s", kNoPolicyMessage), nullptr);
     if (!download->DownloadFinished())
-        return NewByteArray(nullptr, 0);
-    return NewByteArray(download->GetData(), download->GetSize());
+        return ScriptByteArrayNew(nullptr, 0);
+    return ScriptByteArrayNew(download->GetData(), download->GetSize());
 }
 
 int WWW_Get_Custom_PropSize(MonoObject* self)

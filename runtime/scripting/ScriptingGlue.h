@@ -8,6 +8,7 @@
 #include "runtime/scripting/ScriptingTypes.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <type_traits>
 #include <vector>
 
@@ -84,6 +85,8 @@ MonoString* ScriptArrayGetString(MonoArray* array, int index);
 void ScriptArraySetObject(MonoArray* array, int index, MonoObject* value);
 void ScriptArraySetElement4(MonoArray* array, int index, MonoObject* value);
 MonoArray* ScriptArrayNew(MonoClass* elementClass, int elementSize, int count);
+// A byte[] holding a copy of size bytes of data (which may be null when size is 0).
+MonoArray* ScriptByteArrayNew(const void* data, size_t size);
 MonoArray* ScriptArrayNew2D(MonoClass* elementClass, int length0, int length1);
 MonoArray* ScriptArrayNew3D(MonoClass* elementClass, int length0, int length1, int length2);
 MonoArray* ScriptArrayNew2DCall(MonoClass* elementClass, int length0, int length1);

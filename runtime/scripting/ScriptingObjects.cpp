@@ -4,7 +4,10 @@
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 
 #include <cstdio>
@@ -59,6 +62,16 @@ void ScriptArraySetElement4(MonoArray* array, int index, MonoObject* value) { Sc
 MonoArray* ScriptArrayNew(MonoClass* elementClass, int, int count)
 {
     return mono_array_new(mono_domain_get(), elementClass, (uintptr_t)count);
+}
+
+MonoArray* ScriptByteArrayNew(const void* data, size_t size)
+{
+    MonoManager* manager = MonoManagerPointer();
+    MonoClass* byteClass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinByte) : nullptr;
+    MonoArray* bytes = ScriptArrayNew(byteClass != nullptr ? byteClass : mono_get_byte_class(), 1, (int)size);
+    if (size > 0)
+        memcpy(ScriptArrayElementAddress(bytes, 0, 1), data, size);
+    return bytes;
 }
 
 namespace

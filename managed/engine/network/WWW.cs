@@ -105,7 +105,11 @@ namespace QortaEngine
                 if (!isDone)
                     throw new QortaException("The text is read once the download is done.");
                 byte[] received = bytes;
-                return received != null ? TextEncoding().GetString(received, 0, received.Length) : null;
+                if (received == null)
+                    return null;
+                // isDone was checked above: the header text is read directly.
+                Encoding encoding = TextEncodingOf(ParseHeaderBlock(responseHeadersString));
+                return encoding.GetString(received, 0, received.Length);
             }
         }
 
@@ -151,21 +155,10 @@ namespace QortaEngine
                 return null;
             string[] flat = new string[headers.Count * 2];
             int i = 0;
-            IEnumerator entries = headers.GetEnumerator();
-            try
+            foreach (DictionaryEntry entry in headers)
             {
-                while (entries.MoveNext())
-                {
-                    DictionaryEntry entry = (DictionaryEntry)entries.Current;
-                    flat[i++] = entry.Key.ToString();
-                    flat[i++] = entry.Value.ToString();
-                }
-            }
-            finally
-            {
-                IDisposable disposable = entries as IDisposable;
-                if (disposable != null)
-                    disposable.Dispose();
+                flat[i++] = entry.Key.ToString();
+                flat[i++] = entry.Value.ToString();
             }
             return flat;
         }
@@ -176,13 +169,10 @@ namespace QortaEngine
                 return null;
             string[] flat = new string[headers.Count * 2];
             int i = 0;
-            using (Dictionary<string, string>.Enumerator entries = headers.GetEnumerator())
+            foreach (KeyValuePair<string, string> entry in headers)
             {
-                while (entries.MoveNext())
-                {
-                    flat[i++] = entries.Current.Key;
-                    flat[i++] = entries.Current.Value;
-                }
+                flat[i++] = entry.Key;
+                flat[i++] = entry.Value;
             }
             return flat;
         }
@@ -219,11 +209,6 @@ namespace QortaEngine
         // The content type's charset, else UTF-8. The value is cut at the
         // next parameter before its quotes are taken off, so that a quoted
         // name followed by ";" loses both quotes.
-        Encoding TextEncoding()
-        {
-            return TextEncodingOf(responseHeaders);
-        }
-
         internal static Encoding TextEncodingOf(Dictionary<string, string> headers)
         {
             string contentType;
