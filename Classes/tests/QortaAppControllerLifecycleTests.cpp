@@ -485,7 +485,9 @@ TEST_F(QortaAppControllerLifecycleTest, ApplicationMainRunsLaunchActivationFrame
     EXPECT_TRUE(child.Passed()) << child.output;
     const std::vector<const char*> lines = {
         "-> applicationDidFinishLaunching()\n", "-> applicationDidBecomeActive()\n", "Initialize engine version: ",
-        "-> applicationWillTerminate()\n", "main returned\n",
+        // The scripting manager stored in the first data file loads its assemblies.
+        "Begin MonoManager ReloadAssembly\n", "- Completed reload, in ", "-> applicationWillTerminate()\n",
+        "main returned\n",
     };
     size_t at = 0;
     for (const char* line : lines)

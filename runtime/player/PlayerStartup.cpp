@@ -41,6 +41,8 @@
 #include "runtime/gfx/TempRenderTexturePoolSlots.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/player/ScreenshotSlots.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/player/ShaderSlots.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/LoadedObjectQueues.h"
@@ -124,6 +126,11 @@ bool InitializeEngine()
     ObjectDestroyStartupHook(nullptr);
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();
+    // The scripting manager's class comes with the running scripting runtime:
+    // only then is the manager stored in the first data file loaded (and its
+    // assemblies with it).
+    if (IsScriptingRuntimeRunning())
+        RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     CreateMessageHandlerTable();
     GlobalManagerTable::SetupClassIDs();
