@@ -146,6 +146,16 @@ TEST(EngineLifecycleChild, DISABLED_FramesAfterCleanupRunNothing)
     printf("after cleanup\n");
 }
 
+TEST(EngineLifecycleChild, DISABLED_StartsAgainAfterCleanup)
+{
+    StartPlayer();
+    EngineCleanup();
+    printf("cleaned up\n");
+    fflush(stdout);
+    StartPlayer();
+    printf("started\n");
+}
+
 TEST(EngineLifecycleChild, DISABLED_StartsWithoutClassLibrary)
 {
     ScriptingHostInstallation missing = GetScriptingHostInstallation();
@@ -225,6 +235,21 @@ TEST_F(EngineLifecycleTest, StartupFailuresPrintTheirLinesAndExitWithOne)
         EXPECT_EQ(child.output.find("started\n"), std::string::npos) << child.output;
         EXPECT_EQ(child.output.find(kVersionLine), std::string::npos) << child.output;
     }
+}
+
+// The managed runtime starts once per process: a start after the clean-up
+// fails with the start-up's line and status instead of crashing inside the
+// runtime.
+TEST_F(EngineLifecycleTest, AStartAfterCleanupInTheSameProcessFailsWithOne)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("StartsAgainAfterCleanup");
+    EXPECT_EQ(child.exitStatus, 1) << child.output;
+    const size_t cleaned = child.output.find("cleaned up\n");
+    ASSERT_NE(cleaned, std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("   mono intialization failed\n", cleaned), std::string::npos) << child.output;
+    EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
+    EXPECT_EQ(child.output.find("started\n"), std::string::npos) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
