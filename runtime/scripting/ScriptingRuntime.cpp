@@ -44,6 +44,9 @@ const char kCoreLibraryName[] = "mscorlib.dll";
 
 ScriptingDirectoryList* gAssemblyDirectories = nullptr;
 bool gRuntimeRunning = false;
+// The runtime cannot start again in a process whose runtime was cleaned up:
+// a second start crashes inside the runtime instead of failing.
+bool gRuntimeEnded = false;
 
 ScriptingHostInstallation& HostInstallation()
 {
@@ -75,7 +78,7 @@ bool IsScriptingRuntimeRunning() { return gRuntimeRunning; }
 
 bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const EngineString& configDirectory)
 {
-    if (gRuntimeRunning || directories.empty())
+    if (gRuntimeRunning || gRuntimeEnded || directories.empty())
         return false;
 
     for (size_t i = 0; i < directories.size(); ++i)
@@ -136,6 +139,7 @@ void CleanupScriptingRuntime()
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
     gRuntimeRunning = false;
+    gRuntimeEnded = true;
     QORTA_DELETE(gAssemblyDirectories, kMemString);
     gAssemblyDirectories = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "testing/ChildTestProcess.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <gtest/gtest.h>
+#include <mono/metadata/class.h>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,20 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
         EngineUpdateInput();
         EXPECT_EQ(EngineRunFrame(), 0);
     }
+    // Each scene script: the class its stored script resolved to in the
+    // loaded assemblies, and whether it is still enabled after its Awake.
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjectPointers(kClassMonoBehaviour, &behaviours, 1);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        if (behaviour->IsPersistent() || behaviour->GetGameObjectPtr() == nullptr)
+            continue;
+        MonoClass* script = behaviour->CachedScriptClass();
+        printf("scene script on %s: %s %s\n", behaviour->GetGameObject().GetObjectName(),
+               script != nullptr ? mono_class_get_name(script) : "(none)",
+               behaviour->GetEnabled() ? "enabled" : "disabled");
+    }
     EngineCleanup();
     printf("cleaned up\n");
 }
@@ -128,6 +144,16 @@ TEST(EngineLifecycleChild, DISABLED_FramesAfterCleanupRunNothing)
     EXPECT_EQ(EngineRunFrame(), 2);
     EXPECT_EQ(frames, 0);
     printf("after cleanup\n");
+}
+
+TEST(EngineLifecycleChild, DISABLED_StartsAgainAfterCleanup)
+{
+    StartPlayer();
+    EngineCleanup();
+    printf("cleaned up\n");
+    fflush(stdout);
+    StartPlayer();
+    printf("started\n");
 }
 
 TEST(EngineLifecycleChild, DISABLED_StartsWithoutClassLibrary)
@@ -211,6 +237,21 @@ TEST_F(EngineLifecycleTest, StartupFailuresPrintTheirLinesAndExitWithOne)
     }
 }
 
+// The managed runtime starts once per process: a start after the clean-up
+// fails with the start-up's line and status instead of crashing inside the
+// runtime.
+TEST_F(EngineLifecycleTest, AStartAfterCleanupInTheSameProcessFailsWithOne)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("StartsAgainAfterCleanup");
+    EXPECT_EQ(child.exitStatus, 1) << child.output;
+    const size_t cleaned = child.output.find("cleaned up\n");
+    ASSERT_NE(cleaned, std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("   mono intialization failed\n", cleaned), std::string::npos) << child.output;
+    EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
+    EXPECT_EQ(child.output.find("started\n"), std::string::npos) << child.output;
+}
+
 TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
 {
     WriteBundle(DemoOptions());
@@ -226,6 +267,67 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     // Transform, TolqDefaults and TolqStartup.
     EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
         << child.output;
+    // The stored scripting manager loads the game's assembly, so the scene's
+    // script finds its class and wakes without fault.
+    EXPECT_EQ(CountOf(child.output, "/Data/Managed/Assembly-CSharp.dll into Qorta Child Domain\n"), 1u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene script on Save Settings: BrenwickOldDefaults enabled\n"), 1u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene script on "), 1u) << child.output;
+    for (const char* fault : {"The referenced script on this Behaviour is missing!", "is already registered",
+                              "Reload Assembly may not be called multiple times", "Exception"})
+        EXPECT_EQ(child.output.find(fault), std::string::npos) << fault << child.output;
+}
+
+// The stored scripting manager names the game's assembly; whatever the Data
+// folder holds under that name, the player starts, runs its frames and
+// cleans up, and the scene's script is what the assemblies allow.
+TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunning)
+{
+    struct Case
+    {
+        const char* name;
+        const char* assembly;    // the file under Data/Managed to replace
+        const char* replacement; // a path to copy, "" to remove it, or nullptr for garbage bytes
+        std::vector<const char*> lines;
+        const char* sceneScript;
+    };
+    const Case cases[] = {
+        {"missing game assembly", "Assembly-CSharp.dll", "",
+         {"The referenced script on this Behaviour is missing!"}, "(none) enabled"},
+        {"corrupt game assembly", "Assembly-CSharp.dll", nullptr,
+         {"Failed loading assembly Managed/Assembly-CSharp.dll\n",
+          "Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",
+          "The referenced script on this Behaviour is missing!"},
+         "(none) enabled"},
+        {"corrupt engine assembly", "QortaEngine.dll", nullptr,
+         {"Loading script assembly \"Managed/QortaEngine.dll\" failed!",
+          "The referenced script on this Behaviour is missing!"},
+         "(none) enabled"},
+        {"script throws in Awake", "Assembly-CSharp.dll", QORTA_THROWING_GAME_ASSEMBLY,
+         {"InvalidOperationException: the defaults cannot wake"}, "BrenwickOldDefaults disabled"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(m_Bundle.Path() + "/Data");
+        WriteBundle(DemoOptions());
+        const std::string target = m_Bundle.Path() + "/Data/Managed/" + test.assembly;
+        std::filesystem::remove(target);
+        if (test.replacement == nullptr)
+            std::ofstream(target, std::ios::binary) << std::string(4096, '\x5a');
+        else if (*test.replacement != '\0')
+            std::filesystem::copy_file(test.replacement, target);
+
+        ChildTestResult child = RunChild("RunsFramesAndCleansUp");
+        EXPECT_TRUE(child.Passed()) << child.output;
+        EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
+        for (const char* line : test.lines)
+            EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+        EXPECT_EQ(CountOf(child.output, std::string("scene script on Save Settings: ") + test.sceneScript + "\n"), 1u)
+            << child.output;
+        // A behaviour whose Awake threw is disabled before its first Update.
+        EXPECT_EQ(child.output.find("a disabled behaviour was updated"), std::string::npos) << child.output;
+        EXPECT_EQ(child.output.find("is already registered"), std::string::npos) << child.output;
+    }
 }
 
 TEST_F(EngineLifecycleTest, ThePlayerStartsWithTheIPhoneScreenAndTouchInput)
