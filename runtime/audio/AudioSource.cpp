@@ -112,17 +112,25 @@ void AudioSource::LeaveUpdateLists() { Stop(true); }
 
 AudioClip* AudioSource::GetClip() const { return m_Settings.clip.Resolve(); }
 
-void AudioSource::Play(double delay)
+AudioManager* AudioSource::ManagerToPlayOn()
 {
     AudioManager* manager = AudioManagerPointer();
     if (manager == nullptr || manager->Settings().disableAudio)
-        return;
+        return nullptr;
     if (!IsEnabledAndActive())
     {
         LogString(kLogModeWarning, kDisabledWarning, GetInstanceID());
-        return;
+        return nullptr;
     }
     AssignChannelGroups();
+    return manager;
+}
+
+void AudioSource::Play(double delay)
+{
+    AudioManager* manager = ManagerToPlayOn();
+    if (manager == nullptr)
+        return;
     AudioClip* clip = GetClip();
     if (clip != nullptr && !clip->IsReadyToPlay())
         return;
@@ -170,15 +178,9 @@ void AudioSource::Play(double delay)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    AudioManager* manager = AudioManagerPointer();
-    if (manager == nullptr || manager->Settings().disableAudio)
+    AudioManager* manager = ManagerToPlayOn();
+    if (manager == nullptr)
         return;
-    if (!IsEnabledAndActive())
-    {
-        LogString(kLogModeWarning, kDisabledWarning, GetInstanceID());
-        return;
-    }
-    AssignChannelGroups();
     qaudio::Channel* channel = clip.CreateChannel(this);
     if (channel == nullptr)
         return;

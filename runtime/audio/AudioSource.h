@@ -16,6 +16,7 @@
 #include <list>
 
 class AudioClip;
+class AudioManager;
 
 class AudioSource : public AudioBehaviour
 {
@@ -123,6 +124,9 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(AudioSource)
 
 private:
+    // The manager a play call starts on: null (nothing to do) without audio,
+    // and with a logged warning when the source is disabled.
+    AudioManager* ManagerToPlayOn();
     void SetScheduledTime(qaudio::DelayType type, bool& hasDelay, double time);
     bool IsEnabledAndActive();
     void StopOneShot(std::list<OneShot>::iterator it);
