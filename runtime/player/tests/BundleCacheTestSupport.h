@@ -8,6 +8,7 @@
 #include "runtime/core/tests/FileTestSupport.h"
 #include "runtime/player/BundleCache.h"
 #include "runtime/player/SharedBundleCache.h"
+#include "runtime/serialize/tests/AssetBundleTestSupport.h"
 
 #include <csignal>
 #include <cstdio>
@@ -174,5 +175,29 @@ protected:
     }
 
     TemporaryFolder m_Root;
+    std::string m_SavedRoot;
+};
+
+// Bundle tests over the run's shared cache, made fresh under the test's own
+// device folder (its start-up scan done) and dropped afterwards.
+class SharedCacheBundleTest : public AssetBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundleTest::SetUp();
+        m_SavedRoot = DeviceContainer::Root();
+        DeviceContainer::SetRoot(m_Folder / "device");
+        DestroySharedBundleCache();
+        SharedBundleCacheInstance().Current().WaitForScan();
+    }
+    void TearDown() override
+    {
+        DestroySharedBundleCache();
+        DeviceContainer::SetRoot(m_SavedRoot);
+        AssetBundleTest::TearDown();
+    }
+
+private:
     std::string m_SavedRoot;
 };

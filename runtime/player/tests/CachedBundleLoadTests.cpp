@@ -31,24 +31,9 @@ struct LoadResult
 };
 } // namespace
 
-class CachedBundleLoadTest : public AssetBundleTest
+class CachedBundleLoadTest : public SharedCacheBundleTest
 {
 protected:
-    void SetUp() override
-    {
-        AssetBundleTest::SetUp();
-        m_SavedRoot = DeviceContainer::Root();
-        DeviceContainer::SetRoot(m_Folder / "device");
-        DestroySharedBundleCache();
-        SharedBundleCacheInstance().Current().WaitForScan();
-    }
-    void TearDown() override
-    {
-        DestroySharedBundleCache();
-        DeviceContainer::SetRoot(m_SavedRoot);
-        AssetBundleTest::TearDown();
-    }
-
     // Files as the write-through leaves them, registered with the cache, last
     // used a minute ago.
     std::string CacheEntry(const std::vector<std::pair<std::string, std::string>>& files)
@@ -88,8 +73,6 @@ protected:
         operation->DropReference();
         return result;
     }
-
-    std::string m_SavedRoot;
 };
 
 TEST_F(CachedBundleLoadTest, ACachedBundleLoadsAndUnloadsItsFiles)

@@ -6,6 +6,7 @@
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/AsyncCachedQortaWebStream.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/player/tests/BundleCacheTestSupport.h"
 #include "runtime/player/SharedBundleCache.h"
 #include "runtime/player/WWWCached.h"
 #include "runtime/serialize/AssetBundleLoading.h"
@@ -51,16 +52,12 @@ bool IsOpen(const std::string& name)
 }
 } // namespace
 
-class WWWCachedTest : public AssetBundleTest
+class WWWCachedTest : public SharedCacheBundleTest
 {
 protected:
     void SetUp() override
     {
-        AssetBundleTest::SetUp();
-        m_SavedRoot = DeviceContainer::Root();
-        DeviceContainer::SetRoot(m_Folder / "device");
-        DestroySharedBundleCache();
-        SharedBundleCacheInstance().Current().WaitForScan();
+        SharedCacheBundleTest::SetUp();
         SetWWWBackendFactory(CountingBackend);
         gServed = Container({{"CAB-hero", BundleFile()}}, true);
         gRequests = 0;
@@ -69,9 +66,7 @@ protected:
     void TearDown() override
     {
         SetWWWBackendFactory(nullptr);
-        DestroySharedBundleCache();
-        DeviceContainer::SetRoot(m_SavedRoot);
-        AssetBundleTest::TearDown();
+        SharedCacheBundleTest::TearDown();
     }
 
     static HeldWWWCached NewDownload() { return HeldWWWCached(new WWWCached(kUrl, kVersion, 0)); }
@@ -90,8 +85,6 @@ protected:
         }
         return false;
     }
-
-    std::string m_SavedRoot;
 };
 
 TEST_F(WWWCachedTest, ADownloadIsWrittenThroughThenLoadsFromTheCacheWithoutARequest)
