@@ -14,11 +14,11 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
-#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/device/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -79,12 +79,6 @@ QortaDisplaySurfaceGLES* MainSurfaceGLES()
     return main->surfaceGLES();
 }
 } // namespace
-
-DisplayViewSlots& GetDisplayViewSlots()
-{
-    static DisplayViewSlots slots{};
-    return slots;
-}
 
 float ScreenScale(DeviceScreen* screen)
 {
@@ -155,8 +149,8 @@ QortaDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 
 EAGLLayer* DisplayConnection::layer() const
 {
-    if (_view != nullptr && GetDisplayViewSlots().GLESLayer != nullptr)
-        if (EAGLLayer* layer = GetDisplayViewSlots().GLESLayer(_view))
+    if (_view != nullptr && Registered<DisplayViewSlots>().GLESLayer != nullptr)
+        if (EAGLLayer* layer = Registered<DisplayViewSlots>().GLESLayer(_view))
             return layer;
     return _ownLayer.get();
 }
@@ -183,7 +177,7 @@ DisplayConnection* DisplayConnection::createView(bool forRendering, bool showRig
     if (_view != nullptr)
         return this;
     _window = std::make_unique<DeviceWindow>(*_screen);
-    const DisplayViewSlots& views = GetDisplayViewSlots();
+    const DisplayViewSlots& views = Registered<DisplayViewSlots>();
     QortaAppController* controller = GetAppController();
     if (_screen == &DeviceScreen::Main() && controller != nullptr)
     {
@@ -649,7 +643,7 @@ void RegisterDisplayManager()
             main->surface()->screenshotEnabled = enabled ? 1 : 0;
     };
 
-    DisplayListSlots& list = GetDisplayListSlots();
+    DisplayListSlots& list = Registered<DisplayListSlots>();
     list.ScreenCount = [] { return int(DeviceScreen::Screens().size()); };
     list.ScreenAt = [](int index) -> void* {
         std::vector<DeviceScreen*> screens = DeviceScreen::Screens();
@@ -658,12 +652,12 @@ void RegisterDisplayManager()
     list.IsDisplayAvailable = &IsDisplayAvailable;
 
     // Scripts' Display objects hold the screen as their handle.
-    DisplayBindingSlots& bindings = GetDisplayBindingSlots();
+    DisplayBindingSlots& bindings = Registered<DisplayBindingSlots>();
     bindings.SurfaceSize = &GetDisplaySystemSize;
     bindings.RenderingBuffers = &GetDisplayRenderingBuffers;
     bindings.SetRenderingResolution = &SetDisplayRenderingResolution;
 
-    GetScreenSlots().MainDisplayContext = &GetMainDisplayEAGLContext;
+    Registered<ScreenSlots>().MainDisplayContext = &GetMainDisplayEAGLContext;
     g_EngineViewSlots.InitRenderingGLES = &InitRenderingGLES;
     if (g_EngineViewSlots.RecreateGLESSurface == nullptr)
         g_EngineViewSlots.RecreateGLESSurface = &RecreateMainSurfaceFromSettings;

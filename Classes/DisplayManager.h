@@ -5,6 +5,8 @@
 // the rendering APIs; the OpenGL ES part is in GlesHelper.h.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,8 +77,6 @@ struct DisplayViewSlots
     // layer's bounds and contents scale equal to its own.
     EAGLLayer* (*GLESLayer)(DeviceView* view);
 };
-
-DisplayViewSlots& GetDisplayViewSlots();
 
 class DisplayConnection
 {

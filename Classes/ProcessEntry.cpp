@@ -109,12 +109,6 @@ thread_local bool tReportingUncaughtException = false;
 }
 } // namespace
 
-ProcessPreparationSlots& GetProcessPreparationSlots()
-{
-    static ProcessPreparationSlots slots = {};
-    return slots;
-}
-
 void InstallUncaughtExceptionHandler()
 {
     std::terminate_handler previous = std::set_terminate(LogUncaughtException);
@@ -147,8 +141,8 @@ void PrepareProcess()
     SetSystemVersionFlags();
     LogThroughSystemLogWhenConsoleCannotSeek();
     SetConfigurationHomeToDocuments();
-    if (GetProcessPreparationSlots().LoadGameControllerFramework != nullptr)
-        GetProcessPreparationSlots().LoadGameControllerFramework();
+    if (Registered<ProcessPreparationSlots>().LoadGameControllerFramework != nullptr)
+        Registered<ProcessPreparationSlots>().LoadGameControllerFramework();
 }
 
 void RegisterModulesAndSymbols()

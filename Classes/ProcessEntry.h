@@ -6,6 +6,8 @@
 // the application main with "QortaAppController".
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include <cstdarg>
 
 // The preparation steps, in this order:
@@ -50,4 +52,3 @@ struct ProcessPreparationSlots
     void (*LoadGameControllerFramework)();
 };
 
-ProcessPreparationSlots& GetProcessPreparationSlots();

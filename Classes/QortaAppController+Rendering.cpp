@@ -3,7 +3,7 @@
 // one engine frame per tick, the frame function around the player loop, and
 // the engine's callbacks into the shell.
 #include "Classes/QortaAppController.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
 #include "Classes/DeviceIdentity.h"
 #include "Classes/DisplayManager.h"
@@ -17,13 +17,14 @@
 #include "platform/ios/DeviceScreen.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
-#include "runtime/ios/ScreenSlots.h"
-#include "runtime/ios/ShellCallbackSlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/ShellCallbackSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 #include "runtime/player/DisplayLinkSlots.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 
@@ -91,7 +92,7 @@ void ClearScreenUntilCamerasExist()
 {
     if (!HasCurrentGfxDevice())
         return;
-    CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
+    CameraRenderDriverSlots& cameras = Registered<CameraRenderDriverSlots>();
     if (cameras.RenderScreenCameras == nullptr)
         cameras.RenderScreenCameras = &ClearScreenWithoutCameras;
 }
@@ -192,8 +193,8 @@ void ResetRenderingStateForTests()
 {
     s_SelectedAPI = kApiNone;
     s_GfxInited = false;
-    if (GetCameraRenderDriverSlots().RenderScreenCameras == &ClearScreenWithoutCameras)
-        GetCameraRenderDriverSlots().RenderScreenCameras = nullptr;
+    if (Registered<CameraRenderDriverSlots>().RenderScreenCameras == &ClearScreenWithoutCameras)
+        Registered<CameraRenderDriverSlots>().RenderScreenCameras = nullptr;
     if (GetCurrentEAGLContext() == s_EAGLContext.get())
         SetCurrentEAGLContext(nullptr);
     ForgetMainDisplayContext(s_EAGLContext.get());
@@ -206,14 +207,15 @@ void RegisterRenderingCallbacks()
 {
     // The back ends the shell can draw with; a kind without one runs on the null device.
     RegisterGfxDeviceGLES20();
-    GetShellInterfaceSlots().SelectedRenderingApi = &QortaSelectedRenderingAPI;
-    GetShellCallbackSlots().GraphicsInitialized = &NotifyGfxInited;
-    GetShellCallbackSlots().Present = &NotifyPresent;
-    GetDisplayLinkSlots().FramerateChange = &NotifyFramerateChange;
-    GetScreenSlots().ShellMainContext = &SharedEAGLContext;
+    Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
+    Registered<ShellCallbackSlots>().GraphicsInitialized = &NotifyGfxInited;
+    Registered<ShellCallbackSlots>().Present = &NotifyPresent;
+    Registered<GfxPresentRegistration>().PresentThroughShell = &PresentThroughShell;
+    Registered<DisplayLinkSlots>().FramerateChange = &NotifyFramerateChange;
+    Registered<ScreenSlots>().ShellMainContext = &SharedEAGLContext;
     // The device renders in the main display's own context, which shares the shell's objects.
-    GetScreenSlots().MainDisplayContext = &GetMainDisplayEAGLContext;
-    GetScreenSlots().ReinitMainDisplayRendering = &ReinitMainDisplayRenderingSlot;
+    Registered<ScreenSlots>().MainDisplayContext = &GetMainDisplayEAGLContext;
+    Registered<ScreenSlots>().ReinitMainDisplayRendering = &ReinitMainDisplayRenderingSlot;
 }
 
 extern "C" void RunShellFrame(int mode)

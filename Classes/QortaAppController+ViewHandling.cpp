@@ -5,7 +5,7 @@
 // rotation goes back to the autorotating controller and lets the system turn
 // to the device.
 #include "Classes/EngineViewSlots.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
 #include "Classes/QortaViewControllers.h"
@@ -15,7 +15,7 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/device/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 

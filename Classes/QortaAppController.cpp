@@ -5,7 +5,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/QortaView.h"
 #include "Classes/QortaViewDisplays.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
 #include "Classes/DisplayManagerSlots.h"
 #include "Classes/EngineViewSlots.h"
@@ -19,7 +19,7 @@
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/device/EngineEntryPoints.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"
@@ -286,7 +286,7 @@ void RegisterApplicationController()
     DeviceApplicationHost::RegisterDelegateClass(QortaAppController::kClassName,
                                                  [] { return std::make_unique<QortaAppController>(); });
     // The screen manager asks for a rotation after the allowed orientations changed.
-    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+    Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     RegisterRenderingCallbacks();
     RegisterDisplayManager();
     ConnectQortaViewToDisplays();

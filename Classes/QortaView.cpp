@@ -13,7 +13,7 @@
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/device/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/TouchInput.h"
@@ -57,7 +57,7 @@ void PostFromView(const char* name, const QortaView* view)
 
 bool MultisamplingAvailable()
 {
-    QortaViewDisplaySlots& slots = GetQortaViewDisplaySlots();
+    QortaViewDisplaySlots& slots = Registered<QortaViewDisplaySlots>();
     return slots.MultisamplingAvailable != nullptr && slots.MultisamplingAvailable();
 }
 
@@ -226,7 +226,7 @@ void QortaView::DidRotate()
 
 void QortaView::RecreateGLESSurfaceIfNeeded()
 {
-    QortaViewDisplaySlots& slots = GetQortaViewDisplaySlots();
+    QortaViewDisplaySlots& slots = Registered<QortaViewDisplaySlots>();
     QortaDisplaySurfaceBase* surface = slots.MainDisplaySurface ? slots.MainDisplaySurface() : nullptr;
     int requestedWidth = 0, requestedHeight = 0, systemWidth = 0, systemHeight = 0;
     GetRequestedRenderingSize(&requestedWidth, &requestedHeight);
@@ -262,7 +262,7 @@ void QortaView::RecreateGLESSurface()
         // The delegate may change the record; what it holds afterwards is built.
         CallRenderDelegateWithArg("onBeforeMainDisplaySurfaceRecreate:", &params);
 
-        QortaViewDisplaySlots& slots = GetQortaViewDisplaySlots();
+        QortaViewDisplaySlots& slots = Registered<QortaViewDisplaySlots>();
         if (slots.RecreateMainDisplaySurface != nullptr)
             slots.RecreateMainDisplaySurface(params);
         // Without a main display there are no buffers to hand over.
@@ -281,12 +281,6 @@ void QortaView::TouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEve
 void QortaView::TouchesCancelled(const DeviceTouchSet& touches, const DeviceTouchEvent& event)
 {
     InputTouchesCancelled(touches, event);
-}
-
-QortaViewDisplaySlots& GetQortaViewDisplaySlots()
-{
-    static QortaViewDisplaySlots slots = {};
-    return slots;
 }
 
 void SetAppQortaView(QortaView* view) { s_AppView = view; }

@@ -6,6 +6,8 @@
 // only, except the capture-access answer.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include "platform/ios/DeviceTouch.h"
 
 #include <memory>
@@ -80,7 +82,6 @@ struct QortaViewDisplaySlots
     void (*RecreateMainDisplaySurface)(const RenderingSurfaceParams& params);
     bool (*MultisamplingAvailable)();
 };
-QortaViewDisplaySlots& GetQortaViewDisplaySlots();
 
 // The application's engine view (null before it is made), and the shell's
 // engine-view slots filled with it.

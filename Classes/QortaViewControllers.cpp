@@ -3,7 +3,7 @@
 // is made, so that the system's questions (supportedInterfaceOrientations ...)
 // reach them as they reach methods added at run time.
 #include "Classes/QortaViewControllers.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
 #include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"

@@ -34,7 +34,7 @@ EAGLLayer* LayerOfView(DeviceView* view)
 
 void ConnectQortaViewToDisplays()
 {
-    GetQortaViewDisplaySlots() = {&MainSurface, &RecreateMainSurface, &IsMultisamplingAvailable};
-    GetDisplayViewSlots() = {&NewRenderingView, &IsQortaView, &LayerOfView};
+    Registered<QortaViewDisplaySlots>() = {&MainSurface, &RecreateMainSurface, &IsMultisamplingAvailable};
+    Registered<DisplayViewSlots>() = {&NewRenderingView, &IsQortaView, &LayerOfView};
     RegisterQortaView();
 }

@@ -8,7 +8,7 @@
 #include "Classes/Qorta/WWWConnection.h"
 #include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/ShellDeviceIdentitySlots.h"
+#include "runtime/device/ShellDeviceIdentitySlots.h"
 
 void RegisterShellAnswers()
 {
@@ -26,7 +26,7 @@ void RegisterShellAnswers()
 
     g_PlayerSettingsSlots.GetTargetResolution = GetTargetResolution;
     // Scripts' Application.OpenURL goes through the shell's scheme check.
-    GetApplicationBindingSlots().OpenURL = OpenURL;
+    Registered<ApplicationBindingSlots>().OpenURL = OpenURL;
     // The engine's downloads run over the shell's connection delegate.
     RegisterWWWConnection();
 }

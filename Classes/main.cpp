@@ -13,7 +13,8 @@
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/bindings/EngineRegistrations.h"
 
 #include <cstdio>
 #include <string>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     }
 
     PrepareProcess();
+    InstallEngineRegistrations();
     if (EngineParseCommandLine(argc, argv) != 1)
         return -1;
     RegisterModulesAndSymbols();

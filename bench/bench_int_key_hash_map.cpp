@@ -2,7 +2,7 @@
 // instance IDs come (consecutive even numbers): lookups at a small and a large
 // live count, and a long run of insert/erase pairs at a steady live count,
 // whose cost per operation must not drift as deleted buckets come and go.
-#include "runtime/core/object/IntKeyHashMap.h"
+#include "runtime/scene/object/IntKeyHashMap.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Job scheduler throughput with tiny jobs and with jobs of about a
 // microsecond, the latency of finishing a group, and the spread of both loads
 // over 1 and 3 workers measured side by side.
-#include "runtime/core/jobs/JobScheduler.h"
+#include "runtime/jobs/JobScheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 // stepped with plain Box2D calls and the poses read into an array. The
 // baseline is the only code outside the adapter that includes Box2D.
 #include "bench/support/BenchScene.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/CircleCollider2D.h"
@@ -16,8 +16,8 @@
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/Rigidbody2D.h"
-#include "runtime/player/AddComponent.h"
-#include "runtime/player/ComponentRequirements.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>

@@ -4,7 +4,7 @@
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"

@@ -2,14 +2,14 @@
 // object (objects per second) against only reading its bytes through the
 // same block reader; and writing 100,000 distinct small objects with the
 // fixture writer, to be set against loading them.
-#include "runtime/core/math/MathTransfer.h"
+#include "runtime/transfer/MathTransfer.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/NamedObject.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/NamedObject.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
-#include "runtime/serialize/FileCacherRead.h"
-#include "runtime/serialize/PPtr.h"
+#include "runtime/transfer/FileCacherRead.h"
+#include "runtime/scene/transfer/PPtr.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "testing/SerializedFileWriter.h"
 

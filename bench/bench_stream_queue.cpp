@@ -1,6 +1,6 @@
 // Stream-queue throughput between a writer and a reader thread with commands
 // of 16 to 256 bytes, as the threaded graphics device sends them.
-#include "runtime/core/streams/StreamQueue.h"
+#include "runtime/jobs/StreamQueue.h"
 
 #include <benchmark/benchmark.h>
 

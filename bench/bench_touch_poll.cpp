@@ -6,9 +6,9 @@
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/device/TouchInputSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -57,7 +57,7 @@ std::vector<DeviceTouch*> gDeviceTouches;
 // Ten fingers down in one event, then a frame: ten stationary touches.
 void PressTenFingers()
 {
-    GetTouchInputSlots().MainView = [] { return &gView; };
+    Registered<TouchInputSlots>().MainView = [] { return &gView; };
     for (int i = 0; i < kTouches; ++i)
     {
         DeviceTouch* touch = new DeviceTouch(&gView);

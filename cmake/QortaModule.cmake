@@ -1,15 +1,80 @@
-# qorta_module(<name>): adds every source under the calling folder (except its
-# tests/ folders and a program's main.cpp) to the engine library, and builds the folder's tests/ into
-# one GoogleTest program "<name>_tests" registered with CTest.
+# The engine's modules. cmake/layers.txt orders them in layers from the bottom
+# up, each with its folder; the layer check (scripts/check_layers.py) reads the
+# same file.
+#
+# qorta_module(<name> [<lower neighbour>...]): the calling folder is module
+# <name>, a static library "qorta_<name>" of every source under it (except its
+# tests/ folders and a program's main.cpp) that links the named lower modules
+# and, through them, theirs. A neighbour that is not in a lower layer stops the
+# configuration. The folder's tests/ become one GoogleTest program
+# "<name>_tests" registered with CTest.
 #
 # Sources are found by globbing so that a module's files are its own business;
 # CONFIGURE_DEPENDS makes new files show up without touching any CMakeLists.
+
+set(QORTA_LAYERS_FILE ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QORTA_LAYERS_FILE})
+
+# Reads the layer file into QORTA_MODULES (bottom up) and, for each module,
+# QORTA_LAYER_<name> (its layer's index) and QORTA_FOLDER_<name>.
+function(qorta_read_layers)
+  file(STRINGS ${QORTA_LAYERS_FILE} _lines)
+  set(_layer 0)
+  set(_modules)
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "#.*$" "" _line "${_line}")
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "")
+      continue()
+    endif()
+    if(NOT _line MATCHES "^[a-z0-9_]+:(.+)$")
+      message(FATAL_ERROR "${QORTA_LAYERS_FILE}: '${_line}' is not '<layer>: <module>=<folder> ...'")
+    endif()
+    separate_arguments(_entries UNIX_COMMAND "${CMAKE_MATCH_1}")
+    foreach(_entry IN LISTS _entries)
+      if(NOT _entry MATCHES "^([a-z0-9_]+)=(.+)$")
+        message(FATAL_ERROR "${QORTA_LAYERS_FILE}: '${_entry}' is not <module>=<folder>")
+      endif()
+      list(APPEND _modules ${CMAKE_MATCH_1})
+      set(QORTA_LAYER_${CMAKE_MATCH_1} ${_layer} PARENT_SCOPE)
+      set(QORTA_FOLDER_${CMAKE_MATCH_1} ${CMAKE_MATCH_2} PARENT_SCOPE)
+    endforeach()
+    math(EXPR _layer "${_layer} + 1")
+  endforeach()
+  set(QORTA_MODULES ${_modules} PARENT_SCOPE)
+endfunction()
+qorta_read_layers()
+
+# The umbrella over every module library, for the programs that run the whole
+# engine (the player, the data builder, tests, benchmarks and fuzz targets).
+add_library(qorta_runtime INTERFACE)
+
 function(qorta_module name)
+  if(NOT DEFINED QORTA_LAYER_${name})
+    message(FATAL_ERROR "qorta_module(${name}): the module is not in cmake/layers.txt")
+  endif()
+  if(NOT "${CMAKE_SOURCE_DIR}/${QORTA_FOLDER_${name}}" STREQUAL "${CMAKE_CURRENT_SOURCE_DIR}")
+    message(FATAL_ERROR "qorta_module(${name}): cmake/layers.txt puts it in ${QORTA_FOLDER_${name}}")
+  endif()
+  set(_neighbours)
+  foreach(_lower IN LISTS ARGN)
+    if(NOT DEFINED QORTA_LAYER_${_lower} OR NOT QORTA_LAYER_${_lower} LESS QORTA_LAYER_${name})
+      message(FATAL_ERROR "qorta_module(${name}): ${_lower} is not a module of a lower layer (cmake/layers.txt)")
+    endif()
+    list(APPEND _neighbours qorta_${_lower})
+  endforeach()
+
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER _sources EXCLUDE REGEX "/tests/")
   list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
-  target_sources(qorta_runtime PRIVATE ${_sources})
+  add_library(qorta_${name} STATIC ${_sources})
+  target_include_directories(qorta_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(qorta_${name} PUBLIC ${_neighbours} Threads::Threads ${CMAKE_DL_LIBS})
+  # The raise helpers answer a [[nodiscard]] token (runtime/scripting/ScriptingGlue.h):
+  # engine code that raises and then carries on does not build.
+  target_compile_options(qorta_${name} PRIVATE -Werror=unused-result)
+  target_link_libraries(qorta_runtime INTERFACE qorta_${name})
 
   if(QORTA_BUILD_TESTS)
     file(GLOB_RECURSE _tests CONFIGURE_DEPENDS
@@ -37,7 +102,7 @@ function(qorta_module name)
     endif()
     if(_tests)
       add_executable(${name}_tests ${_tests})
-      target_link_libraries(${name}_tests PRIVATE qorta_test_main qorta_runtime GTest::gtest GTest::gmock)
+      target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
       set(_args --gtest_brief=1)
       if(QORTA_TEST_FILTER)
         list(APPEND _args --gtest_filter=${QORTA_TEST_FILTER})

@@ -2,7 +2,7 @@
 
 #include "fuzz/FuzzProcess.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"

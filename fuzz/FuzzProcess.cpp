@@ -4,18 +4,19 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/CoreClassList.h"
-#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/player/CoreClassList.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
-#include "runtime/player/ComponentRequirements.h"
-#include "runtime/player/DestroyRules.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/bindings/EngineRegistrations.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -61,6 +62,7 @@ void StartEngine()
     SetCurrentThreadAsMain();
     StartupAttachAllocatorRouter();
     RunStartupHooks();
+    InstallEngineRegistrations();
 
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();

@@ -5,7 +5,7 @@
 // target reads its inputs against it.
 #pragma once
 
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/object/ClassID.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 // memory blocks, then header, metadata and data laid out for the format.
 #include "testing/SerializedFileWriter.h"
 
-#include "runtime/core/object/ObjectPersistence.h"
-#include "runtime/serialize/CacheWriterBase.h"
+#include "runtime/scene/object/ObjectPersistence.h"
+#include "runtime/transfer/CacheWriterBase.h"
 #include "runtime/serialize/SerializedFile.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // object bodies produced by the objects' own write pass.
 #pragma once
 
-#include "runtime/core/object/ClassID.h"
-#include "runtime/core/object/ObjectPersistence.h"
+#include "runtime/scene/object/ClassID.h"
+#include "runtime/scene/object/ObjectPersistence.h"
 
 #include <cstdint>
 #include <deque>

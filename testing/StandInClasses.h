@@ -3,7 +3,7 @@
 // (the class keeps it in m_ClassID and returns it from DynamicClassID).
 #pragma once
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 template<class T, ClassID ID>
 Object* ProduceStandIn(MemoryLabel label, int creationMode)

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "runtime/gfx/BuiltinShaderParamValues.h"
-#include "runtime/shaders/PropertySheet.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <utility>
 #include <vector>

@@ -2,12 +2,14 @@
 // thread is recorded and attached to the allocator router, and the start-up
 // hooks run before any test; the shut-down hooks and the detach run after.
 #include "runtime/core/utility/RuntimeStartup.h"
+#include "runtime/bindings/EngineRegistrations.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     RuntimeStartupOnce();
+    InstallEngineRegistrations();
 
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

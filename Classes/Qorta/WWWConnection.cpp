@@ -3,7 +3,7 @@
 #include "Classes/Qorta/WWWConnection.h"
 
 #include "platform/ios/DeviceAssert.h"
-#include "runtime/ios/WWWConnectionReports.h"
+#include "runtime/device/WWWConnectionReports.h"
 
 #include <algorithm>
 #include <cctype>
@@ -444,6 +444,6 @@ void QortaWWW_Abort(void* delegate)
 
 void RegisterWWWConnection()
 {
-    GetWWWConnectionSlots() = {QortaWWW_StartGet, QortaWWW_StartPost, QortaWWW_Destroy, QortaWWW_GetData,
+    Registered<WWWConnectionSlots>() = {QortaWWW_StartGet, QortaWWW_StartPost, QortaWWW_Destroy, QortaWWW_GetData,
                                QortaWWW_GetDataLength, QortaWWW_GetUrl, QortaWWW_Abort};
 }

@@ -4,7 +4,7 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "testing/ChildTestProcess.h"
 
 #include <cstdlib>

@@ -19,12 +19,12 @@
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
-#include "runtime/ios/DisplayListSlots.h"
-#include "runtime/ios/DisplaySurfaceSlots.h"
-#include "runtime/ios/ScreenSlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/tests/SettingsTestSupport.h"
+#include "runtime/device/DisplayListSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ protected:
         m_Surfaces.emplace();
         RegisterDisplaySurfacesGLES20();
         RegisterDisplayManager();
-        GetShellInterfaceSlots().SelectedRenderingApi = &QortaSelectedRenderingAPI;
+        Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
         GetGlesCapabilities() = {true, false, true};
     }
     void TearDown() override
@@ -75,11 +75,11 @@ protected:
             GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
         g_DisplayManagerSlots = {};
         g_EngineViewSlots = {};
-        GetDisplayViewSlots() = {};
-        GetScreenSlots() = {};
-        GetShellInterfaceSlots() = {};
-        GetDisplayListSlots() = {};
-        GetCameraRenderDriverSlots() = {};
+        Registered<DisplayViewSlots>() = {};
+        Registered<ScreenSlots>() = {};
+        Registered<ShellInterfaceSlots>() = {};
+        Registered<DisplayListSlots>() = {};
+        Registered<CameraRenderDriverSlots>() = {};
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
@@ -128,8 +128,8 @@ TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContex
     ASSERT_NE(context, nullptr);
     EXPECT_NE(context, SharedEAGLContext()) << "the display has a context of its own";
     EXPECT_EQ(SharedEAGLContext()->GetSharegroup(), context->GetSharegroup());
-    ASSERT_NE(GetScreenSlots().MainDisplayContext, nullptr);
-    EXPECT_EQ(context, GetScreenSlots().MainDisplayContext());
+    ASSERT_NE(Registered<ScreenSlots>().MainDisplayContext, nullptr);
+    EXPECT_EQ(context, Registered<ScreenSlots>().MainDisplayContext());
     EXPECT_TRUE(m_Assertions.empty());
 }
 
@@ -140,7 +140,7 @@ TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirs
     static int s_ListUpdates = 0;
     s_ListUpdates = 0;
     // The display list reads the screens through its slots when it is handed over.
-    DisplayListSlots& list = GetDisplayListSlots();
+    DisplayListSlots& list = Registered<DisplayListSlots>();
     static int (*s_Count)() = nullptr;
     s_Count = list.ScreenCount;
     list.ScreenCount = [] { return ++s_ListUpdates, s_Count(); };
@@ -210,7 +210,7 @@ TEST_F(DisplayManagerTest, ADisconnectedScreenLosesItsCamerasThenItsGLObjects)
     s_DrawableRenderbuffer = surface->drawableRenderbuffer;
     const Detached expected{surface->engineColorBuffer, surface->engineDepthBuffer, true};
     // Renderbuffers are shared with the shell's context, where they can be asked about.
-    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+    Registered<CameraRenderDriverSlots>().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
         EAGLContextScope scope(SharedEAGLContext());
         s_Detached.push_back({color, depth, IsRenderbuffer(s_DrawableRenderbuffer)});
     };
@@ -248,7 +248,7 @@ TEST_F(DisplayManagerTest, AScreenConnectedTwiceLosesItsCamerasBeforeItsOldConne
     QortaDisplaySurfaceGLES* surface = DisplayManager::Instance()->display(external)->surfaceGLES();
     s_DrawableRenderbuffer = surface->drawableRenderbuffer;
     const Detached expected{surface->engineColorBuffer, surface->engineDepthBuffer, true};
-    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+    Registered<CameraRenderDriverSlots>().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
         EAGLContextScope scope(SharedEAGLContext());
         s_Detached.push_back({color, depth, IsRenderbuffer(s_DrawableRenderbuffer)});
     };
@@ -276,7 +276,7 @@ TEST_F(DisplayManagerTest, AScreenThatGoesWhileItsFrameIsPresentedIsReleasedAfte
     int width = 0, height = 0;
     GetDisplaySystemSize(s_GoingScreen, &width, &height);
     s_DrawableRenderbuffer = DisplayManager::Instance()->display(s_GoingScreen)->surfaceGLES()->drawableRenderbuffer;
-    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+    Registered<CameraRenderDriverSlots>().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
         s_Detached.push_back({color, depth, true});
     };
     // A render delegate that unplugs the screen from inside the frame's present.
@@ -347,7 +347,7 @@ TEST_F(DisplayManagerTest, AnEngineViewOfAnotherClassAndASecondInitializeAreProg
     if (!m_Surfaces->context.IsOpen())
         GTEST_SKIP() << "no OpenGL ES 2.0 context";
     m_Controller.SelectRenderingAPI();
-    GetDisplayViewSlots().IsQortaView = [](DeviceView*) { return false; };
+    Registered<DisplayViewSlots>().IsQortaView = [](DeviceView*) { return false; };
     g_DisplayManagerSlots.Initialize();
     ASSERT_EQ(1u, m_Assertions.size());
     EXPECT_EQ("Classes/Qorta/DisplayManager:92 You MUST use QortaView subclass as qorta view", m_Assertions[0]);

@@ -15,13 +15,13 @@
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
-#include "runtime/ios/DisplayListSlots.h"
-#include "runtime/ios/DisplaySurfaceSlots.h"
-#include "runtime/ios/GLExtensionSlots.h"
-#include "runtime/ios/ScreenSlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/tests/SettingsTestSupport.h"
+#include "runtime/device/DisplayListSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 
 #include <gtest/gtest.h>
@@ -129,11 +129,11 @@ protected:
         SetSystemVersionFlags();
         for (int backEnd = 0; backEnd < kSurfaceBackEndCount; ++backEnd)
             GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
-        GetScreenSlots() = {};
-        GetShellInterfaceSlots() = {};
-        GetDisplayListSlots() = {};
-        GetGLExtensionSlots() = {};
-        GetCameraRenderDriverSlots() = {};
+        Registered<ScreenSlots>() = {};
+        Registered<ShellInterfaceSlots>() = {};
+        Registered<DisplayListSlots>() = {};
+        Registered<GLExtensionSlots>() = {};
+        Registered<CameraRenderDriverSlots>() = {};
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
@@ -148,7 +148,7 @@ protected:
         m_Player->m_TargetIOSGraphics = api;
         DeviceScreen::Main().SetBounds(width, height, scale);
         m_Controller.SelectRenderingAPI();
-        GetShellInterfaceSlots().SelectedRenderingApi = &QortaSelectedRenderingAPI;
+        Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
         if (QortaSelectedRenderingAPI() != api)
             return false;
         DisplayManager::Initialize();
@@ -373,8 +373,8 @@ TEST_F(DisplaySurfaceTest, AtAnotherSizeTheRenderTextureIsDrawnOverTheDrawable)
     s_BlitTexture = 0;
     s_BlitFramebuffer = -1;
     s_WindowRects.clear();
-    GetScreenSlots().SetCameraWindowRect = [](int x, int y, int w, int h) { s_WindowRects.push_back({x, y, w, h}); };
-    GetScreenSlots().BlitWithCopyMaterial = [](int textureID) {
+    Registered<ScreenSlots>().SetCameraWindowRect = [](int x, int y, int w, int h) { s_WindowRects.push_back({x, y, w, h}); };
+    Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID) {
         s_BlitTexture = textureID;
         GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_BlitFramebuffer);
     };
@@ -544,7 +544,7 @@ TEST_F(DisplaySurfaceTest, InitRenderingReadsTheExtensionsOnOpenGLES2Only)
         if (!Start(c.api, 32.0f, 24.0f, 2.0f))
             GTEST_SKIP() << "no OpenGL ES " << c.api << " context";
         s_Extensions = c.extensions;
-        GetGLExtensionSlots().HasGLExtensionString = [](const char* name) {
+        Registered<GLExtensionSlots>().HasGLExtensionString = [](const char* name) {
             return strstr(s_Extensions, name) != nullptr;
         };
         GetGlesCapabilities() = {};

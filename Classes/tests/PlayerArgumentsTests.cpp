@@ -1,7 +1,7 @@
 // The headless player's command line: the frame count, and the Data folder
 // whose parent becomes the bundle the engine joins "Data" to.
 #include "Classes/PlayerArguments.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(ProcessEntryChild, DISABLED_PreparationSetsTheConfigurationHomeAndTheVersio
 {
     ASSERT_STREQ(getenv("XDG_CONFIG_HOME"), "/somewhere/else");
     DeviceSystem::SetSystemVersion("7.1");
-    GetProcessPreparationSlots().LoadGameControllerFramework = CountGameControllerLoad;
+    Registered<ProcessPreparationSlots>().LoadGameControllerFramework = CountGameControllerLoad;
 
     PrepareProcess();
 

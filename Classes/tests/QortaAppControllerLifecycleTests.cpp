@@ -14,16 +14,16 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/device/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PreloadManager.h"
@@ -56,9 +56,9 @@ void PrepareChild()
     ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
     RegisterShellAnswers();
     RegisterApplicationController();
-    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++s_Frames; };
+    Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] { ++s_Frames; };
     // The null device presents nothing: on it each frame presents as a back end would.
-    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] {
+    Registered<PlayerLoopHooks>().hooks[kHookAfterCameras] = [] {
         if (HasCurrentGfxDevice() && CurrentGfxDevice().GetRenderer() == kGfxRendererNull)
             PresentThroughShell();
     };
@@ -267,7 +267,7 @@ TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
 {
     PrepareChild();
     // Asked in the second display-link tick (two frames run at start).
-    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
+    Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
         if (s_Frames != 4)
             return;
         InputManagerInstance()->SetShouldQuit(true);
@@ -289,7 +289,7 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
     SetPresentedFrameFolder(folder);
     // Read at the start of each frame, about the frames before it.
     static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_NotCleared = 0;
-    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] {
+    Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {
         if (!HasCurrentGfxDevice())
             return;
         s_Renderer = CurrentGfxDevice().GetRenderer();
@@ -329,9 +329,9 @@ TEST(QortaAppControllerChild, DISABLED_RecreationFramesAreHiddenAndRotationFrame
     QortaView* view = AppQortaView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(controller.QortaView(), view);
-    s_Rebuild = GetQortaViewDisplaySlots().RecreateMainDisplaySurface;
+    s_Rebuild = Registered<QortaViewDisplaySlots>().RecreateMainDisplaySurface;
     ASSERT_NE(s_Rebuild, nullptr);
-    GetQortaViewDisplaySlots().RecreateMainDisplaySurface = [](const RenderingSurfaceParams& params) {
+    Registered<QortaViewDisplaySlots>().RecreateMainDisplaySurface = [](const RenderingSurfaceParams& params) {
         ++s_Rebuilds;
         s_Rebuild(params);
     };

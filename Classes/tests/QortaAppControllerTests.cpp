@@ -12,16 +12,16 @@
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/gfx/ViewControllerSlots.h"
-#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/device/DisplayListSlots.h"
 #include "runtime/ios/EnginePresentEntry.h"
-#include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/ios/ScreenSlots.h"
-#include "runtime/ios/ShellCallbackSlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/NotificationServicesSlots.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/ShellCallbackSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 #include "runtime/player/DisplayLinkSlots.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/tests/SettingsTestSupport.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -65,15 +65,15 @@ protected:
         DeviceFrameworks::Reset();
         DeviceSystem::SetSystemVersion("");
         SetSystemVersionFlags();
-        GetShellInterfaceSlots() = {};
-        GetShellCallbackSlots() = {};
-        GetDisplayLinkSlots() = {};
-        GetScreenSlots() = {};
-        GetNotificationServicesSlots() = {};
-        GetViewControllerSlots() = {};
+        Registered<ShellInterfaceSlots>() = {};
+        Registered<ShellCallbackSlots>() = {};
+        Registered<DisplayLinkSlots>() = {};
+        Registered<ScreenSlots>() = {};
+        Registered<NotificationServicesSlots>() = {};
+        Registered<ViewControllerSlots>() = {};
         g_DisplayManagerSlots = {};
         g_EngineViewSlots = {};
-        GetDisplayListSlots() = {};
+        Registered<DisplayListSlots>() = {};
         DeviceNotificationCenter::Reset();
         SetTargetFrameRate(-1);
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
@@ -139,10 +139,10 @@ TEST_F(QortaAppControllerTest, TheEngineReadsTheSelectionThroughItsSlot)
     DeviceSystem::SetSystemVersion("7.0");
     SetSystemVersionFlags();
     m_Controller.SelectRenderingAPI();
-    ASSERT_NE(GetShellInterfaceSlots().SelectedRenderingApi, nullptr);
-    EXPECT_EQ(GetShellInterfaceSlots().SelectedRenderingApi(), 3);
-    ASSERT_NE(GetScreenSlots().ShellMainContext, nullptr);
-    EXPECT_EQ(GetScreenSlots().ShellMainContext(), SharedEAGLContext());
+    ASSERT_NE(Registered<ShellInterfaceSlots>().SelectedRenderingApi, nullptr);
+    EXPECT_EQ(Registered<ShellInterfaceSlots>().SelectedRenderingApi(), 3);
+    ASSERT_NE(Registered<ScreenSlots>().ShellMainContext, nullptr);
+    EXPECT_EQ(Registered<ScreenSlots>().ShellMainContext(), SharedEAGLContext());
 }
 
 TEST_F(QortaAppControllerTest, TheEnginesPresentReachesTheDisplaysUnlessResigned)
@@ -154,7 +154,7 @@ TEST_F(QortaAppControllerTest, TheEnginesPresentReachesTheDisplaysUnlessResigned
     EXPECT_EQ(presents, 0) << "before registration the engine's slot is empty";
 
     RegisterApplicationController();
-    EXPECT_NE(GetViewControllerSlots().AttemptRotationToDeviceOrientation, nullptr);
+    EXPECT_NE(Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation, nullptr);
     EXPECT_NE(g_DisplayManagerSlots.Present, nullptr) << "the display manager presents the displays";
     g_DisplayManagerSlots.Present = [] { ++presents; };
     PresentThroughShell();
@@ -224,7 +224,7 @@ TEST_F(QortaAppControllerTest, NotificationsArePostedForPlugInsThenHandedToTheEn
 {
     static std::vector<std::string> log;
     log.clear();
-    GetNotificationServicesSlots() = {
+    Registered<NotificationServicesSlots>() = {
         [](const void* n) { log.push_back("engine local " + std::string((const char*)n)); },
         [](const void* n) { log.push_back("engine remote " + std::string((const char*)n)); },
         [](const void* n) { log.push_back("engine registered " + std::string((const char*)n)); },

@@ -15,7 +15,7 @@
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/device/TouchInputSlots.h"
 
 #include <atomic>
 #include <climits>
@@ -43,7 +43,7 @@ protected:
         QortaRenderingView::ResetLayerClassForTests();
         s_Rebuilt.clear();
         s_Multisampling = false;
-        GetQortaViewDisplaySlots() = {
+        Registered<QortaViewDisplaySlots>() = {
             [] { return &s_Surface; },
             [](const RenderingSurfaceParams& params) { s_Rebuilt.push_back(params); },
             [] { return s_Multisampling; },
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        GetQortaViewDisplaySlots() = {};
+        Registered<QortaViewDisplaySlots>() = {};
         SetAppRenderDelegate(nullptr);
         DeviceNotificationCenter::Reset();
         DeviceFrameworks::Reset();
@@ -277,8 +277,8 @@ TEST_F(QortaViewTest, ATouchReachesTheTouchTable)
     QortaView view(0, 0, 320, 200, 2.0f);
     static DeviceView* s_Main;
     s_Main = &view;
-    GetTouchInputSlots() = {};
-    GetTouchInputSlots().MainView = [] { return s_Main; };
+    Registered<TouchInputSlots>() = {};
+    Registered<TouchInputSlots>().MainView = [] { return s_Main; };
     ResetInputState();
     DeviceTouch touch(&view);
     touch.Update(kDeviceTouchBegan, 10, 20, 1.0);
@@ -287,7 +287,7 @@ TEST_F(QortaViewTest, ATouchReachesTheTouchTable)
     AdvanceTouchFrame();
     EXPECT_EQ(GetTouchCount(), 1);
     ResetInputState();
-    GetTouchInputSlots() = {};
+    Registered<TouchInputSlots>() = {};
 }
 
 namespace
@@ -387,7 +387,7 @@ TEST_F(QortaViewTest, ARotationTellsTheDelegateThenPostsAndRebuildsBeforeItsLast
     SetAppRenderDelegate(std::make_shared<OrientationDelegate>());
     s_Order.clear();
     DeviceNotificationCenter::AddObserver("", [](const DeviceNotification& n) { s_Order.push_back(n.name); });
-    GetQortaViewDisplaySlots().RecreateMainDisplaySurface = [](const RenderingSurfaceParams&) { s_Order.push_back("rebuild"); };
+    Registered<QortaViewDisplaySlots>().RecreateMainDisplaySurface = [](const RenderingSurfaceParams&) { s_Order.push_back("rebuild"); };
     QortaView view(0, 0, 200, 320, 2.0f);
     view.WillRotateTo(4);
     EXPECT_EQ(view.ContentOrientation(), 4);

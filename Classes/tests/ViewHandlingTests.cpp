@@ -106,7 +106,7 @@ protected:
         SetDeviceAssertionHandler(m_PreviousHandler);
         g_EngineViewSlots = {};
         g_ShellServiceSlots = {};
-        GetViewControllerSlots() = {};
+        Registered<ViewControllerSlots>() = {};
         DeviceBundle::RemoveInfoValue("Qorta_LoadingActivityIndicatorStyle");
         DestroyScreenManager();
         ResetShellStateForTests();
@@ -428,7 +428,7 @@ TEST_F(OrientationRequestTest, ScriptsAllowingAnotherOrientationLetTheDeviceTurn
 {
     Show(5);
     // As the shell's registration fills it.
-    GetViewControllerSlots().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
+    Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
     ScreenManager& screen = ScreenManagerInstance();
     screen.SetAllowedOrientation(1, true);
     DeviceOrientationState::SetOrientation(3);

@@ -143,7 +143,7 @@ protected:
         g_QortaWWWDelegateClassName = "QortaWWWConnectionDelegate";
         DeviceURLConnection::SetExtraTrustedCAFile("");
         QortaWWWConnectionSelfSignedCertDelegate::SetTrustedCAFile("");
-        GetWWWConnectionSlots() = {};
+        Registered<WWWConnectionSlots>() = {};
     }
 
     PeerProcess& Peer() { return PeerProcess::Shared(); }

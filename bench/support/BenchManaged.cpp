@@ -5,7 +5,7 @@
 #include "bench/support/BenchmarkProcess.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/threads/ThreadID.h"
-#include "runtime/player/ComponentRequirements.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoScript.h"

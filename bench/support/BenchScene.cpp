@@ -1,10 +1,10 @@
 // The shared benchmark set-up: scene classes and stored transform scenes.
 #include "bench/support/BenchScene.h"
 
-#include "runtime/core/gameobject/Behaviour.h"
-#include "runtime/core/gameobject/Component.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cstdio>

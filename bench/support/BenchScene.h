@@ -3,9 +3,9 @@
 // objects with a transform each, written to a file for loading.
 #pragma once
 
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "bench/support/BenchmarkProcess.h"
 
 #include "runtime/core/utility/RuntimeStartup.h"
+#include "runtime/bindings/EngineRegistrations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)())
 {
     RuntimeStartupOnce();
+    InstallEngineRegistrations();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,7 +5,7 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/files/DirectoryUtility.h"
-#include "runtime/player/BundleCache.h"
+#include "runtime/serialize/BundleCache.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,11 +10,11 @@
 #include "fuzz/FuzzProcess.h"
 #include "fuzz/FuzzScene.h"
 
-#include "runtime/core/gameobject/Component.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/serialize/TransferFlags.h"
+#include "runtime/transfer/TransferFlags.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,10 +11,10 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/serialize/FileCacherRead.h"
-#include "runtime/serialize/MemoryCacheReader.h"
-#include "runtime/serialize/MemoryCacherReadBlocks.h"
-#include "runtime/serialize/StreamReadCursor.h"
+#include "runtime/transfer/FileCacherRead.h"
+#include "runtime/transfer/MemoryCacheReader.h"
+#include "runtime/transfer/MemoryCacherReadBlocks.h"
+#include "runtime/transfer/StreamReadCursor.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/serialize/BinaryReadTransfer.h"
-#include "runtime/serialize/MemoryCacheReader.h"
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/transfer/MemoryCacheReader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "fuzz/FuzzManaged.h"
 #include "fuzz/FuzzProcess.h"
 
-#include "runtime/core/tags/TagManager.h"
+#include "runtime/scene/tags/TagManager.h"
 
 namespace
 {

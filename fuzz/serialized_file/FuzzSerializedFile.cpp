@@ -6,7 +6,7 @@
 #include "fuzz/FuzzScene.h"
 
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/core/object/Object.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "testing/SerializedFileWriter.h"

@@ -7,7 +7,7 @@
 // bytes were skipped. Faults abort.
 #include "fuzz/FuzzProcess.h"
 
-#include "runtime/player/UTF8Conversion.h"
+#include "runtime/core/utility/UTF8Conversion.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,15 +8,15 @@
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
 #include "managed/host/TestInternalCalls.h"
-#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/tags/TagManager.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/tags/TagManager.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/GfxDeviceNull.h"
@@ -27,6 +27,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/ScriptingRuntime.h"
+#include "runtime/bindings/EngineRegistrations.h"
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     SetCurrentThreadAsMain();
     StartupAttachAllocatorRouter();
     RunStartupHooks();
+    InstallEngineRegistrations();
 
     ScriptingHostInstallation installation = GetScriptingHostInstallation();
     if (argc >= 5 && strcmp(argv[3], "--class-library") == 0)

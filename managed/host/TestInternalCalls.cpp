@@ -14,19 +14,19 @@
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
 #include "runtime/bindings/WWWBindings.h"
-#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/device/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/device/TouchInputSlots.h"
 #include "runtime/core/threads/Thread.h"
-#include "runtime/player/AddComponent.h"
-#include "runtime/player/DestroyRules.h"
-#include "runtime/player/AsyncOperation.h"
-#include "runtime/player/SharedBundleCache.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/object/AsyncOperation.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/utility/PathUtility.h"
@@ -223,8 +223,8 @@ void RebuildDisplays(MonoArray* handles)
     gScreens.clear();
     for (int i = 0; i < ScriptArrayLength(handles); ++i)
         gScreens.push_back(*static_cast<void**>(ScriptArrayElementAddress(handles, i, sizeof(void*))));
-    GetDisplayListSlots() = kTestScreens;
-    GetDisplayBindingSlots() = kTestSurfaces;
+    Registered<DisplayListSlots>() = kTestScreens;
+    Registered<DisplayBindingSlots>() = kTestSurfaces;
     UpdateDisplayList();
 }
 
@@ -274,7 +274,7 @@ bool RecordOpenedUrl(const char* url)
 void RecordOpenedUrls(bool record)
 {
     gOpenedUrls.clear();
-    GetApplicationBindingSlots().OpenURL = record ? RecordOpenedUrl : nullptr;
+    Registered<ApplicationBindingSlots>().OpenURL = record ? RecordOpenedUrl : nullptr;
 }
 
 MonoString* OpenedUrls() { return ScriptStringNewUTF8(gOpenedUrls.c_str()); }
@@ -603,7 +603,7 @@ void UseNetworkDownloads(bool on)
     if (!on)
     {
         SetWWWBackendFactory(nullptr);
-        GetWWWConnectionSlots() = {};
+        Registered<WWWConnectionSlots>() = {};
         DeviceURLConnection::SetExtraTrustedCAFile("");
         return;
     }
@@ -698,7 +698,7 @@ DeviceTouch gTouch(&gTouchView);
 
 void FeedTouch(int phase, float x, float y, double timestamp, int taps)
 {
-    GetTouchInputSlots().MainView = [] { return &gTouchView; };
+    Registered<TouchInputSlots>().MainView = [] { return &gTouchView; };
     gTouch.Update((DeviceTouchPhase)phase, x, y, timestamp);
     gTouch.SetTapCount(taps);
     DeviceTouchEvent event{{&gTouch}};

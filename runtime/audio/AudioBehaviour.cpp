@@ -1,6 +1,6 @@
 #include "runtime/audio/AudioBehaviour.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 void AudioBehaviour::RegisterClass()
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/audio/AudioClassIDs.h"
-#include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/Behaviour.h"
 
 class AudioBehaviour : public Behaviour
 {

@@ -1,7 +1,7 @@
 // Class IDs of the audio module's classes; they are part of the stored format.
 #pragma once
 
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/object/ClassID.h"
 
 enum : ClassID
 {

@@ -6,7 +6,7 @@
 #include "runtime/audio/AudioSampleConversion.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/WWW.h"

@@ -8,8 +8,8 @@
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/audio/AudioClipModes.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/NamedObject.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include "platform/audio/AudioKit.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/core/curves/AnimationCurve.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 template<class TransferFunction>
 void TransferAnimationCurve(TransferFunction& transfer, AnimationCurve& curve, const char* name)

@@ -3,7 +3,7 @@
 // nothing.
 #pragma once
 
-#include "runtime/core/gameobject/IntrusiveRingLink.h"
+#include "runtime/scene/gameobject/IntrusiveRingLink.h"
 
 template<class T>
 struct AudioListNode : IntrusiveRingLink

@@ -6,15 +6,15 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioWebStreamFile.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/CommandLine.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/UTF8Conversion.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/core/utility/UTF8Conversion.h"
 
 #include <cstdlib>
 #include <cstring>

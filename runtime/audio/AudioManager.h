@@ -7,10 +7,10 @@
 
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/audio/AudioManagerSettings.h"
-#include "runtime/core/gameobject/IntrusiveRingLink.h"
-#include "runtime/core/managers/GameManager.h"
+#include "runtime/scene/gameobject/IntrusiveRingLink.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/math/Vector3f.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include "platform/audio/AudioKit.h"
 

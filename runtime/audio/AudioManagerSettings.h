@@ -1,7 +1,7 @@
 // The audio manager's stored settings, read and written in this order.
 #pragma once
 
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
 

@@ -7,9 +7,9 @@
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/modules/ModuleInterfaces.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/audio/AudioSlots.h"
 #include "runtime/serialize/WWW.h"
 
 #include <new>
@@ -150,7 +150,7 @@ IAudio* NewAudioModule()
 
 void InstallAudioPlayerSlots()
 {
-    AudioSlots& slots = GetAudioSlots();
+    AudioSlots& slots = Registered<AudioSlots>();
     slots.FixedUpdate = SlotFixedUpdate;
     slots.Update = SlotUpdate;
     slots.SetPause = SlotSetPause;

@@ -4,7 +4,7 @@
 
 #include "runtime/audio/AudioCurveTransfer.h"
 #include "runtime/core/curves/AnimationCurve.h"
-#include "runtime/serialize/PPtr.h"
+#include "runtime/scene/transfer/PPtr.h"
 
 #include <cstdint>
 

@@ -3,10 +3,11 @@
 // the call does nothing.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct ApplicationBindingSlots
 {
     // The URL as the script gave it, UTF-8; true when the system opened it.
     bool (*OpenURL)(const char* url);
 };
 
-ApplicationBindingSlots& GetApplicationBindingSlots();

@@ -6,15 +6,15 @@
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
-#include "runtime/core/authorization/UserAuthorization.h"
-#include "runtime/core/files/ApplicationPaths.h"
-#include "runtime/core/input/InputManager.h"
+#include "runtime/scene/authorization/UserAuthorization.h"
+#include "runtime/device/ApplicationPaths.h"
+#include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/VersionString.h"
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/player/PlayerSettings.h"
+#include "runtime/settings/PlayerSettings.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
@@ -162,10 +162,10 @@ void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
 
 void Application_CUSTOM_OpenURL(MonoString* url)
 {
-    if (GetApplicationBindingSlots().OpenURL == nullptr)
+    if (Registered<ApplicationBindingSlots>().OpenURL == nullptr)
         return;
     EngineString text = ScriptStringToUTF8String(url);
-    GetApplicationBindingSlots().OpenURL(text.c_str());
+    Registered<ApplicationBindingSlots>().OpenURL(text.c_str());
 }
 
 MonoBoolean Application_CUSTOM_HasUserAuthorization(int mode) { return HasUserAuthorization(mode) ? 1 : 0; }
@@ -267,11 +267,5 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Application::SetLogCallbackDefined", (const void*)&Application_CUSTOM_SetLogCallbackDefined},
 };
 } // namespace
-
-ApplicationBindingSlots& GetApplicationBindingSlots()
-{
-    static ApplicationBindingSlots slots = {};
-    return slots;
-}
 
 InternalCallGroup ApplicationBindingRows() { return MakeInternalCallGroup(kRows); }

@@ -3,7 +3,7 @@
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/player/AsyncOperation.h"
+#include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"

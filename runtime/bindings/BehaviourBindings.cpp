@@ -1,7 +1,7 @@
 // Internal calls of the managed Behaviour class: the enabled flag.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
-#include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/Behaviour.h"
 
 namespace
 {

@@ -3,6 +3,8 @@
 // and requests do nothing.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct DisplayBindingSlots
 {
     // The screen's surface size, its view and surface made first when missing.
@@ -11,4 +13,3 @@ struct DisplayBindingSlots
     void (*SetRenderingResolution)(void* display, int width, int height);
 };
 
-DisplayBindingSlots& GetDisplayBindingSlots();

@@ -14,8 +14,8 @@ struct RenderBufferValue
 void SurfaceSize(void* display, int* width, int* height)
 {
     *width = *height = 0;
-    if (GetDisplayBindingSlots().SurfaceSize != nullptr)
-        GetDisplayBindingSlots().SurfaceSize(display, width, height);
+    if (Registered<DisplayBindingSlots>().SurfaceSize != nullptr)
+        Registered<DisplayBindingSlots>().SurfaceSize(display, width, height);
 }
 
 // The system and the rendering size are the same surface's on this platform.
@@ -27,16 +27,16 @@ void Display_CUSTOM_GetRenderingBuffersImpl(void* display, RenderBufferValue* co
 {
     void* colorBuffer = nullptr;
     void* depthBuffer = nullptr;
-    if (GetDisplayBindingSlots().RenderingBuffers != nullptr)
-        GetDisplayBindingSlots().RenderingBuffers(display, &colorBuffer, &depthBuffer);
+    if (Registered<DisplayBindingSlots>().RenderingBuffers != nullptr)
+        Registered<DisplayBindingSlots>().RenderingBuffers(display, &colorBuffer, &depthBuffer);
     color->bufferPointer = colorBuffer;
     depth->bufferPointer = depthBuffer;
 }
 
 void Display_CUSTOM_SetRenderingResolutionImpl(void* display, int width, int height)
 {
-    if (GetDisplayBindingSlots().SetRenderingResolution != nullptr)
-        GetDisplayBindingSlots().SetRenderingResolution(display, width, height);
+    if (Registered<DisplayBindingSlots>().SetRenderingResolution != nullptr)
+        Registered<DisplayBindingSlots>().SetRenderingResolution(display, width, height);
 }
 
 void Display_CUSTOM_ActivateDisplayImpl(void*) {}
@@ -49,11 +49,5 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Display::ActivateDisplayImpl", (const void*)&Display_CUSTOM_ActivateDisplayImpl},
 };
 } // namespace
-
-DisplayBindingSlots& GetDisplayBindingSlots()
-{
-    static DisplayBindingSlots slots = {};
-    return slots;
-}
 
 InternalCallGroup DisplayBindingRows() { return MakeInternalCallGroup(kRows); }

@@ -1,8 +1,10 @@
 // The list of binding files and the registration of their rows.
 #include "runtime/bindings/InternalCallTable.h"
+
+#include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/bindings/WWWBindings.h"
 
-#include "runtime/core/modules/EngineModules.h"
+#include "runtime/scene/modules/EngineModules.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 
 namespace
@@ -63,4 +65,9 @@ void RegisterAllInternalCalls()
     // What a coroutine may wait on belongs to the same managed classes.
     SetCoroutineYieldSlots(&EngineCoroutineYieldSlots());
     RegisterModuleInternalCalls();
+}
+
+void InstallInternalCallTable()
+{
+    Registered<ScriptingRuntimeRegistration>().RegisterInternalCalls = RegisterAllInternalCalls;
 }

@@ -56,3 +56,6 @@ void RegisterGeneratedInternalCalls();
 // The generated rows, then the engine modules' own calls; once, when the
 // runtime starts.
 void RegisterAllInternalCalls();
+// Makes every start of the managed runtime register the table (a program
+// calls it once, before the first start).
+void InstallInternalCallTable();

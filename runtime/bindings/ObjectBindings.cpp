@@ -3,10 +3,10 @@
 // any engine object.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
-#include "runtime/core/clone/CloneObject.h"
+#include "runtime/scene/clone/CloneObject.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
-#include "runtime/core/object/Object.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/scripting/ManagedWrappers.h"

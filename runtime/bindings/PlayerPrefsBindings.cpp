@@ -4,7 +4,7 @@
 // to nothing, or a NUL that cuts the conversion short) is not stored and names
 // no entry: it would otherwise alias another key, such as the empty one.
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/ios/PlayerPrefs.h"
+#include "runtime/device/PlayerPrefs.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 namespace

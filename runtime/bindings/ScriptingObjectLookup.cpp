@@ -2,9 +2,9 @@
 // managed reference.
 #include "runtime/bindings/ScriptingObjectLookup.h"
 
-#include "runtime/core/gameobject/Behaviour.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 

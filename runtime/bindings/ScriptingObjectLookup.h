@@ -10,7 +10,7 @@
 //         return Vector3f();
 #pragma once
 
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/object/ClassID.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
 class Object;

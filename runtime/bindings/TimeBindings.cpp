@@ -3,7 +3,7 @@
 // 0 and writes do nothing.
 #include "runtime/bindings/InternalCallTable.h"
 
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/time/TimeManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Vector4f.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 struct BuiltinShaderParamValues
 {

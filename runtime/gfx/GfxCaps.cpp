@@ -3,7 +3,7 @@
 #include "runtime/gfx/GfxCaps.h"
 
 #include "runtime/gfx/GfxCapsSlots.h"
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 
 #include <cstring>
 
@@ -58,4 +58,4 @@ void SetGfxCapsMemoryQuery(SystemMemoryQuery query) { gMemoryQuery = query; }
 
 int GfxCapsSystemMemoryMB() { return gMemoryQuery != nullptr ? gMemoryQuery() : SystemMemoryMB(); }
 
-void RegisterGfxCapsSlots() { GetGfxCapsSlots().UpdateDeferredLightingSupport = UpdateDeferredLightingOfRecord; }
+void RegisterGfxCapsSlots() { Registered<GfxCapsSlots>().UpdateDeferredLightingSupport = UpdateDeferredLightingOfRecord; }

@@ -4,9 +4,10 @@
 // skips the step.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct GfxCapsSlots
 {
     void (*UpdateDeferredLightingSupport)();
 };
 
-GfxCapsSlots& GetGfxCapsSlots();

@@ -11,9 +11,9 @@
 #include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/RenderPluginSlots.h"
 #include "runtime/gfx/TextureIdMap.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/player/SettingsSlots.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/settings/SettingsSlots.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <atomic>
 
@@ -24,7 +24,6 @@ const char kNoRecordingMessage[] = "GfxDevice does not support recording";
 GfxDevice* gCurrentGfxDevice = nullptr;
 GfxDevice* gRenderThreadGfxDevice = nullptr;
 ThreadID gRenderThread{};
-RenderPluginSlots gRenderPluginSlots{};
 
 // Both threads of a threaded client may hand out IDs.
 std::atomic<int32_t> gTextureIDCounter{10};
@@ -156,7 +155,7 @@ void GfxDevice::StopFrameStatsTimer()
 
 void GfxDevice::DispatchPluginEvent(int eventID)
 {
-    if (void (*invoke)(int) = gRenderPluginSlots.InvokeRenderPluginEvents)
+    if (void (*invoke)(int) = Registered<RenderPluginSlots>().InvokeRenderPluginEvents)
     {
         EnterNativePluginCall();
         invoke(eventID);
@@ -230,8 +229,6 @@ void BindTextureAndTransform(int unit, int samplerUnit, const TextureBindingReco
     }
 }
 
-RenderPluginSlots& GetRenderPluginSlots() { return gRenderPluginSlots; }
-
 GfxDevice& CurrentGfxDevice() { return *gCurrentGfxDevice; }
 GfxDevice& CurrentGfxDeviceUnchecked() { return *gCurrentGfxDevice; }
 bool HasCurrentGfxDevice() { return gCurrentGfxDevice != nullptr; }
@@ -242,7 +239,7 @@ void SetCurrentGfxDevice(GfxDevice* device)
         return;
     GfxDevice* old = gCurrentGfxDevice;
     gCurrentGfxDevice = device;
-    GetGfxDeviceSlots().HasCurrentGfxDevice = device != nullptr ? HasCurrentGfxDevice : nullptr;
+    Registered<GfxDeviceSlots>().HasCurrentGfxDevice = device != nullptr ? HasCurrentGfxDevice : nullptr;
     if (old != nullptr)
         QORTA_DELETE(old, kMemGfxDevice);
 }

@@ -7,8 +7,8 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxMeshSlots.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/render/BatchIndices.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/gfx/BatchIndices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,7 +230,7 @@ void GfxDevice::AddDynamicBatchSubmesh(const float worldMatrix[16], const Vertex
     batch.indexCount += indicesWritten;
     int written = 0;
     if (int (*transform)(void*, const Matrix4x4f&, const VertexData&, uint32_t, uint32_t, uint32_t) =
-            GetGfxMeshSlots().TransformSubmeshVertices)
+            Registered<GfxMeshSlots>().TransformSubmeshVertices)
     {
         Matrix4x4f matrix;
         memcpy(matrix.m_Data, worldMatrix, sizeof(matrix.m_Data));
@@ -253,7 +253,7 @@ int GfxDevice::AddDynamicBatchVertices(const float worldMatrix[16], const void* 
         return (int)batch.subMeshCount;
     }
     if (void (*transform)(void*, uint16_t*, uint32_t, const Matrix4x4f&, const void*, int, const uint16_t*, int,
-                          uint32_t, int) = GetGfxMeshSlots().TransformVerticesAndOffsetIndices)
+                          uint32_t, int) = Registered<GfxMeshSlots>().TransformVerticesAndOffsetIndices)
     {
         Matrix4x4f matrix;
         memcpy(matrix.m_Data, worldMatrix, sizeof(matrix.m_Data));

@@ -5,8 +5,8 @@
 #include "runtime/core/utility/CommandLine.h"
 #include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 
 namespace
 {
@@ -19,7 +19,6 @@ GfxDeviceFactory gFactoryGLES30 = nullptr;
 GfxDeviceFactory gFactoryMetal = nullptr;
 int gThreadingRequest = kDefaultThreadingRequest;
 int gThreadingMode = kGfxThreadingFailed;
-GfxCapsSlots gCapsSlots{};
 
 GfxDeviceFactory* FactorySlot(int rendererKind)
 {
@@ -32,8 +31,6 @@ GfxDeviceFactory* FactorySlot(int rendererKind)
     }
 }
 } // namespace
-
-GfxCapsSlots& GetGfxCapsSlots() { return gCapsSlots; }
 
 bool RegisterGfxDeviceFactory(int rendererKind, GfxDeviceFactory factory)
 {
@@ -72,7 +69,7 @@ int RendererKindForGraphicsApi(int api)
 
 int SelectedGraphicsApi()
 {
-    int (*selected)() = GetShellInterfaceSlots().SelectedRenderingApi;
+    int (*selected)() = Registered<ShellInterfaceSlots>().SelectedRenderingApi;
     return selected != nullptr ? selected() : kDefaultGraphicsApi;
 }
 
@@ -93,7 +90,7 @@ bool CreateStartupGfxDevice()
                         kind == kGfxRendererMetal || gThreadingRequest == 0;
     GfxDevice* device = CreateClientGfxDevice(kind, (threaded ? kGfxCreateThreaded : 0) | (direct ? kGfxCreateDirect : 0));
     SetCurrentGfxDevice(device);
-    if (void (*refresh)() = gCapsSlots.UpdateDeferredLightingSupport)
+    if (void (*refresh)() = Registered<GfxCapsSlots>().UpdateDeferredLightingSupport)
         refresh();
     return device != nullptr;
 }

@@ -2,7 +2,7 @@
 // straight into its destination's locked vertex stream. The job list is
 // reserved when the jobs are opened and never grows while they run: the jobs
 // hold pointers into it.
-#include "runtime/core/jobs/JobScheduler.h"
+#include "runtime/jobs/JobScheduler.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxMeshSlots.h"
@@ -23,24 +23,21 @@ struct SkinningJobs
 };
 
 SkinningJobs gSkinningJobs;
-GfxMeshSlots gMeshSlots{};
 
 int RunSkinningJob(void* userData)
 {
     SkinningJobEntry& entry = *static_cast<SkinningJobEntry*>(userData);
-    if (void (*skin)(SkinRecord&) = gMeshSlots.SkinRecordJob)
+    if (void (*skin)(SkinRecord&) = Registered<GfxMeshSlots>().SkinRecordJob)
         skin(entry.record);
     return 0;
 }
 
 void ReleaseRecordBuffer(SkinRecord& record)
 {
-    if (void (*release)(SkinRecord&) = gMeshSlots.ReleaseSkinRecordBuffer)
+    if (void (*release)(SkinRecord&) = Registered<GfxMeshSlots>().ReleaseSkinRecordBuffer)
         release(record);
 }
 } // namespace
-
-GfxMeshSlots& GetGfxMeshSlots() { return gMeshSlots; }
 
 // Waits for every queued job, then hands the destinations and the records'
 // buffers back.

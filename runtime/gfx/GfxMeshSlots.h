@@ -3,6 +3,8 @@
 // empty transform slot writes no vertices; an empty skinning slot skins nothing.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include <cstdint>
 
 struct Matrix4x4f;
@@ -38,4 +40,3 @@ struct GfxMeshSlots
     void (*ReleaseSkinRecordBuffer)(SkinRecord& record);
 };
 
-GfxMeshSlots& GetGfxMeshSlots();

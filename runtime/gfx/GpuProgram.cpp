@@ -6,7 +6,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
-#include "runtime/shaders/ShaderErrors.h"
+#include "runtime/gfx/ShaderErrors.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 #include "runtime/gfx/GpuProgramParamLayout.h"
 
 #include "runtime/gfx/GpuProgramPatches.h"
-#include "runtime/shaders/PropertySheet.h"
-#include "runtime/shaders/PropertyUsageCollector.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/PropertyUsageCollector.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <algorithm>
 #include <cstring>

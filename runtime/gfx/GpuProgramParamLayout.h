@@ -6,7 +6,7 @@
 
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/gfx/BuiltinShaderParamIndices.h"
-#include "runtime/shaders/FastPropertyName.h"
+#include "runtime/gfx/FastPropertyName.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Patch records and the value readers of the recording forms.
 #include "runtime/gfx/GpuProgramPatches.h"
 
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 
 #include "runtime/core/math/Vector4f.h"
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/shaders/FastPropertyName.h"
-#include "runtime/shaders/PropertySheet.h"
+#include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/PropertySheet.h"
 
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include <cstdint>
 
 // Flags of RecreateGraphicsResources; the OpenGL ES devices pass all three
@@ -23,8 +25,6 @@ struct GraphicsResourceSlots
     // Releases every render texture's device surfaces and creates them again.
     void (*RecreateAllRenderTextures)();
 };
-
-GraphicsResourceSlots& GetGraphicsResourceSlots();
 
 // Textures first, then shaders, then render textures, each when its flag is set.
 void RecreateGraphicsResources(uint32_t flags);

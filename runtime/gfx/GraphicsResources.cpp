@@ -1,20 +1,17 @@
 // Rebuilding the graphics resources after the context that held them was lost.
 #include "runtime/gfx/GraphicsResourceSlots.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
 namespace
 {
-GraphicsResourceSlots gGraphicsResourceSlots{};
 } // namespace
-
-GraphicsResourceSlots& GetGraphicsResourceSlots() { return gGraphicsResourceSlots; }
 
 void RecreateGraphicsResources(uint32_t flags)
 {
     if (flags & kReuploadTextures)
-        CallSlot(gGraphicsResourceSlots.ReuploadAllTextures);
+        CallSlot(Registered<GraphicsResourceSlots>().ReuploadAllTextures);
     if (flags & kReloadShaders)
-        CallSlot(gGraphicsResourceSlots.ReloadAllShaders);
+        CallSlot(Registered<GraphicsResourceSlots>().ReloadAllShaders);
     if (flags & kRecreateRenderTextures)
-        CallSlot(gGraphicsResourceSlots.RecreateAllRenderTextures);
+        CallSlot(Registered<GraphicsResourceSlots>().RecreateAllRenderTextures);
 }

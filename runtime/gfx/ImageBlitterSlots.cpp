@@ -3,7 +3,5 @@
 
 namespace
 {
-ImageBlitterSlots gImageBlitterSlots{};
 } // namespace
 
-ImageBlitterSlots& GetImageBlitterSlots() { return gImageBlitterSlots; }

@@ -4,6 +4,8 @@
 // without a blitter leaves the pixels as they were.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include "runtime/gfx/PixelFormatDesc.h"
 
 #include <cstdint>
@@ -33,4 +35,3 @@ struct ImageBlitterSlots
 
 // Tests fill the slots with their own blitter and clear them after
 // (assigning {} empties every slot).
-ImageBlitterSlots& GetImageBlitterSlots();

@@ -63,7 +63,7 @@ void PixelBufferView::BlitInto(const PixelBufferView& destination, const PixelBu
 {
     if (destination.data == nullptr || source.data == nullptr)
         return;
-    if (ImageBlitterSlots& slots = GetImageBlitterSlots(); slots.BlitPixels != nullptr)
+    if (ImageBlitterSlots& slots = Registered<ImageBlitterSlots>(); slots.BlitPixels != nullptr)
         slots.BlitPixels(SurfaceOf(destination), SurfaceOf(source), mode);
 }
 
@@ -71,7 +71,7 @@ void PixelBufferView::BlitAtOffset(const PixelBufferView& destination, int x, in
 {
     if (destination.data == nullptr || source.data == nullptr)
         return;
-    if (ImageBlitterSlots& slots = GetImageBlitterSlots(); slots.BlitPixelsAt != nullptr)
+    if (ImageBlitterSlots& slots = Registered<ImageBlitterSlots>(); slots.BlitPixelsAt != nullptr)
         slots.BlitPixelsAt(SurfaceOf(destination), x, y, SurfaceOf(source));
 }
 
@@ -79,7 +79,7 @@ void PixelBufferView::FlipVertically(const PixelBufferView& view)
 {
     if (view.data == nullptr)
         return;
-    if (ImageBlitterSlots& slots = GetImageBlitterSlots(); slots.FlipPixelsVertically != nullptr)
+    if (ImageBlitterSlots& slots = Registered<ImageBlitterSlots>(); slots.FlipPixelsVertically != nullptr)
         slots.FlipPixelsVertically(SurfaceOf(view));
 }
 
@@ -88,6 +88,6 @@ void PixelBufferView::Fill(const PixelBufferView& view, ColorRGBA32 color, uint3
     if (view.data == nullptr)
         return;
     const uint32_t packed = (uint32_t)color.a << 24 | (uint32_t)color.r << 16 | (uint32_t)color.g << 8 | color.b;
-    if (ImageBlitterSlots& slots = GetImageBlitterSlots(); slots.ClearPixels != nullptr)
+    if (ImageBlitterSlots& slots = Registered<ImageBlitterSlots>(); slots.ClearPixels != nullptr)
         slots.ClearPixels(SurfaceOf(view), packed, flags);
 }

@@ -3,7 +3,7 @@
 #include "runtime/gfx/ScreenManager.h"
 
 #include "runtime/gfx/ViewControllerSlots.h"
-#include "runtime/player/SettingsSlots.h"
+#include "runtime/settings/SettingsSlots.h"
 
 #include <climits>
 
@@ -100,8 +100,8 @@ void ScreenManager::SetAllowedOrientation(int orientationBit, bool enabled)
         m_AutorotationMask |= orientationBit;
     else
         m_AutorotationMask &= ~orientationBit;
-    if (GetViewControllerSlots().AttemptRotationToDeviceOrientation != nullptr)
-        GetViewControllerSlots().AttemptRotationToDeviceOrientation();
+    if (Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation != nullptr)
+        Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation();
 }
 
 void ScreenManager::RequestFullscreen(bool fullscreen) { m_RequestedFullscreen = fullscreen ? 1 : 0; }
@@ -162,9 +162,9 @@ void AdoptScreenManager(ScreenManager* manager)
     ScreenManager* previous = gScreenManager;
     gScreenManager = manager;
     if (manager != nullptr)
-        GetScreenManagerSlots() = {PendingScreenRequest, CurrentScreenMode, RequestScreenResolution};
+        Registered<ScreenManagerSlots>() = {PendingScreenRequest, CurrentScreenMode, RequestScreenResolution};
     else
-        GetScreenManagerSlots() = {};
+        Registered<ScreenManagerSlots>() = {};
     if (previous != manager)
         QORTA_DELETE(previous, kMemManager);
 }

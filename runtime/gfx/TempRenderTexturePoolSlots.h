@@ -3,6 +3,8 @@
 // pool's owner while the pool exists; an empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct TempRenderTexturePoolSlots
 {
     // Advances the pool's frame stamp and destroys pooled textures idle for
@@ -15,4 +17,3 @@ struct TempRenderTexturePoolSlots
     void (*ReleaseAll)();
 };
 
-TempRenderTexturePoolSlots& GetTempRenderTexturePoolSlots();

@@ -2,12 +2,12 @@
 // map from texture ID to texture.
 #include "runtime/gfx/Texture.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/gfx/TextureSlots.h"
-#include "runtime/player/SettingsSlots.h"
-#include "runtime/player/QualitySettings.h"
+#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/QualitySettings.h"
 
 #include <map>
 
@@ -18,7 +18,7 @@ int MakeTextureIDIfDevice() { return HasCurrentGfxDevice() ? RenderThreadGfxDevi
 
 void SetBackLink(TexturePropertyEntry* entry, Texture* texture, int index)
 {
-    if (auto set = GetTexturePropertyEntrySlots().SetBackLink)
+    if (auto set = Registered<TexturePropertyEntrySlots>().SetBackLink)
         set(entry, texture, index);
 }
 
@@ -155,14 +155,14 @@ void Texture::UnlinkAllPropertyEntries()
 
 void Texture::PushMipBiasToProperties()
 {
-    if (auto set = GetTexturePropertyEntrySlots().SetMipBias)
+    if (auto set = Registered<TexturePropertyEntrySlots>().SetMipBias)
         for (TexturePropertyEntry* entry : m_PropertyEntries)
             set(entry, m_TextureSettings.m_MipBias);
 }
 
 void Texture::PushUVScaleToProperties()
 {
-    if (auto set = GetTexturePropertyEntrySlots().SetUVScale)
+    if (auto set = Registered<TexturePropertyEntrySlots>().SetUVScale)
         for (TexturePropertyEntry* entry : m_PropertyEntries)
             set(entry, m_UVScale[0], m_UVScale[1]);
 }
@@ -179,7 +179,7 @@ void Texture::InitializeClass()
 {
     if (gTextureIDMap == nullptr)
         gTextureIDMap = new std::map<int, Texture*>();
-    GfxDeviceSlots& slots = GetGfxDeviceSlots();
+    GfxDeviceSlots& slots = Registered<GfxDeviceSlots>();
     slots.SetAnisotropicFilteringMode = SetAnisotropicFilteringMode;
     slots.SetMasterTextureLimit = SetMasterTextureLimit;
 }
@@ -188,7 +188,7 @@ void Texture::CleanupClass()
 {
     delete gTextureIDMap;
     gTextureIDMap = nullptr;
-    GfxDeviceSlots& slots = GetGfxDeviceSlots();
+    GfxDeviceSlots& slots = Registered<GfxDeviceSlots>();
     slots.SetAnisotropicFilteringMode = nullptr;
     slots.SetMasterTextureLimit = nullptr;
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/core/object/NamedObject.h"
+#include "runtime/scene/object/NamedObject.h"
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/TextureSettings.h"
 

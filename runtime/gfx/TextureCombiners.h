@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/gfx/GfxDeviceTypes.h"
-#include "runtime/shaders/FastPropertyName.h"
+#include "runtime/gfx/FastPropertyName.h"
 
 #include <cstdint>
 

@@ -40,9 +40,9 @@ bool IsProcedural(const Texture* texture) { return texture->IsDerivedFrom(kClass
 
 void ReloadNeighbours(bool unload, bool reload)
 {
-    if (auto procedural = GetProceduralMaterialSlots().ReloadProceduralTextures)
+    if (auto procedural = Registered<ProceduralMaterialSlots>().ReloadProceduralTextures)
         procedural(unload, reload);
-    if (auto sprites = GetSpriteSlots().MarkAllSpritesDirty)
+    if (auto sprites = Registered<SpriteSlots>().MarkAllSpritesDirty)
         sprites();
 }
 } // namespace

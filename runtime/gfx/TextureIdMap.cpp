@@ -1,7 +1,7 @@
 // The native-name map of texture IDs.
 #include "runtime/gfx/TextureIdMap.h"
 
-#include "runtime/core/object/IntKeyHashMap.h"
+#include "runtime/scene/object/IntKeyHashMap.h"
 
 namespace
 {

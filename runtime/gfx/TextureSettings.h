@@ -2,7 +2,7 @@
 // anisotropy, mip bias and wrap mode, and how they reach the device.
 #pragma once
 
-#include "runtime/serialize/SerializeTraits.h"
+#include "runtime/transfer/SerializeTraits.h"
 
 #include <cstdint>
 

@@ -3,11 +3,5 @@
 
 namespace
 {
-TexturePropertyEntrySlots gTexturePropertyEntrySlots{};
-ProceduralMaterialSlots gProceduralMaterialSlots{};
-SpriteSlots gSpriteSlots{};
 } // namespace
 
-TexturePropertyEntrySlots& GetTexturePropertyEntrySlots() { return gTexturePropertyEntrySlots; }
-ProceduralMaterialSlots& GetProceduralMaterialSlots() { return gProceduralMaterialSlots; }
-SpriteSlots& GetSpriteSlots() { return gSpriteSlots; }

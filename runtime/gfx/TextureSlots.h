@@ -4,6 +4,8 @@
 // skipped, so textures work before their neighbours exist.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 class Texture;
 struct TexturePropertyEntry;
 
@@ -31,6 +33,3 @@ struct SpriteSlots
 
 // Tests fill the slots with recorders and clear them after (assigning {}
 // empties every slot of an area).
-TexturePropertyEntrySlots& GetTexturePropertyEntrySlots();
-ProceduralMaterialSlots& GetProceduralMaterialSlots();
-SpriteSlots& GetSpriteSlots();

@@ -3,7 +3,5 @@
 
 namespace
 {
-ViewControllerSlots gViewControllerSlots{};
 } // namespace
 
-ViewControllerSlots& GetViewControllerSlots() { return gViewControllerSlots; }

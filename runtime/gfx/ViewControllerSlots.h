@@ -3,6 +3,8 @@
 // without a shell (tests, the headless player before the shell joins).
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct ViewControllerSlots
 {
     // Lets the root view controller turn to the device's orientation again
@@ -12,4 +14,3 @@ struct ViewControllerSlots
 
 // Tests fill the slots with recorders and clear them after (assigning {}
 // empties every slot).
-ViewControllerSlots& GetViewControllerSlots();

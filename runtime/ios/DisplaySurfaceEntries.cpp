@@ -1,8 +1,8 @@
 #include "runtime/ios/DisplaySurfaceEntries.h"
 
-#include "runtime/ios/DisplaySurfaceSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/ScreenSlots.h"
 
 namespace
 {
@@ -61,7 +61,7 @@ extern "C" void BlitToDrawableGLES(uint32_t texture, int renderWidth, int render
 {
     const DisplaySurfaceSlots& device = GLDevice(GetSelectedRenderingApi());
     const int textureID = device.TextureIDForGLTexture ? device.TextureIDForGLTexture(texture) : 0;
-    ScreenSlots& screen = GetScreenSlots();
+    ScreenSlots& screen = Registered<ScreenSlots>();
     if (screen.SetCameraWindowRect)
         screen.SetCameraWindowRect(0, 0, drawableWidth, drawableHeight);
     if (screen.BlitWithCopyMaterial && textureID != 0)

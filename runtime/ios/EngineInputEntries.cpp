@@ -1,12 +1,12 @@
 // The input entry points: forwarders to the touch layer, the input manager and
 // the key-name table, and to the motion-sensor owner's slots.
 #include "runtime/ios/EngineInputEntries.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/input/KeyNames.h"
-#include "runtime/ios/InputStartupSlots.h"
-#include "runtime/ios/MotionSensorSlots.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/input/KeyNames.h"
+#include "runtime/device/InputStartupSlots.h"
+#include "runtime/device/MotionSensorSlots.h"
 #include "runtime/ios/TouchInput.h"
 
 namespace
@@ -47,52 +47,52 @@ extern "C" int KeyCodeForNameEntry(const char* name)
 
 extern "C" void SetMotionRotationRate(float x, float y, float z)
 {
-    CallSlot(GetMotionSensorSlots().SetRotationRate, x, y, z);
+    CallSlot(Registered<MotionSensorSlots>().SetRotationRate, x, y, z);
 }
 
 extern "C" void SetMotionRotationRateUnbiased(float x, float y, float z)
 {
-    CallSlot(GetMotionSensorSlots().SetRotationRateUnbiased, x, y, z);
+    CallSlot(Registered<MotionSensorSlots>().SetRotationRateUnbiased, x, y, z);
 }
 
 extern "C" void SetMotionGravity(float x, float y, float z)
 {
-    CallSlot(GetMotionSensorSlots().SetGravity, x, y, z);
+    CallSlot(Registered<MotionSensorSlots>().SetGravity, x, y, z);
 }
 
 extern "C" void SetMotionUserAcceleration(float x, float y, float z)
 {
-    CallSlot(GetMotionSensorSlots().SetUserAcceleration, x, y, z);
+    CallSlot(Registered<MotionSensorSlots>().SetUserAcceleration, x, y, z);
 }
 
 extern "C" void SetMotionAttitude(float x, float y, float z, float w)
 {
-    CallSlot(GetMotionSensorSlots().SetAttitude, x, y, z, w);
+    CallSlot(Registered<MotionSensorSlots>().SetAttitude, x, y, z, w);
 }
 
 extern "C" void PushAccelerationSample(float x, float y, float z, double timestamp)
 {
-    CallSlot(GetMotionSensorSlots().PushAccelerationSample, x, y, z, timestamp);
+    CallSlot(Registered<MotionSensorSlots>().PushAccelerationSample, x, y, z, timestamp);
 }
 
 extern "C" void SetGyroUpdateIntervalEntry(float seconds)
 {
-    CallSlot(GetMotionSensorSlots().SetGyroUpdateInterval, seconds);
+    CallSlot(Registered<MotionSensorSlots>().SetGyroUpdateInterval, seconds);
 }
 
 extern "C" float GetGyroUpdateIntervalEntry()
 {
-    return AnswerOr(GetMotionSensorSlots().GetGyroUpdateInterval, 0.0f);
+    return AnswerOr(Registered<MotionSensorSlots>().GetGyroUpdateInterval, 0.0f);
 }
 
 extern "C" bool IsGyroEnabledEntry()
 {
-    return AnswerOr(GetMotionSensorSlots().IsGyroEnabled, false);
+    return AnswerOr(Registered<MotionSensorSlots>().IsGyroEnabled, false);
 }
 
 extern "C" bool IsGyroAvailableEntry()
 {
-    return AnswerOr(GetMotionSensorSlots().IsGyroAvailable, false);
+    return AnswerOr(Registered<MotionSensorSlots>().IsGyroAvailable, false);
 }
 
 extern "C" int GetMainGyroIndex()
@@ -105,7 +105,7 @@ extern "C" void SetGyroEnabled(bool enabled)
     // Starting is the graphics start's own step: with the motion manager
     // already made it only retries the gyroscope.
     if (enabled)
-        CallSlot(GetInputStartupSlots().StartMotionSensors);
+        CallSlot(Registered<InputStartupSlots>().StartMotionSensors);
     else
-        CallSlot(GetMotionSensorSlots().StopGyroUpdates);
+        CallSlot(Registered<MotionSensorSlots>().StopGyroUpdates);
 }

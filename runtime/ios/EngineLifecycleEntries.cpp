@@ -1,10 +1,10 @@
 // The life-cycle and frame entry points: the start-up steps in the shell's
 // order with their failure lines and exit statuses, the frame with its pause
 // and quit checks, and the application's focus and pause.
-#include "runtime/ios/EngineEntryPoints.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/core/utility/Registration.h"
 
-#include "runtime/core/input/InputManager.h"
+#include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/CommandLine.h"
 #include "runtime/core/utility/PathUtility.h"
@@ -13,10 +13,10 @@
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/InputStartupSlots.h"
-#include "runtime/ios/PlayerPrefs.h"
+#include "runtime/device/InputStartupSlots.h"
+#include "runtime/device/PlayerPrefs.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
-#include "runtime/ios/ShellCallbackSlots.h"
+#include "runtime/device/ShellCallbackSlots.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/iPhoneWWW.h"
 #include "runtime/player/PlayerLoop.h"
@@ -80,11 +80,11 @@ extern "C" void EngineInitGraphics()
         PrintConsole("No graphics device for the selected API: running without graphics\n");
         SetCurrentGfxDevice(CreateNullGfxDevice());
     }
-    CallSlot(GetShellCallbackSlots().GraphicsInitialized);
+    CallSlot(Registered<ShellCallbackSlots>().GraphicsInitialized);
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
-    CallSlot(GetInputStartupSlots().StartMotionSensors);
-    CallSlot(GetInputStartupSlots().ResetInputState);
+    CallSlot(Registered<InputStartupSlots>().StartMotionSensors);
+    CallSlot(Registered<InputStartupSlots>().ResetInputState);
 }
 
 extern "C" void EngineLoadFirstScene()
@@ -134,8 +134,8 @@ extern "C" void EngineUpdateInput()
 {
     if (GetPlayerPause() != kPlayerRunning)
         return;
-    CallSlot(GetInputStartupSlots().SampleDeviceMotion);
-    CallSlot(GetInputStartupSlots().AdvanceTouchFrame);
+    CallSlot(Registered<InputStartupSlots>().SampleDeviceMotion);
+    CallSlot(Registered<InputStartupSlots>().AdvanceTouchFrame);
 }
 
 extern "C" void WaitForGpuIdleEntry()

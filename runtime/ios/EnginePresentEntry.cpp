@@ -2,11 +2,11 @@
 #include "runtime/ios/EnginePresentEntry.h"
 
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/ios/ShellCallbackSlots.h"
+#include "runtime/device/ShellCallbackSlots.h"
 
 extern "C" void PresentThroughShell()
 {
-    void (*present)(const void*) = GetShellCallbackSlots().Present;
+    void (*present)(const void*) = Registered<ShellCallbackSlots>().Present;
     if (present == nullptr)
         return;
     ShellPresentFrame frame{PlayerLoopTimings(), GfxDeviceStats()};

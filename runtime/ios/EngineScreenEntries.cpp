@@ -6,11 +6,11 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/ios/DisplayListSlots.h"
-#include "runtime/ios/DisplaySurfaceSlots.h"
+#include "runtime/device/DisplayListSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
-#include "runtime/ios/PendingScriptEvents.h"
+#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/MonoManager.h"
@@ -120,7 +120,7 @@ extern "C" void UpdateDisplayList()
 
     // Count first and fill second, so that the array holds exactly the
     // screens connected at this moment.
-    const DisplayListSlots& displays = GetDisplayListSlots();
+    const DisplayListSlots& displays = Registered<DisplayListSlots>();
     const int screens = ScreenCount(displays);
     int connected = 0;
     for (int i = 0; i < screens; ++i)
@@ -143,7 +143,7 @@ extern "C" void DetachCamerasFromDisplay(RenderSurfaceBase* color, RenderSurface
     // The GL work still drawing into the surfaces ends before they go.
     if (HasCurrentGfxDevice())
         CurrentGfxDevice().WaitForGpuIdle();
-    if (void (*detach)(RenderSurfaceBase*, RenderSurfaceBase*) = GetCameraRenderDriverSlots().DetachCamerasFromSurfaces)
+    if (void (*detach)(RenderSurfaceBase*, RenderSurfaceBase*) = Registered<CameraRenderDriverSlots>().DetachCamerasFromSurfaces)
         detach(color, depth);
 }
 

@@ -3,15 +3,15 @@
 // of the services that own the rest.
 #include "runtime/ios/EngineSettingsEntries.h"
 
-#include "runtime/ios/ApplicationFolders.h"
-#include "runtime/ios/GLExtensionSlots.h"
-#include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/ios/PendingScriptEvents.h"
-#include "runtime/ios/ShellDeviceIdentitySlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/ApplicationFolders.h"
+#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/device/NotificationServicesSlots.h"
+#include "runtime/scripting/PendingScriptEvents.h"
+#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/QualitySettings.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/settings/QualitySettings.h"
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ extern "C" bool EngineAllowsRenderingApi(int api)
 
 extern "C" bool HasGLExtension(const char* name)
 {
-    bool (*hasExtension)(const char*) = GetGLExtensionSlots().HasGLExtensionString;
+    bool (*hasExtension)(const char*) = Registered<GLExtensionSlots>().HasGLExtensionString;
     return hasExtension && name && hasExtension(name);
 }
 
@@ -96,28 +96,28 @@ extern "C" int GetDisplayLinkFrameRate()
 
 extern "C" int GetSelectedRenderingApi()
 {
-    int (*selected)() = GetShellInterfaceSlots().SelectedRenderingApi;
+    int (*selected)() = Registered<ShellInterfaceSlots>().SelectedRenderingApi;
     return selected ? selected() : 0;
 }
 
 extern "C" void NotifyLocalNotificationReceived(const void* notification)
 {
-    CallIfFilled(GetNotificationServicesSlots().AppendReceivedLocalNotification, notification);
+    CallIfFilled(Registered<NotificationServicesSlots>().AppendReceivedLocalNotification, notification);
 }
 
 extern "C" void NotifyRemoteNotificationReceived(const void* payload)
 {
-    CallIfFilled(GetNotificationServicesSlots().AppendReceivedRemoteNotification, payload);
+    CallIfFilled(Registered<NotificationServicesSlots>().AppendReceivedRemoteNotification, payload);
 }
 
 extern "C" void NotifyRemoteNotificationsRegistered(const void* deviceToken)
 {
-    CallIfFilled(GetNotificationServicesSlots().DidRegisterForRemoteNotifications, deviceToken);
+    CallIfFilled(Registered<NotificationServicesSlots>().DidRegisterForRemoteNotifications, deviceToken);
 }
 
 extern "C" void NotifyRemoteNotificationsFailed(const void* error)
 {
-    CallIfFilled(GetNotificationServicesSlots().DidFailToRegisterForRemoteNotifications, error);
+    CallIfFilled(Registered<NotificationServicesSlots>().DidFailToRegisterForRemoteNotifications, error);
 }
 
 extern "C" void NotifyBannerClicked()
@@ -155,12 +155,12 @@ extern "C" bool GetAdvertisingTrackingEnabledEntry()
 
 extern "C" void StartActivityIndicatorEntry()
 {
-    CallIfFilled(GetShellInterfaceSlots().StartActivityIndicator);
+    CallIfFilled(Registered<ShellInterfaceSlots>().StartActivityIndicator);
 }
 
 extern "C" void StopActivityIndicatorEntry()
 {
-    CallIfFilled(GetShellInterfaceSlots().StopActivityIndicator);
+    CallIfFilled(Registered<ShellInterfaceSlots>().StopActivityIndicator);
 }
 
 extern "C" const char* GetLaunchStoryboardName()

@@ -1,6 +1,6 @@
 #include "runtime/ios/IPhoneScreenState.h"
 
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/ScreenSlots.h"
 
 #include <utility>
 
@@ -53,7 +53,7 @@ void SetRenderingSurfaceSize(int width, int height)
 {
     s_ScreenState.currentWidth = width;
     s_ScreenState.currentHeight = height;
-    if (ScreenSlots& slots = GetScreenSlots(); slots.SetCameraWindowRect)
+    if (ScreenSlots& slots = Registered<ScreenSlots>(); slots.SetCameraWindowRect)
         slots.SetCameraWindowRect(0, 0, width, height);
 }
 

@@ -1,9 +1,9 @@
 #include "runtime/ios/ScreenManagerIPhone.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/ios/IPhoneScreenState.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/ScreenSlots.h"
 
 namespace
 {
@@ -59,7 +59,7 @@ int ScreenManagerIPhone::GetHeight() const
 
 float ScreenManagerIPhone::GetDPI() const
 {
-    ScreenSlots& slots = GetScreenSlots();
+    ScreenSlots& slots = Registered<ScreenSlots>();
     return slots.DeviceDPI ? slots.DeviceDPI() : 0.0f;
 }
 

@@ -5,11 +5,11 @@
 #include "runtime/ios/TouchInput.h"
 
 #include "platform/ios/DeviceOrientationState.h"
-#include "runtime/core/input/InputManager.h"
+#include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/ios/InputStartupSlots.h"
-#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/device/InputStartupSlots.h"
+#include "runtime/device/TouchInputSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +19,6 @@
 
 static_assert(offsetof(TouchRecord, touch) >= kTouchScriptBytes, "the script part of a touch is its first 40 bytes");
 static_assert(offsetof(TouchRecord, phase) + sizeof(int32_t) == kTouchScriptBytes, "the script part ends with the phase");
-
-TouchInputSlots& GetTouchInputSlots()
-{
-    static TouchInputSlots slots{};
-    return slots;
-}
 
 namespace
 {
@@ -83,7 +77,7 @@ void ViewPointToScreenPixels(DevicePoint point, const DeviceView* view, float& p
 
 DeviceView* MainView()
 {
-    return GetTouchInputSlots().MainView ? GetTouchInputSlots().MainView() : nullptr;
+    return Registered<TouchInputSlots>().MainView ? Registered<TouchInputSlots>().MainView() : nullptr;
 }
 
 void LowerUsedCount()
@@ -274,8 +268,8 @@ TouchMouseEvent MakeMouseEvent(const InputManager& input)
 
 void QueueGuiEvent(const TouchMouseEvent& event)
 {
-    if (GetTouchInputSlots().QueueGuiEvent)
-        GetTouchInputSlots().QueueGuiEvent(event);
+    if (Registered<TouchInputSlots>().QueueGuiEvent)
+        Registered<TouchInputSlots>().QueueGuiEvent(event);
 }
 
 void EmitMouseButtonEvent(const InputManager& input, int button, bool down)
@@ -448,8 +442,8 @@ void AdvanceTouchFrame()
     ++s_PublishedVersion;
     s_InputFrame = frame + 1;
     EmulateMouseFromTouches();
-    if (GetTouchInputSlots().PollJoysticks)
-        GetTouchInputSlots().PollJoysticks();
+    if (Registered<TouchInputSlots>().PollJoysticks)
+        Registered<TouchInputSlots>().PollJoysticks();
 }
 
 void ResetTouchTable()
@@ -476,15 +470,15 @@ void ResetInputState()
     s_PreviousActiveCount = 0;
     s_PreviousMousePosition = Vector2f(0.0f, 0.0f);
     s_PreviousButtonDown[0] = s_PreviousButtonDown[1] = false;
-    if (GetTouchInputSlots().ClearAccelerationEvents)
-        GetTouchInputSlots().ClearAccelerationEvents();
+    if (Registered<TouchInputSlots>().ClearAccelerationEvents)
+        Registered<TouchInputSlots>().ClearAccelerationEvents();
 }
 
 void ShutdownInput()
 {
     ResetTouchTable();
-    if (GetTouchInputSlots().ClearAccelerationEvents)
-        GetTouchInputSlots().ClearAccelerationEvents();
+    if (Registered<TouchInputSlots>().ClearAccelerationEvents)
+        Registered<TouchInputSlots>().ClearAccelerationEvents();
     StopOrientationNotifications();
 }
 
@@ -492,7 +486,7 @@ uint32_t GetInputFrameNumber() { return s_InputFrame; }
 
 void InstallTouchInputSteps()
 {
-    InputStartupSlots& steps = GetInputStartupSlots();
+    InputStartupSlots& steps = Registered<InputStartupSlots>();
     steps.ResetInputState = ResetInputState;
     steps.AdvanceTouchFrame = AdvanceTouchFrame;
     steps.ShutdownInput = ShutdownInput;

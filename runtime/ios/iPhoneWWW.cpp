@@ -2,9 +2,9 @@
 #include "runtime/ios/iPhoneWWW.h"
 
 #include "runtime/core/threads/ThreadID.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/ios/MainThreadWork.h"
-#include "runtime/ios/WWWConnectionReports.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/device/MainThreadWork.h"
+#include "runtime/device/WWWConnectionReports.h"
 #include "runtime/serialize/WebStream.h"
 
 #include <mutex>
@@ -25,12 +25,6 @@ struct iPhoneWWW::Link
     iPhoneWWW* owner;
 };
 
-WWWConnectionSlots& GetWWWConnectionSlots()
-{
-    static WWWConnectionSlots slots{};
-    return slots;
-}
-
 WWWHeaderFields HeaderMapToDictionary(const WWWHeaders& headers)
 {
     return WWWHeaderFields(headers.begin(), headers.end());
@@ -49,7 +43,7 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
 {
     const char* target = url != nullptr ? url : "";
     SetUrl(target);
-    const WWWConnectionSlots& slots = GetWWWConnectionSlots();
+    const WWWConnectionSlots& slots = Registered<WWWConnectionSlots>();
     WWWHeaderFields fields = HeaderMapToDictionary(headers);
     // An empty body is no POST: the system would send it as a GET anyway.
     if (postData != nullptr && postLength >= 1)
@@ -74,7 +68,7 @@ iPhoneWWW::~iPhoneWWW()
     }
     Link* link = m_Link;
     void* connection = m_Connection;
-    void (*destroy)(void*) = GetWWWConnectionSlots().Destroy;
+    void (*destroy)(void*) = Registered<WWWConnectionSlots>().Destroy;
     auto end = [link, connection, destroy] {
         if (connection != nullptr && destroy != nullptr)
             destroy(connection);
@@ -88,7 +82,7 @@ iPhoneWWW::~iPhoneWWW()
 
 const uint8_t* iPhoneWWW::GetData()
 {
-    return m_Connection != nullptr ? GetWWWConnectionSlots().GetData(m_Connection) : nullptr;
+    return m_Connection != nullptr ? Registered<WWWConnectionSlots>().GetData(m_Connection) : nullptr;
 }
 
 uint8_t* iPhoneWWW::GetPartialData()
@@ -98,7 +92,7 @@ uint8_t* iPhoneWWW::GetPartialData()
 
 size_t iPhoneWWW::GetSize()
 {
-    return m_Connection != nullptr ? GetWWWConnectionSlots().GetDataLength(m_Connection) : 0;
+    return m_Connection != nullptr ? Registered<WWWConnectionSlots>().GetDataLength(m_Connection) : 0;
 }
 
 size_t iPhoneWWW::GetPartialSize()
@@ -114,7 +108,7 @@ double iPhoneWWW::GetETA()
 void iPhoneWWW::Cancel()
 {
     if (!IsDone() && m_Connection != nullptr)
-        GetWWWConnectionSlots().Abort(m_Connection);
+        Registered<WWWConnectionSlots>().Abort(m_Connection);
 }
 
 float iPhoneWWW::GetProgress()
@@ -142,7 +136,7 @@ const char* iPhoneWWW::GetError()
 
 const char* iPhoneWWW::GetUrl()
 {
-    return m_Connection != nullptr ? GetWWWConnectionSlots().GetUrl(m_Connection) : GetUrlString().c_str();
+    return m_Connection != nullptr ? Registered<WWWConnectionSlots>().GetUrl(m_Connection) : GetUrlString().c_str();
 }
 
 bool iPhoneWWW::WaitForCompletion()

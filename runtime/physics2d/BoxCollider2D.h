@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/core/math/AABB.h"
-#include "runtime/core/math/MathTransfer.h"
+#include "runtime/transfer/MathTransfer.h"
 #include "runtime/physics2d/Collider2D.h"
 
 enum : ClassID

@@ -2,9 +2,9 @@
 // lossy scale.
 #include "runtime/physics2d/CircleCollider2D.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 // fixtures, rebuilding on change, bounds and point tests.
 #include "runtime/physics2d/Collider2D.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/object/MessageIdentifier.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"

@@ -3,9 +3,9 @@
 // messages after the step, and the managed Collision2D argument.
 #include "runtime/physics2d/CollisionListener2D.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/object/MessageIdentifier.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"

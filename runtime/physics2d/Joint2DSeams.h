@@ -3,6 +3,8 @@
 // fill when they join the engine. Empty slots are skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct Joint2DSlots
 {
     // (joint, flag): the flag says whether the game object is being
@@ -12,4 +14,3 @@ struct Joint2DSlots
     void (*reCreate)(void* joint, bool flag) = nullptr;
 };
 
-Joint2DSlots& GetJoint2DSlots();

@@ -2,17 +2,17 @@
 // its write-back parents first, and the smoothing between steps.
 #include "runtime/physics2d/Physics2DManager.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/object/MessageIdentifier.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/Rigidbody2D.h"
-#include "runtime/player/PlayerLoop.h"
+#include "runtime/scene/modules/PlayerLoopHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,8 +369,8 @@ void CreatePhysics2DWorld()
     Box2DAdapter::BodySettings ground;
     ground.kind = Box2DAdapter::kBodyStatic;
     gState.groundBody = Box2DAdapter::CreateBody(gState.world, ground);
-    GetPlayerLoopHooks().hooks[kHookPhysics2DSimulate] = FixedUpdateHook;
-    GetPlayerLoopHooks().hooks[kHookPhysics2DAfterSteps] = InterpolateHook;
+    Registered<PlayerLoopHooks>().hooks[kHookPhysics2DSimulate] = FixedUpdateHook;
+    Registered<PlayerLoopHooks>().hooks[kHookPhysics2DAfterSteps] = InterpolateHook;
 }
 
 void DestroyPhysics2DWorld()

@@ -4,9 +4,9 @@
 // and has the contact listener report after each step.
 #pragma once
 
-#include "runtime/core/gameobject/IntrusiveRingLink.h"
-#include "runtime/core/modules/ModuleInterfaces.h"
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/gameobject/IntrusiveRingLink.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scene/object/ClassID.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 #include "runtime/physics2d/Physics2DSettings.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Physics2DManager.h"
-#include "runtime/serialize/FieldRenameTable.h"
+#include "runtime/transfer/FieldRenameTable.h"
 
 #include <algorithm>
 #include <cmath>

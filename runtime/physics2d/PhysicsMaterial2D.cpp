@@ -1,7 +1,7 @@
 // PhysicsMaterial2D: registration, defaults and the clamps of both values.
 #include "runtime/physics2d/PhysicsMaterial2D.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 #include <algorithm>
 

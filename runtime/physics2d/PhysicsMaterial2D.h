@@ -3,8 +3,8 @@
 // material later leaves existing fixtures as they were.
 #pragma once
 
-#include "runtime/core/object/NamedObject.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 enum : ClassID
 {

@@ -2,12 +2,12 @@
 // the engine's mass rules and how the body follows its transform.
 #include "runtime/physics2d/Rigidbody2D.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/object/MessageIdentifier.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Joint2DSeams.h"
@@ -203,7 +203,7 @@ void Rigidbody2D::DestroyBody(int deactivationMode)
         allJoints.resize(jointCount);
         Box2DAdapter::CollectJointUserData(m_Body, allJoints.data(), jointCount);
     }
-    const Joint2DSlots& slots = GetJoint2DSlots();
+    const Joint2DSlots& slots = Registered<Joint2DSlots>();
     for (void* joint : allJoints)
         if (joint != nullptr && slots.destroyJoint != nullptr)
             slots.destroyJoint(joint, deactivationMode == 2 || deactivationMode == 3);
@@ -400,7 +400,7 @@ void Rigidbody2D::UpdateJointsPlayState()
 {
     if (m_Body == nullptr)
         return;
-    const Joint2DSlots& slots = GetJoint2DSlots();
+    const Joint2DSlots& slots = Registered<Joint2DSlots>();
     if (slots.reCreate == nullptr)
         return;
     std::vector<void*> joints(Box2DAdapter::CollectJointUserData(m_Body, nullptr, 0));

@@ -6,9 +6,9 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/SharedBundleCache.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/AssetBundle.h"
-#include "runtime/serialize/AssetBundleLoading.h"
+#include "runtime/player/AssetBundleLoading.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/StreamHashes.h"
 

@@ -3,7 +3,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/Object.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/serialize/PersistentManager.h"

@@ -2,6 +2,8 @@
 // when it starts; an empty slot is skipped, so the engine runs without a shell.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct DisplayLinkSlots
 {
     // The scripts' target frame rate as written (unclamped); the shell derives
@@ -9,4 +11,3 @@ struct DisplayLinkSlots
     void (*FramerateChange)(int targetFrameRate);
 };
 
-DisplayLinkSlots& GetDisplayLinkSlots();

@@ -3,6 +3,8 @@
 // (a query reads as "no").
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct GUISlots
 {
     // GUIDispatcher: dispatches the frame's input events to the GUI scripts.
@@ -25,4 +27,3 @@ struct GUISlots
     void (*SetDefaultFont)();
 };
 
-GUISlots& GetGUISlots();

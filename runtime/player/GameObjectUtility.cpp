@@ -1,7 +1,7 @@
 #include "runtime/player/GameObjectUtility.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scripting/MonoBehaviour.h"
 

@@ -3,24 +3,24 @@
 // managers registered, and everything woken in queue order.
 #include "runtime/player/LevelLoading.h"
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GameManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/modules/EngineEventHooks.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/object/MessageIdentifier.h"
-#include "runtime/core/object/Object.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/player/DestroyRules.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/modules/EngineEventHooks.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/player/LightmapSettingsSlots.h"
 #include "runtime/player/PlayerStartupSlots.h"
-#include "runtime/player/QualitySettings.h"
+#include "runtime/settings/QualitySettings.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/scripting/MonoBehaviourSlots.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PersistentManager.h"
 
 #include <set>
@@ -37,14 +37,14 @@ const int kDelayedCallFirstLevelMode = 16;
 
 int CurrentLightmapCount()
 {
-    int (*count)(Object*) = GetLightmapSettingsSlots().LightmapCount;
+    int (*count)(Object*) = Registered<LightmapSettingsSlots>().LightmapCount;
     GameManager* current = GlobalManagerAt(kLightmapSettingsSlot);
     return count != nullptr && current != nullptr ? count(current) : 0;
 }
 
 void RunPostLoadStep()
 {
-    if (void (*postLoad)() = GetPlayerStartupSlots().PostLoadStep)
+    if (void (*postLoad)() = Registered<PlayerStartupSlots>().PostLoadStep)
         postLoad();
 }
 } // namespace
@@ -108,7 +108,7 @@ void MergeLoadedLightmapSettings(LoadedObjectQueues& queues)
     if (loaded == nullptr)
         return;
 
-    const LightmapSettingsSlots& lightmaps = GetLightmapSettingsSlots();
+    const LightmapSettingsSlots& lightmaps = Registered<LightmapSettingsSlots>();
     const int loadedCount = lightmaps.LightmapCount != nullptr ? lightmaps.LightmapCount(loaded) : 0;
     if (loadedCount > 0)
     {
@@ -138,7 +138,7 @@ void OffsetLoadedLightmapIndices(LoadedObjectQueues& queues)
     if (offset == 0)
         return;
 
-    const RendererSlots& renderers = GetRendererSlots();
+    const RendererSlots& renderers = Registered<RendererSlots>();
     if (renderers.LightmapIndex != nullptr && renderers.SetLightmapIndex != nullptr)
         for (const LoadedObjectQueues::Entry& entry : queues.Queue(kComponentQueue))
         {

@@ -3,7 +3,7 @@
 // merged), destroying the scene being replaced, and unloading a file's objects.
 #pragma once
 
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/object/ClassID.h"
 
 #include <cstdint>
 

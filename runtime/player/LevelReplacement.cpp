@@ -2,34 +2,34 @@
 // a scene change, the replacement of the current scene when a new one is
 // activated, and the file names of a level.
 #include "runtime/player/PlayerStartup.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GameManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/core/modules/EngineEventHooks.h"
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/modules/EngineEventHooks.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TempRenderTexturePoolSlots.h"
-#include "runtime/ios/KeyboardSlots.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/device/KeyboardSlots.h"
+#include "runtime/audio/AudioSlots.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/ParticleSlots.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/QualitySettings.h"
+#include "runtime/settings/QualitySettings.h"
 #include "runtime/render/RendererSceneSlots.h"
 #include "runtime/player/UnloadUnusedAssetsSlots.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/BuildSettings.h"
-#include "runtime/serialize/IDCollectorFunctor.h"
+#include "runtime/scene/transfer/IDCollectorFunctor.h"
 #include "runtime/serialize/PersistentManager.h"
 
 #include <algorithm>
@@ -153,10 +153,10 @@ bool IsLoadingLevel() { return PreloadManagerInstance().IsBusy(); }
 
 void ReplaceLevel(int levelIndex, const char* levelPath, LoadedObjectQueues& queues)
 {
-    CallSlot(GetKeyboardSlots().HideOnScreenKeyboard);
+    CallSlot(Registered<KeyboardSlots>().HideOnScreenKeyboard);
     std::vector<int> marked = MarkKeptObjects();
 
-    CallSlot(GetAudioSlots().LevelUnload);
+    CallSlot(Registered<AudioSlots>().LevelUnload);
     DestroyPreviousSceneObjects();
     for (int instanceID : marked)
         if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))
@@ -185,18 +185,18 @@ void ReplaceLevel(int levelIndex, const char* levelPath, LoadedObjectQueues& que
 
 void AfterReplacementLevelLoaded()
 {
-    CallSlot(GetUnloadUnusedAssetsSlots().UnloadUnusedAssets, true);
-    CallSlot(GetGUISlots().ClearCachedTextMeshes);
-    CallSlot(GetTempRenderTexturePoolSlots().ReleaseOld, kReleaseUnusedAge);
+    CallSlot(Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets, true);
+    CallSlot(Registered<GUISlots>().ClearCachedTextMeshes);
+    CallSlot(Registered<TempRenderTexturePoolSlots>().ReleaseOld, kReleaseUnusedAge);
     if (HasCurrentGfxDevice())
         CurrentGfxDevice().InvalidateState();
     CollectAllManagedGarbage();
-    ParticleSlots& particles = GetParticleSlots();
+    ParticleSlots& particles = Registered<ParticleSlots>();
     CallSlot(particles.ParticleSystemUpdateAll);
     CallSlot(particles.ParticleSystemFinishUpdateAll);
     CallSlot(particles.ParticleEmitterUpdateAll);
     CallSlot(particles.ParticleSystemWaitForUpdateJobs);
-    CallSlot(GetRendererSceneSlots().ProcessUpdateList);
+    CallSlot(Registered<RendererSceneSlots>().ProcessUpdateList);
     if (GameManager* physics = GlobalManagerAt(kPhysicsManagerSlot))
         physics->AwakeAfterLoad(kPhysicsAwakeMode);
     if (DelayedCallManager* delayedCalls = DelayedCallManagerInstance())

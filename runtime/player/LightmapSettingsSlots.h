@@ -3,6 +3,8 @@
 // empty, so nothing is merged or shifted.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 class Object;
 
 struct LightmapSettingsSlots
@@ -13,4 +15,3 @@ struct LightmapSettingsSlots
     void (*AppendLightmaps)(Object* current, Object* loaded);
 };
 
-LightmapSettingsSlots& GetLightmapSettingsSlots();

@@ -3,6 +3,8 @@
 // an empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct ParticleSlots
 {
     // Starts the frame's particle-system updates (on the job scheduler).
@@ -12,4 +14,3 @@ struct ParticleSlots
     void (*ParticleEmitterUpdateAll)();
 };
 
-ParticleSlots& GetParticleSlots();

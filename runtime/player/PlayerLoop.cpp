@@ -2,23 +2,23 @@
 // frame-rate target. Services that have not joined the engine are reached
 // through their owners' slots and skipped while empty.
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
-#include "runtime/core/gameobject/BaseBehaviourManager.h"
-#include "runtime/core/input/InputManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
+#include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GameManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/AllocatorRouter.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/TempRenderTexturePoolSlots.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/ios/PendingScriptEvents.h"
-#include "runtime/ios/ScriptMessageQueue.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/scripting/PendingScriptEvents.h"
+#include "runtime/scripting/ScriptMessageQueue.h"
+#include "runtime/audio/AudioSlots.h"
 #include "runtime/player/DisplayLinkSlots.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameCenterSlots.h"
@@ -27,7 +27,7 @@
 #include "runtime/player/ShaderSlots.h"
 #include "runtime/player/SkinningSlots.h"
 #include "runtime/player/SubstanceSystemSlots.h"
-#include "runtime/player/WebStreamSlots.h"
+#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/render/RendererSceneSlots.h"
 #include "runtime/scripting/MonoManager.h"
@@ -48,7 +48,6 @@ const int kTempRenderTextureMaxIdleFrames = 15;
 // Below this magnitude the time scale counts as stopped.
 const float kStoppedTimeScale = 1e-6f;
 
-PlayerLoopHooks gHooks{};
 PlayerLoopTimingRecord gTimings{};
 PlayerLoopFlags gFlags{};
 uint32_t gFrameCount = 0;
@@ -57,7 +56,7 @@ int gTargetFrameRate = -1;
 // Whether the hook was filled and ran.
 inline bool CallHook(PlayerLoopHookSlot slot)
 {
-    PlayerLoopHook hook = gHooks.hooks[slot];
+    PlayerLoopHook hook = Registered<PlayerLoopHooks>().hooks[slot];
     if (hook == nullptr)
         return false;
     hook();
@@ -142,17 +141,17 @@ FrameManager<InputManager, InputManagerInstance> gInput(kInputManagerSlot);
 // read at every use, as owners fill and empty them at any time.
 struct FrameSlotTables
 {
-    const SubstanceSystemSlots& substances = GetSubstanceSystemSlots();
-    const GUISlots& gui = GetGUISlots();
-    const ParticleSlots& particles = GetParticleSlots();
-    const RendererSceneSlots& rendererScene = GetRendererSceneSlots();
-    const WebStreamSlots& webStreams = GetWebStreamSlots();
-    const TempRenderTexturePoolSlots& tempRenderTextures = GetTempRenderTexturePoolSlots();
-    const AudioSlots& audio = GetAudioSlots();
-    const SkinningSlots& skinning = GetSkinningSlots();
-    const CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
-    const ShaderSlots& shaders = GetShaderSlots();
-    const GameCenterSlots& gameCenter = GetGameCenterSlots();
+    const SubstanceSystemSlots& substances = Registered<SubstanceSystemSlots>();
+    const GUISlots& gui = Registered<GUISlots>();
+    const ParticleSlots& particles = Registered<ParticleSlots>();
+    const RendererSceneSlots& rendererScene = Registered<RendererSceneSlots>();
+    const WebStreamSlots& webStreams = Registered<WebStreamSlots>();
+    const TempRenderTexturePoolSlots& tempRenderTextures = Registered<TempRenderTexturePoolSlots>();
+    const AudioSlots& audio = Registered<AudioSlots>();
+    const SkinningSlots& skinning = Registered<SkinningSlots>();
+    const CameraRenderDriverSlots& cameras = Registered<CameraRenderDriverSlots>();
+    const ShaderSlots& shaders = Registered<ShaderSlots>();
+    const GameCenterSlots& gameCenter = Registered<GameCenterSlots>();
 };
 
 const FrameSlotTables& FrameSlots()
@@ -173,7 +172,7 @@ bool DeviceUsable()
 
 bool HooksEmpty(PlayerLoopHookSlot first, PlayerLoopHookSlot second)
 {
-    return gHooks.hooks[first] == nullptr && gHooks.hooks[second] == nullptr;
+    return Registered<PlayerLoopHooks>().hooks[first] == nullptr && Registered<PlayerLoopHooks>().hooks[second] == nullptr;
 }
 
 void UpdateDelayedCalls(int mode, SectionStart start)
@@ -248,7 +247,6 @@ void RunFixedSteps()
 }
 } // namespace
 
-PlayerLoopHooks& GetPlayerLoopHooks() { return gHooks; }
 const PlayerLoopTimingRecord& PlayerLoopTimings() { return gTimings; }
 PlayerLoopFlags& GetPlayerLoopFlags() { return gFlags; }
 int GetPlayerFrameCount() { return (int)gFrameCount; }
@@ -384,7 +382,7 @@ bool PlayerLoop()
     {
         TimedStep timed(gTimings.animation, kRightAfterSection,
                         !HooksEmpty(kHookAnimatorFrameFirstHalf, kHookLegacyAnimationUpdate) ||
-                            gHooks.hooks[kHookAnimatorFrameSecondHalf] != nullptr);
+                            Registered<PlayerLoopHooks>().hooks[kHookAnimatorFrameSecondHalf] != nullptr);
         CallHook(kHookAnimatorFrameFirstHalf);
         CallHook(kHookLegacyAnimationUpdate);
         CallHook(kHookAnimatorFrameSecondHalf);
@@ -402,7 +400,7 @@ bool PlayerLoop()
     CallSlot(particles.ParticleEmitterUpdateAll);
     // The device is asked only for a filled hook or slot: an empty one does
     // nothing either way.
-    if (gHooks.hooks[kHookClothUpdate] != nullptr && DeviceUsable())
+    if (Registered<PlayerLoopHooks>().hooks[kHookClothUpdate] != nullptr && DeviceUsable())
         CallHook(kHookClothUpdate);
     CallSlot(particles.ParticleSystemFinishUpdateAll);
     CallSlot(particles.ParticleSystemWaitForUpdateJobs);
@@ -463,5 +461,5 @@ int GetTargetFrameRate() { return gTargetFrameRate; }
 void SetTargetFrameRate(int frameRate)
 {
     gTargetFrameRate = frameRate;
-    CallSlot(GetDisplayLinkSlots().FramerateChange, frameRate);
+    CallSlot(Registered<DisplayLinkSlots>().FramerateChange, frameRate);
 }

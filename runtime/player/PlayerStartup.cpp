@@ -1,40 +1,41 @@
 // Engine start-up from a Data folder, the first scene, quit and the
 // destruction of every object at the end of the run.
 #include "runtime/player/PlayerStartup.h"
-#include "runtime/core/utility/CallSlot.h"
+#include "runtime/core/utility/Registration.h"
 
-#include "runtime/core/cursor/CursorState.h"
-#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/player/CursorState.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/jobs/JobScheduler.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/jobs/JobScheduler.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/managers/GameManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/modules/EngineEventHooks.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/CoreClassList.h"
-#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/serialize/GlobalManagerLoading.h"
+#include "runtime/scene/modules/EngineEventHooks.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/player/CoreClassList.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/core/threads/ThreadID.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/RenderPluginSlots.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/ios/HardwareStatsSlots.h"
-#include "runtime/ios/InputStartupSlots.h"
-#include "runtime/ios/PlayerPrefs.h"
-#include "runtime/player/AsyncOperation.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/device/HardwareStatsSlots.h"
+#include "runtime/device/InputStartupSlots.h"
+#include "runtime/device/PlayerPrefs.h"
+#include "runtime/scene/object/AsyncOperation.h"
+#include "runtime/audio/AudioSlots.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/CursorManagerSlots.h"
-#include "runtime/player/DestroyRules.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/LevelLoading.h"
-#include "runtime/player/PlayerSettings.h"
+#include "runtime/settings/PlayerSettings.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
@@ -44,7 +45,7 @@
 #include "runtime/player/ShaderSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingRuntime.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
 
@@ -133,11 +134,11 @@ bool InitializeEngine()
     RegisterAllClasses();
     CreateMessageHandlerTable();
     GlobalManagerTable::SetupClassIDs();
-    CallSlot(GetTempRenderTexturePoolSlots().Create);
+    CallSlot(Registered<TempRenderTexturePoolSlots>().Create);
     CreatePlatformScreenManager();
     // Before any texture loads: decoded images and mip chains go through it.
     RegisterImageBlitter();
-    CallSlot(GetGUISlots().CreateDispatcher);
+    CallSlot(Registered<GUISlots>().CreateDispatcher);
     InitializeAllClasses();
     InstallPlayerStartupSlots();
     return true;
@@ -145,17 +146,17 @@ bool InitializeEngine()
 
 void InstallPlayerStartupSlots()
 {
-    PlayerStartupSlots& startup = GetPlayerStartupSlots();
+    PlayerStartupSlots& startup = Registered<PlayerStartupSlots>();
     startup.ReplaceLevel = ReplaceLevelFromLoad;
     startup.PostLoadStep = AfterReplacementLevelLoaded;
-    GetRenderPluginSlots().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
+    Registered<RenderPluginSlots>().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
     InstallCursorStateSlots();
 }
 
 bool PlayerInitEngineGraphics()
 {
     InitializeEngineGraphics();
-    CallSlot(GetHardwareStatsSlots().StartReport);
+    CallSlot(Registered<HardwareStatsSlots>().StartReport);
     EngineString error;
     PlayerLoadGlobalManagers(error, kMainDataFileName);
     if (!error.empty())
@@ -163,7 +164,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    CallSlot(GetGUISlots().SetDefaultFont);
+    CallSlot(Registered<GUISlots>().SetDefaultFont);
     return true;
 }
 
@@ -173,11 +174,11 @@ bool InitializeEngineGraphics()
         return true;
     PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
     CreateJobScheduler();
-    CallSlot(GetShaderSlots().InitializeGlobals);
+    CallSlot(Registered<ShaderSlots>().InitializeGlobals);
     PostInitializeAllClasses();
     BuildMessageHandlerTable();
     InitializeBuiltinResources();
-    CallSlot(GetShaderSlots().LoadErrorShader);
+    CallSlot(Registered<ShaderSlots>().LoadErrorShader);
     gGraphicsInitialized = true;
     EventHookList::Invoke(EngineEventHooksInstance().lists[kHookGraphicsInitialized]);
     return true;
@@ -229,7 +230,7 @@ bool PlayerRequestQuit(bool force)
     if (!force && (input == nullptr || !input->GetShouldQuit()))
         return false;
 
-    CallSlot(GetAudioSlots().Quit);
+    CallSlot(Registered<AudioSlots>().Quit);
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (GameManager* manager = GlobalManagerAt(slot))
             manager->QuitHook(0);
@@ -250,14 +251,14 @@ bool PlayerQuit(bool fullCleanup, bool force)
     }
     PreloadManager::DestroyInstance();
     PlayerPrefs::Save();
-    CallSlot(GetInputStartupSlots().ShutdownInput);
+    CallSlot(Registered<InputStartupSlots>().ShutdownInput);
     if (fullCleanup)
     {
         CleanupEngine();
         CleanupScriptingRuntime();
     }
     PersistentManager::DestroyGlobal();
-    CallSlot(GetHardwareStatsSlots().ReleaseReport);
+    CallSlot(Registered<HardwareStatsSlots>().ReleaseReport);
     return true;
 }
 
@@ -265,23 +266,23 @@ void CleanupEngine()
 {
     if (HasCurrentGfxDevice())
         CurrentGfxDevice().WaitForGpuIdle();
-    CallSlot(GetGUISlots().ClearCachedTextMeshes);
+    CallSlot(Registered<GUISlots>().ClearCachedTextMeshes);
     DestroyAllObjectsAtQuit();
     DestroyMessageIdentifierList();
     CleanupAllClasses();
-    CallSlot(GetShaderSlots().CleanupGlobals);
-    CallSlot(GetTempRenderTexturePoolSlots().Destroy);
-    CallSlot(GetGUISlots().DestroyDispatcher);
+    CallSlot(Registered<ShaderSlots>().CleanupGlobals);
+    CallSlot(Registered<TempRenderTexturePoolSlots>().Destroy);
+    CallSlot(Registered<GUISlots>().DestroyDispatcher);
     DestroyJobScheduler();
-    CallSlot(GetCursorManagerSlots().Destroy);
+    CallSlot(Registered<CursorManagerSlots>().Destroy);
     DestroyScreenManager();
     ClearLogListeners();
     // The pause state stays as the quit left it (paused): a frame that the
     // shell still runs after clean-up must find nothing to run. A new start
     // in the same process resets it.
     ResetLoadedLevelState(-1);
-    GetPlayerStartupSlots() = {};
-    GetRenderPluginSlots() = {};
+    Registered<PlayerStartupSlots>() = {};
+    Registered<RenderPluginSlots>() = {};
     gGraphicsInitialized = false;
 }
 
@@ -296,9 +297,9 @@ void DestroyAllObjectsAtQuit()
     ForEachLiveObject(sceneObject, destroyWithChecks);
 
     LockObjectMap();
-    CallSlot(GetGUISlots().ClearCachedTextMeshes);
-    CallSlot(GetTempRenderTexturePoolSlots().ReleaseAll);
-    CallSlot(GetShaderSlots().ClearGlobalCache);
+    CallSlot(Registered<GUISlots>().ClearCachedTextMeshes);
+    CallSlot(Registered<TempRenderTexturePoolSlots>().ReleaseAll);
+    CallSlot(Registered<ShaderSlots>().ClearGlobalCache);
 
     auto deleteLocked = [](Object* object) { Object::DeleteObjectCallerLocked(object); };
     ForEachLiveObject([](Object& object) { return !object.IsDerivedFrom(kClassGameManager) && !IsKeptOnLoad(object); },
@@ -318,9 +319,9 @@ void DestroyAllObjectsAtQuit()
     }
     ForEachLiveObject([](Object&) { return true; }, deleteLocked);
     SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
-    CallSlot(GetShaderSlots().ResetMaterialPropertySheets);
+    CallSlot(Registered<ShaderSlots>().ResetMaterialPropertySheets);
 
-    CallSlot(GetScreenshotSlots().WaitForScreenshotWriter);
+    CallSlot(Registered<ScreenshotSlots>().WaitForScreenshotWriter);
     UnlockObjectMap();
     ObjectDestroyCleanupHook();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/time/PlayerPause.h"
 
 #include <string_view>
 #include <vector>
@@ -29,16 +30,9 @@ bool IsEngineGraphicsInitialized();
 // rotation; 0-3 for the orientations 1, 2, 4, 3).
 void ApplyStartupScreenOrientation();
 
-// Pause state.
-enum PlayerPauseState
-{
-    kPlayerRunning = 0,
-    kPlayerPaused = 2,
-};
+// Pause state (read through runtime/scene/time/PlayerPause.h); this sends
+// the pause and focus messages.
 void SetPlayerPause(int state);
-int GetPlayerPause();
-// Sets the state without any message or side effect (the quit sequence).
-void SetPlayerPauseQuietly(int state);
 // Running, and the focus gate computed again on the next focus change: the
 // state of a new run (engine start-up resets it; after clean-up the player
 // stays paused).

@@ -4,6 +4,8 @@
 // message) and the post-load step that ends every replacing load.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 class LoadedObjectQueues;
 
 struct PlayerStartupSlots
@@ -15,4 +17,3 @@ struct PlayerStartupSlots
     void (*PostLoadStep)();
 };
 
-PlayerStartupSlots& GetPlayerStartupSlots();

@@ -2,13 +2,13 @@
 // running in the background.
 #include "runtime/player/PlayerStartup.h"
 
-#include "runtime/core/object/MessageHandlerTable.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/utility/VersionString.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/audio/AudioSlots.h"
 #include "runtime/player/GameObjectUtility.h"
-#include "runtime/player/PlayerSettings.h"
+#include "runtime/settings/PlayerSettings.h"
 #include "runtime/serialize/BuildSettings.h"
 
 namespace
@@ -16,25 +16,21 @@ namespace
 // Content built by engines up to this version never received focus messages.
 const char kFirstVersionWithoutFocusMessages[] = "2.6.1f3";
 
-int gPauseState = kPlayerRunning;
 // 0 not computed yet, then 1 closed or 2 open; computed once per run.
 int gFocusGate = 0;
 } // namespace
 
-int GetPlayerPause() { return gPauseState; }
-
 void ResetPlayerState()
 {
-    gPauseState = kPlayerRunning;
+    SetPlayerPauseQuietly(kPlayerRunning);
     gFocusGate = 0;
 }
-void SetPlayerPauseQuietly(int state) { gPauseState = state; }
 
 void SetPlayerPause(int state)
 {
-    if (state == gPauseState || BuildSettingsInstance() == nullptr)
+    if (state == GetPlayerPause() || BuildSettingsInstance() == nullptr)
         return;
-    if (void (*setPause)(bool) = GetAudioSlots().SetPause)
+    if (void (*setPause)(bool) = Registered<AudioSlots>().SetPause)
         setPause(state != kPlayerRunning);
     if (TimeManager* time = TimeManagerInstance())
         time->MarkPauseChanged();
@@ -46,7 +42,7 @@ void SetPlayerPause(int state)
             screen->SetAllowCursorLock(false);
         }
     }
-    gPauseState = state == kPlayerPaused ? kPlayerPaused : kPlayerRunning;
+    SetPlayerPauseQuietly(state == kPlayerPaused ? kPlayerPaused : kPlayerRunning);
     MessageData data;
     data.SetBool(state == kPlayerPaused);
     SendMessageToEveryActiveGameObject(kOnApplicationPause, data);

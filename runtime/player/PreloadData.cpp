@@ -1,6 +1,6 @@
 #include "runtime/player/PreloadData.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 Object* PreloadData::Produce(MemoryLabel label, int creationMode)
 {

@@ -2,8 +2,8 @@
 // loading thread to read before the scene itself.
 #pragma once
 
-#include "runtime/core/object/NamedObject.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The two halves of a scene or preload-list load.
 #include "runtime/player/PreloadLevelOperation.h"
 
-#include "runtime/core/object/Object.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadData.h"
@@ -32,7 +32,7 @@ bool KeepsLevelObject(ClassID classID, int loadType)
 
 void WaitForSubstanceJobs(LoadProgress* progress)
 {
-    if (void (*wait)(LoadProgress*) = GetSubstanceSystemSlots().WaitForCurrentLoad)
+    if (void (*wait)(LoadProgress*) = Registered<SubstanceSystemSlots>().WaitForCurrentLoad)
         wait(progress);
 }
 } // namespace
@@ -125,7 +125,7 @@ void PreloadLevelOperation::CollectKeptLevelObjects(std::vector<int32_t>& localI
 void PreloadLevelOperation::RunOnLoadingThread()
 {
     PersistentManager& persistent = PersistentManagerInstance();
-    if (void (*nextGeneration)() = GetSubstanceSystemSlots().IncrementLoadingGeneration)
+    if (void (*nextGeneration)() = Registered<SubstanceSystemSlots>().IncrementLoadingGeneration)
         nextGeneration();
     if (!m_SharedAssetsPath.empty())
         ReadSharedAssetsPreloadList();
@@ -165,13 +165,13 @@ void PreloadLevelOperation::RunOnLoadingThread()
 
 void PreloadLevelOperation::FinishOnMainThread()
 {
-    if (void (*upload)() = GetTextureUploadSlots().UploadTexturesReadOnLoadingThread)
+    if (void (*upload)() = Registered<TextureUploadSlots>().UploadTexturesReadOnLoadingThread)
         upload();
     switch (m_LoadType)
     {
         case kLoadLevel:
-            if (GetPlayerStartupSlots().ReplaceLevel != nullptr)
-                GetPlayerStartupSlots().ReplaceLevel(m_LevelPath.c_str(), m_LoadQueues, m_LevelIndex);
+            if (Registered<PlayerStartupSlots>().ReplaceLevel != nullptr)
+                Registered<PlayerStartupSlots>().ReplaceLevel(m_LevelPath.c_str(), m_LoadQueues, m_LevelIndex);
             else
                 IntegrateReplacementLevel(m_LevelPath.c_str(), m_LoadQueues);
             break;

@@ -7,7 +7,7 @@
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/player/PreloadManagerOperation.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "runtime/player/PreloadManager.h"
 
 #include "runtime/core/memory/AllocatorRouter.h"
-#include "runtime/player/DeviceIdentitySlots.h"
+#include "runtime/device/DeviceIdentitySlots.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManagerOperation.h"
 #include "runtime/player/SubstanceSystemSlots.h"
@@ -33,7 +33,7 @@ PreloadManager* gPreloadManager = nullptr;
 
 bool IsSingleCoreDevice()
 {
-    int (*generation)() = GetDeviceIdentitySlots().DeviceGeneration;
+    int (*generation)() = Registered<DeviceIdentitySlots>().DeviceGeneration;
     if (generation == nullptr)
         return false;
     const int code = generation();
@@ -204,9 +204,9 @@ void PreloadManager::StepMainThread(bool force)
         }
     }
 
-    if (void (*upload)() = GetTextureUploadSlots().UploadTexturesReadOnLoadingThread)
+    if (void (*upload)() = Registered<TextureUploadSlots>().UploadTexturesReadOnLoadingThread)
         upload();
-    const SubstanceSystemSlots& substances = GetSubstanceSystemSlots();
+    const SubstanceSystemSlots& substances = Registered<SubstanceSystemSlots>();
     if (substances.IsIdleForCurrentLoad != nullptr && substances.Update != nullptr && !substances.IsIdleForCurrentLoad())
         substances.Update(force);
 

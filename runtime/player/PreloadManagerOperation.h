@@ -3,7 +3,7 @@
 // complete, when it asks for one.
 #pragma once
 
-#include "runtime/player/AsyncOperation.h"
+#include "runtime/scene/object/AsyncOperation.h"
 
 class PreloadManagerOperation : public AsyncOperation
 {

@@ -2,6 +2,8 @@
 // renderers fill them; while empty no index is shifted.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 class Object;
 
 struct RendererSlots
@@ -11,4 +13,3 @@ struct RendererSlots
     void (*SetLightmapIndex)(Object* renderer, int index);
 };
 
-RendererSlots& GetRendererSlots();

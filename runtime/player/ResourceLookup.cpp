@@ -1,8 +1,8 @@
 // The loads by path over the resource manager's container and records.
 #include "runtime/player/ResourceLookup.h"
 
-#include "runtime/core/gameobject/Component.h"
-#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/player/ResourceManager.h"
 

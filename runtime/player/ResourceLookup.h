@@ -4,7 +4,7 @@
 // and what is loaded with them.
 #pragma once
 
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/object/ClassID.h"
 
 #include <string_view>
 #include <vector>

@@ -1,8 +1,8 @@
 // ResourceManager: path ranges, the dependency walks and registration.
 #include "runtime/player/ResourceManager.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/StringUtility.h"
 
 #include <algorithm>

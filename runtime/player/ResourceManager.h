@@ -3,9 +3,9 @@
 // the objects it depends on, so that a load by path can bring in what it needs.
 #pragma once
 
-#include "runtime/core/managers/GameManager.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <map>
 #include <set>

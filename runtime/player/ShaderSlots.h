@@ -2,6 +2,8 @@
 // an empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct ShaderSlots
 {
     // Once a frame: shaders whose programs are missing switch to their fallbacks.
@@ -18,4 +20,3 @@ struct ShaderSlots
     void (*ResetMaterialPropertySheets)();
 };
 
-ShaderSlots& GetShaderSlots();

@@ -2,6 +2,8 @@
 // exists while its owner keeps these slots filled; each empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct LoadProgress;
 
 struct SubstanceSystemSlots
@@ -15,4 +17,3 @@ struct SubstanceSystemSlots
     void (*WaitForCurrentLoad)(LoadProgress* progress);
 };
 
-SubstanceSystemSlots& GetSubstanceSystemSlots();

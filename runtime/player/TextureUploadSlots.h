@@ -2,9 +2,10 @@
 // thread read. Empty until the device layer fills it; an empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct TextureUploadSlots
 {
     void (*UploadTexturesReadOnLoadingThread)();
 };
 
-TextureUploadSlots& GetTextureUploadSlots();

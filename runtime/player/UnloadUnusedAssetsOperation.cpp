@@ -13,7 +13,7 @@ UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::Create()
 void UnloadUnusedAssetsOperation::FinishOnMainThread()
 {
     // Managed references count: the scripts asked while their objects live.
-    if (void (*unload)(bool) = GetUnloadUnusedAssetsSlots().UnloadUnusedAssets)
+    if (void (*unload)(bool) = Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets)
         unload(true);
     MarkDone(1.0f);
 }

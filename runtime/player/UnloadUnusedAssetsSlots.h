@@ -2,9 +2,10 @@
 // main thread. Empty until its owner fills it; an empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct UnloadUnusedAssetsSlots
 {
     void (*UnloadUnusedAssets)(bool followManagedReferences);
 };
 
-UnloadUnusedAssetsSlots& GetUnloadUnusedAssetsSlots();

@@ -4,14 +4,14 @@
 #include "runtime/player/WWWCached.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/core/object/Object.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/AsyncCachedQortaWebStream.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/SharedBundleCache.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/AssetBundle.h"
-#include "runtime/serialize/AssetBundleLoading.h"
-#include "runtime/serialize/AssetBundleUnload.h"
+#include "runtime/player/AssetBundleLoading.h"
+#include "runtime/player/AssetBundleUnload.h"
 #include "runtime/serialize/UrlUserInfo.h"
 #include "runtime/serialize/WebStream.h"
 

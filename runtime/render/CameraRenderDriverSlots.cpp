@@ -3,7 +3,5 @@
 
 namespace
 {
-CameraRenderDriverSlots gCameraRenderDriverSlots{};
 } // namespace
 
-CameraRenderDriverSlots& GetCameraRenderDriverSlots() { return gCameraRenderDriverSlots; }

@@ -4,6 +4,8 @@
 // set-up runs on a player without cameras.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct RenderSurfaceBase;
 
 struct CameraRenderDriverSlots
@@ -22,4 +24,3 @@ struct CameraRenderDriverSlots
 
 // Tests fill the slots with recorders and clear them after (assigning {}
 // empties every slot).
-CameraRenderDriverSlots& GetCameraRenderDriverSlots();

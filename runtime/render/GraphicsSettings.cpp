@@ -2,22 +2,22 @@
 // slot lookup.
 #include "runtime/render/GraphicsSettings.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 
 GraphicsSettings::GraphicsSettings(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode) {}
 
 void GraphicsSettings::InitializeClass()
 {
-    if (GetCameraRenderDriverSlots().CreateDriver != nullptr)
-        GetCameraRenderDriverSlots().CreateDriver();
+    if (Registered<CameraRenderDriverSlots>().CreateDriver != nullptr)
+        Registered<CameraRenderDriverSlots>().CreateDriver();
 }
 
 void GraphicsSettings::CleanupClass()
 {
-    if (GetCameraRenderDriverSlots().DestroyDriver != nullptr)
-        GetCameraRenderDriverSlots().DestroyDriver();
+    if (Registered<CameraRenderDriverSlots>().DestroyDriver != nullptr)
+        Registered<CameraRenderDriverSlots>().DestroyDriver();
 }
 
 Object* GraphicsSettings::Factory(MemoryLabel label, int creationMode)

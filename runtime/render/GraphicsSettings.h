@@ -2,9 +2,9 @@
 // includes. Its class set-up also makes and ends the camera render driver.
 #pragma once
 
-#include "runtime/core/managers/GameManager.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <vector>
 

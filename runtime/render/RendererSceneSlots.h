@@ -2,6 +2,8 @@
 // steps them once a frame. Filled by their owner; an empty slot is skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct RendererSceneSlots
 {
     void (*BeginFrameUpdate)();
@@ -11,4 +13,3 @@ struct RendererSceneSlots
     void (*ProcessUpdateList)();
 };
 
-RendererSceneSlots& GetRendererSceneSlots();

@@ -2,8 +2,8 @@
 // a hierarchy, and the two forms that hand the result to scripts.
 #include "runtime/scripting/ComponentLookup.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/ClassID.h"
+#include "runtime/scene/object/ClassID.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
 #include <vector>

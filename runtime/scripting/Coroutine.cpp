@@ -1,9 +1,9 @@
 #include "runtime/scripting/Coroutine.h"
 
-#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/threads/Mutex.h"
-#include "runtime/player/AsyncOperation.h"
+#include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoBehaviourSeams.h"
 #include "runtime/scripting/MonoManager.h"

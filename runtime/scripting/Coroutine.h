@@ -6,7 +6,7 @@
 // and, once a managed Coroutine refers to it, until that object is finalized.
 #pragma once
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
 #include <cstdint>

@@ -4,16 +4,16 @@
 // attached wrapper wins.
 #include "runtime/scripting/ManagedWrappers.h"
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
-#include "runtime/core/gameobject/Behaviour.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/object/ObjectPersistence.h"
-#include "runtime/player/DestroyRules.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ObjectPersistence.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/serialize/TransferFlags.h"
+#include "runtime/transfer/TransferFlags.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,11 +7,11 @@
 // copy of the instance, never through `this`.
 #include "runtime/scripting/MonoBehaviour.h"
 
-#include "runtime/core/clone/CloneObject.h"
-#include "runtime/core/delayedcall/DelayedCallManager.h"
-#include "runtime/core/gameobject/GameObject.h"
+#include "runtime/scene/clone/CloneObject.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
@@ -23,8 +23,8 @@
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
-#include "runtime/serialize/FieldRenameTable.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/transfer/FieldRenameTable.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include <cstring>
 

@@ -5,13 +5,13 @@
 // messages in the engine's order.
 #pragma once
 
-#include "runtime/core/gameobject/BaseBehaviourManager.h"
-#include "runtime/core/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
+#include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingTypes.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 class MonoBehaviour : public Behaviour
 {

@@ -4,7 +4,7 @@
 // and the scripts that depend on a component about to go.
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/StringUtility.h"
-#include "runtime/player/ComponentScriptHooks.h"
+#include "runtime/scene/gameobject/ComponentScriptHooks.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"

@@ -5,7 +5,7 @@
 // simply gets no such call.
 #pragma once
 
-#include "runtime/core/gameobject/BaseBehaviourManager.h"
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
 class MonoBehaviour;

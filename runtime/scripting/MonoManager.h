@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/scripting/ScriptingManager.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The scripting manager's getters over the global manager table.
 #include "runtime/scripting/MonoManagerAccess.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scripting/MonoManager.h"
 
 // Only a MonoManager is ever stored in this slot: its own constructor and the

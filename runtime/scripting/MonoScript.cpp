@@ -2,7 +2,7 @@
 // at run time, and the manager's searches of its scripts.
 #include "runtime/scripting/MonoScript.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"

@@ -5,7 +5,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/threads/Mutex.h"
 #include "runtime/core/utility/MurmurHash.h"
 #include "runtime/core/utility/StringUtility.h"

@@ -1,6 +1,6 @@
 #include "runtime/scripting/ScriptInvoke.h"
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scripting/MonoBehaviour.h"
 
 #include <cstdlib>

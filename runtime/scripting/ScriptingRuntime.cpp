@@ -3,7 +3,6 @@
 // the engine's directories form the assembly search path in front of them.
 #include "runtime/scripting/ScriptingRuntime.h"
 
-#include "runtime/bindings/InternalCallTable.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
@@ -17,7 +16,6 @@
 #include <mono/metadata/threads.h>
 
 #include <cstdlib>
-
 
 // Exported by the runtime's JIT without a public declaration.
 extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
@@ -124,7 +122,7 @@ bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const
     // This runtime has no unhandled-exception policy switch: an exception that
     // escapes a managed thread is reported by the runtime itself.
 
-    RegisterAllInternalCalls();
+    CallSlot(Registered<ScriptingRuntimeRegistration>().RegisterInternalCalls);
     gRuntimeRunning = true;
     return true;
 }

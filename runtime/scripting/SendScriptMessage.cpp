@@ -4,8 +4,8 @@
 // instance ID after every call that reached a script.
 #include "runtime/scripting/SendScriptMessage.h"
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"

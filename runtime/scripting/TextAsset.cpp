@@ -1,7 +1,7 @@
 // TextAsset: registration, the stored text and its UTF-8 clean-up.
 #include "runtime/scripting/TextAsset.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 TextAsset::TextAsset(MemoryLabel label, int creationMode) : NamedObject(label, creationMode) {}

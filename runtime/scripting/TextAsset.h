@@ -3,8 +3,8 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/NamedObject.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 enum : ClassID
 {

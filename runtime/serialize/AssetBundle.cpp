@@ -2,10 +2,9 @@
 // an asset's dependencies.
 #include "runtime/serialize/AssetBundle.h"
 
-#include "runtime/core/gameobject/Component.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/serialize/AssetBundleAsyncLoad.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/WebStream.h"
 
 #include <algorithm>
@@ -143,4 +142,12 @@ Object* AssetBundle::MainAsset()
 {
     PreloadAssetDependencies(*this, "");
     return PPtrResolve(m_MainAsset.asset.GetInstanceID());
+}
+
+void PreloadAssetDependencies(AssetBundle& bundle, std::string_view path)
+{
+    const AssetInfo* info = bundle.SelectEntry(path);
+    if (info == nullptr || Object::InstanceIDToObjectLocked(info->asset.GetInstanceID()) != nullptr)
+        return;
+    bundle.PreloadRange(*info);
 }

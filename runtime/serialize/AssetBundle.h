@@ -5,8 +5,8 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/NamedObject.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
 #include <map>
@@ -148,6 +148,10 @@ private:
     std::unique_ptr<AssetBundleCachedFiles> m_CachedFiles;
     std::unique_ptr<AssetBundleFileTable> m_FileTable;
 };
+
+// Loads the preload range of the asset at the path (the main asset for an
+// empty path) at once, unless the asset is loaded already.
+void PreloadAssetDependencies(AssetBundle& bundle, std::string_view path);
 
 // Hands the class's registration to the class-callback table.
 void RegisterClass_AssetBundle();

@@ -2,8 +2,8 @@
 // class-hash lookups and registration.
 #include "runtime/serialize/BuildSettings.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/core/utility/VersionString.h"

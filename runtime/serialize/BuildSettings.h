@@ -4,9 +4,9 @@
 // hash as built.
 #pragma once
 
-#include "runtime/core/managers/GameManager.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
 #include <utility>

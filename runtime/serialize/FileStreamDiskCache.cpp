@@ -6,9 +6,9 @@
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
-#include "runtime/ios/ApplicationFolders.h"
-#include "runtime/player/BundleCache.h"
-#include "runtime/player/SharedBundleCache.h"
+#include "runtime/device/ApplicationFolders.h"
+#include "runtime/serialize/BundleCache.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/UrlUserInfo.h"
 
 #include <algorithm>

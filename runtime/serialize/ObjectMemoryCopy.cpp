@@ -2,10 +2,10 @@
 #include "runtime/serialize/ObjectMemoryCopy.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/serialize/MemoryCacheReader.h"
-#include "runtime/serialize/MemoryCacheWriter.h"
-#include "runtime/serialize/TransferPasses.h"
-#include "runtime/serialize/TypeTree.h"
+#include "runtime/transfer/MemoryCacheReader.h"
+#include "runtime/transfer/MemoryCacheWriter.h"
+#include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/transfer/TypeTree.h"
 
 #include <cstdint>
 

@@ -7,10 +7,10 @@
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/MemoryPool.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/ObjectPersistence.h"
+#include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/core/threads/Mutex.h"
-#include "runtime/serialize/InstanceIDRemapper.h"
-#include "runtime/serialize/MemoryPoolAllocator.h"
+#include "runtime/transfer/InstanceIDRemapper.h"
+#include "runtime/transfer/MemoryPoolAllocator.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,10 +5,10 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/serialize/FileCacherRead.h"
-#include "runtime/serialize/MemoryCacherReadBlocks.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/transfer/FileCacherRead.h"
+#include "runtime/transfer/MemoryCacherReadBlocks.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <algorithm>
 #include <cstring>

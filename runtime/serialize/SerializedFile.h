@@ -5,9 +5,9 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/object/ClassID.h"
-#include "runtime/serialize/CacheReaderBase.h"
-#include "runtime/serialize/ResourceImage.h"
+#include "runtime/scene/object/ClassID.h"
+#include "runtime/transfer/CacheReaderBase.h"
+#include "runtime/transfer/ResourceImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
-#include "runtime/player/WebStreamSlots.h"
+#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/FileStream.h"
@@ -57,7 +57,7 @@ struct WebStreamList
     {
         if (Instance() == nullptr)
             Instance() = QORTA_NEW(WebStreamList, kMemFile)();
-        GetWebStreamSlots().UpdateAllWebStreams = UpdateAllWebStreams;
+        Registered<WebStreamSlots>().UpdateAllWebStreams = UpdateAllWebStreams;
     }
     // Streams still alive are stopped and left unlisted; their holders free them.
     static void Destroy()
@@ -65,7 +65,7 @@ struct WebStreamList
         WebStreamList* list = Instance();
         if (list == nullptr)
             return;
-        GetWebStreamSlots().UpdateAllWebStreams = nullptr;
+        Registered<WebStreamSlots>().UpdateAllWebStreams = nullptr;
         {
             Mutex::AutoLock lock(list->mutex);
             for (WebStream* stream = list->first; stream != nullptr; stream = stream->m_Next)

@@ -4,6 +4,7 @@
 // The password is a deployment setting: it is stored in the first scene and never printed.
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "tools/databuilder/DataFolderBuilder.h"
+#include "runtime/bindings/EngineRegistrations.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     }
 
     RuntimeStartupOnce();
+    InstallEngineRegistrations();
     RegisterClassesForDataBuilding();
     std::string error;
     bool written = WriteDataFolder(argv[1], options, error);

@@ -2,7 +2,7 @@
 // folder, writes them as PNG files that libpng reads back the same.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

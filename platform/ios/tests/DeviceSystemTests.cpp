@@ -1,7 +1,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/tests/FifoFeeder.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -57,9 +57,7 @@ TEST(DeviceSystem, VendorIdentifierBelongsToTheInstall)
     DeviceContainer::SetRoot(first.Path());
     EXPECT_EQ(DeviceSystem::IdentifierForVendor(), replaced);
 
-    EnginePathSet entries;
-    ASSERT_TRUE(ListDirectoryEntries(first / "Library", entries));
-    EXPECT_EQ(entries.size(), 3u) << "Caches, Preferences and the identifier; no temporary file";
+    EXPECT_EQ(CountFolderEntries(first / "Library"), 3) << "Caches, Preferences and the identifier; no temporary file";
     DeviceContainer::SetRoot("");
 }
 

@@ -1,9 +1,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceUserDefaults.h"
 #include "platform/ios/tests/FifoFeeder.h"
-#include "runtime/core/files/DirectoryUtility.h"
-#include "runtime/core/files/WholeFile.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <cfloat>
 #include <cmath>
@@ -170,11 +168,7 @@ TEST_F(UserDefaultsFile, ADiskFullInTheMiddleOfTheRewriteKeepsTheOldFile)
     ASSERT_TRUE(DeviceUserDefaults::Synchronize());
     std::string path = DeviceUserDefaults::FilePath();
     std::string before;
-    {
-        EngineString contents;
-        ASSERT_TRUE(ReadWholeFileToString(path, contents));
-        before = std::string(contents);
-    }
+    ASSERT_TRUE(ReadTestFile(path, before));
 
     DeviceUserDefaults::SetString("large", std::string(64 * 1024, 'x'));
     rlimit saved;
@@ -188,12 +182,10 @@ TEST_F(UserDefaultsFile, ADiskFullInTheMiddleOfTheRewriteKeepsTheOldFile)
     signal(SIGXFSZ, savedSignal);
     EXPECT_FALSE(written);
 
-    EngineString contents;
-    ASSERT_TRUE(ReadWholeFileToString(path, contents));
-    EXPECT_EQ(std::string(contents), before);
-    EnginePathSet entries;
-    ASSERT_TRUE(ListDirectoryEntries(m_Root / "Library/Preferences", entries));
-    EXPECT_EQ(entries.size(), 1u) << "no temporary file is left behind";
+    std::string contents;
+    ASSERT_TRUE(ReadTestFile(path, contents));
+    EXPECT_EQ(contents, before);
+    EXPECT_EQ(CountFolderEntries(m_Root / "Library/Preferences"), 1) << "no temporary file is left behind";
 
     EXPECT_TRUE(DeviceUserDefaults::Synchronize());
     Reload();

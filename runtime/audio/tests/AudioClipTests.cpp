@@ -6,9 +6,9 @@
 
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 #include "runtime/audio/AudioSampleConversion.h"
-#include "runtime/core/modules/ModuleInterfaces.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "testing/SerializedFileWriter.h"
 #include "runtime/scripting/ScriptingThreadAttach.h"

@@ -5,10 +5,10 @@
 #include "runtime/audio/AudioModule.h"
 #include "runtime/audio/tests/AudioTestFixture.h"
 #include "runtime/audio/AudioClassIDs.h"
-#include "runtime/core/modules/ModuleInterfaces.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/tests/ObjectTestClasses.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/tests/ObjectTestClasses.h"
+#include "runtime/audio/AudioSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        m_Slots = GetAudioSlots();
+        m_Slots = Registered<AudioSlots>();
         m_Audio = IAudioInstance();
     }
     void TearDown() override
     {
-        GetAudioSlots() = m_Slots;
+        Registered<AudioSlots>() = m_Slots;
         SetIAudioInstance(m_Audio);
         ObjectModelTest::TearDown();
     }
@@ -77,7 +77,7 @@ TEST_F(AudioModuleTest, TheLoopSkipsAudioWithoutTheModule)
 {
     InstallAudioPlayerSlots();
     SetIAudioInstance(nullptr);
-    AudioSlots& slots = GetAudioSlots();
+    AudioSlots& slots = Registered<AudioSlots>();
     ASSERT_NE(slots.Update, nullptr);
     slots.FixedUpdate();
     slots.Update();

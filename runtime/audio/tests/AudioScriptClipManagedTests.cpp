@@ -6,7 +6,7 @@
 
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"

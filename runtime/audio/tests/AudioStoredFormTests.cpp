@@ -5,9 +5,9 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
-#include "runtime/core/tests/ObjectTestClasses.h"
-#include "runtime/serialize/ResourceImage.h"
-#include "runtime/serialize/tests/SerializeTestSupport.h"
+#include "runtime/scene/tests/ObjectTestClasses.h"
+#include "runtime/transfer/ResourceImage.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 

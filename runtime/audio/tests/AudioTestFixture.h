@@ -10,8 +10,8 @@
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/core/tests/ObjectTestClasses.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/tests/ObjectTestClasses.h"
+#include "runtime/scene/time/TimeManager.h"
 
 #include <gtest/gtest.h>
 

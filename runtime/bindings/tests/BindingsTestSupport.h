@@ -4,9 +4,9 @@
 // bindings fixture, with the runtime started once per program.
 #pragma once
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
-#include "runtime/core/tests/SceneTestFixture.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/scripting/MonoManager.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/serialize/TransferFlags.h"
+#include "runtime/transfer/TransferFlags.h"
 
 #include <atomic>
 #include <thread>

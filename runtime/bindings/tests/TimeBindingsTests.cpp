@@ -2,7 +2,7 @@
 // delta, the fixed step's delta inside a fixed step, 0 without a time manager.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 
 #include <cstring>
 

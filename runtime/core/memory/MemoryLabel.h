@@ -33,5 +33,5 @@ static_assert(kMemTempAlloc == 78 && kMemBaseObject == 39 && kMemWinRTTLS == 85,
 const char* MemoryLabelName(MemoryLabel label);
 
 // Runs before the allocator router is first built: fills the player's table of
-// label constants (runtime/player/MemoryLabelConstants.h). It allocates nothing.
+// label constants (runtime/core/memory/MemoryLabelConstants.h). It allocates nothing.
 void InitializeMemoryLabelConstants();

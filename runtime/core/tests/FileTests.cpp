@@ -1,7 +1,7 @@
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/File.h"
 #include "runtime/core/files/WholeFile.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

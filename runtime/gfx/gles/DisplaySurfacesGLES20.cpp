@@ -3,7 +3,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
-#include "runtime/ios/DisplaySurfaceSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
 
 #include <unordered_map>
 

@@ -11,7 +11,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

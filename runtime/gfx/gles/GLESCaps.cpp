@@ -8,8 +8,8 @@
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/ios/DeviceIdentityForwarders.h"
-#include "runtime/shaders/GLExtensionString.h"
+#include "runtime/device/DeviceIdentityForwarders.h"
+#include "runtime/gfx/gles/GLExtensionString.h"
 
 #include <algorithm>
 #include <cctype>

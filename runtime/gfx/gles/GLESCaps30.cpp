@@ -7,7 +7,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/shaders/GLExtensionString.h"
+#include "runtime/gfx/gles/GLExtensionString.h"
 
 #include <algorithm>
 

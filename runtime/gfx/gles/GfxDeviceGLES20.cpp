@@ -17,9 +17,9 @@
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/UniformValueCache.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
-#include "runtime/shaders/PropertySheet.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <GLES2/gl2ext.h>
 

@@ -13,8 +13,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
-#include "runtime/ios/EnginePresentEntry.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
+#include "runtime/device/MainDisplayContextBridge.h"
 
 #include <algorithm>
 
@@ -77,7 +76,7 @@ void GfxDeviceGLES20::CloseFrame()
 
 void GfxDeviceGLES20::PresentBackBuffer()
 {
-    PresentThroughShell();
+    CallSlot(Registered<GfxPresentRegistration>().PresentThroughShell);
 }
 
 bool GfxDeviceGLES20::IsDeviceUsable()

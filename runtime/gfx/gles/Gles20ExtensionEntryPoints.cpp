@@ -3,7 +3,7 @@
 
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/ios/GLExtensionSlots.h"
+#include "runtime/device/GLExtensionSlots.h"
 
 #include <string>
 
@@ -26,7 +26,7 @@ void* LookupWithSuffixes(const char* baseName)
 
 bool HasExtension(const char* name)
 {
-    GLExtensionSlots& slots = GetGLExtensionSlots();
+    GLExtensionSlots& slots = Registered<GLExtensionSlots>();
     return slots.HasGLExtensionString && slots.HasGLExtensionString(name);
 }
 } // namespace

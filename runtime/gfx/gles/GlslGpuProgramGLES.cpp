@@ -2,7 +2,7 @@
 // applying a variant before a draw.
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 
-#include "runtime/core/glsl/ShaderFogPatch.h"
+#include "runtime/gfx/glsl/ShaderFogPatch.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -18,8 +18,8 @@
 #include "runtime/gfx/gles/GlslUniformReflection.h"
 #include "runtime/gfx/gles/ProgramUniformsGLES.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/shaders/CurrentLoadingShader.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <algorithm>
 #include <cmath>

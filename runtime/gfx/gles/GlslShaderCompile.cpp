@@ -4,7 +4,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/gles/GLFunctions.h"
-#include "runtime/shaders/CurrentLoadingShader.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // device goes off.
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 
-#include "runtime/core/files/ApplicationPaths.h"
+#include "runtime/device/ApplicationPaths.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/File.h"

@@ -13,7 +13,7 @@
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
@@ -100,7 +100,6 @@ uint32_t GLModeForTopology(int topology)
         default: return GL_TRIANGLES;
     }
 }
-
 
 void EnableSlot(int attribute, int slot)
 {

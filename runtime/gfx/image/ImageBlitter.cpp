@@ -7,5 +7,5 @@
 
 void RegisterImageBlitter()
 {
-    GetImageBlitterSlots() = ImageBlitterSlots{&BlitPixels, &BlitPixelsAt, &FlipPixelsVertically, &ClearPixels};
+    Registered<ImageBlitterSlots>() = ImageBlitterSlots{&BlitPixels, &BlitPixelsAt, &FlipPixelsVertically, &ClearPixels};
 }

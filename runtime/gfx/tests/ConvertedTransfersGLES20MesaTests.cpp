@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        GetImageBlitterSlots() = {};
+        Registered<ImageBlitterSlots>() = {};
         if (fixture.context.IsOpen())
             textures.FreeDeviceTexture(textureID);
     }

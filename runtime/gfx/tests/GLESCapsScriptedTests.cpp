@@ -5,9 +5,9 @@
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/ios/GLExtensionSlots.h"
-#include "runtime/ios/ShellDeviceIdentitySlots.h"
-#include "runtime/shaders/GLExtensionString.h"
+#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/gfx/gles/GLExtensionString.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
     {
         ResetGlesCapsState();
         ResetGlesExtensionTables();
-        GetGLExtensionSlots() = {}; // as in a fresh process: no set-up has run yet
+        Registered<GLExtensionSlots>() = {}; // as in a fresh process: no set-up has run yet
         s_Exported.clear();
         s_MemoryMB = 1024;
         s_Generation = 0;

@@ -21,7 +21,7 @@ protected:
     {
         SetGfxCapsMemoryQuery(nullptr);
         GetGfxCaps().ResetToDefaults();
-        GetGfxCapsSlots() = {};
+        Registered<GfxCapsSlots>() = {};
     }
 };
 
@@ -78,12 +78,12 @@ TEST_F(GfxCapsTest, DeferredLightingNeedsMemoryUnlessUnknown)
     for (uint8_t* flag : needed)
     {
         *flag = 0;
-        GetGfxCapsSlots().UpdateDeferredLightingSupport();
+        Registered<GfxCapsSlots>().UpdateDeferredLightingSupport();
         EXPECT_EQ(0, caps.supportsDeferredLighting);
         *flag = 1;
     }
     caps.graphicsShaderLevel = 20;
-    GetGfxCapsSlots().UpdateDeferredLightingSupport();
+    Registered<GfxCapsSlots>().UpdateDeferredLightingSupport();
     EXPECT_EQ(0, caps.supportsDeferredLighting);
 }
 } // namespace

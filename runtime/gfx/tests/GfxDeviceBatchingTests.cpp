@@ -4,7 +4,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxMeshSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
-#include "runtime/render/BatchIndices.h"
+#include "runtime/gfx/BatchIndices.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -197,14 +197,14 @@ protected:
     void SetUp() override
     {
         // Writes one byte per vertex: the vertex's number, so placement shows.
-        GetGfxMeshSlots().TransformSubmeshVertices = [](void* destination, const Matrix4x4f&, const VertexData&,
+        Registered<GfxMeshSlots>().TransformSubmeshVertices = [](void* destination, const Matrix4x4f&, const VertexData&,
                                                         uint32_t firstVertex, uint32_t vertexCount, uint32_t) {
             for (uint32_t v = 0; v < vertexCount; ++v)
                 static_cast<uint8_t*>(destination)[v * 12] = (uint8_t)(firstVertex + v);
             return (int)vertexCount;
         };
     }
-    void TearDown() override { GetGfxMeshSlots() = {}; }
+    void TearDown() override { Registered<GfxMeshSlots>() = {}; }
 
     const VertexData& NoVertexData() { return *reinterpret_cast<const VertexData*>(&m_Storage); }
     int m_Storage = 0;

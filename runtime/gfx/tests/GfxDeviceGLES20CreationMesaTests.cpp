@@ -3,7 +3,7 @@
 // without a shell context there is no device.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -11,8 +11,8 @@
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ protected:
         ResetGlesExtensionTables();
         ClearCurrentContext();
         ResetMainDisplayContextBridge();
-        GetScreenSlots() = {};
+        Registered<ScreenSlots>() = {};
         ResetShaderCacheFolder();
         ResetGlesCapsState();
         DeviceContainer::SetRoot("");
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(GfxDeviceGLES20CreationTest, KindEightMakesTheDeviceOnTheShellContext)
 {
-    ScreenSlots& slots = GetScreenSlots();
+    ScreenSlots& slots = Registered<ScreenSlots>();
     slots.ShellMainContext = [] { return s_Context; };
     slots.MainDisplayContext = [] { return s_Context; };
     ConsoleCapture console;

@@ -8,8 +8,8 @@
 #include "runtime/gfx/gles/VBOGLES20.h"
 #include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 
 #include <thread>
 
@@ -100,7 +100,7 @@ protected:
         if (HasFatalFailure())
             return;
         sContext = GetCurrentEAGLContext();
-        GetScreenSlots().MainDisplayContext = [] { return sContext; };
+        Registered<ScreenSlots>().MainDisplayContext = [] { return sContext; };
         GL().glGenRenderbuffers(2, m_Renderbuffers);
         GL().glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
         GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
@@ -125,7 +125,7 @@ protected:
             GL().glDeleteFramebuffers(1, &m_ShellFramebuffer);
             GL().glDeleteRenderbuffers(2, m_Renderbuffers);
         }
-        GetScreenSlots().MainDisplayContext = nullptr;
+        Registered<ScreenSlots>().MainDisplayContext = nullptr;
         ResetMainDisplayContextBridge();
         GfxDeviceGLES20Test::TearDown();
     }
@@ -201,9 +201,9 @@ TEST_F(GfxDeviceGLES20FrameTest, AFrameAfterAContextLossHasTheSamePixels)
     EXPECT_EQ(green, PixelAt(before, 12, 8));
 
     int reuploads = 0;
-    GetGraphicsResourceSlots().ReuploadAllTextures = [] {};
+    Registered<GraphicsResourceSlots>().ReuploadAllTextures = [] {};
     Device().ResetAfterContextLoss();
-    GetGraphicsResourceSlots() = {};
+    Registered<GraphicsResourceSlots>() = {};
     // What a real loss asks of the mesh and the shell: the mesh uploads again,
     // the shell makes its framebuffer known again.
     if (mesh->VertexBufferWasLost())

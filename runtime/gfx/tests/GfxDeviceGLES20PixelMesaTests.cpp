@@ -5,8 +5,8 @@
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/shaders/CurrentLoadingShader.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "testing/TablePropertySheet.h"
 
 #include <cstring>

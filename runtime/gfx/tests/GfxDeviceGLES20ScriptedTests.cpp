@@ -1,7 +1,7 @@
 // OpenGL ES 2.0 device paths that Mesa cannot take (the QCOM alpha test),
 // driven through the scripted GL table with the capabilities set by the test.
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -140,9 +140,9 @@ TEST_F(GfxDeviceGLES20ScriptedTest, BuffersRemadeAfterAContextLossAreBoundThough
     table.glBindBuffer = RecordArrayBind;
     SetActiveGLFunctions(&table);
     gArrayBinds.clear();
-    GetGraphicsResourceSlots().ReuploadAllTextures = [] {};
+    Registered<GraphicsResourceSlots>().ReuploadAllTextures = [] {};
     m_Device->ResetAfterContextLoss();
-    GetGraphicsResourceSlots() = {};
+    Registered<GraphicsResourceSlots>() = {};
     ASSERT_FALSE(gArrayBinds.empty());
     EXPECT_EQ(1u, gArrayBinds.front()) << "the buffer must be bound before it gets its storage";
     SetActiveGLFunctions(&m_Table);

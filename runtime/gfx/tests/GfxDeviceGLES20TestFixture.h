@@ -5,7 +5,7 @@
 
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"

@@ -6,7 +6,7 @@
 #include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,14 @@ protected:
         RegisterGfxDeviceFactory(kGfxRendererOpenGLES20, MakeRecordingDevice<kGfxRendererOpenGLES20>);
         RegisterGfxDeviceFactory(kGfxRendererOpenGLES30, MakeRecordingDevice<kGfxRendererOpenGLES30>);
         RegisterGfxDeviceFactory(kGfxRendererMetal, MakeRecordingDevice<kGfxRendererMetal>);
-        GetShellInterfaceSlots().SelectedRenderingApi = [] { return gSelectedApi; };
+        Registered<ShellInterfaceSlots>().SelectedRenderingApi = [] { return gSelectedApi; };
         SetGfxThreadingMode(kGfxNotThreaded);
     }
     void TearDown() override
     {
         for (int kind : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES30, kGfxRendererMetal})
             RegisterGfxDeviceFactory(kind, nullptr);
-        GetShellInterfaceSlots().SelectedRenderingApi = nullptr;
+        Registered<ShellInterfaceSlots>().SelectedRenderingApi = nullptr;
         SetCurrentGfxDevice(nullptr);
         SetGfxThreadingRequest(3);
     }
@@ -92,7 +92,7 @@ TEST_F(GfxDeviceSetup, OnlyTheDirectClientPathExists)
 
 TEST_F(GfxDeviceSetup, WithoutAShellAnswerOpenGLES20IsChosen)
 {
-    GetShellInterfaceSlots().SelectedRenderingApi = nullptr;
+    Registered<ShellInterfaceSlots>().SelectedRenderingApi = nullptr;
     EXPECT_EQ(2, SelectedGraphicsApi());
     ASSERT_TRUE(CreateStartupGfxDevice());
     EXPECT_EQ(kGfxRendererOpenGLES20, CurrentGfxDevice().GetRenderer());
@@ -100,7 +100,7 @@ TEST_F(GfxDeviceSetup, WithoutAShellAnswerOpenGLES20IsChosen)
 TEST_F(GfxDeviceSetup, CapabilitiesRefreshOnceTheDeviceIsCurrent)
 {
     static std::vector<bool> refreshes; // whether a device was current at each refresh
-    GetGfxCapsSlots().UpdateDeferredLightingSupport = [] { refreshes.push_back(HasCurrentGfxDevice()); };
+    Registered<GfxCapsSlots>().UpdateDeferredLightingSupport = [] { refreshes.push_back(HasCurrentGfxDevice()); };
     refreshes.clear();
     gSelectedApi = 3;
     EXPECT_TRUE(CreateStartupGfxDevice());
@@ -108,6 +108,6 @@ TEST_F(GfxDeviceSetup, CapabilitiesRefreshOnceTheDeviceIsCurrent)
     gSelectedApi = 9; // no back end: the record still refreshes, for no device
     EXPECT_FALSE(CreateStartupGfxDevice());
     EXPECT_EQ((std::vector<bool>{true, false}), refreshes);
-    GetGfxCapsSlots() = {};
+    Registered<GfxCapsSlots>() = {};
 }
 } // namespace

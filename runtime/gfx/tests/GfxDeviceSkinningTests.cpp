@@ -1,7 +1,7 @@
 // Skinning jobs: records skinned into their destinations' locked streams,
 // released at the close; a destination that cannot be locked and a job past
 // the opened count are refused with the record's buffer released.
-#include "runtime/core/jobs/JobScheduler.h"
+#include "runtime/jobs/JobScheduler.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxMeshSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
@@ -20,16 +20,16 @@ protected:
     void SetUp() override
     {
         gReleased.clear();
-        GetGfxMeshSlots().SkinRecordJob = [](SkinRecord& record) {
+        Registered<GfxMeshSlots>().SkinRecordJob = [](SkinRecord& record) {
             static_cast<uint8_t*>(record.outVertices)[0] = (uint8_t)record.vertexCount;
         };
-        GetGfxMeshSlots().ReleaseSkinRecordBuffer = [](SkinRecord& record) { gReleased.push_back(record.vertexCount); };
+        Registered<GfxMeshSlots>().ReleaseSkinRecordBuffer = [](SkinRecord& record) { gReleased.push_back(record.vertexCount); };
         CreateJobScheduler();
     }
     void TearDown() override
     {
         DestroyJobScheduler();
-        GetGfxMeshSlots() = {};
+        Registered<GfxMeshSlots>() = {};
     }
 };
 
@@ -66,7 +66,7 @@ TEST_F(GfxDeviceSkinning, OpenJobsAreFinishedBeforeTheListIsReusedOrTheDeviceGoe
 {
     // Slow jobs, so that they are still running when the list is reopened or
     // the device destroyed.
-    GetGfxMeshSlots().SkinRecordJob = [](SkinRecord& record) {
+    Registered<GfxMeshSlots>().SkinRecordJob = [](SkinRecord& record) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         static_cast<uint8_t*>(record.outVertices)[0] = (uint8_t)record.vertexCount;
     };

@@ -5,7 +5,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/RenderPluginSlots.h"
-#include "runtime/shaders/TexturePropertyEntry.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "testing/ChildTestProcess.h"
 
@@ -322,9 +322,9 @@ TEST(GfxDeviceBase, PluginEventsRunBetweenEnterAndLeave)
 
     static RecordingGfxDevice* sDevice = &device;
     sDevice = &device;
-    GetRenderPluginSlots().InvokeRenderPluginEvents = [](int id) { sDevice->log.push_back("event " + std::to_string(id)); };
+    Registered<RenderPluginSlots>().InvokeRenderPluginEvents = [](int id) { sDevice->log.push_back("event " + std::to_string(id)); };
     device.DispatchPluginEvent(7);
-    GetRenderPluginSlots() = {};
+    Registered<RenderPluginSlots>() = {};
     EXPECT_EQ((std::vector<std::string>{"invalidate", "event 7", "invalidate"}), device.log);
 }
 
@@ -399,9 +399,9 @@ TEST(GfxDeviceBase, TextureBindingRecordsBindOnTheRenderThreadDevice)
 TEST(GfxDeviceBase, RecreatingResourcesRebuildsWhatTheFlagsName)
 {
     static std::vector<std::string> calls;
-    GetGraphicsResourceSlots().ReuploadAllTextures = [] { calls.push_back("textures"); };
-    GetGraphicsResourceSlots().ReloadAllShaders = [] { calls.push_back("shaders"); };
-    GetGraphicsResourceSlots().RecreateAllRenderTextures = [] { calls.push_back("render textures"); };
+    Registered<GraphicsResourceSlots>().ReuploadAllTextures = [] { calls.push_back("textures"); };
+    Registered<GraphicsResourceSlots>().ReloadAllShaders = [] { calls.push_back("shaders"); };
+    Registered<GraphicsResourceSlots>().RecreateAllRenderTextures = [] { calls.push_back("render textures"); };
     struct Case
     {
         uint32_t flags;
@@ -422,7 +422,7 @@ TEST(GfxDeviceBase, RecreatingResourcesRebuildsWhatTheFlagsName)
         RecreateGraphicsResources(c.flags);
         EXPECT_EQ(c.expected, calls);
     }
-    GetGraphicsResourceSlots() = {};
+    Registered<GraphicsResourceSlots>() = {};
     calls.clear();
     RecreateGraphicsResources(kRecreateAllGraphicsResources); // nothing registered: nothing to rebuild
     EXPECT_TRUE(calls.empty());

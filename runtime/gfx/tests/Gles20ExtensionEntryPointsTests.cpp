@@ -3,7 +3,7 @@
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/ios/GLExtensionSlots.h"
+#include "runtime/device/GLExtensionSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ protected:
         gAdvertised.clear();
         gTried.clear();
         SetGLEntryPointResolver(FakeResolve);
-        GetGLExtensionSlots().HasGLExtensionString = [](const char* name) { return gAdvertised.count(name) != 0; };
+        Registered<GLExtensionSlots>().HasGLExtensionString = [](const char* name) { return gAdvertised.count(name) != 0; };
     }
     void TearDown() override
     {
         SetGLEntryPointResolver(nullptr);
-        GetGLExtensionSlots() = {};
+        Registered<GLExtensionSlots>() = {};
         ResetGlesExtensionTables();
     }
     static void* Entry(GlesExtensionEntry entry) { return gGles20ExtensionTable.entries[entry]; }

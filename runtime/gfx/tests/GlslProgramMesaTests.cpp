@@ -5,7 +5,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/WholeFile.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
@@ -19,8 +19,8 @@
 #include "runtime/gfx/gles/GlslShaderCompile.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
-#include "runtime/shaders/CurrentLoadingShader.h"
-#include "runtime/shaders/FastPropertyName.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlslUniformReflection.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/shaders/FastPropertyName.h"
+#include "runtime/gfx/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // when values are gathered for recording.
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramPatches.h"
-#include "runtime/shaders/PropertyUsageCollector.h"
+#include "runtime/gfx/PropertyUsageCollector.h"
 #include "testing/TablePropertySheet.h"
 
 #include <cstdio>

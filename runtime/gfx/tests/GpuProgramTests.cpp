@@ -4,7 +4,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GpuProgram.h"
-#include "runtime/shaders/ShaderErrors.h"
+#include "runtime/gfx/ShaderErrors.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -15,7 +15,7 @@ class ImageBlitterViewTest : public testing::Test
 {
 protected:
     void SetUp() override { RegisterImageBlitter(); }
-    void TearDown() override { GetImageBlitterSlots() = {}; }
+    void TearDown() override { Registered<ImageBlitterSlots>() = {}; }
 };
 
 TEST_F(ImageBlitterViewTest, MipChainOfAnOddImage)

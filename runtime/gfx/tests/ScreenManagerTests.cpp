@@ -4,8 +4,8 @@
 // requests, the cursor flags and the process-wide instance.
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/ViewControllerSlots.h"
-#include "runtime/player/QualitySettings.h"
-#include "runtime/player/SettingsSlots.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/settings/SettingsSlots.h"
 
 #include <gtest/gtest.h>
 #include <climits>
@@ -63,7 +63,7 @@ class ScreenManagerTest : public testing::Test
 {
 protected:
     void SetUp() override { gRotationAttempts = 0; }
-    void TearDown() override { GetViewControllerSlots() = {}; }
+    void TearDown() override { Registered<ViewControllerSlots>() = {}; }
 };
 } // namespace
 
@@ -217,9 +217,9 @@ TEST_F(ScreenManagerTest, AllowedOrientationBitsChangeOneAtATimeAndAskTheShellTo
     {
         SCOPED_TRACE(test.name);
         gRotationAttempts = 0;
-        GetViewControllerSlots() = {};
+        Registered<ViewControllerSlots>() = {};
         if (test.shell)
-            GetViewControllerSlots().AttemptRotationToDeviceOrientation = CountRotationAttempt;
+            Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation = CountRotationAttempt;
         RecordingScreenManager screen;
         screen.SetAllowedMask(test.maskBefore);
         screen.SetAllowedOrientation(test.bit, test.enabled);
@@ -344,7 +344,7 @@ TEST_F(ScreenManagerTest, TheQualitySettingsReRequestTheScreenThroughALiveManage
                                         std::to_string(manager.GetCurrentResolution().refreshRate));
 
     DestroyScreenManager();
-    EXPECT_EQ(GetScreenManagerSlots().RequestResolution, nullptr) << "the slots empty with the manager";
+    EXPECT_EQ(Registered<ScreenManagerSlots>().RequestResolution, nullptr) << "the slots empty with the manager";
 }
 
 namespace
@@ -450,7 +450,7 @@ TEST_F(ScreenManagerTest, AReplacedManagerIsNoLongerTheInstanceWhileItIsDeleted)
             DestroyScreenManager();
         EXPECT_EQ(seenWhileDeleted, replacement);
         EXPECT_EQ(ScreenManagerPointer(), replacement);
-        EXPECT_EQ(GetScreenManagerSlots().RequestResolution != nullptr, test.replace);
+        EXPECT_EQ(Registered<ScreenManagerSlots>().RequestResolution != nullptr, test.replace);
         DestroyScreenManager();
     }
 }
@@ -462,7 +462,7 @@ TEST_F(ScreenManagerTest, TheRotationCheckSeesTheChangeAndMayReEnter)
 {
     static std::vector<int> seenMasks;
     seenMasks.clear();
-    GetViewControllerSlots().AttemptRotationToDeviceOrientation = [] {
+    Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation = [] {
         ScreenManager& screen = ScreenManagerInstance();
         seenMasks.push_back(screen.GetAllowedOrientations());
         if (screen.IsOrientationAllowed(kAutorotateToPortraitUpsideDown))

@@ -25,11 +25,11 @@ struct TestImageBlitter
     TestImageBlitter()
     {
         Active() = this;
-        GetImageBlitterSlots() = ImageBlitterSlots{ &Blit, &BlitAt, &Flip, &Clear };
+        Registered<ImageBlitterSlots>() = ImageBlitterSlots{ &Blit, &BlitAt, &Flip, &Clear };
     }
     ~TestImageBlitter()
     {
-        GetImageBlitterSlots() = {};
+        Registered<ImageBlitterSlots>() = {};
         Active() = nullptr;
     }
     TestImageBlitter(const TestImageBlitter&) = delete;

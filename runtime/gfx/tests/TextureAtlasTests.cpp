@@ -395,7 +395,7 @@ TEST(TextureAtlasBlitterTest, MixedFormatsConvertIntoTheAtlas)
     Rectf rects[3];
     LevelsTexture atlas("atlas", 4, 4, kTexFormatRGBA32, false);
     const bool packed = PackTextures(atlas, 256, 3, list, rects, 0, false, false);
-    GetImageBlitterSlots() = {};
+    Registered<ImageBlitterSlots>() = {};
     ASSERT_TRUE(packed);
     ASSERT_EQ(atlas.GetTextureFormat(), kTexFormatARGB32);
     const uint8_t expected[3][4] = { { 40, 10, 20, 30 }, { 255, 50, 60, 70 }, { 255, 255, 0, 0 } }; // A, R, G, B

@@ -1,19 +1,19 @@
 // The texture base: registration, stored settings, what reaches the device
 // (anisotropy, equal setters), property entries, the ID map, and the global
 // reloads by master limit and anisotropic filtering.
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/gfx/TextureSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/SettingsSlots.h"
-#include "runtime/serialize/LayoutTransfer.h"
-#include "runtime/serialize/TypeTree.h"
-#include "runtime/serialize/tests/SerializeTestSupport.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/settings/SettingsSlots.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/transfer/TypeTree.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -96,7 +96,7 @@ protected:
         SetCurrentGfxDevice(m_Device);
         RestoreGlobals();
         gEvents = &m_Events;
-        GetTexturePropertyEntrySlots() = TexturePropertyEntrySlots{
+        Registered<TexturePropertyEntrySlots>() = TexturePropertyEntrySlots{
             [](TexturePropertyEntry* entry, Texture* texture, int index) {
                 Record("link " + std::to_string((intptr_t)entry) + " -> " +
                        (texture ? static_cast<TestTexture*>(texture)->Name() : std::string("none")) + " at " +
@@ -109,19 +109,19 @@ protected:
                 Record("uv " + std::to_string((intptr_t)entry) + " " + std::to_string(x) + " " + std::to_string(y));
             },
         };
-        GetProceduralMaterialSlots().ReloadProceduralTextures = [](bool unload, bool reload) {
+        Registered<ProceduralMaterialSlots>().ReloadProceduralTextures = [](bool unload, bool reload) {
             Record("procedural " + std::to_string(unload) + " " + std::to_string(reload));
         };
-        GetSpriteSlots().MarkAllSpritesDirty = [] { Record("sprites dirty"); };
+        Registered<SpriteSlots>().MarkAllSpritesDirty = [] { Record("sprites dirty"); };
     }
     void TearDown() override
     {
         for (Object* object : m_Objects)
             DestroyObjectNoChecks(object);
         gEvents = nullptr;
-        GetTexturePropertyEntrySlots() = {};
-        GetProceduralMaterialSlots() = {};
-        GetSpriteSlots() = {};
+        Registered<TexturePropertyEntrySlots>() = {};
+        Registered<ProceduralMaterialSlots>() = {};
+        Registered<SpriteSlots>() = {};
         RestoreGlobals();
         SetCurrentGfxDevice(nullptr);
         Object::CleanupRegistry();
@@ -347,7 +347,7 @@ TEST_F(TextureTest, DeviceGetsTheOwnColourSpaceOnlyWhileLinearIsActive)
         Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
     m_Objects.push_back(settings);
     static bool sRGB;
-    GetGfxDeviceSlots().HasSRGBTextureSupport = +[]() { return sRGB; };
+    Registered<GfxDeviceSlots>().HasSRGBTextureSupport = +[]() { return sRGB; };
     TestTexture* texture = NewTexture("t");
     texture->StoreColorSpace(1);
     struct Case
@@ -373,7 +373,7 @@ TEST_F(TextureTest, DeviceGetsTheOwnColourSpaceOnlyWhileLinearIsActive)
         EXPECT_EQ(log[0].substr(log[0].rfind(' ') + 1), std::to_string(c.sent)) << c.what << ": " << log[0];
     }
     SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
-    GetGfxDeviceSlots().HasSRGBTextureSupport = nullptr;
+    Registered<GfxDeviceSlots>().HasSRGBTextureSupport = nullptr;
 }
 
 TEST_F(TextureTest, StoredSettingsAreClampedOnLoad)

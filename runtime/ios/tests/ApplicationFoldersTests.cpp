@@ -4,8 +4,8 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
-#include "runtime/core/tests/FileTestSupport.h"
-#include "runtime/ios/ApplicationFolders.h"
+#include "testing/FileTestSupport.h"
+#include "runtime/device/ApplicationFolders.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "testing/ChildTestProcess.h"
 

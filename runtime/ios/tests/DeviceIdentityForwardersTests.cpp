@@ -1,8 +1,8 @@
 // The engine's forwarders to the shell's identity answers, and what the
 // engine derives from them.
-#include "runtime/ios/DeviceIdentityForwarders.h"
-#include "runtime/ios/ShellDeviceIdentitySlots.h"
-#include "runtime/player/DeviceIdentitySlots.h"
+#include "runtime/device/DeviceIdentityForwarders.h"
+#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/DeviceIdentitySlots.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(DeviceIdentityForwarders, EmptySlotsAnswerNothing)
     EXPECT_EQ(DeviceModelString(), nullptr);
     EXPECT_EQ(DeviceGenerationQuery(), 0);
     EXPECT_STREQ(OperatingSystemString(), " ");
-    EXPECT_EQ(GetDeviceIdentitySlots().DeviceGeneration, nullptr) << "the loading thread sees an unknown device";
+    EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr) << "the loading thread sees an unknown device";
 }
 
 TEST(DeviceIdentityForwarders, RegisteredAnswersReachTheEngineAndTheLoadingThread)
@@ -50,17 +50,17 @@ TEST(DeviceIdentityForwarders, RegisteredAnswersReachTheEngineAndTheLoadingThrea
     EXPECT_STREQ(DeviceModelString(), "iPhone7,2");
     EXPECT_STREQ(OperatingSystemString(), "iPhone OS 7.1.2");
 
-    ASSERT_NE(GetDeviceIdentitySlots().DeviceGeneration, nullptr);
+    ASSERT_NE(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr);
     for (int generation : {21, 8, 0})
     {
         s_Generation = generation;
         EXPECT_EQ(DeviceGenerationQuery(), generation);
-        EXPECT_EQ(GetDeviceIdentitySlots().DeviceGeneration(), generation);
+        EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration(), generation);
     }
     s_Generation = 21;
 
     RegisterShellDeviceIdentity({});
-    EXPECT_EQ(GetDeviceIdentitySlots().DeviceGeneration, nullptr);
+    EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr);
 }
 
 TEST(DeviceIdentityForwarders, VersionsCompareNumberByNumber)

@@ -4,10 +4,10 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceHardware.h"
 #include "platform/ios/DeviceUserDefaults.h"
-#include "runtime/ios/ApplicationFolders.h"
-#include "runtime/ios/DeviceIdentityForwarders.h"
-#include "runtime/ios/DeviceInfo.h"
-#include "runtime/ios/ShellDeviceIdentitySlots.h"
+#include "runtime/device/ApplicationFolders.h"
+#include "runtime/device/DeviceIdentityForwarders.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/device/ShellDeviceIdentitySlots.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Device and system information: the clock, processors, memory (with the
 // page-statistics fallback), the language and reachability tables, the idle
 // timer and vibration.
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 
 #include "platform/ios/DeviceApplication.h"
 #include "platform/ios/DeviceHardware.h"

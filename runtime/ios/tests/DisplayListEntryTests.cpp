@@ -2,7 +2,7 @@
 // system's order, handed to the engine assembly's rebuild method, which the
 // test build of the assembly notes in QortaEngine.DeferredEventLog.
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/device/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/scripting/MonoManager.h"
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        GetDisplayListSlots() = {};
+        Registered<DisplayListSlots>() = {};
         DeferredEventLogTest::TearDown();
     }
 
@@ -95,7 +95,7 @@ TEST_F(DisplayListTest, ScriptsGetTheConnectedScreensInOrder)
         SCOPED_TRACE(c.name);
         SetFired("");
         gScreens = c.screens;
-        GetDisplayListSlots() = c.slotsFilled ? kRecordedScreens : DisplayListSlots{};
+        Registered<DisplayListSlots>() = c.slotsFilled ? kRecordedScreens : DisplayListSlots{};
         UpdateDisplayList();
         EXPECT_EQ(Fired(), c.fired);
     }
@@ -104,7 +104,7 @@ TEST_F(DisplayListTest, ScriptsGetTheConnectedScreensInOrder)
 TEST_F(DisplayListTest, AnEngineAssemblyWithoutTheMethodIsLoggedAndSkipped)
 {
     gScreens = {{16, true}};
-    GetDisplayListSlots() = kRecordedScreens;
+    Registered<DisplayListSlots>() = kRecordedScreens;
     m_Manager->GetBuiltins().Clear(); // as loaded from an assembly that lacks it
     ConsoleLineRecorder console;
     UpdateDisplayList();
@@ -117,7 +117,7 @@ TEST_F(DisplayListTest, AnEngineAssemblyWithoutTheMethodIsLoggedAndSkipped)
 TEST_F(DisplayListTest, WithoutAScriptingManagerNothingIsCalled)
 {
     gScreens = {{16, true}};
-    GetDisplayListSlots() = kRecordedScreens;
+    Registered<DisplayListSlots>() = kRecordedScreens;
     DestroyObjectNoChecks(m_Manager);
     m_Manager = nullptr;
     ConsoleLineRecorder console;

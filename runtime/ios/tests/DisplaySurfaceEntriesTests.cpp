@@ -4,9 +4,9 @@
 #include "runtime/ios/DisplaySurfaceEntries.h"
 
 #include "runtime/gfx/RenderSurfaceBase.h"
-#include "runtime/ios/DisplaySurfaceSlots.h"
-#include "runtime/ios/ScreenSlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ protected:
     {
         for (int backEnd = 0; backEnd < kSurfaceBackEndCount; ++backEnd)
             GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
-        GetScreenSlots() = {};
-        GetShellInterfaceSlots() = {};
+        Registered<ScreenSlots>() = {};
+        Registered<ShellInterfaceSlots>() = {};
     }
 };
 
@@ -83,12 +83,12 @@ std::vector<std::string> s_Blit;
 TEST_F(DisplaySurfaceEntriesTest, TheBlitDrawsTheTextureInTheDrawablesWindowAndGivesTheRenderSizeBack)
 {
     s_Blit.clear();
-    GetShellInterfaceSlots().SelectedRenderingApi = [] { return 2; };
-    GetScreenSlots().SetCameraWindowRect = [](int x, int y, int w, int h) {
+    Registered<ShellInterfaceSlots>().SelectedRenderingApi = [] { return 2; };
+    Registered<ScreenSlots>().SetCameraWindowRect = [](int x, int y, int w, int h) {
         s_Blit.push_back("window " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
                          std::to_string(h));
     };
-    GetScreenSlots().BlitWithCopyMaterial = [](int textureID) { s_Blit.push_back("blit " + std::to_string(textureID)); };
+    Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID) { s_Blit.push_back("blit " + std::to_string(textureID)); };
     BlitToDrawableGLES(7, 32, 24, 64, 48);
     EXPECT_EQ((std::vector<std::string>{"window 0,0 64x48", "blit 107", "window 0,0 32x24"}), s_Blit);
 }

@@ -1,14 +1,14 @@
 // The shell's input entries: keys and joystick axes reaching the input
 // manager, key names, the touch view modes, and the motion entries going to
 // the motion-sensor owner (or nowhere while there is none).
-#include "runtime/core/input/KeyNames.h"
-#include "runtime/core/tests/FrameManagerTestFixture.h"
+#include "runtime/scene/input/KeyNames.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineInputEntries.h"
-#include "runtime/ios/InputStartupSlots.h"
-#include "runtime/ios/MotionSensorSlots.h"
+#include "runtime/device/InputStartupSlots.h"
+#include "runtime/device/MotionSensorSlots.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/device/TouchInputSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ class InputEntriesTest : public FrameManagerTest
 protected:
     void TearDown() override
     {
-        GetMotionSensorSlots() = {};
-        GetInputStartupSlots() = {};
+        Registered<MotionSensorSlots>() = {};
+        Registered<InputStartupSlots>() = {};
         FrameManagerTest::TearDown();
     }
 };
@@ -121,10 +121,10 @@ TEST_F(InputEntriesTest, MotionEntriesGoToTheSensorOwner)
     };
     for (bool filled : {false, true})
     {
-        GetMotionSensorSlots() = filled ? kRecordingSensors : MotionSensorSlots{};
-        GetInputStartupSlots() = {};
+        Registered<MotionSensorSlots>() = filled ? kRecordingSensors : MotionSensorSlots{};
+        Registered<InputStartupSlots>() = {};
         if (filled)
-            GetInputStartupSlots().StartMotionSensors = [] { Note("start sensors;"); };
+            Registered<InputStartupSlots>().StartMotionSensors = [] { Note("start sensors;"); };
         for (const Case& c : cases)
         {
             SCOPED_TRACE(testing::Message() << c.name << (filled ? " (owner)" : " (no owner)"));
@@ -158,15 +158,15 @@ protected:
         InputEntriesTest::SetUp();
         CreateScreenManager<TouchModeScreen>();
         s_Main = &m_Main;
-        GetTouchInputSlots() = {};
-        GetTouchInputSlots().MainView = [] { return s_Main; };
+        Registered<TouchInputSlots>() = {};
+        Registered<TouchInputSlots>().MainView = [] { return s_Main; };
         ResetInputState();
     }
     void TearDown() override
     {
         ClearTouchViewModeEntry(&m_Banner);
         ResetInputState();
-        GetTouchInputSlots() = {};
+        Registered<TouchInputSlots>() = {};
         DestroyScreenManager();
         InputEntriesTest::TearDown();
     }

@@ -2,12 +2,12 @@
 // builder writes. The managed runtime starts once per process, so every run
 // is a child process whose exit status and console lines are checked.
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/tests/FileTestSupport.h"
-#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "testing/FileTestSupport.h"
+#include "runtime/device/EngineEntryPoints.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
@@ -136,7 +136,7 @@ TEST(EngineLifecycleChild, DISABLED_FramesAfterCleanupRunNothing)
 {
     StartPlayer();
     static int frames = 0;
-    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++frames; };
+    Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] { ++frames; };
     EngineCleanup();
     // A display-link frame that fires after the application was terminated.
     EXPECT_TRUE(EngineIsPaused());
@@ -169,11 +169,11 @@ TEST(EngineLifecycleChild, DISABLED_QuitsAfterTheFrameThatAsked)
 {
     StartPlayer();
     // The last hook of a frame's update asks to quit, as a script would.
-    GetPlayerLoopHooks().hooks[kHookAfterUpdateManager4] = [] {
+    Registered<PlayerLoopHooks>().hooks[kHookAfterUpdateManager4] = [] {
         InputManagerInstance()->SetShouldQuit(true);
         printf("quit asked\n");
     };
-    GetPlayerLoopHooks().hooks[kHookAfterCameras] = [] { printf("frame rendered\n"); };
+    Registered<PlayerLoopHooks>().hooks[kHookAfterCameras] = [] { printf("frame rendered\n"); };
     EngineRunFrame();
     printf("frame returned\n");
 }

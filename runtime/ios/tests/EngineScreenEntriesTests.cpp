@@ -4,11 +4,11 @@
 // and the order of the display teardown.
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDeviceNull.h"
-#include "runtime/ios/DisplaySurfaceSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 
@@ -45,7 +45,6 @@ public:
     void WaitForGpuIdle() override { gLog += "finish;"; }
 };
 
-
 // The slots a back end records through: its back buffer and the surfaces' size.
 template <SurfaceBackEnd BackEnd> DisplaySurfaceSlots RecordingSlots()
 {
@@ -62,7 +61,7 @@ protected:
         ResetIPhoneScreenState();
         m_Screen = &CreateScreenManager<ScreenManagerIPhone>();
         gLog.clear();
-        GetShellInterfaceSlots().SelectedRenderingApi = [] { return gSelectedApi; };
+        Registered<ShellInterfaceSlots>().SelectedRenderingApi = [] { return gSelectedApi; };
         GetDisplaySurfaceSlots(kSurfaceBackEndGLES2) = RecordingSlots<kSurfaceBackEndGLES2>();
         GetDisplaySurfaceSlots(kSurfaceBackEndGLES3) = RecordingSlots<kSurfaceBackEndGLES3>();
         GetDisplaySurfaceSlots(kSurfaceBackEndMetal) = RecordingSlots<kSurfaceBackEndMetal>();
@@ -71,10 +70,10 @@ protected:
     {
         DestroyScreenManager();
         ResetIPhoneScreenState();
-        GetShellInterfaceSlots() = {};
+        Registered<ShellInterfaceSlots>() = {};
         for (int backEnd = 0; backEnd < kSurfaceBackEndCount; ++backEnd)
             GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
-        GetCameraRenderDriverSlots() = {};
+        Registered<CameraRenderDriverSlots>() = {};
         SetCurrentGfxDevice(nullptr);
     }
 
@@ -269,7 +268,7 @@ TEST_F(ScreenEntriesTest, DisplayTeardownFinishesGLWorkBeforeDetachingCameras)
     EXPECT_EQ(gLog, "");
 
     SetCurrentGfxDevice(QORTA_NEW(FinishRecordingDevice, kMemGfxDevice)());
-    GetCameraRenderDriverSlots().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+    Registered<CameraRenderDriverSlots>().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
         gLog += color == kColor && depth == kDepth ? "detach pair;" : "detach other;";
     };
     DetachCamerasFromDisplay(kColor, kDepth);

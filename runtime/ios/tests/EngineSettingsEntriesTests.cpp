@@ -1,15 +1,15 @@
 // The settings entry points over player and quality settings, and the
 // notification, ad, identity and activity-indicator entries over their slots.
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/GLExtensionSlots.h"
-#include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/ios/PendingScriptEvents.h"
-#include "runtime/ios/ShellDeviceIdentitySlots.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/device/NotificationServicesSlots.h"
+#include "runtime/scripting/PendingScriptEvents.h"
+#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/player/PlayerSettings.h"
-#include "runtime/player/QualitySettings.h"
-#include "runtime/player/tests/SettingsTestSupport.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -136,10 +136,10 @@ TEST(EngineEntrySlots, EntriesForwardToTheirOwnersSlots)
     StartActivityIndicatorEntry();
     StopActivityIndicatorEntry();
 
-    GetGLExtensionSlots().HasGLExtensionString = [](const char* name) { return std::string(name) == "GL_OES_depth24"; };
-    GetShellInterfaceSlots() = {[] { return 4; }, [] { s_Calls.push_back("start indicator"); },
+    Registered<GLExtensionSlots>().HasGLExtensionString = [](const char* name) { return std::string(name) == "GL_OES_depth24"; };
+    Registered<ShellInterfaceSlots>() = {[] { return 4; }, [] { s_Calls.push_back("start indicator"); },
                                 [] { s_Calls.push_back("stop indicator"); }};
-    GetNotificationServicesSlots() = {
+    Registered<NotificationServicesSlots>() = {
         [](const void* h) { s_Calls.push_back(h == &kHandle ? "local handle" : "local other"); },
         [](const void* h) { s_Calls.push_back(h == &kHandle ? "remote handle" : "remote other"); },
         [](const void* h) { s_Calls.push_back(h == &kHandle ? "registered handle" : "registered other"); },
@@ -159,9 +159,9 @@ TEST(EngineEntrySlots, EntriesForwardToTheirOwnersSlots)
                                                "failed handle",     "start indicator", "stop indicator"};
     EXPECT_EQ(s_Calls, expected);
 
-    GetGLExtensionSlots() = {};
-    GetShellInterfaceSlots() = {};
-    GetNotificationServicesSlots() = {};
+    Registered<GLExtensionSlots>() = {};
+    Registered<ShellInterfaceSlots>() = {};
+    Registered<NotificationServicesSlots>() = {};
 }
 
 TEST(EngineEntrySlots, IdentityEntriesAnswerTheShells)

@@ -3,8 +3,8 @@
 // the shell's context of the same share group seeing the device's textures,
 // and the display replacing its context while a render thread acquires it.
 #include "platform/gpu/EAGLContext.h"
-#include "runtime/ios/MainDisplayContextBridge.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
         s_Shell = m_Shell.get();
         s_Display = m_Display.get();
         s_DisplayAsks = 0;
-        ScreenSlots& slots = GetScreenSlots();
+        ScreenSlots& slots = Registered<ScreenSlots>();
         slots.ShellMainContext = [] { return s_Shell; };
         // The display has its context only from the second ask on.
         slots.MainDisplayContext = [] { return ++s_DisplayAsks < 2 ? nullptr : s_Display; };
@@ -51,7 +51,7 @@ protected:
     {
         ClearCurrentContext();
         ResetMainDisplayContextBridge();
-        GetScreenSlots() = {};
+        Registered<ScreenSlots>() = {};
     }
 
     std::unique_ptr<EAGLContext> m_Shell;
@@ -77,7 +77,7 @@ TEST_F(MainDisplayContextBridgeTest, DeviceCreationMakesTheDisplayContextCurrent
     // Without a shell context the device cannot be made.
     ClearCurrentContext();
     ResetMainDisplayContextBridge();
-    GetScreenSlots().ShellMainContext = nullptr;
+    Registered<ScreenSlots>().ShellMainContext = nullptr;
     EXPECT_FALSE(InitMainDisplayContextForDevice(2));
 }
 

@@ -1,6 +1,6 @@
-#include "runtime/ios/PendingScriptEvents.h"
+#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/ios/UserAuthorizationSlots.h"
+#include "runtime/device/UserAuthorizationSlots.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"

@@ -1,10 +1,10 @@
 // The screen state the shell reports and the iOS screen manager that scripts
 // query: orientation corrected to the surface's shape, requested sizes turned
 // to follow the orientation, and the setters the shell keeps for itself.
-#include "runtime/ios/DeviceInfo.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
-#include "runtime/ios/ScreenSlots.h"
+#include "runtime/device/ScreenSlots.h"
 #include "runtime/core/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +17,11 @@ namespace
 class ScreenManagerIPhoneTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetIPhoneScreenState(); GetScreenSlots() = {}; }
+    void SetUp() override { ResetIPhoneScreenState(); Registered<ScreenSlots>() = {}; }
     void TearDown() override
     {
         ResetIPhoneScreenState();
-        GetScreenSlots() = {};
+        Registered<ScreenSlots>() = {};
         SetScreenCanDarken(true);
     }
     // Sets the state the way the shell and the scripts would have left it.
@@ -201,8 +201,8 @@ TEST_F(ScreenManagerIPhoneTest, RenderingSurfaceSizeReachesScriptsDPIAndCameras)
     SetRenderingSurfaceSize(750, 1334);   // no camera driver: only the state
     EXPECT_EQ(m_Manager.GetWidth(), 750);
 
-    GetScreenSlots().DeviceDPI = [] { return 326.0f; };
-    GetScreenSlots().SetCameraWindowRect = [](int x, int y, int w, int h) {
+    Registered<ScreenSlots>().DeviceDPI = [] { return 326.0f; };
+    Registered<ScreenSlots>().SetCameraWindowRect = [](int x, int y, int w, int h) {
         s_WindowRect[0] = x, s_WindowRect[1] = y, s_WindowRect[2] = w, s_WindowRect[3] = h;
     };
     SetRenderingSurfaceSize(1242, 2208);

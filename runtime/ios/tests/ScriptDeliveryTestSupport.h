@@ -3,7 +3,7 @@
 // behaviour slots, and the console captured through the print hook.
 #pragma once
 
-#include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
 #include <functional>

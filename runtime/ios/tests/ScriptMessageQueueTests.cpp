@@ -1,4 +1,4 @@
-#include "runtime/ios/ScriptMessageQueue.h"
+#include "runtime/scripting/ScriptMessageQueue.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/scripting/MonoBehaviourSlots.h"
 

@@ -2,10 +2,10 @@
 // and the snapshot that scripts read after each frame's advance.
 #include "platform/ios/DeviceOrientationState.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/tests/FrameManagerTestFixture.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
+#include "runtime/device/TouchInputSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +56,9 @@ struct TouchTest : FrameManagerTest
         FrameManagerTest::SetUp();
         CreateScreenManager<FixedScreen>();
         s_Main = &m_Main;
-        GetTouchInputSlots() = {};
-        GetTouchInputSlots().MainView = [] { return s_Main; };
-        GetTouchInputSlots().QueueGuiEvent = [](const TouchMouseEvent& e) { s_Events.push_back(e); };
+        Registered<TouchInputSlots>() = {};
+        Registered<TouchInputSlots>().MainView = [] { return s_Main; };
+        Registered<TouchInputSlots>().QueueGuiEvent = [](const TouchMouseEvent& e) { s_Events.push_back(e); };
         s_Events.clear();
         SetTouchViewMode(&m_Toolbar, 0);
         SetTouchViewMode(&m_Banner, 1);
@@ -69,7 +69,7 @@ struct TouchTest : FrameManagerTest
         ClearTouchViewMode(&m_Toolbar);
         ClearTouchViewMode(&m_Banner);
         ResetInputState();
-        GetTouchInputSlots() = {};
+        Registered<TouchInputSlots>() = {};
         DestroyScreenManager();
         FrameManagerTest::TearDown();
     }
@@ -317,7 +317,7 @@ TEST_F(TouchTest, OrientationQueriesStartNotificationsAndMultiTouchFollowsTheMai
     SetMultiTouchEnabled(true);
     EXPECT_TRUE(m_Main.IsMultipleTouchEnabled());
     EXPECT_TRUE(GetMultiTouchEnabled());
-    GetTouchInputSlots().MainView = nullptr;
+    Registered<TouchInputSlots>().MainView = nullptr;
     EXPECT_FALSE(GetMultiTouchEnabled()) << "no engine view yet";
 }
 // Touches the layer cannot place: a touch whose view is gone is located in
@@ -349,7 +349,7 @@ TEST_F(TouchTest, TouchesThatCannotBePlacedKeepTheirLastPosition)
         SCOPED_TRACE(c.name);
         ResetInputState();
         m_Main.SetFrame(0, 0, 160, 240);
-        GetTouchInputSlots().MainView = [] { return s_Main; };
+        Registered<TouchInputSlots>().MainView = [] { return s_Main; };
         DeviceTouch touch(c.noMain && !c.noView ? &m_Banner : &m_Main);
         DeviceTouch lost(nullptr);
         DeviceTouch& moved = c.noView ? lost : touch;
@@ -359,7 +359,7 @@ TEST_F(TouchTest, TouchesThatCannotBePlacedKeepTheirLastPosition)
         ProcessTouchSet({&moved}, {&moved});
         AdvanceTouchFrame();
         if (c.noMain)
-            GetTouchInputSlots().MainView = nullptr;
+            Registered<TouchInputSlots>().MainView = nullptr;
         m_Main.SetFrame(0, 0, c.viewWidth, 240);
         moved.Update(kDeviceTouchMoved, c.x, c.y + originY, 1.1);
         ProcessTouchSet({&moved}, {&moved});

@@ -2,7 +2,7 @@
 // the answers its reports lead to, and its end when the last reference drops
 // on another thread.
 #include "platform/ios/DeviceRunLoop.h"
-#include "runtime/ios/WWWConnectionReports.h"
+#include "runtime/device/WWWConnectionReports.h"
 #include "runtime/ios/iPhoneWWW.h"
 #include "runtime/serialize/WebStream.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
@@ -73,14 +73,14 @@ class iPhoneWWWTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GetWWWConnectionSlots() = kFakeSlots;
+        Registered<WWWConnectionSlots>() = kFakeSlots;
         s_Last = nullptr;
         s_Destroyed = 0;
         DeviceRunLoop::Reset();
     }
     void TearDown() override
     {
-        GetWWWConnectionSlots() = {};
+        Registered<WWWConnectionSlots>() = {};
         DeviceRunLoop::Reset();
     }
 
@@ -248,7 +248,7 @@ TEST_F(iPhoneWWWTest, UrlComesFromTheConnection)
 
 TEST_F(iPhoneWWWTest, WithoutAConnectionTheDownloadFailsAtOnce)
 {
-    GetWWWConnectionSlots() = {};
+    Registered<WWWConnectionSlots>() = {};
     iPhoneWWW* www = Start("http://host/x");
     EXPECT_TRUE(www->IsDone());
     EXPECT_NE(www->GetError(), nullptr);

@@ -3,7 +3,7 @@
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
-#include "runtime/serialize/tests/SerializeTestSupport.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cmath>

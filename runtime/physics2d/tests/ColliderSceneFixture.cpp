@@ -1,7 +1,7 @@
 // The 2D collider scene fixture.
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // global slot, and the one world that the settings' class set-up makes.
 #pragma once
 
-#include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/CircleCollider2D.h"
 #include "runtime/physics2d/EdgeCollider2D.h"

@@ -3,10 +3,10 @@
 // wake rule.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/physics2d/tests/Physics2DTestFixture.h"
-#include "runtime/serialize/FieldRenameTable.h"
-#include "runtime/serialize/LayoutTransfer.h"
+#include "runtime/transfer/FieldRenameTable.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/serialize/TypeTree.h"
+#include "runtime/transfer/TypeTree.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,11 +3,11 @@
 // components; helpers build game objects with rigidbodies and step the world.
 #pragma once
 
-#include "runtime/core/gameobject/GameObject.h"
-#include "runtime/core/gameobject/Transform.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/tests/ObjectTestClasses.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/tests/ObjectTestClasses.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"

@@ -5,7 +5,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/AssetBundle.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>

@@ -5,9 +5,9 @@
 
 #include "runtime/player/AsyncCachedQortaWebStream.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/serialize/AssetBundleUnload.h"
+#include "runtime/player/AssetBundleUnload.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "runtime/serialize/tests/AssetBundleTestSupport.h"
+#include "runtime/player/tests/AssetBundleTestSupport.h"
 
 #include <ctime>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Loads through the loading thread: the shared-assets preload list, the
 // level's objects held back until activation, the three integrations, resource
 // loads and the unused-asset unload.
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
@@ -36,12 +36,12 @@ protected:
     {
         LevelTest::SetUp();
         gStartup = StartupRecord();
-        GetPlayerStartupSlots() = {};
-        GetPlayerStartupSlots().PostLoadStep = RecordPostLoad;
+        Registered<PlayerStartupSlots>() = {};
+        Registered<PlayerStartupSlots>().PostLoadStep = RecordPostLoad;
     }
     void TearDown() override
     {
-        GetPlayerStartupSlots() = {};
+        Registered<PlayerStartupSlots>() = {};
         LevelTest::TearDown();
     }
 
@@ -145,7 +145,7 @@ TEST_F(LevelLoadConcurrency, EachLoadTypeIntegratesItsLevelWithinTheFrameThatMus
         WriteSceneFile(test.levelPath);
         WriteSharedAssets(test.sharedAssetsPath);
         gStartup = StartupRecord();
-        GetPlayerStartupSlots().ReplaceLevel = test.replaceSlot ? RecordReplaceLevel : nullptr;
+        Registered<PlayerStartupSlots>().ReplaceLevel = test.replaceSlot ? RecordReplaceLevel : nullptr;
 
         PreloadLevelOperation* operation =
             PreloadLevelOperation::Create(test.levelPath, test.sharedAssetsPath, 1, test.loadType, true);
@@ -263,7 +263,7 @@ TEST_F(LevelLoadConcurrency, TheUnusedAssetUnloadRunsOnTheMainThreadFollowingMan
 {
     static std::vector<std::string> unloads;
     unloads.clear();
-    GetUnloadUnusedAssetsSlots().UnloadUnusedAssets = [](bool followManagedReferences) {
+    Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets = [](bool followManagedReferences) {
         unloads.push_back(std::string(CurrentThreadIsMainThread() ? "main" : "other") +
                           (followManagedReferences ? " following" : " not following"));
     };
@@ -276,6 +276,6 @@ TEST_F(LevelLoadConcurrency, TheUnusedAssetUnloadRunsOnTheMainThreadFollowingMan
     EXPECT_TRUE(operation->QueryIsDone());
     EXPECT_EQ(operation->QueryProgress(), 1.0f);
     EXPECT_EQ(unloads, std::vector<std::string>{"main following"});
-    GetUnloadUnusedAssetsSlots() = {};
+    Registered<UnloadUnusedAssetsSlots>() = {};
     operation->DropReference();
 }

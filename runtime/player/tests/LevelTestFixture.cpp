@@ -1,6 +1,6 @@
 #include "runtime/player/tests/LevelTestFixture.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/player/PreloadManager.h"
 #include "testing/SerializedFileWriter.h"
 

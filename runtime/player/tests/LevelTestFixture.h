@@ -3,8 +3,8 @@
 // settings class whose list is a count.
 #pragma once
 
-#include "runtime/core/managers/GameManager.h"
-#include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PreloadData.h"
 

@@ -1,10 +1,10 @@
 // An additive level's lightmaps: appended to the current list, the loaded
 // renderers' indices shifted past it, the loaded settings destroyed.
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/player/LightmapSettingsSlots.h"
 #include "runtime/player/RendererSlots.h"
 #include "runtime/player/tests/LevelTestFixture.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include <map>
 
@@ -25,20 +25,20 @@ protected:
         LevelTest::SetUp();
         gLightmapIndices.clear();
         gAppends.clear();
-        GetLightmapSettingsSlots() = {[](Object* s) { return Settings(s).lightmapCount; },
+        Registered<LightmapSettingsSlots>() = {[](Object* s) { return Settings(s).lightmapCount; },
                                       [](Object* s) { return Settings(s).lightmapsMode; },
                                       [](Object* current, Object* loaded) {
                                           gAppends.push_back(std::to_string(Settings(loaded).lightmapCount) +
                                                              " after " +
                                                              std::to_string(Settings(current).lightmapCount));
                                       }};
-        GetRendererSlots() = {[](Object* r) { return gLightmapIndices[r]; },
+        Registered<RendererSlots>() = {[](Object* r) { return gLightmapIndices[r]; },
                               [](Object* r, int index) { gLightmapIndices[r] = index; }};
     }
     void TearDown() override
     {
-        GetLightmapSettingsSlots() = {};
-        GetRendererSlots() = {};
+        Registered<LightmapSettingsSlots>() = {};
+        Registered<RendererSlots>() = {};
         LevelTest::TearDown();
     }
 

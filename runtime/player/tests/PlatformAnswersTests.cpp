@@ -1,4 +1,4 @@
-#include "runtime/player/MemoryLabelConstants.h"
+#include "runtime/core/memory/MemoryLabelConstants.h"
 #include "runtime/player/PlatformAnswers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // loop drives: every rendered frame opens, closes and presents on it.
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
-#include "runtime/ios/ShellInterfaceSlots.h"
+#include "runtime/device/ShellInterfaceSlots.h"
 #include "runtime/player/tests/PlayerLoopTestFixture.h"
 
 #include <algorithm>
@@ -30,10 +30,10 @@ std::vector<std::string> DeviceFrameCalls(const std::vector<std::string>& log)
 TEST_F(PlayerLoopTest, StartupDeviceOfKind8ReceivesEachFramesOpenClosePresent)
 {
     RegisterGfxDeviceFactory(kGfxRendererOpenGLES20, MakeStartupDevice);
-    GetShellInterfaceSlots().SelectedRenderingApi = [] { return 2; };
+    Registered<ShellInterfaceSlots>().SelectedRenderingApi = [] { return 2; };
     ASSERT_TRUE(CreateStartupGfxDevice());
     RegisterGfxDeviceFactory(kGfxRendererOpenGLES20, nullptr);
-    GetShellInterfaceSlots().SelectedRenderingApi = nullptr;
+    Registered<ShellInterfaceSlots>().SelectedRenderingApi = nullptr;
     ASSERT_EQ(gMadeDevice, &CurrentGfxDevice());
     m_Device = gMadeDevice; // the fixture's own device was replaced (and deleted)
 

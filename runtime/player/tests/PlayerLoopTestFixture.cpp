@@ -1,10 +1,10 @@
 #include "runtime/player/tests/PlayerLoopTestFixture.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/TempRenderTexturePoolSlots.h"
-#include "runtime/player/AudioSlots.h"
+#include "runtime/audio/AudioSlots.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameCenterSlots.h"
 #include "runtime/player/ParticleSlots.h"
@@ -12,7 +12,7 @@
 #include "runtime/player/ShaderSlots.h"
 #include "runtime/player/SkinningSlots.h"
 #include "runtime/player/SubstanceSystemSlots.h"
-#include "runtime/player/WebStreamSlots.h"
+#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/render/RendererSceneSlots.h"
 
@@ -100,7 +100,7 @@ void RecordHook()
 template<size_t... Slots>
 void FillHooks(std::index_sequence<Slots...>)
 {
-    ((GetPlayerLoopHooks().hooks[Slots] = RecordHook<(int)Slots>), ...);
+    ((Registered<PlayerLoopHooks>().hooks[Slots] = RecordHook<(int)Slots>), ...);
 }
 
 const int kDelayedCallModes[] = {kRunFixedFrameRate, kRunDynamicFrameRate, kRunStartupFrame, kAfterLoadingCompleted,
@@ -113,46 +113,46 @@ void RecordDelayedCall(Object*, void* mode) { Log("delayed " + std::to_string((i
 
 void FillSlots()
 {
-    GetSubstanceSystemSlots().Update = [](bool force) { Log("substance update " + std::to_string(force)); };
-    GetWebStreamSlots().UpdateAllWebStreams = [] { Log("web streams"); };
-    GetRendererSceneSlots() = {[] { Log("scene begin"); }, [] { Log("scene end"); },
+    Registered<SubstanceSystemSlots>().Update = [](bool force) { Log("substance update " + std::to_string(force)); };
+    Registered<WebStreamSlots>().UpdateAllWebStreams = [] { Log("web streams"); };
+    Registered<RendererSceneSlots>() = {[] { Log("scene begin"); }, [] { Log("scene end"); },
                                [] { Log("renderer update list"); }};
-    GetTempRenderTexturePoolSlots().ReleaseOld = [](int frames) { Log("release old " + std::to_string(frames)); };
-    GUISlots& gui = GetGUISlots();
+    Registered<TempRenderTexturePoolSlots>().ReleaseOld = [](int frames) { Log("release old " + std::to_string(frames)); };
+    GUISlots& gui = Registered<GUISlots>();
     gui.ProcessInputEvents = [] { Log("gui input events"); };
     gui.EventWasUsed = [] { return true; };
     gui.SendRepaint = [] { Log("gui repaint"); };
     gui.ClearEventQueue = [] { Log("gui clear events"); };
     gui.PruneCachedTextMeshes = [] { Log("prune text meshes"); };
     gui.ClearCachedTextMeshes = [] { Log("clear text meshes"); };
-    GetAudioSlots().FixedUpdate = [] { Log("audio fixed"); };
-    GetAudioSlots().Update = [] { Log("audio update"); };
-    GetParticleSlots() = {[] { Log("particle systems update"); }, [] { Log("particle systems finish"); },
+    Registered<AudioSlots>().FixedUpdate = [] { Log("audio fixed"); };
+    Registered<AudioSlots>().Update = [] { Log("audio update"); };
+    Registered<ParticleSlots>() = {[] { Log("particle systems update"); }, [] { Log("particle systems finish"); },
                           [] { Log("particle jobs wait"); }, [] { Log("emitters update"); }};
-    GetSkinningSlots().UpdateAllSkinning = [](bool wait, void* fence) {
+    Registered<SkinningSlots>().UpdateAllSkinning = [](bool wait, void* fence) {
         Log("skinning " + std::to_string(wait) + " " + (fence == nullptr ? "none" : "fence"));
     };
-    CameraRenderDriverSlots& cameras = GetCameraRenderDriverSlots();
+    CameraRenderDriverSlots& cameras = Registered<CameraRenderDriverSlots>();
     cameras.RenderTextureTargetCameras = [] { Log("cameras to textures"); };
     cameras.RenderScreenCameras = [] { Log("cameras to screen"); };
-    GetShaderSlots().FallbackShadersWithMissingPrograms = [] { Log("fallback shaders"); };
-    GetGameCenterSlots().DrainGameCenterCallbackQueue = [] { Log("game center"); };
+    Registered<ShaderSlots>().FallbackShadersWithMissingPrograms = [] { Log("fallback shaders"); };
+    Registered<GameCenterSlots>().DrainGameCenterCallbackQueue = [] { Log("game center"); };
 }
 
 void ClearSlots()
 {
-    GetPlayerLoopHooks() = {};
-    GetSubstanceSystemSlots() = {};
-    GetWebStreamSlots() = {};
-    GetRendererSceneSlots() = {};
-    GetTempRenderTexturePoolSlots() = {};
-    GetGUISlots() = {};
-    GetAudioSlots() = {};
-    GetParticleSlots() = {};
-    GetSkinningSlots() = {};
-    GetCameraRenderDriverSlots() = {};
-    GetShaderSlots() = {};
-    GetGameCenterSlots() = {};
+    Registered<PlayerLoopHooks>() = {};
+    Registered<SubstanceSystemSlots>() = {};
+    Registered<WebStreamSlots>() = {};
+    Registered<RendererSceneSlots>() = {};
+    Registered<TempRenderTexturePoolSlots>() = {};
+    Registered<GUISlots>() = {};
+    Registered<AudioSlots>() = {};
+    Registered<ParticleSlots>() = {};
+    Registered<SkinningSlots>() = {};
+    Registered<CameraRenderDriverSlots>() = {};
+    Registered<ShaderSlots>() = {};
+    Registered<GameCenterSlots>() = {};
 }
 
 template<class T>

@@ -4,10 +4,10 @@
 // graphics device, all writing to one log of what the frame did, in order.
 #pragma once
 
-#include "runtime/core/delayedcall/DelayedCallManager.h"
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/tests/SceneTestFixture.h"
-#include "runtime/core/time/TimeManager.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/player/PlayerLoop.h"
 

@@ -371,7 +371,7 @@ TEST_F(PlayerLoopTest, TargetFrameRateIsStoredAndHandedToTheShellUnchanged)
 {
     static std::vector<int> told;
     told.clear();
-    GetDisplayLinkSlots().FramerateChange = [](int rate) { told.push_back(rate); };
+    Registered<DisplayLinkSlots>().FramerateChange = [](int rate) { told.push_back(rate); };
     const int rates[] = {60, -5, 0, 1000, -1};
     for (int rate : rates)
     {
@@ -379,7 +379,7 @@ TEST_F(PlayerLoopTest, TargetFrameRateIsStoredAndHandedToTheShellUnchanged)
         EXPECT_EQ(rate, GetTargetFrameRate());
     }
     EXPECT_EQ(std::vector<int>(std::begin(rates), std::end(rates)), told);
-    GetDisplayLinkSlots() = {};
+    Registered<DisplayLinkSlots>() = {};
     SetTargetFrameRate(30); // an empty slot is skipped
     EXPECT_EQ(30, GetTargetFrameRate());
     SetTargetFrameRate(-1);

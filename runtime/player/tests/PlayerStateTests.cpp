@@ -1,15 +1,15 @@
 // The player's run state, scene replacement and level names over native
 // recording components: what the application messages reach, when, and with
 // which argument.
-#include "runtime/core/input/InputManager.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/ios/EngineEntryPoints.h"
-#include "runtime/ios/InputStartupSlots.h"
+#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/device/InputStartupSlots.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/player/PlayerSettings.h"
+#include "runtime/settings/PlayerSettings.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
@@ -76,9 +76,9 @@ protected:
         DestroyScreenManager();
         ResetPlayerState();
         ResetLoadedLevelState(-1);
-        GetPlayerLoopHooks() = {};
-        GetInputStartupSlots() = {};
-        GetPlayerStartupSlots() = {};
+        Registered<PlayerLoopHooks>() = {};
+        Registered<InputStartupSlots>() = {};
+        Registered<PlayerStartupSlots>() = {};
         LevelTest::TearDown();
     }
     template<class T>
@@ -235,8 +235,8 @@ TEST_F(PlayerStateTest, APausedPlayerRunsNoFrameAndNoInputStep)
     static int frames = 0;
     static int inputSteps = 0;
     frames = inputSteps = 0;
-    GetPlayerLoopHooks().hooks[kHookAfterTimeUpdate] = [] { ++frames; };
-    GetInputStartupSlots().AdvanceTouchFrame = [] { ++inputSteps; };
+    Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] { ++frames; };
+    Registered<InputStartupSlots>().AdvanceTouchFrame = [] { ++inputSteps; };
     SetPlayerPause(2);
     EngineUpdateInput();
     EXPECT_EQ(EngineRunFrame(), 2);

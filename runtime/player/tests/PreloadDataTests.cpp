@@ -1,7 +1,7 @@
 // The preload list class: its registration and its stored form.
 #include "runtime/player/tests/LevelTestFixture.h"
-#include "runtime/serialize/LayoutTransfer.h"
-#include "runtime/serialize/TypeTree.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/transfer/TypeTree.h"
 #include "testing/SerializedFileWriter.h"
 
 TEST_F(LevelTest, PreloadDataIsAConcreteNamedAssetWithTraitFlagOne)

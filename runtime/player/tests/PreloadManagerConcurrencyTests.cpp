@@ -1,8 +1,8 @@
 // The loading thread's queue: which operation runs next, operations that wait
 // for their main-thread finish, must-finish frames, stopping, priorities and
 // a failed semaphore.
-#include "runtime/core/object/Object.h"
-#include "runtime/core/tests/SceneTestFixture.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/PreloadTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The loads by path that scripts make: which entries Load, LoadAll and
 // LoadAsync take, in what order, what they load with them, and what they skip.
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/ResourceAsyncLoad.h"

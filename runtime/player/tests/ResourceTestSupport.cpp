@@ -1,7 +1,7 @@
 #include "runtime/player/tests/ResourceTestSupport.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/serialize/PathNamePersistentManager.h"

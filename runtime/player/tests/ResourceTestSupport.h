@@ -4,9 +4,9 @@
 // a fresh persistent manager and a temporary folder for fixture files.
 #pragma once
 
-#include "runtime/core/object/EditorExtension.h"
-#include "runtime/core/tests/FileTestSupport.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/EditorExtension.h"
+#include "testing/FileTestSupport.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Destroying the scene that a load replaces: what is kept, the two passes,
 // the scene managers, the hook and the timing line; unloading a file's objects.
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/modules/EngineEventHooks.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"

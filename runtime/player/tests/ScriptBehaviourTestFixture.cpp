@@ -2,7 +2,7 @@
 
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"

@@ -4,8 +4,8 @@
 // reference to a behaviour stored later in the file loads it on demand. Two
 // threads transferring one new script class end up sharing one set of lists.
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/tests/FileTestSupport.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PreloadLevelOperation.h"
@@ -15,7 +15,7 @@
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"

@@ -6,7 +6,7 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
-#include "runtime/serialize/GenerateIDFunctor.h"
+#include "runtime/transfer/GenerateIDFunctor.h"
 
 #include <functional>
 #include <gtest/gtest.h>

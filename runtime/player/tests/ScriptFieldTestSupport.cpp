@@ -1,14 +1,14 @@
 #include "runtime/player/tests/ScriptFieldTestSupport.h"
 
-#include "runtime/player/AddComponent.h"
+#include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
-#include "runtime/serialize/BinaryReadTransfer.h"
-#include "runtime/serialize/BinaryWriteTransfer.h"
-#include "runtime/serialize/LayoutTransfer.h"
-#include "runtime/serialize/MemoryCacheReader.h"
-#include "runtime/serialize/MemoryCacheWriter.h"
-#include "runtime/serialize/ReferenceRemapTransfer.h"
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/transfer/MemoryCacheReader.h"
+#include "runtime/transfer/MemoryCacheWriter.h"
+#include "runtime/transfer/ReferenceRemapTransfer.h"
 
 #include <cstdio>
 #include <mono/metadata/object.h>

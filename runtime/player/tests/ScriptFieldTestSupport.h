@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
-#include "runtime/serialize/TypeTree.h"
+#include "runtime/transfer/TypeTree.h"
 
 #include <string>
 

@@ -7,13 +7,13 @@
 #include "runtime/player/AsyncCachedQortaWebStream.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/BundleCacheTestSupport.h"
-#include "runtime/player/SharedBundleCache.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/player/WWWCached.h"
-#include "runtime/serialize/AssetBundleLoading.h"
-#include "runtime/serialize/AssetBundleUnload.h"
+#include "runtime/player/AssetBundleLoading.h"
+#include "runtime/player/AssetBundleUnload.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/WebStream.h"
-#include "runtime/serialize/tests/AssetBundleTestSupport.h"
+#include "runtime/player/tests/AssetBundleTestSupport.h"
 #include "testing/TestWWWBackend.h"
 
 #include <chrono>

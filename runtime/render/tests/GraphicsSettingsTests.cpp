@@ -1,12 +1,12 @@
 // Graphics settings: the stored list of always-included shaders byte for
 // byte, its type tree, the manager slot, and the class set-up that makes and
 // ends the camera render driver.
-#include "runtime/core/managers/GlobalManagerTable.h"
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/render/GraphicsSettings.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/serialize/TypeTree.h"
+#include "runtime/transfer/TypeTree.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
     {
         DestroyObjectNoChecks(m_Settings);
         Object::CleanupRegistry();
-        GetCameraRenderDriverSlots() = {};
+        Registered<CameraRenderDriverSlots>() = {};
     }
 
     std::string Write(uint32_t flags = 0)
@@ -204,11 +204,11 @@ TEST_F(GraphicsSettingsTest, ClassSetUpMakesAndEndsTheCameraRenderDriver)
     {
         SCOPED_TRACE(test.name);
         DriverRecorder::calls.clear();
-        GetCameraRenderDriverSlots() = {};
+        Registered<CameraRenderDriverSlots>() = {};
         if (test.filled)
         {
-            GetCameraRenderDriverSlots().CreateDriver = DriverRecorder::Create;
-            GetCameraRenderDriverSlots().DestroyDriver = DriverRecorder::Destroy;
+            Registered<CameraRenderDriverSlots>().CreateDriver = DriverRecorder::Create;
+            Registered<CameraRenderDriverSlots>().DestroyDriver = DriverRecorder::Destroy;
         }
         RegisterClass_GraphicsSettings();
         RegisterAllClasses();

@@ -8,10 +8,10 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/serialize/ScriptFieldCommands.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
-#include "runtime/serialize/BinaryReadTransfer.h"
-#include "runtime/serialize/BinaryWriteTransfer.h"
-#include "runtime/serialize/LayoutTransfer.h"
-#include "runtime/serialize/ReferenceRemapTransfer.h"
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/transfer/ReferenceRemapTransfer.h"
 
 #include <mono/metadata/object.h>
 

@@ -6,9 +6,9 @@
 #include "runtime/core/math/Gradient.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
-#include "runtime/serialize/BinaryReadTransfer.h"
-#include "runtime/serialize/BinaryWriteTransfer.h"
-#include "runtime/serialize/LayoutTransfer.h"
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 
 #include <mono/metadata/class.h>
 

@@ -1,6 +1,6 @@
 // The import check over the fixture assembly: each missing entry is named,
 // and nothing else is reported.
-#include "runtime/core/tests/FileTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "runtime/scripting/ManagedImportCheck.h"
 #include "runtime/scripting/tests/NativeEntryTestSupport.h"
 #include "runtime/scripting/tests/ScriptingTestSupport.h"

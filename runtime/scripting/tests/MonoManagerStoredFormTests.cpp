@@ -3,11 +3,11 @@
 // engine's transfer passes, down to an awake step that loads what was read.
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
-#include "runtime/core/managers/GlobalManagerTable.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/serialize/tests/SerializeTestSupport.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 
 namespace
 {

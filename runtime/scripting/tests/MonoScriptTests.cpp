@@ -3,11 +3,11 @@
 // time, and the manager's searches of its scripts.
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
-#include "runtime/serialize/TypeTree.h"
-#include "runtime/serialize/tests/SerializeTestSupport.h"
+#include "runtime/transfer/TypeTree.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
 #include "runtime/scripting/TextAsset.h"
-#include "runtime/serialize/tests/SerializeTestSupport.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 namespace

@@ -2,8 +2,8 @@
 // end delivers random pieces on its own thread, the stream's worker writes
 // the files, and the main thread updates the stream and reads its entries.
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/core/tests/FileTestSupport.h"
-#include "runtime/player/SharedBundleCache.h"
+#include "testing/FileTestSupport.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
 #include "testing/TestWWWBackend.h"
 

@@ -1,6 +1,6 @@
 // The load queues: the class order of awakening, ascending IDs within a queue,
 // and the script order of behaviours.
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include "runtime/serialize/tests/PersistentTestSupport.h"
 

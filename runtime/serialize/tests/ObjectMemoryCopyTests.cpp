@@ -1,10 +1,10 @@
 // Objects written to and read from byte arrays, copies between objects with
 // their type and layout checks, and the reference collector's walk.
-#include "runtime/core/object/ClassRegistry.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/serialize/IDCollectorFunctor.h"
+#include "runtime/scene/transfer/IDCollectorFunctor.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,7 @@
 // thread: progress, the time budget, awake order, block loads of whole files,
 // and records asked for before they are complete.
 #include "runtime/serialize/LoadProgress.h"
-#include "runtime/serialize/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/PersistentTestSupport.h"
 #include "testing/SerializedFileWriter.h"

@@ -3,10 +3,10 @@
 // class ID), a log of awakenings, and a fixture with a fresh registry.
 #pragma once
 
-#include "runtime/core/object/ClassRegistry.h"
-#include "runtime/core/object/EditorExtension.h"
-#include "runtime/core/tests/FileTestSupport.h"
-#include "runtime/serialize/TransferPasses.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/EditorExtension.h"
+#include "testing/FileTestSupport.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

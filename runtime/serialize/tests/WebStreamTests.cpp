@@ -3,7 +3,7 @@
 // shared dictionary buffer, and every truncation and bit flip of a small
 // container ending cleanly.
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/player/WebStreamSlots.h"
+#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/LzmaBuffer.h"
@@ -442,7 +442,7 @@ TEST(WebStreamTest, AStatedDictionaryLargerThanTheDataAreaStillDecodes)
 
 TEST(WebStreamTest, ThePlayerLoopSlotUpdatesTheListedStreams)
 {
-    ASSERT_EQ(GetWebStreamSlots().UpdateAllWebStreams, &UpdateAllWebStreams);
+    ASSERT_EQ(Registered<WebStreamSlots>().UpdateAllWebStreams, &UpdateAllWebStreams);
     WebContainerWriter writer = TwoFileWriter(false, 2000, 1000);
     std::string container = writer.Build();
     HeldWebStream stream = NewHeldWebStream();
@@ -450,7 +450,7 @@ TEST(WebStreamTest, ThePlayerLoopSlotUpdatesTheListedStreams)
     for (int i = 0; i < 1000 && !stream->IsProcessingFinished(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(stream->IsReady());
-    GetWebStreamSlots().UpdateAllWebStreams();
+    Registered<WebStreamSlots>().UpdateAllWebStreams();
     EXPECT_TRUE(stream->IsReady());
     EXPECT_FALSE(stream->IsListed());
 }

@@ -1,0 +1,11 @@
+// Routes the lower modules' registrations to the bindings and the player.
+#include "runtime/bindings/EngineRegistrations.h"
+
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/scene/modules/EngineModules.h"
+
+void InstallEngineRegistrations()
+{
+    InstallInternalCallTable();
+    Registered<StaticEngineModuleRegistration>().RegisterStaticEngineModules = RegisterStaticEngineModules;
+}

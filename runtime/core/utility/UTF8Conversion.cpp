@@ -1,0 +1,120 @@
+// Strict UTF-8 decoding into UTF-16. The sequence length comes from the lead
+// byte alone, so a character cut off by the end of the source is reported as
+// such even when the bytes present are malformed; the caller decides whether
+// a cut-off tail matters.
+#include "runtime/core/utility/UTF8Conversion.h"
+
+#include <cstring>
+
+namespace
+{
+// Bytes in the sequence a lead byte starts; 0 for bytes that cannot lead
+// (continuation bytes, the overlong leads 0xC0 and 0xC1, and 0xF5 upwards).
+int SequenceLength(UTF8 lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xC2)
+        return 0;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    if (lead < 0xF5)
+        return 4;
+    return 0;
+}
+
+// The range the second byte must fall in: narrower after the leads whose
+// wider range would give overlong forms, surrogates or values past U+10FFFF.
+bool SecondByteIsLegal(UTF8 lead, UTF8 second)
+{
+    switch (lead)
+    {
+    case 0xE0: return second >= 0xA0 && second <= 0xBF;
+    case 0xED: return second >= 0x80 && second <= 0x9F;
+    case 0xF0: return second >= 0x90 && second <= 0xBF;
+    case 0xF4: return second >= 0x80 && second <= 0x8F;
+    default: return second >= 0x80 && second <= 0xBF;
+    }
+}
+
+const uint32_t kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+} // namespace
+
+ConversionResult ConvertUTF8ToUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, UTF16* targetEnd)
+{
+    const UTF8* source = *sourceStart;
+    UTF16* target = *targetStart;
+    ConversionResult result = kConversionOK;
+    while (source < sourceEnd)
+    {
+        const int length = SequenceLength(source[0]);
+        if (length == 0)
+        {
+            result = kConversionSourceIllegal;
+            break;
+        }
+        if (length > sourceEnd - source)
+        {
+            result = kConversionSourceExhausted;
+            break;
+        }
+        bool legal = length == 1 || SecondByteIsLegal(source[0], source[1]);
+        for (int i = 2; legal && i < length; ++i)
+            legal = source[i] >= 0x80 && source[i] <= 0xBF;
+        if (!legal)
+        {
+            result = kConversionSourceIllegal;
+            break;
+        }
+
+        uint32_t value = source[0] & kLeadBits[length];
+        for (int i = 1; i < length; ++i)
+            value = (value << 6) | (source[i] & 0x3F);
+
+        const ptrdiff_t needed = value > 0xFFFF ? 2 : 1;
+        if (needed > targetEnd - target)
+        {
+            result = kConversionTargetExhausted;
+            break;
+        }
+        if (needed == 1)
+            *target++ = (UTF16)value;
+        else
+        {
+            value -= 0x10000;
+            *target++ = (UTF16)(0xD800 + (value >> 10));
+            *target++ = (UTF16)(0xDC00 + (value & 0x3FF));
+        }
+        source += length;
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
+bool UTF8ToUTF16(const char* bytes, size_t byteCount, UTF16* target, size_t& outputCount)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(bytes);
+    UTF16* cursor = target;
+    // Every character takes at least as many bytes as 16-bit values, so a
+    // target of byteCount values never runs out.
+    const ConversionResult result = ConvertUTF8ToUTF16(&source, source + byteCount, &cursor, target + byteCount);
+    if (result == kConversionSourceIllegal)
+    {
+        outputCount = 0;
+        return false;
+    }
+    outputCount = (size_t)(cursor - target);
+    return true;
+}
+
+void UTF8StringToUTF16Array(const char* string, DynamicArray<UTF16>& result)
+{
+    const size_t byteCount = string != nullptr ? strlen(string) : 0;
+    result.resize(byteCount);
+    size_t written = 0;
+    UTF8ToUTF16(string, byteCount, result.data(), written);
+    result.resize(written);
+}

@@ -1,0 +1,71 @@
+// Whole-word search in the GL extension string, and the kept copy of it.
+#include "runtime/gfx/gles/GLExtensionString.h"
+
+#include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/device/GLExtensionSlots.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+GLExtensionStringSource gSource = nullptr;
+std::string gExtensions;
+bool gHaveExtensions = false;
+
+// Without a table (no device yet) or a current context there is no string.
+const char* DefaultExtensionSource()
+{
+    if (gGLFunctions == nullptr || gGLFunctions->glGetString == nullptr)
+        return nullptr;
+    return reinterpret_cast<const char*>(gGLFunctions->glGetString(GL_EXTENSIONS));
+}
+} // namespace
+
+bool FindWordInSpaceList(const char* list, const char* name)
+{
+    if (name == nullptr || *name == '\0' || std::strchr(name, ' ') != nullptr || list == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    const char* start = list;
+    for (;;)
+    {
+        const char* found = std::strstr(start, name);
+        if (found == nullptr)
+            return false;
+        const char* end = found + length;
+        // A rejected occurrence moves the start past itself, so one that
+        // follows right after it counts as beginning a word: the published
+        // extension-search procedure behaves so, and names never overlap.
+        if ((found == start || found[-1] == ' ') && (*end == ' ' || *end == '\0'))
+            return true;
+        start = end;
+    }
+}
+
+bool HasGLExtensionString(const char* name)
+{
+    if (!gHaveExtensions)
+    {
+        const char* text = (gSource != nullptr ? gSource : DefaultExtensionSource)();
+        if (text == nullptr)
+            return false;
+        gExtensions = text;
+        gHaveExtensions = true;
+    }
+    return FindWordInSpaceList(gExtensions.c_str(), name);
+}
+
+void SetGLExtensionStringSource(GLExtensionStringSource source)
+{
+    gSource = source;
+    ResetGLExtensionStringCache();
+}
+
+void ResetGLExtensionStringCache()
+{
+    gExtensions.clear();
+    gHaveExtensions = false;
+}
+
+void RegisterGLExtensionSlots() { Registered<GLExtensionSlots>().HasGLExtensionString = HasGLExtensionString; }

@@ -1,7 +1,0 @@
-#include "runtime/ios/ScreenSlots.h"
-
-ScreenSlots& GetScreenSlots()
-{
-    static ScreenSlots slots = {};
-    return slots;
-}

@@ -1,0 +1,77 @@
+// The core class list in calling order. The order only decides which stub
+// reports a duplicate ID; registration itself runs in class-ID order.
+#include "runtime/player/CoreClassList.h"
+
+#include "runtime/scene/modules/EngineModules.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/scene/object/EditorExtension.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scene/time/TimeManager.h"
+#include "runtime/scene/tags/TagManager.h"
+#include "runtime/gfx/Texture.h"
+#include "runtime/render/GraphicsSettings.h"
+#include "runtime/serialize/AssetBundle.h"
+#include "runtime/player/ResourceManager.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/player/PreloadData.h"
+#include "runtime/serialize/BuildSettings.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/TextAsset.h"
+
+namespace
+{
+// Classes whose stub is null are not built yet; each gets its stub here as
+// its class joins the engine.
+const CoreClassListEntry kCoreClassList[] = {
+    {"GameObject", 1, RegisterClass_GameObject}, {"Component", 2, RegisterClass_Component}, {"LevelGameManager", 3, RegisterLevelGameManagerClassCallbacks},
+    {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, RegisterClass_TimeManager}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
+    {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
+    {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
+    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
+    {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
+    {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
+    {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
+    {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, nullptr},
+    {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
+    {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
+    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
+    {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
+    {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, nullptr},
+    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, nullptr},
+    {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
+    {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
+    {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
+    {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
+    {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
+    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
+    {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
+    {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
+    {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
+    {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
+    {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
+    {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
+    {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
+};
+} // namespace
+
+const CoreClassListEntry* CoreClassList(int* count)
+{
+    if (count != nullptr)
+        *count = (int)(sizeof(kCoreClassList) / sizeof(kCoreClassList[0]));
+    return kCoreClassList;
+}
+
+void RegisterCoreClassCallbacks()
+{
+    for (const CoreClassListEntry& entry : kCoreClassList)
+        if (entry.stub != nullptr)
+            entry.stub();
+    RegisterModuleClasses(nullptr);
+}

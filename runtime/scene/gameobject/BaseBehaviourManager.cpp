@@ -1,0 +1,134 @@
+// The update-list mechanics and the four global update managers.
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
+
+#include "runtime/scene/gameobject/Behaviour.h"
+
+namespace
+{
+BehaviourManager* gBehaviourManager = nullptr;
+FixedBehaviourManager* gFixedBehaviourManager = nullptr;
+LateBehaviourManager* gLateBehaviourManager = nullptr;
+UpdateManager* gUpdateManager = nullptr;
+
+template<class T>
+void DeleteManager(T*& manager)
+{
+    delete manager;
+    manager = nullptr;
+}
+} // namespace
+
+void BehaviourListAppend(BehaviourListLink& head, BehaviourListLink& node) { node.AppendTo(head); }
+
+BaseBehaviourManager::~BaseBehaviourManager()
+{
+    // Member nodes are left as they are: their behaviours own them.
+    for (auto& [queue, lists] : m_Lists)
+    {
+        delete lists.active;
+        delete lists.pending;
+    }
+}
+
+BaseBehaviourManager::QueueLists& BaseBehaviourManager::ListsForQueue(int queueIndex)
+{
+    auto found = m_Lists.find(queueIndex);
+    if (found != m_Lists.end())
+        return found->second;
+    QueueLists lists{new BehaviourListLink, new BehaviourListLink};
+    lists.active->MakeEmptyRing();
+    lists.pending->MakeEmptyRing();
+    return m_Lists.emplace(queueIndex, lists).first->second;
+}
+
+void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
+{
+    BehaviourListAppend(*ListsForQueue(queueIndex).pending, node);
+}
+
+void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node) { node.Unlink(); }
+
+void BaseBehaviourManager::IntegratePendingLists()
+{
+    for (auto& [queue, lists] : m_Lists)
+    {
+        BehaviourListLink& pending = *lists.pending;
+        if (pending.IsEmptyRing())
+            continue;
+        BehaviourListLink& active = *lists.active;
+        BehaviourListLink* first = pending.next;
+        BehaviourListLink* last = pending.previous;
+        first->previous = active.previous;
+        active.previous->next = first;
+        last->next = &active;
+        active.previous = last;
+        pending.MakeEmptyRing();
+    }
+}
+
+bool BaseBehaviourManager::HasMembers() const
+{
+    for (const auto& [queue, lists] : m_Lists)
+        if (!lists.active->IsEmptyRing() || !lists.pending->IsEmptyRing())
+            return true;
+    return false;
+}
+
+void BaseBehaviourManager::RunWalk(void (*update)(Behaviour&))
+{
+    IntegratePendingLists();
+    // A queue first used during the walk joins the map; iterators stay valid.
+    for (auto& [queue, lists] : m_Lists)
+    {
+        BehaviourListLink& active = *lists.active;
+        if (active.IsEmptyRing())
+            continue;
+        // The members move into a ring of the walk's own and go back one by one
+        // just before their call: a member that leaves is unlinked from
+        // wherever it is and is not reached, one that joins goes to pending.
+        BehaviourListLink walk;
+        walk.next = active.next;
+        walk.previous = active.previous;
+        walk.next->previous = &walk;
+        walk.previous->next = &walk;
+        active.MakeEmptyRing();
+
+        while (!walk.IsEmptyRing())
+        {
+            BehaviourListNode& node = static_cast<BehaviourListNode&>(*walk.next);
+            BehaviourListAppend(active, node);
+            update(*node.behaviour);
+        }
+        walk.previous = walk.next = nullptr;
+    }
+}
+
+void BehaviourManager::RunFrameUpdates() { RunWalk([](Behaviour& b) { b.FrameUpdate(); }); }
+void FixedBehaviourManager::RunFixedUpdates() { RunWalk([](Behaviour& b) { b.FixedStepUpdate(); }); }
+void LateBehaviourManager::RunLateUpdates() { RunWalk([](Behaviour& b) { b.LateFrameUpdate(); }); }
+void UpdateManager::RunFrameUpdates() { RunWalk([](Behaviour& b) { b.FrameUpdate(); }); }
+
+void CreateBehaviourManagers()
+{
+    if (gBehaviourManager == nullptr)
+        gBehaviourManager = new BehaviourManager;
+    if (gFixedBehaviourManager == nullptr)
+        gFixedBehaviourManager = new FixedBehaviourManager;
+    if (gLateBehaviourManager == nullptr)
+        gLateBehaviourManager = new LateBehaviourManager;
+    if (gUpdateManager == nullptr)
+        gUpdateManager = new UpdateManager;
+}
+
+void DestroyBehaviourManagers()
+{
+    DeleteManager(gBehaviourManager);
+    DeleteManager(gFixedBehaviourManager);
+    DeleteManager(gLateBehaviourManager);
+    DeleteManager(gUpdateManager);
+}
+
+BehaviourManager& BehaviourManagerInstance() { return *gBehaviourManager; }
+FixedBehaviourManager& FixedBehaviourManagerInstance() { return *gFixedBehaviourManager; }
+LateBehaviourManager& LateBehaviourManagerInstance() { return *gLateBehaviourManager; }
+UpdateManager& UpdateManagerInstance() { return *gUpdateManager; }

@@ -1,0 +1,227 @@
+// A game object's place in the scene hierarchy: local rotation, position and
+// scale relative to its parent, the ordered children, world queries up the
+// parent chain, the cached local-to-world matrix and the change messages.
+#pragma once
+
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/core/math/Matrix3x3f.h"
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/core/math/Vector3f.h"
+#include "runtime/core/memory/StlAllocator.h"
+
+#include <cstdint>
+#include <vector>
+
+class Transform : public Qorta::Component
+{
+public:
+    typedef std::vector<TaggedReference, StlAllocator<TaggedReference, kMemDynamicArray>> TransformChildren;
+
+    // Bits of "OnTransformChanged" and of the pending mask.
+    enum ChangeMask
+    {
+        kPositionChanged = 1,
+        kRotationChanged = 2,
+        kScaleChanged = 8,
+        kParentChanged = 32,
+        kTransformLoaded = 64,
+        kSiblingOrderChanged = 128,
+        kPoseChanged = kPositionChanged | kRotationChanged | kScaleChanged,  // 11
+        kPoseAndParentChanged = kPoseChanged | kParentChanged,               // 43
+        kPoseLoaded = kPoseChanged | kTransformLoaded,                       // 75
+    };
+    enum SetParentOption
+    {
+        kWorldPoseStays = 1,
+        kDisableTransformMessages = 8,
+    };
+    // Scale kinds: bit 0 uniform, bit 1 non-uniform, bit 2 odd number of negative axes.
+    enum ScaleKind
+    {
+        kNoScale = 0,
+        kUniformScale = 1,
+        kNonUniformScale = 2,
+        kOddNegativeScale = 4,
+    };
+    enum : uint32_t { kTransformChangedInterest = 8 };
+
+    Transform(MemoryLabel label, int creationMode);
+    ~Transform() override;
+
+    void AwakeAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    int DynamicClassID() const override { return kClassTransform; }
+    uint32_t MessageInterestMask() override;
+    void OnGameObjectMaskChanged(uint32_t combinedMask) override;
+
+    // --- local values
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    Vector3f LocalEulerAngles() const;
+
+    // --- world setters
+    void SetWorldPosition(const Vector3f& position);
+    void SetWorldRotation(const Quaternionf& rotation);
+    void SetWorldRotationNormalized(const Quaternionf& rotation);
+    void SetWorldPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetWorldPositionAndRotationRaw(const Vector3f& position, const Quaternionf& rotation);
+    void MoveLocalPointTo(const Vector3f& target, const Vector3f& localPoint);
+    void RotateAroundLocal(const Vector3f& axis, float angle);
+    void RotateAround(const Vector3f& worldAxis, float angle);
+    // No message and no cache change: the caller announces the change.
+    void SetWorldPositionSilently(const Vector3f& position);
+    void SetWorldRotationSilently(const Quaternionf& rotation);
+    void SetWorldPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
+
+    // --- deferred setters (compare, then only mark the pending mask)
+    void SetLocalPositionDeferred(const Vector3f& position);
+    void SetLocalRotationDeferred(const Quaternionf& rotation);
+    void SetLocalScaleDeferred(const Vector3f& scale);
+    void FlushPendingChanges();
+
+    // --- world queries
+    Vector3f WorldPosition() const;
+    Quaternionf WorldRotation() const;
+    void WorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    int WorldPoseAndScaleKind(Vector3f& position, Quaternionf& rotation) const;
+    Matrix3x3f WorldRotationScaleMatrix() const;
+    Matrix3x3f WorldScaleMatrixNoRotation() const;
+    Vector3f WorldScaleDiagonal() const;
+    int LocalToWorldMatrix(Matrix4x4f& out);
+    Matrix4x4f GetLocalToWorldMatrix() { Matrix4x4f m; LocalToWorldMatrix(m); return m; }
+    int WorldMatrixAndScaleKind(Matrix4x4f& world, Matrix4x4f& scale, float& uniformScale) const;
+    int WorldScaleMatrix(Matrix4x4f& scale);
+    Matrix4x4f WorldToLocalMatrix() const;
+    Matrix4x4f LocalToWorldMatrixNoScale() const;
+    Matrix4x4f WorldToLocalMatrixNoScale() const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformPointRecursive(const Vector3f& point) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    Vector3f TransformVector(const Vector3f& vector) const;
+    Vector3f InverseTransformVector(const Vector3f& vector) const;
+    Vector3f PositionPlacingLocalPointAt(const Vector3f& target, const Vector3f& localPoint) const;
+
+    // --- hierarchy
+    Transform* GetParent() const;
+    int GetChildrenCount() const { return (int)m_Children.size(); }
+    Transform* ChildAt(int index) const;
+    Transform* FindRoot() const;
+    int HierarchyDepth() const;
+    bool IsDescendantOrSelfOf(const Transform* ancestor) const;
+    int GetSiblingIndex() const;
+    int FindChildSlot(const Transform* child) const;
+    bool SetParent(Transform* newParent, int options = kWorldPoseStays);
+    void RemoveFromParent(int mode);
+    // The destroy path's name: notify 1 is mode 1.
+    void DetachFromParent(bool notify) { RemoveFromParent(notify ? 1 : 0); }
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    void SetSiblingIndex(int index);
+    void RemoveChild(const Transform* child);
+
+    // --- search and naming
+    Transform* FindByPath(const char* path);
+    Transform* FindDescendantByName(const char* name);
+    EngineString BuildPathFrom(const Transform* ancestor) const;
+
+    // --- notifications
+    void SendTransformChanged(int mask);
+    void InvalidateMatrixCacheRecursive();
+    void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
+    void SendParentChangingToHierarchy();
+    void RecomputeScaleKind();
+
+    // --- state
+    int GetScaleKind() const { return m_ScaleKind; }
+    bool IsMatrixCacheValid() const { return m_CacheValid != 0; }
+    bool GetHasChanged() const { return m_HasChanged != 0; }
+    void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
+    int GetPendingChangeMask() const { return m_PendingChangeMask; }
+    bool WantsTransformChanged() const { return m_WantsTransformChanged != 0; }
+
+    // One transform takes the place, children and (with pose) the local
+    // values of another that is about to be destroyed.
+    void TakeOverFrom(Transform& merged, bool withPose);
+
+    // Stored links can form loops that no setter would make and that every
+    // walk of the hierarchy would follow forever. A loop in the parent chain
+    // above this transform is broken by detaching the transform that closes it.
+    void BreakParentLoop();
+    // Links read from stored data (a file, a memory copy with links) are
+    // repaired on the first awake after the read, whatever the awake mode:
+    // the parent loop, the listing of each transform on the way up in its
+    // parent, then, through the subtree of the topmost transform still
+    // unchecked, child slots whose child does not name the list's owner as
+    // its parent (the way a child list reaches back to an ancestor) and
+    // repeated slots. One repair covers the whole unchecked part of a
+    // hierarchy, so a scene is repaired once, not once per transform.
+    bool HasUncheckedStoredLinks() const { return m_StoredLinksUnchecked != 0; }
+    void RepairStoredLinks();
+
+    // The stored links as they are held (tests of repairs build broken ones).
+    TransformChildren& ChildrenReferences() { return m_Children; }
+    TaggedReference& FatherReference() { return m_Father; }
+
+    static const char* GetClassStringStatic() { return "Transform"; }
+    static int ClassifyScaleKind(const Vector3f& scale);
+    // Combines a transform's own kind with the kind of the chain above it.
+    static int CombineScaleKinds(int chainKind, int ownKind);
+
+    static void RegisterClass();
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(Transform)
+
+private:
+    int LocalMatrix(Matrix4x4f& out) const;
+    // One transform's part of SendTransformChanged; returns the mask it sent.
+    int AnnounceChange(int mask);
+    void ComputeAndCacheWorldMatrix();
+    void AppendChild(Transform* child);
+    void FinishSiblingMove();
+    // Removes child slots that break the hierarchy's invariants. On waking,
+    // slots that cannot be resolved stay (every walk skips them).
+    void RepairChildSlots(bool waking);
+    void RepairStoredSubtree();
+    void AppendToParentWhenMissing();
+    Transform* FindParentLoopClosure();
+    Transform* ResolveFatherForRepair();
+    bool ResolveChildForRepair(int index, Transform*& child);
+    void RemoveChildSlotOf(const Transform* child);
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
+    uint8_t m_CachedTransformKind;
+    uint8_t m_CacheValid;
+    uint8_t m_HasChanged;
+    uint8_t m_PendingChangeMask;
+    uint8_t m_ScaleKind;
+    uint8_t m_WantsTransformChanged;
+    // Set by reading stored links, cleared by their repair.
+    uint8_t m_StoredLinksUnchecked;
+    // Set by the repair on every transform of the subtree it invalidated, so
+    // that the awake of each of them need not walk its subtree again.
+    uint8_t m_InvalidatedByRepair;
+    mutable TransformChildren m_Children;
+    mutable TaggedReference m_Father;
+};
+
+// Rotation normalised, or the identity when its length is below 1e-5.
+Quaternionf NormalizeSafe(const Quaternionf& rotation);
+// q applied to v (q v q^-1) through q's rotation matrix.
+Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v);
+
+Transform* FindSceneTransformByPath(const char* path);
+void AppendPathComponent(EngineString& path, const char* name);
+
+void RegisterClass_Transform();

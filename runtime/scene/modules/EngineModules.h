@@ -1,0 +1,42 @@
+// The statically linked engine modules (navigation, animation, 3D physics,
+// terrain, 2D physics, audio, UI): each makes itself known through one record
+// whose callbacks register its classes and its internal calls.
+#pragma once
+
+#include "runtime/core/utility/Registration.h"
+
+struct EngineModuleRecord
+{
+    void (*registerClasses)(void* context); // may be null
+    void (*registerInternalCalls)();        // may be null
+};
+
+enum { kMaxEngineModules = 10 };
+
+// Appends the record and returns the new count; a full table refuses the
+// record and returns the count unchanged.
+int RegisterEngineModule(const EngineModuleRecord& record);
+int EngineModuleCount();
+
+// The seven static modules live above this module (the player's
+// StaticEngineModules.cpp); a program routes their registration here once at
+// start-up (InstallEngineRegistrations), before the table is first used.
+struct StaticEngineModuleRegistration
+{
+    void (*RegisterStaticEngineModules)();
+};
+
+// The seven static modules, in this order.
+void RegisterStaticEngineModules();
+void RegisterNavigationModule();
+void RegisterAnimationModule();
+void RegisterPhysicsModule();
+void RegisterTerrainModule();
+void RegisterPhysics2DModule();
+void RegisterAudioModule();
+void RegisterUIModule();
+
+// Either entry fills an empty table with the static modules first; records
+// appended by a callback are run as well.
+void RegisterModuleClasses(void* context);
+void RegisterModuleInternalCalls();

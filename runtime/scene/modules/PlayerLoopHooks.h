@@ -1,0 +1,41 @@
+// The fixed points of the player loop's frame where modules below the player
+// (physics, animation, navigation ...) put their per-frame passes: each module
+// fills its hooks when it registers, and the player loop calls them.
+#pragma once
+
+#include "runtime/core/utility/Registration.h"
+
+// Fixed points of the frame that modules fill when they register; an empty
+// hook is skipped. Slot numbers are fixed: modules and the loop agree on them.
+enum PlayerLoopHookSlot
+{
+    kHookAnimatorFixedStepSecondHalf = 0, // each fixed step, after the physics simulation
+    kHookAnimatorFrameSecondHalf = 1,     // frame update, after the legacy animation
+    kHookAnimatorFrameFirstHalf = 2,      // frame update, after the coroutines of Update
+    kHookAnimatorFixedStepFirstHalf = 3,  // each fixed step, after the fixed-update scripts
+    kHookPhysicsSimulate = 4,             // each fixed step
+    kHookPhysicsAfterSteps = 5,           // after the fixed steps
+    kHookPhysicsStepWithoutTime = 6,      // when the time scale is (almost) 0
+    kHookClothUpdate = 7,                 // when the frame renders and the device is usable
+    kHookPhysicsBeforeSteps = 8,          // before the first fixed step of a frame
+    kHookPhysics2DAfterSteps = 9,         // after the fixed steps
+    kHookPhysics2DSimulate = 10,          // each fixed step, after slot 4
+    kHookNavigationUpdate = 11,           // before the Update scripts
+    kHookLegacyAnimationUnused = 12,      // never called by the loop
+    kHookLegacyAnimationUpdate = 13,      // in each fixed step and in the frame update
+    kHookAfterUpdateManager3 = 14,        // after the UpdateManager pass, third
+    kHookAfterUpdateManager4 = 15,        // ... fourth
+    kHookAfterCameras = 16,               // in RenderFrame, after the cameras
+    kHookAfterTextMeshPrune = 17,         // after the cached text meshes are pruned
+    kHookAfterUpdateManager1 = 18,        // after the UpdateManager pass, first
+    kHookAfterUpdateManager2 = 19,        // ... second
+    kHookAfterTimeUpdate = 20,            // right after the time update
+    kPlayerLoopHookCount = 21,
+};
+
+typedef void (*PlayerLoopHook)();
+
+struct PlayerLoopHooks
+{
+    PlayerLoopHook hooks[kPlayerLoopHookCount];
+};

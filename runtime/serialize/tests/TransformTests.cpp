@@ -1,0 +1,376 @@
+#include "runtime/core/math/MatrixKernels.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
+
+#include <cmath>
+#include <limits>
+
+using Qorta::GameObject;
+
+namespace
+{
+class Transforms : public SceneTest
+{
+protected:
+    static void ExpectNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(a[i], b[i], tolerance) << "axis " << i;
+    }
+    static void ExpectSameRotation(const Quaternionf& a, const Quaternionf& b)
+    {
+        EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, 1e-4f);
+    }
+    static std::vector<std::string> ChildNames(Transform* parent)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < parent->GetChildrenCount(); ++i)
+            names.push_back(parent->ChildAt(i)->GetObjectName());
+        return names;
+    }
+};
+
+Quaternionf Euler(float x, float y, float z)
+{
+    return Quaternionf::FromEulerRadians(Vector3f(x, y, z));
+}
+} // namespace
+
+TEST_F(Transforms, ScaleKinds)
+{
+    struct Case { Vector3f scale; int kind; } cases[] = {
+        {{1, 1, 1.00005f}, 0}, {{2, 2, 2}, 1}, {{1, 2, 1}, 2}, {{1, -1, 1}, 6}, {{-1, -1, -1}, 6}, {{-1, -1, 1}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.scale.x << " " << c.scale.y << " " << c.scale.z);
+        EXPECT_EQ(Transform::ClassifyScaleKind(c.scale), c.kind);
+    }
+
+    Transform* parent = TransformOf(NewObject("parent"));
+    Transform* child = NewChild(parent, "child");
+    parent->SetLocalScale(Vector3f(1, -1, 1));
+    child->SetLocalScale(Vector3f(1, 1, -1));
+    Matrix4x4f world;
+    EXPECT_EQ(child->LocalToWorldMatrix(world), 2) << "two mirrors cancel";
+    EXPECT_EQ(parent->LocalToWorldMatrix(world), 6);
+}
+
+TEST_F(Transforms, ANewTransformIsTheIdentityFirstInItsObject)
+{
+    GameObject* object = NewObject("A");
+    Transform* t = TransformOf(object);
+    EXPECT_EQ(object->ComponentClassIDAtIndex(0), kClassTransform);
+    EXPECT_EQ(t->GetLocalRotation(), Quaternionf::Identity());
+    EXPECT_EQ(t->GetLocalScale(), Vector3f(1, 1, 1));
+    EXPECT_EQ(t->GetScaleKind(), 0);
+    EXPECT_EQ(t->GetSiblingIndex(), 0);
+    t->SetLocalRotation(Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(t->GetLocalRotation(), Quaternionf::Identity());
+}
+
+TEST_F(Transforms, RefusedReparenting)
+{
+    Transform* root = TransformOf(NewObject("root"));
+    Transform* child = NewChild(root, "child");
+    Transform* grandchild = NewChild(child, "grandchild");
+    Transform* other = TransformOf(NewObject("other"));
+    Add<TestListener>(root->GetGameObjectPtr(), kClassTestListener);
+    TestListener* listener = Add<TestListener>(child->GetGameObjectPtr(), kClassTestListener);
+
+    struct Case { const char* name; Transform* target; Transform* newParent; } cases[] = {
+        {"itself", child, child}, {"its descendant", child, grandchild},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        listener->beforeParentChanged = 0;
+        std::string output = Output([&] { EXPECT_FALSE(c.target->SetParent(c.newParent)); });
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(listener->beforeParentChanged, 0);
+        EXPECT_EQ(child->GetParent(), root);
+    }
+
+    // The current parent in the middle of its deactivation walk.
+    TestPlain* plain = listener;
+    bool result = true;
+    plain->onDeactivate = [&](TestPlain&) { result = grandchild->SetParent(other); };
+    std::string output = Output([&] { root->GetGameObjectPtr()->Deactivate(0); });
+    EXPECT_FALSE(result);
+    EXPECT_NE(output.find("Cannot change GameObject hierarchy while activating or deactivating the parent."), std::string::npos);
+    plain->onDeactivate = nullptr;
+
+    other->GetGameObjectPtr()->MarkBeingDestroyed();
+    EXPECT_FALSE(grandchild->SetParent(other)) << "a parent being destroyed";
+    EXPECT_EQ(grandchild->GetParent(), child);
+}
+
+TEST_F(Transforms, ReparentingMessagesAndTheSameParentAgain)
+{
+    Transform* root = TransformOf(NewObject("root"));
+    Transform* a = NewChild(root, "a");
+    NewChild(root, "b");
+    TestListener* listener = Add<TestListener>(a->GetGameObjectPtr(), kClassTestListener);
+    TestListener* parentListener = Add<TestListener>(root->GetGameObjectPtr(), kClassTestListener);
+
+    struct Case { int options; std::vector<int> masks; int parentChanged; int childrenChanged; } cases[] = {
+        {0, {43}, 1, 2}, {1, {32}, 1, 2}, {1 | 8, {}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        listener->changedMasks.clear();
+        listener->parentChanged = 0;
+        parentListener->childrenChanged = 0;
+        ASSERT_TRUE(a->SetParent(root, c.options));
+        EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"b", "a"}));
+        EXPECT_EQ(listener->changedMasks, c.masks);
+        EXPECT_EQ(listener->parentChanged, c.parentChanged);
+        EXPECT_EQ(parentListener->childrenChanged, c.childrenChanged) << "old and new parent are both told";
+        EXPECT_FALSE(a->IsMatrixCacheValid());
+        EXPECT_TRUE(a->GetHasChanged());
+        a->SetAsFirstSibling();
+    }
+}
+
+TEST_F(Transforms, KeepingTheWorldPose)
+{
+    Transform* parent = TransformOf(NewObject("parent"));
+    parent->SetLocalTRS(Vector3f(1, 2, 3), Euler(0.3f, 0.5f, 0.1f), Vector3f(2, 2, 2));
+    Transform* child = TransformOf(NewObject("child"));
+    child->SetLocalTRS(Vector3f(-4, 0.5f, 7), Euler(0.2f, -0.4f, 0.9f), Vector3f(3, 3, 3));
+
+    ASSERT_TRUE(child->SetParent(parent, Transform::kWorldPoseStays));
+    ExpectNear(child->WorldPosition(), Vector3f(-4, 0.5f, 7));
+    ExpectSameRotation(child->WorldRotation(), Euler(0.2f, -0.4f, 0.9f));
+    ExpectNear(child->GetLocalScale(), Vector3f(1.5f, 1.5f, 1.5f));
+
+    ASSERT_TRUE(child->SetParent(nullptr, 0));
+    ExpectNear(child->GetLocalScale(), Vector3f(1.5f, 1.5f, 1.5f)); // without option 1 the local values stay
+}
+
+TEST_F(Transforms, KeepingTheWorldPoseUnderAZeroScaleAxisKeepsTheLocalScale)
+{
+    Transform* flat = TransformOf(NewObject("flat"));
+    flat->SetLocalScale(Vector3f(1, 0, 1));
+    Transform* parent = NewChild(flat, "parent");
+    Transform* child = TransformOf(NewObject("child"));
+    child->SetLocalScale(Vector3f(2, 3, 4));
+
+    ASSERT_TRUE(child->SetParent(parent, Transform::kWorldPoseStays));
+    EXPECT_EQ(child->GetLocalScale(), Vector3f(2, 3, 4));
+    EXPECT_EQ(child->GetScaleKind(), 2);
+}
+
+TEST_F(Transforms, SiblingIndices)
+{
+    Transform* root = TransformOf(NewObject("root"));
+    for (const char* name : {"a", "b", "c", "d"})
+        NewChild(root, name);
+    TestListener* listener = Add<TestListener>(root->ChildAt(2)->GetGameObjectPtr(), kClassTestListener);
+
+    struct Case { const char* child; int index; std::vector<std::string> order; bool moved; } cases[] = {
+        {"c", -1, {"c", "a", "b", "d"}, true},  {"c", 0, {"c", "a", "b", "d"}, false},
+        {"c", 99, {"a", "b", "d", "c"}, true},  {"c", 1, {"a", "c", "b", "d"}, true},
+        {"c", 1, {"a", "c", "b", "d"}, true},   {"a", 3, {"c", "b", "d", "a"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.child << " to " << c.index);
+        listener->changedMasks.clear();
+        Transform* child = root->FindByPath(c.child);
+        child->SetSiblingIndex(c.index);
+        EXPECT_EQ(ChildNames(root), c.order);
+        if (child->GetGameObjectPtr()->FindComponentExactClass(kClassTestListener) != nullptr)
+        {
+            EXPECT_EQ(listener->changedMasks, c.moved ? std::vector<int>{128} : std::vector<int>{});
+        }
+    }
+    EXPECT_EQ(root->FindByPath("b")->GetSiblingIndex(), 1);
+    EXPECT_EQ(root->GetSiblingIndex(), 0);
+}
+
+TEST_F(Transforms, PathSearch)
+{
+    Transform* root = TransformOf(NewObject("R"));
+    Transform* firstA = NewChild(root, "A");
+    Transform* secondA = NewChild(root, "A");
+    Transform* b = NewChild(secondA, "B");
+    Transform* sibling = NewChild(root, "S");
+    Transform* cube = TransformOf(NewObject("Cube"));
+
+    struct Case { const char* name; Transform* from; const char* path; Transform* expected; } cases[] = {
+        {"empty path", root, "", root},
+        {".. on a root", root, "..", nullptr},
+        {"..", firstA, "..", root},
+        {"../sibling", firstA, "../S", sibling},
+        {"duplicate names, the second matches", root, "A/B", b},
+        {"first of two", root, "A", firstA},
+        {"missing", root, "X", nullptr},
+        {"absolute root", b, "/R", root},
+        {"absolute path", b, "/R/S", sibling},
+        {"absolute non-root", root, "/A", nullptr},
+        {"another root", root, "/Cube", cube},
+        {"longer name", root, "/Cube1", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.from->FindByPath(c.path), c.expected);
+    }
+    EXPECT_EQ(FindSceneTransformByPath("Cube1"), nullptr);
+    EXPECT_EQ(FindSceneTransformByPath("A/B"), b) << "a relative scene search starts at any active object";
+    EXPECT_EQ(root->FindDescendantByName("B"), b);
+    EXPECT_EQ(b->BuildPathFrom(root), "A/B");
+    EXPECT_EQ(b->BuildPathFrom(sibling), "R/A/B") << "not an ancestor: the path runs to the root";
+    EXPECT_EQ(b->BuildPathFrom(b), "");
+}
+
+TEST_F(Transforms, RepairOfStoredChildLists)
+{
+    Transform* parent = TransformOf(NewObject("parent"));
+    Transform* child = NewChild(parent, "child");
+    Transform* stranger = TransformOf(NewObject("stranger"));
+    Transform::TransformChildren& children = parent->ChildrenReferences();
+    children.push_back(TaggedReference(child));
+    children.push_back(TaggedReference(stranger));
+    children.push_back(TaggedReference::FromInstanceID(-77777));
+    std::string output = Output([&] { parent->CheckConsistency(); });
+    for (const char* message : {"CheckConsistency: Transform child can't be loaded",
+                                "CheckConsistency: Transform child has another parent",
+                                "CheckConsistency: Transform child is linked multiple times to parent; removed "
+                                "extraneous links from parent"})
+        EXPECT_NE(output.find(message), std::string::npos) << message;
+    EXPECT_EQ(ChildNames(parent), std::vector<std::string>{"child"});
+
+    parent->RemoveChild(child);
+    child->CheckConsistency();
+    EXPECT_EQ(ChildNames(parent), std::vector<std::string>{"child"}) << "a child missing from its parent is put back";
+}
+
+TEST_F(Transforms, LongStoredChildListsKeepTheFirstOfRepeatedSlots)
+{
+    // Repeats (the child at "repeated", inserted again before slot "at") in
+    // the short scan at the head of a list and in the set beyond it, which
+    // grows several times over 300 children.
+    struct Repeat
+    {
+        int repeated;
+        int at;
+    };
+    const std::vector<Repeat> repeats = {{0, 10}, {3, 100}, {3, 250}, {40, 41}, {299, 300}, {150, 151}};
+    const int kChildren = 300;
+    Transform* parent = TransformOf(NewObject("parent"));
+    std::vector<std::string> names;
+    std::vector<Transform*> children;
+    for (int i = 0; i < kChildren; ++i)
+    {
+        names.push_back("c" + std::to_string(i));
+        children.push_back(NewChild(parent, names.back().c_str()));
+    }
+    Transform::TransformChildren& slots = parent->ChildrenReferences();
+    for (auto repeat = repeats.rbegin(); repeat != repeats.rend(); ++repeat)
+        slots.insert(slots.begin() + repeat->at, TaggedReference(children[(size_t)repeat->repeated]));
+    ASSERT_EQ(parent->GetChildrenCount(), kChildren + (int)repeats.size());
+
+    std::string output = Output([&] { parent->CheckConsistency(); });
+    const std::string message = "Transform child is linked multiple times to parent";
+    size_t reports = 0;
+    for (size_t at = output.find(message); at != std::string::npos; at = output.find(message, at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 5u) << "once for each child repeated:\n" << output;
+    EXPECT_EQ(ChildNames(parent), names);
+}
+
+TEST_F(Transforms, TheCachedWorldMatrixOfA40LevelChainMatchesTheNaiveProduct)
+{
+    std::vector<Transform*> chain{TransformOf(NewObject("0"))};
+    for (int i = 1; i < 40; ++i)
+        chain.push_back(NewChild(chain.back(), std::to_string(i).c_str()));
+    for (int i = 0; i < 40; ++i)
+        chain[i]->SetLocalTRS(Vector3f(0.5f, (float)(i % 3), -0.25f), Euler(0.01f * i, 0.02f, -0.015f * i),
+                              Vector3f(1.01f, i % 5 == 0 ? -1.0f : 0.99f, 1.0f));
+
+    auto naive = [&](int depth) {
+        Matrix4x4f product = Matrix4x4f::FromRotationTranslationScale(chain[0]->GetLocalPosition(), chain[0]->GetLocalRotation(),
+                                                                      chain[0]->GetLocalScale());
+        for (int i = 1; i <= depth; ++i)
+        {
+            Matrix4x4f local = Matrix4x4f::FromRotationTranslationScale(chain[i]->GetLocalPosition(),
+                                                                        chain[i]->GetLocalRotation(), chain[i]->GetLocalScale());
+            Matrix4x4f out;
+            MultiplyMatrices4x4(&product, &local, &out);
+            product = out;
+        }
+        return product;
+    };
+    for (int step = 0; step < 2; ++step)
+    {
+        SCOPED_TRACE(step == 0 ? "fresh" : "after a change at level 20");
+        for (int depth : {39, 35, 5})
+        {
+            Matrix4x4f cached;
+            chain[depth]->LocalToWorldMatrix(cached);
+            EXPECT_TRUE(Matrix4x4f::CompareApproximately(cached, naive(depth), 1e-3f)) << "depth " << depth;
+            EXPECT_TRUE(chain[depth]->IsMatrixCacheValid());
+        }
+        chain[20]->SetLocalPosition(Vector3f(3, -2, 1));
+        EXPECT_FALSE(chain[39]->IsMatrixCacheValid());
+        EXPECT_TRUE(chain[19]->IsMatrixCacheValid()) << "above the change the cache stays";
+    }
+    ExpectNear(chain[39]->WorldPosition(), naive(39).GetPosition(), 1e-3f);
+}
+
+TEST_F(Transforms, ChangeMessagesReachOnlyListeningObjectsButEveryCache)
+{
+    Transform* root = TransformOf(NewObject("root"));
+    Transform* quiet = NewChild(root, "quiet");
+    Transform* loud = NewChild(quiet, "loud");
+    Matrix4x4f world;
+    loud->LocalToWorldMatrix(world);
+    loud->SetHasChanged(false);
+
+    root->SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_FALSE(loud->IsMatrixCacheValid());
+    EXPECT_TRUE(loud->GetHasChanged());
+
+    TestListener* listener = Add<TestListener>(loud->GetGameObjectPtr(), kClassTestListener);
+    struct Case { const char* name; std::function<void()> change; std::vector<int> masks; } cases[] = {
+        {"rotation at the root", [&] { root->SetLocalRotation(Euler(0, 1, 0)); }, {3}},
+        {"scale of the parent", [&] { quiet->SetLocalScale(Vector3f(2, 2, 2)); }, {11}},
+        {"own position", [&] { loud->SetLocalPosition(Vector3f(0, 1, 0)); }, {1}},
+        {"deferred, then flushed once", [&] {
+             loud->SetLocalPositionDeferred(Vector3f(0, 2, 0));
+             loud->SetLocalScaleDeferred(Vector3f(3, 3, 3));
+             loud->SetLocalRotationDeferred(-loud->GetLocalRotation());
+             root->FlushPendingChanges();
+         }, {9}},
+        {"a rotation about a null axis", [&] { loud->RotateAround(Vector3f(0, 0, 0), 1.0f); }, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        listener->changedMasks.clear();
+        c.change();
+        EXPECT_EQ(listener->changedMasks, c.masks);
+    }
+}
+
+TEST_F(Transforms, WorldConversionsAndZeroScaleAxes)
+{
+    Transform* parent = TransformOf(NewObject("parent"));
+    parent->SetLocalTRS(Vector3f(1, 2, 3), Euler(0, 1.5707964f, 0), Vector3f(2, 0, 1));
+    Transform* child = NewChild(parent, "child");
+    child->SetWorldPosition(Vector3f(5, 7, 1));
+    Vector3f local = child->GetLocalPosition();
+    EXPECT_TRUE(std::isfinite(local.y));
+    EXPECT_EQ(local.y, 0.0f) << "a zero scale axis converts to 0, not infinity";
+
+    parent->SetLocalScale(Vector3f(2, 2, 2));
+    child->SetWorldPosition(Vector3f(5, 7, 1));
+    ExpectNear(child->WorldPosition(), Vector3f(5, 7, 1));
+    Matrix4x4f toLocal = child->WorldToLocalMatrix();
+    ExpectNear(toLocal.MultiplyPoint3(Vector3f(5, 7, 1)), Vector3f(0, 0, 0));
+    ExpectNear(child->InverseTransformPointRecursive(child->TransformPoint(Vector3f(1, 2, 3))), Vector3f(1, 2, 3));
+    EXPECT_EQ(child->HierarchyDepth(), 1);
+    EXPECT_EQ(child->FindRoot(), parent);
+}
