@@ -17,6 +17,10 @@ stage() {
 
 stage "setup" bash scripts/setup.sh
 
+# A module includes only the modules below it (cmake/layers.txt): refused
+# before anything is built.
+stage "layer check" python3 scripts/check_layers.py
+
 # ccache outside the clone, keyed on paths relative to it, so a fresh clone reuses it.
 # HOME may be unset (service accounts, `env -i`): the password database
 # names the user's home; without one the cache lives beside the clone.

@@ -1,0 +1,93 @@
+"""The layer check over small trees: a clean one, and one fault of each kind."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import check_layers  # noqa: E402
+
+LAYERS = """# bottom up
+platform: platform_kit=platform/kit
+core: core=runtime/core
+media: audio=runtime/audio physics=runtime/physics
+player: player=runtime/player
+"""
+
+CLEAN_TREE = {
+    "cmake/layers.txt": LAYERS,
+    "platform/kit/Kit.h": "#pragma once\n",
+    "runtime/core/CMakeLists.txt": "qorta_module(core platform_kit)\n",
+    "runtime/core/Log.h": '#pragma once\n#include "platform/kit/Kit.h"\n#include <vector>\n',
+    "runtime/core/Log.cpp": '#include "runtime/core/Log.h"\n#include "Local.h"\n',
+    "runtime/core/Local.h": "#pragma once\n",
+    "runtime/audio/CMakeLists.txt": "qorta_module(audio core)\n",
+    "runtime/audio/Clip.cpp": '#include "runtime/core/Log.h"\n#include "platform/kit/Kit.h"\n',
+    "runtime/physics/CMakeLists.txt": "qorta_module(physics core)\n",
+    "runtime/physics/Body.cpp": '#include "runtime/core/Log.h"\n',
+    "runtime/player/CMakeLists.txt": "qorta_module(player audio physics)\n",
+    "runtime/player/Loop.cpp": '#include "runtime/audio/Clip.h"\n#include "runtime/core/Log.h"\n',
+    "runtime/player/tests/LoopTests.cpp": '#include "runtime/physics/Body.h"\n',
+    "runtime/player/Loop.h": "#pragma once\n",
+    "runtime/audio/Clip.h": "#pragma once\n",
+    "runtime/physics/Body.h": "#pragma once\n",
+    "Classes/main.cpp": '#include "runtime/player/Loop.h"\n',
+}
+
+
+def make_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+class CheckLayersTests(unittest.TestCase):
+    def check(self, changes):
+        files = dict(CLEAN_TREE)
+        files.update(changes)
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, files)
+            faults, _, _ = check_layers.check(root)
+        return faults
+
+    def test_clean_tree_passes(self):
+        self.assertEqual(self.check({}), [])
+
+    def test_faults_name_the_file_the_include_and_both_layers(self):
+        cases = [
+            # (what changes, the text the one fault must hold)
+            ({"runtime/core/Log.cpp": '#include "runtime/core/Log.h"\n#include "runtime/player/Loop.h"\n'},
+             ['runtime/core/Log.cpp:2', '"runtime/player/Loop.h"', "layer core (core)", "layer player (player)"]),
+            ({"runtime/audio/Clip.cpp": '#include "runtime/physics/Body.h"\n'},
+             ['runtime/audio/Clip.cpp:1', "layer media (audio)", "layer media (physics)"]),
+            ({"platform/kit/Kit.h": '#pragma once\n#include "runtime/core/Log.h"\n'},
+             ['platform/kit/Kit.h:2', "layer platform (platform_kit)", "layer core (core)"]),
+            ({"runtime/core/tests/LogTests.cpp": '#include "runtime/audio/Clip.h"\n'},
+             ['runtime/core/tests/LogTests.cpp:1', "layer core (core)", "layer media (audio)"]),
+            ({"runtime/core/Relative.cpp": '#include "../player/Loop.h"\n'},
+             ['runtime/core/Relative.cpp:1', "layer player (player)"]),
+            ({"runtime/physics/CMakeLists.txt": "qorta_module(physics)\n"},
+             ['runtime/physics/Body.cpp:1', "module core", "qorta_module(physics) does not reach"]),
+            ({"runtime/audio/CMakeLists.txt": "qorta_module(audio player)\n"},
+             ["qorta_module(audio) names player", "not below layer media"]),
+        ]
+        for change, expected in cases:
+            with self.subTest(change=list(change)):
+                faults = self.check(change)
+                self.assertEqual(len(faults), 1, faults)
+                for text in expected:
+                    self.assertIn(text, faults[0])
+
+    def test_tests_may_use_any_lower_module(self):
+        self.assertEqual(self.check({"runtime/player/tests/ClipTests.cpp": '#include "runtime/audio/Clip.h"\n'}), [])
+
+    def test_malformed_layer_file_is_refused(self):
+        with self.assertRaises(SystemExit) as raised:
+            self.check({"cmake/layers.txt": "core: core\n"})
+        self.assertIn("is not <module>=<folder>", str(raised.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
