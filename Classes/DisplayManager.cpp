@@ -14,7 +14,7 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
-#include "runtime/device/DisplayListSlots.h"
+#include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/device/MainDisplayContextBridge.h"

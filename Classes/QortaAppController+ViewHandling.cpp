@@ -15,7 +15,7 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 

@@ -19,7 +19,7 @@
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"

@@ -13,7 +13,7 @@
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/TouchInput.h"

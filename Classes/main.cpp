@@ -13,7 +13,7 @@
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/bindings/EngineRegistrations.h"
 
 #include <cstdio>

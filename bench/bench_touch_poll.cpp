@@ -8,7 +8,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/device/TouchInputSlots.h"
+#include "runtime/ios/TouchInputSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"

@@ -3,7 +3,7 @@
 #include "Classes/Qorta/WWWConnection.h"
 
 #include "platform/ios/DeviceAssert.h"
-#include "runtime/device/WWWConnectionReports.h"
+#include "runtime/ios/WWWConnectionReports.h"
 
 #include <algorithm>
 #include <cctype>

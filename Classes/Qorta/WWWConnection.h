@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ios/DeviceURLConnection.h"
-#include "runtime/device/WWWConnectionSlots.h"
+#include "runtime/ios/WWWConnectionSlots.h"
 
 #include <cstdint>
 #include <functional>

@@ -23,7 +23,7 @@
 #include "Classes/GlesHelper.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PreloadManager.h"

@@ -15,7 +15,7 @@
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/device/TouchInputSlots.h"
+#include "runtime/ios/TouchInputSlots.h"
 
 #include <atomic>
 #include <climits>

@@ -11,7 +11,6 @@
 #include "runtime/device/DeviceIdentityForwarders.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/device/DeviceIdentitySlots.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +33,9 @@ TEST(ShellAnswersChild, DISABLED_RegistrationConnectsTheEngineToTheShellsIdentit
     DeviceAdSupport::SetPresent(true);
     DeviceAdSupport::SetAdvertising("AD-ID", true);
     EXPECT_EQ(DeviceGenerationQuery(), 0) << "before registration";
-    EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr);
 
     RegisterShellAnswers();
-    EXPECT_EQ(DeviceGenerationQuery(), 8);
-    ASSERT_NE(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr);
-    EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration(), 8) << "the loading thread's single-core check";
+    EXPECT_EQ(DeviceGenerationQuery(), 8) << "the loading thread's single-core check";
     EXPECT_STREQ(DeviceModelString(), "iPhone3,1");
     EXPECT_TRUE(IsIPhone());
     EXPECT_STREQ(DeviceNameEntry(), "Kim's phone");

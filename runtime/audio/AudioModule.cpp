@@ -9,7 +9,6 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/audio/AudioSlots.h"
 #include "runtime/serialize/WWW.h"
 
 #include <new>
@@ -101,31 +100,6 @@ public:
     }
 };
 
-void SlotFixedUpdate()
-{
-    if (IAudio* audio = IAudioInstance())
-        audio->FixedUpdate();
-}
-void SlotUpdate()
-{
-    if (IAudio* audio = IAudioInstance())
-        audio->Update();
-}
-void SlotSetPause(bool paused)
-{
-    if (IAudio* audio = IAudioInstance())
-        audio->SetPause(paused);
-}
-void SlotQuit()
-{
-    if (IAudio* audio = IAudioInstance())
-        audio->StopVideoTextures();
-}
-void SlotLevelUnload()
-{
-    if (IAudio* audio = IAudioInstance())
-        audio->PauseVideoTextures();
-}
 } // namespace
 
 void RegisterAudioClassCallbacks(void*)
@@ -137,7 +111,6 @@ void RegisterAudioClassCallbacks(void*)
     RegisterClass_AudioBehaviour();
     // The filters, reverb zones and web-cam textures (164-170, 181, 158)
     // register with their own parts of the module.
-    InstallAudioPlayerSlots();
 }
 
 void RegisterAudioInternalCalls() {}
@@ -146,14 +119,4 @@ IAudio* NewAudioModule()
 {
     void* memory = LabelAlloc(sizeof(AudioModule), kMemAudio, 16, __FILE__, __LINE__);
     return memory != nullptr ? new (memory) AudioModule() : nullptr;
-}
-
-void InstallAudioPlayerSlots()
-{
-    AudioSlots& slots = Registered<AudioSlots>();
-    slots.FixedUpdate = SlotFixedUpdate;
-    slots.Update = SlotUpdate;
-    slots.SetPause = SlotSetPause;
-    slots.Quit = SlotQuit;
-    slots.LevelUnload = SlotLevelUnload;
 }

@@ -11,5 +11,3 @@ void RegisterAudioClassCallbacks(void* context);
 void RegisterAudioInternalCalls();
 // Made once, never destroyed.
 IAudio* NewAudioModule();
-// Fills the player loop's audio slots with the installed IAudio's steps.
-void InstallAudioPlayerSlots();

@@ -2,7 +2,6 @@
 #include "runtime/device/DeviceIdentityForwarders.h"
 
 #include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/device/DeviceIdentitySlots.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -50,7 +49,6 @@ const ShellDeviceIdentitySlots& GetShellDeviceIdentitySlots()
 void RegisterShellDeviceIdentity(const ShellDeviceIdentitySlots& slots)
 {
     s_Slots = slots;
-    Registered<DeviceIdentitySlots>().DeviceGeneration = slots.DeviceGeneration ? DeviceGenerationQuery : nullptr;
 }
 
 const char* DeviceIdentifierEntry() { return Text(s_Slots.DeviceIdentifier); }

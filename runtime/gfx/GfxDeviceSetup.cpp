@@ -6,7 +6,7 @@
 #include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 
 namespace
 {

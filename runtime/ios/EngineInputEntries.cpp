@@ -5,8 +5,8 @@
 
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scene/input/KeyNames.h"
-#include "runtime/device/InputStartupSlots.h"
-#include "runtime/device/MotionSensorSlots.h"
+#include "runtime/player/InputStartupSlots.h"
+#include "runtime/ios/MotionSensorSlots.h"
 #include "runtime/ios/TouchInput.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The life-cycle and frame entry points: the start-up steps in the shell's
 // order with their failure lines and exit statuses, the frame with its pause
 // and quit checks, and the application's focus and pause.
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/core/utility/Registration.h"
 
 #include "runtime/scene/input/InputManager.h"
@@ -13,10 +13,10 @@
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/device/InputStartupSlots.h"
+#include "runtime/player/InputStartupSlots.h"
 #include "runtime/device/PlayerPrefs.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
-#include "runtime/device/ShellCallbackSlots.h"
+#include "runtime/ios/ShellCallbackSlots.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/iPhoneWWW.h"
 #include "runtime/player/PlayerLoop.h"

@@ -6,7 +6,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/device/DisplayListSlots.h"
+#include "runtime/ios/DisplayListSlots.h"
 #include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"

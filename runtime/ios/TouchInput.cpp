@@ -8,8 +8,8 @@
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/device/InputStartupSlots.h"
-#include "runtime/device/TouchInputSlots.h"
+#include "runtime/player/InputStartupSlots.h"
+#include "runtime/ios/TouchInputSlots.h"
 
 #include <algorithm>
 #include <cmath>

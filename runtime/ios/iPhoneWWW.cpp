@@ -4,7 +4,7 @@
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/device/MainThreadWork.h"
-#include "runtime/device/WWWConnectionReports.h"
+#include "runtime/ios/WWWConnectionReports.h"
 #include "runtime/serialize/WebStream.h"
 
 #include <mutex>

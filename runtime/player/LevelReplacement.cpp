@@ -16,21 +16,21 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/TempRenderTexturePoolSlots.h"
-#include "runtime/device/KeyboardSlots.h"
-#include "runtime/audio/AudioSlots.h"
+#include "runtime/player/TempRenderTexturePoolSlots.h"
+#include "runtime/player/KeyboardSlots.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/ParticleSlots.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/settings/QualitySettings.h"
-#include "runtime/render/RendererSceneSlots.h"
+#include "runtime/player/RendererSceneSlots.h"
 #include "runtime/player/UnloadUnusedAssetsSlots.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/scene/transfer/IDCollectorFunctor.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -156,7 +156,8 @@ void ReplaceLevel(int levelIndex, const char* levelPath, LoadedObjectQueues& que
     CallSlot(Registered<KeyboardSlots>().HideOnScreenKeyboard);
     std::vector<int> marked = MarkKeptObjects();
 
-    CallSlot(Registered<AudioSlots>().LevelUnload);
+    if (IAudio* audio = IAudioInstance())
+        audio->PauseVideoTextures();
     DestroyPreviousSceneObjects();
     for (int instanceID : marked)
         if (Object* object = Object::InstanceIDToObjectNoLock(instanceID))

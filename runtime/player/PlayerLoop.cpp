@@ -14,11 +14,11 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/gfx/TempRenderTexturePoolSlots.h"
+#include "runtime/player/TempRenderTexturePoolSlots.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/scripting/ScriptMessageQueue.h"
-#include "runtime/audio/AudioSlots.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/player/DisplayLinkSlots.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameCenterSlots.h"
@@ -29,7 +29,7 @@
 #include "runtime/player/SubstanceSystemSlots.h"
 #include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
-#include "runtime/render/RendererSceneSlots.h"
+#include "runtime/player/RendererSceneSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingInvocation.h"
@@ -147,7 +147,6 @@ struct FrameSlotTables
     const RendererSceneSlots& rendererScene = Registered<RendererSceneSlots>();
     const WebStreamSlots& webStreams = Registered<WebStreamSlots>();
     const TempRenderTexturePoolSlots& tempRenderTextures = Registered<TempRenderTexturePoolSlots>();
-    const AudioSlots& audio = Registered<AudioSlots>();
     const SkinningSlots& skinning = Registered<SkinningSlots>();
     const CameraRenderDriverSlots& cameras = Registered<CameraRenderDriverSlots>();
     const ShaderSlots& shaders = Registered<ShaderSlots>();
@@ -212,7 +211,6 @@ void SendMouseEventsToScripts(bool guiUsedEvent)
 
 void RunFixedSteps()
 {
-    const AudioSlots& audio = FrameSlots().audio;
     uint32_t steps = 0;
     for (;;)
     {
@@ -222,7 +220,8 @@ void RunFixedSteps()
         if (steps == 0)
             CallHook(kHookPhysicsBeforeSteps);
         ++steps;
-        CallSlot(audio.FixedUpdate);
+        if (IAudio* audio = IAudioInstance())
+            audio->FixedUpdate();
         {
             FixedBehaviourManager& scripts = FixedBehaviourManagerInstance();
             TimedStep timed(gTimings.fixedUpdateScripts, kAfterOtherWork, scripts.HasMembers());
@@ -396,7 +395,8 @@ bool PlayerLoop()
         scripts.RunLateUpdates();
     }
     UpdateDelayedCalls(kRunDynamicFrameRate, kRightAfterSection);
-    CallSlot(slots.audio.Update);
+    if (IAudio* audio = IAudioInstance())
+        audio->Update();
     CallSlot(particles.ParticleEmitterUpdateAll);
     // The device is asked only for a filled hook or slot: an empty one does
     // nothing either way.

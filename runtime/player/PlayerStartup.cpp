@@ -24,11 +24,10 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/RenderPluginSlots.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/device/HardwareStatsSlots.h"
-#include "runtime/device/InputStartupSlots.h"
+#include "runtime/player/HardwareStatsSlots.h"
+#include "runtime/player/InputStartupSlots.h"
 #include "runtime/device/PlayerPrefs.h"
 #include "runtime/scene/object/AsyncOperation.h"
-#include "runtime/audio/AudioSlots.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/CursorManagerSlots.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
@@ -39,7 +38,7 @@
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/gfx/TempRenderTexturePoolSlots.h"
+#include "runtime/player/TempRenderTexturePoolSlots.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/player/ScreenshotSlots.h"
 #include "runtime/player/ShaderSlots.h"
@@ -48,6 +47,7 @@
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <vector>
 
@@ -230,7 +230,8 @@ bool PlayerRequestQuit(bool force)
     if (!force && (input == nullptr || !input->GetShouldQuit()))
         return false;
 
-    CallSlot(Registered<AudioSlots>().Quit);
+    if (IAudio* audio = IAudioInstance())
+        audio->StopVideoTextures();
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (GameManager* manager = GlobalManagerAt(slot))
             manager->QuitHook(0);

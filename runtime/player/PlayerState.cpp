@@ -6,7 +6,7 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/utility/VersionString.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/audio/AudioSlots.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/serialize/BuildSettings.h"
@@ -30,8 +30,8 @@ void SetPlayerPause(int state)
 {
     if (state == GetPlayerPause() || BuildSettingsInstance() == nullptr)
         return;
-    if (void (*setPause)(bool) = Registered<AudioSlots>().SetPause)
-        setPause(state != kPlayerRunning);
+    if (IAudio* audio = IAudioInstance())
+        audio->SetPause(state != kPlayerRunning);
     if (TimeManager* time = TimeManagerInstance())
         time->MarkPauseChanged();
     if (state == kPlayerPaused)

@@ -5,7 +5,7 @@
 #include "runtime/player/PreloadManager.h"
 
 #include "runtime/core/memory/AllocatorRouter.h"
-#include "runtime/device/DeviceIdentitySlots.h"
+#include "runtime/device/DeviceIdentityForwarders.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManagerOperation.h"
 #include "runtime/player/SubstanceSystemSlots.h"
@@ -33,10 +33,8 @@ PreloadManager* gPreloadManager = nullptr;
 
 bool IsSingleCoreDevice()
 {
-    int (*generation)() = Registered<DeviceIdentitySlots>().DeviceGeneration;
-    if (generation == nullptr)
-        return false;
-    const int code = generation();
+    // 0 (no generation) until the shell gives its identity answers.
+    const int code = DeviceGenerationQuery();
     return code == kDeviceGenerationIPhone3GS || code == kDeviceGenerationIPhone4;
 }
 } // namespace

@@ -5,7 +5,7 @@
 // flag is cleared whether or not the call went through.
 #include "runtime/scripting/PendingScriptEvents.h"
 
-#include "runtime/device/UserAuthorizationSlots.h"
+#include "runtime/scripting/UserAuthorizationSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingInvocation.h"

@@ -1,14 +1,12 @@
 // The audio module's registration: each class once with its base, name and
 // abstract flag; a second module claiming one of its IDs meets the registry's
-// message; and with no audio module installed the player loop's audio steps
-// are skipped.
+// message; and the installed module answers for the extensions it knows.
 #include "runtime/audio/AudioModule.h"
 #include "runtime/audio/tests/AudioTestFixture.h"
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
-#include "runtime/audio/AudioSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +20,13 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        m_Slots = Registered<AudioSlots>();
         m_Audio = IAudioInstance();
     }
     void TearDown() override
     {
-        Registered<AudioSlots>() = m_Slots;
         SetIAudioInstance(m_Audio);
         ObjectModelTest::TearDown();
     }
-    AudioSlots m_Slots{};
     IAudio* m_Audio = nullptr;
 };
 } // namespace
@@ -73,21 +68,16 @@ TEST_F(AudioModuleTest, EachClassRegistersOnceUnderItsBase)
     EXPECT_NE(output.find("ClassID: 83 is already registered. ClassID's have to be unique"), std::string::npos) << output;
 }
 
-TEST_F(AudioModuleTest, TheLoopSkipsAudioWithoutTheModule)
+TEST_F(AudioModuleTest, TheModuleAnswersWithoutAManager)
 {
-    InstallAudioPlayerSlots();
-    SetIAudioInstance(nullptr);
-    AudioSlots& slots = Registered<AudioSlots>();
-    ASSERT_NE(slots.Update, nullptr);
-    slots.FixedUpdate();
-    slots.Update();
-    slots.SetPause(true);
-    slots.LevelUnload();
-    slots.Quit();
-
-    // Installed, the module answers for the extensions it knows without a manager.
+    // Installed, the module answers for the extensions it knows, and its
+    // per-frame steps run, without an audio manager.
     SetIAudioInstance(TestAudioModule());
     EXPECT_TRUE(IAudioInstance()->IsKnownNonOggAudioExtension("mp3"));
     EXPECT_FALSE(IAudioInstance()->IsKnownNonOggAudioExtension("ogg"));
-    slots.Update();
+    IAudioInstance()->FixedUpdate();
+    IAudioInstance()->Update();
+    IAudioInstance()->SetPause(true);
+    IAudioInstance()->PauseVideoTextures();
+    IAudioInstance()->StopVideoTextures();
 }

@@ -2,7 +2,7 @@
 #include "runtime/gfx/gles/GLExtensionString.h"
 
 #include "runtime/gfx/gles/GLFunctions.h"
-#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/gfx/GLExtensionSlots.h"
 
 #include <cstring>
 #include <string>

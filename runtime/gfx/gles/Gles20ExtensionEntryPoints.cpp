@@ -3,7 +3,7 @@
 
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/gfx/GLExtensionSlots.h"
 
 #include <string>
 

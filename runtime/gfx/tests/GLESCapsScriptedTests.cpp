@@ -5,7 +5,7 @@
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/device/GLExtensionSlots.h"
+#include "runtime/gfx/GLExtensionSlots.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
 #include "runtime/gfx/gles/GLExtensionString.h"
 

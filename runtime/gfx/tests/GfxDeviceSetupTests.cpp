@@ -6,7 +6,7 @@
 #include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
-#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 
 #include <gtest/gtest.h>
 

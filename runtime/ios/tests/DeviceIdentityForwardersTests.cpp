@@ -2,7 +2,6 @@
 // engine derives from them.
 #include "runtime/device/DeviceIdentityForwarders.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/device/DeviceIdentitySlots.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +34,8 @@ TEST(DeviceIdentityForwarders, EmptySlotsAnswerNothing)
     EXPECT_EQ(SystemNameEntry(), nullptr);
     EXPECT_EQ(SystemVersionEntry(), nullptr);
     EXPECT_EQ(DeviceModelString(), nullptr);
-    EXPECT_EQ(DeviceGenerationQuery(), 0);
+    EXPECT_EQ(DeviceGenerationQuery(), 0) << "the loading thread sees an unknown device";
     EXPECT_STREQ(OperatingSystemString(), " ");
-    EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr) << "the loading thread sees an unknown device";
 }
 
 TEST(DeviceIdentityForwarders, RegisteredAnswersReachTheEngineAndTheLoadingThread)
@@ -50,17 +48,15 @@ TEST(DeviceIdentityForwarders, RegisteredAnswersReachTheEngineAndTheLoadingThrea
     EXPECT_STREQ(DeviceModelString(), "iPhone7,2");
     EXPECT_STREQ(OperatingSystemString(), "iPhone OS 7.1.2");
 
-    ASSERT_NE(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr);
     for (int generation : {21, 8, 0})
     {
         s_Generation = generation;
         EXPECT_EQ(DeviceGenerationQuery(), generation);
-        EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration(), generation);
     }
     s_Generation = 21;
 
     RegisterShellDeviceIdentity({});
-    EXPECT_EQ(Registered<DeviceIdentitySlots>().DeviceGeneration, nullptr);
+    EXPECT_EQ(DeviceGenerationQuery(), 0);
 }
 
 TEST(DeviceIdentityForwarders, VersionsCompareNumberByNumber)

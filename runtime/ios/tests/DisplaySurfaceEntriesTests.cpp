@@ -6,7 +6,7 @@
 #include "runtime/gfx/RenderSurfaceBase.h"
 #include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/device/ScreenSlots.h"
-#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineInputEntries.h"
-#include "runtime/device/InputStartupSlots.h"
-#include "runtime/device/MotionSensorSlots.h"
+#include "runtime/player/InputStartupSlots.h"
+#include "runtime/ios/MotionSensorSlots.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/device/TouchInputSlots.h"
+#include "runtime/ios/TouchInputSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "testing/FileTestSupport.h"
-#include "runtime/device/EngineEntryPoints.h"
+#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"

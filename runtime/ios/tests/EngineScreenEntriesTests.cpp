@@ -8,7 +8,7 @@
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
-#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
 

@@ -1,11 +1,11 @@
 // The settings entry points over player and quality settings, and the
 // notification, ad, identity and activity-indicator entries over their slots.
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/device/GLExtensionSlots.h"
-#include "runtime/device/NotificationServicesSlots.h"
+#include "runtime/gfx/GLExtensionSlots.h"
+#include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/device/ShellInterfaceSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"

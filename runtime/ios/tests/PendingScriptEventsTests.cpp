@@ -1,6 +1,6 @@
 #include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/device/UserAuthorizationSlots.h"
+#include "runtime/scripting/UserAuthorizationSlots.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"

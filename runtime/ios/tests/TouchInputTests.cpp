@@ -5,7 +5,7 @@
 #include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/device/TouchInputSlots.h"
+#include "runtime/ios/TouchInputSlots.h"
 
 #include <gtest/gtest.h>
 

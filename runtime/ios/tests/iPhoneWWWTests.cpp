@@ -2,7 +2,7 @@
 // the answers its reports lead to, and its end when the last reference drops
 // on another thread.
 #include "platform/ios/DeviceRunLoop.h"
-#include "runtime/device/WWWConnectionReports.h"
+#include "runtime/ios/WWWConnectionReports.h"
 #include "runtime/ios/iPhoneWWW.h"
 #include "runtime/serialize/WebStream.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"

@@ -3,8 +3,8 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/gfx/TempRenderTexturePoolSlots.h"
-#include "runtime/audio/AudioSlots.h"
+#include "runtime/player/TempRenderTexturePoolSlots.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/player/GUISlots.h"
 #include "runtime/player/GameCenterSlots.h"
 #include "runtime/player/ParticleSlots.h"
@@ -14,7 +14,7 @@
 #include "runtime/player/SubstanceSystemSlots.h"
 #include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
-#include "runtime/render/RendererSceneSlots.h"
+#include "runtime/player/RendererSceneSlots.h"
 
 #include <utility>
 
@@ -111,6 +111,29 @@ const float kEveryPass = 1e-30f;
 
 void RecordDelayedCall(Object*, void* mode) { Log("delayed " + std::to_string((int)(intptr_t)mode)); }
 
+// The audio module as the loop sees it: its two per-frame steps recorded.
+class RecordingAudio : public IAudio
+{
+public:
+    void SetPause(bool) override {}
+    void FixedUpdate() override { Log("audio fixed"); }
+    void Update() override { Log("audio update"); }
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override {}
+    void PauseVideoTextures() override {}
+    AudioClip* CreateAudioClipFromWWW(WWW*, bool, bool, bool, int) override { return nullptr; }
+    AudioClip* CreateOggVorbisClipFromWWW(WWW*) override { return nullptr; }
+    bool IsKnownNonOggAudioExtension(const char*) override { return false; }
+    qaudio::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    qaudio::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(qaudio::DSP*, bool) override {}
+    void AwakeAudioManager(int) override {}
+};
+
+RecordingAudio gRecordingAudio;
+IAudio* gAudioBefore = nullptr;
+
 void FillSlots()
 {
     Registered<SubstanceSystemSlots>().Update = [](bool force) { Log("substance update " + std::to_string(force)); };
@@ -125,8 +148,8 @@ void FillSlots()
     gui.ClearEventQueue = [] { Log("gui clear events"); };
     gui.PruneCachedTextMeshes = [] { Log("prune text meshes"); };
     gui.ClearCachedTextMeshes = [] { Log("clear text meshes"); };
-    Registered<AudioSlots>().FixedUpdate = [] { Log("audio fixed"); };
-    Registered<AudioSlots>().Update = [] { Log("audio update"); };
+    gAudioBefore = IAudioInstance();
+    SetIAudioInstance(&gRecordingAudio);
     Registered<ParticleSlots>() = {[] { Log("particle systems update"); }, [] { Log("particle systems finish"); },
                           [] { Log("particle jobs wait"); }, [] { Log("emitters update"); }};
     Registered<SkinningSlots>().UpdateAllSkinning = [](bool wait, void* fence) {
@@ -147,7 +170,7 @@ void ClearSlots()
     Registered<RendererSceneSlots>() = {};
     Registered<TempRenderTexturePoolSlots>() = {};
     Registered<GUISlots>() = {};
-    Registered<AudioSlots>() = {};
+    SetIAudioInstance(gAudioBefore);
     Registered<ParticleSlots>() = {};
     Registered<SkinningSlots>() = {};
     Registered<CameraRenderDriverSlots>() = {};
