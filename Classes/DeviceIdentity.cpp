@@ -247,10 +247,10 @@ void TargetRenderResolutionFor(int targetResolution, int generation, const int* 
 
 void TargetRenderResolution(int* width, int* height)
 {
-    int targetResolution = g_PlayerSettingsSlots.GetTargetResolution ? g_PlayerSettingsSlots.GetTargetResolution() : 0;
+    int targetResolution = Registered<PlayerSettingsSlots>().GetTargetResolution ? Registered<PlayerSettingsSlots>().GetTargetResolution() : 0;
     int screenSize[2] = { 0, 0 };
-    bool hasMainDisplay = g_DisplayManagerSlots.GetMainDisplayScreenSize &&
-                          g_DisplayManagerSlots.GetMainDisplayScreenSize(&screenSize[0], &screenSize[1]);
+    bool hasMainDisplay = Registered<DisplayManagerSlots>().GetMainDisplayScreenSize &&
+                          Registered<DisplayManagerSlots>().GetMainDisplayScreenSize(&screenSize[0], &screenSize[1]);
     TargetRenderResolutionFor(targetResolution, DeviceGeneration(), hasMainDisplay ? screenSize : nullptr, width, height);
 }
 

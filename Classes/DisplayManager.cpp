@@ -610,7 +610,7 @@ void RecreateMainSurfaceFromSettings()
 
 void RegisterDisplayManager()
 {
-    DisplayManagerSlots& slots = g_DisplayManagerSlots;
+    DisplayManagerSlots& slots = Registered<DisplayManagerSlots>();
     slots.GetMainDisplayScreenSize = [](int* width, int* height) {
         DisplayConnection* main = MainConnection();
         if (main == nullptr)
@@ -658,7 +658,7 @@ void RegisterDisplayManager()
     bindings.SetRenderingResolution = &SetDisplayRenderingResolution;
 
     Registered<ScreenSlots>().MainDisplayContext = &GetMainDisplayEAGLContext;
-    g_EngineViewSlots.InitRenderingGLES = &InitRenderingGLES;
-    if (g_EngineViewSlots.RecreateGLESSurface == nullptr)
-        g_EngineViewSlots.RecreateGLESSurface = &RecreateMainSurfaceFromSettings;
+    Registered<EngineViewSlots>().InitRenderingGLES = &InitRenderingGLES;
+    if (Registered<EngineViewSlots>().RecreateGLESSurface == nullptr)
+        Registered<EngineViewSlots>().RecreateGLESSurface = &RecreateMainSurfaceFromSettings;
 }

@@ -4,6 +4,8 @@
 // screen's size in a plain window, and frames skip the display steps.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 class DeviceView;
 class DeviceWindow;
 
@@ -31,4 +33,3 @@ struct DisplayManagerSlots
     void (*SetMainDisplayScreenshotEnabled)(bool enabled);
 };
 
-extern DisplayManagerSlots g_DisplayManagerSlots;

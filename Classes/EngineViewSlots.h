@@ -4,6 +4,8 @@
 // reads as the requested one, so no reorientation is forced.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct EngineViewSlots
 {
     // Chooses the view's layer for the rendering API, once at launch.
@@ -19,4 +21,3 @@ struct EngineViewSlots
     void (*InitRenderingMTL)();
 };
 
-extern EngineViewSlots g_EngineViewSlots;

@@ -2,10 +2,11 @@
 // settings' owner fills; while it is empty the shell takes the default.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct PlayerSettingsSlots
 {
     // The player setting targetResolution (0: the display's own size).
     int (*GetTargetResolution)();
 };
 
-extern PlayerSettingsSlots g_PlayerSettingsSlots;

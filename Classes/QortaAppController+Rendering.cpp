@@ -147,7 +147,7 @@ void QortaAppController::Repaint()
     // No rotation call is under way when a frame starts.
     m_RetiredControllers.clear();
     CheckOrientationRequest();
-    CallSlot(g_EngineViewSlots.RecreateGLESSurfaceIfNeeded);
+    CallSlot(Registered<EngineViewSlots>().RecreateGLESSurfaceIfNeeded);
     if (!EngineIsPaused())
         RunShellFrame(0);
 }
@@ -155,16 +155,16 @@ void QortaAppController::Repaint()
 void QortaAppController::CallbackGfxInited()
 {
     if (s_SelectedAPI == kApiMetal)
-        CallSlot(g_EngineViewSlots.InitRenderingMTL);
+        CallSlot(Registered<EngineViewSlots>().InitRenderingMTL);
     else
-        CallSlot(g_EngineViewSlots.InitRenderingGLES);
+        CallSlot(Registered<EngineViewSlots>().InitRenderingGLES);
     s_GfxInited = true;
     ClearScreenUntilCamerasExist();
     ShouldAttachRenderDelegate();
-    void* surface = g_DisplayManagerSlots.MainDisplaySurface ? g_DisplayManagerSlots.MainDisplaySurface() : nullptr;
+    void* surface = Registered<DisplayManagerSlots>().MainDisplaySurface ? Registered<DisplayManagerSlots>().MainDisplaySurface() : nullptr;
     CallRenderDelegateWithArg("mainDisplayInited:", surface);
-    CallSlot(g_EngineViewSlots.RecreateGLESSurface);
-    CallSlot(g_DisplayManagerSlots.SetMainDisplayScreenshotEnabled, true);
+    CallSlot(Registered<EngineViewSlots>().RecreateGLESSurface);
+    CallSlot(Registered<DisplayManagerSlots>().SetMainDisplayScreenshotEnabled, true);
 }
 
 void QortaAppController::CallbackPresent(const void* frameStats)
@@ -173,7 +173,7 @@ void QortaAppController::CallbackPresent(const void* frameStats)
     (void)frameStats;
     if (IsShowingGameUI() || IsShellResigned())
         return;
-    CallSlot(g_DisplayManagerSlots.Present);
+    CallSlot(Registered<DisplayManagerSlots>().Present);
 }
 
 void QortaAppController::CallbackFramerateChange(int rate)
@@ -221,12 +221,12 @@ void RegisterRenderingCallbacks()
 extern "C" void RunShellFrame(int mode)
 {
     EngineUpdateInput();
-    CallSlot(g_DisplayManagerSlots.PrepareRendering);
+    CallSlot(Registered<DisplayManagerSlots>().PrepareRendering);
     if (mode == 1)
         EngineRunFrameUnchecked();
     else
         EngineRunFrame();
-    CallSlot(g_DisplayManagerSlots.TeardownRendering);
+    CallSlot(Registered<DisplayManagerSlots>().TeardownRendering);
 }
 
 extern "C" void RunShellFrameNormal() { RunShellFrame(0); }
@@ -256,7 +256,7 @@ extern "C" void ReinitMainDisplayRendering(int* width, int* height)
     int w = 0, h = 0;
     TargetRenderResolution(&w, &h);
     RequestMainDisplayResolution(w, h);
-    CallSlot(g_DisplayManagerSlots.InitMainDisplayRendering);
+    CallSlot(Registered<DisplayManagerSlots>().InitMainDisplayRendering);
     if (width != nullptr)
         *width = w;
     if (height != nullptr)

@@ -85,8 +85,8 @@ void QortaAppController::CreateViewHierarchy()
     _window->MakeKeyAndVisible();
     // Off until the game view shows, so the splash screen does not animate in.
     DeviceInterface::SetAnimationsEnabled(false);
-    CallSlot(g_ShellServiceSlots.ShowSplashScreen, _window);
-    CallSlot(g_ShellServiceSlots.ShowActivityIndicator, LoadingActivityIndicatorStyle());
+    CallSlot(Registered<ShellServiceSlots>().ShowSplashScreen, _window);
+    CallSlot(Registered<ShellServiceSlots>().ShowActivityIndicator, LoadingActivityIndicatorStyle());
 }
 
 void QortaAppController::CreateViewHierarchyImpl()
@@ -97,8 +97,8 @@ void QortaAppController::CreateViewHierarchyImpl()
 
 void QortaAppController::ReleaseViewHierarchy()
 {
-    CallSlot(g_ShellServiceSlots.HideActivityIndicator);
-    CallSlot(g_ShellServiceSlots.HideSplashScreen);
+    CallSlot(Registered<ShellServiceSlots>().HideActivityIndicator);
+    CallSlot(Registered<ShellServiceSlots>().HideSplashScreen);
 }
 
 DeviceView* QortaAppController::InitQortaView()
@@ -194,9 +194,9 @@ void QortaAppController::CheckOrientationRequest()
 
 void QortaAppController::OnForcedOrientation(int orientation)
 {
-    CallSlot(g_EngineViewSlots.WillRotateTo, orientation);
+    CallSlot(Registered<EngineViewSlots>().WillRotateTo, orientation);
     TransitionToViewController(CreateRootViewController());
-    CallSlot(g_EngineViewSlots.DidRotate);
+    CallSlot(Registered<EngineViewSlots>().DidRotate);
 }
 
 void QortaAppController::OrientQorta(int orientation)
@@ -206,13 +206,13 @@ void QortaAppController::OrientQorta(int orientation)
         WaitForGpuIdleEntry();
 
     DeviceInterface::BeginAnimations();
-    CallSlot(g_ShellServiceSlots.KeyboardStartReorientation);
+    CallSlot(Registered<ShellServiceSlots>().KeyboardStartReorientation);
     OnForcedOrientation(orientation);
     DeviceInterface::SetStatusBarOrientation(OrientationToScreenOrientation(orientation));
     DeviceInterface::CommitAnimations();
 
     DeviceInterface::BeginAnimations();
-    CallSlot(g_ShellServiceSlots.KeyboardFinishReorientation);
+    CallSlot(Registered<ShellServiceSlots>().KeyboardFinishReorientation);
     DeviceInterface::CommitAnimations();
 }
 

@@ -60,7 +60,7 @@ QortaAppController::QortaAppController() = default;
 
 QortaAppController::~QortaAppController()
 {
-    CallSlot(g_ShellServiceSlots.StopMotionSensors);
+    CallSlot(Registered<ShellServiceSlots>().StopMotionSensors);
     ReleaseViewHierarchy();
     // A window detaches its subviews as it goes, so the window that launch
     // made goes before the view it holds.
@@ -88,19 +88,19 @@ bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions
     EngineInitWithoutGraphics(DeviceContainer::BundlePath().c_str());
 
     SelectRenderingAPI();
-    CallSlot(g_EngineViewSlots.InitializeForAPI, RenderingAPI());
+    CallSlot(Registered<EngineViewSlots>().InitializeForAPI, RenderingAPI());
 
-    if (g_DisplayManagerSlots.Initialize != nullptr)
+    if (Registered<DisplayManagerSlots>().Initialize != nullptr)
     {
         // The main display's connection asks this controller for the engine
         // view (InitQortaView) while it builds its window.
-        g_DisplayManagerSlots.Initialize();
-        if (g_DisplayManagerSlots.MainDisplay)
-            _mainDisplay = g_DisplayManagerSlots.MainDisplay();
-        if (g_DisplayManagerSlots.MainDisplayWindow)
-            _window = g_DisplayManagerSlots.MainDisplayWindow();
-        if (_qortaView == nullptr && g_DisplayManagerSlots.MainDisplayView)
-            _qortaView = g_DisplayManagerSlots.MainDisplayView();
+        Registered<DisplayManagerSlots>().Initialize();
+        if (Registered<DisplayManagerSlots>().MainDisplay)
+            _mainDisplay = Registered<DisplayManagerSlots>().MainDisplay();
+        if (Registered<DisplayManagerSlots>().MainDisplayWindow)
+            _window = Registered<DisplayManagerSlots>().MainDisplayWindow();
+        if (_qortaView == nullptr && Registered<DisplayManagerSlots>().MainDisplayView)
+            _qortaView = Registered<DisplayManagerSlots>().MainDisplayView();
     }
     else
     {
@@ -113,7 +113,7 @@ bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions
         _qortaView = m_OwnView.get();
     }
 
-    CallSlot(g_ShellServiceSlots.KeyboardInitialize);
+    CallSlot(Registered<ShellServiceSlots>().KeyboardInitialize);
     CreateViewHierarchy();
     PreStartQorta();
     return true;
@@ -150,9 +150,9 @@ void QortaAppController::StartQorta()
         return;
     }
     EngineInitGraphics();
-    CallSlot(g_DisplayManagerSlots.UpdateDisplayListInQorta);
-    if (g_ShellServiceSlots.SplashScreenController != nullptr)
-        if (DeviceViewController* splash = g_ShellServiceSlots.SplashScreenController())
+    CallSlot(Registered<DisplayManagerSlots>().UpdateDisplayListInQorta);
+    if (Registered<ShellServiceSlots>().SplashScreenController != nullptr)
+        if (DeviceViewController* splash = Registered<ShellServiceSlots>().SplashScreenController())
             UpdateOrientationFromController(splash);
     EngineLoadFirstScene();
     ShowGameUI();
@@ -162,11 +162,11 @@ void QortaAppController::StartQorta()
 
 void QortaAppController::ShowGameUI()
 {
-    CallSlot(g_ShellServiceSlots.HideActivityIndicator);
-    CallSlot(g_ShellServiceSlots.HideSplashScreen);
+    CallSlot(Registered<ShellServiceSlots>().HideActivityIndicator);
+    CallSlot(Registered<ShellServiceSlots>().HideSplashScreen);
     if (_rootController)
         UpdateOrientationFromController(_rootController.get());
-    CallSlot(g_EngineViewSlots.RecreateGLESSurface);
+    CallSlot(Registered<EngineViewSlots>().RecreateGLESSurface);
     if (_window != nullptr)
     {
         if (_rootView != nullptr)
@@ -194,7 +194,7 @@ void QortaAppController::ApplicationWillResignActive()
     {
         EngineSetFocus(false);
         EngineSetPaused(true);
-        CallSlot(g_ShellServiceSlots.StopFullScreenMovie);
+        CallSlot(Registered<ShellServiceSlots>().StopFullScreenMovie);
         // Draws the paused state and what the scripts' pause handlers changed.
         RunLastFrameOnResign();
     }
@@ -206,7 +206,7 @@ void QortaAppController::ApplicationDidEnterBackground() { puts("-> applicationD
 void QortaAppController::ApplicationWillEnterForeground()
 {
     puts("-> applicationWillEnterForeground()");
-    CallSlot(g_EngineViewSlots.RecreateGLESSurfaceIfNeeded);
+    CallSlot(Registered<EngineViewSlots>().RecreateGLESSurfaceIfNeeded);
 }
 
 void QortaAppController::ApplicationDidReceiveMemoryWarning() { puts("WARNING -> applicationDidReceiveMemoryWarning()"); }
@@ -298,8 +298,8 @@ extern "C" void CallRenderDelegateWithArg(const char* selector, const void* argu
 {
     // The slot answers whether the delegate responded; a delegate that does
     // not is simply not asked.
-    if (g_ShellServiceSlots.PerformRenderDelegateSelector != nullptr)
-        g_ShellServiceSlots.PerformRenderDelegateSelector(selector, argument);
+    if (Registered<ShellServiceSlots>().PerformRenderDelegateSelector != nullptr)
+        Registered<ShellServiceSlots>().PerformRenderDelegateSelector(selector, argument);
 }
 
 extern "C" void PostShellNotification(const char* name)
@@ -321,8 +321,8 @@ extern "C" DeviceView* QortaViewOfApp()
 
 extern "C" int ContentOrientationOfApp()
 {
-    if (g_EngineViewSlots.ContentOrientation != nullptr)
-        return g_EngineViewSlots.ContentOrientation();
+    if (Registered<EngineViewSlots>().ContentOrientation != nullptr)
+        return Registered<EngineViewSlots>().ContentOrientation();
     // No engine view to ask: its content is taken to follow the request.
     return GetIPhoneScreenState().requestedOrientation;
 }

@@ -288,12 +288,12 @@ QortaView* AppQortaView() { return s_AppView; }
 
 void RegisterQortaView()
 {
-    g_EngineViewSlots.InitializeForAPI = &QortaRenderingView::InitializeForAPI;
-    g_EngineViewSlots.ContentOrientation = &ContentOrientationSlot;
-    g_EngineViewSlots.RecreateGLESSurface = &RecreateSlot;
-    g_EngineViewSlots.RecreateGLESSurfaceIfNeeded = &RecreateIfNeededSlot;
-    g_EngineViewSlots.WillRotateTo = &WillRotateToSlot;
-    g_EngineViewSlots.DidRotate = &DidRotateSlot;
+    Registered<EngineViewSlots>().InitializeForAPI = &QortaRenderingView::InitializeForAPI;
+    Registered<EngineViewSlots>().ContentOrientation = &ContentOrientationSlot;
+    Registered<EngineViewSlots>().RecreateGLESSurface = &RecreateSlot;
+    Registered<EngineViewSlots>().RecreateGLESSurfaceIfNeeded = &RecreateIfNeededSlot;
+    Registered<EngineViewSlots>().WillRotateTo = &WillRotateToSlot;
+    Registered<EngineViewSlots>().DidRotate = &DidRotateSlot;
 }
 
 // --- main view observers
@@ -344,7 +344,7 @@ extern "C" void RequestCaptureAuthorization(int kind)
         return;
     // The answer itself is read later through the query; only its arrival counts.
     DeviceCaptureDevice::RequestAccess(mediaType, [](bool) {
-        if (g_ShellServiceSlots.CaptureAccessAnswered != nullptr)
-            g_ShellServiceSlots.CaptureAccessAnswered();
+        if (Registered<ShellServiceSlots>().CaptureAccessAnswered != nullptr)
+            Registered<ShellServiceSlots>().CaptureAccessAnswered();
     });
 }

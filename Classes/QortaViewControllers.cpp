@@ -77,8 +77,8 @@ void QortaViewControllerBase::WillRotateToInterfaceOrientation(int orientation, 
 {
     DeviceInterface::SetAnimationsEnabled(GetUseOSAutorotation());
     if (_qortaView != nullptr)
-        CallSlot(g_EngineViewSlots.WillRotateTo, OrientationToScreenOrientationAndMask(orientation, nullptr));
-    CallSlot(g_ShellServiceSlots.KeyboardStartReorientation);
+        CallSlot(Registered<EngineViewSlots>().WillRotateTo, OrientationToScreenOrientationAndMask(orientation, nullptr));
+    CallSlot(Registered<ShellServiceSlots>().KeyboardStartReorientation);
     DeviceViewController::WillRotateToInterfaceOrientation(orientation, duration);
 }
 
@@ -87,9 +87,9 @@ void QortaViewControllerBase::DidRotateFromInterfaceOrientation(int fromOrientat
     if (View() != nullptr)
         View()->LayoutSubviews();
     if (_qortaView != nullptr)
-        CallSlot(g_EngineViewSlots.DidRotate);
+        CallSlot(Registered<EngineViewSlots>().DidRotate);
     DeviceInterface::SetAnimationsEnabled(true);
-    CallSlot(g_ShellServiceSlots.KeyboardFinishReorientation);
+    CallSlot(Registered<ShellServiceSlots>().KeyboardFinishReorientation);
     DeviceViewController::DidRotateFromInterfaceOrientation(fromOrientation);
 }
 
@@ -159,7 +159,7 @@ void QortaVideoViewController::Initialize()
 
 void QortaVideoViewController::WillRotateToInterfaceOrientation(int orientation, double duration)
 {
-    CallSlot(g_EngineViewSlots.WillRotateTo, OrientationToScreenOrientationAndMask(orientation, nullptr));
+    CallSlot(Registered<EngineViewSlots>().WillRotateTo, OrientationToScreenOrientationAndMask(orientation, nullptr));
     DeviceViewController::WillRotateToInterfaceOrientation(orientation, duration);
 }
 
@@ -167,6 +167,6 @@ void QortaVideoViewController::DidRotateFromInterfaceOrientation(int fromOrienta
 {
     if (QortaAppController* app = GetAppController(); app != nullptr && app->RootView() != nullptr)
         app->RootView()->LayoutSubviews();
-    CallSlot(g_EngineViewSlots.DidRotate);
+    CallSlot(Registered<EngineViewSlots>().DidRotate);
     DeviceViewController::DidRotateFromInterfaceOrientation(fromOrientation);
 }

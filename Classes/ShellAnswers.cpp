@@ -24,7 +24,7 @@ void RegisterShellAnswers()
     identity.DeviceGeneration = DeviceGeneration;
     RegisterShellDeviceIdentity(identity);
 
-    g_PlayerSettingsSlots.GetTargetResolution = GetTargetResolution;
+    Registered<PlayerSettingsSlots>().GetTargetResolution = GetTargetResolution;
     // Scripts' Application.OpenURL goes through the shell's scheme check.
     Registered<ApplicationBindingSlots>().OpenURL = OpenURL;
     // The engine's downloads run over the shell's connection delegate.

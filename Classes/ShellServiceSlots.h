@@ -4,6 +4,8 @@
 // and the motion sensors. Filled by their owners; empty slots are skipped.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 class DeviceWindow;
 class DeviceViewController;
 
@@ -32,4 +34,3 @@ struct ShellServiceSlots
     void (*StopMotionSensors)();
 };
 
-extern ShellServiceSlots g_ShellServiceSlots;

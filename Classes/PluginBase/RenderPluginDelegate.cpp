@@ -185,7 +185,7 @@ void RenderPluginArrayDelegate::OnWillTerminate() { CallSelectorOnArray("onWillT
 void SetAppRenderDelegate(std::shared_ptr<RenderPluginDelegateProtocol> delegate)
 {
     AppDelegateHolder() = std::move(delegate);
-    g_ShellServiceSlots.PerformRenderDelegateSelector = AppDelegateHolder() ? &PerformOnAppDelegate : nullptr;
+    Registered<ShellServiceSlots>().PerformRenderDelegateSelector = AppDelegateHolder() ? &PerformOnAppDelegate : nullptr;
 }
 
 RenderPluginDelegateProtocol* AppRenderDelegate() { return AppDelegateHolder().get(); }

@@ -104,8 +104,8 @@ TEST(DeviceModelChild, DISABLED_GenerationAndDensityAreCachedOnceKnown)
 
     static int s_Target;
     static bool s_HasDisplay;
-    g_PlayerSettingsSlots.GetTargetResolution = [] { return s_Target; };
-    g_DisplayManagerSlots.GetMainDisplayScreenSize = [](int* w, int* h) {
+    Registered<PlayerSettingsSlots>().GetTargetResolution = [] { return s_Target; };
+    Registered<DisplayManagerSlots>().GetMainDisplayScreenSize = [](int* w, int* h) {
         *w = 1024;
         *h = 768;
         return s_HasDisplay;
@@ -123,8 +123,8 @@ TEST(DeviceModelChild, DISABLED_GenerationAndDensityAreCachedOnceKnown)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
-    g_PlayerSettingsSlots = {};
-    g_DisplayManagerSlots = {};
+    Registered<PlayerSettingsSlots>() = {};
+    Registered<DisplayManagerSlots>() = {};
 
     // Known values stay for the run.
     DeviceSystem::SetMachineModel("iPhone7,1");

@@ -73,8 +73,8 @@ protected:
         DeviceNotificationCenter::Reset();
         for (int backEnd = 0; backEnd < kSurfaceBackEndCount; ++backEnd)
             GetDisplaySurfaceSlots(SurfaceBackEnd(backEnd)) = {};
-        g_DisplayManagerSlots = {};
-        g_EngineViewSlots = {};
+        Registered<DisplayManagerSlots>() = {};
+        Registered<EngineViewSlots>() = {};
         Registered<DisplayViewSlots>() = {};
         Registered<ScreenSlots>() = {};
         Registered<ShellInterfaceSlots>() = {};
@@ -93,7 +93,7 @@ protected:
         m_Controller.SelectRenderingAPI();
         if (QortaSelectedRenderingAPI() != 2)
             return false;
-        g_DisplayManagerSlots.Initialize();
+        Registered<DisplayManagerSlots>().Initialize();
         return true;
     }
 
@@ -113,7 +113,7 @@ TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContex
     DisplayConnection* main = manager->mainDisplay();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main, manager->display(&DeviceScreen::Main()));
-    EXPECT_EQ(main->view(), g_DisplayManagerSlots.MainDisplayView());
+    EXPECT_EQ(main->view(), Registered<DisplayManagerSlots>().MainDisplayView());
     EXPECT_EQ(main->view(), QortaViewOfApp()) << "the engine view is the controller's";
     EXPECT_EQ(nullptr, main->view()->Superview()) << "not shown yet";
     EXPECT_FALSE(main->window()->IsKeyAndVisible());
@@ -122,7 +122,7 @@ TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContex
     EXPECT_EQ(48.0f, main->screenHeight());
     EXPECT_EQ(nullptr, main->surface()) << "no surface before rendering starts";
 
-    g_DisplayManagerSlots.InitMainDisplayRendering();
+    Registered<DisplayManagerSlots>().InitMainDisplayRendering();
     ASSERT_NE(main->surface(), nullptr);
     EAGLContext* context = main->surfaceGLES()->context;
     ASSERT_NE(context, nullptr);
@@ -280,15 +280,15 @@ TEST_F(DisplayManagerTest, AScreenThatGoesWhileItsFrameIsPresentedIsReleasedAfte
         s_Detached.push_back({color, depth, true});
     };
     // A render delegate that unplugs the screen from inside the frame's present.
-    const ShellServiceSlots previous = g_ShellServiceSlots;
-    g_ShellServiceSlots.PerformRenderDelegateSelector = [](const char*, const void*) {
+    const ShellServiceSlots previous = Registered<ShellServiceSlots>();
+    Registered<ShellServiceSlots>().PerformRenderDelegateSelector = [](const char*, const void*) {
         if (DeviceScreen* going = std::exchange(s_GoingScreen, nullptr))
             DeviceScreen::Disconnect(going);
         return true;
     };
 
     DisplayManager::Instance()->present();
-    g_ShellServiceSlots = previous;
+    Registered<ShellServiceSlots>() = previous;
     EXPECT_EQ(1u, s_Detached.size());
     EXPECT_EQ(1, GetDisplayCount());
     EAGLContextScope scope(SharedEAGLContext());
@@ -348,7 +348,7 @@ TEST_F(DisplayManagerTest, AnEngineViewOfAnotherClassAndASecondInitializeAreProg
         GTEST_SKIP() << "no OpenGL ES 2.0 context";
     m_Controller.SelectRenderingAPI();
     Registered<DisplayViewSlots>().IsQortaView = [](DeviceView*) { return false; };
-    g_DisplayManagerSlots.Initialize();
+    Registered<DisplayManagerSlots>().Initialize();
     ASSERT_EQ(1u, m_Assertions.size());
     EXPECT_EQ("Classes/Qorta/DisplayManager:92 You MUST use QortaView subclass as qorta view", m_Assertions[0]);
     DisplayManager::Initialize();

@@ -62,7 +62,7 @@ void PrepareChild()
         if (HasCurrentGfxDevice() && CurrentGfxDevice().GetRenderer() == kGfxRendererNull)
             PresentThroughShell();
     };
-    g_DisplayManagerSlots.Present = [] { ++s_Presents; };
+    Registered<DisplayManagerSlots>().Present = [] { ++s_Presents; };
 }
 
 // Launched, activated and started on the following turn.
@@ -164,7 +164,7 @@ TEST(QortaAppControllerChild, DISABLED_ResignRunsOneLastFrameAndActivationResume
     const int presented = s_Presents;
     // A tick that repaints also looks at the surface, paused or not.
     static int surfaceChecks = 0;
-    g_EngineViewSlots.RecreateGLESSurfaceIfNeeded = [] { ++surfaceChecks; };
+    Registered<EngineViewSlots>().RecreateGLESSurfaceIfNeeded = [] { ++surfaceChecks; };
 
     DeviceApplicationHost::ResignActive();
     EXPECT_TRUE(EngineIsPaused());
@@ -283,7 +283,7 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
 {
     PrepareChild();
     // The displays present: the main display's surface carries the device's frames.
-    g_DisplayManagerSlots.Present = [] { DisplayManager::Instance()->present(); };
+    Registered<DisplayManagerSlots>().Present = [] { DisplayManager::Instance()->present(); };
     const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);

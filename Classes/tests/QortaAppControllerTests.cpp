@@ -71,8 +71,8 @@ protected:
         Registered<ScreenSlots>() = {};
         Registered<NotificationServicesSlots>() = {};
         Registered<ViewControllerSlots>() = {};
-        g_DisplayManagerSlots = {};
-        g_EngineViewSlots = {};
+        Registered<DisplayManagerSlots>() = {};
+        Registered<EngineViewSlots>() = {};
         Registered<DisplayListSlots>() = {};
         DeviceNotificationCenter::Reset();
         SetTargetFrameRate(-1);
@@ -149,14 +149,14 @@ TEST_F(QortaAppControllerTest, TheEnginesPresentReachesTheDisplaysUnlessResigned
 {
     static int presents = 0;
     presents = 0;
-    g_DisplayManagerSlots.Present = [] { ++presents; };
+    Registered<DisplayManagerSlots>().Present = [] { ++presents; };
     PresentThroughShell();
     EXPECT_EQ(presents, 0) << "before registration the engine's slot is empty";
 
     RegisterApplicationController();
     EXPECT_NE(Registered<ViewControllerSlots>().AttemptRotationToDeviceOrientation, nullptr);
-    EXPECT_NE(g_DisplayManagerSlots.Present, nullptr) << "the display manager presents the displays";
-    g_DisplayManagerSlots.Present = [] { ++presents; };
+    EXPECT_NE(Registered<DisplayManagerSlots>().Present, nullptr) << "the display manager presents the displays";
+    Registered<DisplayManagerSlots>().Present = [] { ++presents; };
     PresentThroughShell();
     EXPECT_EQ(presents, 1);
     testing::internal::CaptureStdout();

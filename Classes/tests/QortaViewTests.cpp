@@ -349,7 +349,7 @@ TEST(CaptureAuthorizationConcurrency, ARequestsAnswerArrivesFromAnotherThread)
     static std::atomic<int> s_Answers{0};
     static std::thread::id s_AnswerThread;
     s_Answers = 0;
-    g_ShellServiceSlots.CaptureAccessAnswered = [] {
+    Registered<ShellServiceSlots>().CaptureAccessAnswered = [] {
         s_AnswerThread = std::this_thread::get_id();
         ++s_Answers;
     };
@@ -366,7 +366,7 @@ TEST(CaptureAuthorizationConcurrency, ARequestsAnswerArrivesFromAnotherThread)
     EXPECT_NE(s_AnswerThread, std::this_thread::get_id());
     EXPECT_EQ(QueryCaptureAuthorization(1), 2);
     DeviceCaptureDevice::Reset();
-    g_ShellServiceSlots.CaptureAccessAnswered = nullptr;
+    Registered<ShellServiceSlots>().CaptureAccessAnswered = nullptr;
 }
 
 namespace

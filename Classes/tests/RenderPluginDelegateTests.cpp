@@ -133,9 +133,9 @@ TEST_F(RenderPluginDelegateTest, TheAppDelegateListensToTheLifeCycleOnceTheMainD
     SetAppRenderDelegate(delegate);
     DeviceApplicationHost::BecomeActive();
     EXPECT_TRUE(s_Log.empty()) << "not subscribed before mainDisplayInited:";
-    ASSERT_NE(g_ShellServiceSlots.PerformRenderDelegateSelector, nullptr);
+    ASSERT_NE(Registered<ShellServiceSlots>().PerformRenderDelegateSelector, nullptr);
     QortaDisplaySurfaceBase surface = {};
-    EXPECT_TRUE(g_ShellServiceSlots.PerformRenderDelegateSelector("mainDisplayInited:", &surface));
+    EXPECT_TRUE(Registered<ShellServiceSlots>().PerformRenderDelegateSelector("mainDisplayInited:", &surface));
     DeviceApplicationHost::BecomeActive();
     DeviceApplicationHost::Terminate();
     EXPECT_EQ(s_Log, (std::vector<std::string>{"app inited", "app active"})) << "willTerminate: is not answered";
@@ -144,7 +144,7 @@ TEST_F(RenderPluginDelegateTest, TheAppDelegateListensToTheLifeCycleOnceTheMainD
     delegate.reset();
     DeviceApplicationHost::BecomeActive();
     EXPECT_EQ(s_Log.size(), 2u) << "a released delegate is no longer reached";
-    EXPECT_EQ(g_ShellServiceSlots.PerformRenderDelegateSelector, nullptr);
+    EXPECT_EQ(Registered<ShellServiceSlots>().PerformRenderDelegateSelector, nullptr);
 }
 
 // The app's delegate replacing itself inside its own handler: the handler
@@ -168,8 +168,8 @@ TEST_F(RenderPluginDelegateTest, ADelegateReleasedFromItsOwnHandlerLivesUntilThe
         std::string m_Name = "still alive";
     };
     SetAppRenderDelegate(std::make_shared<SelfReleasing>());
-    ASSERT_NE(g_ShellServiceSlots.PerformRenderDelegateSelector, nullptr);
-    EXPECT_TRUE(g_ShellServiceSlots.PerformRenderDelegateSelector("onFrameResolved", nullptr));
+    ASSERT_NE(Registered<ShellServiceSlots>().PerformRenderDelegateSelector, nullptr);
+    EXPECT_TRUE(Registered<ShellServiceSlots>().PerformRenderDelegateSelector("onFrameResolved", nullptr));
     EXPECT_EQ(s_Log, (std::vector<std::string>{"still alive"}));
     EXPECT_TRUE(s_Destroyed) << "released once the event was sent";
 }

@@ -36,16 +36,16 @@ protected:
         UseSystemVersion("8.0");
         CreateScreenManager<ScreenManagerIPhone>();
         s_EngineViewCalls.clear();
-        g_EngineViewSlots = {};
-        g_EngineViewSlots.WillRotateTo = [](int orientation) {
+        Registered<EngineViewSlots>() = {};
+        Registered<EngineViewSlots>().WillRotateTo = [](int orientation) {
             s_EngineViewCalls.push_back("willRotateTo " + std::to_string(orientation));
         };
-        g_EngineViewSlots.DidRotate = [] { s_EngineViewCalls.push_back("didRotate"); };
+        Registered<EngineViewSlots>().DidRotate = [] { s_EngineViewCalls.push_back("didRotate"); };
     }
     void TearDown() override
     {
         DestroyScreenManager();
-        g_EngineViewSlots = {};
+        Registered<EngineViewSlots>() = {};
         for (const char* key : {"UIStatusBarHidden", "UIStatusBarStyle"})
             DeviceBundle::RemoveInfoValue(key);
         ResetViewHandlingStateForTests();

@@ -49,6 +49,6 @@ TEST(ShellAnswersChild, DISABLED_RegistrationConnectsTheEngineToTheShellsIdentit
 
     // Before the player settings exist the engine answers targetResolution 0:
     // the render size is the screen's.
-    EXPECT_EQ(g_PlayerSettingsSlots.GetTargetResolution, &GetTargetResolution);
-    EXPECT_EQ(g_PlayerSettingsSlots.GetTargetResolution(), 0);
+    EXPECT_EQ(Registered<PlayerSettingsSlots>().GetTargetResolution, &GetTargetResolution);
+    EXPECT_EQ(Registered<PlayerSettingsSlots>().GetTargetResolution(), 0);
 }

@@ -79,23 +79,23 @@ protected:
         m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back({file, line, message});
         });
-        g_EngineViewSlots = {};
-        g_EngineViewSlots.ContentOrientation = [] { return s_ContentOrientation; };
-        g_EngineViewSlots.WillRotateTo = [](int orientation) {
+        Registered<EngineViewSlots>() = {};
+        Registered<EngineViewSlots>().ContentOrientation = [] { return s_ContentOrientation; };
+        Registered<EngineViewSlots>().WillRotateTo = [](int orientation) {
             Record("willRotateTo " + std::to_string(orientation) + " depth " +
                    std::to_string(DeviceInterface::AnimationDepth()));
         };
-        g_EngineViewSlots.DidRotate = [] { Record("didRotate"); };
-        g_ShellServiceSlots = {};
-        g_ShellServiceSlots.KeyboardStartReorientation = [] {
+        Registered<EngineViewSlots>().DidRotate = [] { Record("didRotate"); };
+        Registered<ShellServiceSlots>() = {};
+        Registered<ShellServiceSlots>().KeyboardStartReorientation = [] {
             Record("keyboard start depth " + std::to_string(DeviceInterface::AnimationDepth()));
         };
-        g_ShellServiceSlots.KeyboardFinishReorientation = [] {
+        Registered<ShellServiceSlots>().KeyboardFinishReorientation = [] {
             Record("keyboard finish depth " + std::to_string(DeviceInterface::AnimationDepth()));
         };
-        g_ShellServiceSlots.ShowSplashScreen = [](DeviceWindow*) { Record("splash"); };
-        g_ShellServiceSlots.ShowActivityIndicator = [](int style) { Record("indicator " + std::to_string(style)); };
-        g_ShellServiceSlots.PerformRenderDelegateSelector = [](const char* selector, const void* argument) {
+        Registered<ShellServiceSlots>().ShowSplashScreen = [](DeviceWindow*) { Record("splash"); };
+        Registered<ShellServiceSlots>().ShowActivityIndicator = [](int style) { Record("indicator " + std::to_string(style)); };
+        Registered<ShellServiceSlots>().PerformRenderDelegateSelector = [](const char* selector, const void* argument) {
             Record(std::string(selector) + " " + std::to_string(*static_cast<const int*>(argument)));
             return true;
         };
@@ -104,8 +104,8 @@ protected:
     void TearDown() override
     {
         SetDeviceAssertionHandler(m_PreviousHandler);
-        g_EngineViewSlots = {};
-        g_ShellServiceSlots = {};
+        Registered<EngineViewSlots>() = {};
+        Registered<ShellServiceSlots>() = {};
         Registered<ViewControllerSlots>() = {};
         DeviceBundle::RemoveInfoValue("Qorta_LoadingActivityIndicatorStyle");
         DestroyScreenManager();
@@ -386,7 +386,7 @@ TEST_F(OrientationRequestTest, TheSystemsRotationTurnsTheEngineViewWithAnimation
     Show(5);
     for (int bit : {1, 2, 4, 8})
         ScreenManagerInstance().SetAllowedOrientation(bit, true);
-    g_EngineViewSlots.WillRotateTo = [](int orientation) {
+    Registered<EngineViewSlots>().WillRotateTo = [](int orientation) {
         Record("willRotateTo " + std::to_string(orientation) + (DeviceInterface::AreAnimationsEnabled() ? " animated" : ""));
     };
     DeviceOrientationState::SetOrientation(3);
@@ -407,7 +407,7 @@ TEST_F(OrientationRequestTest, ARootControllerReplacedDuringTheSystemsTurnIsNotT
         ScreenManagerInstance().SetAllowedOrientation(bit, true);
     static TestAppController* s_App;
     s_App = &m_Controller;
-    g_EngineViewSlots.WillRotateTo = [](int orientation) {
+    Registered<EngineViewSlots>().WillRotateTo = [](int orientation) {
         Record("willRotateTo " + std::to_string(orientation));
         s_App->TransitionToViewController(s_App->CreateAutorotatingQortaViewController());
     };

@@ -24,5 +24,5 @@ void RegisterPhysics2DModuleClasses(void*)
     RegisterClass_PhysicsMaterial2D();
     // The 3D module, once it joins, fills the other half of these slots.
     static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};
-    SetScriptPhysicsSlots(&slots);
+    Registered<ScriptPhysicsSlots>() = slots;
 }

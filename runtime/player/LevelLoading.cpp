@@ -151,7 +151,7 @@ void OffsetLoadedLightmapIndices(LoadedObjectQueues& queues)
         }
 
     // Terrains keep their lightmap indices in script behaviours.
-    bool (*runsTerrain)(Object*) = GetMonoBehaviourSlots().RunsBuiltinTerrainScript;
+    bool (*runsTerrain)(Object*) = Registered<MonoBehaviourSlots>().RunsBuiltinTerrainScript;
     if (runsTerrain == nullptr)
         return;
     for (const LoadedObjectQueues::Entry& entry : queues.Queue(kBehaviourQueue))

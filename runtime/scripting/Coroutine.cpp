@@ -602,6 +602,6 @@ Coroutine* CoroutineOfManagedObject(MonoObject* managed)
 
 void InstallCoroutines()
 {
-    SetScriptCoroutineSlots(&kBehaviourCoroutineSlots);
+    Registered<ScriptCoroutineSlots>() = kBehaviourCoroutineSlots;
     SetDelayedCallPassPrologue(DrainCoroutineReleases);
 }

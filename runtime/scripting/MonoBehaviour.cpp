@@ -176,14 +176,14 @@ MonoBehaviour::~MonoBehaviour()
 {
     LockObjectMap();
     ReleaseInstance();
-    if (GetScriptCoroutineSlots().stopAll != nullptr)
-        GetScriptCoroutineSlots().stopAll(*this);
+    if (Registered<ScriptCoroutineSlots>().stopAll != nullptr)
+        Registered<ScriptCoroutineSlots>().stopAll(*this);
     UnlockObjectMap();
-    if (m_GUIState != nullptr && GetScriptGUISlots().freeState != nullptr)
-        GetScriptGUISlots().freeState(m_GUIState);
+    if (m_GUIState != nullptr && Registered<ScriptGUISlots>().freeState != nullptr)
+        Registered<ScriptGUISlots>().freeState(m_GUIState);
     m_GUIState = nullptr;
-    if (m_AudioFilter != nullptr && GetScriptAudioSlots().releaseFilter != nullptr)
-        GetScriptAudioSlots().releaseFilter(m_AudioFilter);
+    if (m_AudioFilter != nullptr && Registered<ScriptAudioSlots>().releaseFilter != nullptr)
+        Registered<ScriptAudioSlots>().releaseFilter(m_AudioFilter);
     m_AudioFilter = nullptr;
     UnlinkNodes();
 }
@@ -197,8 +197,8 @@ void MonoBehaviour::UnlinkNodes()
 bool MonoBehaviour::ReleaseMainThreadResources()
 {
     UnlinkNodes();
-    if (m_AudioFilter != nullptr && GetScriptAudioSlots().releaseFilter != nullptr)
-        GetScriptAudioSlots().releaseFilter(m_AudioFilter);
+    if (m_AudioFilter != nullptr && Registered<ScriptAudioSlots>().releaseFilter != nullptr)
+        Registered<ScriptAudioSlots>().releaseFilter(m_AudioFilter);
     m_AudioFilter = nullptr;
     m_Methods = nullptr;
     MonoScriptCache::Release(m_ScriptCache);
@@ -398,7 +398,7 @@ MonoArray* MonoBehaviour::GetRequiredComponents() const
 
 void* MonoBehaviour::GUIControlIDStateForCalls()
 {
-    const ScriptGUISlots& gui = GetScriptGUISlots();
+    const ScriptGUISlots& gui = Registered<ScriptGUISlots>();
     if (m_GUIState == nullptr && gui.beginEvent != nullptr && gui.endEvent != nullptr)
     {
         // The dispatcher makes the state at the first event scope.
@@ -518,7 +518,7 @@ void* MonoBehaviour::CallMethodOrStartCoroutine(const ScriptingMethod& method, M
         LogManagedException(exception, instanceID, "");
         return nullptr;
     }
-    const ScriptCoroutineSlots& coroutines = GetScriptCoroutineSlots();
+    const ScriptCoroutineSlots& coroutines = Registered<ScriptCoroutineSlots>();
     if (result == nullptr || coroutines.startIfEnumerator == nullptr || !IsAlive(instance))
         return nullptr;
     return coroutines.startIfEnumerator(*this, result, method.method);
@@ -591,7 +591,7 @@ void MonoBehaviour::RenderImageCallback(MonoBehaviour& behaviour, Object* source
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {
-    const ScriptAudioSlots& audio = GetScriptAudioSlots();
+    const ScriptAudioSlots& audio = Registered<ScriptAudioSlots>();
     if (audio.setBypass == nullptr)
         return;
     if (m_AudioFilter == nullptr && audio.createCustomFilter != nullptr && HasMethod(kSlotAudioFilterRead) &&
@@ -658,10 +658,10 @@ void MonoBehaviour::AddToManagers()
         FixedBehaviourManagerInstance().AddBehaviour(m_FixedUpdateNode, order);
     if (HasMethod(kSlotLateUpdate))
         LateBehaviourManagerInstance().AddBehaviour(m_LateUpdateNode, order);
-    if (HasMethod(kSlotRenderObject) && GetScriptCameraSlots().appendRenderObject != nullptr)
-        GetScriptCameraSlots().appendRenderObject(m_RenderObjectNode);
-    if (HasMethod(kSlotGUI) && GetScriptGUISlots().linkBehaviour != nullptr)
-        GetScriptGUISlots().linkBehaviour(m_GUINode);
+    if (HasMethod(kSlotRenderObject) && Registered<ScriptCameraSlots>().appendRenderObject != nullptr)
+        Registered<ScriptCameraSlots>().appendRenderObject(m_RenderObjectNode);
+    if (HasMethod(kSlotGUI) && Registered<ScriptGUISlots>().linkBehaviour != nullptr)
+        Registered<ScriptGUISlots>().linkBehaviour(m_GUINode);
 }
 
 void MonoBehaviour::JoinUpdateLists()
@@ -695,7 +695,7 @@ Qorta::Component* MonoBehaviour::ExactCamera() const
 
 void MonoBehaviour::AttachRenderAndAudioHooks()
 {
-    const ScriptCameraSlots& cameras = GetScriptCameraSlots();
+    const ScriptCameraSlots& cameras = Registered<ScriptCameraSlots>();
     Qorta::Component* camera = HasMethod(kSlotRenderImage) ? ExactCamera() : nullptr;
     if (camera != nullptr && cameras.addImageFilter != nullptr)
     {
@@ -713,7 +713,7 @@ void MonoBehaviour::LeaveUpdateLists()
     MonoObject* instance = GetInstance();
     if (instance == nullptr)
         return;
-    const ScriptCameraSlots& cameras = GetScriptCameraSlots();
+    const ScriptCameraSlots& cameras = Registered<ScriptCameraSlots>();
     Qorta::Component* camera = HasMethod(kSlotRenderImage) ? ExactCamera() : nullptr;
     if (camera != nullptr && cameras.removeImageFilter != nullptr)
         cameras.removeImageFilter(*camera, *this, RenderImageCallback);
@@ -732,8 +732,8 @@ void MonoBehaviour::LeaveUpdateLists()
 
 void MonoBehaviour::OnDeactivate(int deactivationMode)
 {
-    if (GetScriptCoroutineSlots().stopAll != nullptr)
-        GetScriptCoroutineSlots().stopAll(*this);
+    if (Registered<ScriptCoroutineSlots>().stopAll != nullptr)
+        Registered<ScriptCoroutineSlots>().stopAll(*this);
     Behaviour::OnDeactivate(deactivationMode);
 }
 
@@ -745,7 +745,7 @@ bool MonoBehaviour::InvokeGUICallback(int layoutType, int skinMode)
     CallStartOnce(this, nullptr);
     if (!IsAlive(instance))
         return false;
-    const ScriptGUISlots& gui = GetScriptGUISlots();
+    const ScriptGUISlots& gui = Registered<ScriptGUISlots>();
     if (gui.beginEvent != nullptr)
         gui.beginEvent(m_GUIState);
     void* state = m_GUIState;
@@ -831,7 +831,7 @@ void MonoBehaviour::HandleMessage(Object* receiver, int messageIndex, MessageDat
     case kMessageParameterCollision2D:
     {
         // Without the physics interface there is no managed collision to hand over.
-        const ScriptPhysicsSlots& physics = GetScriptPhysicsSlots();
+        const ScriptPhysicsSlots& physics = Registered<ScriptPhysicsSlots>();
         auto convert = message.parameterType == kMessageParameterCollision ? physics.collisionToScripting
                                                                            : physics.collision2DToScripting;
         if (convert == nullptr)
@@ -851,7 +851,7 @@ void MonoBehaviour::HandleMessage(Object* receiver, int messageIndex, MessageDat
         LogManagedException(exception, ScriptObjectInstanceIDField(instance), "");
         return;
     }
-    const ScriptCoroutineSlots& coroutines = GetScriptCoroutineSlots();
+    const ScriptCoroutineSlots& coroutines = Registered<ScriptCoroutineSlots>();
     if (result != nullptr && coroutines.startIfEnumerator != nullptr && IsAlive(instance))
         coroutines.startIfEnumerator(behaviour, result, method.method);
 }
@@ -946,30 +946,30 @@ void MonoBehaviour::TransferOwnFields(TransferFunction& transfer)
 void MonoBehaviour::SerializeWrite(BinaryWriteTransfer& transfer)
 {
     TransferOwnFields(transfer);
-    if (GetInstance() != nullptr && GetScriptFieldTransferSlots().write != nullptr)
-        GetScriptFieldTransferSlots().write(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
+    if (GetInstance() != nullptr && Registered<ScriptFieldTransferSlots>().write != nullptr)
+        Registered<ScriptFieldTransferSlots>().write(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
 }
 
 void MonoBehaviour::SerializeRead(BinaryReadTransfer& transfer)
 {
     TransferOwnFields(transfer);
-    if (GetInstance() != nullptr && GetScriptFieldTransferSlots().read != nullptr)
-        GetScriptFieldTransferSlots().read(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
+    if (GetInstance() != nullptr && Registered<ScriptFieldTransferSlots>().read != nullptr)
+        Registered<ScriptFieldTransferSlots>().read(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
 }
 
 void MonoBehaviour::SerializeRemapReferences(ReferenceRemapTransfer& transfer)
 {
     TransferOwnFields(transfer);
-    if (GetInstance() != nullptr && GetScriptFieldTransferSlots().remap != nullptr)
-        GetScriptFieldTransferSlots().remap(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
+    if (GetInstance() != nullptr && Registered<ScriptFieldTransferSlots>().remap != nullptr)
+        Registered<ScriptFieldTransferSlots>().remap(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
 }
 
 void MonoBehaviour::SerializeTypeTree(LayoutTransfer& transfer)
 {
     transfer.BeginField("Base", "MonoBehaviour", this, 0);
     TransferOwnFields(transfer);
-    if (GetInstance() != nullptr && GetScriptFieldTransferSlots().layout != nullptr)
-        GetScriptFieldTransferSlots().layout(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
+    if (GetInstance() != nullptr && Registered<ScriptFieldTransferSlots>().layout != nullptr)
+        Registered<ScriptFieldTransferSlots>().layout(transfer, GetInstance(), CachedScriptClass(), m_ScriptCache);
     transfer.EndField();
 }
 
@@ -988,9 +988,9 @@ void MonoBehaviour::InitializeClass()
     RegisterAllMessagesHandler(kClassMonoBehaviour, HandleMessage, CanHandleMessage);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
-    if (GetScriptPropertyBindingSlots().registerBinding != nullptr)
-        GetScriptPropertyBindingSlots().registerBinding();
-    SetMonoBehaviourSlots(&kBehaviourSlots);
+    if (Registered<ScriptPropertyBindingSlots>().registerBinding != nullptr)
+        Registered<ScriptPropertyBindingSlots>().registerBinding();
+    Registered<MonoBehaviourSlots>() = kBehaviourSlots;
     SetScriptExecutionOrderCallback(ScriptOrderOf);
     SetAdoptScriptForClone(AdoptScript);
     InstallMonoBehaviourComponentHooks();
@@ -1000,9 +1000,9 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
-    if (GetScriptPropertyBindingSlots().unregisterBinding != nullptr)
-        GetScriptPropertyBindingSlots().unregisterBinding();
-    SetMonoBehaviourSlots(nullptr);
+    if (Registered<ScriptPropertyBindingSlots>().unregisterBinding != nullptr)
+        Registered<ScriptPropertyBindingSlots>().unregisterBinding();
+    Registered<MonoBehaviourSlots>() = {};
     SetScriptExecutionOrderCallback(nullptr);
     SetAdoptScriptForClone(nullptr);
     RemoveMonoBehaviourComponentHooks();

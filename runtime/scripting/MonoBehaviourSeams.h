@@ -5,6 +5,8 @@
 // simply gets no such call.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
@@ -84,18 +86,3 @@ struct ScriptCoroutineSlots
     void (*stopAll)(MonoBehaviour& behaviour);
 };
 
-// Null empties a record.
-void SetScriptGUISlots(const ScriptGUISlots* slots);
-void SetScriptCameraSlots(const ScriptCameraSlots* slots);
-void SetScriptAudioSlots(const ScriptAudioSlots* slots);
-void SetScriptPhysicsSlots(const ScriptPhysicsSlots* slots);
-void SetScriptFieldTransferSlots(const ScriptFieldTransferSlots* slots);
-void SetScriptPropertyBindingSlots(const ScriptPropertyBindingSlots* slots);
-void SetScriptCoroutineSlots(const ScriptCoroutineSlots* slots);
-const ScriptGUISlots& GetScriptGUISlots();
-const ScriptCameraSlots& GetScriptCameraSlots();
-const ScriptAudioSlots& GetScriptAudioSlots();
-const ScriptPhysicsSlots& GetScriptPhysicsSlots();
-const ScriptFieldTransferSlots& GetScriptFieldTransferSlots();
-const ScriptPropertyBindingSlots& GetScriptPropertyBindingSlots();
-const ScriptCoroutineSlots& GetScriptCoroutineSlots();

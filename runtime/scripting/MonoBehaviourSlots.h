@@ -4,6 +4,8 @@
 // script, so nothing receives a message sent by name.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 #include "runtime/scripting/ScriptingTypes.h"
 
 class Object;
@@ -25,6 +27,3 @@ struct MonoBehaviourSlots
     bool (*RunsBuiltinTerrainScript)(Object* behaviour);
 };
 
-// Null empties every slot.
-void SetMonoBehaviourSlots(const MonoBehaviourSlots* slots);
-const MonoBehaviourSlots& GetMonoBehaviourSlots();

@@ -14,8 +14,6 @@ namespace
 {
 PendingScriptEvents gPending = {};
 
-const UserAuthorizationSlots kEmptyAuthorizationSlots = {};
-const UserAuthorizationSlots* gAuthorizationSlots = &kEmptyAuthorizationSlots;
 
 struct ManagedEvent
 {
@@ -43,11 +41,6 @@ void CallEngineMethod(BuiltinMethod entry)
 }
 } // namespace
 
-void SetUserAuthorizationSlots(const UserAuthorizationSlots* slots)
-{
-    gAuthorizationSlots = slots != nullptr ? slots : &kEmptyAuthorizationSlots;
-}
-const UserAuthorizationSlots& GetUserAuthorizationSlots() { return *gAuthorizationSlots; }
 
 void RaiseDisplaysUpdatedEvent() { gPending.displaysUpdated = 1; }
 void RaiseBannerClickedEvent() { gPending.bannerClicked = 1; }
@@ -67,8 +60,8 @@ void DeliverPendingScriptEvents()
     }
     if (gPending.authorizationFinished == 1)
     {
-        if (gAuthorizationSlots->finishUserAuthorization != nullptr)
-            gAuthorizationSlots->finishUserAuthorization();
+        if (Registered<UserAuthorizationSlots>().finishUserAuthorization != nullptr)
+            Registered<UserAuthorizationSlots>().finishUserAuthorization();
         gPending.authorizationFinished = 0;
     }
 }

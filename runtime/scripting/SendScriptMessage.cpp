@@ -14,18 +14,9 @@
 
 #include <vector>
 
-namespace
-{
-const MonoBehaviourSlots kEmptySlots = {};
-const MonoBehaviourSlots* gSlots = &kEmptySlots;
-} // namespace
-
-void SetMonoBehaviourSlots(const MonoBehaviourSlots* slots) { gSlots = slots != nullptr ? slots : &kEmptySlots; }
-const MonoBehaviourSlots& GetMonoBehaviourSlots() { return *gSlots; }
-
 bool SendScriptMessageToGameObject(Qorta::GameObject& gameObject, const char* methodName, MonoObject* argument)
 {
-    bool (*const call)(Qorta::Component&, const char*, MonoObject*) = gSlots->callMethodByName;
+    bool (*const call)(Qorta::Component&, const char*, MonoObject*) = Registered<MonoBehaviourSlots>().callMethodByName;
     if (call == nullptr)
         return false;
     const int instanceID = gameObject.GetInstanceID();

@@ -3,12 +3,11 @@
 // by the authorization code; skipped while empty.
 #pragma once
 
+#include "runtime/core/utility/Registration.h"
+
 struct UserAuthorizationSlots
 {
     // Completes the pending request (the scripts see its result).
     void (*finishUserAuthorization)();
 };
 
-// Null empties every slot.
-void SetUserAuthorizationSlots(const UserAuthorizationSlots* slots);
-const UserAuthorizationSlots& GetUserAuthorizationSlots();

@@ -22,12 +22,12 @@ protected:
         SetStaticString("fired", "");
         SetStaticString("throwIn", "");
         gAuthorizationsFinished = 0;
-        SetUserAuthorizationSlots(&kRecordingAuthorization);
+        Registered<UserAuthorizationSlots>() = kRecordingAuthorization;
     }
 
     void TearDown() override
     {
-        SetUserAuthorizationSlots(nullptr);
+        Registered<UserAuthorizationSlots>() = {};
         DeferredEventLogTest::TearDown();
     }
 
@@ -96,7 +96,7 @@ TEST_F(PendingScriptEventsTest, ThrowingEventIsDroppedAndCleared)
 // Without a scripting manager or an authorization owner the flags still clear.
 TEST_F(PendingScriptEventsTest, MissingTargetsAreSkipped)
 {
-    SetUserAuthorizationSlots(nullptr);
+    Registered<UserAuthorizationSlots>() = {};
     DestroyObjectNoChecks(m_Manager);
     m_Manager = nullptr;
     RaiseDisplaysUpdatedEvent();

@@ -83,12 +83,12 @@ void ScriptReceiverTest::SetUp()
     ASSERT_TRUE(StartScriptingRuntimeForDeliveryTests());
     Receivers().clear();
     Calls().clear();
-    SetMonoBehaviourSlots(&kRecordingSlots);
+    Registered<MonoBehaviourSlots>() = kRecordingSlots;
 }
 
 void ScriptReceiverTest::TearDown()
 {
-    SetMonoBehaviourSlots(nullptr);
+    Registered<MonoBehaviourSlots>() = {};
     Receivers().clear();
     SceneTest::TearDown();
 }

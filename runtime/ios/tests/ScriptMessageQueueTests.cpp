@@ -129,7 +129,7 @@ TEST_F(ScriptMessageQueueTest, ReceiverPostIsDeliveredInTheSamePass)
 TEST_F(ScriptMessageQueueTest, WithoutScriptBehavioursNothingReceives)
 {
     Receive(NewObject("Player"), {"OnAd"});
-    SetMonoBehaviourSlots(nullptr);
+    Registered<MonoBehaviourSlots>() = {};
     PostScriptMessage("Player", "OnAd", "x");
     EXPECT_EQ(Deliver(), "SendMessage: object Player does not have receiver for function OnAd!\n");
     EXPECT_TRUE(Calls().empty());

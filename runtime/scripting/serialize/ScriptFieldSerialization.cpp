@@ -68,10 +68,10 @@ void TransferScriptFieldsRemap(ReferenceRemapTransfer& transfer, MonoObject* ins
 void InstallScriptFieldSerialization()
 {
     InstallCommandCacheSlots();
-    SetScriptFieldTransferSlots(&kTransferSlots);
+    Registered<ScriptFieldTransferSlots>() = kTransferSlots;
 }
 
-void RemoveScriptFieldSerialization() { SetScriptFieldTransferSlots(nullptr); }
+void RemoveScriptFieldSerialization() { Registered<ScriptFieldTransferSlots>() = {}; }
 
 EngineString MakeScriptPPtrTypeName(MonoClass* klass) { return MakeScriptPPtrTypeNameOf(klass); }
 
