@@ -8,7 +8,13 @@ module of its own layer or of a higher one. It also fails when a module
 includes a module that its qorta_module(...) call does not reach through
 its lower neighbours, since the build would then not link what the code uses.
 
-    scripts/check_layers.py [--root DIR]
+    scripts/check_layers.py [--root DIR] [--libraries BUILD_DIR]
+
+With --libraries it also reads the built module libraries
+(BUILD_DIR/<folder>/libqorta_<module>.a) and fails when one uses a symbol
+that only a module it does not link defines: a call that climbs without an
+include (a declaration written out by hand, a definition left in a higher
+module).
 
 Prints one line a fault and exits 1 when there are any; 0 and a summary
 otherwise.
@@ -16,6 +22,7 @@ otherwise.
 import argparse
 import os
 import re
+import subprocess
 import sys
 
 LAYERS_FILE = os.path.join("cmake", "layers.txt")
@@ -151,17 +158,68 @@ def check(root):
     return faults, count, len(modules)
 
 
+def archive_symbols(path):
+    """The external symbols an archive defines and the ones it leaves undefined."""
+    def listing(option):
+        return subprocess.run(["nm", "-C", "-g", option, path], capture_output=True, text=True,
+                              check=True).stdout.splitlines()
+    defined = set()
+    for line in listing("--defined-only"):
+        fields = line.split(None, 2)
+        if len(fields) == 3 and fields[1] not in ("w", "v"):
+            defined.add(fields[2])
+    undefined = set()
+    for line in listing("--undefined-only"):
+        fields = line.strip().split(None, 1)
+        if len(fields) == 2 and fields[0] == "U":
+            undefined.add(fields[1])
+    return defined, undefined
+
+
+def check_libraries(root, build):
+    """Faults for symbols a module library takes from a module it does not reach."""
+    modules = read_layers(root)
+    by_name = {m.name: m for m in modules}
+    faults = read_neighbours(root, modules)
+    defined, undefined = {}, {}
+    for module in modules:
+        path = os.path.join(build, module.folder, f"libqorta_{module.name}.a")
+        if os.path.exists(path):
+            defined[module.name], undefined[module.name] = archive_symbols(path)
+    owners = {}
+    for name, symbols in defined.items():
+        for symbol in symbols:
+            owners.setdefault(symbol, set()).add(name)
+    for name, symbols in undefined.items():
+        linked = reach(by_name[name], by_name)
+        for symbol in sorted(symbols):
+            found = owners.get(symbol, set())
+            # Every module links the core, whose replacement of the global
+            # allocation operators the platform layers may meet.
+            if found and not found & linked and found != {"core"}:
+                faults.append(f"{by_name[name].folder}: libqorta_{name}.a uses {symbol}, defined only in "
+                              f"{', '.join(sorted(found))}, which it does not link")
+    return faults, len(defined)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--libraries", metavar="BUILD_DIR", help="also check the built module libraries' symbols")
     args = parser.parse_args()
-    faults, includes, modules = check(os.path.abspath(args.root))
+    root = os.path.abspath(args.root)
+    if args.libraries:
+        faults, libraries = check_libraries(root, os.path.abspath(args.libraries))
+        summary = f"layer check: the symbols of {libraries} module libraries keep to {LAYERS_FILE}"
+    else:
+        faults, includes, modules = check(root)
+        summary = f"layer check: {includes} includes of {modules} modules keep to {LAYERS_FILE}"
     for fault in faults:
         print(fault)
     if faults:
         print(f"layer check: {len(faults)} fault(s)", file=sys.stderr)
         return 1
-    print(f"layer check: {includes} includes of {modules} modules keep to {LAYERS_FILE}")
+    print(summary)
     return 0
 
 

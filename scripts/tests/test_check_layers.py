@@ -1,5 +1,7 @@
 """The layer check over small trees: a clean one, and one fault of each kind."""
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -87,6 +89,41 @@ class CheckLayersTests(unittest.TestCase):
         with self.assertRaises(SystemExit) as raised:
             self.check({"cmake/layers.txt": "core: core\n"})
         self.assertIn("is not <module>=<folder>", str(raised.exception))
+
+
+def make_archive(build, folder, name, source):
+    """Compiles one C++ source into <build>/<folder>/libqorta_<name>.a."""
+    out = os.path.join(build, folder)
+    os.makedirs(out, exist_ok=True)
+    code = os.path.join(out, f"{name}.cpp")
+    with open(code, "w", encoding="utf-8") as f:
+        f.write(source)
+    obj = os.path.join(out, f"{name}.o")
+    subprocess.run(["c++", "-c", code, "-o", obj], check=True)
+    subprocess.run(["ar", "rcs", os.path.join(out, f"libqorta_{name}.a"), obj], check=True)
+
+
+@unittest.skipUnless(shutil.which("c++") and shutil.which("ar") and shutil.which("nm"), "needs a compiler")
+class CheckLayerLibrariesTests(unittest.TestCase):
+    def check(self, core_source, player_source):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, CLEAN_TREE)
+            build = os.path.join(root, "build")
+            make_archive(build, "runtime/core", "core", core_source)
+            make_archive(build, "runtime/player", "player", player_source)
+            faults, count = check_layers.check_libraries(root, build)
+        self.assertEqual(count, 2)
+        return faults
+
+    def test_a_call_down_links(self):
+        self.assertEqual(self.check("int CoreValue() { return 1; }\n",
+                                    "int CoreValue();\nint PlayerValue() { return CoreValue(); }\n"), [])
+
+    def test_a_call_up_without_an_include_is_refused(self):
+        faults = self.check("int PlayerValue();\nint CoreValue() { return PlayerValue(); }\n",
+                            "int PlayerValue() { return 2; }\n")
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("libqorta_core.a uses PlayerValue(), defined only in player", faults[0])
 
 
 if __name__ == "__main__":
