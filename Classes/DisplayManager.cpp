@@ -14,11 +14,11 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 #include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
 
 #include <cstdlib>
 #include <cstring>

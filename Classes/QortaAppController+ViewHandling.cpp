@@ -5,7 +5,6 @@
 // rotation goes back to the autorotating controller and lets the system turn
 // to the device.
 #include "Classes/EngineViewSlots.h"
-#include "runtime/core/utility/Registration.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
 #include "Classes/QortaViewControllers.h"
@@ -15,6 +14,7 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"

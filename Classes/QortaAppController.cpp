@@ -19,9 +19,9 @@
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"
 
 #include <cstdio>

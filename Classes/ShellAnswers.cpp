@@ -7,8 +7,8 @@
 #include "Classes/PlayerSettingsSlots.h"
 #include "Classes/Qorta/WWWConnection.h"
 #include "runtime/bindings/ApplicationBindingSlots.h"
-#include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/ios/EngineSettingsEntries.h"
 
 void RegisterShellAnswers()
 {

@@ -13,8 +13,8 @@
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/ios/EngineEntryPoints.h"
 
 #include <cstdio>
 #include <string>

@@ -1,15 +1,15 @@
 // Cloning throughput: game object hierarchies of 10, 100 and 1,000 objects,
 // each with a transform and a component whose references point inside the
 // hierarchy (remapped) and outside it (kept).
-#include "runtime/scene/clone/CloneObject.h"
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <benchmark/benchmark.h>

@@ -1,14 +1,14 @@
 // Delayed calls: one update over 10,000 scheduled entries of which only a
 // few are due, as when many coroutines wait and a handful resume per frame.
 #include "bench/support/BenchScene.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/EditorExtension.h"
-#include "runtime/core/threads/ThreadID.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/core/utility/StartupShutdownHooks.h"
 
 #include <benchmark/benchmark.h>
 

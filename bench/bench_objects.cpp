@@ -1,11 +1,11 @@
 // Object model throughput: creating, looking up and destroying objects by
 // class ID, and delivering one message to many component lists.
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/threads/ThreadID.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/EditorExtension.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/TaggedReference.h"
-#include "runtime/core/threads/ThreadID.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

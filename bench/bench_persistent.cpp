@@ -3,13 +3,13 @@
 // the longest single time-sliced integration call against its budget.
 #include "runtime/core/files/WholeFile.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/EditorExtension.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/EditorExtension.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
 
 #include "testing/SerializedFileWriter.h"
 

@@ -4,10 +4,6 @@
 // stepped with plain Box2D calls and the poses read into an array. The
 // baseline is the only code outside the adapter that includes Box2D.
 #include "bench/support/BenchScene.h"
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/time/TimeManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/CircleCollider2D.h"
@@ -18,6 +14,10 @@
 #include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/time/TimeManager.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>

@@ -5,6 +5,11 @@
 // entry points (bench/support/AllocationCount.h), on every thread.
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchScene.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/player/PlayerLoop.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
@@ -12,13 +17,8 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/GfxDeviceSetup.h"
-#include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/PlayerLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -4,20 +4,20 @@
 // integration of a loaded scene (read, then awoken) that is flat or one deep
 // chain, at two sizes so that the growth can be read off one run.
 #include "bench/support/BenchScene.h"
-#include "runtime/scene/gameobject/BaseBehaviourManager.h"
-#include "runtime/scene/gameobject/Behaviour.h"
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
+#include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
-#include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
-#include "runtime/core/files/BaseDirectory.h"
+#include "runtime/serialize/PersistentManager.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -4,12 +4,12 @@
 // cache slot's unmanaged entry (exception out-parameter checked, as the engine
 // does). The figure is the ratio of the two.
 #include "bench/support/BenchManaged.h"
-#include "bench/support/BenchmarkProcess.h"
 #include "bench/support/BenchScene.h"
-#include "runtime/scene/gameobject/BaseBehaviourManager.h"
-#include "runtime/scene/gameobject/GameObject.h"
+#include "bench/support/BenchmarkProcess.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"

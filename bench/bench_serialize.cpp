@@ -2,15 +2,15 @@
 // object (objects per second) against only reading its bytes through the
 // same block reader; and writing 100,000 distinct small objects with the
 // fixture writer, to be set against loading them.
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/NamedObject.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
-#include "runtime/transfer/FileCacherRead.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/NamedObject.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/serialize/SerializedFile.h"
+#include "runtime/transfer/FileCacherRead.h"
+#include "runtime/transfer/MathTransfer.h"
 #include "testing/SerializedFileWriter.h"
 
 #include "bench/support/BenchmarkProcess.h"

@@ -3,20 +3,20 @@
 // class list registered with its message handlers and component rules.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/bindings/EngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/player/CoreClassList.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/player/CoreClassList.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 
 #include <cstdarg>
 #include <cstdio>

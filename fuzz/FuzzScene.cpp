@@ -1,10 +1,10 @@
 // The fixed scene of the fuzz targets, built through the engine's own calls.
 #include "fuzz/FuzzScene.h"
 
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/Object.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
 #include "testing/SerializedFileWriter.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include "testing/SerializedFileWriter.h"
 
 #include "runtime/scene/object/ObjectPersistence.h"
-#include "runtime/transfer/CacheWriterBase.h"
-#include "runtime/serialize/SerializedFile.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/serialize/SerializedFile.h"
+#include "runtime/transfer/CacheWriterBase.h"
 
 #include <algorithm>
 #include <cstring>

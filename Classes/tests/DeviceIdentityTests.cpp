@@ -4,8 +4,8 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
-#include "testing/FileTestSupport.h"
 #include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -17,15 +17,15 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
 #include "runtime/ios/DisplayListSlots.h"
-#include "runtime/gfx/DisplaySurfaceSlots.h"
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
-#include "runtime/settings/PlayerSettings.h"
-#include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
+#include "runtime/settings/PlayerSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/core/log/Log.h"
-#include "testing/FileTestSupport.h"
 #include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -11,17 +11,17 @@
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceSystem.h"
+#include "runtime/device/ScreenSlots.h"
+#include "runtime/gfx/ShellInterfaceSlots.h"
 #include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/device/ScreenSlots.h"
 #include "runtime/ios/ShellCallbackSlots.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
 #include "runtime/player/DisplayLinkSlots.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/settings/PlayerSettings.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
+#include "runtime/settings/PlayerSettings.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include "platform/ios/DeviceAdSupport.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
-#include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/ios/EngineSettingsEntries.h"
 #include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // objects with a transform each, written to a file for loading.
 #pragma once
 
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
 #include <string>

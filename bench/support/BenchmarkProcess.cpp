@@ -1,7 +1,7 @@
 #include "bench/support/BenchmarkProcess.h"
 
-#include "runtime/core/utility/RuntimeStartup.h"
 #include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/core/utility/RuntimeStartup.h"
 
 #include <benchmark/benchmark.h>
 

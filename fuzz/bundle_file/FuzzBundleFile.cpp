@@ -4,10 +4,10 @@
 // its lookups run and it is unloaded with its objects.
 #include "fuzz/FuzzProcess.h"
 
-#include "runtime/scene/object/Object.h"
-#include "runtime/serialize/AssetBundle.h"
 #include "runtime/player/AssetBundleLoading.h"
 #include "runtime/player/AssetBundleUnload.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/serialize/AssetBundle.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WebContainerWriter.h"

@@ -7,8 +7,8 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/serialize/PersistentManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/WWW.h"
 
 #include <algorithm>

@@ -6,15 +6,15 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/audio/AudioWebStreamFile.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/CommandLine.h"
+#include "runtime/core/utility/UTF8Conversion.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/core/utility/CommandLine.h"
 #include "runtime/settings/PlayerSettings.h"
-#include "runtime/core/utility/UTF8Conversion.h"
 
 #include <cstdlib>
 #include <cstring>

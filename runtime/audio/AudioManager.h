@@ -7,9 +7,9 @@
 
 #include "runtime/audio/AudioClassIDs.h"
 #include "runtime/audio/AudioManagerSettings.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/scene/gameobject/IntrusiveRingLink.h"
 #include "runtime/scene/managers/GameManager.h"
-#include "runtime/core/math/Vector3f.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include "platform/audio/AudioKit.h"

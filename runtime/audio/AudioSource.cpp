@@ -5,12 +5,12 @@
 #include "runtime/audio/AudioKitCall.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/time/TimeManager.h"
 #include "runtime/scene/time/PlayerPause.h"
+#include "runtime/scene/time/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The index records are filled through the field layout the runtime reports
 // for CacheIndex, so neither pointer width nor added fields break them.
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/SharedBundleCache.h"
 
 #include <climits>
 

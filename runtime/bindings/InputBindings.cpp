@@ -1,8 +1,8 @@
 // Internal calls of the managed Input class: keys, buttons and axes from the
 // input manager, touches and orientation from the touch layer.
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/scene/input/InputManager.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/scene/input/InputManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 namespace

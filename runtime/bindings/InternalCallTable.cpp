@@ -1,8 +1,8 @@
 // The list of binding files and the registration of their rows.
 #include "runtime/bindings/InternalCallTable.h"
 
-#include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/bindings/WWWBindings.h"
+#include "runtime/scripting/ScriptingRuntime.h"
 
 #include "runtime/scene/modules/EngineModules.h"
 #include "runtime/scripting/InternalCallRegistry.h"

@@ -1,10 +1,10 @@
 // Internal calls of the managed Resources class: every loaded object of a
 // type, hidden ones included, and loads from the build's resources by path.
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/scene/gameobject/Component.h"
-#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/player/ResourceLookup.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/ComponentLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ObjectSearch.h"

@@ -5,9 +5,9 @@
 // forwards to the engine's Transform; only LookAt keeps logic of its own.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/math/Matrix3x3f.h"
 #include "runtime/core/math/RotationHelpers.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"

@@ -2,8 +2,8 @@
 // device exists.
 #include "runtime/gfx/GfxCaps.h"
 
-#include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/gfx/GfxCapsSlots.h"
 
 #include <cstring>
 

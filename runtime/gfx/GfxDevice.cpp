@@ -7,13 +7,13 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/threads/ThreadID.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/RenderPluginSlots.h"
 #include "runtime/gfx/TextureIdMap.h"
-#include "runtime/device/DeviceInfo.h"
-#include "runtime/settings/SettingsSlots.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
+#include "runtime/settings/SettingsSlots.h"
 
 #include <atomic>
 

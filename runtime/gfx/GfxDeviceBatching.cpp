@@ -5,10 +5,10 @@
 // process-wide and used from the rendering thread only.
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/GfxMeshSlots.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/BatchIndices.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxMeshSlots.h"
 
 #include <algorithm>
 #include <cstring>

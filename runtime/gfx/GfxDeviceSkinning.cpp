@@ -2,10 +2,10 @@
 // straight into its destination's locked vertex stream. The job list is
 // reserved when the jobs are opened and never grows while they run: the jobs
 // hold pointers into it.
-#include "runtime/jobs/JobScheduler.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxMeshSlots.h"
+#include "runtime/jobs/JobScheduler.h"
 
 namespace
 {

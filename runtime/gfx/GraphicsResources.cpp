@@ -1,6 +1,6 @@
 // Rebuilding the graphics resources after the context that held them was lost.
-#include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/GraphicsResourceSlots.h"
 
 namespace
 {

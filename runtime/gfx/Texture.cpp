@@ -2,12 +2,12 @@
 // map from texture ID to texture.
 #include "runtime/gfx/Texture.h"
 
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/gfx/TextureSlots.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/settings/QualitySettings.h"
+#include "runtime/settings/SettingsSlots.h"
 
 #include <map>
 

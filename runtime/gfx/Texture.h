@@ -6,9 +6,9 @@
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/scene/object/NamedObject.h"
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/TextureSettings.h"
+#include "runtime/scene/object/NamedObject.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // combine operations, and the combiner's constant colour.
 #pragma once
 
-#include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/GfxDeviceTypes.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "runtime/ios/DisplaySurfaceEntries.h"
 
+#include "runtime/device/ScreenSlots.h"
 #include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/device/ScreenSlots.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 #include "runtime/ios/EngineInputEntries.h"
 #include "runtime/core/utility/Registration.h"
 
-#include "runtime/scene/input/InputManager.h"
-#include "runtime/scene/input/KeyNames.h"
-#include "runtime/player/InputStartupSlots.h"
 #include "runtime/ios/MotionSensorSlots.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/player/InputStartupSlots.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/input/KeyNames.h"
 
 namespace
 {

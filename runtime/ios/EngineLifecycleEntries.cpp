@@ -1,26 +1,26 @@
 // The life-cycle and frame entry points: the start-up steps in the shell's
 // order with their failure lines and exit statuses, the frame with its pause
 // and quit checks, and the application's focus and pause.
-#include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/core/utility/Registration.h"
+#include "runtime/ios/EngineEntryPoints.h"
 
-#include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/CommandLine.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/RuntimeStartup.h"
+#include "runtime/device/PlayerPrefs.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/player/InputStartupSlots.h"
-#include "runtime/device/PlayerPrefs.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/ShellCallbackSlots.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/iPhoneWWW.h"
+#include "runtime/player/InputStartupSlots.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/PlayerStartup.h"
+#include "runtime/scene/input/InputManager.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include <cstdio>

@@ -4,12 +4,12 @@
 #include "runtime/ios/EngineSettingsEntries.h"
 
 #include "runtime/device/ApplicationFolders.h"
-#include "runtime/gfx/GLExtensionSlots.h"
-#include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/gfx/GLExtensionSlots.h"
 #include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
 

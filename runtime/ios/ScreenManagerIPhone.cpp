@@ -2,8 +2,8 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/device/ScreenSlots.h"
+#include "runtime/ios/IPhoneScreenState.h"
 
 namespace
 {

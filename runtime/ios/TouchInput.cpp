@@ -5,11 +5,11 @@
 #include "runtime/ios/TouchInput.h"
 
 #include "platform/ios/DeviceOrientationState.h"
-#include "runtime/scene/input/InputManager.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/InputStartupSlots.h"
 #include "runtime/ios/TouchInputSlots.h"
+#include "runtime/player/InputStartupSlots.h"
+#include "runtime/scene/input/InputManager.h"
 
 #include <algorithm>
 #include <cmath>

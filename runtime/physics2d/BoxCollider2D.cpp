@@ -2,10 +2,10 @@
 // the library sees them.
 #include "runtime/physics2d/BoxCollider2D.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/PolygonShapeValidation.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "runtime/core/math/AABB.h"
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/physics2d/Collider2D.h"
+#include "runtime/transfer/MathTransfer.h"
 
 enum : ClassID
 {

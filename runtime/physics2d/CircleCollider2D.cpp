@@ -2,10 +2,10 @@
 // lossy scale.
 #include "runtime/physics2d/CircleCollider2D.h"
 
+#include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/physics2d/Box2DAdapter.h"
 
 #include <algorithm>
 #include <cmath>

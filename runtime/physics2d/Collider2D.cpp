@@ -2,16 +2,16 @@
 // fixtures, rebuilding on change, bounds and point tests.
 #include "runtime/physics2d/Collider2D.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
 #include "runtime/physics2d/Rigidbody2D.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 
 #include <algorithm>
 #include <cmath>

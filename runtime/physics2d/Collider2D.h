@@ -3,11 +3,11 @@
 // whenever anything they depend on changes.
 #pragma once
 
-#include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/physics2d/Physics2DSettings.h" // the stored name of PPtr<PhysicsMaterial2D>
+#include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 

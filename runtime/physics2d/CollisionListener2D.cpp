@@ -3,18 +3,18 @@
 // messages after the step, and the managed Collision2D argument.
 #include "runtime/physics2d/CollisionListener2D.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/Rigidbody2D.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/MonoManager.h"
 
 #include <mono/metadata/object.h>
 

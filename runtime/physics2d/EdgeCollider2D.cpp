@@ -2,9 +2,9 @@
 // two-sided edge fixture per segment (no ghost-vertex smoothing).
 #include "runtime/physics2d/EdgeCollider2D.h"
 
+#include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/physics2d/Box2DAdapter.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "runtime/core/math/AABB.h"
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/physics2d/Collider2D.h"
+#include "runtime/transfer/MathTransfer.h"
 
 #include <vector>
 

@@ -2,17 +2,17 @@
 // its write-back parents first, and the smoothing between steps.
 #include "runtime/physics2d/Physics2DManager.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/object/MessageIdentifier.h"
-#include "runtime/scene/time/TimeManager.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/Rigidbody2D.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/modules/PlayerLoopHooks.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/time/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>

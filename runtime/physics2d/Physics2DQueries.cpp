@@ -4,13 +4,13 @@
 // costly contact of only the earliest one per collider.
 #include "runtime/physics2d/Physics2DQueries.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/physics2d/Box2DAdapterQueries.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/PolygonShapeValidation.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 
 #include <algorithm>
 #include <cfloat>

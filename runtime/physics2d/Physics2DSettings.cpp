@@ -4,10 +4,10 @@
 #include "runtime/physics2d/Physics2DSettings.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Physics2DManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 // the 32 x 32 layer collision matrix. Its class set-up makes the 2D world.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/transfer/MathTransfer.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,17 +2,17 @@
 // the engine's mass rules and how the body follows its transform.
 #include "runtime/physics2d/Rigidbody2D.h"
 
+#include "runtime/physics2d/Box2DAdapter.h"
+#include "runtime/physics2d/Collider2D.h"
+#include "runtime/physics2d/Joint2DSeams.h"
+#include "runtime/physics2d/Physics2DSettings.h"
+#include "runtime/physics2d/RootMotionPayload.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/physics2d/Box2DAdapter.h"
-#include "runtime/physics2d/Collider2D.h"
-#include "runtime/physics2d/Joint2DSeams.h"
-#include "runtime/physics2d/Physics2DSettings.h"
-#include "runtime/physics2d/RootMotionPayload.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 // colliders on its game object and below it attach to that body.
 #pragma once
 
-#include "runtime/scene/gameobject/Component.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/physics2d/Physics2DManager.h"
+#include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>

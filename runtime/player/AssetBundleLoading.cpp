@@ -2,27 +2,27 @@
 // finished downloads, and the compatibility check that every path ends with.
 #include "runtime/player/AssetBundleLoading.h"
 
-#include "runtime/device/ApplicationPaths.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/File.h"
 #include "runtime/core/files/WholeFile.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/device/ApplicationPaths.h"
+#include "runtime/player/AssetBundleUnload.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/serialize/AssetBundle.h"
-#include "runtime/player/AssetBundleUnload.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/serialize/FileStream.h"
 #include "runtime/serialize/PersistentManager.h"
-#include "runtime/transfer/TransferFlags.h"
 #include "runtime/serialize/UrlUserInfo.h"
 #include "runtime/serialize/WWW.h"
 #include "runtime/serialize/WebStream.h"
 #include "runtime/serialize/WebStreamHeader.h"
+#include "runtime/transfer/TransferFlags.h"
 
 #include <algorithm>
 #include <cstring>

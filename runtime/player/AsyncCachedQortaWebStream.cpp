@@ -4,12 +4,12 @@
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/File.h"
 #include "runtime/core/utility/PathUtility.h"
+#include "runtime/player/AssetBundleLoading.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/AssetBundle.h"
-#include "runtime/player/AssetBundleLoading.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/StreamHashes.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/object/Object.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/serialize/PersistentManager.h"
 
 #include <algorithm>

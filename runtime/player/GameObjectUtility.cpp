@@ -1,8 +1,8 @@
 #include "runtime/player/GameObjectUtility.h"
 
+#include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/core/utility/StringUtility.h"
 #include "runtime/scripting/MonoBehaviour.h"
 
 #include <mono/metadata/class.h>

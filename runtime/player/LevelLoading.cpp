@@ -3,25 +3,25 @@
 // managers registered, and everything woken in queue order.
 #include "runtime/player/LevelLoading.h"
 
+#include "runtime/core/log/Log.h"
+#include "runtime/device/DeviceInfo.h"
+#include "runtime/player/LightmapSettingsSlots.h"
+#include "runtime/player/PlayerStartupSlots.h"
+#include "runtime/player/RendererSlots.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/object/Object.h"
-#include "runtime/device/DeviceInfo.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
-#include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/PlayerStartupSlots.h"
-#include "runtime/settings/QualitySettings.h"
-#include "runtime/player/RendererSlots.h"
-#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/settings/QualitySettings.h"
 
 #include <set>
 #include <vector>

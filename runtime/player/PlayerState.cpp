@@ -2,14 +2,14 @@
 // running in the background.
 #include "runtime/player/PlayerStartup.h"
 
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/time/TimeManager.h"
 #include "runtime/core/utility/VersionString.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/player/GameObjectUtility.h"
-#include "runtime/settings/PlayerSettings.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/time/TimeManager.h"
 #include "runtime/serialize/BuildSettings.h"
+#include "runtime/settings/PlayerSettings.h"
 
 namespace
 {

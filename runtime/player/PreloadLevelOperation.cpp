@@ -1,13 +1,13 @@
 // The two halves of a scene or preload-list load.
 #include "runtime/player/PreloadLevelOperation.h"
 
-#include "runtime/scene/object/Object.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/SubstanceSystemSlots.h"
 #include "runtime/player/TextureUploadSlots.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/serialize/LoadProgress.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"

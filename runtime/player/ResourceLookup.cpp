@@ -1,10 +1,10 @@
 // The loads by path over the resource manager's container and records.
 #include "runtime/player/ResourceLookup.h"
 
-#include "runtime/scene/gameobject/Component.h"
-#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
 
 #include <set>
 

@@ -1,9 +1,9 @@
 // ResourceManager: path ranges, the dependency walks and registration.
 #include "runtime/player/ResourceManager.h"
 
+#include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/core/utility/StringUtility.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // the objects it depends on, so that a load by path can bring in what it needs.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <map>

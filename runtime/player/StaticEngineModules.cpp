@@ -5,9 +5,9 @@
 #include "runtime/scene/modules/EngineModules.h"
 
 #include "runtime/audio/AudioModule.h"
+#include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
-#include "runtime/physics2d/Physics2DModule.h"
 
 namespace
 {

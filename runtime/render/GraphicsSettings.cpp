@@ -2,9 +2,9 @@
 // slot lookup.
 #include "runtime/render/GraphicsSettings.h"
 
+#include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/render/CameraRenderDriverSlots.h"
 
 GraphicsSettings::GraphicsSettings(MemoryLabel label, int creationMode) : GlobalGameManager(label, creationMode) {}
 

@@ -2,8 +2,8 @@
 // includes. Its class set-up also makes and ends the camera render driver.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <vector>

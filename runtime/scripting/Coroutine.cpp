@@ -1,8 +1,8 @@
 #include "runtime/scripting/Coroutine.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/threads/Mutex.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoBehaviourSeams.h"

@@ -6,10 +6,10 @@
 
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ObjectPersistence.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"

@@ -7,12 +7,13 @@
 // copy of the instance, never through `this`.
 #include "runtime/scripting/MonoBehaviour.h"
 
+#include "runtime/core/log/Log.h"
+#include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/core/utility/StringUtility.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -24,7 +25,6 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 #include "runtime/transfer/FieldRenameTable.h"
-#include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include <cstring>
 

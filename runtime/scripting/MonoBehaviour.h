@@ -7,11 +7,11 @@
 
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingTypes.h"
-#include "runtime/scene/transfer/TransferPasses.h"
 
 class MonoBehaviour : public Behaviour
 {

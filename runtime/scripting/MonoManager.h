@@ -3,8 +3,8 @@
 // their images and the runtime class record of every class ID.
 #pragma once
 
-#include "runtime/scripting/ScriptingManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/scripting/ScriptingManager.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // at run time, and the manager's searches of its scripts.
 #include "runtime/scripting/MonoScript.h"
 
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/PathUtility.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScriptCache.h"

@@ -5,10 +5,10 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/threads/Mutex.h"
 #include "runtime/core/utility/MurmurHash.h"
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"

@@ -1,9 +1,9 @@
 // Finding every loaded engine object of a managed type for scripts.
 #include "runtime/scripting/ObjectSearch.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"

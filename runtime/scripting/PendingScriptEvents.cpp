@@ -5,10 +5,10 @@
 // flag is cleared whether or not the call went through.
 #include "runtime/scripting/PendingScriptEvents.h"
 
-#include "runtime/scripting/UserAuthorizationSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingInvocation.h"
+#include "runtime/scripting/UserAuthorizationSlots.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 // recursive); it re-reads the entry after each call for the same reason.
 #include "runtime/scripting/ScriptMessageQueue.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/SendScriptMessage.h"
 

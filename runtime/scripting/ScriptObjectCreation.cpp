@@ -1,10 +1,10 @@
 #include "runtime/scripting/ScriptObjectCreation.h"
 
-#include "runtime/scene/gameobject/Component.h"
-#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingConversions.h"

@@ -2,8 +2,8 @@
 // for native objects of every class ID, and the way back.
 #include "runtime/scripting/ScriptingManager.h"
 
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingGlue.h"
 

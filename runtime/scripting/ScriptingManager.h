@@ -3,12 +3,12 @@
 // the reverse map from an engine managed class to its class ID.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/threads/Mutex.h"
-#include "runtime/scripting/BuiltinScriptingClasses.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/PPtr.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 
 #include <cstdint>
 #include <map>

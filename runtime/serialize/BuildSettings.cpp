@@ -2,11 +2,11 @@
 // class-hash lookups and registration.
 #include "runtime/serialize/BuildSettings.h"
 
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/core/utility/VersionString.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 #include <algorithm>
 

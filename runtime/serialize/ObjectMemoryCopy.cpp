@@ -2,9 +2,9 @@
 #include "runtime/serialize/ObjectMemoryCopy.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/transfer/MemoryCacheReader.h"
 #include "runtime/transfer/MemoryCacheWriter.h"
-#include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/transfer/TypeTree.h"
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/Object.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/transfer/TransferFlags.h"
 

@@ -7,8 +7,8 @@
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/MemoryPool.h"
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/core/threads/Mutex.h"
+#include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/transfer/InstanceIDRemapper.h"
 #include "runtime/transfer/MemoryPoolAllocator.h"
 

@@ -5,11 +5,11 @@
 #include "runtime/serialize/PersistentManager.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/object/Object.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/serialize/LoadProgress.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/serialize/LoadProgress.h"
 #include "runtime/serialize/SerializedFile.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/transfer/FileCacherRead.h"
 #include "runtime/transfer/MemoryCacherReadBlocks.h"
-#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // bridge from received bytes to a web stream.
 #include "runtime/serialize/WWW.h"
 
-#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/object/Object.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/serialize/UrlUserInfo.h"
 #include "runtime/serialize/WebStream.h"

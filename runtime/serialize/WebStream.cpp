@@ -5,13 +5,13 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
-#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/FileStream.h"
 #include "runtime/serialize/FileStreamDiskCache.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/WWW.h"
+#include "runtime/serialize/WebStreamSlots.h"
 
 #include <algorithm>
 #include <cstring>

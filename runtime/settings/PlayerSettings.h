@@ -4,11 +4,11 @@
 // object after it in the file would be misread.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/transfer/MathTransfer.h"
 
 #include <cstdint>
 

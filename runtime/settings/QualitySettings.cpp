@@ -2,9 +2,9 @@
 // applying a level to the texture, LOD and screen state, and registration.
 #include "runtime/settings/QualitySettings.h"
 
+#include "runtime/device/PlayerPrefs.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/device/PlayerPrefs.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/SettingsSlots.h"
 

@@ -4,8 +4,8 @@
 // pushed when the level changes. The chosen level is remembered across runs.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>

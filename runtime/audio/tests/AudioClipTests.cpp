@@ -6,13 +6,13 @@
 
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 #include "runtime/audio/AudioSampleConversion.h"
-#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "testing/FileTestSupport.h"
-#include "runtime/serialize/PathNamePersistentManager.h"
-#include "testing/SerializedFileWriter.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scripting/ScriptingThreadAttach.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
 #include "testing/AudioTestEncoders.h"
+#include "testing/FileTestSupport.h"
+#include "testing/SerializedFileWriter.h"
 #include "testing/TestWWWBackend.h"
 #include "testing/WavWriter.h"
 

@@ -1,9 +1,9 @@
 // The audio module's registration: each class once with its base, name and
 // abstract flag; a second module claiming one of its IDs meets the registry's
 // message; and the installed module answers for the extensions it knows.
+#include "runtime/audio/AudioClassIDs.h"
 #include "runtime/audio/AudioModule.h"
 #include "runtime/audio/tests/AudioTestFixture.h"
-#include "runtime/audio/AudioClassIDs.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"

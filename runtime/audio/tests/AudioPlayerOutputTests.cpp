@@ -1,10 +1,10 @@
 // The player over the data builder's demo folder with the WAV writer chosen
 // as the device's output: the file holds the tone clip at the level the
 // distance model gives for the source's place ahead of the listener.
-#include "testing/FileTestSupport.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
+#include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <gtest/gtest.h>

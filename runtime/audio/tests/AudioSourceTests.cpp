@@ -4,10 +4,10 @@
 #include "runtime/audio/tests/AudioTestFixture.h"
 
 #include "runtime/audio/AudioDistanceModel.h"
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "testing/AudioTestEncoders.h"
 #include "testing/WavWriter.h"
 

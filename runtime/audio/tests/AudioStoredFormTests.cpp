@@ -6,8 +6,8 @@
 #include "runtime/audio/AudioManager.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
-#include "runtime/transfer/ResourceImage.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/transfer/ResourceImage.h"
 
 #include <gtest/gtest.h>
 

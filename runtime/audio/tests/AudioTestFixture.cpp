@@ -1,15 +1,15 @@
 #include "runtime/audio/tests/AudioTestFixture.h"
 
 #include "runtime/audio/AudioModule.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/gameobject/AddComponent.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
 #include "testing/StandInClasses.h"
 #include "testing/WavWriter.h"
 

@@ -1,9 +1,9 @@
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 
 #include "runtime/core/files/BaseDirectory.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"

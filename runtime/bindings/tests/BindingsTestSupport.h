@@ -5,9 +5,9 @@
 #pragma once
 
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/scripting/MonoManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/device/ApplicationPaths.h"
 #include "testing/FileTestSupport.h"
-#include "runtime/core/files/DirectoryUtility.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,10 +1,10 @@
 // Command-line flags in any letter case, the values that follow a flag, the
 // interactive mode, and yes/no preferences.
 #include "platform/ios/DeviceContainer.h"
-#include "testing/FileTestSupport.h"
-#include "runtime/device/BooleanPreferences.h"
 #include "runtime/core/utility/CommandLine.h"
+#include "runtime/device/BooleanPreferences.h"
 #include "runtime/device/PlayerPrefs.h"
+#include "testing/FileTestSupport.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/VertexChannel.h"
@@ -11,7 +12,6 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
-#include "runtime/device/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

@@ -3,13 +3,13 @@
 #include "runtime/gfx/gles/GLESCaps.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/device/DeviceIdentityForwarders.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/device/DeviceIdentityForwarders.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,10 +4,10 @@
 
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
+#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Whole-word search in the GL extension string, and the kept copy of it.
 #include "runtime/gfx/gles/GLExtensionString.h"
 
-#include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/GLExtensionSlots.h"
+#include "runtime/gfx/gles/GLFunctions.h"
 
 #include <cstring>
 #include <string>

@@ -4,11 +4,14 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/gles/FixedFunctionProgramCache.h"
 #include "runtime/gfx/gles/FixedFunctionProgramGLES.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -17,9 +20,6 @@
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/UniformValueCache.h"
-#include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/gfx/PropertySheet.h"
-#include "runtime/gfx/TexturePropertyEntry.h"
 
 #include <GLES2/gl2ext.h>
 

@@ -6,6 +6,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
@@ -13,7 +14,6 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
-#include "runtime/device/MainDisplayContextBridge.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // ES 2.0 extension entry points by name, with the vendor-suffix search.
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 
+#include "runtime/gfx/GLExtensionSlots.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/gfx/GLExtensionSlots.h"
 
 #include <string>
 

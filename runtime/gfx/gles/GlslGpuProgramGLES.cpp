@@ -2,13 +2,14 @@
 // applying a variant before a draw.
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 
-#include "runtime/gfx/glsl/ShaderFogPatch.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
@@ -18,8 +19,7 @@
 #include "runtime/gfx/gles/GlslUniformReflection.h"
 #include "runtime/gfx/gles/ProgramUniformsGLES.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/gfx/CurrentLoadingShader.h"
-#include "runtime/gfx/TexturePropertyEntry.h"
+#include "runtime/gfx/glsl/ShaderFogPatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "runtime/gfx/gles/GlslShaderCompile.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/gles/GLFunctions.h"
 
 namespace
 {

@@ -3,13 +3,13 @@
 // device goes off.
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 
-#include "runtime/device/ApplicationPaths.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/File.h"
 #include "runtime/core/files/WholeFile.h"
 #include "runtime/core/threads/Mutex.h"
 #include "runtime/core/utility/MurmurHash.h"
+#include "runtime/device/ApplicationPaths.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"

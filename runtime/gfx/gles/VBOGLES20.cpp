@@ -6,6 +6,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
@@ -13,7 +14,6 @@
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
-#include "runtime/device/DeviceInfo.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

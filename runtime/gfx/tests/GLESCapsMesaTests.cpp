@@ -2,15 +2,15 @@
 // surfaceless context, with its own strings, limits and extensions.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // triangles, the counters per topology, the scratch buffer's limit, and
 // dynamic batches of quads with their buffer modes.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/BatchIndices.h"
 #include "runtime/gfx/GfxMeshSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
-#include "runtime/gfx/BatchIndices.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -3,7 +3,8 @@
 // without a shell context there is no device.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
-#include "testing/FileTestSupport.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -11,8 +12,7 @@
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

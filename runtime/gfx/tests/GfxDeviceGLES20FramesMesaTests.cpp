@@ -2,14 +2,14 @@
 // framebuffer, recovery after a lost context and the context hand-over
 // between threads, on Mesa.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/device/ScreenSlots.h"
 #include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
 #include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
 
 #include <thread>
 

@@ -1,12 +1,12 @@
 // What the OpenGL ES 2.0 device's render state, texture units and draw
 // preparation put on the screen, read back from Mesa's software renderer.
+#include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/CurrentLoadingShader.h"
-#include "runtime/gfx/TexturePropertyEntry.h"
 #include "testing/TablePropertySheet.h"
 
 #include <cstring>

@@ -1,7 +1,6 @@
 // OpenGL ES 2.0 device paths that Mesa cannot take (the QCOM alpha test),
 // driven through the scripted GL table with the capabilities set by the test.
 #include "runtime/core/memory/MemoryManager.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GraphicsResourceSlots.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -9,6 +8,7 @@
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/VBOGLES20.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

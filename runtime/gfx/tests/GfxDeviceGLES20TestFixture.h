@@ -5,7 +5,6 @@
 
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
@@ -13,6 +12,7 @@
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Device creation: the shell's API chooses the renderer kind, the factory
 // registered for it makes the device directly, and a kind without one gives
 // no device.
-#include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
-#include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/gfx/tests/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 

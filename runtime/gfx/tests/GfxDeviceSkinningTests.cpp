@@ -1,10 +1,10 @@
 // Skinning jobs: records skinned into their destinations' locked streams,
 // released at the close; a destination that cannot be locked and a job past
 // the opened count are refused with the record's buffer released.
-#include "runtime/jobs/JobScheduler.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxMeshSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "runtime/jobs/JobScheduler.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -5,8 +5,9 @@
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/WholeFile.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
@@ -19,8 +20,7 @@
 #include "runtime/gfx/gles/GlslShaderCompile.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
-#include "runtime/gfx/CurrentLoadingShader.h"
-#include "runtime/gfx/FastPropertyName.h"
+#include "testing/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

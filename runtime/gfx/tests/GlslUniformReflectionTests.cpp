@@ -1,12 +1,12 @@
 // Uniform reflection against a driver whose uniform list the test writes:
 // names no shader text can declare (gl_ names, names at the length limit),
 // and the renderer-name search.
+#include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlslUniformReflection.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
-#include "runtime/gfx/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 

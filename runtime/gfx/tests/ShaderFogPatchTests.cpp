@@ -1,9 +1,9 @@
 // Fog patched into GLSL ES program texts: every layout, version, fog mode and
 // colour output gives a vertex and fragment pair that glslang compiles and
 // links; the texts lacking what the patch needs are refused.
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/glsl/ShaderFogPatch.h"
 #include "testing/FileTestSupport.h"
-#include "runtime/gfx/GfxCaps.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,19 +1,19 @@
 // The texture base: registration, stored settings, what reaches the device
 // (anisotropy, equal setters), property entries, the ID map, and the global
 // reloads by master limit and anisotropic filtering.
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/gfx/TextureSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/SettingsSlots.h"
-#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/TypeTree.h"
-#include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,10 +4,10 @@
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/device/ApplicationFolders.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

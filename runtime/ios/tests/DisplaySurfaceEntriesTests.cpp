@@ -3,9 +3,9 @@
 // whose empty record gives no surface.
 #include "runtime/ios/DisplaySurfaceEntries.h"
 
-#include "runtime/gfx/RenderSurfaceBase.h"
-#include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/device/ScreenSlots.h"
+#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/gfx/RenderSurfaceBase.h"
 #include "runtime/gfx/ShellInterfaceSlots.h"
 
 #include <gtest/gtest.h>

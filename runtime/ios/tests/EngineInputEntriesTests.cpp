@@ -1,14 +1,14 @@
 // The shell's input entries: keys and joystick axes reaching the input
 // manager, key names, the touch view modes, and the motion entries going to
 // the motion-sensor owner (or nowhere while there is none).
-#include "runtime/scene/input/KeyNames.h"
-#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineInputEntries.h"
-#include "runtime/player/InputStartupSlots.h"
 #include "runtime/ios/MotionSensorSlots.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/TouchInputSlots.h"
+#include "runtime/player/InputStartupSlots.h"
+#include "runtime/scene/input/KeyNames.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
 
 #include <gtest/gtest.h>
 

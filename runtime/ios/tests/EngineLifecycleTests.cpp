@@ -2,19 +2,19 @@
 // builder writes. The managed runtime starts once per process, so every run
 // is a child process whose exit status and console lines are checked.
 #include "platform/ios/DeviceContainer.h"
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/input/InputManager.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <cstdio>

@@ -1,15 +1,15 @@
 // The settings entry points over player and quality settings, and the
 // notification, ad, identity and activity-indicator entries over their slots.
-#include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/gfx/GLExtensionSlots.h"
-#include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/gfx/GLExtensionSlots.h"
 #include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/NotificationServicesSlots.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/scripting/PendingScriptEvents.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
-#include "runtime/serialize/tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
-#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/scripting/UserAuthorizationSlots.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/UserAuthorizationSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "platform/ios/DeviceUserDefaults.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/WholeFile.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/device/PlayerPrefs.h"
+#include "testing/FileTestSupport.h"
 
 #include "testing/ChildTestProcess.h"
 

@@ -1,21 +1,21 @@
 // The player's run state, scene replacement and level names over native
 // recording components: what the application messages reach, when, and with
 // which argument.
-#include "runtime/scene/input/InputManager.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/player/InputStartupSlots.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/settings/PlayerSettings.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/LevelTestFixture.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/BuildSettings.h"
+#include "runtime/settings/PlayerSettings.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The screen state the shell reports and the iOS screen manager that scripts
 // query: orientation corrected to the surface's shape, requested sizes turned
 // to follow the orientation, and the setters the shell keeps for itself.
+#include "runtime/core/log/Log.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/device/ScreenSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/core/log/Log.h"
 
 #include <gtest/gtest.h>
 

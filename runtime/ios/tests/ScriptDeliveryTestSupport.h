@@ -3,8 +3,8 @@
 // behaviour slots, and the console captured through the print hook.
 #pragma once
 
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/scripting/ScriptingTypes.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <functional>
 #include <set>

@@ -1,8 +1,8 @@
 // The queue across threads. Delivery is observed through the console lines it
 // prints for objects that do not exist: those need no scene and no managed
 // runtime, and the print runs on the main thread inside the pass.
-#include "runtime/scripting/ScriptMessageQueue.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
+#include "runtime/scripting/ScriptMessageQueue.h"
 
 #include <gtest/gtest.h>
 

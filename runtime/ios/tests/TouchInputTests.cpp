@@ -2,10 +2,10 @@
 // and the snapshot that scripts read after each frame's advance.
 #include "platform/ios/DeviceOrientationState.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/TouchInputSlots.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
 
 #include <gtest/gtest.h>
 

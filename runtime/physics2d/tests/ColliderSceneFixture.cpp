@@ -1,8 +1,8 @@
 // The 2D collider scene fixture.
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 
 #include <algorithm>
 

@@ -3,13 +3,13 @@
 // global slot, and the one world that the settings' class set-up makes.
 #pragma once
 
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/CircleCollider2D.h"
 #include "runtime/physics2d/EdgeCollider2D.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/Rigidbody2D.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <initializer_list>
 

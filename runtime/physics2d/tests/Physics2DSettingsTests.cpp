@@ -3,9 +3,9 @@
 // wake rule.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/physics2d/tests/Physics2DTestFixture.h"
-#include "runtime/transfer/FieldRenameTable.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
+#include "runtime/transfer/FieldRenameTable.h"
 #include "runtime/transfer/TypeTree.h"
 
 #include <cmath>

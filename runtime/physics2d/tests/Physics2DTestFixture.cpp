@@ -1,19 +1,19 @@
 // The 2D physics fixture: scene classes, time manager, settings and world.
 #include "runtime/physics2d/tests/Physics2DTestFixture.h"
 
-#include "runtime/scene/gameobject/Behaviour.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/object/MessageIdentifier.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/CollisionListener2D.h"
 #include "runtime/physics2d/EdgeCollider2D.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 std::vector<std::string>& ContactRecorder2D::Log()
 {

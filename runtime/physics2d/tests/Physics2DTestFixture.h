@@ -3,15 +3,15 @@
 // components; helpers build game objects with rigidbodies and step the world.
 #pragma once
 
+#include "runtime/physics2d/Box2DAdapter.h"
+#include "runtime/physics2d/Physics2DManager.h"
+#include "runtime/physics2d/Physics2DSettings.h"
+#include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/physics2d/Box2DAdapter.h"
-#include "runtime/physics2d/Physics2DManager.h"
-#include "runtime/physics2d/Physics2DSettings.h"
-#include "runtime/physics2d/Rigidbody2D.h"
 
 #include <gtest/gtest.h>
 

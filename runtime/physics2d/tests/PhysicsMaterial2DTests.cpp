@@ -2,8 +2,8 @@
 // and that fixtures keep what they were built with.
 #include "runtime/physics2d/PhysicsMaterial2D.h"
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
-#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cmath>

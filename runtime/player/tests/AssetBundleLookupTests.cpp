@@ -2,13 +2,13 @@
 // asset's preload range, and unloading.
 #include "runtime/player/tests/AssetBundleTestSupport.h"
 
-#include "runtime/player/PreloadLevelOperation.h"
-#include "runtime/player/PreloadManager.h"
 #include "runtime/player/AssetBundleAsyncLoad.h"
 #include "runtime/player/AssetBundleLoading.h"
 #include "runtime/player/AssetBundleUnload.h"
-#include "runtime/serialize/PersistentManager.h"
+#include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/player/PreloadManager.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"
 
 namespace

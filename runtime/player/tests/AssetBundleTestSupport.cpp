@@ -2,12 +2,12 @@
 
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/player/AssetBundleLoading.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoScript.h"
-#include "runtime/player/AssetBundleLoading.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "testing/SerializedFileWriter.h"
 

@@ -3,8 +3,8 @@
 // through the serialized-file writer, packed into web containers.
 #pragma once
 
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/serialize/AssetBundle.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "testing/WebContainerWriter.h"
 
 #include <functional>

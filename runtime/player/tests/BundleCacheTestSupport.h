@@ -5,10 +5,10 @@
 
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
-#include "testing/FileTestSupport.h"
+#include "runtime/player/tests/AssetBundleTestSupport.h"
 #include "runtime/serialize/BundleCache.h"
 #include "runtime/serialize/SharedBundleCache.h"
-#include "runtime/player/tests/AssetBundleTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <csignal>
 #include <cstdio>

@@ -3,11 +3,11 @@
 // attempt fails), and the bundle handed out on the main thread.
 #include "runtime/player/tests/BundleCacheTestSupport.h"
 
+#include "runtime/player/AssetBundleUnload.h"
 #include "runtime/player/AsyncCachedQortaWebStream.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/AssetBundleUnload.h"
-#include "runtime/serialize/PersistentManager.h"
 #include "runtime/player/tests/AssetBundleTestSupport.h"
+#include "runtime/serialize/PersistentManager.h"
 
 #include <ctime>
 #include <sys/stat.h>

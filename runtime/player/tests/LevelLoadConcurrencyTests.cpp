@@ -1,7 +1,6 @@
 // Loads through the loading thread: the shared-assets preload list, the
 // level's objects held back until activation, the three integrations, resource
 // loads and the unused-asset unload.
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/player/PlayerStartupSlots.h"
 #include "runtime/player/PreloadLevelOperation.h"
@@ -9,6 +8,7 @@
 #include "runtime/player/UnloadUnusedAssetsOperation.h"
 #include "runtime/player/UnloadUnusedAssetsSlots.h"
 #include "runtime/player/tests/LevelTestFixture.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/player/tests/LevelTestFixture.h"
 
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/player/PreloadManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "testing/SerializedFileWriter.h"
 
 void LevelTest::AddStandIns(std::vector<StandInClass>& standIns)

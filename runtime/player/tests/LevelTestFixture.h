@@ -3,10 +3,10 @@
 // settings class whose list is a count.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PreloadData.h"
+#include "runtime/scene/managers/GameManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 enum : ClassID
 {

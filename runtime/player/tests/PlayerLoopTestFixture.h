@@ -4,12 +4,12 @@
 // graphics device, all writing to one log of what the frame did, in order.
 #pragma once
 
-#include "runtime/scene/delayedcall/DelayedCallManager.h"
-#include "runtime/scene/input/InputManager.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
-#include "runtime/scene/time/TimeManager.h"
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/time/TimeManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
 // The loading thread's queue: which operation runs next, operations that wait
 // for their main-thread finish, must-finish frames, stopping, priorities and
 // a failed semaphore.
-#include "runtime/scene/object/Object.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/PreloadTestSupport.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The loads by path that scripts make: which entries Load, LoadAll and
 // LoadAsync take, in what order, what they load with them, and what they skip.
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/ResourceAsyncLoad.h"
 #include "runtime/player/ResourceLookup.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/tests/ResourceTestSupport.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 // The resource manager's stored form (read, written back, remapped and
 // described), its path ranges, and the dependency walks over its records:
 // what they load, in what order, and what they leave alone.
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/tests/ResourceTestSupport.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
-#include "runtime/transfer/TypeTree.h"
 #include "runtime/serialize/tests/StoredBytes.h"
+#include "runtime/transfer/TypeTree.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "runtime/player/tests/ResourceTestSupport.h"
 
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "testing/SerializedFileWriter.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "runtime/scene/object/EditorExtension.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "testing/FileTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

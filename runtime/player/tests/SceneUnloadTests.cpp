@@ -1,8 +1,8 @@
 // Destroying the scene that a load replaces: what is kept, the two passes,
 // the scene managers, the hook and the timing line; unloading a file's objects.
+#include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
-#include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "testing/SerializedFileWriter.h"
 

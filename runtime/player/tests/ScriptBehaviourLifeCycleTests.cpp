@@ -1,11 +1,11 @@
 // Script behaviours through the player loop: the order of the life-cycle
 // messages in each case the engine distinguishes, engine messages with their
 // payloads, and a throwing Update.
-#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/player/tests/ScriptBehaviourTestFixture.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
-#include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"

@@ -4,20 +4,20 @@
 // reference to a behaviour stored later in the file loads it on demand. Two
 // threads transferring one new script class end up sharing one set of lists.
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/ScriptFieldTestSupport.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
-#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "testing/FileTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>

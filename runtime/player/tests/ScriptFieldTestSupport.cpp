@@ -1,11 +1,11 @@
 #include "runtime/player/tests/ScriptFieldTestSupport.h"
 
 #include "runtime/scene/gameobject/AddComponent.h"
-#include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 #include "runtime/scene/transfer/BinaryReadTransfer.h"
 #include "runtime/scene/transfer/BinaryWriteTransfer.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 #include "runtime/transfer/MemoryCacheReader.h"
 #include "runtime/transfer/MemoryCacheWriter.h"
 #include "runtime/transfer/ReferenceRemapTransfer.h"

@@ -5,16 +5,16 @@
 // gone is reported and leaves the others running.
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/player/LevelLoading.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "testing/FileTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cstdio>

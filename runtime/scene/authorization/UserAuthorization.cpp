@@ -1,10 +1,10 @@
 #include "runtime/scene/authorization/UserAuthorization.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
-#include "runtime/scene/object/Object.h"
 #include "runtime/scene/gameobject/AddComponent.h"
-#include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/AsyncOperation.h"
+#include "runtime/scene/object/Object.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/HierarchyWalkStack.h"
-#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/transfer/MemoryCacheWriter.h"
 #include "runtime/transfer/MemoryCacherReadBlocks.h"
-#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
 

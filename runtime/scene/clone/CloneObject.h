@@ -6,9 +6,9 @@
 // last in the loading order.
 #pragma once
 
-#include "runtime/scene/clone/TempRemapTable.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
+#include "runtime/scene/clone/TempRemapTable.h"
 
 class Object;
 class Transform;

@@ -2,10 +2,10 @@
 // due, and cancelling, which is safe while the walk runs.
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
 
 #include <cmath>
 #include <limits>

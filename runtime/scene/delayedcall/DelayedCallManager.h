@@ -4,8 +4,8 @@
 // go through it.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/MemoryPool.h"
+#include "runtime/scene/managers/GameManager.h"
 
 #include <new>
 #include <set>

@@ -2,12 +2,12 @@
 // objects made from component names.
 #include "runtime/scene/gameobject/AddComponent.h"
 
-#include "runtime/scene/gameobject/Component.h"
-#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/ClassRegistry.h"
 
 #include <cstdarg>
 #include <cstdio>

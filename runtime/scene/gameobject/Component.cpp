@@ -2,8 +2,8 @@
 // repair of a component its game object does not list.
 #include "runtime/scene/gameobject/Component.h"
 
-#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
 namespace Qorta

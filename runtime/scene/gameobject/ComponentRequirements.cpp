@@ -2,8 +2,8 @@
 // the table they expand into (every derived class inherits a row).
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 
-#include "runtime/scene/object/Object.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
+#include "runtime/scene/object/Object.h"
 
 #include <algorithm>
 #include <map>

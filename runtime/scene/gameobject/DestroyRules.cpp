@@ -2,14 +2,14 @@
 // dependency check and the hierarchy batch.
 #include "runtime/scene/gameobject/DestroyRules.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/ComponentScriptHooks.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scene/object/ObjectPersistence.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
-#include "runtime/scene/gameobject/ComponentScriptHooks.h"
 
 #include <algorithm>
 

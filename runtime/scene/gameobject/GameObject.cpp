@@ -2,16 +2,16 @@
 // message mask, consistency repair and registration.
 #include "runtime/scene/gameobject/GameObject.h"
 
-#include "runtime/scene/gameobject/Component.h"
-#include "runtime/scene/gameobject/HierarchyWalkStack.h"
-#include "runtime/scene/gameobject/TaggedReferenceTransfer.h"
-#include "runtime/scene/transfer/LoadedObjectQueues.h"
-#include "runtime/scene/gameobject/RectTransform.h"
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
+#include "runtime/scene/gameobject/HierarchyWalkStack.h"
+#include "runtime/scene/gameobject/RectTransform.h"
+#include "runtime/scene/gameobject/TaggedReferenceTransfer.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include <unordered_set>
 #include <utility>

@@ -3,12 +3,12 @@
 // objects, the combined message mask and the repairs made after loading.
 #pragma once
 
-#include "runtime/scene/gameobject/IntrusiveRingLink.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/core/utility/SharedNameString.h"
+#include "runtime/scene/gameobject/IntrusiveRingLink.h"
 #include "runtime/scene/object/EditorExtension.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/object/TaggedReference.h"
-#include "runtime/core/utility/SharedNameString.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>

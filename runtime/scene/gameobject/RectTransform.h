@@ -3,9 +3,9 @@
 // call on it; its anchoring and layout come with the UI canvas.
 #pragma once
 
-#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/scene/gameobject/Transform.h"
 
 class RectTransform : public Transform
 {

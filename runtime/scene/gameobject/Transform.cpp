@@ -3,12 +3,12 @@
 // repair live in TransformHierarchy.cpp.
 #include "runtime/scene/gameobject/Transform.h"
 
+#include "runtime/core/math/MatrixKernels.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/TaggedReferenceTransfer.h"
-#include "runtime/transfer/MathTransfer.h"
-#include "runtime/core/math/MatrixKernels.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/transfer/MathTransfer.h"
 
 #include <cmath>
 

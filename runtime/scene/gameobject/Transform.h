@@ -3,12 +3,12 @@
 // parent chain, the cached local-to-world matrix and the change messages.
 #pragma once
 
-#include "runtime/scene/gameobject/Component.h"
 #include "runtime/core/math/Matrix3x3f.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/gameobject/Component.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
 // Transform hierarchy: parent and children, re-parenting with its refusals,
 // sibling order, path search, merging two transforms and the repair of
 // stored hierarchies.
+#include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/core/log/Log.h"
 
 #include <cmath>
 #include <algorithm>

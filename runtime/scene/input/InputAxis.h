@@ -3,8 +3,8 @@
 // dead zone, snap and invert.
 #pragma once
 
-#include "runtime/scene/input/KeyNames.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/input/KeyNames.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 class InputManager;

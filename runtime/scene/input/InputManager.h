@@ -3,9 +3,9 @@
 // scroll and joystick positions, typed text and the quit request.
 #pragma once
 
+#include "runtime/core/math/Vector2f.h"
 #include "runtime/scene/input/InputAxis.h"
 #include "runtime/scene/managers/GameManager.h"
-#include "runtime/core/math/Vector2f.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "runtime/scene/lod/LODGroupBounds.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "runtime/core/log/Log.h"
 #include "runtime/scene/object/Object.h"
 
 #include <algorithm>

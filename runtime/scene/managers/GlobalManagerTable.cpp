@@ -4,9 +4,9 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // stored name by which assets are found and shown.
 #pragma once
 
-#include "runtime/scene/object/EditorExtension.h"
 #include "runtime/core/utility/SharedNameString.h"
+#include "runtime/scene/object/EditorExtension.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 class NamedObject : public EditorExtension

@@ -6,13 +6,13 @@
 #include "runtime/core/memory/BaseAllocator.h"
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/threads/Mutex.h"
+#include "runtime/core/threads/ThreadID.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/EventManager.h"
 #include "runtime/scene/object/IntKeyHashMap.h"
 #include "runtime/scene/object/ObjectPersistence.h"
-#include "runtime/core/threads/Mutex.h"
-#include "runtime/core/threads/ThreadID.h"
-#include "runtime/core/utility/StartupShutdownHooks.h"
 
 #include <algorithm>
 

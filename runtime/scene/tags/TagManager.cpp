@@ -3,9 +3,9 @@
 #include "runtime/scene/tags/TagManager.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/core/utility/StartupShutdownHooks.h"
 
 #include <cstring>
 #include <map>

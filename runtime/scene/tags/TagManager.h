@@ -4,8 +4,8 @@
 // sorting-layer questions of renderers and canvases.
 #pragma once
 
-#include "runtime/scene/managers/GameManager.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>

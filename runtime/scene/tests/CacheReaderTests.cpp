@@ -1,9 +1,9 @@
 // Block readers: block lengths, the file cache's eviction with blocks in use,
 // copies through blocks, and resource images.
 #include "runtime/core/files/WholeFile.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/transfer/FileCacherRead.h"
 #include "runtime/transfer/ResourceImage.h"
-#include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 

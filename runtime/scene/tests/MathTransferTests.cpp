@@ -1,7 +1,7 @@
 // The math value types' stored forms: type names, member names, flags and
 // versions in the layout, and their bytes against the field tables.
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/transfer/MathTransfer.h"
 
 #include <gtest/gtest.h>
 

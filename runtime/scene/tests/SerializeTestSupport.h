@@ -3,10 +3,10 @@
 // what it wrote, and write / read helpers that run one transfer body.
 #pragma once
 
-#include "testing/FileTestSupport.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/transfer/CacheWriterBase.h"
 #include "runtime/transfer/MemoryCacherReadBlocks.h"
-#include "runtime/scene/transfer/TransferPasses.h"
+#include "testing/FileTestSupport.h"
 
 #include <memory>
 #include <string>

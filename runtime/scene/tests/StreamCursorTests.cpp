@@ -1,9 +1,9 @@
 // Read and write cursors: block crossings, the range check with its message
 // and zero fill, alignment, skipping and resource-image addresses.
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/transfer/FileCacherRead.h"
 #include "runtime/transfer/StreamReadCursor.h"
 #include "runtime/transfer/StreamWriteCursor.h"
-#include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
 

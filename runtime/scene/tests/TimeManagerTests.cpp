@@ -1,8 +1,8 @@
 // The time manager against a clock set by hand: the frames after a reset,
 // capped and tiny frames, time scale, capture frame rate, fixed steps, the
 // range rules of the tunables and their stored form.
-#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "runtime/scene/time/TimeManager.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/device/DeviceInfo.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The walk of the reference collector.
 #include "runtime/scene/transfer/IDCollectorFunctor.h"
 
+#include "runtime/scene/object/Object.h"
 #include "runtime/transfer/ReferenceRemapTransfer.h"
 #include "runtime/transfer/TransferFlags.h"
-#include "runtime/scene/object/Object.h"
 
 int IDCollectorFunctor::GenerateInstanceID(int instanceID, uint32_t metaFlags)
 {

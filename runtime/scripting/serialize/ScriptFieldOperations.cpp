@@ -3,14 +3,14 @@
 // pass and kind. Values move as the managed memory holds them, little-endian,
 // with the padding of the stored form; matrices are held column by column and
 // stored row by row.
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/serialize/ScriptFieldCommands.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
-#include "runtime/scene/transfer/BinaryReadTransfer.h"
-#include "runtime/scene/transfer/BinaryWriteTransfer.h"
-#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/ReferenceRemapTransfer.h"
 
 #include <mono/metadata/object.h>

@@ -1,13 +1,13 @@
 // The entry points of the four passes and the behaviour's field seam.
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/scripting/MonoBehaviourSeams.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/serialize/ScriptFieldCommands.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
-#include "runtime/scene/transfer/BinaryReadTransfer.h"
-#include "runtime/scene/transfer/BinaryWriteTransfer.h"
-#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/transfer/ReferenceRemapTransfer.h"
 
 namespace ScriptFields

@@ -4,11 +4,11 @@
 
 #include "runtime/core/curves/AnimationCurve.h"
 #include "runtime/core/math/Gradient.h"
-#include "runtime/scripting/MonoManager.h"
-#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scene/transfer/BinaryReadTransfer.h"
 #include "runtime/scene/transfer/BinaryWriteTransfer.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 
 #include <mono/metadata/class.h>
 

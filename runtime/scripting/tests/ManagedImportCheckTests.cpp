@@ -1,9 +1,9 @@
 // The import check over the fixture assembly: each missing entry is named,
 // and nothing else is reported.
-#include "testing/FileTestSupport.h"
 #include "runtime/scripting/ManagedImportCheck.h"
 #include "runtime/scripting/tests/NativeEntryTestSupport.h"
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <mono/metadata/image.h>
 #include <mono/metadata/metadata.h>

@@ -4,10 +4,10 @@
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scene/tests/SerializeTestSupport.h"
 
 namespace
 {

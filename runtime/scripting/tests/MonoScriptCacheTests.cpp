@@ -3,8 +3,8 @@
 // scripts, the unmanaged entries, and how holders share one cache.
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
-#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/core/utility/MurmurHash.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingGlue.h"
 

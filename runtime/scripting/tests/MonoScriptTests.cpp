@@ -4,10 +4,10 @@
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/transfer/TypeTree.h"
-#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <string>

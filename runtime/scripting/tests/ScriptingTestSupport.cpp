@@ -1,12 +1,12 @@
 // The scripting tests' registry, runtime start and manager helpers.
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/EditorExtension.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 namespace

@@ -2,8 +2,8 @@
 // bytes unless the bytes are kept on purpose; the stored form keeps both texts.
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
-#include "runtime/scripting/TextAsset.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/scripting/TextAsset.h"
 #include "testing/SerializedFileWriter.h"
 
 namespace

@@ -1,12 +1,12 @@
 // Build settings: level file names after loading, scene names and their
 // case-insensitive lookup, class hashes, defaults and the stored form.
+#include "runtime/core/utility/VersionString.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/core/utility/VersionString.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/transfer/TypeTree.h"
 #include "runtime/serialize/tests/StoredBytes.h"
+#include "runtime/transfer/TypeTree.h"
 
 #include <gtest/gtest.h>
 #include <string>

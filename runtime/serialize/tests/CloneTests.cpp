@@ -2,11 +2,11 @@
 // the copy, components that clone their whole game object, single assets and
 // their names, hide flags, placement of instantiated clones, the script seam
 // and components whose class cannot be made.
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/scene/clone/CloneObject.h"
 #include "runtime/scene/object/NamedObject.h"
-#include "runtime/core/tests/LogCapture.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <algorithm>

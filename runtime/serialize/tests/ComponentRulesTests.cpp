@@ -1,6 +1,6 @@
+#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
 
 using Qorta::GameObject;
 

@@ -2,9 +2,9 @@
 // end delivers random pieces on its own thread, the stream's worker writes
 // the files, and the main thread updates the stream and reads its entries.
 #include "platform/ios/DeviceContainer.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
+#include "testing/FileTestSupport.h"
 #include "testing/TestWWWBackend.h"
 
 #include <gtest/gtest.h>

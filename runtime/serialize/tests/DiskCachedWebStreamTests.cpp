@@ -4,12 +4,12 @@
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/serialize/BundleCache.h"
-#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/FileStreamDiskCache.h"
+#include "runtime/serialize/SharedBundleCache.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
+#include "testing/FileTestSupport.h"
 
 #include <cstdarg>
 #include <fstream>

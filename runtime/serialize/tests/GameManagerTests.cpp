@@ -3,10 +3,10 @@
 // surplus, and the scene managers collected after a scene load.
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/serialize/GlobalManagerLoading.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/serialize/GlobalManagerLoading.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "testing/SerializedFileWriter.h"
 
 namespace

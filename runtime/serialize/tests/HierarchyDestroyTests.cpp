@@ -2,9 +2,9 @@
 // callbacks go with the rest, and components whose game object does not
 // list them (stored that way) neither outlive it pointing at freed objects
 // nor take others with them.
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "testing/SerializedFileWriter.h"
 

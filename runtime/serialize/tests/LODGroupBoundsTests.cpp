@@ -1,7 +1,7 @@
 // A LOD group's reference point and size from its renderers' bounds, and
 // forcing a level through the LOD manager.
-#include "runtime/scene/lod/LODGroupBounds.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/scene/lod/LODGroupBounds.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Objects written to and read from byte arrays, copies between objects with
 // their type and layout checks, and the reference collector's walk.
-#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/transfer/IDCollectorFunctor.h"
-#include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
 
 #include <gtest/gtest.h>
 #include <string>

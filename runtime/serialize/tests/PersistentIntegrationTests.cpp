@@ -1,8 +1,8 @@
 // Objects read as the loading thread reads them and integrated on the main
 // thread: progress, the time budget, awake order, block loads of whole files,
 // and records asked for before they are complete.
-#include "runtime/serialize/LoadProgress.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
+#include "runtime/serialize/LoadProgress.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/tests/PersistentTestSupport.h"
 #include "testing/SerializedFileWriter.h"

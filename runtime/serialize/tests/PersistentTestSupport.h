@@ -5,8 +5,8 @@
 
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/EditorExtension.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "testing/FileTestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // conversions, the renames, the type tree), the orientation lookup, the
 // consistency clamps, the colour space and the default cursor.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
+#include "runtime/serialize/tests/StoredBytes.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
-#include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/transfer/FieldRenameTable.h"
-#include "runtime/serialize/tests/StoredBytes.h"
 
 #include <gtest/gtest.h>
 #include <string>

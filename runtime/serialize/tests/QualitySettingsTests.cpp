@@ -3,11 +3,11 @@
 // state through recorders in their slots) and the stored form.
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/tests/LogCapture.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/device/PlayerPrefs.h"
-#include "runtime/settings/QualitySettings.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/serialize/tests/StoredBytes.h"
+#include "runtime/settings/QualitySettings.h"
+#include "testing/FileTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // single-bit flip, loaded both ways: as a scene integrated after the loading
 // thread, and object by object on first use. Whatever the bytes, loading,
 // awakening, walking and destroying the result end without a fault.
-#include "runtime/serialize/tests/SceneTestFixture.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
 #include "runtime/serialize/tests/CorruptionSweep.h"
-#include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <set>

@@ -1,9 +1,9 @@
 // A written scene loaded on a loading thread while the main thread integrates
 // it in time slices and looks its objects up by ID meanwhile: every object is
 // made once, and the hierarchy comes out as it was written.
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <atomic>

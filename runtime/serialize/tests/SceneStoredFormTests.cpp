@@ -3,9 +3,9 @@
 // references under the remap pass, and scene files written by the fixture
 // writer loaded back through the persistent manager.
 #include "runtime/scene/managers/GameManager.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
-#include "runtime/serialize/PersistentManager.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <cmath>

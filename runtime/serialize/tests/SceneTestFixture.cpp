@@ -1,9 +1,9 @@
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include "runtime/core/files/BaseDirectory.h"
+#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "testing/SerializedFileWriter.h"

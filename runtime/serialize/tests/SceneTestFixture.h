@@ -3,15 +3,15 @@
 // and the managers, and a fixture with the scene classes registered.
 #pragma once
 
+#include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/gameobject/Transform.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
-#include "runtime/scene/gameobject/AddComponent.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
+#include "testing/FileTestSupport.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 // Corrupt serialized files: every truncation and every single-bit flip of
 // valid files either fails the opening or opens a file whose every object
 // range lies inside the data; reading every object then completes.
-#include "runtime/transfer/FileCacherRead.h"
 #include "runtime/serialize/tests/CorruptionSweep.h"
 #include "runtime/serialize/tests/SerializedFileTestSupport.h"
+#include "runtime/transfer/FileCacherRead.h"
 
 namespace
 {

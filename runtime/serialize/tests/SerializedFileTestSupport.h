@@ -4,12 +4,12 @@
 // and a builder for bytes written by hand.
 #pragma once
 
-#include "runtime/transfer/MathTransfer.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/scene/object/ObjectPersistence.h"
-#include "runtime/serialize/SerializedFile.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/serialize/SerializedFile.h"
+#include "runtime/transfer/MathTransfer.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>

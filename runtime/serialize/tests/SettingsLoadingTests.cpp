@@ -3,14 +3,14 @@
 // level applies), or created from code when the file lacks them.
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/BaseDirectory.h"
-#include "testing/FileTestSupport.h"
 #include "runtime/device/PlayerPrefs.h"
-#include "runtime/settings/PlayerSettings.h"
-#include "runtime/settings/QualitySettings.h"
-#include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/serialize/GlobalManagerLoading.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SettingsTestSupport.h"
+#include "runtime/settings/PlayerSettings.h"
+#include "runtime/settings/QualitySettings.h"
+#include "testing/FileTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,9 @@
 
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
+#include "runtime/settings/SettingsSlots.h"
 #include "runtime/transfer/TransferFlags.h"
 #include "runtime/transfer/TypeTree.h"
 

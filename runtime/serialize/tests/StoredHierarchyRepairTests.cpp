@@ -6,9 +6,9 @@
 // a stored chain far deeper than any stack, walked every way the engine
 // walks a hierarchy.
 #include "runtime/scene/clone/CloneObject.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/serialize/tests/StoredBytes.h"
 #include "testing/SerializedFileWriter.h"
 

@@ -1,13 +1,13 @@
 // Tags, layers and sorting layers: the built-in names after the reset, the
 // stored form read into the tables and written back, the registration
 // messages for duplicates, and the sorting-layer queries.
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/tags/TagManager.h"
-#include "runtime/core/tests/LogCapture.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/transfer/TypeTree.h"
 #include "runtime/serialize/tests/StoredBytes.h"
+#include "runtime/transfer/TypeTree.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
 // User authorization: what is granted at start, answers to a pending request,
 // and the dialog game object that shows a request while one is pending.
 #include "runtime/scene/authorization/UserAuthorization.h"
-#include "runtime/serialize/tests/SceneTestFixture.h"
-#include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scene/gameobject/ComponentScriptHooks.h"
+#include "runtime/scene/object/AsyncOperation.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The download base: the version header, when received bytes become a web
 // stream, the error text scripts see, and the done callback.
-#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
 #include "runtime/serialize/WWW.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
 #include "testing/TestWWWBackend.h"

@@ -3,10 +3,10 @@
 // shared dictionary buffer, and every truncation and bit flip of a small
 // container ending cleanly.
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/LzmaBuffer.h"
+#include "runtime/serialize/WebStreamSlots.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
