@@ -3,8 +3,7 @@
 // generation 0 and density -1, never an error.
 #include "Classes/DeviceIdentity.h"
 
-#include "Classes/DisplayManagerSlots.h"
-#include "Classes/PlayerSettingsSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceAdSupport.h"
 #include "platform/ios/DeviceApplication.h"
 #include "platform/ios/DeviceBundle.h"

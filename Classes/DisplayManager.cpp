@@ -3,22 +3,21 @@
 // OpenGL ES surface steps are in GlesHelper.cpp.
 #include "Classes/DisplayManager.h"
 
-#include "Classes/DisplayManagerSlots.h"
-#include "Classes/EngineViewSlots.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/bindings/BindingsRegistrations.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
+#include "runtime/ios/IosRegistrations.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,11 +4,10 @@
 // the root controller with one that allows only that orientation; automatic
 // rotation goes back to the autorotating controller and lets the system turn
 // to the device.
-#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
 #include "Classes/QortaViewControllers.h"
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceBundle.h"

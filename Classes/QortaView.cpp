@@ -3,11 +3,10 @@
 #include "Classes/QortaView.h"
 
 #include "Classes/DisplayManager.h"
-#include "Classes/EngineViewSlots.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaViewControllers.h"
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/gpu/EAGLLayer.h"
 #include "platform/ios/DeviceCaptureDevice.h"
 #include "platform/ios/DeviceFrameworks.h"

@@ -5,9 +5,8 @@
 #include "Classes/QortaViewControllers.h"
 #include "runtime/core/utility/Registration.h"
 
-#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 

@@ -4,10 +4,10 @@
 #include "Classes/ShellAnswers.h"
 
 #include "Classes/DeviceIdentity.h"
-#include "Classes/PlayerSettingsSlots.h"
 #include "Classes/Qorta/WWWConnection.h"
-#include "runtime/bindings/ApplicationBindingSlots.h"
-#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "Classes/ShellRegistrations.h"
+#include "runtime/bindings/BindingsRegistrations.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 
 void RegisterShellAnswers()

@@ -3,7 +3,7 @@
 // class list registered with its message handlers and component rules.
 #include "fuzz/FuzzProcess.h"
 
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"

@@ -1,7 +1,7 @@
 // The test programs start and end the process as the player does: the main
 // thread is recorded and attached to the allocator router, and the start-up
 // hooks run before any test; the shut-down hooks and the detach run after.
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 
 #include <gtest/gtest.h>

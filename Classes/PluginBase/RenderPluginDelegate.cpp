@@ -2,7 +2,7 @@
 // events by selector name.
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceNotificationCenter.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ios/DeviceURLConnection.h"
-#include "runtime/ios/WWWConnectionSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 
 #include <cstdint>
 #include <functional>

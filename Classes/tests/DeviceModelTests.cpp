@@ -1,6 +1,5 @@
 #include "Classes/DeviceIdentity.h"
-#include "Classes/DisplayManagerSlots.h"
-#include "Classes/PlayerSettingsSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceSystem.h"
 #include "testing/ChildTestProcess.h"
 

@@ -2,9 +2,9 @@
 // rebuilt object has a newly generated GL name), what a frame's end does to
 // the framebuffers, the pixels a present shows, and the display contexts.
 #include "Classes/DisplayManager.h"
-#include "Classes/EngineViewSlots.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
@@ -14,13 +14,11 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/DeviceTouch.h"
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/gfx/DisplaySurfaceSlots.h"
-#include "runtime/gfx/GLExtensionSlots.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
-#include "runtime/ios/DisplayListSlots.h"
-#include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/ios/IosRegistrations.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/settings/PlayerSettings.h"
 

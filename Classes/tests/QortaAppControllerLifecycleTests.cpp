@@ -4,13 +4,12 @@
 // run of the application main. The engine starts once per process, so each
 // run is a child process whose console lines and exit status are checked.
 #include "Classes/DisplayManager.h"
-#include "Classes/DisplayManagerSlots.h"
-#include "Classes/EngineViewSlots.h"
 #include "Classes/GlesHelper.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellAnswers.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"

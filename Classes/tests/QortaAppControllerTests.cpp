@@ -1,9 +1,8 @@
 // The application controller without a running engine: the rendering API it
 // selects, the display link's interval for the scripts' target frame rate,
 // and what it posts for received notifications and opened URLs.
-#include "Classes/DisplayManagerSlots.h"
-#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceAssert.h"
@@ -11,15 +10,12 @@
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceSystem.h"
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
-#include "runtime/gfx/ViewControllerSlots.h"
-#include "runtime/ios/DisplayListSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/EnginePresentEntry.h"
-#include "runtime/ios/NotificationServicesSlots.h"
-#include "runtime/ios/ShellCallbackSlots.h"
-#include "runtime/player/DisplayLinkSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerLoop.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/settings/PlayerSettings.h"
 

@@ -6,7 +6,7 @@
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
 #include "Classes/QortaViewControllers.h"
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/gpu/EAGLLayer.h"
 #include "platform/ios/DeviceCaptureDevice.h"
 #include "platform/ios/DeviceFrameworks.h"
@@ -14,8 +14,8 @@
 #include "platform/ios/DeviceScreen.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
 
 #include <atomic>
 #include <climits>

@@ -3,7 +3,7 @@
 // notifications a delegate subscribes to once the main display exists.
 #include "Classes/DisplayManager.h"
 #include "Classes/PluginBase/RenderPluginDelegate.h"
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
 #include "platform/ios/DeviceNotificationCenter.h"

@@ -2,9 +2,9 @@
 // classes: the orientations the engine's request allows, the question only
 // older systems ask, the status bar from the information dictionary, and the
 // rotation side of the video player's controller.
-#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaViewControllers.h"
+#include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/ios/DeviceBundle.h"
 #include "platform/ios/DeviceScreen.h"

@@ -2,13 +2,13 @@
 // loading thread's generation query answer what the shell answers, and the
 // shell reads the player setting targetResolution through the engine.
 #include "Classes/DeviceIdentity.h"
-#include "Classes/PlayerSettingsSlots.h"
 #include "Classes/ShellAnswers.h"
+#include "Classes/ShellRegistrations.h"
 #include "platform/ios/DeviceAdSupport.h"
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceSystem.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
-#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 #include "testing/ChildTestProcess.h"
 #include "testing/FileTestSupport.h"

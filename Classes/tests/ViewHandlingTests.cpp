@@ -1,10 +1,9 @@
 // The application controller's view hierarchy and orientation: which root
 // controller a request gets on which system, the hierarchy's set-up and its
 // assertions, and how a changed request turns the interface.
-#include "Classes/EngineViewSlots.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaViewControllers.h"
-#include "Classes/ShellServiceSlots.h"
+#include "Classes/ShellRegistrations.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
@@ -13,8 +12,8 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/DeviceTouch.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 

@@ -1,6 +1,6 @@
 #include "bench/support/BenchmarkProcess.h"
 
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 
 #include <benchmark/benchmark.h>

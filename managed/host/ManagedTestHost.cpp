@@ -8,7 +8,7 @@
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
 #include "managed/host/TestInternalCalls.h"
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/threads/ThreadID.h"

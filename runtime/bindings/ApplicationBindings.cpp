@@ -2,8 +2,8 @@
 // facts about the player and its folders, the page-call text, user
 // authorization, and the bridge that hands every log message to the script
 // log handler.
-#include "runtime/bindings/ApplicationBindingSlots.h"
 #include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"

@@ -1,6 +1,6 @@
 // Internal calls of the managed Display class: sizes and buffers of a
 // screen's rendering surface, asked through the surfaces' slots.
-#include "runtime/bindings/DisplayBindingSlots.h"
+#include "runtime/bindings/BindingsRegistrations.h"
 #include "runtime/bindings/InternalCallTable.h"
 
 namespace

@@ -2,6 +2,7 @@
 #include "runtime/bindings/InternalCallTable.h"
 
 #include "runtime/bindings/WWWBindings.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include "runtime/scene/modules/EngineModules.h"

@@ -1,7 +1,7 @@
 // Forwarders to the shell's identity answers.
 #include "runtime/device/DeviceIdentityForwarders.h"
 
-#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 
 #include <atomic>
 #include <cstdlib>

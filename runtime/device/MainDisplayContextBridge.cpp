@@ -1,7 +1,7 @@
 #include "runtime/device/MainDisplayContextBridge.h"
 
 #include "platform/gpu/EAGLContext.h"
-#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include "runtime/gfx/GfxCaps.h"
 
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/gfx/GfxCapsSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 #include <cstring>
 

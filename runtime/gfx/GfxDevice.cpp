@@ -8,12 +8,12 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/GpuProgramParameters.h"
-#include "runtime/gfx/RenderPluginSlots.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/SettingsRegistrations.h"
 
 #include <atomic>
 

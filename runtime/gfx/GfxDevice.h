@@ -9,7 +9,6 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/DynamicArray.h"
-#include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/BuiltinShaderParamIndices.h"
 #include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/GfxDeviceStats.h"
@@ -18,13 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-// The present step belongs to the application shell above the engine: it
-// routes it here at start-up, and the back ends call it when they present.
-struct GfxPresentRegistration
-{
-    void (*PresentThroughShell)();
-};
 
 class GfxDevice
 {

@@ -8,7 +8,7 @@
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/BatchIndices.h"
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/GfxMeshSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,8 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/CommandLine.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // hold pointers into it.
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/GfxMeshSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/jobs/JobScheduler.h"
 
 namespace

@@ -1,10 +1,7 @@
 // Rebuilding the graphics resources after the context that held them was lost.
-#include "runtime/core/utility/Registration.h"
-#include "runtime/gfx/GraphicsResourceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
-namespace
-{
-} // namespace
+#include "runtime/core/utility/Registration.h"
 
 void RecreateGraphicsResources(uint32_t flags)
 {

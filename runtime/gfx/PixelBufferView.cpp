@@ -1,7 +1,7 @@
 // Pixel views: validity, sub-views, and the blitter calls.
 #include "runtime/gfx/PixelBufferView.h"
 
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/PixelFormatDesc.h"
 
 #include <algorithm>

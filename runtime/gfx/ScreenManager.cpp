@@ -2,8 +2,8 @@
 // bits, and the process-wide instance.
 #include "runtime/gfx/ScreenManager.h"
 
-#include "runtime/gfx/ViewControllerSlots.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/settings/SettingsRegistrations.h"
 
 #include <climits>
 

@@ -3,11 +3,11 @@
 #include "runtime/gfx/Texture.h"
 
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
-#include "runtime/gfx/TextureSlots.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/settings/QualitySettings.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/SettingsRegistrations.h"
 
 #include <map>
 

@@ -4,8 +4,8 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/Texture.h"
-#include "runtime/gfx/TextureSlots.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "runtime/ios/DisplaySurfaceEntries.h"
 
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include "runtime/ios/EngineInputEntries.h"
 #include "runtime/core/utility/Registration.h"
 
-#include "runtime/ios/MotionSensorSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/player/InputStartupSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scene/input/KeyNames.h"
 

@@ -2,7 +2,7 @@
 #include "runtime/ios/EnginePresentEntry.h"
 
 #include "runtime/gfx/GfxDevice.h"
-#include "runtime/ios/ShellCallbackSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 
 extern "C" void PresentThroughShell()
 {

@@ -4,10 +4,9 @@
 #include "runtime/ios/EngineSettingsEntries.h"
 
 #include "runtime/device/ApplicationFolders.h"
-#include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/gfx/GLExtensionSlots.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
-#include "runtime/ios/NotificationServicesSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/settings/PlayerSettings.h"

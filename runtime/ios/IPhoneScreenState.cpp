@@ -1,6 +1,6 @@
 #include "runtime/ios/IPhoneScreenState.h"
 
-#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/IPhoneScreenState.h"
 
 namespace

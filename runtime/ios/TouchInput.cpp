@@ -7,8 +7,8 @@
 #include "platform/ios/DeviceOrientationState.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/ios/TouchInputSlots.h"
-#include "runtime/player/InputStartupSlots.h"
+#include "runtime/ios/IosRegistrations.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/scene/input/InputManager.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the scripts. Streamed web containers are fed to the base as bytes arrive.
 #pragma once
 
-#include "runtime/ios/WWWConnectionSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/serialize/WWW.h"
 
 #include <atomic>

@@ -11,7 +11,7 @@
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
 #include "runtime/physics2d/Rigidbody2D.h"
-#include "runtime/scripting/MonoBehaviourSeams.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 void RegisterPhysics2DModuleClasses(void*)
 {

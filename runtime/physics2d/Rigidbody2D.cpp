@@ -4,7 +4,7 @@
 
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/Collider2D.h"
-#include "runtime/physics2d/Joint2DSeams.h"
+#include "runtime/physics2d/Physics2DRegistrations.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/RootMotionPayload.h"
 #include "runtime/scene/gameobject/GameObject.h"

@@ -1,8 +1,8 @@
 #include "runtime/player/CursorState.h"
 
 #include "runtime/gfx/Texture.h"
-#include "runtime/player/CursorManagerSlots.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
+#include "runtime/settings/SettingsRegistrations.h"
 
 #include <cmath>
 

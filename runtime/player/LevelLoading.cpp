@@ -5,9 +5,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/PlayerStartupSlots.h"
-#include "runtime/player/RendererSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -19,7 +17,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
-#include "runtime/scripting/MonoBehaviourSlots.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/serialize/PersistentManager.h"
 #include "runtime/settings/QualitySettings.h"
 

@@ -9,17 +9,9 @@
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/DisplayLinkSlots.h"
-#include "runtime/player/GUISlots.h"
-#include "runtime/player/GameCenterSlots.h"
-#include "runtime/player/ParticleSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/RendererSceneSlots.h"
-#include "runtime/player/ShaderSlots.h"
-#include "runtime/player/SkinningSlots.h"
-#include "runtime/player/SubstanceSystemSlots.h"
-#include "runtime/player/TempRenderTexturePoolSlots.h"
-#include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scene/input/InputManager.h"
@@ -33,7 +25,7 @@
 #include "runtime/scripting/ScriptMessageQueue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/serialize/BuildSettings.h"
-#include "runtime/serialize/WebStreamSlots.h"
+#include "runtime/serialize/SerializeRegistrations.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // modules outside the core order join at fixed points through the hook table.
 #pragma once
 
-#include "runtime/scene/modules/PlayerLoopHooks.h"
+#include "runtime/scene/SceneRegistrations.h"
 
 #include <cstdint>
 

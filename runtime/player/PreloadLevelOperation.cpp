@@ -2,11 +2,9 @@
 #include "runtime/player/PreloadLevelOperation.h"
 
 #include "runtime/player/LevelLoading.h"
-#include "runtime/player/PlayerStartupSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/SubstanceSystemSlots.h"
-#include "runtime/player/TextureUploadSlots.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/LoadProgress.h"
 #include "runtime/serialize/PersistentManager.h"

@@ -6,10 +6,9 @@
 
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManagerOperation.h"
-#include "runtime/player/SubstanceSystemSlots.h"
-#include "runtime/player/TextureUploadSlots.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/PersistentManager.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/player/UnloadUnusedAssetsOperation.h"
 
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/UnloadUnusedAssetsSlots.h"
 
 UnloadUnusedAssetsOperation* UnloadUnusedAssetsOperation::Create()
 {

@@ -2,7 +2,7 @@
 // slot lookup.
 #include "runtime/render/GraphicsSettings.h"
 
-#include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 

@@ -5,11 +5,11 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scripting/MonoBehaviour.h"
-#include "runtime/scripting/MonoBehaviourSeams.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <cstring>
 #include <vector>

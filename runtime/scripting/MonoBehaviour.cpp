@@ -17,12 +17,11 @@
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
-#include "runtime/scripting/MonoBehaviourSeams.h"
-#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 #include "runtime/transfer/FieldRenameTable.h"
 

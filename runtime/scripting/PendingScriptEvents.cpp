@@ -8,7 +8,7 @@
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingInvocation.h"
-#include "runtime/scripting/UserAuthorizationSlots.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>

@@ -3,23 +3,14 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
-#include "runtime/core/utility/Registration.h"
 
 #include <vector>
 
 typedef std::vector<EngineString, StlAllocator<EngineString, kMemString>> ScriptingDirectoryList;
 
-// The engine's internal calls are the bindings' (above this module): a
-// program fills this table before it starts the runtime (the bindings'
-// InstallInternalCallTable), and the start-up registers them.
-struct ScriptingRuntimeRegistration
-{
-    void (*RegisterInternalCalls)();
-};
-
 // Starts the runtime with the given assembly directories (the data folder's
 // "Managed" folder first) and configuration directory, and registers every
-// internal call of the engine (ScriptingRuntimeRegistration). False when the runtime
+// internal call of the engine (ScriptingRuntimeRegistration, ScriptingRegistrations.h). False when the runtime
 // cannot start; the caller then reports "mono intialization failed".
 bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const EngineString& configDirectory);
 void CleanupScriptingRuntime();

@@ -8,9 +8,9 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoBehaviour.h"
-#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <vector>
 

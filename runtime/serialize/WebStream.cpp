@@ -10,8 +10,8 @@
 #include "runtime/serialize/FileStream.h"
 #include "runtime/serialize/FileStreamDiskCache.h"
 #include "runtime/serialize/PersistentManager.h"
+#include "runtime/serialize/SerializeRegistrations.h"
 #include "runtime/serialize/WWW.h"
-#include "runtime/serialize/WebStreamSlots.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // The password is a deployment setting: it is stored in the first scene and never printed.
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 

@@ -1,7 +1,7 @@
 // The OpenGL ES 2.0 device's side of the shell's display surfaces: the
 // display's GL names become the device's shell records.
-#include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 

@@ -1,7 +1,7 @@
 // Whole-word search in the GL extension string, and the kept copy of it.
 #include "runtime/gfx/gles/GLExtensionString.h"
 
-#include "runtime/gfx/GLExtensionSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 
 #include <cstring>

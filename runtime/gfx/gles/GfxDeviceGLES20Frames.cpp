@@ -8,7 +8,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/GfxCaps.h"
-#include "runtime/gfx/GraphicsResourceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/FixedFunctionProgramCache.h"
 #include "runtime/gfx/gles/GLFunctions.h"

@@ -1,7 +1,7 @@
 // ES 2.0 extension entry points by name, with the vendor-suffix search.
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 
-#include "runtime/gfx/GLExtensionSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 

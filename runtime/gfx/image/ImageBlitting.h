@@ -3,7 +3,7 @@
 // destination untouched.
 #pragma once
 
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 struct PixelRect
 {

@@ -2,7 +2,7 @@
 // pixel to one colour, and turning the image upside down.
 #pragma once
 
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 #include <cstdint>
 

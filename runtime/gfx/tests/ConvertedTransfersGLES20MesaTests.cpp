@@ -4,7 +4,7 @@
 // regions alike, and read-backs into every image format the device knows
 // come back right, also flipped and into rows wider than the read.
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/image/ImageBlitter.h"

@@ -1,8 +1,8 @@
 // The OpenGL ES 2.0 set-up against scripted driver answers: vendor rules,
 // limits and extension combinations that Mesa cannot show.
-#include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/gfx/GLExtensionSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GLExtensionString.h"

@@ -1,7 +1,7 @@
 // The capability record's defaults and the deferred-lighting flag derived
 // from it.
 #include "runtime/gfx/GfxCaps.h"
-#include "runtime/gfx/GfxCapsSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 #include <gtest/gtest.h>
 

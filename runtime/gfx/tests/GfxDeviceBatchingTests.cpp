@@ -3,7 +3,7 @@
 // dynamic batches of quads with their buffer modes.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/BatchIndices.h"
-#include "runtime/gfx/GfxMeshSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // without a shell context there is no device.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/gles/GLESCaps.h"

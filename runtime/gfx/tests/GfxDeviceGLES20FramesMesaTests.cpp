@@ -2,9 +2,9 @@
 // framebuffer, recovery after a lost context and the context hand-over
 // between threads, on Mesa.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/gfx/GraphicsResourceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/DynamicVBOGLES20.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/VBOGLES20.h"

@@ -2,7 +2,7 @@
 // driven through the scripted GL table with the capabilities set by the test.
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxCaps.h"
-#include "runtime/gfx/GraphicsResourceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"

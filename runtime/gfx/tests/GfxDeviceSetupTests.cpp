@@ -3,9 +3,8 @@
 // no device.
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/gfx/GfxCapsSlots.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

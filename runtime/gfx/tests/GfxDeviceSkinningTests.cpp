@@ -2,7 +2,7 @@
 // released at the close; a destination that cannot be locked and a job past
 // the opened count are refused with the record's buffer released.
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/gfx/GfxMeshSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/jobs/JobScheduler.h"
 

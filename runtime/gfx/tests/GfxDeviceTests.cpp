@@ -3,8 +3,7 @@
 // recording refusals, statistics, the Y flip, fixed-function lights, debug
 // shapes, plug-in events and the VBO list.
 #include "runtime/core/tests/LogCapture.h"
-#include "runtime/gfx/GraphicsResourceSlots.h"
-#include "runtime/gfx/RenderPluginSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "testing/ChildTestProcess.h"

@@ -1,6 +1,6 @@
 // ES 2.0 extension entry points and multisampling from a driver whose exported
 // names and extension string the test chooses.
-#include "runtime/gfx/GLExtensionSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"

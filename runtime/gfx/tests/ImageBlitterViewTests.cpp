@@ -1,6 +1,6 @@
 // The pixel views, buffers and mip chains of the texture core with the image
 // blitter joined: their conversions, scaling, fills and flips do real work.
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/ImageOperations.h"
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/PixelBuffer.h"

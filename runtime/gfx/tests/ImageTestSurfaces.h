@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/core/log/Log.h"
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/PixelFormatDesc.h"
 #include "runtime/gfx/TextureFormat.h"
 

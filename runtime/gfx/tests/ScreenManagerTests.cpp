@@ -2,10 +2,10 @@
 // resolution and full-screen requests applied once a frame, screen size
 // rounding, the allowed-orientation bits and the start-up orientation
 // requests, the cursor flags and the process-wide instance.
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/gfx/ViewControllerSlots.h"
 #include "runtime/settings/QualitySettings.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/SettingsRegistrations.h"
 
 #include <gtest/gtest.h>
 #include <climits>

@@ -4,7 +4,7 @@
 // view, buffer and mip-chain tests need; it records every call.
 #pragma once
 
-#include "runtime/gfx/ImageBlitterSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,16 +3,16 @@
 // reloads by master limit and anisotropic filtering.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/TextureGlobalSettings.h"
-#include "runtime/gfx/TextureSlots.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/settings/PlayerSettings.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/transfer/TypeTree.h"
 
 #include <gtest/gtest.h>

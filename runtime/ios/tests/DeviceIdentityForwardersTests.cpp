@@ -1,7 +1,7 @@
 // The engine's forwarders to the shell's identity answers, and what the
 // engine derives from them.
 #include "runtime/device/DeviceIdentityForwarders.h"
-#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "runtime/device/ApplicationFolders.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/device/ShellDeviceIdentitySlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "testing/ChildTestProcess.h"
 
 #include <gtest/gtest.h>

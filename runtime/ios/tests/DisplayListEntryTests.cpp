@@ -2,8 +2,8 @@
 // system's order, handed to the engine assembly's rebuild method, which the
 // test build of the assembly notes in QortaEngine.DeferredEventLog.
 #include "runtime/core/files/BaseDirectory.h"
-#include "runtime/ios/DisplayListSlots.h"
 #include "runtime/ios/EngineScreenEntries.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"

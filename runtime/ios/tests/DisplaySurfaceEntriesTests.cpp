@@ -3,10 +3,9 @@
 // whose empty record gives no surface.
 #include "runtime/ios/DisplaySurfaceEntries.h"
 
-#include "runtime/device/ScreenSlots.h"
-#include "runtime/gfx/DisplaySurfaceSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/RenderSurfaceBase.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
 
 #include <gtest/gtest.h>
 

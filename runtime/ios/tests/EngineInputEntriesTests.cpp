@@ -3,10 +3,9 @@
 // the motion-sensor owner (or nowhere while there is none).
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/EngineInputEntries.h"
-#include "runtime/ios/MotionSensorSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
-#include "runtime/player/InputStartupSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/scene/input/KeyNames.h"
 #include "runtime/scene/tests/FrameManagerTestFixture.h"
 

@@ -3,14 +3,13 @@
 // main display's surfaces going to the selected API's device, the orientation,
 // and the order of the display teardown.
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/gfx/DisplaySurfaceSlots.h"
 #include "runtime/gfx/GfxDeviceNull.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
-#include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/render/RenderRegistrations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
 // The settings entry points over player and quality settings, and the
 // notification, ad, identity and activity-indicator entries over their slots.
-#include "runtime/device/ShellDeviceIdentitySlots.h"
-#include "runtime/gfx/GLExtensionSlots.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/EngineSettingsEntries.h"
-#include "runtime/ios/NotificationServicesSlots.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"

@@ -3,8 +3,8 @@
 // the shell's context of the same share group seeing the device's textures,
 // and the display replacing its context while a render thread acquires it.
 #include "platform/gpu/EAGLContext.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/device/MainDisplayContextBridge.h"
-#include "runtime/device/ScreenSlots.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

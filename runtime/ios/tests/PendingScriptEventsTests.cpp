@@ -3,7 +3,7 @@
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/PendingScriptEvents.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/UserAuthorizationSlots.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <gtest/gtest.h>
 

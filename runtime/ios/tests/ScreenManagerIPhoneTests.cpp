@@ -3,7 +3,7 @@
 // to follow the orientation, and the setters the shell keeps for itself.
 #include "runtime/core/log/Log.h"
 #include "runtime/device/DeviceInfo.h"
-#include "runtime/device/ScreenSlots.h"
+#include "runtime/device/DeviceRegistrations.h"
 #include "runtime/ios/IPhoneScreenState.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 

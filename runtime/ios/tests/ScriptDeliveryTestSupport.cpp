@@ -3,9 +3,9 @@
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/threads/Mutex.h"
-#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "runtime/ios/tests/ScriptDeliveryTestSupport.h"
-#include "runtime/scripting/MonoBehaviourSlots.h"
 #include "runtime/scripting/ScriptMessageQueue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/ios/DeviceOrientationState.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/ScreenManager.h"
+#include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
-#include "runtime/ios/TouchInputSlots.h"
 #include "runtime/scene/tests/FrameManagerTestFixture.h"
 
 #include <gtest/gtest.h>

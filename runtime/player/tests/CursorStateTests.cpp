@@ -1,8 +1,8 @@
 // The cursor state: entries kept per device texture by hotspot, the default
 // cursor, and the player settings' slot filled with it.
-#include "runtime/player/CursorManagerSlots.h"
 #include "runtime/player/CursorState.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
+#include "runtime/settings/SettingsRegistrations.h"
 
 #include <gtest/gtest.h>
 

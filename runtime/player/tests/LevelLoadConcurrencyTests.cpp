@@ -2,11 +2,10 @@
 // level's objects held back until activation, the three integrations, resource
 // loads and the unused-asset unload.
 #include "runtime/core/threads/ThreadID.h"
-#include "runtime/player/PlayerStartupSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/player/UnloadUnusedAssetsOperation.h"
-#include "runtime/player/UnloadUnusedAssetsSlots.h"
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/PersistentManager.h"

@@ -1,7 +1,6 @@
 // An additive level's lightmaps: appended to the current list, the loaded
 // renderers' indices shifted past it, the loaded settings destroyed.
-#include "runtime/player/LightmapSettingsSlots.h"
-#include "runtime/player/RendererSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/tests/LevelTestFixture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"

@@ -2,7 +2,7 @@
 // loop drives: every rendered frame opens, closes and presents on it.
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
-#include "runtime/gfx/ShellInterfaceSlots.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/player/tests/PlayerLoopTestFixture.h"
 
 #include <algorithm>

@@ -1,20 +1,13 @@
 #include "runtime/player/tests/PlayerLoopTestFixture.h"
 
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/GUISlots.h"
-#include "runtime/player/GameCenterSlots.h"
-#include "runtime/player/ParticleSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/player/RendererSceneSlots.h"
-#include "runtime/player/ShaderSlots.h"
-#include "runtime/player/SkinningSlots.h"
-#include "runtime/player/SubstanceSystemSlots.h"
-#include "runtime/player/TempRenderTexturePoolSlots.h"
-#include "runtime/render/CameraRenderDriverSlots.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/serialize/WebStreamSlots.h"
+#include "runtime/serialize/SerializeRegistrations.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // text-field focus, the cursor-inside test and the frame-rate target.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/ScreenManager.h"
-#include "runtime/player/DisplayLinkSlots.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/tests/PlayerLoopTestFixture.h"
 
 #include <algorithm>

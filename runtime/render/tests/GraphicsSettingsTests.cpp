@@ -1,8 +1,8 @@
 // Graphics settings: the stored list of always-included shaders byte for
 // byte, its type tree, the manager slot, and the class set-up that makes and
 // ends the camera render driver.
-#include "runtime/render/CameraRenderDriverSlots.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/render/RenderRegistrations.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"

@@ -3,7 +3,7 @@
 // whose callbacks register its classes and its internal calls.
 #pragma once
 
-#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/SceneRegistrations.h"
 
 struct EngineModuleRecord
 {
@@ -17,14 +17,6 @@ enum { kMaxEngineModules = 10 };
 // record and returns the count unchanged.
 int RegisterEngineModule(const EngineModuleRecord& record);
 int EngineModuleCount();
-
-// The seven static modules live above this module (the player's
-// StaticEngineModules.cpp); a program routes their registration here once at
-// start-up (InstallEngineRegistrations), before the table is first used.
-struct StaticEngineModuleRegistration
-{
-    void (*RegisterStaticEngineModules)();
-};
 
 // The seven static modules, in this order.
 void RegisterStaticEngineModules();

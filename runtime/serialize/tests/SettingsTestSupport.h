@@ -7,7 +7,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
-#include "runtime/settings/SettingsSlots.h"
+#include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/transfer/TransferFlags.h"
 #include "runtime/transfer/TypeTree.h"
 

@@ -6,7 +6,7 @@
 #include "runtime/serialize/CompressedFileStream.h"
 #include "runtime/serialize/DownloadBlockPool.h"
 #include "runtime/serialize/LzmaBuffer.h"
-#include "runtime/serialize/WebStreamSlots.h"
+#include "runtime/serialize/SerializeRegistrations.h"
 #include "runtime/serialize/tests/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,13 @@
-// The fixed points of the player loop's frame where modules below the player
-// (physics, animation, navigation ...) put their per-frame passes: each module
-// fills its hooks when it registers, and the player loop calls them.
+// The tables through which the object model reaches the modules above it: the
+// player loop's hooks that the modules below the player fill, and the list of
+// statically linked modules.
 #pragma once
 
 #include "runtime/core/utility/Registration.h"
 
-// Fixed points of the frame that modules fill when they register; an empty
+// The fixed points of the player loop's frame where modules below the player
+// (physics, animation, navigation ...) put their per-frame passes: each module
+// fills its hooks when it registers, and the player loop calls them; an empty
 // hook is skipped. Slot numbers are fixed: modules and the loop agree on them.
 enum PlayerLoopHookSlot
 {
@@ -38,4 +40,12 @@ typedef void (*PlayerLoopHook)();
 struct PlayerLoopHooks
 {
     PlayerLoopHook hooks[kPlayerLoopHookCount];
+};
+
+// The seven static modules live above this module (the player's
+// StaticEngineModules.cpp); a program routes their registration here once at
+// start-up (InstallEngineRegistrations), before the table is first used.
+struct StaticEngineModuleRegistration
+{
+    void (*RegisterStaticEngineModules)();
 };

@@ -1,12 +1,14 @@
+// The shell's answers that the device services read: its screens and contexts, and the device's
+// identity.
+#pragma once
+
+#include "runtime/core/utility/Registration.h"
+
 // What the engine's screen code reads from the application shell and the
 // camera render driver: the shell's main context and the main display's
 // context, the display's rendering set-up, the device's dots per inch, and
 // the driver's window rectangle. Filled by their owners; an empty slot answers
 // null, 0 or nothing.
-#pragma once
-
-#include "runtime/core/utility/Registration.h"
-
 class EAGLContext;
 
 struct ScreenSlots
@@ -28,3 +30,24 @@ struct ScreenSlots
 };
 
 // Tests fill the slots and clear them after (assigning {} empties all).
+
+// The shell's answers about the device itself (identifiers, names, model and
+// generation), which the engine may not reach directly: the shell registers
+// them at start. An empty slot answers null, false or 0.
+struct ShellDeviceIdentitySlots
+{
+    const char* (*DeviceIdentifier)();
+    const char* (*VendorIdentifier)();
+    const char* (*AdvertisingIdentifier)();
+    bool (*AdvertisingTrackingEnabled)();
+    const char* (*DeviceName)();
+    const char* (*SystemName)();
+    const char* (*SystemVersion)();
+    const char* (*DeviceModel)();
+    int (*DeviceGeneration)();
+};
+
+const ShellDeviceIdentitySlots& GetShellDeviceIdentitySlots();
+// Takes the shell's answers and points the loading thread's generation
+// query at them; registering {} empties both again.
+void RegisterShellDeviceIdentity(const ShellDeviceIdentitySlots& slots);

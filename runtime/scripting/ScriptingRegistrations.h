@@ -1,15 +1,16 @@
+// The tables through which the scripting bridge and script behaviours call the modules above them or
+// not built yet. Each owner fills its own table; an empty entry is skipped.
+#pragma once
+
+#include "runtime/core/utility/Registration.h"
+#include "runtime/scene/gameobject/BaseBehaviourManager.h"
+#include "runtime/scripting/ScriptingTypes.h"
+
 // What script behaviours ask of modules that are not built yet: the GUI
 // dispatcher, the cameras, the audio and physics interfaces, the script-field
 // serialization, the property binding of animation and the coroutines. Each
 // owner fills its own record; an empty slot is skipped, so a behaviour then
 // simply gets no such call.
-#pragma once
-
-#include "runtime/core/utility/Registration.h"
-
-#include "runtime/scene/gameobject/BaseBehaviourManager.h"
-#include "runtime/scripting/ScriptingTypes.h"
-
 class MonoBehaviour;
 class Object;
 class MonoScriptCache;
@@ -86,3 +87,42 @@ struct ScriptCoroutineSlots
     void (*stopAll)(MonoBehaviour& behaviour);
 };
 
+// What the native side asks of script behaviours before they exist in this
+// engine: a call of a script method by name on one component. The script
+// behaviour code fills the slots; while they are empty no component has a
+// script, so nothing receives a message sent by name.
+class Object;
+namespace Qorta
+{
+class Component;
+}
+
+struct MonoBehaviourSlots
+{
+    // When the component is a script whose class has a method of that name:
+    // calls it with the argument (an enumerator result starts a coroutine, a
+    // managed exception is logged) and answers true. False for any other
+    // component or a script without the method.
+    bool (*callMethodByName)(Qorta::Component& component, const char* methodName, MonoObject* argument);
+    // Whether a script behaviour runs the builtin "Terrain" script (from the
+    // builtin resources); while empty no behaviour is told to shift its
+    // lightmap index.
+    bool (*RunsBuiltinTerrainScript)(Object* behaviour);
+};
+
+// What the engine needs of the user-authorization requests before they are
+// built: finishing the pending request once its last answer came in. Filled
+// by the authorization code; skipped while empty.
+struct UserAuthorizationSlots
+{
+    // Completes the pending request (the scripts see its result).
+    void (*finishUserAuthorization)();
+};
+
+// The engine's internal calls are the bindings' (above this module): a
+// program fills this table before it starts the runtime (the bindings'
+// InstallInternalCallTable), and the start-up registers them.
+struct ScriptingRuntimeRegistration
+{
+    void (*RegisterInternalCalls)();
+};

@@ -1,5 +1,5 @@
 // Routes the lower modules' registrations to the bindings and the player.
-#include "runtime/bindings/EngineRegistrations.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/scene/modules/EngineModules.h"

@@ -1,5 +1,5 @@
-// The display-surface records, one per back end.
-#include "runtime/gfx/DisplaySurfaceSlots.h"
+// The display-surface tables, one per back end.
+#include "runtime/gfx/GfxRegistrations.h"
 
 DisplaySurfaceSlots& GetDisplaySurfaceSlots(SurfaceBackEnd backEnd)
 {

@@ -1,7 +1,0 @@
-// Storage of the image blitter's slots.
-#include "runtime/gfx/ImageBlitterSlots.h"
-
-namespace
-{
-} // namespace
-

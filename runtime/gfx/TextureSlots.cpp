@@ -1,7 +1,0 @@
-// Storage of the texture base's neighbour slots.
-#include "runtime/gfx/TextureSlots.h"
-
-namespace
-{
-} // namespace
-

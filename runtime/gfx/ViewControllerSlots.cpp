@@ -1,7 +1,0 @@
-// Storage of the view controllers' slots.
-#include "runtime/gfx/ViewControllerSlots.h"
-
-namespace
-{
-} // namespace
-

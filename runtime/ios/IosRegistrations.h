@@ -1,0 +1,121 @@
+// The tables through which the engine's entry points call the application shell's services. The
+// shell fills them; an empty entry is skipped.
+#pragma once
+
+#include "runtime/core/math/Vector2f.h"
+#include "runtime/core/utility/Registration.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The screens the shell's display manager knows, for the scripts' list of
+// displays. Filled by the display manager; while empty there are no screens.
+struct DisplayListSlots
+{
+    int (*ScreenCount)();
+    // The screen's native handle, in the system's order (the built-in screen
+    // first).
+    void* (*ScreenAt)(int index);
+    // Whether the screen has a display connection.
+    bool (*IsDisplayAvailable)(void* screen);
+};
+
+// What the shell's motion-sensor entries hand to the owner of the motion
+// values and the acceleration events, and what they ask of the shell's
+// gyroscope. Filled by that owner; while empty the values go nowhere, the
+// interval reads 0 and the gyroscope reads as absent.
+struct MotionSensorSlots
+{
+    // Device motion, sampled once a frame on the main thread.
+    void (*SetRotationRate)(float x, float y, float z);
+    void (*SetRotationRateUnbiased)(float x, float y, float z);
+    void (*SetGravity)(float x, float y, float z);
+    void (*SetUserAcceleration)(float x, float y, float z);
+    void (*SetAttitude)(float x, float y, float z, float w);
+    // Called on the sensor queue's thread; the timestamp is in seconds.
+    void (*PushAccelerationSample)(float x, float y, float z, double timestamp);
+    void (*SetGyroUpdateInterval)(float seconds);
+    float (*GetGyroUpdateInterval)();
+    bool (*IsGyroEnabled)();
+    bool (*IsGyroAvailable)();
+    // Stops gyroscope and device-motion updates; the accelerometer runs on.
+    void (*StopGyroUpdates)();
+};
+
+// The local and remote notification services, which join the engine later.
+// The shell hands over its notification objects as opaque handles; while a
+// slot is empty the call is dropped.
+struct NotificationServicesSlots
+{
+    void (*AppendReceivedLocalNotification)(const void* notification);
+    void (*AppendReceivedRemoteNotification)(const void* payload);
+    void (*DidRegisterForRemoteNotifications)(const void* deviceToken);
+    void (*DidFailToRegisterForRemoteNotifications)(const void* error);
+};
+
+// Calls from the engine's entry points back into the application shell.
+// Filled by the shell; an empty slot is skipped (a player without the full shell).
+struct ShellCallbackSlots
+{
+    // The application delegate's graphics-initialised callback.
+    void (*GraphicsInitialized)();
+    // The devices' present step: the shell presents its displays. The
+    // argument is a ShellPresentFrame (EnginePresentEntry.h), valid for the call.
+    void (*Present)(const void* frameStats);
+};
+
+// What the touch layer needs from services that are not built yet: the
+// engine's main view, the GUI event queue, and the motion and joystick steps
+// that share the per-frame input pass. Filled by their owners; an empty slot
+// is skipped (the main view then reads as none).
+class DeviceView;
+
+// The mouse fields of a GUI event record, as the touch layer fills them; the
+// queue's owner copies them into its own records. A default one is what a
+// freshly constructed record holds.
+struct TouchMouseEvent
+{
+    int type = 0; // 0 mouse down, 1 mouse up, 2 mouse move, 3 mouse drag
+    int button = 0;
+    Vector2f position{0.0f, 0.0f};
+    Vector2f delta{0.0f, 0.0f};
+    float pressure = 0.0f;
+    int clickCount = 0;
+};
+
+struct TouchInputSlots
+{
+    DeviceView* (*MainView)();
+    void (*QueueGuiEvent)(const TouchMouseEvent& event);
+    void (*ClearAccelerationEvents)();
+    void (*PollJoysticks)();
+};
+
+// The shell's web-request connection as the engine's download object reaches
+// it: seven plain functions that the shell fills at start. The connection is
+// opaque here; every call is made on the main thread. An empty slot means no
+// shell is present: downloads then fail at once.
+// Request header fields in the order they are sent.
+typedef std::vector<std::pair<std::string, std::string>> WWWHeaderFields;
+
+struct WWWConnectionSlots
+{
+    // Start a transfer whose reports go to `download` (the first argument of
+    // the WWWConnectionReports callbacks); the connection returned is owned by
+    // the caller and ended with Destroy.
+    void* (*StartGet)(void* download, const WWWHeaderFields& headers, const char* url);
+    void* (*StartPost)(void* download, const WWWHeaderFields& headers, const char* url, const void* body,
+                       int length);
+    // Cancels a running transfer; no report arrives after it.
+    void (*Destroy)(void* connection);
+    // The body received so far (null before the first packet) and its length.
+    const uint8_t* (*GetData)(void* connection);
+    size_t (*GetDataLength)(void* connection);
+    // The URL requested, without user information.
+    const char* (*GetUrl)(void* connection);
+    // Stops the transfer when the next packet arrives.
+    void (*Abort)(void* connection);
+};

@@ -1,7 +1,0 @@
-// Storage of the camera render driver's slots.
-#include "runtime/render/CameraRenderDriverSlots.h"
-
-namespace
-{
-} // namespace
-
