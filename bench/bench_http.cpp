@@ -5,6 +5,7 @@
 // (target: at most 5 times, so that the body is not regrown block by block).
 #include "bench/support/BenchmarkProcess.h"
 #include "bench/support/BenchManaged.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -62,6 +63,7 @@ HttpWorld* StartWorld()
     std::string data = fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/httpbench/Data";
     EngineString managed = (data + "/Managed").c_str();
     SetBaseDirectory(data);
+    InstallEngineRegistrations();
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
         return nullptr;
     MonoManager* manager = LoadBenchFixtureAssembly("HttpBenchFixture.dll");

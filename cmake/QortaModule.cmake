@@ -103,6 +103,11 @@ function(qorta_module name)
     if(_tests)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
+      # From the object model up, tests start the managed runtime and the
+      # module table: the program installs the engine's registrations.
+      if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)
+        target_link_libraries(${name}_tests PRIVATE qorta_test_registrations)
+      endif()
       set(_args --gtest_brief=1)
       if(QORTA_TEST_FILTER)
         list(APPEND _args --gtest_filter=${QORTA_TEST_FILTER})

@@ -1,6 +1,7 @@
 #include "fuzz/FuzzManaged.h"
 
 #include "fuzz/FuzzProcess.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoManager.h"
@@ -65,6 +66,7 @@ void StartManagedFuzzHarness(const char* dataFolder, const char* assembly, const
     EngineString data = dataFolder;
     EngineString managed = data + "/Managed";
     SetBaseDirectory(data);
+    InstallEngineRegistrations();
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
         Fault("the managed runtime did not start", nullptr);
     MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));

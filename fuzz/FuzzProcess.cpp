@@ -3,7 +3,6 @@
 // class list registered with its message handlers and component rules.
 #include "fuzz/FuzzProcess.h"
 
-#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -62,7 +61,6 @@ void StartEngine()
     SetCurrentThreadAsMain();
     StartupAttachAllocatorRouter();
     RunStartupHooks();
-    InstallEngineRegistrations();
 
     Object::InitializeRegistry();
     RegisterCoreClassCallbacks();

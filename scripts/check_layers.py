@@ -28,7 +28,12 @@ import sys
 LAYERS_FILE = os.path.join("cmake", "layers.txt")
 CHECKED_TOPS = ("runtime", "platform", "Classes")
 SOURCE_ENDINGS = (".h", ".hpp", ".inl", ".c", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
+LAYER_LINE = re.compile(r"^([a-z0-9_]+):(.*)$")
+MODULE_NAME = re.compile(r"^[a-z0-9_]+$")
+# The core replaces the global allocation operators, which every library uses
+# whether it links the core or not.
+ALLOCATION_OPERATORS = re.compile(r"^operator (new|delete)(\[\])?\(")
 MODULE_CALL = re.compile(r"^\s*qorta_module\(([^)]*)\)", re.MULTILINE)
 
 
@@ -44,22 +49,25 @@ class Module:
 def read_layers(root):
     modules = []
     path = os.path.join(root, LAYERS_FILE)
-    with open(path, encoding="utf-8") as f:
+    with open(path, encoding="utf-8", errors="replace") as f:
         layer = 0
         for number, line in enumerate(f, 1):
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
-            label, sep, entries = line.partition(":")
-            if not sep or not entries.split():
+            match = LAYER_LINE.match(line)
+            if not match or not match.group(2).split():
                 raise SystemExit(f"{LAYERS_FILE}:{number}: expected '<layer>: <module>=<folder> ...'")
-            for entry in entries.split():
+            for entry in match.group(2).split():
                 name, sep, folder = entry.partition("=")
-                if not sep or not name or not folder:
+                folder = os.path.normpath(folder).replace(os.sep, "/") if folder else folder
+                if not sep or not MODULE_NAME.match(name) or not folder or folder.startswith(("/", "..")):
                     raise SystemExit(f"{LAYERS_FILE}:{number}: '{entry}' is not <module>=<folder>")
                 if any(m.name == name for m in modules):
                     raise SystemExit(f"{LAYERS_FILE}:{number}: module {name} is listed twice")
-                modules.append(Module(name, folder.rstrip("/"), layer, label.strip()))
+                if any(m.folder == folder for m in modules):
+                    raise SystemExit(f"{LAYERS_FILE}:{number}: folder {folder} belongs to two modules")
+                modules.append(Module(name, folder, layer, match.group(1)))
             layer += 1
     return modules
 
@@ -71,7 +79,7 @@ def read_neighbours(root, modules):
         cmake = os.path.join(root, module.folder, "CMakeLists.txt")
         if not os.path.exists(cmake):
             continue
-        with open(cmake, encoding="utf-8") as f:
+        with open(cmake, encoding="utf-8", errors="replace") as f:
             calls = MODULE_CALL.findall(f.read())
         for call in calls:
             words = call.split()
@@ -116,12 +124,15 @@ def sources(root):
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):
-                if name.endswith(SOURCE_ENDINGS):
+                # A link that leads nowhere is no source.
+                if name.endswith(SOURCE_ENDINGS) and os.path.isfile(os.path.join(folder, name)):
                     yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
 
 
-def resolve(root, including, target):
-    for candidate in (os.path.join(os.path.dirname(including), target), target):
+def resolve(root, including, target, quoted=True):
+    """The repository path an include names; a <...> include is looked up from the root only."""
+    candidates = (os.path.join(os.path.dirname(including), target), target) if quoted else (target,)
+    for candidate in candidates:
         candidate = os.path.normpath(candidate).replace(os.sep, "/")
         if os.path.isfile(os.path.join(root, candidate)):
             return candidate
@@ -145,15 +156,15 @@ def check(root):
             if not match:
                 continue
             count += 1
-            included = resolve(root, path, match.group(1))
+            included = resolve(root, path, match.group(2), match.group(1) == '"')
             target = module_of(included, modules) if included else None
             if target is None or target is source:
                 continue
             if target.layer >= source.layer:
-                faults.append(f"{path}:{number}: includes \"{match.group(1)}\": layer {source.layer_name} "
+                faults.append(f"{path}:{number}: includes \"{match.group(2)}\": layer {source.layer_name} "
                               f"({source.name}) may not include layer {target.layer_name} ({target.name})")
             elif "/tests/" not in path and source.name in reaches and target.name not in reaches[source.name]:
-                faults.append(f"{path}:{number}: includes \"{match.group(1)}\" of module {target.name}, which "
+                faults.append(f"{path}:{number}: includes \"{match.group(2)}\" of module {target.name}, which "
                               f"qorta_module({source.name}) does not reach through its neighbours")
     return faults, count, len(modules)
 
@@ -194,9 +205,7 @@ def check_libraries(root, build):
         linked = reach(by_name[name], by_name)
         for symbol in sorted(symbols):
             found = owners.get(symbol, set())
-            # Every module links the core, whose replacement of the global
-            # allocation operators the platform layers may meet.
-            if found and not found & linked and found != {"core"}:
+            if found and not found & linked and not ALLOCATION_OPERATORS.match(symbol):
                 faults.append(f"{by_name[name].folder}: libqorta_{name}.a uses {symbol}, defined only in "
                               f"{', '.join(sorted(found))}, which it does not link")
     return faults, len(defined)

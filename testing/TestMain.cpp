@@ -1,7 +1,6 @@
 // The test programs start and end the process as the player does: the main
 // thread is recorded and attached to the allocator router, and the start-up
 // hooks run before any test; the shut-down hooks and the detach run after.
-#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 int main(int argc, char** argv)
 {
     RuntimeStartupOnce();
-    InstallEngineRegistrations();
 
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

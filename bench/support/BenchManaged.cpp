@@ -3,6 +3,7 @@
 
 #include "bench/support/BenchScene.h"
 #include "bench/support/BenchmarkProcess.h"
+#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
@@ -19,6 +20,7 @@ bool StartBenchScriptingRuntime()
     std::string data = BenchFixtureDataFolder();
     EngineString managed = (data + "/Managed").c_str();
     SetBaseDirectory(data);
+    InstallEngineRegistrations();
     return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
 }
 
@@ -26,6 +28,7 @@ bool StartBenchScriptingRuntimeOver(const std::string& data)
 {
     EngineString managed = (data + "/Managed").c_str();
     SetBaseDirectory(data);
+    InstallEngineRegistrations();
     return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
 }
 

@@ -1,6 +1,5 @@
 #include "bench/support/BenchmarkProcess.h"
 
-#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +11,6 @@
 int RunBenchmarkProcess(int argc, char** argv, void (*afterRun)())
 {
     RuntimeStartupOnce();
-    InstallEngineRegistrations();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,10 +2,10 @@
 #include "runtime/bindings/InstallEngineRegistrations.h"
 
 #include "runtime/bindings/InternalCallTable.h"
-#include "runtime/scene/modules/EngineModules.h"
+#include "runtime/player/StaticEngineModules.h"
 
 void InstallEngineRegistrations()
 {
     InstallInternalCallTable();
-    Registered<StaticEngineModuleRegistration>().RegisterStaticEngineModules = RegisterStaticEngineModules;
+    InstallStaticEngineModules();
 }

@@ -1,8 +1,10 @@
 // The registrations that only the top of the engine can make: the internal
 // calls of the bindings and the list of statically linked modules. Every
-// program that runs the engine (the player, the test programs, the managed
-// test host, the benchmarks and the fuzz targets) calls this once at start-up,
-// before the managed runtime or the module table is first used.
+// program that starts the managed runtime (the player, the test programs of
+// the object model and above, the managed test host, the managed benchmarks
+// and fuzz targets) calls this once at start-up, before the runtime or the
+// module table is first used; a program that only registers classes calls
+// InstallStaticEngineModules (runtime/player/StaticEngineModules.h).
 #pragma once
 
 void InstallEngineRegistrations();

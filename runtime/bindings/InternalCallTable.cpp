@@ -6,6 +6,7 @@
 #include "runtime/scripting/ScriptingRuntime.h"
 
 #include "runtime/scene/modules/EngineModules.h"
+#include "runtime/player/StaticEngineModules.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 
 namespace
@@ -65,6 +66,7 @@ void RegisterAllInternalCalls()
     RegisterGeneratedInternalCalls();
     // What a coroutine may wait on belongs to the same managed classes.
     SetCoroutineYieldSlots(&EngineCoroutineYieldSlots());
+    InstallStaticEngineModules();
     RegisterModuleInternalCalls();
 }
 

@@ -24,6 +24,7 @@
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
+#include "runtime/player/StaticEngineModules.h"
 
 namespace
 {
@@ -73,5 +74,6 @@ void RegisterCoreClassCallbacks()
     for (const CoreClassListEntry& entry : kCoreClassList)
         if (entry.stub != nullptr)
             entry.stub();
+    InstallStaticEngineModules();
     RegisterModuleClasses(nullptr);
 }

@@ -2,6 +2,8 @@
 // names its class list and internal-call registration; modules that are not
 // part of this build yet carry no callbacks and each fills its own as the
 // module joins.
+#include "runtime/player/StaticEngineModules.h"
+
 #include "runtime/scene/modules/EngineModules.h"
 
 #include "runtime/audio/AudioModule.h"
@@ -39,4 +41,9 @@ void RegisterStaticEngineModules()
     RegisterPhysics2DModule();
     RegisterAudioModule();
     RegisterUIModule();
+}
+
+void InstallStaticEngineModules()
+{
+    Registered<StaticEngineModuleRegistration>().RegisterStaticEngineModules = RegisterStaticEngineModules;
 }

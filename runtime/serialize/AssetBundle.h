@@ -17,7 +17,6 @@
 #include <vector>
 
 class WebStream;
-typedef struct _MonoObject MonoObject;
 
 enum : ClassID
 {
@@ -108,14 +107,8 @@ public:
     void CollectAssets(Range range, ClassID requested, std::vector<Object*>& result, bool firstOnly) const;
     Object* LoadAsset(std::string_view path, ClassID requested) const;
     void LoadAllAssets(ClassID requested, std::vector<Object*>& result) const;
-    // The forms the scripts call, with the requested type as a System.Type:
-    // an asset matches when its wrapper's class is that class or derives
-    // from it; a game object that does not match gives its component of that
-    // type instead. A null or foreign type matches nothing.
-    void CollectAssetsOfManagedType(Range range, MonoObject* systemType, std::vector<Object*>& result,
-                                    bool firstOnly) const;
-    Object* LoadAssetOfManagedType(std::string_view path, MonoObject* systemType) const;
-    void LoadAllAssetsOfManagedType(MonoObject* systemType, std::vector<Object*>& result) const;
+    // The forms the scripts call, by managed type, are the scripting
+    // bridge's (runtime/scripting/AssetBundleManagedLookup.h).
     // Loads the main asset's preload range first.
     Object* MainAsset();
     // Loads each object of the range; the objects stay loaded through the

@@ -70,6 +70,8 @@ class CheckLayersTests(unittest.TestCase):
              ['runtime/core/tests/LogTests.cpp:1', "layer core (core)", "layer media (audio)"]),
             ({"runtime/core/Relative.cpp": '#include "../player/Loop.h"\n'},
              ['runtime/core/Relative.cpp:1', "layer player (player)"]),
+            ({"runtime/core/Angled.cpp": '#include <vector>\n#include <runtime/player/Loop.h>\n'},
+             ['runtime/core/Angled.cpp:2', "layer player (player)"]),
             ({"runtime/physics/CMakeLists.txt": "qorta_module(physics)\n"},
              ['runtime/physics/Body.cpp:1', "module core", "qorta_module(physics) does not reach"]),
             ({"runtime/audio/CMakeLists.txt": "qorta_module(audio player)\n"},
@@ -85,10 +87,23 @@ class CheckLayersTests(unittest.TestCase):
     def test_tests_may_use_any_lower_module(self):
         self.assertEqual(self.check({"runtime/player/tests/ClipTests.cpp": '#include "runtime/audio/Clip.h"\n'}), [])
 
+    def test_odd_files_neither_stop_nor_hide_a_fault(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, CLEAN_TREE)
+            os.symlink(os.path.join(root, "nowhere.h"), os.path.join(root, "runtime/core/Gone.h"))
+            with open(os.path.join(root, "runtime/core/Latin.cpp"), "wb") as f:
+                f.write(b'// caf\xe9\n#include "runtime/player/Loop.h"\n')
+            faults, _, _ = check_layers.check(root)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("runtime/core/Latin.cpp:2", faults[0])
+
     def test_malformed_layer_file_is_refused(self):
-        with self.assertRaises(SystemExit) as raised:
-            self.check({"cmake/layers.txt": "core: core\n"})
-        self.assertIn("is not <module>=<folder>", str(raised.exception))
+        for text, message in [("core: core\n", "is not <module>=<folder>"),
+                              ("core: core=runtime/core\nmore: again=runtime/core\n", "belongs to two modules"),
+                              ("Core Layer: core=runtime/core\n", "expected '<layer>:")]:
+            with self.subTest(text=text), self.assertRaises(SystemExit) as raised:
+                self.check({"cmake/layers.txt": text})
+            self.assertIn(message, str(raised.exception))
 
 
 def make_archive(build, folder, name, source):
@@ -105,14 +120,15 @@ def make_archive(build, folder, name, source):
 
 @unittest.skipUnless(shutil.which("c++") and shutil.which("ar") and shutil.which("nm"), "needs a compiler")
 class CheckLayerLibrariesTests(unittest.TestCase):
-    def check(self, core_source, player_source):
+    def check(self, core_source, player_source, kit_source="int KitValue() { return 3; }\n"):
         with tempfile.TemporaryDirectory() as root:
             make_tree(root, CLEAN_TREE)
             build = os.path.join(root, "build")
+            make_archive(build, "platform/kit", "platform_kit", kit_source)
             make_archive(build, "runtime/core", "core", core_source)
             make_archive(build, "runtime/player", "player", player_source)
             faults, count = check_layers.check_libraries(root, build)
-        self.assertEqual(count, 2)
+        self.assertEqual(count, 3)
         return faults
 
     def test_a_call_down_links(self):
@@ -124,6 +140,12 @@ class CheckLayerLibrariesTests(unittest.TestCase):
                             "int PlayerValue() { return 2; }\n")
         self.assertEqual(len(faults), 1, faults)
         self.assertIn("libqorta_core.a uses PlayerValue(), defined only in player", faults[0])
+
+    def test_a_platform_layer_may_not_call_the_engine(self):
+        faults = self.check("int CoreValue() { return 1; }\n", "int PlayerValue() { return 2; }\n",
+                            "int CoreValue();\nint KitValue() { return CoreValue(); }\n")
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("libqorta_platform_kit.a uses CoreValue(), defined only in core", faults[0])
 
 
 if __name__ == "__main__":

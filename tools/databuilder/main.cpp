@@ -2,7 +2,6 @@
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // The password is a deployment setting: it is stored in the first scene and never printed.
-#include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
@@ -51,7 +50,6 @@ int main(int argc, char** argv)
     }
 
     RuntimeStartupOnce();
-    InstallEngineRegistrations();
     RegisterClassesForDataBuilding();
     std::string error;
     bool written = WriteDataFolder(argv[1], options, error);

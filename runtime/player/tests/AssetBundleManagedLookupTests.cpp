@@ -3,6 +3,7 @@
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/AssetBundleManagedLookup.h"
 #include "runtime/serialize/AssetBundle.h"
 
 #include "runtime/scene/object/ClassRegistry.h"
@@ -81,11 +82,11 @@ TEST_F(BundleManagedLookup, LoadAllAssetsTakesObjectsAsThemselvesAndComponentsBy
     {
         SCOPED_TRACE(c.what);
         std::vector<Object*> all;
-        bundle->LoadAllAssetsOfManagedType(c.type, all);
+        LoadAllAssetsOfManagedType(*bundle, c.type, all);
         EXPECT_EQ(c.all, Names(all));
-        EXPECT_EQ(c.heroPath, Names({bundle->LoadAssetOfManagedType("Assets/Hero.prefab", c.type)}));
+        EXPECT_EQ(c.heroPath, Names({LoadAssetOfManagedType(*bundle, "Assets/Hero.prefab", c.type)}));
     }
-    EXPECT_EQ(nullptr, bundle->LoadAssetOfManagedType("assets/missing", TypeObject("BaseScript")));
+    EXPECT_EQ(nullptr, LoadAssetOfManagedType(*bundle, "assets/missing", TypeObject("BaseScript")));
     // Lookups raise nothing: a null type is not passed on to the component search.
     EXPECT_TRUE(LogEntries().empty());
     DestroyObjectNoChecks(bundle);

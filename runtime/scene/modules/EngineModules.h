@@ -18,17 +18,8 @@ enum { kMaxEngineModules = 10 };
 int RegisterEngineModule(const EngineModuleRecord& record);
 int EngineModuleCount();
 
-// The seven static modules, in this order.
-void RegisterStaticEngineModules();
-void RegisterNavigationModule();
-void RegisterAnimationModule();
-void RegisterPhysicsModule();
-void RegisterTerrainModule();
-void RegisterPhysics2DModule();
-void RegisterAudioModule();
-void RegisterUIModule();
-
-// Either entry fills an empty table with the static modules first; records
+// Either entry fills an empty table with the static modules first (the
+// player's list, reached through StaticEngineModuleRegistration); records
 // appended by a callback are run as well.
 void RegisterModuleClasses(void* context);
 void RegisterModuleInternalCalls();

@@ -1,7 +1,7 @@
 // The bundle lookups as the scripts ask them: by managed type, matched
 // against each asset's wrapper class, so that script classes and their base
 // classes find what an engine class ID cannot name.
-#include "runtime/serialize/AssetBundle.h"
+#include "runtime/scripting/AssetBundleManagedLookup.h"
 
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ScriptingWrapperBinding.h"
@@ -10,14 +10,14 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
-void AssetBundle::CollectAssetsOfManagedType(Range range, MonoObject* systemType, std::vector<Object*>& result,
-                                             bool firstOnly) const
+void CollectAssetsOfManagedType(const AssetBundle& bundle, AssetBundle::Range range, MonoObject* systemType,
+                                std::vector<Object*>& result, bool firstOnly)
 {
     MonoClass* requested = ScriptingClassFromSystemType(systemType);
     // Asking a game object with no type would raise a script exception.
     if (requested == nullptr)
         return;
-    for (Container::const_iterator entry = range.first; entry != range.second; ++entry)
+    for (AssetBundle::Container::const_iterator entry = range.first; entry != range.second; ++entry)
     {
         Object* object = PPtrResolve(entry->second.asset.GetInstanceID());
         if (object == nullptr)
@@ -25,7 +25,7 @@ void AssetBundle::CollectAssetsOfManagedType(Range range, MonoObject* systemType
         MonoObject* wrapper = GetOrCreateManagedWrapper(object);
         if (wrapper != nullptr && ScriptClassIsSubclassOf(ScriptObjectGetClass(wrapper), requested))
         {
-            PreloadRange(entry->second);
+            bundle.PreloadRange(entry->second);
             result.push_back(object);
             if (firstOnly)
                 return;
@@ -39,21 +39,21 @@ void AssetBundle::CollectAssetsOfManagedType(Range range, MonoObject* systemType
         Object* native = ManagedObjectToNative2(ToScriptingObject(component));
         if (native == nullptr)
             continue;
-        PreloadRange(entry->second);
+        bundle.PreloadRange(entry->second);
         result.push_back(native);
         if (firstOnly)
             return;
     }
 }
 
-Object* AssetBundle::LoadAssetOfManagedType(std::string_view path, MonoObject* systemType) const
+Object* LoadAssetOfManagedType(const AssetBundle& bundle, std::string_view path, MonoObject* systemType)
 {
     std::vector<Object*> found;
-    CollectAssetsOfManagedType(FindContainerEntries(path), systemType, found, true);
+    CollectAssetsOfManagedType(bundle, bundle.FindContainerEntries(path), systemType, found, true);
     return found.empty() ? nullptr : found.front();
 }
 
-void AssetBundle::LoadAllAssetsOfManagedType(MonoObject* systemType, std::vector<Object*>& result) const
+void LoadAllAssetsOfManagedType(const AssetBundle& bundle, MonoObject* systemType, std::vector<Object*>& result)
 {
-    CollectAssetsOfManagedType(AllContainerEntries(), systemType, result, false);
+    CollectAssetsOfManagedType(bundle, bundle.AllContainerEntries(), systemType, result, false);
 }
