@@ -3,8 +3,8 @@
 // socket read of the same bytes from the same loopback server (target: at
 // most 1.5 times), and the request's 32 MiB fetch against its 8 MiB fetch
 // (target: at most 5 times, so that the body is not regrown block by block).
-#include "bench/support/BenchmarkProcess.h"
 #include "bench/support/BenchManaged.h"
+#include "bench/support/BenchmarkProcess.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scripting/MonoManager.h"

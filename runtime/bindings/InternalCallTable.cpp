@@ -5,8 +5,8 @@
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
-#include "runtime/scene/modules/EngineModules.h"
 #include "runtime/player/StaticEngineModules.h"
+#include "runtime/scene/modules/EngineModules.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 
 namespace

@@ -5,6 +5,7 @@
 #include "runtime/gfx/Texture.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/ResourceManager.h"
+#include "runtime/player/StaticEngineModules.h"
 #include "runtime/render/GraphicsSettings.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
@@ -24,7 +25,6 @@
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
-#include "runtime/player/StaticEngineModules.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // Bundle lookups by managed type in a running player: script classes, their
 // base classes and engine types against game-object and component assets.
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
+#include "runtime/scripting/AssetBundleManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/AssetBundleManagedLookup.h"
 #include "runtime/serialize/AssetBundle.h"
 
 #include "runtime/scene/object/ClassRegistry.h"

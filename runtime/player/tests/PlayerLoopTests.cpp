@@ -6,6 +6,7 @@
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/tests/PlayerLoopTestFixture.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -71,6 +72,17 @@ TEST_F(PlayerLoopTest, FramesRunTheirStepsInOrderAndCountTheirFixedSteps)
         EXPECT_EQ(1, GetPlayerLoopFlags().firstPresentDone);
         m_Time->SetTimeScale(1.0f);
     }
+}
+
+TEST_F(PlayerLoopTest, WithoutAnAudioModuleTheFrameSkipsTheAudioSteps)
+{
+    WarmUp();
+    SetIAudioInstance(nullptr);
+    AdvanceClockByFixedSteps(2);
+    std::vector<std::string> expected = ExpectedFrame(2, false);
+    std::erase_if(expected, [](const std::string& line) { return line.rfind("audio ", 0) == 0; });
+    ASSERT_LT(expected.size(), ExpectedFrame(2, false).size()) << "the recorded frame has audio steps";
+    EXPECT_EQ(expected, RunFrame());
 }
 
 TEST_F(PlayerLoopTest, TimingRecordOfAnUnpresentedFrameGoesOutWithItsLatePresent)
