@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Refuses an include that climbs the engine's layers.
 
-Reads the layer order (cmake/layers.txt), maps every quoted include of the
-C++ sources under runtime/, platform/ and Classes/ (their tests too) to the
-module that holds the included file, and fails when a module includes a
-module of its own layer or of a higher one. It also fails when a module
-includes a module that its qorta_module(...) call does not reach through
-its lower neighbours, since the build would then not link what the code uses.
+Reads the layer order (cmake/layers.txt), maps every include of the C++
+sources under runtime/, platform/ and Classes/ (their tests too) that names a
+file of the tree, quoted or in angle brackets, to the module that holds that
+file, and fails when a module includes a module of its own layer or of a
+higher one. It also fails when a module's own code includes a module that its
+qorta_module(...) call does not reach through its lower neighbours, since the
+library would then not link what its code uses; a module's tests may use any
+lower module (their programs link what they use).
 
     scripts/check_layers.py [--root DIR] [--libraries BUILD_DIR]
 
