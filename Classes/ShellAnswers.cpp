@@ -22,7 +22,7 @@ void RegisterShellAnswers()
     identity.SystemVersion = SystemVersion;
     identity.DeviceModel = DeviceModel;
     identity.DeviceGeneration = DeviceGeneration;
-    RegisterShellDeviceIdentity(identity);
+    Registered<ShellDeviceIdentitySlots>() = identity;
 
     Registered<PlayerSettingsSlots>().GetTargetResolution = GetTargetResolution;
     // Scripts' Application.OpenURL goes through the shell's scheme check.

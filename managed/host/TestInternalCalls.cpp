@@ -34,6 +34,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/TextAsset.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -367,7 +368,6 @@ bool IsRequestOfYield(MonoObject* yielded, void** request)
 }
 
 AsyncOperation* OperationOfYield(MonoObject* yielded);
-CoroutineYieldSlots gTestYieldSlots;
 
 void* NewOperation() { return new TestOperation(); }
 void CompleteOperation(void* operation) { static_cast<TestOperation*>(operation)->Complete(); }
@@ -818,7 +818,6 @@ void RegisterTestInternalCalls()
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
-    gTestYieldSlots = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback, engine.requestWaiterOf,
-                       OperationOfYield};
-    SetCoroutineYieldSlots(&gTestYieldSlots);
+    Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
+                                          engine.requestWaiterOf, OperationOfYield};
 }

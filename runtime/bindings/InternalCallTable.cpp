@@ -65,7 +65,7 @@ void RegisterAllInternalCalls()
 {
     RegisterGeneratedInternalCalls();
     // What a coroutine may wait on belongs to the same managed classes.
-    SetCoroutineYieldSlots(&EngineCoroutineYieldSlots());
+    Registered<CoroutineYieldSlots>() = EngineCoroutineYieldSlots();
     InstallStaticEngineModules();
     RegisterModuleInternalCalls();
 }

@@ -5,5 +5,6 @@
 #pragma once
 
 #include "runtime/scripting/Coroutine.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 const CoroutineYieldSlots& EngineCoroutineYieldSlots();

@@ -12,7 +12,6 @@ namespace
 {
     const char kIPhoneModelPrefix[] = "iPhone";
 
-    ShellDeviceIdentitySlots s_Slots{};
     // One text per thread: a caller on another thread must not rebuild the
     // text this thread is still reading.
     thread_local std::string s_OperatingSystem;
@@ -41,25 +40,15 @@ namespace
     }
 }
 
-const ShellDeviceIdentitySlots& GetShellDeviceIdentitySlots()
-{
-    return s_Slots;
-}
-
-void RegisterShellDeviceIdentity(const ShellDeviceIdentitySlots& slots)
-{
-    s_Slots = slots;
-}
-
-const char* DeviceIdentifierEntry() { return Text(s_Slots.DeviceIdentifier); }
-const char* DeviceNameEntry() { return Text(s_Slots.DeviceName); }
-const char* SystemNameEntry() { return Text(s_Slots.SystemName); }
-const char* SystemVersionEntry() { return Text(s_Slots.SystemVersion); }
-const char* DeviceModelString() { return Text(s_Slots.DeviceModel); }
+const char* DeviceIdentifierEntry() { return Text(Registered<ShellDeviceIdentitySlots>().DeviceIdentifier); }
+const char* DeviceNameEntry() { return Text(Registered<ShellDeviceIdentitySlots>().DeviceName); }
+const char* SystemNameEntry() { return Text(Registered<ShellDeviceIdentitySlots>().SystemName); }
+const char* SystemVersionEntry() { return Text(Registered<ShellDeviceIdentitySlots>().SystemVersion); }
+const char* DeviceModelString() { return Text(Registered<ShellDeviceIdentitySlots>().DeviceModel); }
 
 int DeviceGenerationQuery()
 {
-    return s_Slots.DeviceGeneration ? s_Slots.DeviceGeneration() : 0;
+    return Registered<ShellDeviceIdentitySlots>().DeviceGeneration ? Registered<ShellDeviceIdentitySlots>().DeviceGeneration() : 0;
 }
 
 const char* OperatingSystemString()

@@ -47,7 +47,3 @@ struct ShellDeviceIdentitySlots
     int (*DeviceGeneration)();
 };
 
-const ShellDeviceIdentitySlots& GetShellDeviceIdentitySlots();
-// Takes the shell's answers and points the loading thread's generation
-// query at them; registering {} empties both again.
-void RegisterShellDeviceIdentity(const ShellDeviceIdentitySlots& slots);

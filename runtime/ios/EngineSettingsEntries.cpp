@@ -136,19 +136,19 @@ extern "C" void NotifyInterstitialLoaded()
 
 extern "C" const char* GetVendorIdentifierEntry()
 {
-    const char* (*answer)() = GetShellDeviceIdentitySlots().VendorIdentifier;
+    const char* (*answer)() = Registered<ShellDeviceIdentitySlots>().VendorIdentifier;
     return answer ? answer() : nullptr;
 }
 
 extern "C" const char* GetAdvertisingIdentifierEntry()
 {
-    const char* (*answer)() = GetShellDeviceIdentitySlots().AdvertisingIdentifier;
+    const char* (*answer)() = Registered<ShellDeviceIdentitySlots>().AdvertisingIdentifier;
     return answer ? answer() : nullptr;
 }
 
 extern "C" bool GetAdvertisingTrackingEnabledEntry()
 {
-    bool (*answer)() = GetShellDeviceIdentitySlots().AdvertisingTrackingEnabled;
+    bool (*answer)() = Registered<ShellDeviceIdentitySlots>().AdvertisingTrackingEnabled;
     return answer && answer();
 }
 

@@ -16,8 +16,6 @@
 
 namespace
 {
-const CoroutineYieldSlots kNoYieldSlots = {};
-const CoroutineYieldSlots* gYieldSlots = &kNoYieldSlots;
 int gLiveRecords = 0;
 
 // Finalizer-thread releases wait here for the main thread.
@@ -193,15 +191,15 @@ void ProcessCurrent(Coroutine* coroutine)
         return;
     }
     void* request = nullptr;
-    if (gYieldSlots->isRequest != nullptr && gYieldSlots->isRequest(yielded, &request))
+    if (Registered<CoroutineYieldSlots>().isRequest != nullptr && Registered<CoroutineYieldSlots>().isRequest(yielded, &request))
     {
-        if (request == nullptr || gYieldSlots->waitForRequest == nullptr)
+        if (request == nullptr || Registered<CoroutineYieldSlots>().waitForRequest == nullptr)
             return;
         ++coroutine->refCount;
-        gYieldSlots->waitForRequest(request, CoroutineContinue, coroutine->behaviour, coroutine, CoroutineRelease);
+        Registered<CoroutineYieldSlots>().waitForRequest(request, CoroutineContinue, coroutine->behaviour, coroutine, CoroutineRelease);
         return;
     }
-    AsyncOperation* operation = gYieldSlots->asyncOperationOf != nullptr ? gYieldSlots->asyncOperationOf(yielded) : nullptr;
+    AsyncOperation* operation = Registered<CoroutineYieldSlots>().asyncOperationOf != nullptr ? Registered<CoroutineYieldSlots>().asyncOperationOf(yielded) : nullptr;
     if (operation != nullptr)
     {
         ++coroutine->refCount;
@@ -314,7 +312,7 @@ struct RequestWaitMatch
 int MatchesRequestWaiter(void* pollUserData, void* matchData)
 {
     const RequestWaitMatch* wait = static_cast<const RequestWaitMatch*>(matchData);
-    return wait->match(gYieldSlots->requestWaiterOf(pollUserData), wait->matchData);
+    return wait->match(Registered<CoroutineYieldSlots>().requestWaiterOf(pollUserData), wait->matchData);
 }
 
 // A coroutine waiting for a web request has no resumption scheduled: its
@@ -326,10 +324,10 @@ void CancelResumptions(MonoBehaviour& behaviour, DelayedCallMatch match, void* m
     if (calls == nullptr)
         return;
     calls->CancelCalls(&behaviour, CoroutineContinue, match, matchData);
-    if (gYieldSlots->requestPollCallback != nullptr && gYieldSlots->requestWaiterOf != nullptr)
+    if (Registered<CoroutineYieldSlots>().requestPollCallback != nullptr && Registered<CoroutineYieldSlots>().requestWaiterOf != nullptr)
     {
         RequestWaitMatch wait{match, matchData};
-        calls->CancelCalls(&behaviour, gYieldSlots->requestPollCallback, MatchesRequestWaiter, &wait);
+        calls->CancelCalls(&behaviour, Registered<CoroutineYieldSlots>().requestPollCallback, MatchesRequestWaiter, &wait);
     }
 }
 
@@ -360,7 +358,6 @@ void ReleaseFromScript(Coroutine* coroutine)
 }
 } // namespace
 
-void SetCoroutineYieldSlots(const CoroutineYieldSlots* slots) { gYieldSlots = slots != nullptr ? slots : &kNoYieldSlots; }
 
 Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, const ScriptingMethod& method)
 {
@@ -551,7 +548,7 @@ void StopAllCoroutines(MonoBehaviour& behaviour)
     if (list.IsEmpty())
         return;
     if (DelayedCallManager* calls = DelayedCallManagerInstance())
-        calls->CancelCallsEither(&behaviour, CoroutineContinue, gYieldSlots->requestPollCallback);
+        calls->CancelCallsEither(&behaviour, CoroutineContinue, Registered<CoroutineYieldSlots>().requestPollCallback);
     while (!list.IsEmpty())
         CoroutineStop(list.first);
 }

@@ -43,27 +43,6 @@ struct CoroutineList
     bool IsEmpty() const { return first == nullptr; }
 };
 
-// What the owners of web requests and asynchronous operations give the
-// coroutines: an empty slot means no yielded object is of that kind.
-struct CoroutineYieldSlots
-{
-    // The yielded object is a web request object: its native request, which
-    // may be null (then the coroutine is left without a resumption).
-    bool (*isRequest)(MonoObject* yielded, void** request);
-    // Calls callback(owner, userData) once on the first delayed-call pass
-    // after the request finished, then cleanup(userData).
-    void (*waitForRequest)(void* request, DelayedCallback callback, Object* owner, void* userData,
-                           DelayedCallCleanup cleanup);
-    // The delayed callback the completion poll schedules, so that stopping
-    // every coroutine of a behaviour also drops its poll registrations.
-    DelayedCallback requestPollCallback;
-    // The userData that waitForRequest was given, from the user data of one
-    // of its poll registrations: stopping one coroutine drops its own waits.
-    void* (*requestWaiterOf)(void* pollUserData);
-    // The native operation behind a yielded asynchronous operation, or null.
-    AsyncOperation* (*asyncOperationOf)(MonoObject* yielded);
-};
-void SetCoroutineYieldSlots(const CoroutineYieldSlots* slots);
 
 // Creates and runs the first step; null when nothing keeps it running (it
 // finished, failed, or never yielded).

@@ -14,6 +14,7 @@
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <mono/metadata/image.h>
 #include <mono/metadata/metadata.h>
@@ -68,7 +69,6 @@ const FixedSlot kFixedSlots[kScriptMessageSlotCount] = {
     {"OnDidApplyAnimationProperties", kNoParametersNoCoroutine, 0, {}},
 };
 
-ScriptFieldCommandSlots gFieldCommandSlots = {nullptr};
 std::atomic<RPCRegistrationCallback> gRPCRegistration{nullptr};
 
 const BuiltinScriptingClasses* Builtins()
@@ -263,11 +263,6 @@ void FormatScriptTypeError(EngineString& output, int code, const char* className
 
 bool IsUsableScriptType(int code) { return code >= 0 && code <= 2; }
 
-void SetScriptFieldCommandSlots(const ScriptFieldCommandSlots* slots)
-{
-    gFieldCommandSlots = slots != nullptr ? *slots : ScriptFieldCommandSlots{nullptr};
-}
-
 void SetRPCRegistrationCallback(RPCRegistrationCallback callback) { gRPCRegistration.store(callback); }
 
 EngineString ScriptingClassKey(MonoClass* klass)
@@ -285,8 +280,8 @@ MonoScriptCache::MonoScriptCache(MonoClass* klass, uint32_t keyHash)
 MonoScriptCache::~MonoScriptCache()
 {
     void* commands = m_FieldCommands.load(std::memory_order_acquire);
-    if (commands != nullptr && gFieldCommandSlots.destroyCommands != nullptr)
-        gFieldCommandSlots.destroyCommands(commands);
+    if (commands != nullptr && Registered<ScriptFieldCommandSlots>().destroyCommands != nullptr)
+        Registered<ScriptFieldCommandSlots>().destroyCommands(commands);
 }
 
 namespace

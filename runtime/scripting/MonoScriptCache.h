@@ -76,13 +76,6 @@ struct ScriptCacheSlot
 };
 typedef void (*ScriptNoArgsThunk)(MonoObject* self, MonoException** exception);
 
-// What the script-field serialization gives the caches: how to free the
-// command lists that a cache owns. While empty, no cache ever holds any.
-struct ScriptFieldCommandSlots
-{
-    void (*destroyCommands)(void* commands);
-};
-void SetScriptFieldCommandSlots(const ScriptFieldCommandSlots* slots); // null empties it
 
 // Told the name of every method that carries the RPC attribute, as caches are built.
 typedef void (*RPCRegistrationCallback)(const char* methodName);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/core/utility/Registration.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
 #include "runtime/scripting/ScriptingTypes.h"
 
@@ -11,6 +12,7 @@
 // serialization, the property binding of animation and the coroutines. Each
 // owner fills its own record; an empty slot is skipped, so a behaviour then
 // simply gets no such call.
+class AsyncOperation;
 class MonoBehaviour;
 class Object;
 class MonoScriptCache;
@@ -125,4 +127,32 @@ struct UserAuthorizationSlots
 struct ScriptingRuntimeRegistration
 {
     void (*RegisterInternalCalls)();
+};
+
+// What the owners of web requests and asynchronous operations give the
+// coroutines: an empty slot means no yielded object is of that kind.
+struct CoroutineYieldSlots
+{
+    // The yielded object is a web request object: its native request, which
+    // may be null (then the coroutine is left without a resumption).
+    bool (*isRequest)(MonoObject* yielded, void** request);
+    // Calls callback(owner, userData) once on the first delayed-call pass
+    // after the request finished, then cleanup(userData).
+    void (*waitForRequest)(void* request, DelayedCallback callback, Object* owner, void* userData,
+                           DelayedCallCleanup cleanup);
+    // The delayed callback the completion poll schedules, so that stopping
+    // every coroutine of a behaviour also drops its poll registrations.
+    DelayedCallback requestPollCallback;
+    // The userData that waitForRequest was given, from the user data of one
+    // of its poll registrations: stopping one coroutine drops its own waits.
+    void* (*requestWaiterOf)(void* pollUserData);
+    // The native operation behind a yielded asynchronous operation, or null.
+    AsyncOperation* (*asyncOperationOf)(MonoObject* yielded);
+};
+
+// What the script-field serialization gives the caches: how to free the
+// command lists that a cache owns. While empty, no cache ever holds any.
+struct ScriptFieldCommandSlots
+{
+    void (*destroyCommands)(void* commands);
 };

@@ -38,14 +38,14 @@ protected:
         ShellDeviceIdentitySlots identity{};
         identity.DeviceGeneration = [] { return s_Generation; };
         identity.SystemVersion = [] { return s_SystemVersion; };
-        RegisterShellDeviceIdentity(identity);
+        Registered<ShellDeviceIdentitySlots>() = identity;
     }
     void TearDown() override
     {
         Reset();
         SetGLEntryPointResolver(nullptr);
         SetGfxCapsMemoryQuery(nullptr);
-        RegisterShellDeviceIdentity({});
+        Registered<ShellDeviceIdentitySlots>() = {};
     }
     static void Reset()
     {

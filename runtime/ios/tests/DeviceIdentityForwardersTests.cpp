@@ -28,7 +28,7 @@ ShellDeviceIdentitySlots RecordingIdentity()
 
 TEST(DeviceIdentityForwarders, EmptySlotsAnswerNothing)
 {
-    RegisterShellDeviceIdentity({});
+    Registered<ShellDeviceIdentitySlots>() = {};
     EXPECT_EQ(DeviceIdentifierEntry(), nullptr);
     EXPECT_EQ(DeviceNameEntry(), nullptr);
     EXPECT_EQ(SystemNameEntry(), nullptr);
@@ -40,7 +40,7 @@ TEST(DeviceIdentityForwarders, EmptySlotsAnswerNothing)
 
 TEST(DeviceIdentityForwarders, RegisteredAnswersReachTheEngineAndTheLoadingThread)
 {
-    RegisterShellDeviceIdentity(RecordingIdentity());
+    Registered<ShellDeviceIdentitySlots>() = RecordingIdentity();
     EXPECT_STREQ(DeviceIdentifierEntry(), "DEVICE-ID");
     EXPECT_STREQ(DeviceNameEntry(), "Kim's phone");
     EXPECT_STREQ(SystemNameEntry(), "iPhone OS");
@@ -55,7 +55,7 @@ TEST(DeviceIdentityForwarders, RegisteredAnswersReachTheEngineAndTheLoadingThrea
     }
     s_Generation = 21;
 
-    RegisterShellDeviceIdentity({});
+    Registered<ShellDeviceIdentitySlots>() = {};
     EXPECT_EQ(DeviceGenerationQuery(), 0);
 }
 
@@ -83,14 +83,14 @@ TEST(DeviceIdentityForwarders, SystemVersionRangeIncludesLowAndExcludesHigh)
         {"7.1.2", "7.0", "8.0", true}, {"8.0", "7.0", "8.0", false}, {"7.0", "7.0", "8.0", true},
         {"6.1.6", "7.0", "8.0", false}, {"8.1", "7.0", "8.0", false}, {"10.2", "9.0", "11.0", true},
     };
-    RegisterShellDeviceIdentity(RecordingIdentity());
+    Registered<ShellDeviceIdentitySlots>() = RecordingIdentity();
     for (const Case& c : cases)
     {
         s_SystemVersion = c.version;
         EXPECT_EQ(IsSystemVersionInRange(c.low, c.high), c.inRange) << c.version << " in [" << c.low << ", " << c.high << ")";
     }
     s_SystemVersion = "7.1.2";
-    RegisterShellDeviceIdentity({});
+    Registered<ShellDeviceIdentitySlots>() = {};
 }
 
 TEST(DeviceIdentityForwarders, IsIPhoneIsDecidedOnce)
@@ -101,7 +101,7 @@ TEST(DeviceIdentityForwarders, IsIPhoneIsDecidedOnce)
 
 TEST(DeviceIdentityForwardersChild, DISABLED_IsIPhoneIsDecidedOnce)
 {
-    RegisterShellDeviceIdentity(RecordingIdentity());
+    Registered<ShellDeviceIdentitySlots>() = RecordingIdentity();
     s_Model = "iPhone5,3";
     EXPECT_TRUE(IsIPhone());
     s_Model = "iPad4,7";

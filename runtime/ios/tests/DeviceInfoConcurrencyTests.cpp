@@ -34,7 +34,7 @@ TEST(DeviceInfoConcurrencyChild, DISABLED_FirstAnswersOnManyThreadsAgree)
     identity.DeviceModel = [] { return "iPhone7,2"; };
     identity.SystemName = [] { return "iPhone OS"; };
     identity.SystemVersion = [] { return "8.1"; };
-    RegisterShellDeviceIdentity(identity);
+    Registered<ShellDeviceIdentitySlots>() = identity;
 
     struct Answers
     {

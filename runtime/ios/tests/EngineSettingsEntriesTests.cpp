@@ -173,11 +173,11 @@ TEST(EngineEntrySlots, IdentityEntriesAnswerTheShells)
     identity.VendorIdentifier = [] { return "VENDOR"; };
     identity.AdvertisingIdentifier = [] { return "ADVERTISING"; };
     identity.AdvertisingTrackingEnabled = [] { return true; };
-    RegisterShellDeviceIdentity(identity);
+    Registered<ShellDeviceIdentitySlots>() = identity;
     EXPECT_STREQ(GetVendorIdentifierEntry(), "VENDOR");
     EXPECT_STREQ(GetAdvertisingIdentifierEntry(), "ADVERTISING");
     EXPECT_TRUE(GetAdvertisingTrackingEnabledEntry());
-    RegisterShellDeviceIdentity({});
+    Registered<ShellDeviceIdentitySlots>() = {};
 }
 
 TEST(EngineEntrySlots, AdEventsWaitForTheNextFrame)

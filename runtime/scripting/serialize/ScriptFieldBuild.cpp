@@ -8,6 +8,7 @@
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/serialize/ScriptFieldCommands.h"
 
 #include <mono/metadata/class.h>
@@ -354,7 +355,7 @@ void DestroyCache(void* commands) { delete static_cast<ScriptSerializationCache*
 const ScriptFieldCommandSlots kCommandSlots = {DestroyCache};
 } // namespace
 
-void InstallCommandCacheSlots() { SetScriptFieldCommandSlots(&kCommandSlots); }
+void InstallCommandCacheSlots() { Registered<ScriptFieldCommandSlots>() = kCommandSlots; }
 
 const CommandList* GetScriptSerializationCommands(MonoScriptCache* cache, MonoClass* klass, Pass pass, CommandList& scratch)
 {
