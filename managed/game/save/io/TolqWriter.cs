@@ -4,6 +4,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Runtime.ExceptionServices;
 using System.Text;
 using BrenwickSecurity;
 using QortaEngine;
@@ -14,6 +15,7 @@ public partial class TolqWriter : IDisposable
     const string kUnsupportedSuffix = " cannot be saved: it has no type handler.";
     const string kNoStream = "Tolq: this build cannot store saves at this location.";
     const string kNoOpenEntry = "Tolq: no entry is open.";
+    const string kBroken = "Tolq: the writer lost an entry it could not take back; it stores nothing.";
 
     public TolqSettings settings;
     public TolqStream stream;
@@ -21,6 +23,9 @@ public partial class TolqWriter : IDisposable
     BinaryWriter binaryWriter;
     // 0 while no entry is open: no entry's length field can start at 0.
     long lengthFieldPosition;
+    bool m_Stored;
+    bool m_Broken;
+    bool m_Disposed;
 
     public TolqWriter(TolqSettings settings)
     {
@@ -64,16 +69,16 @@ public partial class TolqWriter : IDisposable
 
     // ---- tagged entries, handlers given
 
-    // An unsupported type is refused before its header, and a handler that
-    // fails half-way takes its entry back out: no partial entry is left.
+    // An unsupported type is refused before its header, and an entry whose
+    // payload or length fails half-way (a handler's error, a full disk) is
+    // taken back out: no partial entry is left.
     public void Write<T>(string tag, T value, TolqType handler)
     {
         if (!Supported(handler, ValueType(value)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.None, handler, null);
-        try { Write(value, handler); }
+        try { Write(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void WriteArray<T>(string tag, T[] value, TolqType handler)
@@ -81,9 +86,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(handler, ElementType(value)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.Array, handler, null);
-        try { WriteArray(value, handler); }
+        try { WriteArray(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void Write2DArray<T>(string tag, T[,] value, TolqType handler)
@@ -91,9 +95,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(handler, ElementType(value)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.Array, handler, null);
-        try { Write2DArray(value, handler); }
+        try { Write2DArray(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void WriteDictionary<TKey, TValue>(string tag, Dictionary<TKey, TValue> value, TolqType keyHandler, TolqType valueHandler)
@@ -101,9 +104,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(keyHandler, typeof(TKey)) || !Supported(valueHandler, typeof(TValue)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.Dictionary, valueHandler, keyHandler);
-        try { WriteDictionary(value, keyHandler, valueHandler); }
+        try { WriteDictionary(value, keyHandler, valueHandler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void WriteList<T>(string tag, List<T> value, TolqType handler)
@@ -111,9 +113,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(handler, typeof(T)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.List, handler, null);
-        try { WriteList(value, handler); }
+        try { WriteList(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void WriteHashSet<T>(string tag, HashSet<T> value, TolqType handler)
@@ -121,9 +122,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(handler, typeof(T)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.HashSet, handler, null);
-        try { WriteHashSet(value, handler); }
+        try { WriteHashSet(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void WriteQueue<T>(string tag, Queue<T> value, TolqType handler)
@@ -131,9 +131,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(handler, typeof(T)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.Queue, handler, null);
-        try { WriteQueue(value, handler); }
+        try { WriteQueue(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     public void WriteStack<T>(string tag, Stack<T> value, TolqType handler)
@@ -141,9 +140,8 @@ public partial class TolqWriter : IDisposable
         if (!Supported(handler, typeof(T)))
             return;
         long start = BeginEntry(tag, TolqTypeCode.Stack, handler, null);
-        try { WriteStack(value, handler); }
+        try { WriteStack(value, handler); EndEntry(tag); }
         catch { AbandonEntry(start); throw; }
-        EndEntry(tag);
     }
 
     // ---- value writers, handlers looked up
@@ -464,7 +462,15 @@ public partial class TolqWriter : IDisposable
     {
         binaryWriter.Flush();
         long start = stream.position;
-        WriteHeader(tag, collectionType, valueHandler, keyHandler);
+        try
+        {
+            WriteHeader(tag, collectionType, valueHandler, keyHandler);
+        }
+        catch
+        {
+            AbandonEntry(start);
+            throw;
+        }
         return start;
     }
 
@@ -476,12 +482,22 @@ public partial class TolqWriter : IDisposable
     }
 
     // Entries are only ever appended, so cutting the stream back removes
-    // exactly the entry that was begun.
+    // exactly the entry that was begun. Called while the entry's own failure
+    // is on its way to the caller: when the stream cannot be cut back either
+    // (its disk is full), the writer is marked broken instead of raising a
+    // second error, and a later Save refuses to store the partial entry.
     void AbandonEntry(long start)
     {
-        binaryWriter.Flush();
-        stream.SetLength(start);
-        stream.position = start;
+        try
+        {
+            binaryWriter.Flush();
+            stream.SetLength(start);
+            stream.position = start;
+        }
+        catch (Exception)
+        {
+            m_Broken = true;
+        }
         lengthFieldPosition = 0;
     }
 
@@ -521,11 +537,14 @@ public partial class TolqWriter : IDisposable
     // then point into the old layout, so it is dropped.
     public void Save(bool merge = true)
     {
+        if (m_Broken)
+            throw new IOException(kBroken);
         binaryWriter.Flush();
         if (merge && stream.HasStoredData())
             MergeStoredEntries();
         binaryWriter.Flush();
         stream.Store();
+        m_Stored = true;
         string path = settings.filenameData.absolutePath;
         if (path != null)
             TolqTagCache.Remove(path);
@@ -552,10 +571,31 @@ public partial class TolqWriter : IDisposable
             return reader.CopyAllExcept(writtenTags, this);
     }
 
+    // Releases everything, also when a step fails: the platform stream is
+    // closed and a temporary file of an unsaved writer removed. Closing an
+    // unsaved writer's stream flushes bytes that are thrown away, and a writer
+    // goes unsaved mostly because an error stopped it, which is then on its
+    // way to the caller (a using block disposes while it propagates): its
+    // failures are not raised, so they cannot replace that first error. After
+    // a save nothing is left to lose, and the first failure of the release
+    // is raised.
     public void Dispose()
     {
-        binaryWriter.Close();
-        stream.Release();
+        if (m_Disposed)
+            return;
+        m_Disposed = true;
+        Exception first = TolqFile.CloseQuietly(stream.stream);
+        try
+        {
+            stream.Release();
+        }
+        catch (Exception e)
+        {
+            if (first == null)
+                first = e;
+        }
+        if (first != null && m_Stored)
+            ExceptionDispatchInfo.Capture(first).Throw();
     }
 
     // ---- helpers

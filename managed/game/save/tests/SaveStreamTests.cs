@@ -94,21 +94,21 @@ namespace SaveTests
             CollectionAssert.AreEqual(new[] { "log.sav" }, LeftFiles());
         }
 
-        // A directory where the temporary file must go makes the store fail;
-        // the old save stays byte for byte.
+        // A failed store leaves the old save byte for byte (a full disk:
+        // FileStoreFaultTests); a folder named as the temporary file once
+        // was is no obstacle and stays as it is.
         [Test]
-        public void FailedStoreLeavesTheOldSave()
+        public void AFolderNamedLikeATemporaryFileIsLeftAlone([Values(0, 1)] int streamToFile)
         {
-            byte[] old = Image(w => w.Write("a", 1));
-            File.WriteAllBytes(PathOf("game.sav"), old);
+            File.WriteAllBytes(PathOf("game.sav"), Image(w => w.Write("a", 1)));
             Directory.CreateDirectory(PathOf("game.sav" + TolqFileStream.kTemporarySuffix));
-            using (TolqWriter writer = new TolqWriter(FileSettings("game.sav", 0)))
+            using (TolqWriter writer = new TolqWriter(FileSettings("game.sav", streamToFile)))
             {
                 writer.Write("a", 2);
-                Assert.That(() => writer.Save(), Throws.InstanceOf<Exception>());
+                writer.Save();
             }
-            Assert.That(() => new TolqWriter(FileSettings("game.sav", 1)), Throws.InstanceOf<Exception>());
-            CollectionAssert.AreEqual(old, File.ReadAllBytes(PathOf("game.sav")));
+            CollectionAssert.AreEqual(Image(w => w.Write("a", 2)), File.ReadAllBytes(PathOf("game.sav")));
+            CollectionAssert.AreEqual(new[] { "game.sav", "game.sav" + TolqFileStream.kTemporarySuffix }, LeftFiles());
         }
 
         // A failure after the image was written (the target is a directory):
