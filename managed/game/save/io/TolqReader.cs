@@ -576,7 +576,7 @@ public partial class TolqReader : IDisposable
         if (tagIndex != null)
         {
             TolqTag record = tagIndex.Get(tag);
-            if (!record.isNone && record.dataPosition <= stream.length)
+            if (!record.isNone && IndexedEntryHolds(record, tag))
             {
                 currentTag = record;
                 stream.position = record.dataPosition;
@@ -590,6 +590,30 @@ public partial class TolqReader : IDisposable
                 return true;
         }
         return false;
+    }
+
+    // The index is a hint: the file may have changed since it was cached
+    // (another path to it, another program), so its record is used only when
+    // the entry at its position carries the wanted tag and the recorded
+    // layout; otherwise the save is scanned.
+    bool IndexedEntryHolds(TolqTag record, string tag)
+    {
+        long size = stream.length;
+        if (record.tagPosition < 0 || record.tagPosition >= size || record.nextPosition > size)
+            return false;
+        try
+        {
+            stream.position = record.tagPosition;
+            if (ReadByte() != (byte)TolqTypeCode.Marker || !string.Equals(ReadString(), tag, StringComparison.Ordinal))
+                return false;
+            int entryLength = ReadInt32();
+            return stream.position == record.dataPosition && entryLength > 0 &&
+                   record.dataPosition + entryLength == record.nextPosition;
+        }
+        catch (Exception e) when (e is TolqFormatException || e is EndOfStreamException)
+        {
+            return false;
+        }
     }
 
     public bool ScanToTag() { return ScanToTag(settings.tag); }

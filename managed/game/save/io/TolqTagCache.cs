@@ -1,7 +1,11 @@
-// Tag s_Indexes of whole files by path, kept for the life of the process.
+// Tag indexes of whole files by path, kept for the life of the process.
 // A save rewrites a file's layout, so the writer drops the path's index
 // when it stores (see TolqWriter.Save); deleting the file drops it too.
+// Paths are keyed by the full path they name, so "./s.txt" and "s.txt"
+// share one index and a save through either drops it.
+using System;
 using System.Collections.Generic;
+using System.IO;
 using System.Text;
 
 public static class TolqTagCache
@@ -13,6 +17,7 @@ public static class TolqTagCache
     // must describe its current layout.
     public static TolqTagIndex Create(string path)
     {
+        path = Key(path);
         var index = new TolqTagIndex();
         if (!s_Indexes.ContainsKey(path))
             s_Order.Add(path);
@@ -23,7 +28,7 @@ public static class TolqTagCache
     public static TolqTagIndex Get(string path)
     {
         TolqTagIndex index;
-        if (path != null && s_Indexes.TryGetValue(path, out index))
+        if (path != null && s_Indexes.TryGetValue(Key(path), out index))
             return index;
         return null;
     }
@@ -35,7 +40,10 @@ public static class TolqTagCache
 
     public static bool Remove(string path)
     {
-        if (path == null || !s_Indexes.Remove(path))
+        if (path == null)
+            return false;
+        path = Key(path);
+        if (!s_Indexes.Remove(path))
             return false;
         s_Order.Remove(path);
         return true;
@@ -47,11 +55,27 @@ public static class TolqTagCache
     {
         if (string.IsNullOrEmpty(folder))
             return;
-        string prefix = folder.Replace('\\', '/').TrimEnd('/') + "/";
+        string prefix = Key(folder).TrimEnd('/') + "/";
         foreach (string path in s_Order.ToArray())
         {
-            if (path.Replace('\\', '/').StartsWith(prefix, System.StringComparison.Ordinal))
+            if (path.StartsWith(prefix, StringComparison.Ordinal))
                 Remove(path);
+        }
+    }
+
+    // The full path with '/' separators; a text that names no path (empty,
+    // or refused by the platform) is its own key.
+    static string Key(string path)
+    {
+        if (string.IsNullOrEmpty(path))
+            return "";
+        try
+        {
+            return Path.GetFullPath(path.Replace('\\', '/'));
+        }
+        catch (Exception)
+        {
+            return path;
         }
     }
 

@@ -288,6 +288,35 @@ namespace SaveTests
             Assert.AreEqual(3, Tolq.Load<int>("copy.sav?tag=level"));
         }
 
+        // A file cached under one spelling of its path and changed under
+        // another, or by another program: the index is keyed by the full path
+        // and a record is used only when the entry at its place carries the tag.
+        static readonly object[][] s_ChangesBesideTheCache =
+        {
+            // what changes the cached "s.sav": a new entry goes before "a" and "b"
+            new object[] { "through ./", (Action<SaveFolderFixture>)(saves => Tolq.Save(9, "./s.sav?tag=c")) },
+            new object[] { "through its absolute path", (Action<SaveFolderFixture>)(saves => Tolq.Save(9, saves.Folder + "//./s.sav?tag=c")) },
+            new object[] { "by another program", (Action<SaveFolderFixture>)(saves =>
+                saves.Write("s.sav", SaveFixture.Save(w => { w.Write("c", 9); w.Write("a", 1); w.Write("b", 2); }))) },
+        };
+
+        [Test]
+        public void ACachedFileReadsRightWhateverChangedItBeside()
+        {
+            foreach (object[] row in s_ChangesBesideTheCache)
+            {
+                Tolq.Delete("s.sav");
+                Tolq.Save(2, "s.sav?tag=b");
+                Tolq.Save(1, "s.sav?tag=a");
+                Tolq.CacheFile("s.sav");
+                ((Action<SaveFolderFixture>)row[1])(m_Saves);
+                string name = (string)row[0];
+                Assert.AreEqual(1, Tolq.Load<int>("s.sav?tag=a"), name);
+                Assert.AreEqual(2, Tolq.Load<int>("s.sav?tag=b"), name);
+                Assert.AreEqual(9, Tolq.Load<int>("s.sav?tag=c"), name);
+            }
+        }
+
         [Test]
         public void KeysReadTheSameUnderATurkishCulture()
         {
