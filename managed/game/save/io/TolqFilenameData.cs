@@ -89,11 +89,17 @@ public struct TolqFilenameData
             ApplyQuery(parts[1], settings, applyParameters);
     }
 
+    // A backslash separates folders whatever the platform: on one whose file
+    // system takes it as a letter of a name, "saves\\slot" would otherwise
+    // name one folder called so instead of a folder inside another. Every
+    // path of the record is written with the one separator.
     void ParsePath(string path)
     {
         isAbsolute = IsAbsoluteText(path);
         baseFolder = isAbsolute ? "" : DefaultFolder;
         kind = GetKind(path);
+        if (kind != TolqPathKind.Url)
+            path = path.Replace('\\', kSeparator);
         int last = LastSeparator(path);
         folder = last < 0 ? "" : path.Substring(0, last);
         string name = path.Substring(last + 1);
@@ -263,8 +269,8 @@ public struct TolqFilenameData
 
     static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-    // Either kind splits, so that identifiers written for another platform
-    // name the same folder and file here.
+    // Either kind splits (a web address keeps its backslashes), so that
+    // identifiers written for another platform name the same folder and file here.
     static int LastSeparator(string path) { return path.LastIndexOfAny(new[] { '/', '\\' }); }
 
     static bool ClimbsOut(string path)

@@ -30,8 +30,11 @@ namespace SaveTests
             new object[] { "saves/", TolqPathKind.Folder, "saves", "", "", "saves/", "~/saves/", false },
             new object[] { "a/b/c", TolqPathKind.File, "a/b", "c", "", "a/b/c", "~/a/b/c", false },
             new object[] { "/a", TolqPathKind.File, "", "a", "", "a", "/a", true },
-            new object[] { "\\a", TolqPathKind.File, "", "a", "", "a", "\\a", true },
-            new object[] { "C:\\a", TolqPathKind.File, "C:", "a", "", "C:/a", "C:\\a", true },
+            // A backslash separates folders like a slash, also where file names may hold one.
+            new object[] { "\\a", TolqPathKind.File, "", "a", "", "a", "/a", true },
+            new object[] { "C:\\a", TolqPathKind.File, "C:", "a", "", "C:/a", "C:/a", true },
+            new object[] { "saves\\slot\\game.txt", TolqPathKind.File, "saves/slot", "game", ".txt", "saves/slot/game.txt", "~/saves/slot/game.txt", false },
+            new object[] { "saves\\slot/", TolqPathKind.Folder, "saves/slot", "", "", "saves/slot/", "~/saves/slot/", false },
             new object[] { "C:/dir/a.sav", TolqPathKind.File, "C:/dir", "a", ".sav", "C:/dir/a.sav", "C:/dir/a.sav", true },
             new object[] { "HTTP:x", TolqPathKind.Url, "", "HTTP:x", "", "HTTP:x", "HTTP:x", false },
             new object[] { "https:x", TolqPathKind.Url, "", "https:x", "", "https:x", "https:x", false },

@@ -4,6 +4,7 @@
 using System;
 using System.Globalization;
 using System.IO;
+using System.Linq;
 using System.Threading;
 using NUnit.Framework;
 using QortaEngine;
@@ -295,6 +296,7 @@ namespace SaveTests
         {
             // what changes the cached "s.sav": a new entry goes before "a" and "b"
             new object[] { "through ./", (Action<SaveFolderFixture>)(saves => Tolq.Save(9, "./s.sav?tag=c")) },
+            new object[] { "through a backslash", (Action<SaveFolderFixture>)(saves => Tolq.Save(9, ".\\s.sav?tag=c")) },
             new object[] { "through its absolute path", (Action<SaveFolderFixture>)(saves => Tolq.Save(9, saves.Folder + "//./s.sav?tag=c")) },
             new object[] { "by another program", (Action<SaveFolderFixture>)(saves =>
                 saves.Write("s.sav", SaveFixture.Save(w => { w.Write("c", 9); w.Write("a", 1); w.Write("b", 2); }))) },
@@ -315,6 +317,20 @@ namespace SaveTests
                 Assert.AreEqual(2, Tolq.Load<int>("s.sav?tag=b"), name);
                 Assert.AreEqual(9, Tolq.Load<int>("s.sav?tag=c"), name);
             }
+        }
+
+        // A backslash in an identifier is a folder separator also where the
+        // file system would take it as part of a name.
+        [Test]
+        public void BackslashesSeparateFolders()
+        {
+            Tolq.Save(5, "slot\\deep\\game.sav?tag=a");
+            Assert.IsTrue(File.Exists(m_Saves.PathOf("slot/deep/game.sav")));
+            CollectionAssert.AreEqual(new[] { "slot" }, Directory.GetDirectories(m_Saves.Folder).Select(Path.GetFileName));
+            Assert.AreEqual(5, Tolq.Load<int>("slot/deep/game.sav?tag=a"));
+            CollectionAssert.AreEqual(new[] { "game.sav" }, Tolq.GetFiles("slot\\deep\\"));
+            Tolq.Delete("slot\\");
+            Assert.IsFalse(Directory.Exists(m_Saves.PathOf("slot")));
         }
 
         [Test]
