@@ -1,9 +1,9 @@
 // Managed side of the save reader's fuzz target: the input is a save as a
 // damaged disk, an older build or a hostile player may leave it, read whole
 // (ReadAll) and listed (GetTags) with every built-in handler registered. The
-// only acceptable failures are the format's own: a format, end-of-data or
-// padding error, a repeated dictionary key, or the engine refusing a stored
-// tag name. Anything else escapes to the native side, which aborts.
+// only acceptable failures are the format's own: a format or end-of-data
+// error, the decryption error of an encrypted entry (a cryptographic error),
+// a repeated dictionary key, or the engine refusing a stored tag name. Anything else escapes to the native side, which aborts.
 using System;
 using System.Collections.Generic;
 using System.IO;

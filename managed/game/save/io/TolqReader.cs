@@ -46,7 +46,10 @@ public partial class TolqReader : IDisposable
     // starts from its settings.
     bool encrypt;
     TolqEncryptionType encryptionType;
-    readonly UTF8Encoding m_Encoding = new UTF8Encoding(false);
+    UTF8Encoding m_Encoding = new UTF8Encoding(false);
+    // Decrypted text must be valid UTF-8: a writer never stores anything
+    // else, and garbage from a wrong password rarely is.
+    static readonly UTF8Encoding s_StrictEncoding = new UTF8Encoding(false, true);
 
     public TolqReader(TolqSettings settings)
     {
@@ -348,66 +351,86 @@ public partial class TolqReader : IDisposable
         Debug.LogError(prefix + type.FullName + suffix);
     }
 
-    // ---- encrypted value readers: the payload decrypted into a nested reader
+    // ---- encrypted value readers: the payload decrypted into a nested reader.
+    // A wrong password gives no error of its own (the cipher finds a valid
+    // padding in about one try of 256, and obfuscation none at all), so the
+    // decoded payload must also hold exactly one value of the entry's type,
+    // with its text valid UTF-8; whatever does not is the one decryption error.
 
     public T ReadEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.Read<T>(handler);
+        return Decrypted(nested => nested.Read<T>(handler), handler != null);
     }
 
     public void ReadIntoEncrypted<T>(TolqType handler, T target)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            nested.ReadInto(handler, target);
+        Decrypted(nested => { nested.ReadInto(handler, target); return true; }, handler != null);
     }
 
     public T[] ReadArrayEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.ReadArray<T>(handler);
+        return Decrypted(nested => nested.ReadArray<T>(handler), handler != null);
     }
 
+    // A stored count beyond the target's length is the caller's error, not
+    // the payload's: its index error stays as it is.
     public void ReadArrayIntoEncrypted<T>(TolqType handler, T[] target)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            nested.ReadArrayInto(handler, target);
+        Decrypted(nested => { nested.ReadArrayInto(handler, target); return true; }, handler != null, typeof(IndexOutOfRangeException));
     }
 
     public T[,] Read2DArrayEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.Read2DArray<T>(handler);
+        return Decrypted(nested => nested.Read2DArray<T>(handler), handler != null);
     }
 
     public Dictionary<TKey, TValue> ReadDictionaryEncrypted<TKey, TValue>(TolqType keyHandler, TolqType valueHandler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.ReadDictionary<TKey, TValue>(keyHandler, valueHandler);
+        return Decrypted(nested => nested.ReadDictionary<TKey, TValue>(keyHandler, valueHandler), keyHandler != null && valueHandler != null);
     }
 
     public List<T> ReadListEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.ReadList<T>(handler);
+        return Decrypted(nested => nested.ReadList<T>(handler), handler != null);
     }
 
     public HashSet<T> ReadHashSetEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.ReadHashSet<T>(handler);
+        return Decrypted(nested => nested.ReadHashSet<T>(handler), handler != null);
     }
 
     public Queue<T> ReadQueueEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.ReadQueue<T>(handler);
+        return Decrypted(nested => nested.ReadQueue<T>(handler), handler != null);
     }
 
     public Stack<T> ReadStackEncrypted<T>(TolqType handler)
     {
-        using (TolqReader nested = CreateDecryptionReader())
-            return nested.ReadStack<T>(handler);
+        return Decrypted(nested => nested.ReadStack<T>(handler), handler != null);
+    }
+
+    // whole: the value must use up the payload (false where a read knowingly
+    // takes only part of it, or reads nothing for want of a handler).
+    TResult Decrypted<TResult>(Func<TolqReader, TResult> read, bool whole, Type callersError = null)
+    {
+        try
+        {
+            using (TolqReader nested = CreateDecryptionReader())
+            {
+                TResult value = read(nested);
+                if (whole && nested.Remaining() != 0)
+                    throw new TolqFormatException();
+                return value;
+            }
+        }
+        catch (TolqDecryptionException)
+        {
+            throw;
+        }
+        catch (Exception e) when (callersError == null || e.GetType() != callersError)
+        {
+            throw new TolqDecryptionException(e);
+        }
     }
 
     public TolqReader CreateDecryptionReader()
@@ -415,7 +438,9 @@ public partial class TolqReader : IDisposable
         byte[] plain = ReadDecryptedBytes();
         TolqSettings nested = new TolqSettings(TolqLocation.Memory);
         nested.encrypt = false;
-        return new TolqReader(plain, nested);
+        TolqReader reader = new TolqReader(plain, nested);
+        reader.m_Encoding = s_StrictEncoding;
+        return reader;
     }
 
     // Obfuscation with no password fails on the writer's side before a byte
@@ -679,7 +704,11 @@ public partial class TolqReader : IDisposable
             switch (header.collectionType)
             {
                 case (byte)TolqTypeCode.None: value = Read<object>(handler); break;
-                case (byte)TolqTypeCode.Array: value = ReadArray<object>(handler); break;
+                // A two-dimensional array is read as a one-dimensional one
+                // (its rank taken as the count), which leaves payload over.
+                case (byte)TolqTypeCode.Array:
+                    value = encrypt ? Decrypted(nested => nested.ReadArray<object>(handler), false) : ReadArray<object>(handler);
+                    break;
                 case (byte)TolqTypeCode.List: value = ReadList<object>(handler); break;
                 case (byte)TolqTypeCode.Queue: value = ReadQueue<object>(handler); break;
                 case (byte)TolqTypeCode.Stack: value = ReadStack<object>(handler); break;

@@ -248,14 +248,42 @@ namespace SaveTests
             }
         }
 
-        [Test]
-        public void AWrongPasswordFailsAtThePaddingAndNothingElse()
+        // A wrong password never gives a value back: the cipher's padding
+        // refuses about 255 tries of 256, and for the rest the decoded payload
+        // does not hold exactly one value of the entry's type. Obfuscation has
+        // no padding; a payload whose length or text it garbles is refused
+        // the same way (a fixed-size number it garbles cannot be told apart).
+        static readonly object[][] s_WrongPasswordReads =
         {
-            byte[] image = Image(Settings(true, TolqEncryptionType.Cipher, kPassword), w => w.WriteList<int>("list", new List<int> { 1, 2, 3 }));
-            using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, "wrong")))
-                Assert.Throws<CryptographicException>(() => reader.ReadList<int>("list"));
-            using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, "wrong")))
-                Assert.Throws<CryptographicException>(() => reader.ReadAll());
+            // encryption, what is written, how it is read back
+            new object[] { TolqEncryptionType.Cipher, (Action<TolqWriter>)(w => w.Write<int>("v", 5)), (Action<TolqReader>)(r => r.Read<int>("v")) },
+            new object[] { TolqEncryptionType.Cipher, (Action<TolqWriter>)(w => w.Write<string>("v", "grüße")), (Action<TolqReader>)(r => r.Read<string>("v")) },
+            new object[] { TolqEncryptionType.Cipher, (Action<TolqWriter>)(w => w.WriteList<int>("v", new List<int> { 1, 2, 3 })), (Action<TolqReader>)(r => r.ReadList<int>("v")) },
+            new object[] { TolqEncryptionType.Cipher, (Action<TolqWriter>)(w => w.Write<int>("v", 5)), (Action<TolqReader>)(r => r.ReadAll()) },
+            new object[] { TolqEncryptionType.Obfuscate, (Action<TolqWriter>)(w => w.Write<string>("v", "grüße")), (Action<TolqReader>)(r => r.Read<string>("v")) },
+            new object[] { TolqEncryptionType.Obfuscate, (Action<TolqWriter>)(w => w.WriteList<int>("v", new List<int> { 1, 2, 3 })), (Action<TolqReader>)(r => r.ReadAll()) },
+        };
+
+        [Test]
+        public void AWrongPasswordIsTheDecryptionErrorNeverAValue()
+        {
+            int cipheredPastThePadding = 0;
+            foreach (object[] row in s_WrongPasswordReads)
+            {
+                byte[] image = Image(Settings(true, (TolqEncryptionType)row[0], kPassword), (Action<TolqWriter>)row[1]);
+                var read = (Action<TolqReader>)row[2];
+                for (int i = 0; i < 1000; i++)
+                {
+                    using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, "wrong " + i)))
+                    {
+                        var error = Assert.Throws<TolqDecryptionException>(() => read(reader), row[0] + " " + row[1] + ", try " + i);
+                        StringAssert.Contains("password is wrong", error.Message);
+                        if ((TolqEncryptionType)row[0] == TolqEncryptionType.Cipher && !(error.InnerException is CryptographicException))
+                            ++cipheredPastThePadding;
+                    }
+                }
+            }
+            Assert.Greater(cipheredPastThePadding, 0, "some wrong keys give a padding that looks right");
         }
 
         [Test]
@@ -267,10 +295,10 @@ namespace SaveTests
         }
 
         // No writer can obfuscate a payload without a password, so a reader
-        // without one refuses such an entry as damaged data instead of
-        // failing inside the obfuscation; an empty payload needs no password.
+        // without one refuses such an entry as undecodable instead of failing
+        // inside the obfuscation; so is an entry whose payload is too short.
         [TestCase(""), TestCase(null)]
-        public void AnObfuscatedEntryReadWithoutAPasswordIsAFormatError(string password)
+        public void AnObfuscatedEntryReadWithoutAPasswordIsTheDecryptionError(string password)
         {
             byte[] image = Image(Settings(true, TolqEncryptionType.Obfuscate, kPassword), w =>
             {
@@ -281,14 +309,14 @@ namespace SaveTests
                          r => r.Read<int>("n"), r => r.ReadList<int>("list"), r => r.ReadAll() })
             {
                 using (TolqReader reader = new TolqReader(image, Settings(false, TolqEncryptionType.Cipher, password)))
-                    Assert.Throws<TolqFormatException>(() => read(reader));
+                    Assert.Throws<TolqDecryptionException>(() => read(reader));
             }
 
             byte[] hash = Int32Bytes(TolqType.HashOfTypeName(typeof(int)));
             byte[] emptyPayload = Concat(new byte[] { 126, 1, 97 }, Int32Bytes(11), new byte[] { 121, 255 }, hash,
                                          Int32Bytes(0), new byte[] { 123 });
             using (TolqReader reader = new TolqReader(emptyPayload, Settings(false, TolqEncryptionType.Cipher, password)))
-                Assert.Throws<System.IO.EndOfStreamException>(() => reader.Read<int>("a"));
+                Assert.Throws<TolqDecryptionException>(() => reader.Read<int>("a"));
         }
     }
 }

@@ -103,29 +103,30 @@ namespace SaveTests
         }
 
         // Counts are checked against the bytes left before anything is made
-        // (3 Int32 elements, or 10 encrypted bytes, in the 9 bytes left).
+        // (3 Int32 elements, or 10 encrypted bytes, in the 9 bytes left); an
+        // encrypted entry's damage is the one decryption error.
         public static IEnumerable<TestCaseData> DamagedCounts()
         {
             foreach (int count in new[] { -1, int.MaxValue, 3 })
             {
                 string n = " " + count;
-                yield return new TestCaseData(Entry('a', B(81), B(255), kInt, count, 1, 2)).SetName("array count" + n);
-                yield return new TestCaseData(Entry('a', B(83), B(255), kInt, B(0), count, 1, 2)).SetName("list count" + n);
-                yield return new TestCaseData(Entry('a', B(84), B(255), kInt, B(0), count, 1, 2)).SetName("set count" + n);
-                yield return new TestCaseData(Entry('a', B(85), B(255), kInt, B(0), count, 1, 2)).SetName("queue count" + n);
-                yield return new TestCaseData(Entry('a', B(86), B(255), kInt, B(0), count, 1, 2)).SetName("stack count" + n);
-                yield return new TestCaseData(Entry('a', B(82), B(255), kInt, kInt, B(0), B(0), count, 1, 2)).SetName("dictionary count" + n);
-                yield return new TestCaseData(Entry('a', B(127), B(255), kInt, count == 3 ? 10 : count, 1, 2)).SetName("encrypted byte count" + n);
+                yield return new TestCaseData(Entry('a', B(81), B(255), kInt, count, 1, 2), typeof(TolqFormatException)).SetName("array count" + n);
+                yield return new TestCaseData(Entry('a', B(83), B(255), kInt, B(0), count, 1, 2), typeof(TolqFormatException)).SetName("list count" + n);
+                yield return new TestCaseData(Entry('a', B(84), B(255), kInt, B(0), count, 1, 2), typeof(TolqFormatException)).SetName("set count" + n);
+                yield return new TestCaseData(Entry('a', B(85), B(255), kInt, B(0), count, 1, 2), typeof(TolqFormatException)).SetName("queue count" + n);
+                yield return new TestCaseData(Entry('a', B(86), B(255), kInt, B(0), count, 1, 2), typeof(TolqFormatException)).SetName("stack count" + n);
+                yield return new TestCaseData(Entry('a', B(82), B(255), kInt, kInt, B(0), B(0), count, 1, 2), typeof(TolqFormatException)).SetName("dictionary count" + n);
+                yield return new TestCaseData(Entry('a', B(127), B(255), kInt, count == 3 ? 10 : count, 1, 2), typeof(TolqDecryptionException)).SetName("encrypted byte count" + n);
             }
-            yield return new TestCaseData(Entry('a', B(255), kString, B(0xFF), B(0xFF), B(0xFF), B(0xFF), B(0x07), 'x')).SetName("string length 2^31-1");
-            yield return new TestCaseData(Entry('a', B(255), kString, B(9), 'x')).SetName("string length past the end");
+            yield return new TestCaseData(Entry('a', B(255), kString, B(0xFF), B(0xFF), B(0xFF), B(0xFF), B(0x07), 'x'), typeof(TolqFormatException)).SetName("string length 2^31-1");
+            yield return new TestCaseData(Entry('a', B(255), kString, B(9), 'x'), typeof(TolqFormatException)).SetName("string length past the end");
         }
 
         [Test, TestCaseSource("DamagedCounts")]
-        public void RefusesCountsTheDataCannotHold(byte[] bytes)
+        public void RefusesCountsTheDataCannotHold(byte[] bytes, Type expected)
         {
             using (TolqReader reader = Reader(bytes))
-                Assert.Throws<TolqFormatException>(() => reader.ReadAll());
+                Assert.Throws(expected, () => reader.ReadAll());
         }
 
         [TestCase(-2, 0), TestCase(int.MaxValue, 0), TestCase(0, int.MaxValue), TestCase(70000, 70000), TestCase(1, 1)]

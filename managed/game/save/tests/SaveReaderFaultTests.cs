@@ -81,13 +81,13 @@ namespace SaveTests
         }
 
         [Test]
-        public void WrongPasswordFailsAtThePadding()
+        public void WrongPasswordIsTheDecryptionError()
         {
             byte[] bytes = Save(w => w.Write("a", "secret text"), Mode.Cipher);
             TolqSettings settings = Settings(Mode.Plain);
             settings.encryptionPassword = "another password";
             using (TolqReader reader = new TolqReader(bytes, settings))
-                Assert.Throws<System.Security.Cryptography.CryptographicException>(() => reader.Read<string>("a"));
+                Assert.Throws<TolqDecryptionException>(() => reader.Read<string>("a"));
         }
 
         // Refused before the header: the save holds only the entries around it.
