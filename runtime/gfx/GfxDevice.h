@@ -18,6 +18,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// A renderer's per-object values (AssignPropertyBlock) waiting for the next
+// draw: its preparation gives them to the bound program and empties the queue.
+struct GfxPropertyBlockQueue
+{
+    DynamicArray<GfxPropertyBlockEntry> entries{kMemDynamicArray};
+    DynamicArray<float> values{kMemDynamicArray};
+
+    bool IsEmpty() const { return entries.empty(); }
+    void Clear()
+    {
+        entries.clear();
+        values.clear();
+    }
+};
+
 class GfxDevice
 {
 public:
@@ -94,7 +109,7 @@ public:
                                     bool hasMipMaps, int colorSpace) = 0;
     virtual void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void AssignTextureName(int textureID, const char* name) = 0;
-    // Copies the renderer's float values and texture entries into the device.
+    // Queues a copy of the renderer's entries and value words for the next draw.
     virtual void AssignPropertyBlock(const GfxPropertyBlockView& block);
 
     // --- Programs and lights ---
@@ -295,8 +310,8 @@ public:
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetStashedFrameStats() const { return m_StashedStats; }
     const BuiltinShaderParamIndices* GetStageParamIndices(int stage) const { return m_StageParamIndices[stage]; }
-    const DynamicArray<float>& GetPropertyBlockValues() const { return m_PropertyBlockValues; }
-    const DynamicArray<GfxPropertyBlockEntry>& GetPropertyBlockTextures() const { return m_PropertyBlockTextures; }
+    GfxPropertyBlockQueue& GetPropertyBlockQueue() { return m_PropertyBlockQueue; }
+    const GfxPropertyBlockQueue& GetPropertyBlockQueue() const { return m_PropertyBlockQueue; }
 
     // The index capacity of the static-batch scratch buffer: mesh renderers stop adding sub-meshes before it.
     static int MaxStaticBatchIndices();
@@ -324,8 +339,7 @@ protected:
     int m_FurtherState = 0;
     const BuiltinShaderParamIndices* m_StageParamIndices[kShaderStageCount] = {};
     BuiltinShaderParamIndices m_UnboundParamIndices;
-    DynamicArray<float> m_PropertyBlockValues{kMemDynamicArray};
-    DynamicArray<GfxPropertyBlockEntry> m_PropertyBlockTextures{kMemDynamicArray};
+    GfxPropertyBlockQueue m_PropertyBlockQueue;
     bool m_ProjectionYFlip = false;
     GfxDeviceRenderer m_Renderer;
     bool m_UsesOpenGLClipSpace = false;

@@ -117,7 +117,8 @@ public:
     bool CaptureScreenPixels(int, int, int, int, uint8_t*) override { return false; }
     void ReadPixelsIntoTexture(int, int, int, int, int, int, int) override {}
     void CopyTargetIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
-    void PrepareDrawCall() override {}
+    // Draws nothing, but the per-draw values are used up as on a real device.
+    void PrepareDrawCall() override { m_PropertyBlockQueue.Clear(); }
     bool TexSlotUsesGenGroupA(int) const override { return false; }
     bool TexSlotUsesGenGroupB(int) const override { return false; }
     bool AnyTexSlotUsesGenGroupA() const override { return false; }
