@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PixelBufferView;
+
 // A renderer's per-object values (AssignPropertyBlock) waiting for the next
 // draw: its preparation gives them to the bound program and empties the queue.
 struct GfxPropertyBlockQueue
@@ -233,8 +235,10 @@ public:
     virtual void ImmModeBegin(int topology) = 0;
     virtual void ImmModeEnd() = 0;
     virtual bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32) = 0;
-    virtual void ReadPixelsIntoTexture(int textureID, int sourceX, int sourceY, int width, int height, int destX,
-                                       int destY) = 0;
+    // Copies a rectangle of the current target into the image at (destX,
+    // destY); false, the image unchanged, when the device cannot write its format.
+    virtual bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
+                                       int destX, int destY) = 0;
     virtual void CopyTargetIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
                                              int width, int height) = 0;
     virtual void PrepareDrawCall() = 0;

@@ -115,7 +115,7 @@ public:
     void ImmModeBegin(int) override {}
     void ImmModeEnd() override {}
     bool CaptureScreenPixels(int, int, int, int, uint8_t*) override { return false; }
-    void ReadPixelsIntoTexture(int, int, int, int, int, int, int) override {}
+    bool ReadPixelsIntoTexture(const PixelBufferView&, int, int, int, int, int, int) override { return false; }
     void CopyTargetIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Draws nothing, but the per-draw values are used up as on a real device.
     void PrepareDrawCall() override { m_PropertyBlockQueue.Clear(); }

@@ -194,8 +194,8 @@ public:
     RenderSurfaceBase* ReadActiveColorSurface(int index) override;
     RenderSurfaceBase* ReadActiveDepthSurface() override;
     void ConfigureSurface(RenderSurfaceBase*, int, int) override {}
-    void ReadPixelsIntoTexture(int textureID, int sourceX, int sourceY, int width, int height, int destX,
-                               int destY) override;
+    bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
+                               int destX, int destY) override;
     void CopyTargetIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                      int height) override;
     int DefaultRenderTextureFormat() const override;
