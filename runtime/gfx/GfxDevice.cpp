@@ -15,6 +15,7 @@
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/settings/SettingsRegistrations.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -117,8 +118,10 @@ void GfxDevice::AssignWorldMatrixAndFlags(const float matrix[16], uint32_t trans
 
 void GfxDevice::AssignPropertyBlock(const GfxPropertyBlockView& block)
 {
-    m_PropertyBlockValues.assign(block.values, block.values + block.valueCount);
-    m_PropertyBlockTextures.assign(block.textures, block.textures + block.textureCount);
+    const int entryCount = block.entries != nullptr ? std::max(block.entryCount, 0) : 0;
+    const int valueCount = block.values != nullptr ? std::max(block.valueCount, 0) : 0;
+    m_PropertyBlockQueue.entries.assign(block.entries, block.entries + entryCount);
+    m_PropertyBlockQueue.values.assign(block.values, block.values + valueCount);
 }
 
 void GfxDevice::RegisterConstantBuffer(int, int) {}

@@ -18,6 +18,23 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PixelBufferView;
+
+// A renderer's per-object values (AssignPropertyBlock) waiting for the next
+// draw: its preparation gives them to the bound program and empties the queue.
+struct GfxPropertyBlockQueue
+{
+    DynamicArray<GfxPropertyBlockEntry> entries{kMemDynamicArray};
+    DynamicArray<float> values{kMemDynamicArray};
+
+    bool IsEmpty() const { return entries.empty(); }
+    void Clear()
+    {
+        entries.clear();
+        values.clear();
+    }
+};
+
 class GfxDevice
 {
 public:
@@ -94,7 +111,7 @@ public:
                                     bool hasMipMaps, int colorSpace) = 0;
     virtual void ApplyTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
     virtual void AssignTextureName(int textureID, const char* name) = 0;
-    // Copies the renderer's float values and texture entries into the device.
+    // Queues a copy of the renderer's entries and value words for the next draw.
     virtual void AssignPropertyBlock(const GfxPropertyBlockView& block);
 
     // --- Programs and lights ---
@@ -218,8 +235,10 @@ public:
     virtual void ImmModeBegin(int topology) = 0;
     virtual void ImmModeEnd() = 0;
     virtual bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32) = 0;
-    virtual void ReadPixelsIntoTexture(int textureID, int sourceX, int sourceY, int width, int height, int destX,
-                                       int destY) = 0;
+    // Copies a rectangle of the current target into the image at (destX,
+    // destY); false, the image unchanged, when the device cannot write its format.
+    virtual bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
+                                       int destX, int destY) = 0;
     virtual void CopyTargetIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
                                              int width, int height) = 0;
     virtual void PrepareDrawCall() = 0;
@@ -295,8 +314,8 @@ public:
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetStashedFrameStats() const { return m_StashedStats; }
     const BuiltinShaderParamIndices* GetStageParamIndices(int stage) const { return m_StageParamIndices[stage]; }
-    const DynamicArray<float>& GetPropertyBlockValues() const { return m_PropertyBlockValues; }
-    const DynamicArray<GfxPropertyBlockEntry>& GetPropertyBlockTextures() const { return m_PropertyBlockTextures; }
+    GfxPropertyBlockQueue& GetPropertyBlockQueue() { return m_PropertyBlockQueue; }
+    const GfxPropertyBlockQueue& GetPropertyBlockQueue() const { return m_PropertyBlockQueue; }
 
     // The index capacity of the static-batch scratch buffer: mesh renderers stop adding sub-meshes before it.
     static int MaxStaticBatchIndices();
@@ -324,8 +343,7 @@ protected:
     int m_FurtherState = 0;
     const BuiltinShaderParamIndices* m_StageParamIndices[kShaderStageCount] = {};
     BuiltinShaderParamIndices m_UnboundParamIndices;
-    DynamicArray<float> m_PropertyBlockValues{kMemDynamicArray};
-    DynamicArray<GfxPropertyBlockEntry> m_PropertyBlockTextures{kMemDynamicArray};
+    GfxPropertyBlockQueue m_PropertyBlockQueue;
     bool m_ProjectionYFlip = false;
     GfxDeviceRenderer m_Renderer;
     bool m_UsesOpenGLClipSpace = false;

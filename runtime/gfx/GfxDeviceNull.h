@@ -115,9 +115,10 @@ public:
     void ImmModeBegin(int) override {}
     void ImmModeEnd() override {}
     bool CaptureScreenPixels(int, int, int, int, uint8_t*) override { return false; }
-    void ReadPixelsIntoTexture(int, int, int, int, int, int, int) override {}
+    bool ReadPixelsIntoTexture(const PixelBufferView&, int, int, int, int, int, int) override { return false; }
     void CopyTargetIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
-    void PrepareDrawCall() override {}
+    // Draws nothing, but the per-draw values are used up as on a real device.
+    void PrepareDrawCall() override { m_PropertyBlockQueue.Clear(); }
     bool TexSlotUsesGenGroupA(int) const override { return false; }
     bool TexSlotUsesGenGroupB(int) const override { return false; }
     bool AnyTexSlotUsesGenGroupA() const override { return false; }

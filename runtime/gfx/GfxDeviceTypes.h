@@ -193,18 +193,29 @@ struct GfxMaterialParamsRef
     GfxPropertyRef shininess;
 };
 
-// A renderer's per-object property block as the device copies it: the float
-// values and the 16-byte texture entries of the shader code.
+// A renderer's per-object property block as the device copies it: 16-byte
+// entries that address 32-bit value words. The layout is fixed: the threaded
+// device copies entries byte for byte.
 struct GfxPropertyBlockEntry
 {
-    uint32_t words[4];
+    int32_t name;     // FastPropertyName index
+    uint8_t rowCount; // 1 for floats, vectors, colours and textures; 4 for matrices
+    uint8_t colCount; // 1 for floats and textures; 4 for vectors, colours and matrices
+    uint8_t texDim;   // a texture's dimension; 0 for every value that is not a texture
+    uint8_t pad;
+    int32_t arraySize; // elements of rowCount x colCount words
+    int32_t offset;    // the first word in the value words
 };
+static_assert(sizeof(GfxPropertyBlockEntry) == 16, "16-byte property block entries");
+
+// The words are floats, except a texture entry's single word, which holds the
+// device texture id.
 struct GfxPropertyBlockView
 {
+    const GfxPropertyBlockEntry* entries = nullptr;
+    int entryCount = 0;
     const float* values = nullptr;
     int valueCount = 0;
-    const GfxPropertyBlockEntry* textures = nullptr;
-    int textureCount = 0;
 };
 
 // A sparse texture's tile size.

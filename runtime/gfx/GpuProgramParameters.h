@@ -1,6 +1,8 @@
-// The parameter object a threadable back end prepares for one program
-// (PrepareProgramParameters); the device destroys it through its virtual
-// destructor, so back ends make theirs with plain new.
+// The parameter object a threadable back end prepares for one program and
+// sub-program index (PrepareProgramParameters): what it needs to apply that
+// program's values, such as the layout of the variant the index selects. The
+// device destroys it through its virtual destructor (ReleaseProgramParameters),
+// so back ends make theirs with plain new.
 #pragma once
 
 class GpuProgramParameters

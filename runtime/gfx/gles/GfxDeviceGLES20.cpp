@@ -10,6 +10,7 @@
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/gles/FixedFunctionProgramCache.h"
@@ -18,6 +19,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
+#include "runtime/gfx/gles/ProgramUniformsGLES.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
 #include "runtime/gfx/gles/UniformValueCache.h"
 
@@ -929,10 +931,33 @@ void GfxDeviceGLES20::SetShadersOnRenderThread(GpuProgram* const programs[kShade
         std::memcpy(m_ParamValues.data(), paramValues[kShaderStageVertex], size_t(m_ParamByteCount));
 }
 
-GpuProgramParameters* GfxDeviceGLES20::PrepareProgramParameters(GpuProgram*, int)
+GpuProgramParameters* GfxDeviceGLES20::PrepareProgramParameters(GpuProgram* program, int subProgram)
 {
-    // The fog variants are made when ApplyGlslProgram first needs them.
-    return nullptr;
+    if (program == nullptr || program->GetProgramKind() != GlslGpuProgramGLES::kProgramKind)
+        return nullptr;
+    GlslGpuProgramGLES& glsl = *static_cast<GlslGpuProgramGLES*>(program);
+    // The sub-program index is the fog mode the parameters are for.
+    const int fogMode = std::max(subProgram, 0);
+    ProgramParametersGLES* parameters = new ProgramParametersGLES();
+    GpuProgramParamLayout& layout = parameters->GetLayout();
+    int variant = 0;
+    bool reflected = false;
+    if (fogMode > 0 && fogMode < GlslGpuProgramGLES::kVariantCount)
+    {
+        // A variant made now is reflected into the layout; one made earlier
+        // and variant 0 (also when fog cannot be patched in) are reflected below.
+        const bool existed = glsl.GetGLProgram(fogMode) != 0;
+        ShaderChannelBinding binding;
+        variant = PrepareFogVariant(glsl, fogMode, layout, binding, 0);
+        reflected = variant != 0 && !existed;
+    }
+    if (!reflected && glsl.GetGLProgram(variant) != 0)
+    {
+        ReflectProgram(glsl.GetGLProgram(variant), layout, nullptr);
+        layout.SortAndSeal();
+    }
+    parameters->SetVariant(variant);
+    return parameters;
 }
 
 bool GfxDeviceGLES20::HasProgramForStage(int) const
@@ -1022,7 +1047,7 @@ void GfxDeviceGLES20::PrepareDrawCall()
     const float reference = m_Mirrors.alphaRef;
     SetVector(values, kShaderVecAlphaTestReference, reference, reference, reference, reference);
 
-    const GpuProgramParamLayout* layout = nullptr;
+    GpuProgramParamLayout* layout = nullptr;
     UniformValueCache* uniforms = nullptr;
     if (m_CurrentProgram != nullptr && m_CurrentLayout != nullptr)
     {
@@ -1048,6 +1073,10 @@ void GfxDeviceGLES20::PrepareDrawCall()
     }
     m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
     ApplyMatricesForDraw(*layout, *uniforms);
+
+    // The renderer's own values win over the material's, for this draw only.
+    UniformSink sink(*this, *uniforms);
+    ApplyPendingProgramParameters(m_PropertyBlockQueue, m_CurrentProgram != nullptr, *layout, sink);
 }
 
 void GfxDeviceGLES20::TextureMatrixForDraw(int unitIndex, Matrix4x4f& out) const

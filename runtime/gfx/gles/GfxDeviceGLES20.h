@@ -9,6 +9,7 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramParameters.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
@@ -22,7 +23,6 @@
 #include <vector>
 
 class GfxDeviceGLES20;
-class GpuProgramParamLayout;
 class GlslGpuProgramGLES;
 struct UniformValueCache;
 
@@ -76,15 +76,26 @@ struct StateMirrorsGLES20
     void Reset() { *this = StateMirrorsGLES20(); }
 };
 
-// What the OpenGL ES devices take as a program's parameters: its layout.
+// What the OpenGL ES devices take as a program's parameters: the layout of
+// one of its linked variants (the locations differ from variant to variant).
 class ProgramParametersGLES : public GpuProgramParameters
 {
 public:
-    explicit ProgramParametersGLES(GpuProgramParamLayout& layout) : m_Layout(layout) {}
+    ProgramParametersGLES() = default;
+    // A copy of a layout reflected elsewhere (the one program creation made
+    // for variant 0).
+    explicit ProgramParametersGLES(const GpuProgramParamLayout& layout, int variant = 0)
+        : m_Layout(layout), m_Variant(variant)
+    {
+    }
+    // The device sorts the layout on first use, also through a const object.
     GpuProgramParamLayout& GetLayout() const { return m_Layout; }
+    int GetVariant() const { return m_Variant; }
+    void SetVariant(int variant) { m_Variant = variant; }
 
 private:
-    GpuProgramParamLayout& m_Layout;
+    mutable GpuProgramParamLayout m_Layout;
+    int m_Variant = 0;
 };
 
 class GfxDeviceGLES20 : public GfxThreadableDevice
@@ -183,8 +194,8 @@ public:
     RenderSurfaceBase* ReadActiveColorSurface(int index) override;
     RenderSurfaceBase* ReadActiveDepthSurface() override;
     void ConfigureSurface(RenderSurfaceBase*, int, int) override {}
-    void ReadPixelsIntoTexture(int textureID, int sourceX, int sourceY, int width, int height, int destX,
-                               int destY) override;
+    bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
+                               int destX, int destY) override;
     void CopyTargetIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                      int height) override;
     int DefaultRenderTextureFormat() const override;

@@ -15,6 +15,7 @@
 namespace
 {
 const int kMatrixFloats = 16;
+const int kMatrixRows = 4;
 
 void SetVectorThroughCache(UniformValueCache& cache, bool isInteger, int location, const float* value, int components)
 {
@@ -37,6 +38,22 @@ void SetMatrix(const GpuProgramParamLayout::ValueParam& param, const float* matr
         return;
     }
     GL().glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, matrix);
+}
+
+// The texture goes to the unit of the first texture parameter of its name,
+// whatever dimension the program samples it with.
+void ApplyPendingTexture(const GpuProgramParamLayout& layout, const GfxPropertyBlockEntry& entry, const float* word,
+                         UniformSink& sink)
+{
+    int32_t textureID = 0;
+    std::memcpy(&textureID, word, sizeof(textureID));
+    for (const GpuProgramParamLayout::TextureParam& param : layout.GetTextureParams())
+    {
+        if (param.m_Name.index != entry.name)
+            continue;
+        sink.SetTexture(kShaderStageFragment, param.m_Index, param.m_SamplerIndex, textureID, entry.texDim);
+        return;
+    }
 }
 } // namespace
 
@@ -79,6 +96,43 @@ const uint8_t* ApplyProgramUniforms(UniformValueCache& cache, const GpuProgramPa
         SetMatrix(param, matrix);
     }
     return cursor;
+}
+
+void ApplyPendingProgramParameters(GfxPropertyBlockQueue& queue, bool programBound, GpuProgramParamLayout& layout,
+                                   UniformSink& sink)
+{
+    if (programBound)
+    {
+        const size_t valueCount = queue.values.size();
+        for (const GfxPropertyBlockEntry& entry : queue.entries)
+        {
+            const size_t words = size_t(entry.rowCount) * entry.colCount * size_t(std::max(entry.arraySize, 0));
+            if (entry.offset < 0 || words == 0 || size_t(entry.offset) > valueCount ||
+                words > valueCount - size_t(entry.offset))
+                continue;
+            const float* value = queue.values.data() + entry.offset;
+            if (entry.texDim != 0)
+            {
+                ApplyPendingTexture(layout, entry, value, sink);
+                continue;
+            }
+            int constantBuffer = -1;
+            const GpuProgramParamLayout::ValueParam* param =
+                layout.FindValueParam(FastPropertyName(entry.name), &constantBuffer);
+            // Values in uniform blocks are the constant buffers' to send.
+            if (param == nullptr || constantBuffer != -1 || param->m_RowCount != entry.rowCount)
+                continue;
+            if (entry.rowCount == kMatrixRows && words >= size_t(kMatrixFloats))
+                sink.SetMatrix(param->m_Index, value);
+            else if (entry.rowCount == 1)
+            {
+                float vector[4] = {};
+                std::copy_n(value, std::min<size_t>(words, 4), vector);
+                sink.SetVector(param->m_Type, param->m_Index, vector, param->m_ColCount);
+            }
+        }
+    }
+    queue.Clear();
 }
 
 void UniformSink::SetVector(int componentType, int location, const float* values, int componentCount)

@@ -8,6 +8,7 @@
 class GfxDevice;
 class GpuProgramParamLayout;
 struct BuiltinShaderParamValues;
+struct GfxPropertyBlockQueue;
 struct UniformValueCache;
 
 // For each of the layout's own value parameters in sorted order: with a
@@ -33,3 +34,12 @@ private:
     GfxDevice& m_Device;
     UniformValueCache& m_Cache;
 };
+
+// The renderer's per-draw values, after the program's own: with a program
+// bound, a texture entry binds its texture to the unit the layout gives its
+// name, and a matrix (4 rows) or vector (1 row) entry is uploaded when the
+// layout has a uniform of that name with the same row count. Entries whose
+// words lie outside the queue's values are skipped. The queue is emptied in
+// every case. Shared by the OpenGL ES devices.
+void ApplyPendingProgramParameters(GfxPropertyBlockQueue& queue, bool programBound, GpuProgramParamLayout& layout,
+                                   UniformSink& sink);

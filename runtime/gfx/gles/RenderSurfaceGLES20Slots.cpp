@@ -54,10 +54,11 @@ RenderSurfaceBase* GfxDeviceGLES20::ReadActiveDepthSurface()
     return RenderTargetsGLES20::PendingDepthSurface();
 }
 
-// The interface names the destination by texture id; this device reads into
-// pixel views (RenderTargetsGLES20::ReadPixelsIntoImage), which the texture
-// code reaches once it has one to give.
-void GfxDeviceGLES20::ReadPixelsIntoTexture(int, int, int, int, int, int, int) {}
+bool GfxDeviceGLES20::ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width,
+                                            int height, int destX, int destY)
+{
+    return RenderTargetsGLES20::ReadPixelsIntoImage(image, sourceX, sourceY, width, height, destX, destY);
+}
 
 void GfxDeviceGLES20::CopyTargetIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase*, int x, int y,
                                                   int width, int height)
