@@ -57,11 +57,11 @@ void* Thunk(MonoClass* klass, const char* name, int arguments)
 }
 } // namespace
 
-void StartManagedFuzzHarness(const char* dataFolder, const char* assembly, const char* harnessClass)
+MonoManager& StartManagedFuzzRuntime(const char* dataFolder, const char* assembly)
 {
-    if (gHarness.started)
-        return;
-    gHarness.started = true;
+    static MonoManager* manager = nullptr;
+    if (manager != nullptr)
+        return *manager;
 
     EngineString data = dataFolder;
     EngineString managed = data + "/Managed";
@@ -69,11 +69,20 @@ void StartManagedFuzzHarness(const char* dataFolder, const char* assembly, const
     InstallEngineRegistrations();
     if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
         Fault("the managed runtime did not start", nullptr);
-    MonoManager* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
     manager->SetAssemblyNames({"QortaEngine.dll", "", assembly});
     if (manager->ReloadAssembly() != kReloadSucceeded)
         Fault("the target's assemblies did not load", nullptr);
-    MonoClass* klass = manager->FindClass(assembly, "Fuzz", harnessClass);
+    return *manager;
+}
+
+void StartManagedFuzzHarness(const char* dataFolder, const char* assembly, const char* harnessClass)
+{
+    if (gHarness.started)
+        return;
+    gHarness.started = true;
+
+    MonoClass* klass = StartManagedFuzzRuntime(dataFolder, assembly).FindClass(assembly, "Fuzz", harnessClass);
     if (klass == nullptr)
         Fault("the harness class is missing", nullptr);
     gHarness.read = reinterpret_cast<ReadThunk>(Thunk(klass, "Read", 1));

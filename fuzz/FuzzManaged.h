@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+class MonoManager;
+
+// Starts the runtime once over the Data folder with the engine assembly and
+// the target's assembly loaded; later calls answer the same manager.
+MonoManager& StartManagedFuzzRuntime(const char* dataFolder, const char* assembly);
 // Starts the runtime once and loads the harness; later calls answer at once.
 void StartManagedFuzzHarness(const char* dataFolder, const char* assembly, const char* harnessClass);
 // Adds the harness's seeds as <prefix>0, <prefix>1, ...

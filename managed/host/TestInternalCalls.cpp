@@ -26,6 +26,8 @@
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/AsyncOperation.h"
@@ -376,6 +378,31 @@ bool OperationHasCallback(void* operation) { return static_cast<AsyncOperation*>
 void DropOperation(void* operation) { static_cast<AsyncOperation*>(operation)->DropReference(); }
 
 int LiveCoroutines() { return LiveCoroutineRecordCount(); }
+
+// Game objects and transforms below the game object (itself left out) that
+// have a managed wrapper: what a walk through them from scripts leaves behind.
+int CountWrappedBelow(Qorta::GameObject& gameObject)
+{
+    int count = 0;
+    Transform* transform = gameObject.FindTransformComponent();
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->ChildAt(i);
+        Qorta::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        count += (child->GetManagedWrapper() != nullptr ? 1 : 0) + (childObject->GetManagedWrapper() != nullptr ? 1 : 0);
+        count += CountWrappedBelow(*childObject);
+    }
+    return count;
+}
+
+int WrappedObjectsBelow(MonoObject* root)
+{
+    Qorta::GameObject* gameObject =
+        root != nullptr ? Qorta::AsGameObject(static_cast<Object*>(ScriptObjectCachedPtr(root))) : nullptr;
+    return gameObject != nullptr ? CountWrappedBelow(*gameObject) : -1;
+}
 int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
@@ -775,6 +802,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::FinishRequest", (const void*)FinishRequest},
     {"QortaEngine.Tests.TestEngine::DeleteRequest", (const void*)DeleteRequest},
     {"QortaEngine.Tests.TestEngine::LiveCoroutines", (const void*)LiveCoroutines},
+    {"QortaEngine.Tests.TestEngine::WrappedObjectsBelow", (const void*)WrappedObjectsBelow},
     {"QortaEngine.Tests.TestEngine::PendingCoroutineReleases", (const void*)PendingCoroutineReleases},
     {"QortaEngine.Tests.TestEngine::CoroutineReleaseQueued", (const void*)CoroutineReleaseQueued},
     {"QortaEngine.Tests.TestEngine::SetKeyState", (const void*)SetKeyState},

@@ -551,3 +551,204 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    // An enumerator that ends its own coroutine from inside one of its steps:
+    // from MoveNext or from the Current getter, in one of the four ways, and
+    // then yields what it was given; or throws from one of the two instead.
+    public class SelfEndingEnumerator : IEnumerator
+    {
+        public MonoBehaviour owner;
+        public string where; // "MoveNext" or "Current"
+        public string how;   // "StopCoroutine", "StopAllCoroutines", "deactivate", "destroy" or "throw"
+        public int atStep;
+        public object yielded;
+        public int steps;
+
+        public bool MoveNext()
+        {
+            ++steps;
+            if (where == "MoveNext" && steps == atStep)
+                End();
+            return steps <= atStep + 2;
+        }
+
+        public object Current
+        {
+            get
+            {
+                if (where == "Current" && steps == atStep)
+                    End();
+                return steps == atStep ? yielded : null;
+            }
+        }
+
+        public void Reset() {}
+
+        void End()
+        {
+            switch (how)
+            {
+            case "StopCoroutine": owner.StopCoroutine(this); break;
+            case "StopAllCoroutines": owner.StopAllCoroutines(); break;
+            case "deactivate": owner.gameObject.SetActive(false); break;
+            case "destroy": Object.DestroyImmediate(owner); break;
+            default: throw new InvalidOperationException("step " + steps + " failed");
+            }
+        }
+    }
+
+    // Runs the enumerator it is given as its Start coroutine: the record is
+    // the script's own (no handle keeps it), so it goes when the coroutine ends.
+    public class EnumeratorStarter : PassRecorder
+    {
+        public static SelfEndingEnumerator next;
+
+        IEnumerator Start()
+        {
+            next.owner = this;
+            return next;
+        }
+    }
+
+    // Coroutines that wait for each other: Outer waits for Middle, which
+    // waits for Inner; with fail set, Inner throws after its first frame.
+    public class Nested : PassRecorder
+    {
+        public bool fail;
+
+        public IEnumerator Outer(bool threeLevels)
+        {
+            yield return StartCoroutine(threeLevels ? Middle() : Inner());
+            Note("outer done");
+        }
+
+        public IEnumerator Middle()
+        {
+            yield return StartCoroutine(Inner());
+            Note("middle done");
+        }
+
+        public IEnumerator Inner()
+        {
+            yield return null;
+            if (fail)
+                throw new InvalidOperationException("inner failed");
+            yield return null;
+            Note("inner done");
+        }
+    }
+
+    public class CoroutineEndingTests
+    {
+        GameObject holder;
+        IntPtr operation;
+        int live;
+
+        [SetUp]
+        public void NewOperation()
+        {
+            PassRecorder.log.Clear();
+            live = TestEngine.LiveCoroutines();
+            operation = TestEngine.NewOperation();
+        }
+
+        [TearDown]
+        public void DropThem()
+        {
+            if (holder)
+                Object.DestroyImmediate(holder);
+            TestEngine.DropOperation(operation);
+        }
+
+        // Whatever way the coroutine ends in whichever step, it gets no
+        // further step, its record goes, and nothing it yielded after its
+        // end keeps a resumption: no call for a missing owner, no operation
+        // callback or reference.
+        [TestCase("Current", "StopCoroutine", 1, "operation")]
+        [TestCase("Current", "StopAllCoroutines", 1, "operation")]
+        [TestCase("Current", "deactivate", 1, "operation")]
+        [TestCase("Current", "destroy", 1, "operation")]
+        [TestCase("Current", "StopCoroutine", 2, "operation")]
+        [TestCase("Current", "StopAllCoroutines", 2, "operation")]
+        [TestCase("Current", "deactivate", 2, "operation")]
+        [TestCase("Current", "destroy", 2, "operation")]
+        [TestCase("Current", "StopCoroutine", 1, "seconds")]
+        [TestCase("Current", "StopAllCoroutines", 1, "seconds")]
+        [TestCase("Current", "deactivate", 1, "seconds")]
+        [TestCase("Current", "destroy", 1, "seconds")]
+        [TestCase("Current", "StopCoroutine", 2, "seconds")]
+        [TestCase("Current", "StopAllCoroutines", 2, "seconds")]
+        [TestCase("Current", "deactivate", 2, "seconds")]
+        [TestCase("Current", "destroy", 2, "seconds")]
+        [TestCase("Current", "throw", 1, "operation")]
+        [TestCase("Current", "throw", 2, "seconds")]
+        [TestCase("MoveNext", "StopCoroutine", 1, "operation")]
+        [TestCase("MoveNext", "StopAllCoroutines", 2, "operation")]
+        [TestCase("MoveNext", "deactivate", 2, "seconds")]
+        [TestCase("MoveNext", "destroy", 1, "seconds")]
+        [TestCase("MoveNext", "throw", 1, "operation")]
+        [TestCase("MoveNext", "throw", 2, "seconds")]
+        public void ACoroutineEndedInsideItsStepGetsNoResumption(string where, string how, int atStep, string yielded)
+        {
+            // The wait is long: a resumption left behind would hold the record.
+            SelfEndingEnumerator routine = new SelfEndingEnumerator {
+                where = where, how = how, atStep = atStep,
+                yielded = yielded == "operation" ? (object)new TestOperation(operation) : new WaitForSeconds(1000f)
+            };
+            EnumeratorStarter.next = routine;
+            NativeCalls.StartLogCapture();
+            holder = TestEngine.AddScript<EnumeratorStarter>("starter").gameObject;
+            TestEngine.Frames(4);
+            TestEngine.CompleteOperation(operation);
+            TestEngine.Frames(2);
+            string log = NativeCalls.StopLogCapture();
+
+            Assert.AreEqual(atStep, routine.steps, "steps taken");
+            StringAssert.DoesNotContain("Coroutine continue failure", log);
+            if (how == "throw")
+                StringAssert.Contains("step " + atStep + " failed", log);
+            Assert.IsFalse(TestEngine.OperationHasCallback(operation));
+            Assert.AreEqual(1, TestEngine.OperationReferences(operation));
+            // Other tests' handles may be finalized meanwhile: a bound.
+            Assert.LessOrEqual(TestEngine.LiveCoroutines(), live, "records left");
+        }
+
+        [Test]
+        public void ThreeLevelsFinishInnermostFirstWithinOneStep()
+        {
+            Nested nested = TestEngine.AddScript<Nested>("nested");
+            nested.StartCoroutine(nested.Outer(true));
+            TestEngine.Frames(3);
+            string[] done = PassRecorder.log.FindAll(line => line.EndsWith(" done")).ToArray();
+            Assert.AreEqual(3, done.Length, string.Join(", ", PassRecorder.log.ToArray()));
+            Assert.AreEqual(new[] { "inner done", "middle done", "outer done" },
+                            Array.ConvertAll(done, line => line.Substring(line.IndexOf(' ') + 1)));
+            // One frame for all three.
+            Assert.AreEqual(done[0].Split(' ')[0], done[2].Split(' ')[0]);
+            Object.DestroyImmediate(nested.gameObject);
+        }
+
+        // The waiting coroutine ends with the one it waits for, and the log
+        // says which one ended.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AnInnerExceptionEndsTheCoroutinesWaitingForIt(bool threeLevels)
+        {
+            Nested nested = TestEngine.AddScript<Nested>("nested");
+            nested.fail = true;
+            NativeCalls.StartLogCapture();
+            nested.StartCoroutine(nested.Outer(threeLevels));
+            TestEngine.Frames(3);
+            string log = NativeCalls.StopLogCapture();
+            StringAssert.Contains("inner failed", log);
+            StringAssert.Contains("Coroutine '<Outer>", log);
+            if (threeLevels)
+                StringAssert.Contains("Coroutine '<Middle>", log);
+            StringAssert.Contains("ends because the coroutine it waits for failed", log);
+            Assert.IsFalse(PassRecorder.log.Exists(line => line.EndsWith(" done")));
+            Object.DestroyImmediate(nested.gameObject);
+        }
+    }
+}

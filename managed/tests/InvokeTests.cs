@@ -68,6 +68,23 @@ namespace QortaEngine.Tests
             Assert.AreEqual(expected, CallsAfterFrames(invoked, frames));
         }
 
+        // A time that is not finite is the next pass, as for Destroy, and an
+        // infinite rate is one call: no entry is left that never comes due.
+        [TestCase(float.NaN, 0f, 1)]
+        [TestCase(float.PositiveInfinity, 0f, 1)]
+        [TestCase(float.NegativeInfinity, 0f, 1)]
+        [TestCase(0.15f, float.PositiveInfinity, 2)]
+        public void ATimeThatIsNotFiniteIsTheNextPassAndAnInfiniteRateOneCall(float time, float rate, int dueFrame)
+        {
+            Invoked invoked = NewInvoked();
+            if (rate == 0f)
+                invoked.Invoke("F", time);
+            else
+                invoked.InvokeRepeating("F", time, rate);
+            Assert.AreEqual(new[] { 0, 1, 1 }, CallsAfterFrames(invoked, dueFrame - 1, dueFrame, 10));
+            Assert.IsFalse(invoked.IsInvoking(), "an entry left behind");
+        }
+
         [Test]
         public void ARateUpToTheSmallestRaisesAndSchedulesNothing()
         {

@@ -146,6 +146,35 @@ namespace QortaEngine.Tests
             TestEngine.Frames(1);
         }
 
+        // The search below walks the hierarchy in the engine: a copy made
+        // without handles to its inner objects is searched without making
+        // any (nor an enumerator per level), past inactive subtrees too.
+        [Test]
+        public void TheSearchBelowMakesNoHandlesOnTheWay()
+        {
+            GameObject model = new GameObject("deepModel");
+            Transform level = model.transform;
+            for (int i = 0; i < 4; ++i)
+            {
+                Marker passed = Marked("inactive" + i, level, 10 + i);
+                Marked("underInactive" + i, passed.transform, 20 + i);
+                passed.gameObject.SetActive(false);
+                Marked("empty" + i, level, 0);
+                GameObject next = new GameObject("level" + i);
+                next.transform.parent = level;
+                level = next.transform;
+            }
+            Marked("leaf", level, 7);
+            GameObject copy = (GameObject)Object.Instantiate(model);
+            Assume.That(TestEngine.WrappedObjectsBelow(copy), Is.EqualTo(0), "the copy's inner objects have handles already");
+            Assert.AreEqual(7, copy.GetComponentInChildren<Marker>().value);
+            Assert.AreEqual(7, ((Marker)copy.GetComponentInChildren(typeof(Marker))).value);
+            Assert.AreEqual(0, TestEngine.WrappedObjectsBelow(copy), "handles made by the search");
+            Assert.Throws<ArgumentException>(() => copy.GetComponentInChildren(null));
+            Object.DestroyImmediate(copy);
+            Object.DestroyImmediate(model);
+        }
+
         [Test]
         public void TheConstructorWithTypesAddsThemInOrderAndSkipsRefusedOnes()
         {

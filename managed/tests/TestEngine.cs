@@ -31,6 +31,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int LiveCoroutines();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PendingCoroutineReleases();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool CoroutineReleaseQueued(IntPtr record);
+        // Game objects and transforms below root (root left out) that have a managed wrapper.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int WrappedObjectsBelow(GameObject root);
 
         // Device input: key edges, named axes (type 0 reads keys), one finger.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetKeyState(int code, bool down);

@@ -33,6 +33,12 @@ MonoObject* GameObject_CUSTOM_GetComponent(MonoObject* self, MonoObject* type)
     return gameObject != nullptr ? GetByManagedType(*gameObject, type, false) : nullptr;
 }
 
+MonoObject* GameObject_CUSTOM_GetComponentInChildren(MonoObject* self, MonoObject* type)
+{
+    Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
+    return gameObject != nullptr ? GetInChildrenByManagedType(*gameObject, type) : nullptr;
+}
+
 MonoObject* GameObject_CUSTOM_GetComponentByName(MonoObject* self, MonoString* type)
 {
     Qorta::GameObject* gameObject = ScriptingObjectToGameObjectChecked(self);
@@ -215,6 +221,7 @@ void GameObject_CUSTOM_StopAnimation(MonoObject*)
 const InternalCallRow kRows[] = {
     {"QortaEngine.GameObject::Internal_CreateGameObject", (const void*)&GameObject_CUSTOM_Internal_CreateGameObject},
     {"QortaEngine.GameObject::GetComponent", (const void*)&GameObject_CUSTOM_GetComponent},
+    {"QortaEngine.GameObject::GetComponentInChildren", (const void*)&GameObject_CUSTOM_GetComponentInChildren},
     {"QortaEngine.GameObject::GetComponentByName", (const void*)&GameObject_CUSTOM_GetComponentByName},
     {"QortaEngine.GameObject::GetComponentsInternal", (const void*)&GameObject_CUSTOM_GetComponentsInternal},
     {"QortaEngine.GameObject::GetComponentsForListInternal", (const void*)&GameObject_CUSTOM_GetComponentsForListInternal},

@@ -72,6 +72,27 @@ void CollectChildren(Qorta::GameObject& gameObject, bool includeInactive, int cl
     }
 }
 
+// Depth first in child order. A game object that is not active in the
+// hierarchy has no active object below it, so its subtree is left unwalked.
+Qorta::Component* FindFirstInActiveChildren(Qorta::GameObject& gameObject, int classID, MonoClass* klass)
+{
+    if (!gameObject.IsActiveInHierarchy())
+        return nullptr;
+    if (Qorta::Component* found = FindFirst(gameObject, true, classID, klass))
+        return found;
+    Transform* transform = gameObject.FindTransformComponent();
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->ChildAt(i);
+        Qorta::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        if (Qorta::Component* found = FindFirstInActiveChildren(*childObject, classID, klass))
+            return found;
+    }
+    return nullptr;
+}
+
 MonoClass* ComponentClass()
 {
     MonoManager* manager = MonoManagerPointer();
@@ -112,6 +133,16 @@ MonoObject* GetByManagedType(Qorta::GameObject& gameObject, MonoObject* systemTy
     if (systemType == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Type cannot be null."), nullptr);
     return GetComponentWrapperByScriptingClass(gameObject, ScriptingClassFromSystemType(systemType));
+}
+
+MonoObject* GetInChildrenByManagedType(Qorta::GameObject& gameObject, MonoObject* systemType)
+{
+    if (systemType == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Type cannot be null."), nullptr);
+    MonoClass* klass = ScriptingClassFromSystemType(systemType);
+    if (klass == nullptr)
+        return nullptr;
+    return GetOrCreateManagedWrapper(FindFirstInActiveChildren(gameObject, ClassifyScriptingType(klass), klass));
 }
 
 MonoClass* CollectComponentsByType(Qorta::GameObject& gameObject, MonoObject* systemType, bool useRequestedClass,

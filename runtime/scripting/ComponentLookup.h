@@ -35,6 +35,10 @@ MonoObject* GetComponentWrapperByScriptingClass(Qorta::GameObject& gameObject, M
 // A null type raises ArgumentException "Type cannot be null." (pending; the
 // answer is then null).
 MonoObject* GetByManagedType(Qorta::GameObject& gameObject, MonoObject* systemType, bool unused);
+// The first component of the type on the game object or below it, depth
+// first in child order, on game objects active in the hierarchy only. A null
+// type raises as GetByManagedType does.
+MonoObject* GetInChildrenByManagedType(Qorta::GameObject& gameObject, MonoObject* systemType);
 
 // Appends every match in order (this game object's, then depth first its
 // children's or its parents' up to the root) and answers the element class of

@@ -139,10 +139,41 @@ bool CallEnumerator(Coroutine* coroutine, const ScriptingMethod& method, MonoObj
 
 void CoroutineStep(Coroutine* coroutine);
 
+// The script method's name, or the enumerator's class when it was started
+// from an enumerator (a compiler-made iterator class names its method).
+const char* CoroutineName(const Coroutine* coroutine)
+{
+    if (!coroutine->method.IsNull())
+        return ScriptMethodGetName(coroutine->method.method);
+    return coroutine->enumerator != nullptr ? ScriptClassGetName(ScriptObjectGetClass(coroutine->enumerator)) : "";
+}
+
+// A coroutine that threw ends, and so does every coroutine waiting for it
+// (the release of its record releases them): each is named, or they would
+// vanish without a word. Two coroutines can wait for each other: the chain
+// stops where it comes back.
+void LogWaitersEndingWith(const Coroutine* failed)
+{
+    for (const Coroutine* waiter = failed->waiter; waiter != nullptr && waiter != failed; waiter = waiter->waiter)
+        if (waiter->behaviour != nullptr)
+            LogStringFormat(kLogModeError, waiter->behaviour->GetInstanceID(),
+                            "Coroutine '%s' ends because the coroutine it waits for failed", CoroutineName(waiter));
+}
+
 void ProcessCurrent(Coroutine* coroutine)
 {
+    // The getter is script code: it may stop this coroutine (by name, all of
+    // them, by deactivating or destroying the behaviour). Its value is then
+    // not waited for: the record has no owner to resume, and this call may
+    // be its last holder.
+    ++coroutine->refCount;
     MonoObject* yielded = nullptr;
-    if (!CallEnumerator(coroutine, coroutine->current, &yielded))
+    const bool ran = CallEnumerator(coroutine, coroutine->current, &yielded);
+    if (!ran)
+        LogWaitersEndingWith(coroutine);
+    const int count = coroutine->refCount;
+    CoroutineRelease(coroutine);
+    if (count == 1 || !ran || coroutine->behaviour == nullptr)
         return;
     if (yielded == nullptr)
     {
@@ -233,6 +264,8 @@ void CoroutineStep(Coroutine* coroutine)
     const bool ran = CallEnumerator(coroutine, coroutine->moveNext, &result);
     const bool more = ran && result != nullptr && ScriptObjectIsBoxedTrue(result);
     const int count = coroutine->refCount;
+    if (!ran)
+        LogWaitersEndingWith(coroutine);
     CoroutineRelease(coroutine);
     if (count == 1 || !ran)
         return;

@@ -195,10 +195,9 @@ void ScheduleObjectDestroy(int instanceID, float delay)
     Object* object = PPtrResolve(instanceID);
     if (object == nullptr)
         return;
-    // A delay that is not a number is not above 0: the behaviours stop now,
-    // so the object goes in the next pass too instead of never coming due.
-    if (std::isnan(delay))
-        delay = 0.0f;
+    // A delay that is not finite is 0: the behaviours stop now and the object
+    // goes in the next pass instead of never coming due.
+    delay = ScriptDelayOrNextPass(delay);
     if (!(delay > 0.0f))
     {
         if (Qorta::GameObject* gameObject = Qorta::AsGameObject(object))

@@ -3,6 +3,7 @@
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scripting/MonoBehaviour.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,8 +36,12 @@ bool InvokeDelayed(MonoBehaviour& behaviour, const char* methodName, float time,
     DelayedCallManager* calls = DelayedCallManagerInstance();
     if (calls == nullptr)
         return true;
-    calls->ScheduleCall(InvokeCallback, &behaviour, time, strdup(methodName != nullptr ? methodName : ""), repeatRate,
-                        ReleaseName, kInvokePasses);
+    // An infinite rate would leave the entry behind after its first call,
+    // never due again: it is one call.
+    if (std::isinf(repeatRate))
+        repeatRate = 0.0f;
+    calls->ScheduleCall(InvokeCallback, &behaviour, ScriptDelayOrNextPass(time),
+                        strdup(methodName != nullptr ? methodName : ""), repeatRate, ReleaseName, kInvokePasses);
     return true;
 }
 

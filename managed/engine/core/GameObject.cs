@@ -50,23 +50,10 @@ namespace QortaEngine
         }
 
         // Active objects only, this one first, then depth first in child order;
-        // nothing below an inactive object is found.
-        public Component GetComponentInChildren(Type type)
-        {
-            if (activeInHierarchy)
-            {
-                Component found = GetComponent(type);
-                if (found != null)
-                    return found;
-            }
-            foreach (Transform child in transform)
-            {
-                Component found = child.gameObject.GetComponentInChildren(type);
-                if (found != null)
-                    return found;
-            }
-            return null;
-        }
+        // nothing below an inactive object is found. The engine walks the
+        // hierarchy itself: no wrapper or enumerator is made for the objects it passes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponentInChildren(Type type);
         public T GetComponentInChildren<T>() where T : Component { return (T)GetComponentInChildren(typeof(T)); }
 
         // Active objects only, this one first, then its ancestors nearest first.

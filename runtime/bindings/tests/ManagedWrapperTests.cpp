@@ -75,7 +75,8 @@ TEST_F(ManagedWrapperTest, AttachKeepsTheWrapperAlreadyInForce)
 
 // Scripts' Destroy: with no delay the behaviours stop during the call (the
 // game object's own and its children's, not deeper), the objects go in the
-// next delayed-call pass; with a delay nothing happens before it is due.
+// next delayed-call pass; with a delay nothing happens before it is due. A
+// delay that is not finite is no delay (it would never come due).
 TEST_F(ManagedWrapperTest, DestroyFromScriptsStopsBehavioursAtOnceAndDestroysInALaterPass)
 {
     struct Case
@@ -90,6 +91,9 @@ TEST_F(ManagedWrapperTest, DestroyFromScriptsStopsBehavioursAtOnceAndDestroysInA
         {"behaviour, negative delay", false, -1.0f, 1, 0, 0, true},
         {"behaviour, delay not a number", false, std::nanf(""), 1, 0, 0, true},
         {"game object, delay not a number", true, std::nanf(""), 1, 1, 0, true},
+        {"behaviour, infinite delay", false, HUGE_VALF, 1, 0, 0, true},
+        {"game object, infinite delay", true, HUGE_VALF, 1, 1, 0, true},
+        {"behaviour, delay minus infinity", false, -HUGE_VALF, 1, 0, 0, true},
         {"game object, no delay", true, 0.0f, 1, 1, 0, true},
         {"game object, delay", true, 5.0f, 0, 0, 0, false},
         {"behaviour, delay", false, 5.0f, 0, 0, 0, false},

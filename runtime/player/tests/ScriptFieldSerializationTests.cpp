@@ -174,6 +174,76 @@ TEST_F(ScriptFieldTest, StoredBytesOfEachKind)
     EXPECT_EQ(0, mono_string_length(reinterpret_cast<MonoString*>(text)));
 }
 
+// A bool is one stored byte; any byte but 0 reads as true, and is held as 1
+// (a managed bool of another value compares unequal to true).
+TEST_F(ScriptFieldTest, BoolBytesReadAsZeroOrOne)
+{
+    auto ints = [](std::initializer_list<int> values) {
+        std::string bytes;
+        for (int v : values)
+            bytes += std::string(reinterpret_cast<const char*>(&v), 4);
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        const char* className;
+        std::string stored;
+        std::string rewritten;
+    } rows[] = {
+        {"bool field 2", "BoolInt", Bytes({2, 0, 0, 0, 5, 0, 0, 0}), Bytes({1, 0, 0, 0, 5, 0, 0, 0})},
+        {"bool field 255", "BoolInt", Bytes({255, 0, 0, 0, 5, 0, 0, 0}), Bytes({1, 0, 0, 0, 5, 0, 0, 0})},
+        {"bool field 0", "BoolInt", Bytes({0, 0, 0, 0, 5, 0, 0, 0}), Bytes({0, 0, 0, 0, 5, 0, 0, 0})},
+        {"bool array 0, 7, 255, 1", "Bools", ints({4}) + Bytes({0, 7, 255, 1}), ints({4}) + Bytes({0, 1, 1, 1})},
+        {"bool array 128", "Bools", ints({1}) + Bytes({128, 0, 0, 0}), ints({1}) + Bytes({1, 0, 0, 0})},
+        // Bytes are not bools: they keep their values.
+        {"sbyte array 0, 7, 255", "SBytes", ints({3}) + Bytes({0, 7, 255, 0}), ints({3}) + Bytes({0, 7, 255, 0})},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MonoObject* copy = NewInstance(row.className);
+        Read(row.stored, copy);
+        EXPECT_EQ(Hex(row.rewritten), Hex(Write(copy)));
+    }
+}
+
+// The stored count of an array of a nested class is bounded by the bytes
+// left and the fewest bytes one element takes (8 for Counted), so a damaged
+// count constructs nothing rather than elements the data cannot hold.
+TEST_F(ScriptFieldTest, NestedClassArrayCountIsBoundedByTheBytesLeft)
+{
+    auto ints = [](std::initializer_list<int> values) {
+        std::string bytes;
+        for (int v : values)
+            bytes += std::string(reinterpret_cast<const char*>(&v), 4);
+        return bytes;
+    };
+    const std::string element = ints({7, 0}); // a = 7, s = ""
+    const struct
+    {
+        const char* name;
+        std::string stored;
+        const char* length;
+        const char* made;
+    } rows[] = {
+        {"two elements", ints({2}) + element + element, "2", "2"},
+        {"three elements in 24 bytes", ints({3}) + element + element + element, "3", "3"},
+        {"four elements in 24 bytes", ints({4}) + element + element + element, "0", "0"},
+        {"4096 elements in 4096 bytes", ints({4096}) + std::string(4096, '\0'), "0", "0"},
+        {"a count near the int limit", ints({0x7ffffff0}) + std::string(64, '\0'), "0", "0"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MonoObject* target = NewInstance("CountedArray");
+        Call(target, "ResetMade");
+        Read(row.stored, target);
+        EXPECT_EQ(row.length, Call(target, "Length"));
+        EXPECT_EQ(row.made, Call(target, "Made"));
+    }
+}
+
 TEST_F(ScriptFieldTest, EveryAdmittedKindSurvivesAWriteAndARead)
 {
     Qorta::GameObject* first = NewObject("first");

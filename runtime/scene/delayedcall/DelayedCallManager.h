@@ -7,6 +7,7 @@
 #include "runtime/core/memory/MemoryPool.h"
 #include "runtime/scene/managers/GameManager.h"
 
+#include <cmath>
 #include <new>
 #include <set>
 
@@ -126,6 +127,14 @@ void RegisterClass_DelayedCallManager();
 
 // Destroys the object after the delay (passes 1 and 2) under the engine's destroy rules.
 void DestroyObjectDelayed(Object* object, float delay);
+
+// A script's delay (Destroy, Invoke) that is not a finite number would make
+// an entry that never comes due and lives as long as its object: it counts
+// as 0, the next pass.
+inline float ScriptDelayOrNextPass(float delay)
+{
+    return std::isfinite(delay) ? delay : 0.0f;
+}
 
 template<class T>
 T* DelayedCallNodeAllocator<T>::allocate(size_t n)

@@ -23,7 +23,6 @@ namespace
 {
 constexpr int kDepthLimit = 8;
 constexpr int kMetaScriptField = 0x800;
-constexpr int kMetaBool = 0x100;
 constexpr int kFieldStatic = 0x10;
 constexpr int kFieldInitOnly = 0x20;
 constexpr int kFieldNotSerialized = 0x80;

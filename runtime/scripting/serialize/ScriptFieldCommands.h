@@ -53,6 +53,10 @@ enum Pass : uint8_t
     kPassRemap = 7,
 };
 
+// The type-tree flag of a bool field or bool array: its stored bytes are
+// read as 0 or 1, whatever byte the data holds.
+constexpr uint32_t kMetaBool = 0x100;
+
 // The managed object header on this host: field offsets count it, memory
 // of a structure inside another object has none.
 constexpr int kObjectHeaderSize = (int)sizeof(MonoObject);

@@ -369,7 +369,11 @@ void SingleOp(const SerializationCommand& command, CommandRunContext& context)
         {
             ReadFixedValue<K>(transfer.GetCursor(), address);
             if constexpr (KindSize(K) == 1)
+            {
+                if ((command.metaFlags & kMetaBool) != 0 && address != nullptr)
+                    *address = *address != 0 ? 1 : 0;
                 transfer.AlignTo4();
+            }
         }
         else if constexpr (K == kKindString)
             StoreObjectAt(address, (MonoObject*)ReadScriptString(transfer, (MonoString*)LoadObjectAt(address)));
@@ -553,6 +557,15 @@ void ElementOp(const SerializationCommand& command, CommandRunContext& context)
         {
             if (count > 0)
                 transfer.ReadRaw(ElementAddress(command, context.array, 0), (size_t)count * KindSize(K));
+            if constexpr (KindSize(K) == 1)
+            {
+                if ((command.metaFlags & kMetaBool) != 0)
+                    for (int i = 0; i < count; ++i)
+                    {
+                        uint8_t* element = ElementAddress(command, context.array, i);
+                        *element = *element != 0 ? 1 : 0;
+                    }
+            }
         }
         else
         {
@@ -675,6 +688,27 @@ void NestedOp(const SerializationCommand& command, CommandRunContext& context)
         RunSerializationCommands(first, context.current, context.transfer, nested);
 }
 
+// The fewest stored bytes that one value of the commands [first, end) takes:
+// a bound for the element count of an array of a nested class, so that a
+// damaged count cannot construct more elements than the data can hold.
+size_t LeastStoredSize(const SerializationCommand* first, const SerializationCommand* end)
+{
+    size_t bytes = 0;
+    for (const SerializationCommand* command = first; command < end; ++command)
+    {
+        if (command->callback != nullptr)
+            continue;
+        if (command->elementClass != nullptr)
+            bytes += 4; // an array stores its count; its elements may be none
+        else if (command->kind != kKindNone)
+            bytes += LeastStoredSize(command->kind);
+        else
+            bytes += LeastStoredSize(command + 1, command + 1 + command->subCommandCount);
+        command += command->subCommandCount;
+    }
+    return bytes;
+}
+
 ScriptObjectView ElementView(const SerializationCommand& command, MonoArray* array, int index)
 {
     uint8_t* element = ElementAddress(command, array, index);
@@ -719,7 +753,8 @@ void NestedElementOp(const SerializationCommand& command, CommandRunContext& con
         {
             int32_t stored = 0;
             transfer.GetCursor().Read(stored);
-            if (!transfer.CheckArrayCount(stored, 1))
+            const size_t elementBytes = LeastStoredSize(first, end);
+            if (!transfer.CheckArrayCount(stored, elementBytes > 0 ? elementBytes : 1))
                 stored = 0;
             ResizeScriptArray(command, context, stored);
             count = stored;
