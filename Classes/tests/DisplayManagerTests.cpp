@@ -3,14 +3,17 @@
 // disconnection, the engine's display queries and the manager's assertions.
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
+#include "Classes/MetalHelper.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/tests/StandInGfxDevices.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
+#include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSystem.h"
@@ -47,6 +50,7 @@ protected:
         m_Player->m_TargetIOSGraphics = 2;
         SetGlobalManagerSlot(kPlayerSettingsSlot, m_Player);
         ResetShellStateForTests();
+        RegisterStandInGfxDevices();
         m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back(std::string(file) + ":" + std::to_string(line) + " " + message);
         });
@@ -80,6 +84,7 @@ protected:
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
+        UnregisterGfxDevices();
     }
 
     // The shell's launch steps as far as the displays take part.

@@ -5,6 +5,7 @@
 #include "Classes/GlesHelper.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/tests/StandInGfxDevices.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
@@ -95,6 +96,7 @@ protected:
         m_Player->m_Use24BitDepthBuffer = true;
         SetGlobalManagerSlot(kPlayerSettingsSlot, m_Player);
         ResetShellStateForTests();
+        RegisterStandInGfxDevices();
         m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back(std::string(file) + ":" + std::to_string(line) + " " + message);
         });
@@ -135,6 +137,7 @@ protected:
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
+        UnregisterGfxDevices();
     }
 
     // The shell selects the API, the manager registers the screens and the
