@@ -345,7 +345,9 @@ TEST_F(DisplaySurfaceTest, AtTheDrawablesSizeADeviceFrameIsPresentedPixelForPixe
     }
     s_Discards.clear();
     EAGLContext* outside = GetCurrentEAGLContext();
+    EAGLContext::SetKeepsPresentedPixels(true);
     DisplayManager::Instance()->present();
+    EAGLContext::SetKeepsPresentedPixels(false);
     EXPECT_EQ(outside, GetCurrentEAGLContext()) << "the scopes put the caller's context back";
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::string::npos, output.find("OpenGLES error")) << output;
