@@ -4,6 +4,7 @@
 #include "Classes/DisplayManager.h"
 
 #include "Classes/GlesHelper.h"
+#include "Classes/MetalHelper.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
 #include "platform/gpu/EAGLContext.h"
@@ -143,7 +144,7 @@ QortaDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 QortaDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 {
     DEVICE_ASSERT(_surface->api == apiMetal, kDisplayManagerFile, kSurfaceIsMetalLine);
-    return reinterpret_cast<QortaDisplaySurfaceMTL*>(_surface);
+    return static_cast<QortaDisplaySurfaceMTL*>(_surface);
 }
 
 EAGLLayer* DisplayConnection::layer() const
@@ -218,11 +219,18 @@ void DisplayConnection::initRendering()
     if (_surface != nullptr)
         return;
     const int api = QortaSelectedRenderingAPI();
-    // Without Metal surfaces on this host the Metal record is the common part alone.
-    const size_t size = api == apiMetal ? sizeof(QortaDisplaySurfaceBase) : sizeof(QortaDisplaySurfaceGLES);
+    // The record of the API's own type, whole: the Metal steps write its
+    // fields past the common part.
+    const size_t size = api == apiMetal ? sizeof(QortaDisplaySurfaceMTL) : sizeof(QortaDisplaySurfaceGLES);
     _surface = static_cast<QortaDisplaySurfaceBase*>(calloc(1, size));
     _surface->api = api;
-    if (api != apiMetal)
+    if (api == apiMetal)
+    {
+        // This host has no Metal layers or queues: the record keeps the
+        // shell's device and no queue is made from it.
+        surfaceMTL()->device = uintptr_t(SharedMetalDevice());
+    }
+    else
     {
         if (_view != nullptr && layer() == nullptr)
             updateScreenSize();
@@ -412,13 +420,16 @@ void DisplayManager::retire(std::unique_ptr<DisplayConnection> connection)
 
 void DisplayManager::present()
 {
-    std::vector<DisplayConnection*> connections;
-    connections.reserve(_displayConnection.size());
-    for (const auto& entry : _displayConnection)
-        connections.push_back(entry.second.get());
+    // A present may connect or disconnect screens (a render delegate runs in
+    // it), so the next connection is looked up again by its screen after each
+    // one: a screen gone meanwhile is skipped, and nothing is copied.
     ++_presenting;
-    for (DisplayConnection* connection : connections)
-        connection->present();
+    for (auto entry = _displayConnection.begin(); entry != _displayConnection.end();)
+    {
+        const DeviceScreen* screen = entry->first;
+        entry->second->present();
+        entry = _displayConnection.upper_bound(screen);
+    }
     if (--_presenting == 0)
         _retired.clear();
 }

@@ -11,6 +11,7 @@
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/ios/DisplaySurfaceEntries.h"
+#include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/EngineSettingsEntries.h"
 
 #include <GLES2/gl2ext.h>
@@ -391,6 +392,14 @@ void PreparePresentGLES(QortaDisplaySurfaceGLES* surface)
             }
             else if (ext.resolveMultisampleFramebufferAPPLE)
                 GLCHECK(ext.resolveMultisampleFramebufferAPPLE());
+        }
+        // After the resolve, before the scaling blit: the screenshot holds
+        // the frame at the engine's render size.
+        if (surface->screenshotEnabled && IsScreenshotRequested() == 1)
+        {
+            GLCHECK(GLC(glBindFramebuffer)(GL_FRAMEBUFFER, surface->renderFramebuffer ? surface->renderFramebuffer
+                                                                                      : surface->drawableFramebuffer));
+            CaptureScreenshot();
         }
     }
     CallRenderDelegate("onFrameResolved");

@@ -4,11 +4,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <strings.h>
 #include <system_error>
 
 namespace
 {
 const char kDataFolderName[] = "Data";
+// The engine's own flags (read in any letter case, without values): the
+// player passes them through; any other option is a mistake of the caller.
+const char* const kEngineFlags[] = {"-batchmode", "-automated", "-fmodprofiler"};
+
+bool IsEngineFlag(const char* argument)
+{
+    for (const char* flag : kEngineFlags)
+        if (strcasecmp(argument, flag) == 0)
+            return true;
+    return false;
+}
 
 bool ParseFrameCount(const char* text, long& frames)
 {
@@ -48,8 +60,21 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
             }
             arguments.frameFolder = value;
         }
-        else if (argv[i][0] != '-' && dataArgument == nullptr)
+        else if (argv[i][0] == '-')
+        {
+            if (!IsEngineFlag(argv[i]))
+            {
+                error = std::string("unknown option ") + argv[i];
+                return false;
+            }
+        }
+        else if (dataArgument == nullptr)
             dataArgument = argv[i];
+        else
+        {
+            error = std::string("unexpected argument ") + argv[i];
+            return false;
+        }
     }
     if (dataArgument == nullptr || *dataArgument == '\0')
     {

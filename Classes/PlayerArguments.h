@@ -1,6 +1,6 @@
 // The headless player's command line:
-// qorta-player <Data folder> [-frames N] [-write-frames <folder>].
-// Other options are left to the engine's own command line.
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>], with the
+// engine's own flags (-batchmode, -automated, -fmodprofiler) passed through.
 #pragma once
 
 #include <string>
@@ -17,9 +17,10 @@ struct PlayerArguments
 };
 
 // False with the reason for a missing or malformed frame count, a missing
-// frame folder, a missing
-// Data argument, a path that does not exist, or one whose last component is
-// not "Data" (the engine would read a different folder: the bundle's "Data").
+// frame folder, an option that is neither the player's nor the engine's, a
+// second folder argument, a missing Data argument, a path that does not
+// exist, or one whose last component is not "Data" (the engine would read a
+// different folder: the bundle's "Data").
 // Whether the Data path is a folder holding "mainData" is the engine's
 // start-up check.
 bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, std::string& error);

@@ -17,7 +17,9 @@
 #include <exception>
 #include <execinfo.h>
 #include <string>
+#include <sys/stat.h>
 #include <typeinfo>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -69,6 +71,12 @@ std::string CallStack()
     }
     std::free(symbols);
     return stack;
+}
+
+bool IsSameOpenFile(int first, int second)
+{
+    struct stat a, b;
+    return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Set while this thread runs the handler: a predecessor that leads back here
@@ -126,7 +134,10 @@ int LogThroughSystemLog(int, const char* format, va_list arguments)
 void LogThroughSystemLogWhenConsoleCannotSeek()
 {
     fputc('\n', stdout);
-    if (ftell(stdout) < 0)
+    // The system log is standard error here. Where that is the very pipe or
+    // terminal standard output writes to (a shell's 2>&1, a terminal), the
+    // hook would put every console line there twice: standard output has it.
+    if (ftell(stdout) < 0 && !IsSameOpenFile(STDOUT_FILENO, STDERR_FILENO))
         SetConsolePrintHook(LogThroughSystemLog);
 }
 

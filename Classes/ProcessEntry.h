@@ -22,7 +22,8 @@ void PrepareProcess();
 void InstallUncaughtExceptionHandler();
 // Writes a line feed to standard output; when standard output then cannot
 // tell its position (a pipe, a terminal) the engine's console lines are also
-// written to the system log.
+// written to the system log, unless that log (standard error) is the same
+// pipe or terminal.
 void LogThroughSystemLogWhenConsoleCannotSeek();
 // XDG_CONFIG_HOME is the container's Documents folder, whatever it was before.
 void SetConfigurationHomeToDocuments();

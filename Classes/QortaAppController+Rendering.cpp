@@ -58,7 +58,9 @@ const void* s_MetalBundle = nullptr;
 void* s_MetalDevice = nullptr;
 
 // Tried in this order; the first that the system has, the player settings
-// allow and that can be created is used.
+// allow, the engine has a device for and that can be created is used. An API
+// without a device is passed over before anything of it is made: the engine
+// could not draw with it.
 struct RenderingApiCandidate
 {
     int api;
@@ -106,7 +108,8 @@ void QortaAppController::SelectRenderingAPI()
     }
     for (const RenderingApiCandidate& candidate : kCandidates)
     {
-        if (!candidate.systemHasIt() || !EngineAllowsRenderingApi(candidate.api) || !candidate.create())
+        if (!candidate.systemHasIt() || !EngineAllowsRenderingApi(candidate.api) ||
+            !EngineHasRenderingApiDevice(candidate.api) || !candidate.create())
             continue;
         s_SelectedAPI = candidate.api;
         return;
@@ -204,7 +207,7 @@ void ResetRenderingStateForTests()
 
 void RegisterRenderingCallbacks()
 {
-    // The back ends the shell can draw with; a kind without one runs on the null device.
+    // The back ends the shell can draw with: the API selection passes over the others.
     RegisterGfxDeviceGLES20();
     Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
     Registered<ShellCallbackSlots>().GraphicsInitialized = &NotifyGfxInited;

@@ -86,7 +86,10 @@ bool QortaAppController::DidFinishLaunchingWithOptions(const DeviceLaunchOptions
     EngineInitWithoutGraphics(DeviceContainer::BundlePath().c_str());
 
     SelectRenderingAPI();
-    CallSlot(Registered<EngineViewSlots>().InitializeForAPI, RenderingAPI());
+    // Read without renderingAPI's assertion: no API is selectable when the
+    // data's API limit or the host allows none the engine draws, and then the
+    // engine's graphics start ends the player with its start-up failure line.
+    CallSlot(Registered<EngineViewSlots>().InitializeForAPI, QortaSelectedRenderingAPI());
 
     if (Registered<DisplayManagerSlots>().Initialize != nullptr)
     {

@@ -5,7 +5,8 @@
 // "QortaAppController", which launches the engine without graphics, starts it
 // with graphics on the first activation, runs N display-link frames (default
 // 1) and terminates the application. Start-up failures end the process with
-// status 1; a script's quit ends it with status 0.
+// status 1, and so does a frame that cannot be written (the run stops after
+// it); a script's quit ends it with status 0; a malformed command line with 2.
 #include "Classes/PlayerArguments.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerArguments(argc, argv, arguments, error))
     {
-        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>]\n", argv[0], error.c_str(), argv[0]);
+        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>]\n", argv[0],
+                error.c_str(), argv[0]);
         return 2;
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
@@ -47,8 +49,19 @@ int main(int argc, char** argv)
     RegisterApplicationController();
     DeviceApplicationRun run;
     run.frames = arguments.frames;
+    // A frame that could not be written ends the run: the frames after it
+    // would be missing too.
+    run.stopAfterFrame = [] { return !FailedPresentedFrame().empty(); };
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
-    if (status == 0)
-        printf("Ran %ld frames\n", arguments.frames);
-    return status;
+    if (status != 0)
+        return status;
+    const std::string failedFrame = FailedPresentedFrame();
+    if (!failedFrame.empty())
+    {
+        fflush(stdout);
+        fprintf(stderr, "%s: cannot write frame %s\n", argv[0], failedFrame.c_str());
+        return 1;
+    }
+    printf("Ran %ld frames\n", arguments.frames);
+    return 0;
 }

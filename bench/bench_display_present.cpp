@@ -1,14 +1,21 @@
 // The end of a frame on an OpenGL ES 2.0 display that renders at its
-// drawable's size (no render texture, no multisampling): PreparePresentGLES
-// and PresentGLES on the display's surface, against the same GL calls made
-// raw on the same context (bind the drawable's framebuffer, discard its depth
-// and stencil, bind its renderbuffer, present). The drawable is small, so the
-// present's read-back (this host's stand-in for showing the frame) does not
-// hide the per-call cost. Both report allocations per present.
+// drawable's size (no render texture, no multisampling).
+// - BM_DisplayManagerPresent: the whole present as the engine's present
+//   callback runs it, DisplayManager::present over the main display's
+//   connection, on a 16 x 16 drawable and on a phone-sized 1136 x 640 one.
+// - BM_DirectPresent: PreparePresentGLES and PresentGLES on a surface, against
+//   BM_RawPresent, the same GL calls made raw on the same context (bind the
+//   drawable's framebuffer, discard its depth and stencil, bind its
+//   renderbuffer, present).
+// No frame folder is set and no test keeps the pixels, as in a plain player
+// run. Each reports allocations per present.
+#include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
+#include "Classes/QortaAppController.h"
 #include "bench/support/AllocationCount.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
+#include "platform/ios/DeviceScreen.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 
 #include <GLES2/gl2ext.h>
@@ -61,6 +68,47 @@ Display& TheDisplay()
     static Display display;
     return display;
 }
+
+// The main display's connection as the shell makes it, with the drawable at
+// the given pixel size; the connection's context shares the shell's.
+bool StartMainDisplay(float width, float height)
+{
+    DisplayManager::ResetForTests();
+    if (SharedEAGLContext() == nullptr && !TryCreateEAGLContext(kEAGLRenderingAPIOpenGLES2))
+        return false;
+    DeviceScreen::Main().SetBounds(width, height, 1.0f);
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    if (main == nullptr)
+        return false;
+    main->createView(true, false);
+    main->recreateSurface(RenderingSurfaceParams{0, -1, -1, 1, 1, 0});
+    const QortaDisplaySurfaceGLES* surface = main->surfaceGLES();
+    return surface->drawableFramebuffer != 0 && surface->drawableWidth == uint32_t(width) &&
+           surface->drawableHeight == uint32_t(height);
+}
+
+void BM_DisplayManagerPresent(benchmark::State& state)
+{
+    Display& display = TheDisplay();
+    if (!display.ok || !StartMainDisplay(float(state.range(0)), float(state.range(1))))
+    {
+        state.SkipWithError("no OpenGL ES 2.0 display");
+        return;
+    }
+    DisplayManager* manager = DisplayManager::Instance();
+    // The engine renders in the main display's context, so a present's scopes switch nothing.
+    SetCurrentEAGLContext(GetMainDisplayEAGLContext());
+    for (int warm = 0; warm < 8; ++warm)
+        manager->present();
+    const uint64_t allocationsBefore = AllocationCount();
+    for (auto _ : state)
+        manager->present();
+    state.counters["allocations per present"] =
+        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
+    SetCurrentEAGLContext(display.context.get());
+    DisplayManager::ResetForTests();
+}
+BENCHMARK(BM_DisplayManagerPresent)->Args({16, 16})->Args({1136, 640});
 
 void BM_DirectPresent(benchmark::State& state)
 {

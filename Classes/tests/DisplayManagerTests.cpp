@@ -3,14 +3,17 @@
 // disconnection, the engine's display queries and the manager's assertions.
 #include "Classes/DisplayManager.h"
 #include "Classes/GlesHelper.h"
+#include "Classes/MetalHelper.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/tests/StandInGfxDevices.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceAssert.h"
+#include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSystem.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +51,7 @@ protected:
         m_Player->m_TargetIOSGraphics = 2;
         SetGlobalManagerSlot(kPlayerSettingsSlot, m_Player);
         ResetShellStateForTests();
+        RegisterStandInGfxDevices();
         m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back(std::string(file) + ":" + std::to_string(line) + " " + message);
         });
@@ -80,6 +85,7 @@ protected:
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
+        UnregisterGfxDevices();
     }
 
     // The shell's launch steps as far as the displays take part.
@@ -290,6 +296,47 @@ TEST_F(DisplayManagerTest, AScreenThatGoesWhileItsFrameIsPresentedIsReleasedAfte
     EXPECT_EQ(1, GetDisplayCount());
     EAGLContextScope scope(SharedEAGLContext());
     EXPECT_FALSE(IsRenderbuffer(s_DrawableRenderbuffer)) << "released once the present is over";
+}
+
+// With Metal selected a display's record is the whole Metal record: the
+// Metal steps write the fields past the common part.
+TEST_F(DisplayManagerTest, AMetalDisplaysSurfaceIsAWholeZeroFilledMetalRecord)
+{
+    struct RestoreSystem
+    {
+        ~RestoreSystem()
+        {
+            SetStandInMetalDeviceAvailable(false);
+            DeviceFrameworks::Reset();
+            DeviceSystem::SetSystemVersion("");
+            SetSystemVersionFlags();
+        }
+    } restore;
+    DeviceFrameworks::SetPresent("Metal", true);
+    DeviceSystem::SetSystemVersion("8.1");
+    SetSystemVersionFlags();
+    SetStandInMetalDeviceAvailable(true);
+    m_Player->m_TargetIOSGraphics = -1;
+    m_Controller.SelectRenderingAPI();
+    ASSERT_EQ(apiMetal, QortaSelectedRenderingAPI());
+
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    ASSERT_NE(nullptr, main);
+    main->createView(true, false);
+    main->initRendering();
+    ASSERT_NE(nullptr, main->surface());
+    QortaDisplaySurfaceMTL* surface = main->surfaceMTL();
+    EXPECT_GE(malloc_usable_size(surface), sizeof(QortaDisplaySurfaceMTL));
+    EXPECT_EQ(apiMetal, surface->api);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(SharedMetalDevice()), surface->device);
+    EXPECT_NE(0u, surface->device);
+    for (uintptr_t field : {surface->layer, surface->commandQueue, surface->drawable, surface->drawableTexture,
+                            surface->renderTexture, surface->msaaTexture, surface->depthTexture, surface->stencilTexture})
+        EXPECT_EQ(0u, field);
+    EXPECT_EQ(0u, surface->colorFormat);
+    EXPECT_EQ(0u, surface->depthFormat);
+    DisplayManager::Instance()->present();
+    EXPECT_TRUE(m_Assertions.empty());
 }
 
 TEST_F(DisplayManagerTest, UnknownScreensAnswerNothingAndChangeNothing)

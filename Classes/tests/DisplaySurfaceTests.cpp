@@ -5,6 +5,7 @@
 #include "Classes/GlesHelper.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/tests/StandInGfxDevices.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/EAGLLayer.h"
@@ -18,6 +19,7 @@
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
 #include "runtime/ios/IosRegistrations.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/render/RenderRegistrations.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
 #include "runtime/settings/PlayerSettings.h"
@@ -95,6 +97,7 @@ protected:
         m_Player->m_Use24BitDepthBuffer = true;
         SetGlobalManagerSlot(kPlayerSettingsSlot, m_Player);
         ResetShellStateForTests();
+        RegisterStandInGfxDevices();
         m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back(std::string(file) + ":" + std::to_string(line) + " " + message);
         });
@@ -135,6 +138,7 @@ protected:
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
+        UnregisterGfxDevices();
     }
 
     // The shell selects the API, the manager registers the screens and the
@@ -342,7 +346,9 @@ TEST_F(DisplaySurfaceTest, AtTheDrawablesSizeADeviceFrameIsPresentedPixelForPixe
     }
     s_Discards.clear();
     EAGLContext* outside = GetCurrentEAGLContext();
+    EAGLContext::SetKeepsPresentedPixels(true);
     DisplayManager::Instance()->present();
+    EAGLContext::SetKeepsPresentedPixels(false);
     EXPECT_EQ(outside, GetCurrentEAGLContext()) << "the scopes put the caller's context back";
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::string::npos, output.find("OpenGLES error")) << output;
@@ -400,6 +406,78 @@ TEST_F(DisplaySurfaceTest, AtAnotherSizeTheRenderTextureIsDrawnOverTheDrawable)
     ASSERT_EQ(2u, s_Discards.size()) << "the render framebuffer whole, the drawable's depth and stencil";
     EXPECT_EQ(3u, s_Discards[0].attachments.size());
     EXPECT_EQ(2u, s_Discards[1].attachments.size());
+}
+
+struct ScreenshotCapture
+{
+    GLint framebuffer;
+    std::vector<uint8_t> firstPixel;
+    bool afterBlit;
+};
+bool s_ScreenshotPending = false;
+std::vector<ScreenshotCapture> s_Captures;
+
+// A script's screenshot request at the end of the frame: captured from the
+// frame's colour target at the engine's render size (the render framebuffer,
+// or the drawable's), before the scaling blit, only on a surface that allows
+// it and only while a request waits.
+TEST_F(DisplaySurfaceTest, APendingScreenshotIsCapturedFromTheFramesTargetBeforeTheBlit)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height; // -1: the drawable's size
+        bool enabled;
+        bool pending;
+        bool captured;
+        bool fromRenderFramebuffer;
+    };
+    const Case cases[] = {
+        {"scaled", 32, 24, true, true, true, true},
+        {"at the drawable's size", -1, -1, true, true, true, false},
+        {"no request", 32, 24, true, false, false, false},
+        {"screenshots not enabled", 32, 24, false, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (!Start(2, 32.0f, 24.0f, 2.0f))
+            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        s_BlitTexture = 0;
+        s_Captures.clear();
+        s_ScreenshotPending = c.pending;
+        Registered<ScreenSlots>().BlitWithCopyMaterial = [](int textureID) { s_BlitTexture = textureID; };
+        Registered<ScreenshotSlots>().IsScreenshotPending = [] { return s_ScreenshotPending; };
+        Registered<ScreenshotSlots>().CapturePendingScreenshot = [] {
+            ScreenshotCapture capture{-1, std::vector<uint8_t>(4), s_BlitTexture != 0};
+            GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &capture.framebuffer);
+            GL().glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, capture.firstPixel.data());
+            s_Captures.push_back(capture);
+            s_ScreenshotPending = false;
+        };
+        Main()->recreateSurface(Params(0, c.width, c.height));
+        QortaDisplaySurfaceGLES* s = Surface();
+        s->screenshotEnabled = c.enabled;
+        {
+            EAGLContextScope scope(s->context);
+            DisplayManager::Instance()->prepareRendering();
+            const float colour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+            m_Surfaces->device.ClearTargets(7, colour, 1.0f, 0);
+        }
+        DisplayManager::Instance()->present();
+        DisplayManager::Instance()->present();
+        Registered<ScreenshotSlots>() = {};
+
+        ASSERT_EQ(c.captured ? 1u : 0u, s_Captures.size()) << "one capture a request";
+        if (!c.captured)
+            continue;
+        EXPECT_EQ(GLint(c.fromRenderFramebuffer ? s->renderFramebuffer : s->drawableFramebuffer),
+                  s_Captures[0].framebuffer);
+        EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), s_Captures[0].firstPixel) << "the frame's pixels";
+        EXPECT_FALSE(s_Captures[0].afterBlit);
+    }
 }
 
 GLuint CompileProgram()

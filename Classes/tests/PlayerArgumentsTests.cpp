@@ -33,6 +33,7 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
         {{data + "/."}, true, 1, app, nullptr},
         {{app + "/Other/../Data"}, true, 1, app, nullptr},
         {{"-batchmode", data}, true, 1, app, nullptr},
+        {{data, "-BatchMode", "-automated", "-fmodprofiler"}, true, 1, app, nullptr},
         {{"App/Data", "-frames", "2"}, true, 2, app, nullptr},
         // A file named Data is the engine's to refuse (no "mainData" in it).
         {{root.Path() + "/File/Data"}, true, 1, root.Path() + "/File", nullptr},
@@ -42,6 +43,12 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
         {{data, "-frames", "3x"}, false, 0, "", "-frames needs a count"},
         {{data, "-frames", "-1"}, false, 0, "", "-frames needs a count"},
         {{data, "-frames", "99999999999999999999999"}, false, 0, "", "-frames needs a count"},
+        // A mistyped option must not run the default frame count.
+        {{data, "-frame", "30"}, false, 0, "", "unknown option -frame"},
+        {{"-frames=30", data}, false, 0, "", "unknown option -frames=30"},
+        {{data, "-"}, false, 0, "", "unknown option -"},
+        {{data, "30"}, false, 0, "", "unexpected argument 30"},
+        {{data, data}, false, 0, "", "unexpected argument"},
         {{}, false, 0, "", "no Data folder"},
         {{""}, false, 0, "", "no Data folder"},
         {{app + "/Missing/Data"}, false, 0, "", "no such folder"},

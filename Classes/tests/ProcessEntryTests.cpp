@@ -118,7 +118,7 @@ TEST(ProcessEntryChild, DISABLED_AWriteToAClosedSocketFailsInsteadOfEndingThePro
 
 TEST(ProcessEntry, ConsoleLinesReachTheSystemLogOnlyWhenStandardOutputCannotSeek)
 {
-    for (const char* kind : {"pipe", "file"})
+    for (const char* kind : {"pipe", "file", "shared pipe"})
     {
         ChildTestResult child = RunTestInChildProcess("ProcessEntryChild.DISABLED_ConsoleLinesFollowStandardOutput",
                                                       {{kOutputKindVariable, kind}});
@@ -130,7 +130,9 @@ TEST(ProcessEntryChild, DISABLED_ConsoleLinesFollowStandardOutput)
 {
     const char* kind = getenv(kOutputKindVariable);
     ASSERT_NE(kind, nullptr);
-    const bool toPipe = std::string(kind) == "pipe";
+    // A shared pipe: standard error is the same pipe (a shell's 2>&1).
+    const bool shared = std::string(kind) == "shared pipe";
+    const bool toPipe = std::string(kind) == "pipe" || shared;
     TemporaryFolder folder;
     const std::string logPath = folder.Path() + "/system.log";
     const std::string outputPath = folder.Path() + "/output.txt";
@@ -148,6 +150,8 @@ TEST(ProcessEntryChild, DISABLED_ConsoleLinesFollowStandardOutput)
     {
         ASSERT_EQ(pipe(pipeEnds), 0);
         dup2(pipeEnds[1], STDOUT_FILENO);
+        if (shared)
+            dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[1]);
     }
     else
@@ -172,9 +176,10 @@ TEST(ProcessEntryChild, DISABLED_ConsoleLinesFollowStandardOutput)
     const std::string output = toPipe ? ReadUntilEnd(pipeEnds[0]) : ReadWhole(outputPath);
     if (toPipe)
         close(pipeEnds[0]);
-    // Standard output gets the line in both cases, after the probe's line feed.
+    // Standard output gets the line in every case, after the probe's line
+    // feed, and once: with a shared pipe the system log is that pipe.
     EXPECT_EQ(output, "\nconsole line 7\n");
-    EXPECT_EQ(ReadWhole(logPath), toPipe ? "console line 7\n" : "");
+    EXPECT_EQ(ReadWhole(logPath), toPipe && !shared ? "console line 7\n" : "");
 }
 
 TEST(ProcessEntry, AnUncaughtExceptionIsLoggedThenHandedToThePreviousHandler)

@@ -286,6 +286,7 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
     const char* folder = getenv("QORTA_TEST_FRAME_FOLDER");
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);
+    EAGLContext::SetKeepsPresentedPixels(true);
     // Read at the start of each frame, about the frames before it.
     static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_NotCleared = 0;
     Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {

@@ -3,6 +3,7 @@
 // and what it posts for received notifications and opened URLs.
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/tests/StandInGfxDevices.h"
 #include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceAssert.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +48,7 @@ protected:
             Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
         SetGlobalManagerSlot(kPlayerSettingsSlot, m_Player);
         ResetShellStateForTests();
+        RegisterStandInGfxDevices();
         m_PreviousHandler = SetDeviceAssertionHandler([this](const char* file, int line, const std::string& message) {
             m_Assertions.push_back(RecordedAssertion{file, line, message});
         });
@@ -59,6 +62,7 @@ protected:
         EAGLContext::SetCreationRefused(kEAGLRenderingAPIOpenGLES2, false);
         EAGLContext::SetCreationRefused(kEAGLRenderingAPIOpenGLES3, false);
         DeviceFrameworks::Reset();
+        SetStandInMetalDeviceAvailable(false);
         DeviceSystem::SetSystemVersion("");
         SetSystemVersionFlags();
         Registered<ShellInterfaceSlots>() = {};
@@ -75,6 +79,7 @@ protected:
         SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Player);
         TearDownRegistry();
+        UnregisterGfxDevices();
     }
 
     PlayerSettings* m_Player = nullptr;
@@ -84,7 +89,7 @@ protected:
 };
 } // namespace
 
-TEST_F(QortaAppControllerTest, SelectsTheFirstApiTheSystemHasTheSettingsAllowAndTheDeviceCreates)
+TEST_F(QortaAppControllerTest, SelectsTheFirstApiTheSystemHasTheSettingsAllowTheEngineDrawsAndTheDeviceCreates)
 {
     struct Case
     {
@@ -92,27 +97,36 @@ TEST_F(QortaAppControllerTest, SelectsTheFirstApiTheSystemHasTheSettingsAllowAnd
         int targetGraphics;
         bool refuseES3;
         bool refuseES2;
+        std::initializer_list<int> engineDevices;
         int expected;
     };
     // The Metal framework is present in every case: the device cannot be
     // made on this host, so Metal is never selected.
     const Case cases[] = {
-        {"8.1", -1, false, false, 3},
-        {"8.1", 4, false, false, 3},
-        {"8.1", 3, false, false, 3},
-        {"8.1", 2, false, false, 2},
-        {"7.1", -1, false, false, 3},
-        {"7.0", -1, true, false, 2},
-        {"6.1", -1, false, false, 2},
-        {"10.3", -1, false, false, 3},
-        {"8.0", -1, true, true, 0},
-        {"8.0", 1, false, false, 0},
+        {"8.1", -1, false, false, {2, 3, 4}, 3},
+        {"8.1", 4, false, false, {2, 3, 4}, 3},
+        {"8.1", 3, false, false, {2, 3, 4}, 3},
+        {"8.1", 2, false, false, {2, 3, 4}, 2},
+        {"7.1", -1, false, false, {2, 3, 4}, 3},
+        {"7.0", -1, true, false, {2, 3, 4}, 2},
+        {"6.1", -1, false, false, {2, 3, 4}, 2},
+        {"10.3", -1, false, false, {2, 3, 4}, 3},
+        {"8.0", -1, true, true, {2, 3, 4}, 0},
+        {"8.0", 1, false, false, {2, 3, 4}, 0},
+        // The engine draws OpenGL ES 2.0 only: any target passes over 3.0.
+        {"8.1", -1, false, false, {2}, 2},
+        {"8.1", 3, false, false, {2}, 2},
+        {"8.1", -1, false, false, {3}, 3},
+        {"8.1", 2, false, false, {3}, 0},
+        {"8.1", -1, false, false, {}, 0},
     };
     DeviceFrameworks::SetPresent("Metal", true);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.version) + " target " + std::to_string(c.targetGraphics));
+        SCOPED_TRACE(std::string(c.version) + " target " + std::to_string(c.targetGraphics) + " devices " +
+                     std::to_string(c.engineDevices.size()));
         ResetRenderingStateForTests();
+        RegisterStandInGfxDevices(c.engineDevices);
         DeviceSystem::SetSystemVersion(c.version);
         SetSystemVersionFlags();
         m_Player->m_TargetIOSGraphics = c.targetGraphics;
@@ -124,8 +138,42 @@ TEST_F(QortaAppControllerTest, SelectsTheFirstApiTheSystemHasTheSettingsAllowAnd
         EXPECT_EQ(SharedMetalDevice(), nullptr);
         EXPECT_EQ(MetalFrameworkBundle(), nullptr) << "the bundle is unloaded when no device comes of it";
         const int contextApi = SharedEAGLContext() != nullptr ? (int)SharedEAGLContext()->GetAPI() : 0;
-        EXPECT_EQ(contextApi, c.expected) << "the kept context is the selected API's";
+        EXPECT_EQ(contextApi, c.expected) << "the kept context is the selected API's, none for an API passed over";
     }
+    EXPECT_TRUE(m_Assertions.empty());
+}
+
+// With a system Metal device Metal comes first, but only when the engine can draw it.
+TEST_F(QortaAppControllerTest, MetalIsSelectedOnlyWithAnEngineDeviceForIt)
+{
+    struct Case
+    {
+        std::initializer_list<int> engineDevices;
+        int expected;
+        bool metalKept;
+    };
+    const Case cases[] = {
+        {{2, 3, 4}, 4, true},
+        {{4}, 4, true},
+        {{2, 3}, 3, false},
+        {{2}, 2, false},
+    };
+    DeviceFrameworks::SetPresent("Metal", true);
+    DeviceSystem::SetSystemVersion("8.1");
+    SetSystemVersionFlags();
+    SetStandInMetalDeviceAvailable(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        ResetRenderingStateForTests();
+        RegisterStandInGfxDevices(c.engineDevices);
+        m_Controller.SelectRenderingAPI();
+        EXPECT_EQ(QortaSelectedRenderingAPI(), c.expected);
+        EXPECT_EQ(SharedMetalDevice() != nullptr, c.metalKept);
+        EXPECT_EQ(MetalFrameworkBundle() != nullptr, c.metalKept);
+        EXPECT_EQ(SharedEAGLContext() != nullptr, !c.metalKept);
+    }
+    SetStandInMetalDeviceAvailable(false);
     EXPECT_TRUE(m_Assertions.empty());
 }
 

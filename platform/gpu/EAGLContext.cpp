@@ -33,6 +33,7 @@ thread_local uint64_t t_CurrentSerial = 0;
 
 // Indexed by API (2, 3); set by tests that play a device without that API.
 std::atomic<bool> gCreationRefused[4];
+std::atomic<bool> gKeepPresentedPixels{false};
 
 uint64_t SerialOf(const EAGLContext* context)
 {
@@ -162,6 +163,8 @@ bool EAGLContext::RenderbufferStorageFromLayer(const EAGLLayer* layer)
     return glGetError() == GL_NO_ERROR;
 }
 
+void EAGLContext::SetKeepsPresentedPixels(bool keep) { gKeepPresentedPixels.store(keep); }
+
 bool EAGLContext::PresentRenderbuffer()
 {
     if (GetCurrentEAGLContext() != this)
@@ -170,15 +173,34 @@ bool EAGLContext::PresentRenderbuffer()
     // a present would.
     glFlush();
     ++m_PresentCount;
-    KeepRenderbufferPixels();
-    if (!m_PresentedPixels.empty())
-        WritePresentedFrame(m_PresentedWidth, m_PresentedHeight, m_PresentedPixels.data());
+    const bool keep = gKeepPresentedPixels.load();
+    const bool write = IsWritingPresentedFrames();
+    m_PresentedPixels.clear();
+    m_PresentedWidth = m_PresentedHeight = 0;
+    int width = 0, height = 0;
+    if ((!keep && !write) || !ReadRenderbufferPixels(width, height))
+        return true;
+    if (keep)
+    {
+        // GL's first row is the bottom one; a screen's is the top.
+        const size_t rowBytes = size_t(width) * 4;
+        m_PresentedPixels.resize(m_ReadBuffer.size());
+        for (int y = 0; y < height; ++y)
+            memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes,
+                   m_ReadBuffer.data() + size_t(height - 1 - y) * rowBytes, rowBytes);
+        m_PresentedWidth = width;
+        m_PresentedHeight = height;
+    }
+    // The file takes GL's rows as they are, last first: no flipped copy.
+    if (write)
+        WritePresentedFrame(width, height, m_ReadBuffer.data(), kPngRowsBottomFirst);
     return true;
 }
 
-void EAGLContext::KeepRenderbufferPixels()
+bool EAGLContext::ReadRenderbufferPixels(int& width, int& height)
 {
-    GLint renderbuffer = 0, width = 0, height = 0, framebuffer = 0;
+    GLint renderbuffer = 0, framebuffer = 0;
+    width = height = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     if (renderbuffer != 0)
     {
@@ -186,11 +208,7 @@ void EAGLContext::KeepRenderbufferPixels()
         glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     }
     if (renderbuffer == 0 || width <= 0 || height <= 0)
-    {
-        m_PresentedPixels.clear();
-        m_PresentedWidth = m_PresentedHeight = 0;
-        return;
-    }
+        return false;
     // Read through a framebuffer of its own, so the engine's bindings stay.
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLint packAlignment = 4;
@@ -206,15 +224,7 @@ void EAGLContext::KeepRenderbufferPixels()
     // The renderbuffer may be deleted before the next present: it is let go now.
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-
-    // GL's first row is the bottom one; a screen's is the top.
-    const size_t rowBytes = size_t(width) * 4;
-    m_PresentedPixels.resize(m_ReadBuffer.size());
-    for (int y = 0; y < height; ++y)
-        memcpy(m_PresentedPixels.data() + size_t(y) * rowBytes, m_ReadBuffer.data() + size_t(height - 1 - y) * rowBytes,
-               rowBytes);
-    m_PresentedWidth = width;
-    m_PresentedHeight = height;
+    return true;
 }
 
 bool SetCurrentEAGLContext(EAGLContext* context)

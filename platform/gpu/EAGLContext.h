@@ -41,9 +41,15 @@ public:
     // asks for it. A null layer detaches the storage (an empty buffer).
     bool RenderbufferStorageFromLayer(const EAGLLayer* layer);
     // Shows the bound renderbuffer's contents: nothing is shown here, so the
-    // pixels are kept (top row first, RGBA8) for tests and, when a frame
-    // folder is set (PngFrameWriter.h), written as the next PNG frame. Counted.
+    // frame's commands are flushed and the present counted. Its pixels are
+    // read back only when someone looks at them: written as the next PNG
+    // frame when a frame folder is set (PngFrameWriter.h), kept (top row
+    // first, RGBA8) when presented pixels are kept. A read-back stalls on the
+    // GPU, so a plain present does none.
     bool PresentRenderbuffer();
+    // Whether presents keep their pixels (PresentedPixels); off by default,
+    // for tests. Process-wide.
+    static void SetKeepsPresentedPixels(bool keep);
     int PresentCount() const { return m_PresentCount; }
     const std::vector<uint8_t>& PresentedPixels() const { return m_PresentedPixels; }
     int PresentedWidth() const { return m_PresentedWidth; }
@@ -58,7 +64,9 @@ public:
 
 private:
     EAGLContext(EAGLRenderingAPI api, void* context) : m_API(api), m_Context(context) {}
-    void KeepRenderbufferPixels();
+    // Reads the bound renderbuffer into m_ReadBuffer (bottom row first);
+    // false when none with a size is bound.
+    bool ReadRenderbufferPixels(int& width, int& height);
 
     EAGLRenderingAPI m_API;
     void* m_Context;

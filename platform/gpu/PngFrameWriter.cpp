@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -12,6 +14,7 @@ namespace
 std::mutex gFolderMutex;
 std::string gFolder;
 int gNextFrame = 0;
+std::string gFirstFailure;
 
 // libpng reports errors by longjmp: keep the objects that need destroying
 // out of the function that calls setjmp.
@@ -35,22 +38,49 @@ bool WriteRows(FILE* file, int width, int height, png_bytep* rows)
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+void SetReason(std::string* reason, const char* text)
+{
+    if (reason != nullptr)
+        *reason = text;
+}
 } // namespace
 
-bool WritePngRGBA(const std::string& path, int width, int height, const uint8_t* pixels)
+bool WritePngRGBA(const std::string& path, int width, int height, const uint8_t* pixels, PngRowOrder order,
+                  std::string* reason)
 {
     if (width <= 0 || height <= 0 || !pixels)
+    {
+        SetReason(reason, "no pixels");
         return false;
+    }
     FILE* file = fopen(path.c_str(), "wb");
     if (!file)
+    {
+        SetReason(reason, strerror(errno));
         return false;
+    }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(y) * width * 4);
+    {
+        const int row = order == kPngRowsTopFirst ? y : height - 1 - y;
+        rows[size_t(y)] = const_cast<png_bytep>(pixels + size_t(row) * width * 4);
+    }
+    // libpng's own stream errors leave errno as the failing write set it.
+    errno = 0;
     bool written = WriteRows(file, width, height, rows.data());
-    written = fclose(file) == 0 && written;
+    int error = errno;
+    if (fclose(file) != 0)
+    {
+        if (written || error == 0)
+            error = errno;
+        written = false;
+    }
     if (!written)
+    {
+        SetReason(reason, error != 0 ? strerror(error) : "the image could not be encoded");
         remove(path.c_str());
+    }
     return written;
 }
 
@@ -59,6 +89,7 @@ bool SetPresentedFrameFolder(const std::string& folder)
     std::lock_guard<std::mutex> lock(gFolderMutex);
     gFolder.clear();
     gNextFrame = 0;
+    gFirstFailure.clear();
     if (folder.empty())
         return true;
     std::error_code code;
@@ -74,7 +105,13 @@ const std::string& GetPresentedFrameFolder()
     return gFolder;
 }
 
-bool WritePresentedFrame(int width, int height, const uint8_t* pixels)
+bool IsWritingPresentedFrames()
+{
+    std::lock_guard<std::mutex> lock(gFolderMutex);
+    return !gFolder.empty();
+}
+
+bool WritePresentedFrame(int width, int height, const uint8_t* pixels, PngRowOrder order)
 {
     std::string path;
     {
@@ -85,5 +122,17 @@ bool WritePresentedFrame(int width, int height, const uint8_t* pixels)
         snprintf(name, sizeof(name), "frame%05d.png", gNextFrame++);
         path = (std::filesystem::path(gFolder) / name).string();
     }
-    return WritePngRGBA(path, width, height, pixels);
+    std::string reason;
+    if (WritePngRGBA(path, width, height, pixels, order, &reason))
+        return true;
+    std::lock_guard<std::mutex> lock(gFolderMutex);
+    if (gFirstFailure.empty())
+        gFirstFailure = path + ": " + reason;
+    return false;
+}
+
+std::string FailedPresentedFrame()
+{
+    std::lock_guard<std::mutex> lock(gFolderMutex);
+    return gFirstFailure;
 }

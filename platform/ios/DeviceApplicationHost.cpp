@@ -147,6 +147,8 @@ int DeviceApplicationMain(const char* delegateClassName, const DeviceApplication
     {
         DeviceDisplayLink::FireAll();
         DeviceRunLoop::RunOneTurn();
+        if (run.stopAfterFrame != nullptr && run.stopAfterFrame())
+            break;
     }
     DeviceApplicationHost::Terminate();
 

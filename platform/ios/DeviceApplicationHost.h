@@ -87,6 +87,9 @@ public:
 struct DeviceApplicationRun
 {
     long frames = 1;
+    // Asked after each frame; true ends the run there (the application still
+    // terminates as after its last frame). Null runs every frame.
+    bool (*stopAfterFrame)() = nullptr;
 };
 
 // Creates the delegate of the named class, performs the run and answers 0;

@@ -46,6 +46,12 @@ GfxDevice* CreateGfxDeviceOfKind(int rendererKind)
     return slot != nullptr && *slot != nullptr ? (*slot)() : nullptr;
 }
 
+bool HasGfxDeviceFactory(int rendererKind)
+{
+    GfxDeviceFactory* slot = FactorySlot(rendererKind);
+    return slot != nullptr && *slot != nullptr;
+}
+
 GfxDevice* CreateClientGfxDevice(int rendererKind, int flags)
 {
     if (flags & kGfxCreateDirect)

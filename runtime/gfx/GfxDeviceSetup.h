@@ -29,6 +29,8 @@ typedef GfxDevice* (*GfxDeviceFactory)();
 bool RegisterGfxDeviceFactory(int rendererKind, GfxDeviceFactory factory);
 // The registered back end's new device, or null.
 GfxDevice* CreateGfxDeviceOfKind(int rendererKind);
+// Whether a back end is registered for the kind (without making a device).
+bool HasGfxDeviceFactory(int rendererKind);
 // Only the direct path exists: with kGfxCreateDirect the device of that kind
 // (nothing printed, threading mode unchanged); otherwise null with an error.
 GfxDevice* CreateClientGfxDevice(int rendererKind, int flags);

@@ -73,13 +73,10 @@ extern "C" void EngineInitWithoutGraphics(const char* bundlePath)
 
 extern "C" void EngineInitGraphics()
 {
-    // No back end is linked for the shell's API: the player runs on the
-    // device that draws nothing, without graphics.
+    // No device for the shell's API (none selected, no back end for it, or
+    // the back end refused): a player that cannot draw does not run.
     if (!CreateStartupGfxDevice())
-    {
-        PrintConsole("No graphics device for the selected API: running without graphics\n");
-        SetCurrentGfxDevice(CreateNullGfxDevice());
-    }
+        FailStartup("gfx device intialization failed");
     CallSlot(Registered<ShellCallbackSlots>().GraphicsInitialized);
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");

@@ -16,4 +16,8 @@ struct ShellPresentFrame
 extern "C"
 {
     void PresentThroughShell();
+    // Around presentation: 1 while a script's screenshot request waits, else
+    // 0; the capture reads the colour target the shell has bound.
+    int IsScreenshotRequested();
+    void CaptureScreenshot();
 }

@@ -5,6 +5,7 @@
 
 #include "runtime/device/ApplicationFolders.h"
 #include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerLoop.h"
@@ -40,6 +41,12 @@ extern "C" bool EngineAllowsRenderingApi(int api)
 {
     const int target = PlayerSetting(&PlayerSettings::m_TargetIOSGraphics, kAnyRenderingApi);
     return target == kAnyRenderingApi || target >= api;
+}
+
+extern "C" bool EngineHasRenderingApiDevice(int api)
+{
+    const int kind = RendererKindForGraphicsApi(api);
+    return kind != kGfxRendererNull && HasGfxDeviceFactory(kind);
 }
 
 extern "C" bool HasGLExtension(const char* name)

@@ -8,6 +8,9 @@ extern "C"
     // Settings the shell reads. Before the player settings exist the shell
     // gets their defaults: every API allowed, flags off, values 0.
     bool EngineAllowsRenderingApi(int api);
+    // Whether the engine has a graphics device for the API (2, 3, 4): the
+    // shell selects only such an API.
+    bool EngineHasRenderingApiDevice(int api);
     bool HasGLExtension(const char* name);
     bool GetUse32BitDisplayBuffer();
     bool GetUse24BitDepthBuffer();

@@ -145,9 +145,15 @@ struct RendererSlots
     void (*SetLightmapIndex)(Object* renderer, int index);
 };
 
-// Screenshot capture's part at quit. Filled by its owner; an empty slot is skipped.
+// Screenshot capture: the shell's present step asks whether a script's
+// request waits and, with the frame's colour target bound, captures it; quit
+// waits for the file. Filled by its owner; an empty slot is skipped (no
+// request ever waits).
 struct ScreenshotSlots
 {
+    bool (*IsScreenshotPending)();
+    // Reads the bound colour target for the pending request and consumes it.
+    void (*CapturePendingScreenshot)();
     // Blocks until the screenshot being written to disk is done.
     void (*WaitForScreenshotWriter)();
 };

@@ -1,5 +1,7 @@
-// Presenting keeps the drawable's pixels top row first and, with a frame
-// folder, writes them as PNG files that libpng reads back the same.
+// Presenting reads the drawable back only for someone who looks: it keeps
+// the pixels top row first when asked and, with a frame folder, writes them as
+// PNG files that libpng reads back the same; a frame that cannot be written is
+// remembered with its file.
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "testing/FileTestSupport.h"
@@ -56,6 +58,7 @@ protected:
     void TearDown() override
     {
         SetPresentedFrameFolder("");
+        EAGLContext::SetKeepsPresentedPixels(false);
         SetCurrentEAGLContext(nullptr);
     }
 
@@ -65,6 +68,7 @@ protected:
 
 TEST_F(PresentFramesTest, PresentKeepsThePixelsTopRowFirstAndLeavesTheBindings)
 {
+    EAGLContext::SetKeepsPresentedPixels(true);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ASSERT_TRUE(context->PresentRenderbuffer());
     ASSERT_EQ(4, context->PresentedWidth());
@@ -86,6 +90,7 @@ TEST_F(PresentFramesTest, WithAFrameFolderEachPresentWritesTheNextPng)
     TemporaryFolder folder;
     const std::string frames = folder.Path() + "/frames";
     SetPresentedFrameFolder(frames);
+    EAGLContext::SetKeepsPresentedPixels(true);
     ASSERT_TRUE(context->PresentRenderbuffer());
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -103,6 +108,69 @@ TEST_F(PresentFramesTest, WithAFrameFolderEachPresentWritesTheNextPng)
     ASSERT_EQ(32u, second.size());
     EXPECT_EQ(255, second[1]);
     EXPECT_EQ(context->PresentedPixels(), second);
+}
+
+// Only a frame folder or a test that keeps the pixels reads the drawable
+// back; a plain present is counted and keeps nothing.
+TEST_F(PresentFramesTest, APresentReadsBackOnlyForAFrameFolderOrKeptPixels)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        const char* name;
+        bool keep;
+        bool writeFrames;
+        size_t keptBytes;
+    };
+    const Case cases[] = {
+        {"plain", false, false, 0},
+        {"kept", true, false, 32},
+        {"written", false, true, 0},
+        {"kept and written", true, true, 32},
+    };
+    int presents = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string frames = folder.Path() + "/" + c.name;
+        ASSERT_TRUE(SetPresentedFrameFolder(c.writeFrames ? frames : ""));
+        EAGLContext::SetKeepsPresentedPixels(c.keep);
+        ASSERT_TRUE(context->PresentRenderbuffer());
+        EXPECT_EQ(++presents, context->PresentCount());
+        EXPECT_EQ(c.keptBytes, context->PresentedPixels().size());
+        EXPECT_EQ(c.keep ? 4 : 0, context->PresentedWidth());
+        EXPECT_EQ(c.writeFrames, std::filesystem::exists(frames + "/frame00000.png"));
+        if (c.writeFrames)
+        {
+            // Written from GL's rows as they are: the top row (red) first in the file.
+            int width = 0, height = 0;
+            const std::vector<uint8_t> png = ReadPng(frames + "/frame00000.png", width, height);
+            ASSERT_EQ(32u, png.size());
+            EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(png.begin(), png.begin() + 4));
+            EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 255}), std::vector<uint8_t>(png.begin() + 16, png.begin() + 20));
+        }
+    }
+}
+
+// A frame folder removed during the run: the present still counts, the
+// frame's file is remembered with the reason, and later frames do not hide it.
+TEST_F(PresentFramesTest, AFrameThatCannotBeWrittenIsRemembered)
+{
+    TemporaryFolder folder;
+    const std::string frames = folder.Path() + "/frames";
+    ASSERT_TRUE(SetPresentedFrameFolder(frames));
+    ASSERT_TRUE(context->PresentRenderbuffer());
+    EXPECT_EQ("", FailedPresentedFrame());
+    std::filesystem::remove_all(frames);
+    ASSERT_TRUE(context->PresentRenderbuffer());
+    EXPECT_EQ(frames + "/frame00001.png: No such file or directory", FailedPresentedFrame());
+    std::filesystem::create_directories(frames);
+    ASSERT_TRUE(context->PresentRenderbuffer());
+    EXPECT_TRUE(std::filesystem::exists(frames + "/frame00002.png"));
+    EXPECT_EQ(frames + "/frame00001.png: No such file or directory", FailedPresentedFrame()) << "the first failure stays";
+    EXPECT_EQ(3, context->PresentCount());
+    ASSERT_TRUE(SetPresentedFrameFolder(frames));
+    EXPECT_EQ("", FailedPresentedFrame()) << "a new folder starts clean";
 }
 
 TEST(PngFrameWriterTest, AnUnwritablePathLeavesNoFile)

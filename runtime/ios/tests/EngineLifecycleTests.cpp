@@ -2,6 +2,8 @@
 // builder writes. The managed runtime starts once per process, so every run
 // is a child process whose exit status and console lines are checked.
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/ScreenManagerIPhone.h"
 #include "runtime/ios/TouchInput.h"
@@ -41,10 +43,13 @@ size_t CountOf(const std::string& text, const std::string& part)
 }
 
 // The child side: the shell's start-up order over the bundle the parent wrote.
-void StartPlayer()
+// Without the shell the engine starts the OpenGL ES 2.0 kind; here that kind
+// is the device that draws nothing, unless the start is to find no device.
+void StartPlayer(bool withDevice = true)
 {
     const char* bundle = getenv(kBundleVariable);
     ASSERT_NE(bundle, nullptr);
+    RegisterGfxDeviceFactory(kGfxRendererOpenGLES20, withDevice ? &CreateNullGfxDevice : nullptr);
     // The command line keeps the array, and the audio start-up reads it later.
     static const char* argv[] = {"qorta-player", nullptr};
     ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
@@ -165,6 +170,12 @@ TEST(EngineLifecycleChild, DISABLED_StartsWithoutClassLibrary)
     printf("started\n");
 }
 
+TEST(EngineLifecycleChild, DISABLED_StartsWithoutAGraphicsDevice)
+{
+    StartPlayer(false);
+    printf("started\n");
+}
+
 TEST(EngineLifecycleChild, DISABLED_QuitsAfterTheFrameThatAsked)
 {
     StartPlayer();
@@ -211,6 +222,7 @@ TEST_F(EngineLifecycleTest, StartupFailuresPrintTheirLinesAndExitWithOne)
         {"no mainData", true, {}, "RunsFramesAndCleansUp",
          {"No mainData file was found, quitting player!\n", "   engine intialization failed\n"}},
         {"no class library", false, {}, "StartsWithoutClassLibrary", {"   mono intialization failed\n"}},
+        {"no graphics device", false, {}, "StartsWithoutAGraphicsDevice", {"   gfx device intialization failed\n"}},
         {"no input manager", false, {kInputManagerSlot}, "RunsFramesAndCleansUp",
          {"PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #1   i=1\n",
           "   engine intialization failed\n"}},

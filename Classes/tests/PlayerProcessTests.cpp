@@ -1,0 +1,152 @@
+// The player program run from the outside over Data folders that the data
+// builder writes: its exit status, its console (standard output and error
+// merged into one pipe, as a shell's 2>&1 | gives them) and the frames it
+// writes.
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/Object.h"
+#include "testing/FileTestSupport.h"
+#include "tools/databuilder/DataFolderBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+struct PlayerRun
+{
+    int status = -1;
+    std::string console;
+};
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class PlayerProcessTest : public testing::Test
+{
+protected:
+    // <bundle>/Data with the player settings' rendering-API limit.
+    void WriteData(int targetIOSGraphics)
+    {
+        CleanupAllClasses();
+        Object::CleanupRegistry();
+        RegisterClassesForDataBuilding();
+        DataFolderOptions options;
+        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        options.targetIOSGraphics = targetIOSGraphics;
+        std::string error;
+        EXPECT_TRUE(WriteDataFolder(m_Bundle.Path() + "/Data", options, error)) << error;
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+            SetGlobalManagerSlot(slot, nullptr);
+        UnregisterClassesForDataBuilding();
+    }
+
+    PlayerRun Run(const std::string& arguments)
+    {
+        const std::string command = "QORTA_DEVICE_ROOT=" + Quoted(m_Root.Path()) +
+                                    " QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 " + Quoted(QORTA_PLAYER) + " " +
+                                    arguments + " 2>&1";
+        PlayerRun run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
+            return run;
+        char buffer[4096];
+        for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+            run.console.append(buffer, read);
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+    std::string Data() const { return Quoted(m_Bundle.Path() + "/Data"); }
+
+    TemporaryFolder m_Bundle;
+    TemporaryFolder m_Root;
+};
+} // namespace
+
+// With every API allowed the shell passes over the APIs the engine cannot
+// draw and renders on OpenGL ES 2.0; each console line reaches the pipe once.
+TEST_F(PlayerProcessTest, WithEveryApiAllowedThePlayerDrawsOnTheDeviceItHas)
+{
+    WriteData(-1);
+    TemporaryFolder frames;
+    const PlayerRun run = Run(Data() + " -frames 3 -write-frames " + Quoted(frames.Path()));
+    EXPECT_EQ(0, run.status) << run.console;
+    EXPECT_EQ(1u, CountOf(run.console, "Creating OpenGLES2.0 graphics device\n")) << run.console;
+    EXPECT_EQ(1u, CountOf(run.console, "Initialize engine version: ")) << run.console;
+    EXPECT_EQ(1u, CountOf(run.console, "Begin MonoManager ReloadAssembly\n")) << run.console;
+    EXPECT_EQ(std::string::npos, run.console.find("without graphics")) << run.console;
+    EXPECT_NE(std::string::npos, run.console.find("Ran 3 frames\n")) << run.console;
+    for (const char* name : {"frame00000.png", "frame00003.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(frames.Path() + "/" + name)) << name;
+}
+
+// An API limit that allows none the engine draws: the start of graphics finds
+// no device and the player ends with its start-up failure, not a run without
+// graphics.
+TEST_F(PlayerProcessTest, WithoutADeviceForAnAllowedApiThePlayerFailsToStart)
+{
+    WriteData(1);
+    const PlayerRun run = Run(Data() + " -frames 3");
+    EXPECT_EQ(1, run.status) << run.console;
+    EXPECT_NE(std::string::npos, run.console.find("   gfx device intialization failed\n")) << run.console;
+    EXPECT_EQ(std::string::npos, run.console.find("Initialize engine version: ")) << run.console;
+    EXPECT_EQ(std::string::npos, run.console.find("Ran ")) << run.console;
+    EXPECT_EQ(std::string::npos, run.console.find("Assertion failure")) << run.console;
+}
+
+// A frame that cannot be written (its file name taken by a folder) ends the
+// run after that frame: the application still terminates, the file is named
+// and the status says the run failed.
+TEST_F(PlayerProcessTest, AFrameThatCannotBeWrittenEndsTheRunWithAFailure)
+{
+    WriteData(2);
+    TemporaryFolder frames;
+    std::filesystem::create_directories(frames.Path() + "/frame00001.png");
+    const PlayerRun run = Run(Data() + " -frames 10 -write-frames " + Quoted(frames.Path()));
+    EXPECT_EQ(1, run.status) << run.console;
+    EXPECT_NE(std::string::npos,
+              run.console.find("cannot write frame " + frames.Path() + "/frame00001.png: Is a directory\n"))
+        << run.console;
+    EXPECT_NE(std::string::npos, run.console.find("-> applicationWillTerminate()\n")) << run.console;
+    EXPECT_EQ(std::string::npos, run.console.find("Ran ")) << run.console;
+    EXPECT_TRUE(std::filesystem::is_regular_file(frames.Path() + "/frame00000.png"));
+    EXPECT_FALSE(std::filesystem::exists(frames.Path() + "/frame00002.png")) << "the run stopped";
+}
+
+// Options the player does not know are refused before anything starts.
+TEST_F(PlayerProcessTest, AnUnknownOptionIsRefusedWithTheUsage)
+{
+    WriteData(2);
+    struct Case
+    {
+        const char* arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"-frame 30", "unknown option -frame"},
+        {"-frames 3 30", "unexpected argument 30"},
+        {"--frames=3", "unknown option --frames=3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const PlayerRun run = Run(Data() + " " + c.arguments);
+        EXPECT_EQ(2, run.status) << run.console;
+        EXPECT_NE(std::string::npos, run.console.find(c.reason)) << run.console;
+        EXPECT_NE(std::string::npos, run.console.find("usage: ")) << run.console;
+        EXPECT_EQ(std::string::npos, run.console.find("applicationDidFinishLaunching")) << run.console;
+    }
+}

@@ -1,0 +1,25 @@
+#include "Classes/tests/StandInGfxDevices.h"
+
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
+
+namespace
+{
+bool s_MetalDeviceAvailable = false;
+int s_MetalDevice = 0;
+} // namespace
+
+void RegisterStandInGfxDevices(std::initializer_list<int> apis)
+{
+    for (int api : {2, 3, 4})
+        RegisterGfxDeviceFactory(RendererKindForGraphicsApi(api), nullptr);
+    for (int api : apis)
+        RegisterGfxDeviceFactory(RendererKindForGraphicsApi(api), &CreateNullGfxDevice);
+}
+
+void UnregisterGfxDevices() { RegisterStandInGfxDevices({}); }
+
+void SetStandInMetalDeviceAvailable(bool available) { s_MetalDeviceAvailable = available; }
+
+// Found by the shell's look-up in the process: the test program exports its symbols.
+extern "C" void* MTLCreateSystemDefaultDevice() { return s_MetalDeviceAvailable ? &s_MetalDevice : nullptr; }
