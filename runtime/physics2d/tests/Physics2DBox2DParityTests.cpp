@@ -207,6 +207,8 @@ TEST_F(Physics2DBox2DParityTest, MassAndInertiaFollowTheRulesComputedByHand)
         float mass;
         Vector2f center;
         float inertia;
+        // What GetInertia reads: the override once set, else the inertia.
+        float reported = -1.0f;
     };
     const double pi = 3.14159265358979323846;
     // A 1 x 1 box at the origin and a circle of radius 0.5 at (2, 0), mass 4:
@@ -301,7 +303,7 @@ TEST_F(Physics2DBox2DParityTest, MassAndInertiaFollowTheRulesComputedByHand)
              r->SetInertia(7.0f);
              return r;
          },
-         5.0f, Vector2f(0.0f, 0.0f), 1.0f},
+         5.0f, Vector2f(0.0f, 0.0f), 1.0f, 7.0f},
         {"overrides of inertia and centre",
          [](Physics2DBox2DParityTest& t) {
              Qorta::GameObject* o = t.NewObject("tuned");
@@ -312,6 +314,24 @@ TEST_F(Physics2DBox2DParityTest, MassAndInertiaFollowTheRulesComputedByHand)
              return r;
          },
          1.0f, Vector2f(0.25f, 0.5f), 7.0f},
+        {"an inertia override is clamped to [1e-4, 1e6]",
+         [](Physics2DBox2DParityTest& t) {
+             Qorta::GameObject* o = t.NewObject("clamped");
+             Rigidbody2D* r = t.AddRigidbody(o);
+             t.AddBox(o);
+             r->SetInertia(-3.0f);
+             return r;
+         },
+         1.0f, Vector2f(0.0f, 0.0f), 1e-4f},
+        {"an inertia override above 1e6",
+         [](Physics2DBox2DParityTest& t) {
+             Qorta::GameObject* o = t.NewObject("heavy");
+             Rigidbody2D* r = t.AddRigidbody(o);
+             t.AddBox(o);
+             r->SetInertia(INFINITY);
+             return r;
+         },
+         1.0f, Vector2f(0.0f, 0.0f), 1e6f},
     };
     for (const Case& c : cases)
     {
@@ -325,8 +345,10 @@ TEST_F(Physics2DBox2DParityTest, MassAndInertiaFollowTheRulesComputedByHand)
         // Box2D keeps the inertia about the body origin.
         const b2Vec2 centre = body->GetLocalCenter();
         const float aboutCentre = body->GetInertia() - body->GetMass() * b2Dot(centre, centre);
-        EXPECT_NEAR(aboutCentre, c.inertia, 1e-4f * std::max(1.0f, c.inertia));
-        EXPECT_NEAR(rigidbody->GetInertia(), c.inertia, 1e-4f * std::max(1.0f, c.inertia));
+        const auto near = [](float value) { return std::max(1e-7f, 1e-4f * value); };
+        EXPECT_NEAR(aboutCentre, c.inertia, near(c.inertia));
+        const float reported = c.reported >= 0.0f ? c.reported : c.inertia;
+        EXPECT_NEAR(rigidbody->GetInertia(), reported, near(reported));
     }
 }
 } // namespace
