@@ -274,8 +274,9 @@ namespace HTTP.Tests
 
         // A server that accepts and never answers: without a time-out of its
         // own the request ends at the socket's, and its worker is free again.
-        [Test]
-        public void ASilentServerEndsTheRequestAtTheSocketTimeOut()
+        [TestCase("http")]
+        [TestCase("https")]
+        public void ASilentServerEndsTheRequestAtTheSocketTimeOut(string scheme)
         {
             System.Net.Sockets.TcpListener listener = new System.Net.Sockets.TcpListener(System.Net.IPAddress.Loopback, 0);
             listener.Start();
@@ -285,7 +286,7 @@ namespace HTTP.Tests
             try
             {
                 DateTime start = DateTime.UtcNow;
-                Request request = Peer.Run(new Request("GET", "http://127.0.0.1:" + port + "/"), 10);
+                Request request = Peer.Run(new Request("GET", scheme + "://127.0.0.1:" + port + "/"), 10);
                 Assert.IsInstanceOf<IOException>(request.exception);
                 Assert.AreEqual(System.Net.Sockets.SocketError.TimedOut,
                                 ((System.Net.Sockets.SocketException)request.exception.InnerException).SocketErrorCode);
