@@ -2,6 +2,7 @@
 // a closed peer, a refused port, "localhost" reaching an IPv4-only listener,
 // and the stream's argument and state checks.
 using System;
+using System.Collections.Generic;
 using System.IO;
 using System.Net;
 using System.Net.Sockets;
@@ -131,6 +132,45 @@ namespace HTTP.Tests
                 Assert.Throws<ObjectDisposedException>(() => stream.Read(block, 0, 1), "the socket is closed");
             }
             listener.Stop();
+        }
+
+        // A listener whose backlog is full drops further handshakes (Linux),
+        // so a connect to it waits: until the connector's time-out.
+        [Test]
+        public void AConnectThatIsNeverAnsweredEndsAtTheTimeOut()
+        {
+            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start(1);
+            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            List<Socket> queued = new List<Socket>();
+            for (int i = 0; i < 8; ++i)
+            {
+                Socket filler = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
+                filler.Blocking = false;
+                try { filler.Connect(IPAddress.Loopback, port); } catch (SocketException) {}
+                queued.Add(filler);
+            }
+            Thread.Sleep(200);
+            SocketConnector connector = new SocketConnector();
+            connector.ConnectTimeout = 300;
+            Exception error = null;
+            Thread connecting = new Thread(() => {
+                try { connector.Connect(IPAddress.Loopback, port); }
+                catch (Exception failure) { error = failure; }
+            });
+            DateTime start = DateTime.UtcNow;
+            connecting.Start();
+            bool ended = connecting.Join(5000);
+            double seconds = (DateTime.UtcNow - start).TotalSeconds;
+            connector.Dispose();
+            connecting.Join();
+            foreach (Socket filler in queued)
+                filler.Close();
+            listener.Stop();
+            Assert.IsTrue(ended, "the connect still waits after 5 seconds");
+            Assert.IsInstanceOf<SocketException>(error);
+            Assert.AreEqual(SocketError.TimedOut, ((SocketException)error).SocketErrorCode);
+            Assert.GreaterOrEqual(seconds, 0.25);
         }
 
         [Test]
