@@ -121,3 +121,42 @@ std::string EncodeMp3(const std::vector<float>& interleaved, int channels, int s
     lame_close(lame);
     return out;
 }
+
+std::vector<OggPageSpan> OggPages(const std::string& bytes)
+{
+    std::vector<OggPageSpan> pages;
+    const auto byteAt = [&bytes](size_t at) { return uint8_t(bytes[at]); };
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0)
+    {
+        const size_t segments = byteAt(at + 26);
+        if (at + 27 + segments > bytes.size())
+            break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += byteAt(at + 27 + i);
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | byteAt(at + 6 + size_t(i));
+        OggPageSpan page;
+        page.offset = at;
+        page.size = 27 + segments + body;
+        page.granule = int64_t(granule);
+        pages.push_back(page);
+        at += page.size;
+    }
+    return pages;
+}
+
+std::string DamageOggPage(const std::string& bytes, size_t index)
+{
+    std::vector<OggPageSpan> pages = OggPages(bytes);
+    std::string damaged = bytes;
+    if (index >= pages.size())
+        return damaged;
+    const OggPageSpan& page = pages[index];
+    const size_t body = page.offset + 27 + size_t(uint8_t(bytes[page.offset + 26]));
+    for (size_t i = body; i < page.offset + page.size; ++i)
+        damaged[i] = char(0xA5 ^ (i * 7));
+    return damaged;
+}

@@ -3,6 +3,8 @@
 // engine itself only decodes).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,3 +14,18 @@ std::string EncodeOggVorbis(const std::vector<float>& interleaved, int channels,
 // Constant-bit-rate MPEG audio layer 3 (MPEG-2 for rates below 32 kHz), no
 // tag frame, so the decoder must find the length by itself.
 std::string EncodeMp3(const std::vector<float>& interleaved, int channels, int sampleRate, int kbps = 128);
+
+// The pages of an Ogg stream as they lie in its bytes: where each starts, its
+// size and the granule position it ends at (-1 when no packet ends on it).
+struct OggPageSpan
+{
+    size_t offset = 0;
+    size_t size = 0;
+    int64_t granule = -1;
+};
+std::vector<OggPageSpan> OggPages(const std::string& bytes);
+
+// The stream with the body of page `index` overwritten by a byte pattern: the
+// page keeps its place and size but fails its checksum, as a damaged block
+// of a file or a download would.
+std::string DamageOggPage(const std::string& bytes, size_t index);

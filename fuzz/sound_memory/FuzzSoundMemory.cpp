@@ -55,6 +55,18 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("wav-float", Seed(0x03, BuildWavFile(tone, 2, 8000, WavSampleFormat::kFloat32)));
     FuzzSeeds::Add("ogg", Seed(0x08, EncodeOggVorbis(MakeSineTone(440, 0.5f, 8000, 1, 2000), 1, 8000)));
     FuzzSeeds::Add("ogg-stream", Seed(0x09, EncodeOggVorbis(MakeSineTone(440, 0.5f, 22050, 2, 3000), 2, 22050)));
+    // Noise needs bits: enough pages that the damaged one has neighbours.
+    std::vector<float> noisy = MakeSineTone(440, 0.5f, 11025, 1, 11025 * 3);
+    uint32_t state = 7;
+    for (float& sample : noisy)
+    {
+        state = state * 1664525u + 1013904223u;
+        sample += 0.4f * (float(state >> 8) / float(1u << 24) - 0.5f);
+    }
+    const std::string whole = EncodeOggVorbis(noisy, 1, 11025);
+    const std::string damaged = DamageOggPage(whole, OggPages(whole).size() / 2);
+    FuzzSeeds::Add("ogg-damaged-page", Seed(0x08, damaged));
+    FuzzSeeds::Add("ogg-damaged-page-stream", Seed(0x09, damaged));
     FuzzSeeds::Add("mp3", Seed(0x0C, EncodeMp3(MakeSineTone(440, 0.5f, 8000, 1, 2000), 1, 8000, 16)));
     FuzzSeeds::Add("mp3-stream", Seed(0x0F, EncodeMp3(MakeSineTone(440, 0.5f, 22050, 2, 3000), 2, 22050, 32)));
     ModWriter mod;

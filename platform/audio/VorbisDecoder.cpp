@@ -2,10 +2,18 @@
 // byte source is read through vorbisfile's callbacks; a source that has
 // nothing yet reads as an empty read, which vorbisfile takes for a pause at
 // the end of the data and retries on the next call.
+//
+// A damaged page (a failed checksum) is a hole in the packets. vorbisfile
+// reports it and goes on, but hands out the next samples as if nothing were
+// missing until a page's granule position puts it back in step. The decoder
+// keeps the timeline instead: the packets from the hole until that granule
+// are dropped and heard as silence, the samples after it land where the
+// stream places them, and a measured stream ends at its measured length.
 #include "platform/audio/SoundDecoder.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -31,11 +39,33 @@ private:
     static int SeekCallback(void* self, ogg_int64_t offset, int whence);
     static long TellCallback(void* self);
 
+    // Where decoded samples that arrive at `start` (vorbisfile's count)
+    // belong: silence for a gap, or the overlap dropped.
+    void PlaceAfterHole(ogg_int64_t start, uint32_t frames, char* data);
+
     OggVorbis_File m_File;
     bool m_Opened = false;
     bool m_NotReady = false;
     bool m_Seekable = false;
+
+    // Frames handed out so far, silence included, from the stream's start.
+    uint64_t m_Position = 0;
+    // vorbisfile's count minus m_Position while in step (streams whose first
+    // granule is not 0 have an offset).
+    ogg_int64_t m_CountOffset = 0;
+    // Between a hole and the granule that puts vorbisfile back in step; the
+    // page offset when the hole was met.
+    bool m_InHole = false;
+    ogg_int64_t m_HolePage = 0;
+    // Silence still owed, then decoded bytes waiting behind it.
+    uint64_t m_SilenceOwed = 0;
+    KitVector<char> m_Waiting;
+    size_t m_WaitingRead = 0;
 };
+
+// A gap of unknown length (a download, which cannot be measured) is filled
+// with at most this much silence: about 24 s at 44.1 kHz.
+const uint64_t kMaxUnmeasuredGapFrames = 1u << 20;
 
 size_t VorbisDecoder::ReadCallback(void* buffer, size_t size, size_t count, void* self)
 {
@@ -105,13 +135,47 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
     const uint32_t frameBytes = FrameBytes();
     uint32_t bytesLeft = frameCount * frameBytes;
     uint32_t done = 0;
+    const auto give = [&](uint32_t bytes) {
+        done += bytes;
+        bytesLeft -= bytes;
+        m_Position += bytes / frameBytes;
+    };
     while (bytesLeft > 0)
     {
+        if (m_SilenceOwed > 0)
+        {
+            const uint32_t bytes = uint32_t(std::min<uint64_t>(m_SilenceOwed, bytesLeft / frameBytes)) * frameBytes;
+            memset(out + done, 0, bytes);
+            m_SilenceOwed -= bytes / frameBytes;
+            give(bytes);
+            continue;
+        }
+        if (m_WaitingRead < m_Waiting.size())
+        {
+            const uint32_t bytes = uint32_t(std::min<size_t>(m_Waiting.size() - m_WaitingRead, bytesLeft));
+            memcpy(out + done, m_Waiting.data() + m_WaitingRead, bytes);
+            m_WaitingRead += bytes;
+            if (m_WaitingRead == m_Waiting.size())
+            {
+                m_Waiting.clear();
+                m_WaitingRead = 0;
+            }
+            give(bytes);
+            continue;
+        }
         int section = 0;
         m_NotReady = false;
+        const ogg_int64_t before = ov_pcm_tell(&m_File);
         long n = ov_read(&m_File, out + done, int(bytesLeft > 0x100000 ? 0x100000 : bytesLeft), 0, 2, 1, &section);
         if (n == OV_HOLE)
-            continue; // a gap in the pages: go on with the next
+        {
+            if (!m_InHole)
+            {
+                m_InHole = true;
+                m_HolePage = ov_raw_tell(&m_File);
+            }
+            continue;
+        }
         if (n < 0)
         {
             *framesRead = done / frameBytes;
@@ -119,6 +183,14 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
         }
         if (n == 0)
         {
+            // A measured stream is as long as it said, whatever was lost
+            // near its end.
+            if (!m_NotReady && m_Format.lengthFrames != 0xFFFFFFFFu && m_Position < m_Format.lengthFrames)
+            {
+                m_InHole = false;
+                m_SilenceOwed = m_Format.lengthFrames - m_Position;
+                continue;
+            }
             *framesRead = done / frameBytes;
             return m_NotReady ? kNotReady : kFileEof;
         }
@@ -129,18 +201,61 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
             *framesRead = done / frameBytes;
             return kFileEof;
         }
-        done += uint32_t(n);
-        bytesLeft -= uint32_t(n);
+        const uint32_t got = uint32_t(n) / frameBytes;
+        const ogg_int64_t start = ov_pcm_tell(&m_File) - got;
+        if (m_InHole)
+        {
+            // Until the count jumps, or a page after the one that showed the
+            // hole has been read (its granule, if any, has been applied),
+            // vorbisfile's positions still run on from before the hole.
+            if (start == before && ov_raw_tell(&m_File) == m_HolePage)
+                continue;
+            m_InHole = false;
+            PlaceAfterHole(start, got, out + done);
+            continue;
+        }
+        m_CountOffset = start - ogg_int64_t(m_Position);
+        give(uint32_t(n));
     }
     *framesRead = done / frameBytes;
     return kOk;
+}
+
+void VorbisDecoder::PlaceAfterHole(ogg_int64_t start, uint32_t frames, char* data)
+{
+    const uint32_t frameBytes = FrameBytes();
+    const ogg_int64_t position = start - m_CountOffset;
+    uint32_t skip = 0;
+    if (position > ogg_int64_t(m_Position))
+    {
+        uint64_t gap = uint64_t(position) - m_Position;
+        const uint64_t room = m_Format.lengthFrames != 0xFFFFFFFFu
+                                  ? (m_Format.lengthFrames > m_Position ? m_Format.lengthFrames - m_Position : 0)
+                                  : kMaxUnmeasuredGapFrames;
+        m_SilenceOwed = std::min(gap, room);
+    }
+    else
+    {
+        // Samples placed before what was already heard: only their end
+        // is new.
+        skip = uint32_t(std::min<uint64_t>(m_Position - uint64_t(position), frames));
+    }
+    m_Waiting.assign(data + size_t(skip) * frameBytes, data + size_t(frames) * frameBytes);
+    m_WaitingRead = 0;
 }
 
 int VorbisDecoder::SeekFrame(uint32_t frame)
 {
     if (!m_Seekable)
         return 20; // cannot seek
-    return ov_pcm_seek(&m_File, frame) == 0 ? kOk : 20;
+    if (ov_pcm_seek(&m_File, frame) != 0)
+        return 20;
+    m_Position = frame;
+    m_InHole = false;
+    m_SilenceOwed = 0;
+    m_Waiting.clear();
+    m_WaitingRead = 0;
+    return kOk;
 }
 } // namespace
 

@@ -266,13 +266,20 @@ Vector2f Rigidbody2D::GetWorldCenterOfMass() const
     return m_Body != nullptr ? Box2DAdapter::GetWorldCenter(m_Body) : Vector2f();
 }
 
-float Rigidbody2D::GetInertia() const { return m_Body != nullptr ? Box2DAdapter::GetInertia(m_Body) : 0.0f; }
+// The override reads back as set even where the mass rules do not use it
+// (a body with edges only keeps inertia 1).
+float Rigidbody2D::GetInertia() const
+{
+    if (m_Body == nullptr)
+        return 0.0f;
+    return m_InertiaOverridden ? m_InertiaOverride : Box2DAdapter::GetInertia(m_Body);
+}
 
 void Rigidbody2D::SetInertia(float inertia)
 {
-    if (m_Body == nullptr || !std::isfinite(inertia))
+    if (m_Body == nullptr || std::isnan(inertia))
         return;
-    m_InertiaOverride = inertia;
+    m_InertiaOverride = Clamp(inertia, 1e-4f, kLimit);
     m_InertiaOverridden = true;
     RecalculateMass();
 }

@@ -17,6 +17,7 @@ namespace HTTP
         public const int kMaximumHeaderLines = 1000;
         // Bulk bodies move in large blocks: each block is one socket read.
         const int kBlockSize = 64 * 1024;
+        const string kBodyCutShort = "The connection ended before the body's announced length.";
 
         static HttpWire()
         {
@@ -86,7 +87,7 @@ namespace HTTP
                 {
                     int read = input.Read(block, 0, Math.Min(block.Length, remaining));
                     if (read == 0)
-                        break;
+                        throw new HttpException(kBodyCutShort);
                     output.Write(block, 0, read);
                     remaining -= read;
                     progress = Clamp01(1f - (float)remaining / length);
@@ -98,22 +99,22 @@ namespace HTTP
             progress = 1f;
         }
 
-        // A length-delimited body read straight into its final array; the
-        // count read, short when the stream ends early.
-        public static int ReadBodyInto(Stream input, byte[] target, ref float progress)
+        // A length-delimited body read straight into its final array. A
+        // connection that ends before the announced length is an error: what
+        // arrived is not the body.
+        public static void ReadBodyInto(Stream input, byte[] target, ref float progress)
         {
             int got = 0;
             while (got < target.Length)
             {
                 int read = input.Read(target, got, Math.Min(kBlockSize, target.Length - got));
                 if (read == 0)
-                    break;
+                    throw new HttpException(kBodyCutShort);
                 got += read;
                 progress = Clamp01((float)got / target.Length);
             }
             if (target.Length == 0)
                 progress = 1f;
-            return got;
         }
 
         public static void ReadChunked(Stream input, Stream output, ref float progress)
@@ -147,8 +148,10 @@ namespace HTTP
                     copied += read;
                 }
                 progress = 1f;
-                input.ReadByte();
-                input.ReadByte();
+                // The data must end where its size says: anything but CR LF
+                // there means the size and the data disagree.
+                if (input.ReadByte() != 13 || input.ReadByte() != 10)
+                    throw new HttpException("A chunk's data is not followed by CR LF.");
             }
         }
 

@@ -80,25 +80,15 @@ namespace HTTP
                 if (length > maximumBodyLength)
                     throw new HttpException("The body is larger than the allowed maximum.");
                 byte[] received = new byte[length];
-                int got = HttpWire.ReadBodyInto(stream, received, ref progress);
-                if (got < length)
-                    Array.Resize(ref received, got);
-                if (gzip)
-                {
-                    using (Stream decoded = new GZipStream(new MemoryStream(received), CompressionMode.Decompress))
-                        bytes = ReadAll(decoded);
-                }
-                else
-                {
-                    bytes = received;
-                }
+                HttpWire.ReadBodyInto(stream, received, ref progress);
+                bytes = gzip ? Gunzip(received, received.Length) : received;
                 return;
             }
             Stream target = output ?? new MemoryStream();
             if (chunked)
             {
                 HttpWire.ReadChunked(stream, target, ref progress, limit);
-                HttpWire.ReadHeaders(stream, headers);
+                ReadTrailer(stream);
             }
             else
             {
@@ -108,17 +98,38 @@ namespace HTTP
                 return;
 
             MemoryStream body = (MemoryStream)target;
-            body.Position = 0;
             if (gzip)
-            {
-                using (Stream decoded = new GZipStream(body, CompressionMode.Decompress))
-                    bytes = ReadAll(decoded);
-            }
+                bytes = Gunzip(body.GetBuffer(), (int)body.Length);
             else
-            {
                 bytes = body.ToArray();
-                body.Close();
+            body.Close();
+        }
+
+        // The fields after a chunked body join the headers, except cookies: a
+        // trailer arrives after the body and no other client takes cookies
+        // from it, so a peer that appends one is not obeyed.
+        void ReadTrailer(Stream stream)
+        {
+            HttpHeaders trailer = new HttpHeaders();
+            HttpWire.ReadHeaders(stream, trailer);
+            foreach (string name in trailer.Names)
+            {
+                if (string.Equals(name, "Set-Cookie", StringComparison.OrdinalIgnoreCase))
+                    continue;
+                foreach (string value in trailer.Values(name))
+                    headers.AppendValue(name, value);
             }
+        }
+
+        // The decompressor stops quietly where a cut body ends: the member's
+        // trailer tells a whole body from a cut one.
+        static byte[] Gunzip(byte[] packed, int length)
+        {
+            byte[] decoded;
+            using (Stream unpacking = new GZipStream(new MemoryStream(packed, 0, length), CompressionMode.Decompress))
+                decoded = ReadAll(unpacking);
+            GzipTrailer.Check(packed, length, decoded);
+            return decoded;
         }
 
         // The array grows geometrically and is trimmed once at the end (growing

@@ -1,6 +1,7 @@
 // Worker threads started on demand: an item goes to the first idle worker or
 // to a new one, finished workers are reused in the order they became idle, and
-// the pool never shrinks.
+// a worker idle for the pool's idle time ends, so the pool shrinks back after
+// a burst. An item that throws is logged and its worker goes back to work.
 using System;
 using System.Collections.Generic;
 using System.Threading;
@@ -13,7 +14,20 @@ namespace QorExtensions
         // Both lists are touched only under the pool's own lock.
         internal readonly List<GrowingPoolWorker> idle = new List<GrowingPoolWorker>();
         internal readonly List<GrowingPoolWorker> busy = new List<GrowingPoolWorker>();
+        // Milliseconds an idle worker waits for an item before it ends.
+        internal readonly int idleTime;
         bool disposed;
+
+        public const int kDefaultIdleTime = 60000;
+
+        public GrowingThreadPool() : this(kDefaultIdleTime) {}
+
+        public GrowingThreadPool(int idleMilliseconds)
+        {
+            if (idleMilliseconds <= 0 && idleMilliseconds != Timeout.Infinite)
+                throw new ArgumentOutOfRangeException("idleMilliseconds");
+            idleTime = idleMilliseconds;
+        }
 
         public void Enqueue(WorkItem work)
         {
@@ -60,10 +74,18 @@ namespace QorExtensions
             lock (this) return idle[index].thread;
         }
 
-        // The threads started so far, for tests and diagnostics.
+        // The threads that have not ended, for tests and diagnostics.
         public int ThreadCount
         {
             get { lock (this) return idle.Count + busy.Count; }
+        }
+
+        // True when the worker was still idle and is now out of the pool:
+        // Enqueue takes workers from the idle list under the same lock, so a
+        // worker found there has no item coming.
+        internal bool Retire(GrowingPoolWorker worker)
+        {
+            lock (this) return idle.Remove(worker);
         }
     }
 
@@ -78,7 +100,6 @@ namespace QorExtensions
             StartThread();
         }
 
-        // A worker whose item threw ends and stays among the busy ones for good.
         protected override void Loop()
         {
             while (!stopped)
@@ -86,10 +107,22 @@ namespace QorExtensions
                 WorkItem item = workItem;
                 if (item == null)
                 {
-                    wakeUp.WaitOne();
+                    if (!wakeUp.WaitOne(pool.idleTime) && pool.Retire(this))
+                        return;
                     continue;
                 }
-                item();
+                try
+                {
+                    item();
+                }
+                catch (ThreadAbortException)
+                {
+                    throw;
+                }
+                catch (Exception error)
+                {
+                    Debug.LogWarning(error);
+                }
                 workItem = null;
                 lock (pool)
                 {

@@ -1,5 +1,6 @@
 // An IPv4 TCP connection made through the socket's asynchronous connect,
-// blocking the calling worker until it completes, with its socket stream.
+// blocking the calling worker until it completes or its time-out runs out,
+// with its socket stream.
 using System;
 using System.Net;
 using System.Net.Sockets;
@@ -15,6 +16,7 @@ namespace HTTP
         Socket socket;
         volatile bool connecting;
         int disposed;
+        int connectTimeout = SocketStream.defaultTimeout;
 
         public SocketConnector() { Initialise(AddressFamily.InterNetwork); }
         public SocketConnector(EndPoint endPoint) : this() { Connect(endPoint); }
@@ -59,12 +61,26 @@ namespace HTTP
                     connectSignal.Set();
                 };
                 connecting = true;
-                if (socket.ConnectAsync(operation))
+                if (socket.ConnectAsync(operation) && !connectSignal.WaitOne(connectTimeout))
+                {
+                    // Closing the socket is the only way to end the attempt.
+                    socket.Close();
                     connectSignal.WaitOne();
+                    connecting = false;
+                    throw new SocketException((int)SocketError.TimedOut);
+                }
                 connecting = false;
                 if (operation.SocketError != SocketError.Success)
                     throw new SocketException((int)operation.SocketError);
             }
+        }
+
+        // Milliseconds, more than 0, or Timeout.Infinite; from the streams'
+        // default.
+        public int ConnectTimeout
+        {
+            get { return connectTimeout; }
+            set { connectTimeout = SocketStream.CheckTimeout(value); }
         }
 
         public bool Connected { get { return socket != null && socket.Connected; } }

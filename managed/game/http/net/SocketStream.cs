@@ -1,6 +1,7 @@
 // A stream over a connected socket whose blocking reads and writes go through
 // the socket's asynchronous operations and a wait on a per-call event, so that
-// a reader and a writer thread can share one stream.
+// a reader and a writer thread can share one stream. Each wait is bounded by
+// the stream's read or write time-out; one that runs out closes the socket.
 using System;
 using System.IO;
 using System.Net.Sockets;
@@ -13,10 +14,19 @@ namespace HTTP
         const string kNoSocket = "The socket stream has no socket.";
         const string kDisposed = "The socket stream is closed.";
 
+        const string kTimedOut = "The socket operation timed out.";
+
+        // The time-out in milliseconds that new streams and connects start
+        // with (the platform web request's own default); Timeout.Infinite
+        // waits for ever. A silent peer holds a worker no longer than this.
+        public static int defaultTimeout = 100000;
+
         Socket socket;
         readonly int access;
         readonly bool ownsSocket;
         volatile bool disposed;
+        int readTimeout = defaultTimeout;
+        int writeTimeout = defaultTimeout;
 
         public SocketStream(Socket socket) : this(socket, 3, false) {}
         public SocketStream(Socket socket, bool owns) : this(socket, 3, owns) {}
@@ -32,9 +42,29 @@ namespace HTTP
         public override bool CanWrite { get { return (access & 2) != 0; } }
         public override bool CanSeek { get { return false; } }
         public override bool CanTimeout { get { return true; } }
-        // Stored only: nothing at this level times out.
-        public override int ReadTimeout { get; set; }
-        public override int WriteTimeout { get; set; }
+        // Milliseconds, more than 0, or Timeout.Infinite.
+        public override int ReadTimeout
+        {
+            get { return readTimeout; }
+            set { readTimeout = CheckTimeout(value); }
+        }
+        public override int WriteTimeout
+        {
+            get { return writeTimeout; }
+            set { writeTimeout = CheckTimeout(value); }
+        }
+
+        internal static int CheckTimeout(int value)
+        {
+            if (value <= 0 && value != Timeout.Infinite)
+                throw new ArgumentOutOfRangeException("value", "A time-out is more than 0 milliseconds or infinite.");
+            return value;
+        }
+
+        internal static IOException TimedOut()
+        {
+            return new IOException(kTimedOut, new SocketException((int)SocketError.TimedOut));
+        }
 
         public override long Length { get { throw new NotSupportedException(); } }
         public override long Position
@@ -123,8 +153,15 @@ namespace HTTP
                 operation.SetBuffer(buffer, offset, count);
                 operation.Completed += (sender, args) => completed.Set();
                 bool pending = send ? socket.SendAsync(operation) : socket.ReceiveAsync(operation);
-                if (pending)
+                if (pending && !completed.WaitOne(send ? writeTimeout : readTimeout))
+                {
+                    // An operation cannot be cancelled alone: closing the
+                    // socket ends it, and the connection, whose state is
+                    // unknown after a part of a transfer, with it.
+                    socket.Close();
                     completed.WaitOne();
+                    throw TimedOut();
+                }
                 // A connection closed under a waiting read (a time-out, a
                 // dispose) ends it with an error rather than with a clean end.
                 if (operation.SocketError != SocketError.Success)

@@ -2,6 +2,7 @@
 // a closed peer, a refused port, "localhost" reaching an IPv4-only listener,
 // and the stream's argument and state checks.
 using System;
+using System.Collections.Generic;
 using System.IO;
 using System.Net;
 using System.Net.Sockets;
@@ -82,6 +83,110 @@ namespace HTTP.Tests
             Assert.IsTrue(returned || ended is IOException || ended is ObjectDisposedException, ended != null ? ended.ToString() : "");
             silent.Close();
             listener.Stop();
+        }
+
+        // A peer that accepts and then neither sends nor reads: a read waits
+        // for data, a write for room in the full buffers, each until the
+        // stream's time-out, which closes the socket.
+        [TestCase("read")]
+        [TestCase("write")]
+        public void ASilentPeerEndsAnOperationAtTheTimeOut(string operation)
+        {
+            int port;
+            TcpListener listener = Listen(out port);
+            using (SocketConnector connector = new SocketConnector("127.0.0.1", port))
+            using (Socket silent = listener.AcceptSocket())
+            {
+                SocketStream stream = connector.GetStream();
+                stream.ReadTimeout = 300;
+                stream.WriteTimeout = 300;
+                byte[] block = new byte[1 << 20];
+                Exception error = null;
+                DateTime start = DateTime.UtcNow;
+                Thread worker = new Thread(() => {
+                    try
+                    {
+                        if (operation == "read")
+                            stream.Read(block, 0, block.Length);
+                        else
+                            for (int i = 0; i < 1024; ++i)
+                                stream.Write(block, 0, block.Length);
+                    }
+                    catch (Exception failure)
+                    {
+                        error = failure;
+                    }
+                });
+                worker.Start();
+                bool ended = worker.Join(5000);
+                double seconds = (DateTime.UtcNow - start).TotalSeconds;
+                if (!ended)
+                {
+                    connector.Dispose();
+                    worker.Join();
+                    Assert.Fail("the " + operation + " still waits after 5 seconds");
+                }
+                Assert.IsInstanceOf<IOException>(error);
+                Assert.AreEqual(SocketError.TimedOut, ((SocketException)error.InnerException).SocketErrorCode);
+                Assert.GreaterOrEqual(seconds, 0.25);
+                Assert.Throws<ObjectDisposedException>(() => stream.Read(block, 0, 1), "the socket is closed");
+            }
+            listener.Stop();
+        }
+
+        // A listener whose backlog is full drops further handshakes (Linux),
+        // so a connect to it waits: until the connector's time-out.
+        [Test]
+        public void AConnectThatIsNeverAnsweredEndsAtTheTimeOut()
+        {
+            TcpListener listener = new TcpListener(IPAddress.Loopback, 0);
+            listener.Start(1);
+            int port = ((IPEndPoint)listener.LocalEndpoint).Port;
+            List<Socket> queued = new List<Socket>();
+            for (int i = 0; i < 8; ++i)
+            {
+                Socket filler = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
+                filler.Blocking = false;
+                try { filler.Connect(IPAddress.Loopback, port); } catch (SocketException) {}
+                queued.Add(filler);
+            }
+            Thread.Sleep(200);
+            SocketConnector connector = new SocketConnector();
+            connector.ConnectTimeout = 300;
+            Exception error = null;
+            Thread connecting = new Thread(() => {
+                try { connector.Connect(IPAddress.Loopback, port); }
+                catch (Exception failure) { error = failure; }
+            });
+            DateTime start = DateTime.UtcNow;
+            connecting.Start();
+            bool ended = connecting.Join(5000);
+            double seconds = (DateTime.UtcNow - start).TotalSeconds;
+            connector.Dispose();
+            connecting.Join();
+            foreach (Socket filler in queued)
+                filler.Close();
+            listener.Stop();
+            Assert.IsTrue(ended, "the connect still waits after 5 seconds");
+            Assert.IsInstanceOf<SocketException>(error);
+            Assert.AreEqual(SocketError.TimedOut, ((SocketException)error).SocketErrorCode);
+            Assert.GreaterOrEqual(seconds, 0.25);
+        }
+
+        [Test]
+        public void StreamsAndConnectsStartWithTheDefaultTimeOut()
+        {
+            Assert.Greater(SocketStream.defaultTimeout, 0);
+            using (Socket socket = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp))
+            {
+                SocketStream stream = new SocketStream(socket);
+                Assert.AreEqual(SocketStream.defaultTimeout, stream.ReadTimeout);
+                Assert.AreEqual(SocketStream.defaultTimeout, stream.WriteTimeout);
+                stream.ReadTimeout = Timeout.Infinite;
+                Assert.Throws<ArgumentOutOfRangeException>(() => stream.WriteTimeout = 0);
+            }
+            using (SocketConnector connector = new SocketConnector())
+                Assert.AreEqual(SocketStream.defaultTimeout, connector.ConnectTimeout);
         }
 
         [Test]

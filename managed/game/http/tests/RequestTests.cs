@@ -142,6 +142,18 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void ACookieInAChunkedTrailerIsNotStored()
+        {
+            string name = "t" + Guid.NewGuid().ToString("N").Substring(0, 8);
+            string raw = "HTTP/1.1 200 OK|Transfer-Encoding: chunked||2|ok|0|Set-Cookie: " + name + "=1; path=/||";
+            Request answer = Peer.Get(Peer.Http("/raw?r=" + Escape(raw)));
+            Assert.IsNull(answer.exception);
+            Assert.AreEqual("ok", answer.response.Text);
+            string cookie = Peer.Header(Peer.Get(Peer.Http("/echo")).response.Text, "Cookie") ?? "";
+            StringAssert.DoesNotContain(name, cookie);
+        }
+
+        [Test]
         public void AnEntityTagIsSentBackToTheSameUriOnly()
         {
             string uri = Peer.Http("/etag?n=" + Guid.NewGuid().ToString("N"));
@@ -204,21 +216,34 @@ namespace HTTP.Tests
             Assert.Less((DateTime.UtcNow - start).TotalSeconds, 5);
         }
 
+        // A cut gzip body: the first half of a member, read to the close.
+        static string CutGzip()
+        {
+            MemoryStream packed = new MemoryStream();
+            using (System.IO.Compression.GZipStream zip = new System.IO.Compression.GZipStream(packed, System.IO.Compression.CompressionMode.Compress, true))
+            {
+                byte[] text = Encoding.UTF8.GetBytes(string.Concat(Enumerable.Repeat("gzip body ", 500)));
+                zip.Write(text, 0, text.Length);
+            }
+            byte[] half = packed.ToArray().Take((int)packed.Length / 2).ToArray();
+            // The peer sends the query's characters as Latin-1 bytes.
+            return "HTTP/1.1 200 OK|Content-Encoding: gzip||" + new string(half.Select(b => (char)b).ToArray());
+        }
+
         [TestCase("HTTP/1.1 abc OK||")]
         [TestCase("HTTP/1.1||")]
-        [TestCase("HTTP/1.1 200 OK|Content-Length: 10||short")]
+        [TestCase("cut length")]
+        [TestCase("cut gzip")]
+        [TestCase("HTTP/1.1 200 OK|Transfer-Encoding: chunked||5|helloXY0||")]
         public void BrokenAnswersUseTheBudgetThenFailWithTheLastError(string raw)
         {
+            if (raw == "cut length")
+                raw = "HTTP/1.1 200 OK|Content-Length: 1100||" + new string('x', 100);
+            else if (raw == "cut gzip")
+                raw = CutGzip();
             Request request = new Request("GET", Peer.Http("/raw?r=" + Escape(raw)));
             request.maximumRetryCount = 3;
             Peer.Run(request);
-            if (raw.EndsWith("short"))
-            {
-                // A short body is what arrived before the close, not an error.
-                Assert.IsNull(request.exception);
-                Assert.AreEqual("short", request.response.Text);
-                return;
-            }
             Assert.AreEqual(3, Peer.Seen().Length);
             Assert.IsInstanceOf<HttpException>(request.exception);
             Assert.IsNull(request.response);
@@ -245,6 +270,34 @@ namespace HTTP.Tests
             Peer.Run(request);
             Assert.IsNull(request.response.bytes);
             Assert.AreEqual(100000, ((MemoryStream)request.outputStream).Length);
+        }
+
+        // A server that accepts and never answers: without a time-out of its
+        // own the request ends at the socket's, and its worker is free again.
+        [TestCase("http")]
+        [TestCase("https")]
+        public void ASilentServerEndsTheRequestAtTheSocketTimeOut(string scheme)
+        {
+            System.Net.Sockets.TcpListener listener = new System.Net.Sockets.TcpListener(System.Net.IPAddress.Loopback, 0);
+            listener.Start();
+            int port = ((System.Net.IPEndPoint)listener.LocalEndpoint).Port;
+            int saved = HTTP.SocketStream.defaultTimeout;
+            HTTP.SocketStream.defaultTimeout = 300;
+            try
+            {
+                DateTime start = DateTime.UtcNow;
+                Request request = Peer.Run(new Request("GET", scheme + "://127.0.0.1:" + port + "/"), 10);
+                Assert.IsInstanceOf<IOException>(request.exception);
+                Assert.AreEqual(System.Net.Sockets.SocketError.TimedOut,
+                                ((System.Net.Sockets.SocketException)request.exception.InnerException).SocketErrorCode);
+                Assert.IsNull(request.response);
+                Assert.Less((DateTime.UtcNow - start).TotalSeconds, 5);
+            }
+            finally
+            {
+                HTTP.SocketStream.defaultTimeout = saved;
+                listener.Stop();
+            }
         }
 
         [Test]

@@ -69,10 +69,26 @@ namespace HTTP.Tests
             Assert.AreEqual(1f, response.progress);
         }
 
+        // Cookies are taken from the head only: the request stores what the
+        // response's headers hold.
+        [Test]
+        public void ATrailerKeepsItsFieldsButNotItsCookies()
+        {
+            Response response = Read("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nSet-Cookie: head=1\r\n\r\n"
+                                     + "2\r\nok\r\n0\r\nset-cookie: tail=1\r\nX-Trailer: yes\r\n\r\n");
+            Assert.AreEqual("ok", response.Text);
+            CollectionAssert.AreEqual(new[] { "head=1" }, response.headers.Values("Set-Cookie"));
+            Assert.AreEqual("yes", response.headers.FirstValue("X-Trailer"));
+        }
+
         [TestCase("5;ext=1\r\nhello\r\n0\r\n\r\n", typeof(FormatException))]
         [TestCase("FFFFFFFF\r\nhello\r\n0\r\n\r\n", typeof(HttpException))]
         [TestCase("80000000\r\nhello\r\n0\r\n\r\n", typeof(HttpException))]
         [TestCase("10\r\nhello", typeof(HttpException))]
+        [TestCase("5\r\nhelloXY0\r\n\r\n", typeof(HttpException))]
+        [TestCase("5\r\nhello\n0\r\n\r\n", typeof(HttpException))]
+        [TestCase("3\r\nhello\r\n0\r\n\r\n", typeof(HttpException))]
+        [TestCase("5\r\nhello\r", typeof(HttpException))]
         public void BadChunksFail(string chunks, Type expected)
         {
             Assert.Throws(expected, () => Read("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks));
@@ -105,10 +121,46 @@ namespace HTTP.Tests
         [TestCase("HTTP/1.1 200 OK\r\n\r\nread to the end", "read to the end")]
         [TestCase("HTTP/1.1 200 OK\r\nContent-Length: nine\r\n\r\nto the end", "to the end")]
         [TestCase("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nfour and more", "four")]
-        [TestCase("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nshort", "short")]
         public void BodyLengths(string wire, string body)
         {
             Assert.AreEqual(body, Read(wire).Text);
+        }
+
+        // A body that ends before its announced length, or a gzip body whose
+        // member is cut, is not the body: every way of reading it ends in the
+        // library's error (the decompressor itself stops quietly at the cut).
+        [TestCase("length")]
+        [TestCase("length into an output stream")]
+        [TestCase("gzip with a length")]
+        [TestCase("gzip read to the close")]
+        [TestCase("gzip chunked")]
+        [TestCase("gzip of nothing but a header")]
+        public void BodiesCutShortRaiseTheLibrarysError(string kind)
+        {
+            byte[] text = Encoding.UTF8.GetBytes(string.Concat(Enumerable.Repeat("a body of some length ", 400)));
+            byte[] packed = Gzip(text);
+            byte[] half = packed.Take(packed.Length / 2).ToArray();
+            const string gzipHead = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n";
+            Stream output = null;
+            byte[] wire;
+            switch (kind)
+            {
+            case "length": wire = Wire("HTTP/1.1 200 OK\r\nContent-Length: 1100\r\n\r\n", new byte[100]); break;
+            case "length into an output stream":
+                wire = Wire("HTTP/1.1 200 OK\r\nContent-Length: 1100\r\n\r\n", new byte[100]);
+                output = new MemoryStream();
+                break;
+            case "gzip with a length": wire = Wire(gzipHead + "Content-Length: " + packed.Length + "\r\n\r\n", half); break;
+            case "gzip read to the close": wire = Wire(gzipHead + "\r\n", half); break;
+            case "gzip chunked":
+                wire = Wire(gzipHead + "Transfer-Encoding: chunked\r\n\r\n" + half.Length.ToString("x") + "\r\n",
+                            half.Concat(Encoding.UTF8.GetBytes("\r\n0\r\n\r\n")).ToArray());
+                break;
+            default: wire = Wire(gzipHead + "\r\n", packed.Take(10).ToArray()); break;
+            }
+            Assert.Throws<HttpException>(() => Read(wire, "GET", output));
+            // The whole member reads, also to the close.
+            CollectionAssert.AreEqual(text, Read(Wire(gzipHead + "\r\n", packed)).bytes);
         }
 
         [Test]

@@ -90,11 +90,20 @@ namespace HTTP.Tests
         {
             Listening(heard => {
                 GrowingThreadPool pool = new GrowingThreadPool();
-                pool.Enqueue(() => { throw new InvalidOperationException("item failed"); });
+                Thread thrower = null;
+                pool.Enqueue(() => {
+                    thrower = Thread.CurrentThread;
+                    throw new InvalidOperationException("item failed");
+                });
                 WaitFor(() => { lock (heard) return heard.Count == 1; }, "the warning");
+                // The worker is free again: idle, and the one the next item gets.
+                WaitFor(() => pool.IdleCount == 1, "the worker going idle");
+                Thread next = null;
                 ManualResetEvent ran = new ManualResetEvent(false);
-                pool.Enqueue(() => ran.Set());
+                pool.Enqueue(() => { next = Thread.CurrentThread; ran.Set(); });
                 Assert.IsTrue(ran.WaitOne(10000), "the next item ran");
+                Assert.AreSame(thrower, next);
+                Assert.AreEqual(1, pool.ThreadCount);
                 Thread.Sleep(50);
                 lock (heard)
                 {
@@ -103,6 +112,36 @@ namespace HTTP.Tests
                 }
                 pool.Dispose();
             });
+        }
+
+        // After a burst the pool shrinks back: an idle worker ends after the
+        // pool's idle time, and a later item starts a thread again.
+        [Test]
+        public void IdleWorkersEndAfterTheIdleTime()
+        {
+            GrowingThreadPool pool = new GrowingThreadPool(200);
+            List<Thread> threads = new List<Thread>();
+            CountdownEvent done = new CountdownEvent(3);
+            ManualResetEvent release = new ManualResetEvent(false);
+            for (int i = 0; i < 3; ++i)
+                pool.Enqueue(() => {
+                    lock (threads) threads.Add(Thread.CurrentThread);
+                    release.WaitOne();
+                    done.Signal();
+                });
+            WaitFor(() => { lock (threads) return threads.Count == 3; }, "three items running");
+            Thread.Sleep(400);
+            Assert.AreEqual(3, pool.ThreadCount, "busy workers stay past the idle time");
+            release.Set();
+            Assert.IsTrue(done.Wait(10000));
+            WaitFor(() => pool.ThreadCount == 0, "the idle workers ending");
+            foreach (Thread thread in threads)
+                Assert.IsTrue(thread.Join(5000), "the thread ended");
+            ManualResetEvent ran = new ManualResetEvent(false);
+            pool.Enqueue(() => ran.Set());
+            Assert.IsTrue(ran.WaitOne(10000), "a later item runs");
+            Assert.AreEqual(1, pool.ThreadCount);
+            pool.Dispose();
         }
 
         // The runtime aborts background threads when the domain goes away:
