@@ -12,6 +12,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/SerializedFile.h"
+#include "runtime/transfer/FileCacherRead.h"
 #include "runtime/transfer/TransferFlags.h"
 
 #include <algorithm>
@@ -153,7 +154,7 @@ void PersistentManager::InsertFileID(FileIDTable& table, int key, int value)
 void PersistentManager::AddFileSlot()
 {
     Mutex::AutoLock lock(m_ManagerMutex);
-    m_Streams.push_back(StreamSlot{nullptr, 0});
+    m_Streams.push_back(StreamSlot{nullptr, 0, false});
     m_OutwardFileIDs.emplace_back();
     m_InwardFileIDs.emplace_back();
 }
@@ -227,6 +228,7 @@ void PersistentManager::DestroyStream(int fileIndex)
         QORTA_DELETE(slot.stream, kMemSerialization);
         slot.stream = nullptr;
     }
+    slot.refused = false;
     m_OutwardFileIDs[fileIndex].clear();
     m_InwardFileIDs[fileIndex].clear();
 }
@@ -236,15 +238,22 @@ AssetFileStream* PersistentManager::StreamAt(int fileIndex)
     Mutex::AutoLock lock(m_ManagerMutex);
     if (fileIndex < 0 || (size_t)fileIndex >= m_Streams.size())
         return nullptr;
-    if (m_Streams[fileIndex].stream != nullptr)
-        return m_Streams[fileIndex].stream;
+    StreamSlot& slot = m_Streams[fileIndex];
+    if (slot.stream != nullptr)
+        return slot.stream;
+    if (slot.refused)
+        return nullptr;
 
     EngineString path = PathForIndex(fileIndex);
     if (path.empty())
         return nullptr;
     EngineString resolved = ResolvePath(path);
     if (!IsExistingFile(resolved))
+    {
+        LogStringFormat(kLogModeError, 0, kCouldNotOpenFileForReadMessage, MakeAbsolutePath(resolved).c_str());
+        slot.refused = true;
         return nullptr;
+    }
 
     ResourceImage* images[kResourceImageKindCount];
     for (int kind = 0; kind < kResourceImageKindCount; ++kind)
@@ -258,7 +267,9 @@ AssetFileStream* PersistentManager::StreamAt(int fileIndex)
     uint32_t flags = IsBuiltinResourceFileName(path) ? (uint32_t)kTransferBuiltinResourceFile : 0u;
     if (!stream->OpenFile(resolved, images, kFileBlockSize, (size_t)m_CachedBlockCount, flags, 0))
     {
+        // The opening named the file.
         QORTA_DELETE(stream, kMemSerialization);
+        m_Streams[fileIndex].refused = true;
         return nullptr;
     }
     m_Streams[fileIndex].stream = stream;

@@ -308,7 +308,9 @@ TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunni
     };
     const Case cases[] = {
         {"missing game assembly", "Assembly-CSharp.dll", "",
-         {"The referenced script on this Behaviour is missing!"}, "(none) enabled"},
+         {"Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",
+          "The referenced script on this Behaviour is missing!"},
+         "(none) enabled"},
         {"corrupt game assembly", "Assembly-CSharp.dll", nullptr,
          {"Failed loading assembly Managed/Assembly-CSharp.dll\n",
           "Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",
