@@ -3,7 +3,6 @@
 // stored objects and their references, and main-thread loading and detaching.
 #include "runtime/serialize/PersistentManager.h"
 
-#include "platform/ios/DeviceHardware.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
@@ -122,14 +121,6 @@ void PersistentManager::DestroyGlobal()
         return;
     SetPersistentManager(nullptr);
     QORTA_DELETE(manager, kMemManager);
-}
-
-uint64_t MachTicksToNanoseconds(uint64_t ticks)
-{
-    static const DeviceHardware::Timebase timebase = DeviceHardware::GetTimebase();
-    if (timebase.denominator == 0)
-        return ticks;
-    return ticks * timebase.numerator / timebase.denominator;
 }
 
 // --- file-ID tables: sorted arrays of (key, value) searched by halving

@@ -212,6 +212,3 @@ void SetPersistentManager(PersistentManager* manager);
 // object before its awake.
 void AwakeObjectLoadedOnFirstUse(Object& object, int mode);
 
-// System timebase ticks to nanoseconds, for timing lines.
-uint64_t MachTicksToNanoseconds(uint64_t ticks);
-
