@@ -66,6 +66,14 @@ double MonotonicSeconds()
 
 uint64_t MonotonicTicks() { return DeviceHardware::AbsoluteTime(); }
 
+uint64_t MachTicksToNanoseconds(uint64_t ticks)
+{
+    static const DeviceHardware::Timebase timebase = DeviceHardware::GetTimebase();
+    if (timebase.denominator == 0)
+        return ticks;
+    return ticks * timebase.numerator / timebase.denominator;
+}
+
 int ProcessorCount()
 {
     return DeviceHardware::ProcessorCount();

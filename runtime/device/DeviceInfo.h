@@ -13,6 +13,9 @@
 double MonotonicSeconds();
 // The same clock in raw ticks, for sums taken every frame (no conversion per read).
 uint64_t MonotonicTicks();
+// Ticks of that clock to nanoseconds through the system timebase, fetched
+// once (the timing lines of unloading and level loading).
+uint64_t MachTicksToNanoseconds(uint64_t ticks);
 int ProcessorCount();
 // The architecture's name, "UNKNOWN" when the device does not tell.
 std::string ProcessorTypeString();

@@ -8,6 +8,7 @@
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/player/GameObjectUtility.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -47,6 +49,9 @@ struct LoadedLevelState
 {
     int index = -1;
     DynamicArray<int> keepList{kMemFile};
+    // The list's IDs, so that asking to keep an object again is one lookup
+    // however long the list has grown.
+    std::unordered_set<int, std::hash<int>, std::equal_to<int>, StlAllocator<int, kMemFile>> keptIDs;
     bool isBundleScene = false;
     EngineString loadedName;
     EngineString pendingBundleName;
@@ -79,6 +84,7 @@ std::vector<int> MarkKeptObjects()
         Object* object = PPtrResolve(keepList[i]);
         if (object == nullptr)
         {
+            LevelState().keptIDs.erase(keepList[i]);
             keepList[i] = keepList.back();
             keepList.pop_back();
             continue;
@@ -105,6 +111,7 @@ void ResetLoadedLevelState(int levelIndex)
     LoadedLevelState& state = LevelState();
     state.index = levelIndex;
     state.keepList.clear();
+    state.keptIDs.clear();
     state.isBundleScene = false;
     state.loadedName.clear();
     state.pendingBundleName.clear();
@@ -113,10 +120,10 @@ void ResetLoadedLevelState(int levelIndex)
 // A set: a script that asks every frame must not grow the list until the next load.
 void KeepObjectOnLoad(Object& object)
 {
-    DynamicArray<int>& keepList = LevelState().keepList;
+    LoadedLevelState& state = LevelState();
     const int instanceID = object.GetInstanceID();
-    if (std::find(keepList.begin(), keepList.end(), instanceID) == keepList.end())
-        keepList.push_back(instanceID);
+    if (state.keptIDs.insert(instanceID).second)
+        state.keepList.push_back(instanceID);
 }
 
 std::vector<int> KeptObjectIDs()

@@ -44,6 +44,9 @@ public:
 
     // --- script assignment (loading, adding, copying, creating from scripts)
     void SetScriptReference(int scriptInstanceID, MonoObject* existingInstance);
+    // Only the stored reference, with no class looked up and no instance
+    // made: for writers of data that run no managed code.
+    void SetStoredScriptReference(int scriptInstanceID) { m_Script.SetInstanceID(scriptInstanceID); }
     void SetScriptFromClass(MonoClass* klass, MonoObject* existingInstance);
     void CopyScriptFrom(MonoBehaviour& other);
     void ApplyScriptClass(MonoClass* klass, MonoObject* existingInstance, MonoScript* script);

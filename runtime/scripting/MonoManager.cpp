@@ -205,8 +205,20 @@ AssemblyLoadMask MonoManager::CollectAssembliesToLoad() const
     if (!mask.empty())
         mask[0] = true;
     for (size_t i = 2; i < mask.size(); ++i)
+    {
         mask[i] = IsExistingFile(AssemblyPath((int)i));
+        // A listed assembly that is not there is skipped, but named: its
+        // scripts would otherwise only show up as missing ones.
+        if (!mask[i] && !m_AssemblyNames[i].empty())
+            ReportAssemblyLoadFailure(AssemblyPath((int)i));
+    }
     return mask;
+}
+
+void MonoManager::ReportAssemblyLoadFailure(const EngineString& relativePath) const
+{
+    EngineString message = "Loading script assembly \"" + relativePath + "\" failed!";
+    EmitLogMessage(message.c_str(), 0, kLoaderFile, 0, kLogModeAssemblyLoadFailed, GetInstanceID(), 0);
 }
 
 bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
@@ -263,8 +275,7 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
 
         if (m_Images[i] == nullptr)
         {
-            EngineString message = "Loading script assembly \"" + relativePath + "\" failed!";
-            EmitLogMessage(message.c_str(), 0, kLoaderFile, 0, kLogModeAssemblyLoadFailed, GetInstanceID(), 0);
+            ReportAssemblyLoadFailure(relativePath);
             failed = true;
         }
     }

@@ -39,6 +39,8 @@ public:
     int ReloadAssembly();
     int BeginReloadAssembly();
     AssemblyLoadMask CollectAssembliesToLoad() const;
+    // The error that names a script assembly which did not load.
+    void ReportAssemblyLoadFailure(const EngineString& relativePath) const;
     int EndReloadAssembly(const AssemblyLoadMask& mask);
     bool LoadAssemblies(const AssemblyLoadMask& mask);
 

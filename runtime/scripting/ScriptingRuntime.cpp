@@ -40,6 +40,8 @@ const char kDomainConfigFileName[] = "Assembly-CSharp.dll.config";
 // The profile folder the runtime loads its core library from under its root.
 const char kClassLibraryProfile[] = "mono/4.5";
 const char kCoreLibraryName[] = "mscorlib.dll";
+// How long the shut-down waits for the root domain's finalizers.
+const uint32_t kShutdownFinalizeMilliseconds = 2000;
 
 ScriptingDirectoryList* gAssemblyDirectories = nullptr;
 bool gRuntimeRunning = false;
@@ -133,10 +135,15 @@ void CleanupScriptingRuntime()
     if (!gRuntimeRunning)
         return;
     SetPreLogHook(nullptr);
-    // Thread-pool clean-up and suspending the other threads are part of the
-    // runtime's own shut-down here.
     mono_runtime_set_shutting_down();
-    mono_jit_cleanup(mono_get_root_domain());
+    // The runtime runs the root domain's finalizers and is then left to the
+    // process's end rather than torn down: the non-moving build's tear-down
+    // (mono_jit_cleanup) stops its finalizer thread and then waits two
+    // seconds for that thread to be listed as joinable, which this build never
+    // records ("Waiting on threads to park on joinable thread list timed
+    // out."). The runtime is stopped once, as the process ends, so nothing is
+    // lost but memory the process gives back.
+    mono_domain_finalize(mono_get_root_domain(), kShutdownFinalizeMilliseconds);
     gRuntimeRunning = false;
     gRuntimeEnded = true;
     QORTA_DELETE(gAssemblyDirectories, kMemString);

@@ -3,7 +3,6 @@
 // stored objects and their references, and main-thread loading and detaching.
 #include "runtime/serialize/PersistentManager.h"
 
-#include "platform/ios/DeviceHardware.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
@@ -12,6 +11,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/SerializedFile.h"
+#include "runtime/transfer/FileCacherRead.h"
 #include "runtime/transfer/TransferFlags.h"
 
 #include <algorithm>
@@ -123,14 +123,6 @@ void PersistentManager::DestroyGlobal()
     QORTA_DELETE(manager, kMemManager);
 }
 
-uint64_t MachTicksToNanoseconds(uint64_t ticks)
-{
-    static const DeviceHardware::Timebase timebase = DeviceHardware::GetTimebase();
-    if (timebase.denominator == 0)
-        return ticks;
-    return ticks * timebase.numerator / timebase.denominator;
-}
-
 // --- file-ID tables: sorted arrays of (key, value) searched by halving
 
 int PersistentManager::LookUpFileID(const FileIDTable& table, int key)
@@ -153,7 +145,7 @@ void PersistentManager::InsertFileID(FileIDTable& table, int key, int value)
 void PersistentManager::AddFileSlot()
 {
     Mutex::AutoLock lock(m_ManagerMutex);
-    m_Streams.push_back(StreamSlot{nullptr, 0});
+    m_Streams.push_back(StreamSlot{nullptr, 0, false});
     m_OutwardFileIDs.emplace_back();
     m_InwardFileIDs.emplace_back();
 }
@@ -227,6 +219,7 @@ void PersistentManager::DestroyStream(int fileIndex)
         QORTA_DELETE(slot.stream, kMemSerialization);
         slot.stream = nullptr;
     }
+    slot.refused = false;
     m_OutwardFileIDs[fileIndex].clear();
     m_InwardFileIDs[fileIndex].clear();
 }
@@ -236,15 +229,22 @@ AssetFileStream* PersistentManager::StreamAt(int fileIndex)
     Mutex::AutoLock lock(m_ManagerMutex);
     if (fileIndex < 0 || (size_t)fileIndex >= m_Streams.size())
         return nullptr;
-    if (m_Streams[fileIndex].stream != nullptr)
-        return m_Streams[fileIndex].stream;
+    StreamSlot& slot = m_Streams[fileIndex];
+    if (slot.stream != nullptr)
+        return slot.stream;
+    if (slot.refused)
+        return nullptr;
 
     EngineString path = PathForIndex(fileIndex);
     if (path.empty())
         return nullptr;
     EngineString resolved = ResolvePath(path);
     if (!IsExistingFile(resolved))
+    {
+        LogStringFormat(kLogModeError, 0, kCouldNotOpenFileForReadMessage, MakeAbsolutePath(resolved).c_str());
+        slot.refused = true;
         return nullptr;
+    }
 
     ResourceImage* images[kResourceImageKindCount];
     for (int kind = 0; kind < kResourceImageKindCount; ++kind)
@@ -258,7 +258,9 @@ AssetFileStream* PersistentManager::StreamAt(int fileIndex)
     uint32_t flags = IsBuiltinResourceFileName(path) ? (uint32_t)kTransferBuiltinResourceFile : 0u;
     if (!stream->OpenFile(resolved, images, kFileBlockSize, (size_t)m_CachedBlockCount, flags, 0))
     {
+        // The opening named the file.
         QORTA_DELETE(stream, kMemSerialization);
+        m_Streams[fileIndex].refused = true;
         return nullptr;
     }
     m_Streams[fileIndex].stream = stream;

@@ -114,6 +114,9 @@ private:
     {
         AssetFileStream* stream;
         int highestLocalID;
+        // The file was missing or damaged when first asked for: it was named
+        // in the log then and is not opened again until the slot is reset.
+        bool refused;
     };
     typedef std::pair<int, int> FileIDPair;
     typedef std::vector<FileIDPair, StlAllocator<FileIDPair, kMemSerialization>> FileIDTable;
@@ -209,5 +212,3 @@ void SetPersistentManager(PersistentManager* manager);
 // object before its awake.
 void AwakeObjectLoadedOnFirstUse(Object& object, int mode);
 
-// System timebase ticks to nanoseconds, for timing lines.
-uint64_t MachTicksToNanoseconds(uint64_t ticks);

@@ -279,23 +279,32 @@ bool ReadSerializedFileMetadataSwapped(AssetFileStream& stream, int formatVersio
 
 bool ReadSerializedFileHeader(AssetFileStream& stream)
 {
+    // A file refused at opening is reported here, once per opening, with the
+    // reader's path: a reader shorter than the header, a header fault or a
+    // wrong endianness byte is as damaged as metadata that does not parse.
+    auto RefuseCorruptedFile = [](AssetFileStream& refused) {
+        LogStringFormat(kLogModeError, 0, kCorruptedFileMessage, refused.m_Reader->PathName());
+        refused.m_Objects.clear();
+        refused.m_Externals.clear();
+        return false;
+    };
     CacheReaderBase& reader = *stream.m_Reader;
     const uint64_t readerLength = reader.Length();
     const uint64_t base = stream.m_BaseOffset;
     if (base > readerLength || readerLength - base < kSerializedFileHeaderSize)
-        return false;
+        return RefuseCorruptedFile(stream);
 
     uint8_t header[kSerializedFileHeaderSize];
     if (!CacheReaderBase::ReadThroughBlocks(reader, header, (size_t)base, sizeof(header)))
-        return false;
+        return RefuseCorruptedFile(stream);
     const uint32_t metadataSize = BigEndianWord(header);
     const uint32_t fileSize = BigEndianWord(header + 4);
     const uint32_t formatVersion = BigEndianWord(header + 8);
     uint32_t dataOffset = BigEndianWord(header + 12);
     if (metadataSize == 0xFFFFFFFFu || formatVersion == 1 || formatVersion > (uint32_t)kSerializedFileCurrentFormat)
-        return false;
+        return RefuseCorruptedFile(stream);
     if (base + fileSize > readerLength)
-        return false;
+        return RefuseCorruptedFile(stream);
 
     uint8_t endianness = 0;
     uint64_t metadataStart = 0;
@@ -305,7 +314,7 @@ bool ReadSerializedFileHeader(AssetFileStream& stream)
     {
         // The metadata must lie inside the file like the objects after it.
         if (dataOffset > fileSize || (uint64_t)kSerializedFileHeaderSize + metadataSize > fileSize)
-            return false;
+            return RefuseCorruptedFile(stream);
         endianness = header[kEndiannessByteOffset];
         metadataStart = kSerializedFileHeaderSize;
         metadataLength = metadataSize;
@@ -314,17 +323,17 @@ bool ReadSerializedFileHeader(AssetFileStream& stream)
     else
     {
         if (metadataSize == 0 || metadataSize > fileSize)
-            return false;
+            return RefuseCorruptedFile(stream);
         metadataStart = (uint64_t)fileSize - metadataSize;
         if (!CacheReaderBase::ReadThroughBlocks(reader, &endianness, (size_t)(base + metadataStart), 1))
-            return false;
+            return RefuseCorruptedFile(stream);
         metadataStart += 1;
         metadataLength = metadataSize - 1;
         dataOffset = 0;
         limit = metadataStart - 1;
     }
     if (endianness > 1)
-        return false;
+        return RefuseCorruptedFile(stream);
 
     // The length is bounded by the file, which the reader holds.
     uint8_t* metadata = static_cast<uint8_t*>(QORTA_MALLOC(kMemSerialization, std::max<size_t>((size_t)metadataLength, 1)));
@@ -339,12 +348,7 @@ bool ReadSerializedFileHeader(AssetFileStream& stream)
     }
     QORTA_FREE(kMemSerialization, metadata);
     if (!parsed)
-    {
-        LogStringFormat(kLogModeError, 0, kCorruptedFileMessage, reader.PathName());
-        stream.m_Objects.clear();
-        stream.m_Externals.clear();
-        return false;
-    }
+        return RefuseCorruptedFile(stream);
 
     if (endianness == 1)
     {

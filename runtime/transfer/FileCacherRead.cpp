@@ -9,13 +9,15 @@
 #include <climits>
 #include <cstring>
 
+const char kCouldNotOpenFileForReadMessage[] = "Could not open file %s for read";
+
 FileCacherRead::FileCacherRead(std::string_view path, size_t blockSize, size_t cacheLimit)
     : m_BlockSize(blockSize), m_CacheLimit(cacheLimit), m_UseCounter(0), m_FileSize(0)
 {
     m_Path = MakeAbsolutePath(path);
     m_FileSize = (size_t)std::max(FileSizeOfPath(m_Path), 0);
     if (!m_File.Open(m_Path, kReadPermission, kSilentReturnOnOpenFail))
-        LogStringFormat(kLogModeError, 0, "Could not open file %s for read", m_Path.c_str());
+        LogStringFormat(kLogModeError, 0, kCouldNotOpenFileForReadMessage, m_Path.c_str());
 }
 
 FileCacherRead::~FileCacherRead()

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+// The error a file that cannot be opened for reading gets, with its path.
+extern const char kCouldNotOpenFileForReadMessage[];
+
 class FileCacherRead : public CacheReaderBase
 {
 public:

@@ -39,12 +39,17 @@ const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
-// Written into "mainData" in this order, when their classes are registered.
+// Written into "mainData" in this order, when their classes are registered:
+// every global manager, so that the player creates none from code. The
+// scripting manager comes with the game's scripts (SaveObjects).
 const int kStoredManagerSlots[] = {
     kPlayerSettingsSlot, kInputManagerSlot, kTagManagerSlot, kGraphicsSettingsSlot, kTimeManagerSlot,
     kDelayedCallManagerSlot, kBuildSettingsSlot, kQualitySettingsSlot, kResourceManagerSlot,
-    kAudioManagerSlot,
+    kAudioManagerSlot, kScriptMapperSlot, kPhysicsManagerSlot, kNetworkManagerSlot, kMasterServerInterfaceSlot,
+    kNavMeshLayersSlot, kPhysics2DSettingsSlot,
 };
+static_assert(sizeof(kStoredManagerSlots) / sizeof(kStoredManagerSlots[0]) == kFirstLevelManagerSlot - 1,
+              "every global manager but the scripting manager is stored");
 
 // The scenes: the first lives in "mainData", the others in "level0", "level1".
 struct SceneObjects
@@ -235,7 +240,8 @@ MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script)
         Object::CreateByClassID(kClassMonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->SetEnabledStored(true);
     gameObject.AddComponentInternal(behaviour);
-    behaviour->SetScriptReference(script.GetInstanceID(), nullptr);
+    // The builder runs no managed code: only the reference is stored.
+    behaviour->SetStoredScriptReference(script.GetInstanceID());
     return behaviour;
 }
 

@@ -60,6 +60,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, UTF8ToUTF16Table, testing::ValuesIn(kToUTF16Case
                              return name;
                          });
 
+// Whole-text validity: the converter's rules, and a cut-off tail is refused too.
+TEST(UTF8Conversion, IsValidUTF8)
+{
+    const struct { const char* name; std::string bytes; bool valid; } cases[] = {
+        {"empty", "", true},
+        {"ascii", "Player 1", true},
+        {"every length", "A\xC2\x80\xE0\xA0\x80\xF0\x9F\x98\x80", true},
+        {"highest value", "\xF4\x8F\xBF\xBF", true},
+        {"cut-off tail", "\x41\xE2\x82", false},
+        {"cut-off lead alone", "ab\xF0", false},
+        {"encoded surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"overlong slash in two", "\xC0\xAF", false},
+        {"overlong slash in three", "\xE0\x80\xAF", false},
+        {"lone continuation inside", "A\xBF" "B", false},
+        {"lead past F4", "\xF5\x80\x80\x80", false},
+        {"bad third byte", "\xE2\x82\x41", false},
+        {"embedded zero", std::string("a\0b", 3), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidUTF8(c.bytes), c.valid) << c.name;
+}
+
 // The cursors stop just past the last whole character, whatever stopped them.
 struct CursorCase
 {

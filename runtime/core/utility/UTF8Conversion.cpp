@@ -40,7 +40,39 @@ bool SecondByteIsLegal(UTF8 lead, UTF8 second)
 }
 
 const uint32_t kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+
+const int kMalformedCharacter = 0;
+const int kCutOffCharacter = -1;
+
+// The length of the well-formed character at source (1 to 4), or
+// kMalformedCharacter, or kCutOffCharacter when the end falls inside it.
+int CharacterLength(const UTF8* source, const UTF8* end)
+{
+    const int length = SequenceLength(source[0]);
+    if (length == 0)
+        return kMalformedCharacter;
+    if (length > end - source)
+        return kCutOffCharacter;
+    bool legal = length == 1 || SecondByteIsLegal(source[0], source[1]);
+    for (int i = 2; legal && i < length; ++i)
+        legal = source[i] >= 0x80 && source[i] <= 0xBF;
+    return legal ? length : kMalformedCharacter;
+}
 } // namespace
+
+bool IsValidUTF8(std::string_view text)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(text.data());
+    const UTF8* end = source + text.size();
+    while (source < end)
+    {
+        const int length = CharacterLength(source, end);
+        if (length <= 0)
+            return false;
+        source += length;
+    }
+    return true;
+}
 
 ConversionResult ConvertUTF8ToUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, UTF16* targetEnd)
 {
@@ -49,21 +81,13 @@ ConversionResult ConvertUTF8ToUTF16(const UTF8** sourceStart, const UTF8* source
     ConversionResult result = kConversionOK;
     while (source < sourceEnd)
     {
-        const int length = SequenceLength(source[0]);
-        if (length == 0)
-        {
-            result = kConversionSourceIllegal;
-            break;
-        }
-        if (length > sourceEnd - source)
+        const int length = CharacterLength(source, sourceEnd);
+        if (length == kCutOffCharacter)
         {
             result = kConversionSourceExhausted;
             break;
         }
-        bool legal = length == 1 || SecondByteIsLegal(source[0], source[1]);
-        for (int i = 2; legal && i < length; ++i)
-            legal = source[i] >= 0x80 && source[i] <= 0xBF;
-        if (!legal)
+        if (length == kMalformedCharacter)
         {
             result = kConversionSourceIllegal;
             break;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 typedef uint8_t UTF8;
 typedef uint16_t UTF16;
@@ -18,6 +19,10 @@ enum ConversionResult
     kConversionTargetExhausted = 2, // the next character does not fit
     kConversionSourceIllegal = 3,   // a malformed sequence
 };
+
+// Whether the whole text is well-formed by the same rules, a character cut
+// off at the end included (the device's string class refuses such text).
+bool IsValidUTF8(std::string_view text);
 
 // Converts until the source ends or a character cannot be converted; both
 // cursors are left just past the last whole character converted.

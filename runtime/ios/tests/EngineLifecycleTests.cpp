@@ -2,6 +2,7 @@
 // builder writes. The managed runtime starts once per process, so every run
 // is a child process whose exit status and console lines are checked.
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -284,9 +285,24 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_EQ(CountOf(child.output, "/Data/Managed/Assembly-CSharp.dll into Qorta Child Domain\n"), 1u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene script on Save Settings: BrenwickOldDefaults enabled\n"), 1u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene script on "), 1u) << child.output;
+    // Every global manager is stored, so none is made from code.
     for (const char* fault : {"The referenced script on this Behaviour is missing!", "is already registered",
-                              "Reload Assembly may not be called multiple times", "Exception"})
+                              "Reload Assembly may not be called multiple times", "Exception",
+                              "Loading manager failed"})
         EXPECT_EQ(child.output.find(fault), std::string::npos) << fault << child.output;
+}
+
+// The builder runs no managed code: the demo's scripts are stored by
+// reference, without the missing-script warnings of a behaviour that looks
+// its class up.
+TEST_F(EngineLifecycleTest, TheDemoDataIsWrittenWithoutMessages)
+{
+    LogCapture capture;
+    WriteBundle(DemoOptions());
+    for (const std::string& message : capture.Messages())
+        ADD_FAILURE() << "the builder logged: " << message;
+    for (const CapturedConsoleLine& line : capture.Lines())
+        ADD_FAILURE() << "the builder printed: " << line.text;
 }
 
 // The stored scripting manager names the game's assembly; whatever the Data
@@ -304,7 +320,9 @@ TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunni
     };
     const Case cases[] = {
         {"missing game assembly", "Assembly-CSharp.dll", "",
-         {"The referenced script on this Behaviour is missing!"}, "(none) enabled"},
+         {"Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",
+          "The referenced script on this Behaviour is missing!"},
+         "(none) enabled"},
         {"corrupt game assembly", "Assembly-CSharp.dll", nullptr,
          {"Failed loading assembly Managed/Assembly-CSharp.dll\n",
           "Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",

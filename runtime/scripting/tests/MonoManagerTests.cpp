@@ -28,8 +28,9 @@ TEST(MonoManagerLoad, AssembliesLoadByIndexAndReportFailures)
     const LoadCase cases[] = {
         {"engine only", {"QortaEngine.dll"}, kReloadSucceeded, {true}, {"Loading "}, {"Failed"}},
         {"index 1 is never loaded", {"QortaEngine.dll", "BridgeFixture.dll"}, kReloadSucceeded, {true, false}, {}, {"BridgeFixture", "Failed"}},
-        {"missing script assembly is left out quietly", {"QortaEngine.dll", "", "Missing.dll", "BridgeFixture.dll"},
-         kReloadSucceeded, {true, false, false, true}, {}, {"Missing.dll"}},
+        {"missing script assembly is left out and named", {"QortaEngine.dll", "", "Missing.dll", "BridgeFixture.dll"},
+         kReloadSucceeded, {true, false, false, true}, {"Loading script assembly \"Managed/Missing.dll\" failed!"},
+         {"Failed loading assembly"}},
         {"corrupt script assembly fails, the others load", {"QortaEngine.dll", "", "Corrupt.dll", "BridgeFixture.dll"},
          kReloadScriptAssemblyFailed, {true, false, false, true},
          {"Failed loading assembly Managed/Corrupt.dll", "Loading script assembly \"Managed/Corrupt.dll\" failed!"}, {}},

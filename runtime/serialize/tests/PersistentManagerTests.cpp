@@ -266,28 +266,44 @@ TEST_F(PersistentManagerTest, RereadRestoresStoredState)
     EXPECT_NE(logged.find("Trying to reload asset from disk that is not stored on disk"), std::string::npos);
 }
 
-TEST_F(PersistentManagerTest, FilesThatFailToOpenLoadNothing)
+TEST_F(PersistentManagerTest, FilesThatFailToOpenLoadNothingAndAreNamedOnce)
 {
     SerializedFileWriter file;
     AddStoredEntry(file, 1, kClassTestAsset, 5);
     std::string good = file.Build();
-    const struct { const char* name; std::string bytes; } cases[] = {
-        {"empty", ""},
-        {"truncated header", good.substr(0, 19)},
-        {"truncated metadata", good.substr(0, 40)},
-        {"truncated objects", good.substr(0, good.size() - 4)},
-        {"garbage", std::string(200, '\xFF')},
+    // The line that names the file: its text before and after the path.
+    struct Line { const char* before; const char* after; };
+    const Line corrupted = {"Failed to read file '", "' because it is corrupted."};
+    const Line missing = {"Could not open file ", " for read"};
+    const struct { const char* name; const char* bytes; size_t size; Line line; } cases[] = {
+        {"empty", "", 0, corrupted},
+        {"truncated header", good.data(), 19, corrupted},
+        {"truncated metadata", good.data(), 40, corrupted},
+        {"truncated objects", good.data(), good.size() - 4, corrupted},
+        {"garbage", nullptr, 200, corrupted},
+        {"does not exist", nullptr, 0, missing},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Folder.WriteFile(c.name, c.bytes);
-        LoggedDuring([&] {
-            int instanceID = m_Manager->InstanceIdFor(m_Folder / c.name, 1);
+        const std::string path = m_Folder / c.name;
+        if (c.bytes != nullptr)
+            m_Folder.WriteFile(c.name, std::string(c.bytes, c.size));
+        else if (c.size != 0)
+            m_Folder.WriteFile(c.name, std::string(c.size, '\xFF'));
+        std::string logged = LoggedDuring([&] {
+            int instanceID = m_Manager->InstanceIdFor(path, 1);
             EXPECT_EQ(PPtrResolve(instanceID), nullptr);
             EXPECT_FALSE(m_Manager->IsLoadableInstanceID(instanceID));
-            EXPECT_EQ(m_Manager->StreamForPath(m_Folder / c.name), nullptr);
+            EXPECT_EQ(m_Manager->StreamForPath(path), nullptr);
+            EXPECT_EQ(m_Manager->StreamForPath(path), nullptr);
         });
+        // Asked for again and again, the file is named in one line.
+        const std::string line = c.line.before + path + c.line.after;
+        size_t named = 0;
+        for (size_t at = logged.find(path); at != std::string::npos; at = logged.find(path, at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << logged;
+        EXPECT_NE(logged.find(line), std::string::npos) << logged;
     }
-    EXPECT_EQ(m_Manager->StreamForPath(m_Folder / "does not exist"), nullptr);
 }

@@ -182,17 +182,17 @@ TEST_F(SerializedFileTest, HeaderAndMetadataCases)
         uint32_t flags = 0;
     };
     const Case cases[] = {
-        { "19 bytes", valid().substr(0, 19), false, "" },
-        { "format 1", patched([](std::string& b) { PatchBig32(b, 8, 1); }), false, "" },
-        { "format 10", patched([](std::string& b) { PatchBig32(b, 8, 10); }), false, "" },
-        { "data offset past the end", patched([](std::string& b) { PatchBig32(b, 12, FileSizeWord(b) + 1); }), false, "" },
-        { "file size past the reader", patched([](std::string& b) { PatchBig32(b, 4, FileSizeWord(b) + 1); }), false, "" },
-        { "metadata past the file", patched([](std::string& b) { PatchBig32(b, 0, FileSizeWord(b)); }), false, "" },
-        { "metadata size word all ones", patched([](std::string& b) { PatchBig32(b, 0, 0xFFFFFFFF); }), false, "" },
-        { "endianness byte 2", patched([](std::string& b) { b[16] = 2; }), false, "" },
+        { "19 bytes", valid().substr(0, 19), false, corrupted },
+        { "format 1", patched([](std::string& b) { PatchBig32(b, 8, 1); }), false, corrupted },
+        { "format 10", patched([](std::string& b) { PatchBig32(b, 8, 10); }), false, corrupted },
+        { "data offset past the end", patched([](std::string& b) { PatchBig32(b, 12, FileSizeWord(b) + 1); }), false, corrupted },
+        { "file size past the reader", patched([](std::string& b) { PatchBig32(b, 4, FileSizeWord(b) + 1); }), false, corrupted },
+        { "metadata past the file", patched([](std::string& b) { PatchBig32(b, 0, FileSizeWord(b)); }), false, corrupted },
+        { "metadata size word all ones", patched([](std::string& b) { PatchBig32(b, 0, 0xFFFFFFFF); }), false, corrupted },
+        { "endianness byte 2", patched([](std::string& b) { b[16] = 2; }), false, corrupted },
         { "format 9", valid(), true, "" },
         { "format 8: metadata at the end", written([](SerializedFileWriter& w) { w.SetFormatVersion(8); }), true, "" },
-        { "format 8 without metadata", patched([](std::string& b) { PatchBig32(b, 8, 8), PatchBig32(b, 0, 0); }), false, "" },
+        { "format 8 without metadata", patched([](std::string& b) { PatchBig32(b, 8, 8), PatchBig32(b, 0, 0); }), false, corrupted },
         { "engine version off in its last character",
           written([](SerializedFileWriter& w) { w.SetEngineVersion("4.6.3f2"); }), false,
           "Invalid serialized file version. File: \"none\". Expected version: 4.6.3f1. Actual version: 4.6.3f2." },
@@ -249,6 +249,14 @@ TEST_F(SerializedFileTest, HeaderAndMetadataCases)
         else
         {
             EXPECT_NE(log.find(test.message), std::string::npos) << log;
+        }
+        // A refused file is named once, whatever refused it.
+        if (!opened)
+        {
+            size_t named = 0;
+            for (size_t at = log.find(corrupted); at != std::string::npos; at = log.find(corrupted, at + 1))
+                ++named;
+            EXPECT_LE(named, 1u) << log;
         }
         if (!opened)
         {
