@@ -7,6 +7,7 @@
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/S3TCDecoder.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +104,7 @@ class TextureUploadMesaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!fixture.context.IsOpen())
-            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        QORTA_REQUIRE_GL_OR_SKIP(fixture.context.IsOpen(), "no OpenGL ES 2.0 context");
         textureID = fixture.device.MakeTextureID();
     }
     void TearDown() override
@@ -409,8 +409,7 @@ namespace
 // ETC1's) matches what Mesa samples from the same blocks uploaded natively.
 TEST_F(TextureUploadMesaTest, DecodedETC1MatchesTheDriversOwnDecoding)
 {
-    if (!fixture.HasExtension("GL_OES_compressed_ETC1_RGB8_texture"))
-        GTEST_SKIP() << "Mesa offers no ETC1 here";
+    QORTA_REQUIRE_GL_OR_SKIP(fixture.HasExtension("GL_OES_compressed_ETC1_RGB8_texture"), "Mesa offers no ETC1 here");
     std::vector<uint8_t> data = RandomBytes(ImageByteSizeForFormat(8, 8, kTexFormatETC1), 34);
     // Valid ETC1: a differential block's deltas never leave the 5-bit range
     // (ETC2 reads such blocks as its own extra modes).
