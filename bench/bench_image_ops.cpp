@@ -4,7 +4,8 @@
 // mask-driven one, filtered halving against a scalar 2 x 2 average, and
 // clearing and flipping against memset and a memcpy row swap. Outline
 // tracing of a bitmap of isolated dots (one contour per dot) runs at two
-// sides: its pixel rate must not fall as the side grows.
+// sides: its pixel rate must not fall as the side grows; nor must the vertex
+// rate of triangulating those outlines.
 #include "runtime/gfx/image/ImageBlitting.h"
 #include "runtime/gfx/image/ImageClearing.h"
 #include "runtime/gfx/sprite/SpriteOutline.h"
@@ -185,4 +186,31 @@ void BM_OutlineIsolatedDots(benchmark::State& state)
     Finish(state, (int64_t)side * side);
 }
 BENCHMARK(BM_OutlineIsolatedDots)->Arg(256)->Arg(1024);
+
+// Triangulating the outlines of a bitmap of 2 x 2 blocks: every block's
+// corners become mesh vertices, so the side sets thousands of them to weld.
+// Vertices per second must not fall as the side grows.
+void BM_OutlineTriangulateBlocks(benchmark::State& state)
+{
+    const int side = (int)state.range(0);
+    std::vector<uint8_t> rgba((size_t)side * side * 4, 0);
+    for (int y = 0; y + 1 < side; y += 4)
+        for (int x = 0; x + 1 < side; x += 4)
+            for (int corner = 0; corner < 4; ++corner)
+                rgba[((size_t)(y + corner / 2) * side + x + corner % 2) * 4 + 3] = 255;
+    SpriteOutlineSet set;
+    GenerateSpriteOutlines(set, rgba.data(), side, side, 0, 0, 1, 0, 0, kSpriteOutlinePlain);
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    for (auto _ : state)
+    {
+        vertices.clear();
+        indices.clear();
+        TriangulateSpriteOutlines(set.outlines, vertices, indices);
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["vertices"] = double(vertices.size() / 2);
+    state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)(vertices.size() / 2));
+}
+BENCHMARK(BM_OutlineTriangulateBlocks)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -32,6 +32,9 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 jobs="$(nproc)"
 export QORTA_JOBS="$jobs"
+# setup.sh installs Mesa, so the suites that draw through it must find a GL
+# context here: without one they fail instead of skipping.
+export QORTA_REQUIRE_GL=1
 build="${QORTA_BUILD_DIR:-build}"
 
 stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

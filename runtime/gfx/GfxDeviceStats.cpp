@@ -4,6 +4,7 @@
 #include "runtime/gfx/GfxDeviceTypes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void GfxDeviceStats::AssignScreenParams(int width, int height, int backBytes, int frontBytes, int depthBytes,
                                         int samples)
@@ -20,9 +21,15 @@ void GfxDeviceStats::AssignScreenParams(int width, int height, int backBytes, in
         m_DepthBytes = depthBytes;
     if (samples >= 0)
         m_Samples = samples;
-    // The front buffer is never multisampled; back and depth buffers are per sample.
-    m_ScreenBytes = m_ScreenWidth * m_ScreenHeight *
-                    (m_FrontBufferBytes + std::max(1, m_Samples) * (m_BackBufferBytes + m_DepthBytes));
+    // The front buffer is never multisampled; back and depth buffers are per
+    // sample. Summed in 64 bits, saturating at the largest value rather than
+    // wrapping for sizes no screen has.
+    const int64_t perSample = int64_t(m_BackBufferBytes) + int64_t(m_DepthBytes);
+    const int64_t perPixel = int64_t(m_FrontBufferBytes) + int64_t(std::max(1, m_Samples)) * perSample;
+    int64_t total = 0;
+    if (__builtin_mul_overflow(int64_t(m_ScreenWidth) * int64_t(m_ScreenHeight), perPixel, &total))
+        total = INT64_MAX;
+    m_ScreenBytes = total;
 }
 
 void GfxDeviceStats::CopyFrameFiguresFrom(const GfxDeviceStats& other)

@@ -50,7 +50,8 @@ public:
     int32_t m_BackBufferBytes = 4;
     int32_t m_DepthBytes = 4;
     int32_t m_Samples = 0;
-    int32_t m_ScreenBytes = 64 * 64 * 12;
+    // 64 bits: a large multisampled screen (8192 x 8192 at 8 samples) passes 2^31.
+    int64_t m_ScreenBytes = 64 * 64 * 12;
     int64_t m_RenderTextureBytes = 0;
     double m_TimerStart = 0.0;
     float m_FrameTime = 0.0f;

@@ -78,8 +78,10 @@ inline void LabelFree(void* pointer, MemoryLabel label)
 #define QORTA_REALLOC(label, pointer, size) LabelRealloc((pointer), (size), 16, (label), 0, __FILE__, __LINE__)
 #define QORTA_FREE(label, pointer) LabelFree((pointer), (label))
 
-// Constructs a T in memory of the given label: QORTA_NEW(Foo, kMemManager)(args...)
-#define QORTA_NEW(type, label) new (LabelAlloc(sizeof(type), (label), alignof(type), __FILE__, __LINE__)) type
+// Constructs a T in memory of the given label: QORTA_NEW(Foo, kMemManager)(args...).
+// Placement new would construct into a null block, so a failed allocation
+// writes the out-of-memory report and aborts, as operator new does.
+#define QORTA_NEW(type, label) new (LabelAllocOrAbort(sizeof(type), (label), alignof(type), __FILE__, __LINE__)) type
 
 template<class T>
 inline void QortaDelete(T* object, MemoryLabel label)

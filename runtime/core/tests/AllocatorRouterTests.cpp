@@ -214,6 +214,29 @@ TEST(AllocatorRouterDeathTest, ThrowingAllocationsAbortWithTheReport)
 
 namespace
 {
+struct ConstructedInPlace
+{
+    int values[4] = {1, 2, 3, 4};
+};
+} // namespace
+
+// QORTA_NEW constructs into the block it gets: a failing allocator ends the
+// process with the report naming the call site, never a construction at null.
+TEST(AllocatorRouterDeathTest, QortaNewAbortsWithTheReportWhenItsAllocatorFails)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            static QortaDefaultAllocator<FailingLowLevelAllocator> failing("ALLOC_FAILING");
+            Router().RegisterCustomLabel(200, &failing);
+            ConstructedInPlace* object = QORTA_NEW(ConstructedInPlace, 200)();
+            fprintf(stderr, "constructed at %p\n", static_cast<void*>(object));
+        },
+        "Could not allocate memory: System out of memory!\n.*MemoryLabel: Custom\n.*AllocatorRouterTests.cpp");
+}
+
+namespace
+{
 // Two threads run out of memory at once, one of them inside a log listener:
 // it holds the listener lock while the other thread's report, holding the
 // report's buffer, wants to log.

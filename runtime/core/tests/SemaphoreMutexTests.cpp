@@ -2,11 +2,13 @@
 // and the first lock that has to wait stops the program with one clear error
 // instead of retrying (and reporting) forever.
 #include "runtime/core/log/Log.h"
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/core/threads/Semaphore.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -15,6 +17,8 @@ class SemaphoreMutexWithoutSemaphore : public SemaphoreMutex
 {
 public:
     SemaphoreMutexWithoutSemaphore() { m_Semaphore.Destroy(); }
+    // Holders and waiters: 1 while the lock is held, 0 once it is free.
+    int Holders() const { return m_Counter.load(); }
 };
 
 int CountedPrints = 0;
@@ -31,12 +35,30 @@ int PrintToStandardError(int, const char* format, va_list arguments)
 
 TEST(SemaphoreMutex, WithoutItsSemaphoreAnUncontendedLockStillWorks)
 {
+    // Taken and released in turn by this thread and another: each lock is
+    // granted at once, holds the mutex, frees it again and says nothing.
     SemaphoreMutexWithoutSemaphore mutex;
-    for (int i = 0; i < 3; ++i)
+    LogCapture log;
+    for (int round = 0; round < 3; ++round)
     {
+        SCOPED_TRACE(round);
         mutex.Lock();
+        EXPECT_EQ(1, mutex.Holders());
         mutex.Unlock();
+        EXPECT_EQ(0, mutex.Holders());
+
+        int heldOnOtherThread = -1;
+        std::thread other([&] {
+            mutex.Lock();
+            heldOnOtherThread = mutex.Holders();
+            mutex.Unlock();
+        });
+        other.join();
+        EXPECT_EQ(1, heldOnOtherThread);
+        EXPECT_EQ(0, mutex.Holders());
     }
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST(SemaphoreMutex, AContendedLockWithoutItsSemaphoreStopsWithOneError)

@@ -195,6 +195,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
 {
     FreeScratch(m_VertexScratch);
     FreeScratch(m_IndexScratch);
+    FreeScratch(m_DrawIndexScratch);
     for (StreamBufferRingGLES* ring : {m_SmallVertexRing, m_LargeVertexRing, m_SmallIndexRing, m_LargeIndexRing})
         if (ring != nullptr)
             QORTA_DELETE(ring, kMemGfxDevice);
@@ -437,8 +438,8 @@ void* DynamicGLES2VBO::AcquireScratch(uint32_t target, int bytes, bool forceRing
     {
         if (target == GL_ELEMENT_ARRAY_BUFFER)
         {
-            GrowScratch(m_IndexScratch, m_IndexScratchCapacity, bytes);
-            return m_IndexScratch;
+            GrowScratch(m_DrawIndexScratch, m_DrawIndexScratchCapacity, bytes);
+            return m_DrawIndexScratch;
         }
         GrowScratch(m_VertexScratch, m_VertexScratchCapacity, bytes);
         return m_VertexScratch;

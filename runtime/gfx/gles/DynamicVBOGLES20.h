@@ -52,7 +52,10 @@ public:
     void DropBuffers() override;
 
     // Temporary space: with client-memory vertices (and no force) the scratch
-    // of the target, else a ring buffer that FinishScratch hands to GL.
+    // of the target, else a ring buffer that FinishScratch hands to GL. The
+    // index scratch is kept apart from the last chunk's indices, which
+    // DrawLastChunk may read again after other draws; it is kept between
+    // draws, so a warm draw allocates nothing.
     void* AcquireScratch(uint32_t target, int bytes, bool forceRing);
     // The GL buffer holding what was written, 0 for client memory.
     uint32_t FinishScratch(int bytes, bool forceRing);
@@ -76,6 +79,8 @@ private:
     int32_t m_VertexScratchCapacity = 0;
     uint8_t* m_IndexScratch = nullptr;
     int32_t m_IndexScratchCapacity = 0;
+    uint8_t* m_DrawIndexScratch = nullptr;
+    int32_t m_DrawIndexScratchCapacity = 0;
     uintptr_t m_ChannelPointers[kShaderChannelCount] = {};
     // What the locked chunk has room for: an unlock never claims more.
     int32_t m_ReservedVertexBytes = 0;

@@ -4,8 +4,8 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/device/DeviceIdentityForwarders.h"
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
@@ -203,10 +203,18 @@ bool ProbeRenderTextureFormat(RenderTargetProbe& probe, unsigned internalFormat,
     return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
+const char* GlesExtensionString()
+{
+    if (gGLFunctions == nullptr || gGLFunctions->glGetString == nullptr)
+        return nullptr;
+    return reinterpret_cast<const char*>(gGLFunctions->glGetString(GL_EXTENSIONS));
+}
+
 void InitGles20ExtensionCaps(GfxCaps& caps)
 {
-    // The multisampling detection asks through the engine's extension slot,
-    // which must answer already on the first device of the run.
+    // A new device reads its own context's string, not one kept from an
+    // earlier device; the platform asks through the engine's slot.
+    SetGLExtensionStringSource(GlesExtensionString);
     RegisterGLExtensionSlots();
     LoadGles20ExtensionEntryPoints();
     // The table was just rebuilt with the multisampling entries empty: flags
@@ -379,5 +387,5 @@ void InitGles20Caps(GfxCaps& caps)
 void ResetGlesCapsState()
 {
     GetGfxCaps().ResetToDefaults();
-    ResetGLExtensionStringCache();
+    SetGLExtensionStringSource(nullptr);
 }

@@ -9,6 +9,10 @@
 
 struct GfxCaps;
 
+// The extension string of the current context through the active GL table
+// (null without one): the source that device creation hands the extension
+// helper (GLExtensionString.h).
+const char* GlesExtensionString();
 // Renderer, vendor and version strings, the driver version, graphics memory,
 // the shared limits, vendor flags and debug entry points; prints the
 // Renderer, Vendor and Version lines and the extension list.
@@ -53,6 +57,6 @@ std::string DriverVersionFromVersionText(const char* versionText);
 // A quarter of the physical memory rounded up to a power of two.
 float GraphicsMemoryFromSystemMemory(int systemMemoryMB);
 
-// Puts the record and the kept extension string back to their start, for
-// tests that set up both APIs in one process.
+// Puts the record and the extension helper (no source, nothing kept) back to
+// their start, for tests that set up both APIs in one process.
 void ResetGlesCapsState();

@@ -2,9 +2,9 @@
 // and most capabilities fixed by the API version.
 #include "runtime/gfx/gles/GLESCaps.h"
 
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
@@ -59,6 +59,7 @@ void LoadGles30EntryPoints()
 
 void InitGles30ExtensionCaps(GfxCaps& caps)
 {
+    SetGLExtensionStringSource(GlesExtensionString);
     RegisterGLExtensionSlots();
     LoadGles30EntryPoints();
     caps.hasMultisampling = 1;

@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/device/MainDisplayContextBridge.h"
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/gfx/GpuProgram.h"
@@ -177,6 +178,8 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     // context) must not find their names.
     if (gGLFunctions != nullptr)
         GetFixedFunctionProgramCacheGLES20().Clear();
+    // Nor may it answer extension questions from this context's string.
+    SetGLExtensionStringSource(nullptr);
 }
 
 // --- Life cycle and render state ---

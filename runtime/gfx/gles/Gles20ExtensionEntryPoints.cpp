@@ -1,7 +1,7 @@
 // ES 2.0 extension entry points by name, with the vendor-suffix search.
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
 
-#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 
@@ -24,11 +24,6 @@ void* LookupWithSuffixes(const char* baseName)
     return nullptr;
 }
 
-bool HasExtension(const char* name)
-{
-    GLExtensionSlots& slots = Registered<GLExtensionSlots>();
-    return slots.HasGLExtensionString && slots.HasGLExtensionString(name);
-}
 } // namespace
 
 void LoadGles20ExtensionEntryPoints()
@@ -67,9 +62,9 @@ void LoadGles20ExtensionEntryPoints()
 void DetectGles20Multisampling(uint8_t* appleFamily, uint8_t* renderToTextureFamily, int32_t* samplesLimitEnum)
 {
     GlesExtensionTable& table = gGles20ExtensionTable;
-    const bool apple = HasExtension("GL_APPLE_framebuffer_multisample");
-    const bool img = HasExtension("GL_IMG_multisampled_render_to_texture");
-    const bool ext = HasExtension("GL_EXT_multisampled_render_to_texture");
+    const bool apple = HasGLExtensionString("GL_APPLE_framebuffer_multisample");
+    const bool img = HasGLExtensionString("GL_IMG_multisampled_render_to_texture");
+    const bool ext = HasGLExtensionString("GL_EXT_multisampled_render_to_texture");
 
     if (apple)
     {

@@ -26,6 +26,7 @@ const int kTextureDimension2D = 2;
 const int kTextureDimensionCube = 4;
 const char kFormatNotSupported[] = "Format not supported: %u!";
 const char kIncorrectSize[] = "Incorrect texture size! (%d x %d)";
+const char kATCNotSupported[] = "WARNING: ATC texture format is not supported, decompressing texture";
 
 // GL refuses negative sizes by itself, but conversion and decoding would size
 // their buffers from them first.
@@ -238,9 +239,13 @@ TextureFormat ChooseUploadFormat(TextureFormat format, bool& compressed, bool& d
             family = "DXT";
         else if (format == kTexFormatETC1)
             family = "ETC";
-        else if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
-            family = "ATC";
-        if (family)
+        if (format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+        {
+            // No decoder reads ATC blocks: the texture is uploaded blank, which
+            // is an error for the log, not a note that it was converted.
+            LogString(kLogModeError, kATCNotSupported);
+        }
+        else if (family)
             PrintConsole("WARNING: %s texture format is not supported, decompressing texture\n", family);
     }
     return row.fallback > 0 ? row.fallback : kTexFormatRGBA32;

@@ -358,39 +358,33 @@ void GLES2VBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, i
                            uint32_t, int vertexCount)
 {
     const uint32_t vertexBuffer = m_VerticesInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
-    // Submesh ranges come from stored mesh data: the caller's array is read
-    // directly (client memory, quad expansion), so never past its end.
-    const int64_t available =
-        m_Indices != nullptr ? std::max<int64_t>(0, int64_t(m_IndexCount) - int64_t(firstByte / 2)) : 0;
+    // Submesh ranges come from stored mesh data: whichever indices a draw
+    // reads (the GL index buffer, or the caller's array for client memory and
+    // quad expansion), it never reads past their end.
+    const int64_t firstIndex = int64_t(firstByte / 2);
+    const bool fromIndexBuffer = topology != kVBOQuads && m_IndexBuffer != 0;
+    const int64_t stored = fromIndexBuffer ? int64_t(m_IndexBufferBytes / 2) : m_Indices != nullptr ? m_IndexCount : 0;
+    indexCount = int(std::clamp<int64_t>(indexCount, 0, std::max<int64_t>(0, stored - firstIndex)));
     if (topology != kVBOQuads)
     {
-        if (m_IndexBuffer == 0)
-            indexCount = int(std::clamp<int64_t>(indexCount, 0, available));
-        const void* indices = m_IndexBuffer != 0 ? reinterpret_cast<const void*>(uintptr_t(firstByte))
-                                                 : reinterpret_cast<const uint8_t*>(m_Indices) + firstByte;
+        const void* indices = fromIndexBuffer ? reinterpret_cast<const void*>(uintptr_t(firstByte))
+                                              : reinterpret_cast<const uint8_t*>(m_Indices) + firstByte;
         DrawIndexed(vertexBuffer, m_IndexBuffer, channels, indices, indexCount, topology, vertexCount);
         return;
     }
-    const int quads = int(std::clamp<int64_t>(indexCount, 0, available)) / 4;
+    // The triangle indices go to the device's index scratch: client memory
+    // that is kept between draws, or a ring buffer handed to GL.
+    const int quads = indexCount / 4;
     const int bytes = quads * 12;
-    const bool clientMemory = GetGfxCaps().clientMemoryVertices != 0;
-    uint16_t* target = clientMemory ? static_cast<uint16_t*>(QORTA_MALLOC_ALIGNED(kMemGfxDevice, bytes, 16))
-                                    : static_cast<uint16_t*>(AcquireDynamicScratch(GL_ELEMENT_ARRAY_BUFFER, bytes, false));
+    uint16_t* target = static_cast<uint16_t*>(AcquireDynamicScratch(GL_ELEMENT_ARRAY_BUFFER, bytes, false));
     if (target == nullptr)
         return;
     const uint16_t* source =
         reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(m_QuadIndexSource) + firstByte);
     QuadIndicesToTriangles(target, bytes, source, quads);
-    if (clientMemory)
-    {
-        DrawIndexed(vertexBuffer, 0, channels, target, quads * 6, topology, vertexCount);
-        QORTA_FREE(kMemGfxDevice, target);
-    }
-    else
-    {
-        const uint32_t indexBuffer = FinishDynamicScratch(0, false);
-        DrawIndexed(vertexBuffer, indexBuffer, channels, nullptr, quads * 6, topology, vertexCount);
-    }
+    const uint32_t indexBuffer = FinishDynamicScratch(0, false);
+    DrawIndexed(vertexBuffer, indexBuffer, channels, indexBuffer != 0 ? nullptr : target, quads * 6, topology,
+                vertexCount);
 }
 
 void GLES2VBO::DrawIndexArray(const ChannelAssigns& channels, const uint16_t* indices, int indexCount, int topology,

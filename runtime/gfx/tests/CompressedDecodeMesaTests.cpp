@@ -4,6 +4,7 @@
 #include "runtime/gfx/ETC2Decoder.h"
 #include "runtime/gfx/S3TCDecoder.h"
 #include "runtime/gfx/tests/MesaDecodeOracle.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,7 @@ class CompressedDecodeMesaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_Oracle.IsOpen())
-            GTEST_SKIP() << "no ES3 context on Mesa";
+        QORTA_REQUIRE_GL_OR_SKIP(m_Oracle.IsOpen(), "no ES3 context on Mesa");
     }
 
     std::vector<uint8_t> Ours(TextureFormat format, const std::vector<uint8_t>& blocks)
@@ -201,8 +201,7 @@ TEST_F(CompressedDecodeMesaTest, ETC2RGBA8DecodesAsMesaIncludingMultiplierZero)
 
 TEST_F(CompressedDecodeMesaTest, S3TCDecodesAsMesaWithinOne)
 {
-    if (!m_Oracle.HasExtension("GL_EXT_texture_compression_s3tc"))
-        GTEST_SKIP() << "Mesa offers no S3TC here";
+    QORTA_REQUIRE_GL_OR_SKIP(m_Oracle.HasExtension("GL_EXT_texture_compression_s3tc"), "Mesa offers no S3TC here");
     const struct
     {
         TextureFormat format;

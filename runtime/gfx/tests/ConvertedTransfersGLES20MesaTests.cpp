@@ -9,6 +9,7 @@
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,7 @@ class ConvertedTransferMesaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!fixture.context.IsOpen())
-            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        QORTA_REQUIRE_GL_OR_SKIP(fixture.context.IsOpen(), "no OpenGL ES 2.0 context");
         RegisterImageBlitter();
         textureID = fixture.device.MakeTextureID();
     }

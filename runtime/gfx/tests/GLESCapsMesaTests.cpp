@@ -3,9 +3,9 @@
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
@@ -156,7 +156,7 @@ TEST(GLESCapsWithoutContextTest, ExtensionQuestionsAreFalseAndNothingIsKept)
     GLFunctions functions{};
     LoadGLFunctions(functions);
     SetActiveGLFunctions(&functions);
-    ResetGLExtensionStringCache();
+    SetGLExtensionStringSource(GlesExtensionString);
     EXPECT_FALSE(HasGLExtensionString("GL_OES_depth24"));
 
     // A context made current afterwards is asked, so nothing was kept before.
@@ -167,7 +167,7 @@ TEST(GLESCapsWithoutContextTest, ExtensionQuestionsAreFalseAndNothingIsKept)
     EXPECT_TRUE(HasGLExtensionString("GL_OES_depth24"));
     EXPECT_FALSE(HasGLExtensionString("GL_EXT_sRGB")); // only GL_EXT_sRGB_write_control is listed
 
-    ResetGLExtensionStringCache();
+    SetGLExtensionStringSource(nullptr);
     SetActiveGLFunctions(nullptr);
     SetCurrentEAGLContext(nullptr);
 }

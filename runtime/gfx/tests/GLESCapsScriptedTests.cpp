@@ -1,11 +1,11 @@
 // The OpenGL ES 2.0 set-up against scripted driver answers: vendor rules,
 // limits and extension combinations that Mesa cannot show.
 #include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 
@@ -316,9 +316,10 @@ TEST_F(GLESCapsScriptedTest, SetUpAgainOverAnEarlierDevice)
     ASSERT_EQ(1, caps.hasDrawBuffers);
     ASSERT_EQ(1, caps.hasMapBuffer);
 
+    // Each set-up reads its own context's extension string: nothing kept from
+    // the device before decides what this one has.
     {
         SCOPED_TRACE("OpenGL ES 2.0 again, without multisampling");
-        ResetGLExtensionStringCache();
         GLScriptedDriver again;
         again.SetString(GL_VERSION, "OpenGL ES 2.0 build8");
         again.SetString(GL_EXTENSIONS, kBaseExtensions);
@@ -334,7 +335,6 @@ TEST_F(GLESCapsScriptedTest, SetUpAgainOverAnEarlierDevice)
         caps.hasAppleMultisample = caps.hasRenderToTextureMultisample = caps.hasMultisampledRenderToTexture = 1;
         caps.samplesLimitQuery = 0x9135;
         caps.hasDiscardFramebuffer = caps.hasDrawBuffers = caps.hasMapBuffer = 1; // what the first device left
-        ResetGLExtensionStringCache();
         GLScriptedDriver es3;
         es3.SetString(GL_VERSION, "OpenGL ES 3.0 build9");
         es3.SetString(GL_EXTENSIONS, kBaseExtensions);

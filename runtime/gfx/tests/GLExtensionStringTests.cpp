@@ -1,7 +1,7 @@
 // Whole-word extension search, and the kept extension string that is only
 // kept once the driver gave one.
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxRegistrations.h"
-#include "runtime/gfx/gles/GLExtensionString.h"
 
 #include <gtest/gtest.h>
 

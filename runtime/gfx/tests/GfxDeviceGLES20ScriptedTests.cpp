@@ -1,6 +1,7 @@
 // OpenGL ES 2.0 device paths that Mesa cannot take (the QCOM alpha test),
 // driven through the scripted GL table with the capabilities set by the test.
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -111,6 +112,19 @@ TEST_F(GfxDeviceGLES20ScriptedTest, QcomAlphaTestFollowsFunctionReferenceAndNear
         m_Device->ApplyBlendState(AlphaTest(c.func), c.ref);
         EXPECT_TRUE(gCalls.empty());
     }
+}
+
+// A device that goes takes its context's extension string with it: the
+// questions asked after it (before the next device) are answered "no".
+TEST_F(GfxDeviceGLES20ScriptedTest, DestroyingTheDeviceForgetsItsExtensionString)
+{
+    m_Driver.SetString(GL_EXTENSIONS, "GL_OES_depth24 GL_EXT_discard_framebuffer");
+    SetGLExtensionStringSource(GlesExtensionString); // as the device's creation does
+    ASSERT_TRUE(HasGLExtensionString("GL_OES_depth24"));
+    QORTA_DELETE(m_Device, kMemGfxDevice);
+    m_Device = nullptr;
+    EXPECT_FALSE(HasGLExtensionString("GL_OES_depth24"));
+    EXPECT_FALSE(HasGLExtensionString("GL_EXT_discard_framebuffer"));
 }
 
 TEST_F(GfxDeviceGLES20ScriptedTest, InvalidateStatePutsTheFixedFunctionBuiltinsToTheirStart)

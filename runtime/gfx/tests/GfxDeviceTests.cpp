@@ -109,11 +109,27 @@ TEST(GfxDeviceStats, ScreenBytesFollowTheScreenParameters)
 {
     GfxDeviceStats stats;
     EXPECT_EQ(64 * 64 * 12, stats.m_ScreenBytes);
-    stats.AssignScreenParams(1024, 768, -1, -1, -1, -1);
-    EXPECT_EQ(1024 * 768 * 12, stats.m_ScreenBytes);
-    // Four samples multiply the back and depth buffers, not the front one.
-    stats.AssignScreenParams(-1, -1, -1, -1, -1, 4);
-    EXPECT_EQ(1024 * 768 * (4 + 4 * 8), stats.m_ScreenBytes);
+    // Each row applies to the statistics the rows above left.
+    struct Case
+    {
+        int width, height, back, front, depth, samples;
+        int64_t screenBytes;
+    } const cases[] = {
+        {1024, 768, -1, -1, -1, -1, 1024 * 768 * 12},
+        // Samples multiply the back and depth buffers, not the front one.
+        {-1, -1, -1, -1, -1, 4, 1024 * 768 * (4 + 4 * 8)},
+        // Past 2^31 bytes: 8192 x 8192 at 8 samples.
+        {8192, 8192, -1, -1, -1, 8, int64_t(8192) * 8192 * (4 + 8 * 8)},
+        {16384, 16384, 16, 16, 16, 64, int64_t(16384) * 16384 * (16 + 64 * 32)},
+        {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, INT64_MAX},
+        {0, 0, 4, 4, 4, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.samples << " samples");
+        stats.AssignScreenParams(c.width, c.height, c.back, c.front, c.depth, c.samples);
+        EXPECT_EQ(c.screenBytes, stats.m_ScreenBytes);
+    }
 }
 
 TEST(GfxDeviceStats, StashKeepsCountersAndTimesButNotTheScreen)

@@ -1,5 +1,6 @@
 // ES 2.0 extension entry points and multisampling from a driver whose exported
 // names and extension string the test chooses.
+#include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/Gles20ExtensionEntryPoints.h"
@@ -18,6 +19,16 @@ namespace
 std::set<std::string> gExported;
 std::set<std::string> gAdvertised;
 std::vector<std::string> gTried;
+
+// The advertised names as the driver's extension string.
+const char* AdvertisedString()
+{
+    static std::string text;
+    text.clear();
+    for (const std::string& name : gAdvertised)
+        text += (text.empty() ? "" : " ") + name;
+    return text.c_str();
+}
 
 // Each exported name answers its own distinct address.
 void* FakeResolve(const char* name)
@@ -42,11 +53,12 @@ protected:
         gAdvertised.clear();
         gTried.clear();
         SetGLEntryPointResolver(FakeResolve);
-        Registered<GLExtensionSlots>().HasGLExtensionString = [](const char* name) { return gAdvertised.count(name) != 0; };
+        SetGLExtensionStringSource(AdvertisedString);
     }
     void TearDown() override
     {
         SetGLEntryPointResolver(nullptr);
+        SetGLExtensionStringSource(nullptr);
         Registered<GLExtensionSlots>() = {};
         ResetGlesExtensionTables();
     }
@@ -151,6 +163,7 @@ TEST_F(Gles20ExtensionEntryPointsTest, MultisamplingFamilies)
         SCOPED_TRACE(c.label);
         ResetGlesExtensionTables();
         gAdvertised = c.advertised;
+        ResetGLExtensionStringCache();
         gExported = c.exported;
         LoadGles20ExtensionEntryPoints();
         uint8_t apple = 0, renderToTexture = 0;
@@ -167,6 +180,30 @@ TEST_F(Gles20ExtensionEntryPointsTest, MultisamplingFamilies)
         {
             EXPECT_NE(Entry(kGlesRenderbufferStorageMultisample), nullptr);
         }
+    }
+}
+
+// The back end reads the extension string itself: the engine's slot, which
+// the platform asks through and which may be empty or replaced, decides
+// nothing here.
+TEST_F(Gles20ExtensionEntryPointsTest, MultisamplingAsksTheExtensionStringNotTheEngineSlot)
+{
+    for (const bool slotFilled : {false, true})
+    {
+        SCOPED_TRACE(slotFilled ? "slot answering no" : "empty slot");
+        Registered<GLExtensionSlots>() = {};
+        if (slotFilled)
+            Registered<GLExtensionSlots>().HasGLExtensionString = [](const char*) { return false; };
+        ResetGlesExtensionTables();
+        gAdvertised = {"GL_APPLE_framebuffer_multisample"};
+        ResetGLExtensionStringCache();
+        gExported = {"glRenderbufferStorageMultisampleAPPLE", "glResolveMultisampleFramebufferAPPLE"};
+        LoadGles20ExtensionEntryPoints();
+        uint8_t apple = 0, renderToTexture = 0;
+        int32_t samplesEnum = 0;
+        DetectGles20Multisampling(&apple, &renderToTexture, &samplesEnum);
+        EXPECT_EQ(1, apple);
+        EXPECT_EQ(0x8D57, samplesEnum);
     }
 }
 } // namespace

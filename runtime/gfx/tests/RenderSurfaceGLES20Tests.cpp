@@ -5,6 +5,7 @@
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/gles/GLScriptedDriver.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ class RenderSurfaceMesaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!fixture.context.IsOpen())
-            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        QORTA_REQUIRE_GL_OR_SKIP(fixture.context.IsOpen(), "no OpenGL ES 2.0 context");
     }
 
     RenderSurfaceBase* MakeTarget(int width, int height, uint32_t flags = 0, int dimension = 2)

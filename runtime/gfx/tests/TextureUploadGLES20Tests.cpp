@@ -7,6 +7,7 @@
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/S3TCDecoder.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
 
 #include <gtest/gtest.h>
@@ -32,19 +33,21 @@ TEST(TextureUploadFormatGLES20, ChoosesNativeFallbackOrDecodingByCapability)
         TextureFormat upload;
         bool compressed, decompress;
         const char* warning;
+        bool error; // logged as an error: nothing can decode the format
     } cases[] = {
-        {kTexFormatRGBA32, true, kTexFormatRGBA32, false, false, nullptr},
-        {kTexFormatARGB32, true, kTexFormatRGBA32, false, false, nullptr}, // no GL format: converted
-        {kTexFormatBGR24, false, kTexFormatRGB24, false, false, nullptr},
-        {kTexFormatR16, false, kTexFormatAlpha8, false, false, nullptr},
-        {kTexFormatARGBFloat, false, kTexFormatRGBA32, false, false, nullptr},
-        {kTexFormatBGRA32, true, kTexFormatBGRA32, false, false, nullptr},
-        {kTexFormatDXT5, true, kTexFormatDXT5, true, false, nullptr},
-        {kTexFormatDXT1, false, kTexFormatRGBA32, false, true, "DXT"},
-        {kTexFormatPVRTC_RGBA4, false, kTexFormatRGBA32, false, true, "PVRTC"},
-        {kTexFormatETC1, false, kTexFormatRGBA32, false, true, "ETC"},
-        {kTexFormatATC_RGBA8, false, kTexFormatRGBA32, false, true, "ATC"},
-        {kTexFormatASTC_4x4, true, kTexFormatRGBA32, false, true, nullptr}, // no GL format on ES 2.0, no family
+        {kTexFormatRGBA32, true, kTexFormatRGBA32, false, false, nullptr, false},
+        {kTexFormatARGB32, true, kTexFormatRGBA32, false, false, nullptr, false}, // no GL format: converted
+        {kTexFormatBGR24, false, kTexFormatRGB24, false, false, nullptr, false},
+        {kTexFormatR16, false, kTexFormatAlpha8, false, false, nullptr, false},
+        {kTexFormatARGBFloat, false, kTexFormatRGBA32, false, false, nullptr, false},
+        {kTexFormatBGRA32, true, kTexFormatBGRA32, false, false, nullptr, false},
+        {kTexFormatDXT5, true, kTexFormatDXT5, true, false, nullptr, false},
+        {kTexFormatDXT1, false, kTexFormatRGBA32, false, true, "DXT", false},
+        {kTexFormatPVRTC_RGBA4, false, kTexFormatRGBA32, false, true, "PVRTC", false},
+        {kTexFormatETC1, false, kTexFormatRGBA32, false, true, "ETC", false},
+        {kTexFormatATC_RGB4, false, kTexFormatRGBA32, false, true, "ATC", true},
+        {kTexFormatATC_RGBA8, false, kTexFormatRGBA32, false, true, "ATC", true},
+        {kTexFormatASTC_4x4, true, kTexFormatRGBA32, false, true, nullptr, false}, // no GL format on ES 2.0, no family
     };
     for (const Case& c : cases)
     {
@@ -56,14 +59,23 @@ TEST(TextureUploadFormatGLES20, ChoosesNativeFallbackOrDecodingByCapability)
         EXPECT_EQ(c.compressed, compressed) << c.format;
         EXPECT_EQ(c.decompress, decompress) << c.format;
         const std::vector<CapturedConsoleLine> lines = log.Lines();
+        const std::string message = c.warning ? std::string("WARNING: ") + c.warning +
+                                                    " texture format is not supported, decompressing texture"
+                                              : "";
         if (c.warning)
         {
             ASSERT_EQ(1u, lines.size()) << c.format;
-            EXPECT_EQ(std::string("WARNING: ") + c.warning + " texture format is not supported, decompressing texture\n",
-                      lines[0].text);
+            EXPECT_EQ(c.error ? kConsoleError : kConsolePlain, lines[0].type) << c.format;
+            EXPECT_EQ(0u, lines[0].text.find(message)) << lines[0].text;
+            if (!c.error)
+            {
+                EXPECT_EQ(message + "\n", lines[0].text);
+            }
         }
         else
             EXPECT_TRUE(lines.empty()) << c.format;
+        EXPECT_EQ(c.error ? std::vector<std::string>{message + "\n"} : std::vector<std::string>{}, log.Messages())
+            << c.format;
     }
     GetGfxCaps().ResetToDefaults();
 }
@@ -103,8 +115,7 @@ class TextureUploadMesaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!fixture.context.IsOpen())
-            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        QORTA_REQUIRE_GL_OR_SKIP(fixture.context.IsOpen(), "no OpenGL ES 2.0 context");
         textureID = fixture.device.MakeTextureID();
     }
     void TearDown() override
@@ -409,8 +420,7 @@ namespace
 // ETC1's) matches what Mesa samples from the same blocks uploaded natively.
 TEST_F(TextureUploadMesaTest, DecodedETC1MatchesTheDriversOwnDecoding)
 {
-    if (!fixture.HasExtension("GL_OES_compressed_ETC1_RGB8_texture"))
-        GTEST_SKIP() << "Mesa offers no ETC1 here";
+    QORTA_REQUIRE_GL_OR_SKIP(fixture.HasExtension("GL_OES_compressed_ETC1_RGB8_texture"), "Mesa offers no ETC1 here");
     std::vector<uint8_t> data = RandomBytes(ImageByteSizeForFormat(8, 8, kTexFormatETC1), 34);
     // Valid ETC1: a differential block's deltas never leave the 5-bit range
     // (ETC2 reads such blocks as its own extra modes).

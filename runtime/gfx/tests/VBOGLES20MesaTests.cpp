@@ -1,6 +1,8 @@
 // OpenGL ES 2.0 vertex buffers on Mesa: static meshes in GL buffers, small
 // dynamic meshes from client memory, quads expanded to triangles, chunks of
 // per-frame geometry, the attribute set-up, and the GL calls they cost.
+#include "runtime/core/memory/AllocatorRouter.h"
+#include "runtime/core/memory/BaseAllocator.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceNull.h"
@@ -243,25 +245,36 @@ TEST_F(VBOGLES20MesaTest, QuadsDrawAsTriangleIndicesFromEitherIndexPath)
 
 TEST_F(VBOGLES20MesaTest, SubmeshRangesPastTheIndicesDrawOnlyWhatTheIndicesHold)
 {
-    // A corrupt submesh asks for 12 indices from the fifth on, of 12: the
-    // caller's array is read directly, so only the 8 that exist are drawn.
+    // A corrupt submesh asks for more indices than the mesh stores: whichever
+    // indices the draw reads (the caller's array, the GL index buffer or the
+    // quads expanded from the array), it draws only those that exist.
     const std::vector<PosColor> vertices = Quads(3, kGreen);
     const std::vector<uint16_t> quads = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     struct Case
     {
+        const char* path;
         int topology;
         bool dynamicIndices; // with client memory: drawn from the caller's array
         uint8_t clientMemory;
+        uint32_t firstByte;
+        int requested;
         int drawn;
     } const cases[] = {
-        {kVBOQuads, false, 1, 12},
-        {kVBOQuads, false, 0, 12},
-        {kVBOTriangles, true, 1, 8},
+        {"quads expanded, client memory", kVBOQuads, false, 1, 8, 12, 12},
+        {"quads expanded, ring buffer", kVBOQuads, false, 0, 8, 12, 12},
+        {"caller's array", kVBOTriangles, true, 1, 8, 12, 8},
+        {"caller's array, negative count", kVBOTriangles, true, 1, 0, -6, 0},
+        {"GL index buffer, client-memory caps", kVBOTriangles, false, 1, 8, 12, 8},
+        {"GL index buffer", kVBOTriangles, false, 0, 8, 12, 8},
+        {"GL index buffer, whole range", kVBOTriangles, false, 0, 0, 12, 12},
+        {"GL index buffer, first index past the end", kVBOTriangles, false, 0, 30, 6, 0},
+        {"GL index buffer, negative count", kVBOTriangles, false, 0, 0, -6, 0},
+        {"GL index buffer, count past any buffer", kVBOTriangles, false, 0, 2, 0x7fffffff, 11},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "topology " << c.topology << ", client memory " << int(c.clientMemory));
+        SCOPED_TRACE(c.path);
         GetGfxCaps().clientMemoryVertices = c.clientMemory;
         GetGfxCaps().clientMemoryIndices = c.clientMemory;
         m_Device.m_Dynamic.reset();
@@ -272,10 +285,104 @@ TEST_F(VBOGLES20MesaTest, SubmeshRangesPastTheIndicesDrawOnlyWhatTheIndicesHold)
         const std::vector<uint16_t> indices = c.topology == kVBOQuads ? quads : triangles;
         vbo.UploadIndexData(indices.data(), 12);
         EXPECT_EQ(!c.dynamicIndices, !vbo.LacksIndexBuffer());
-        vbo.DrawSubmesh(m_Channels, 8, 12, c.topology, 0, 12);
+        vbo.DrawSubmesh(m_Channels, c.firstByte, c.requested, c.topology, 0, 12);
         ASSERT_EQ(1u, gDraws.size());
         EXPECT_EQ(c.drawn, gDraws[0].count);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError());
     }
+}
+
+namespace
+{
+// The graphics labels' memory in use, read when GL is asked to draw.
+size_t GraphicsBytesInUse()
+{
+    AllocatorRouter& router = *AllocatorRouterInstance();
+    BaseAllocator* device = router.AllocatorForLabel(kMemGfxDevice);
+    BaseAllocator* geometry = router.AllocatorForLabel(kMemDynamicGeometry);
+    return device->UsedBytes() + (geometry != device ? geometry->UsedBytes() : 0);
+}
+
+std::vector<size_t>& BytesInUseAtDraws()
+{
+    static std::vector<size_t> bytes;
+    return bytes;
+}
+} // namespace
+
+TEST_F(VBOGLES20MesaTest, WarmQuadDrawsAllocateNothingOnEitherIndexPath)
+{
+    const std::vector<PosColor> vertices = Quads(3, kGreen);
+    const uint16_t quads[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    GLFunctions* const recording = gGLFunctions;
+    static GLFunctions forward;
+    forward = GL();
+    GLFunctions measuring = GL();
+    measuring.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+        BytesInUseAtDraws().push_back(GraphicsBytesInUse());
+        forward.glDrawElements(mode, count, type, indices);
+    };
+    for (uint8_t clientMemory : {1, 0})
+    {
+        SCOPED_TRACE(testing::Message() << "client memory " << int(clientMemory));
+        GetGfxCaps().clientMemoryVertices = clientMemory;
+        GetGfxCaps().clientMemoryIndices = clientMemory;
+        m_Device.m_Dynamic.reset();
+        GLES2VBO vbo;
+        vbo.UploadVertexData(Describe(vertices));
+        vbo.UploadIndexData(quads, 12);
+        vbo.DrawSubmesh(m_Channels, 0, 12, kVBOQuads, 0, 12); // warm-up: the scratch is made
+
+        SetActiveGLFunctions(&measuring);
+        BytesInUseAtDraws().clear();
+        std::vector<size_t> before;
+        for (int draw = 0; draw < 3; ++draw)
+        {
+            before.push_back(GraphicsBytesInUse());
+            vbo.DrawSubmesh(m_Channels, 0, 12 - 4 * draw, kVBOQuads, 0, 12);
+        }
+        SetActiveGLFunctions(recording);
+        EXPECT_EQ(before, BytesInUseAtDraws());
+        GL().glClear(GL_COLOR_BUFFER_BIT);
+        vbo.DrawSubmesh(m_Channels, 0, 12, kVBOQuads, 0, 12);
+        for (int x : {1, 8, 14})
+            EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), Pixel(x, 8)) << x;
+    }
+}
+
+// In client memory the last chunk's indices stay where DrawLastChunk reads
+// them: a quad mesh drawn between two passes of the chunk leaves them alone.
+TEST_F(VBOGLES20MesaTest, QuadExpansionLeavesTheLastChunksIndicesAlone)
+{
+    GetGfxCaps().clientMemoryVertices = 1;
+    GetGfxCaps().clientMemoryIndices = 1;
+    m_Device.m_Dynamic.reset();
+    DynamicVBO& chunk = m_Device.AccessDynamicVBO();
+    void* vertexMemory = nullptr;
+    uint16_t* indexMemory = nullptr;
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    ASSERT_TRUE(chunk.LockChunk(mask, 4, 6, kChunkIndexedTriangles, vertexMemory, indexMemory));
+    const std::vector<PosColor> red = Quads(1, kRed);
+    std::memcpy(vertexMemory, red.data(), sizeof(PosColor) * 4);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(indexMemory, triangles, sizeof(triangles));
+    chunk.UnlockChunk(4, 6);
+    chunk.DrawLastChunk(m_Channels);
+
+    const std::vector<PosColor> green = Quads(3, kGreen);
+    const uint16_t quads[12] = {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8};
+    GLES2VBO vbo;
+    vbo.UploadVertexData(Describe(green));
+    vbo.UploadIndexData(quads, 12);
+    vbo.DrawSubmesh(m_Channels, 0, 12, kVBOQuads, 0, 12);
+
+    GL().glClear(GL_COLOR_BUFFER_BIT);
+    gDraws.clear();
+    chunk.DrawLastChunk(m_Channels);
+    ASSERT_EQ(1u, gDraws.size());
+    EXPECT_EQ(6, gDraws[0].count);
+    for (int x : {1, 8, 14})
+        EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), Pixel(x, 8)) << x;
 }
 
 TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotateThreeBuffers)

@@ -43,9 +43,12 @@ struct IntKeyHashMapAllocator
     IntKeyHashMapAllocator() noexcept = default;
     template<class U> IntKeyHashMapAllocator(const IntKeyHashMapAllocator<U, Label>&) noexcept {}
 
+    // The hash map uses the block at once: a failed allocation aborts with the
+    // out-of-memory report instead of returning null.
     pointer allocate(size_type count, const void* = nullptr)
     {
-        return static_cast<pointer>(LabelAlloc(count * sizeof(T), Label, 16, __FILE__, __LINE__));
+        return static_cast<pointer>(
+            LabelAllocOrAbort(count * sizeof(T), Label, alignof(T) > 16 ? int(alignof(T)) : 16, __FILE__, __LINE__));
     }
     void deallocate(pointer block, size_type) noexcept { LabelFree(block, Label); }
     size_type max_size() const noexcept { return size_type(-1) / sizeof(T); }

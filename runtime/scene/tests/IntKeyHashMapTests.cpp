@@ -1,6 +1,8 @@
 #include "runtime/scene/object/IntKeyHashMap.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <random>
 #include <unordered_map>
 
@@ -108,4 +110,19 @@ TEST(IntKeyHashMap, AgreesWithTheStandardMapOverARandomSequence)
         EXPECT_EQ(model.at(entry.first), entry.second);
     }
     EXPECT_EQ(visited, model.size());
+}
+
+// The dense table writes into every block it is given: an allocation that
+// cannot be had ends the process with the out-of-memory report, not a null.
+TEST(IntKeyHashMapDeathTest, AFailedBucketAllocationAbortsWithTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static volatile size_t impossibleCount = ~size_t(0) / 2 / sizeof(std::pair<const int32_t, void*>) + 1;
+    IntKeyHashMapAllocator<std::pair<const int32_t, void*>, kMemSTL> allocator;
+    EXPECT_DEATH(
+        {
+            auto* buckets = allocator.allocate(impossibleCount);
+            fprintf(stderr, "got %p\n", static_cast<void*>(buckets));
+        },
+        "Could not allocate memory: System out of memory!\n.*MemoryLabel: STL\n");
 }

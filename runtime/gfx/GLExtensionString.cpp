@@ -1,8 +1,7 @@
 // Whole-word search in the GL extension string, and the kept copy of it.
-#include "runtime/gfx/gles/GLExtensionString.h"
+#include "runtime/gfx/GLExtensionString.h"
 
 #include "runtime/gfx/GfxRegistrations.h"
-#include "runtime/gfx/gles/GLFunctions.h"
 
 #include <cstring>
 #include <string>
@@ -12,14 +11,6 @@ namespace
 GLExtensionStringSource gSource = nullptr;
 std::string gExtensions;
 bool gHaveExtensions = false;
-
-// Without a table (no device yet) or a current context there is no string.
-const char* DefaultExtensionSource()
-{
-    if (gGLFunctions == nullptr || gGLFunctions->glGetString == nullptr)
-        return nullptr;
-    return reinterpret_cast<const char*>(gGLFunctions->glGetString(GL_EXTENSIONS));
-}
 } // namespace
 
 bool FindWordInSpaceList(const char* list, const char* name)
@@ -47,7 +38,7 @@ bool HasGLExtensionString(const char* name)
 {
     if (!gHaveExtensions)
     {
-        const char* text = (gSource != nullptr ? gSource : DefaultExtensionSource)();
+        const char* text = gSource != nullptr ? gSource() : nullptr;
         if (text == nullptr)
             return false;
         gExtensions = text;
