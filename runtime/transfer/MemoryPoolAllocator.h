@@ -19,10 +19,12 @@ struct MemoryPoolAllocator
     T* allocate(size_t count)
     {
         // Only a lone node fits a pool block; arrays and oversized nodes take
-        // the heap. Like the engine's other allocators it does not throw.
+        // the heap. Like the engine's other allocators it does not throw: a
+        // heap that cannot give the block ends the process with the
+        // out-of-memory report rather than hand a container a null.
         void* block = (count == 1 && sizeof(T) <= (size_t)m_Pool->BlockSize())
             ? m_Pool->Allocate(sizeof(T))
-            : LabelAlloc(count * sizeof(T), kMemSerialization, 16, __FILE__, __LINE__);
+            : LabelAllocOrAbort(count * sizeof(T), kMemSerialization, 16, __FILE__, __LINE__);
         return static_cast<T*>(block);
     }
     void deallocate(T* pointer, size_t count) noexcept

@@ -529,7 +529,9 @@ TEST_F(RenderSurfaceMesaTest, ADeletedShellRecordLeavesNoPendingTargetOrFramebuf
     set.count = 1;
     set.face = -1;
     if (reinterpret_cast<uintptr_t>(again) == colorAddress)
+    {
         EXPECT_NE(oldFramebuffer, RenderTargetsGLES20::FramebufferForTargets(set));
+    }
     DeleteShellSurface(again);
     DeleteShellSurface(depth);
     GL().glDeleteRenderbuffers(2, renderbuffers);

@@ -146,7 +146,7 @@ T* DelayedCallNodeAllocator<T>::allocate(size_t n)
             throw std::bad_alloc();
         return static_cast<T*>(node);
     }
-    return static_cast<T*>(LabelAlloc(n * sizeof(T), kMemPoolAlloc, alignof(T), __FILE__, __LINE__));
+    return static_cast<T*>(LabelAllocOrAbort(n * sizeof(T), kMemPoolAlloc, alignof(T), __FILE__, __LINE__));
 }
 
 template<class T>

@@ -269,3 +269,18 @@ TEST_F(DelayedCallTest, AnUpdateFromInsideACallbackDoesNothing)
     Schedule("c", 1.0f, 3);
     EXPECT_EQ(UpdateAt(1.0), "outer cleanup n b cleanup b c cleanup c");
 }
+
+// Node arrays come from the heap: one that cannot be had ends the process
+// with the out-of-memory report instead of handing the container a null.
+TEST(DelayedCallNodeAllocatorDeathTest, AnArrayTheHeapCannotGiveAbortsWithTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static volatile size_t impossibleCount = ~size_t(0) / 2 / sizeof(uint64_t) + 1;
+    EXPECT_DEATH(
+        {
+            DelayedCallNodeAllocator<uint64_t> allocator;
+            uint64_t* block = allocator.allocate(impossibleCount);
+            fprintf(stderr, "got %p\n", static_cast<void*>(block));
+        },
+        "Could not allocate memory: System out of memory!\n.*MemoryLabel: PoolAlloc");
+}

@@ -1,6 +1,7 @@
 // The remapper: IDs handed out per (file, local ID), the active block of
 // whole-file loads with its refusal of local IDs outside it, and removal.
 #include "runtime/transfer/InstanceIDRemapper.h"
+#include "runtime/transfer/MemoryPoolAllocator.h"
 
 #include "testing/FileTestSupport.h"
 
@@ -104,4 +105,21 @@ TEST(InstanceIDRemapper, RemovesFilesAndSingleIDs)
     remapper.RemoveInstanceID(8);
     remapper.RemoveInstanceID(12345);
     EXPECT_EQ(remapper.InstanceIDFor(1, 4), 12) << "a forgotten pair gets a new ID";
+}
+
+// The remapper's maps take their arrays from the heap: a block that cannot
+// be had ends the process with the out-of-memory report, never a null that
+// the container would write through.
+TEST(MemoryPoolAllocatorDeathTest, AnArrayTheHeapCannotGiveAbortsWithTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static volatile size_t impossibleCount = ~size_t(0) / 2 / sizeof(uint64_t) + 1;
+    EXPECT_DEATH(
+        {
+            MemoryPool pool(false, "test", 32, 1024, kMemSerialization);
+            MemoryPoolAllocator<uint64_t> allocator(&pool);
+            uint64_t* block = allocator.allocate(impossibleCount);
+            fprintf(stderr, "got %p\n", static_cast<void*>(block));
+        },
+        "Could not allocate memory: System out of memory!\n.*MemoryLabel: Serialization");
 }
