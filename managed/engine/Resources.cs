@@ -20,6 +20,15 @@ namespace QortaEngine
 
         public static T Load<T>(string path) where T : Object { return (T)Load(path, typeof(T)); }
 
+        // The engine's own resource of the type's engine class stored under the
+        // path (the name is compared exactly); null when there is none or when
+        // it is not of the type. An empty path throws ArgumentException
+        // "Invalid path".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object GetBuiltinResource(Type type, string path);
+
+        public static T GetBuiltinResource<T>(string path) where T : Object { return (T)GetBuiltinResource(typeof(T), path); }
+
         // A typed copy of an array of handles; an element that is not a T
         // throws the class library's invalid-cast exception.
         internal static T[] ConvertObjects<T>(Object[] rawObjects) where T : Object

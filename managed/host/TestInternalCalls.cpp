@@ -22,6 +22,7 @@
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
@@ -458,6 +459,28 @@ void ClearResources()
     }
 }
 
+// The builtin resource of the MonoBehaviour class under the name, made live
+// (stored, no file behind it) under the ID the builtin table gives it, with
+// an instance of the script class: the shape of the builtin GUI skin. The
+// table is filled on first use; a later call gives the object already live.
+MonoObject* AddBuiltinScriptResource(MonoString* name, MonoReflectionType* type)
+{
+    if (PersistentManagerPointer() == nullptr)
+        PathNamePersistentManager::Create();
+    InitializeBuiltinResources();
+    const EngineString fileName = ScriptStringToUTF8String(name);
+    const BuiltinResources::Entry* entry = BuiltinResourcesInstance().Find(kClassMonoBehaviour, fileName.c_str());
+    if (entry == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no builtin script resource %s", fileName.c_str()), nullptr);
+    if (Object* live = Object::InstanceIDToObjectLocked(entry->instanceID))
+        return GetOrCreateManagedWrapper(live);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(kClassMonoBehaviour, entry->instanceID, kMemBaseObject, kCreateObjectDefault));
+    Object::SetPersistentFlag(behaviour, true);
+    behaviour->SetScriptFromClass(ScriptClassFromType(mono_reflection_type_get_type(type)), nullptr);
+    return behaviour->GetInstance();
+}
+
 // The platform the tests play, the engine's answers (code 8, no web player)
 // until a test picks another: the serializer's platform rules are tested
 // through these, never through switches of its own.
@@ -816,6 +839,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
     {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
     {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
+    {"QortaEngine.Tests.TestEngine::AddBuiltinScriptResource", (const void*)AddBuiltinScriptResource},
     {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
     {"QortaEngine.Tests.TestEngine::AddResource", (const void*)AddResource},
     {"QortaEngine.Tests.TestEngine::AddTextResource", (const void*)AddTextResource},

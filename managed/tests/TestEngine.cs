@@ -56,6 +56,9 @@ namespace QortaEngine.Tests
         // Moves the device folders (and so the bundle cache) under root; empty
         // goes back to the default. Gives the root in use before.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string UseDeviceRoot(string root);
+        // The builtin MonoBehaviour resource under the name, live with an
+        // instance of the script class (the same object on later calls).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Object AddBuiltinScriptResource(string name, Type script);
         // Registers a cached entry of the URL's version in the current cache.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool AddCachedEntry(string url, int version);
 

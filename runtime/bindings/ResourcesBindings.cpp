@@ -1,6 +1,8 @@
 // Internal calls of the managed Resources class: every loaded object of a
-// type, hidden ones included, and loads from the build's resources by path.
+// type, hidden ones included, loads from the build's resources by path and
+// the engine's own builtin resources.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/player/BuiltinResources.h"
 #include "runtime/player/ResourceLookup.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/gameobject/Component.h"
@@ -43,9 +45,17 @@ MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoObject* systemTypeInstan
     return GetOrCreateManagedWrapper(LoadResourceAtPath(*manager, ScriptStringToUTF8String(path), filter));
 }
 
+MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoObject* type, MonoString* path)
+{
+    if (type == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"), nullptr);
+    return GetBuiltinResourceForScript(type, ScriptStringToUTF8String(path));
+}
+
 const InternalCallRow kRows[] = {
     {"QortaEngine.Resources::FindObjectsOfTypeAll", (const void*)&Resources_CUSTOM_FindObjectsOfTypeAll},
     {"QortaEngine.Resources::Load", (const void*)&Resources_CUSTOM_Load},
+    {"QortaEngine.Resources::GetBuiltinResource", (const void*)&Resources_CUSTOM_GetBuiltinResource},
 };
 } // namespace
 

@@ -6,6 +6,9 @@
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/object/Object.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/serialize/PersistentManager.h"
 
 #include <algorithm>
@@ -174,6 +177,20 @@ void InitializeBuiltinResources()
     if (!BuiltinResourcesInstance().GetEntries().empty())
         return;
     BuiltinResourcesInstance().RegisterDefaultResources();
+}
+
+MonoObject* GetBuiltinResourceForScript(MonoObject* systemType, const EngineString& path)
+{
+    if (path.empty())
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Invalid path"), nullptr);
+    MonoClass* klass = ScriptingClassFromSystemType(systemType);
+    Object* object = BuiltinResourcesInstance().Get(ManagedClassToClassId(klass), path.c_str());
+    // A script class maps to the MonoBehaviour ID, so the entry found may hold
+    // an instance of another script class.
+    MonoObject* wrapper = GetOrCreateManagedWrapper(object);
+    if (wrapper == nullptr || !ScriptClassIsSubclassOf(ScriptObjectGetClass(wrapper), klass))
+        return nullptr;
+    return wrapper;
 }
 
 void CreateBuiltinResourceTables()

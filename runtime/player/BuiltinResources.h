@@ -6,6 +6,7 @@
 
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/scene/object/ClassID.h"
+#include "runtime/scripting/ScriptingTypes.h"
 
 #include <vector>
 
@@ -58,6 +59,14 @@ private:
 BuiltinResources& BuiltinResourcesInstance();
 // Fills the table once (later calls leave it as it is).
 void InitializeBuiltinResources();
+
+// The scripts' lookup (Resources.GetBuiltinResource): the entry of the class
+// ID the managed type stands for and of the path, as the wrapper of its
+// object when that wrapper is of the type or of a class derived from it, else
+// null. The table is keyed by exact class: a base class of the entry's class
+// (Object for a font, say) names no entry and finds nothing. An empty path
+// raises ArgumentException "Invalid path" and gives null. Main thread.
+MonoObject* GetBuiltinResourceForScript(MonoObject* systemType, const EngineString& path);
 
 // The start-up and shut-down hooks of the table; a second start-up keeps the
 // table it finds.
