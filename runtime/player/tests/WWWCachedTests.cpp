@@ -208,6 +208,31 @@ TEST_F(WWWCachedTest, AFailedWriteThroughIsDownloadedOncePlainly)
                 std::string::npos);
 }
 
+TEST_F(WWWCachedTest, AContainerWhoseLevelsEndPastItsDataEndsWithAnError)
+{
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "QortaWeb" : "QortaRaw");
+        WebContainerWriter writer;
+        writer.compressed = compressed;
+        writer.AddFile("CAB-hero", BundleFile());
+        AlignContainedFiles(writer);
+        writer.levels = {{10, uint32_t(writer.BuildDataArea().size()) + 1}};
+        gServed = writer.Build();
+        gRequests = 0;
+        HeldWWWCached download = NewDownload();
+        ASSERT_TRUE(StepUntilFinished(*download));
+        // Written through first, then once plainly: both streams fail.
+        EXPECT_EQ(gRequests, 2);
+        ASSERT_NE(download->GetError(), nullptr);
+        EXPECT_EQ(std::string(download->GetError()).find("Invalid Qorta Web File (Can't parse header)."), 0u)
+            << download->GetError();
+        // The wait of the bundle getter returns too.
+        EXPECT_EQ(download->CachedAssetBundle(), nullptr);
+        EXPECT_FALSE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
+    }
+}
+
 TEST_F(WWWCachedTest, ACachedBundleThatFailsItsCheckEndsTheDownloadWithTheError)
 {
     BundleFileSpec spec;
