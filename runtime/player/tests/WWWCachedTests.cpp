@@ -108,11 +108,13 @@ TEST_F(WWWCachedTest, ADownloadIsWrittenThroughThenLoadsFromTheCacheWithoutARequ
         UnloadAssetBundle(*bundle, true);
     }
     EXPECT_TRUE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
-    for (const char* line : {"starting www download: http://host/bundles/hero.pack?token=1\n",
-                             "http://host/bundles/hero.pack?token=1 cached to ",
-                             "loading from cache: http://host/bundles/hero.pack?token=1\n"})
+    // The download's lines name scheme, host and path: the query may carry a token.
+    for (const char* line : {"starting www download: http://host/bundles/hero.pack\n",
+                             "http://host/bundles/hero.pack cached to ",
+                             "loading from cache: http://host/bundles/hero.pack\n"})
         EXPECT_NE(console.find(line), std::string::npos) << line << " in " << console;
     EXPECT_EQ(console.find("secret"), std::string::npos) << console;
+    EXPECT_EQ(console.find("token"), std::string::npos) << console;
 
     // The next request is served by the cache alone.
     HeldWWWCached second = NewDownload();
