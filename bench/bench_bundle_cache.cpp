@@ -1,8 +1,8 @@
 // The bundle cache's account of its entries: the start-up scan of a cache
 // folder of 1000 and of 8000 entries, and registering as many entries (the
 // scan's step without the disk). Both should grow with the entry count, not
-// its square: the aim is at most 10 times the 1000-entry time for 8 times the
-// entries.
+// its square: the aim is at most 12 times the 1000-entry time for 8 times the
+// entries (the time order is a balanced tree).
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/serialize/BundleCache.h"

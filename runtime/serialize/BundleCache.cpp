@@ -398,8 +398,9 @@ void BundleCache::AddEntry(std::string_view entryFolder, uint32_t size, int64_t 
 
 void BundleCache::UpdateEntryTime(std::string_view entryFolder, int time)
 {
+    const EngineString path(entryFolder);
     Mutex::AutoLock lock(m_Mutex);
-    auto found = m_EntryByPath.find(EngineString(entryFolder));
+    auto found = m_EntryByPath.find(path);
     if (found == m_EntryByPath.end())
         return;
     BundleCacheEntry entry = *found->second;

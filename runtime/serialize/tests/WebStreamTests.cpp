@@ -365,10 +365,15 @@ TEST(WebStreamTest, AtMostNineBlocksInFlight)
     HeldWebStream stream = NewHeldWebStream();
     std::atomic<int> most{0};
     std::atomic<bool> feeding{true};
+    std::atomic<bool> watching{false};
     std::thread watcher([&] {
+        watching = true;
         while (feeding)
             most = std::max(most.load(), stream->BlocksInFlight());
     });
+    // On a busy machine the watcher could otherwise start after the feed.
+    while (!watching)
+        std::this_thread::yield();
     stream->AddData(BytesOf(container), container.size(), 1);
     stream->WaitAndUpdate();
     feeding = false;
