@@ -3,6 +3,7 @@
 // scan's step without the disk). Both should grow with the entry count, not
 // its square: the aim is at most 12 times the 1000-entry time for 8 times the
 // entries (the time order is a balanced tree).
+#include "bench/support/BenchmarkProcess.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/serialize/BundleCache.h"
@@ -11,24 +12,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 namespace
 {
-// A device root of its own under /tmp, removed at exit.
+// A device root of its own under /tmp, removed after the run.
+std::string gRoot;
+
 const std::string& BenchRoot()
 {
-    static const std::string root = [] {
+    if (gRoot.empty())
+    {
         char pattern[] = "/tmp/qorta-bench-cache-XXXXXX";
-        std::string made = mkdtemp(pattern) != nullptr ? pattern : "";
-        DeviceContainer::SetRoot(made);
-        atexit([] { DeleteTreeAtPath(BenchRoot()); });
-        return made;
-    }();
-    return root;
+        gRoot = mkdtemp(pattern) != nullptr ? pattern : "";
+        DeviceContainer::SetRoot(gRoot);
+    }
+    return gRoot;
 }
 
 std::string EntryName(int number)
@@ -98,3 +99,11 @@ void BM_BundleCacheRegisterEntries(benchmark::State& state)
 }
 BENCHMARK(BM_BundleCacheRegisterEntries)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarkProcess(argc, argv, [] {
+        if (!gRoot.empty())
+            DeleteTreeAtPath(gRoot);
+    });
+}
