@@ -36,6 +36,8 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("two-files", "-1\n1700000000\n2\nCAB-main\nCAB-main.resource\n");
     FuzzSeeds::Add("one-file", "-1\n0\n1\nCustomAssetBundle-1\n");
     FuzzSeeds::Add("cache-record", "1712960000\n1\n1700000000\n");
+    FuzzSeeds::Add("with-sizes", "-1\n1700000000\n2\nCAB-main\nCAB-main.resource\n4096\n0\n");
+    FuzzSeeds::Add("cut-short", "-1\n1700000000\n1\nCAB-ma");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,19 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteScratchFile("entry/__info", data, size);
     int time = 0;
     std::vector<std::string> names;
-    if (BundleCache::ReadInfoFile(folder, &time, &names))
+    std::vector<uint32_t> sizes;
+    if (BundleCache::ReadInfoFile(folder, &time, &names, &sizes))
     {
         for (const std::string& name : names)
             if (!BundleCache::IsAcceptableEntryFileName(name))
                 Fault("a valid record names a file that cannot live in the entry folder");
         if (!names.empty())
         {
-            if (BundleCache::WriteInfoFile(folder, names, time) == 0)
+            if (!sizes.empty() && sizes.size() != names.size())
+                Fault("a valid record's sizes do not match its names");
+            if (BundleCache::WriteInfoFile(folder, names, time, sizes) == 0)
                 Fault("a record could not be written back");
             int timeAgain = 0;
             std::vector<std::string> namesAgain;
-            if (!BundleCache::ReadInfoFile(folder, &timeAgain, &namesAgain) || timeAgain != time ||
-                namesAgain != names)
+            std::vector<uint32_t> sizesAgain;
+            if (!BundleCache::ReadInfoFile(folder, &timeAgain, &namesAgain, &sizesAgain) || timeAgain != time ||
+                namesAgain != names || sizesAgain != sizes)
                 Fault("a written record reads back differently");
         }
     }

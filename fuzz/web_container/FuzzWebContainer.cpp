@@ -1,7 +1,8 @@
 // The streamed web container reader: the input is a container handed to a
 // web stream in pieces whose size the first byte picks (all at once for 0),
-// decoded on the stream's worker until done; then the level progress and the
-// directory of what was decoded are read, as the main thread does.
+// decoded on the stream's worker until done; then the stream must be done or
+// failed, and the level progress and the directory of what was decoded are
+// read, as the main thread does.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/serialize/FileStream.h"
@@ -40,6 +41,12 @@ void WriteFuzzSeeds()
         levels.levels = {{100, 1000}, {400, area}};
         levels.endMarker = true;
         FuzzSeeds::Add(std::string(compressed ? "web" : "raw") + "-levels", std::string(1, '\x20') + levels.Build());
+        // A level table that ends one byte past the data area: such a stream
+        // once decoded cleanly and was never done.
+        WebContainerWriter pastTheEnd = SmallWriter(compressed, 3, 1);
+        pastTheEnd.levels = {{100, uint32_t(pastTheEnd.BuildDataArea().size()) + 1}};
+        FuzzSeeds::Add(std::string(compressed ? "web" : "raw") + "-level-past-the-data",
+                       std::string(1, '\0') + pastTheEnd.Build());
     }
 }
 
@@ -61,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     stream->AddData(bytes + offset, container.size() - offset, 1);
     stream->WaitAndUpdate();
+    // The whole container has arrived and been processed: a download waiting
+    // on the stream must now see it done, or failed.
+    if (!stream->IsDone())
+        __builtin_trap();
     stream->GetProgress();
     if (FileStream* fileStream = stream->GetFileStream())
     {

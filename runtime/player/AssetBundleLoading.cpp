@@ -53,7 +53,7 @@ void LogAlreadyLoaded(std::string_view name, bool fullStop)
     LogStringFormat(kLogModeError, 0,
                     "The asset bundle '%s' can't be loaded because another asset bundle with the same files are "
                     "already loaded%s",
-                    StripUrlUserInfo(name).c_str(), fullStop ? "." : "");
+                    UrlForLog(name).c_str(), fullStop ? "." : "");
 }
 
 void LogWrongVersion(std::string_view name)
@@ -61,7 +61,7 @@ void LogWrongVersion(std::string_view name)
     LogStringFormat(kLogModeError, 0,
                     "The asset bundle '%s' can't be loaded because it was not built with the right version or build "
                     "target.",
-                    StripUrlUserInfo(name).c_str());
+                    UrlForLog(name).c_str());
 }
 
 // Opens the files under the manager's lock, each through the given opener.

@@ -69,7 +69,7 @@ void WWWCached::StartCacheLoad()
 void WWWCached::StartDownload(bool writeThrough)
 {
     DropInner();
-    PrintConsole("starting www download: %s\n", StripUrlUserInfo(m_UrlText).c_str());
+    PrintConsole("starting www download: %s\n", UrlForLog(m_UrlText).c_str());
     m_Inner = WWW::NewForUrl(m_UrlText.c_str(), nullptr, 0, WWWHeaders(), writeThrough, m_Version, m_Crc);
     // Without a back end nothing will ever arrive: finished, without a bundle.
     if (m_Inner == nullptr)
@@ -132,7 +132,7 @@ bool WWWCached::Poll()
         if (innerError == nullptr)
         {
             m_FromCacheAfterDownload = true;
-            PrintConsole("loading from cache: %s\n", StripUrlUserInfo(m_UrlText).c_str());
+            PrintConsole("loading from cache: %s\n", UrlForLog(m_UrlText).c_str());
             StartCacheLoad();
             DropInner();
             return false;

@@ -12,6 +12,7 @@
 #include "runtime/serialize/StreamHashes.h"
 #include "runtime/serialize/WebStreamHeader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -29,10 +30,13 @@ const char* const kBundleCacheLockName = "__lock";
 namespace
 {
 const size_t kEntryNameLength = 40;
+std::atomic<uint64_t> s_NextCacheSerial{1};
 // Far above any record the cache writes (a line per contained file).
 const off_t kMaxRecordBytes = 4 << 20;
 
-// Records are split at "\n" into their non-empty lines.
+// Records are split at "\n" into their non-empty lines. Every line the cache
+// writes ends with its "\n": a record whose text does not was cut short (by
+// a crash while an older build rewrote it in place) and reads as no lines.
 std::vector<std::string> ReadRecordLines(std::string_view folder)
 {
     std::vector<std::string> lines;
@@ -45,7 +49,7 @@ std::vector<std::string> ReadRecordLines(std::string_view folder)
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxRecordBytes)
         return lines;
     EngineString contents;
-    if (!ReadWholeFileToString(path, contents))
+    if (!ReadWholeFileToString(path, contents) || contents.empty() || contents.back() != '\n')
         return lines;
     size_t start = 0;
     while (start < contents.size())
@@ -71,15 +75,49 @@ int ClampToInt(long long value)
     return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
 }
 
+// A file's recorded size: decimal digits only, within 32 bits.
+bool ParseRecordedSize(const std::string& line, uint32_t& size)
+{
+    if (line.empty() || line.size() > 10 || line.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    unsigned long long value = strtoull(line.c_str(), nullptr, 10);
+    if (value > UINT32_MAX)
+        return false;
+    size = uint32_t(value);
+    return true;
+}
+
+bool HasRecordedSize(std::string_view folder, const std::string& name, uint32_t size)
+{
+    struct stat status;
+    EngineString path = JoinPath(folder, name);
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && uint64_t(status.st_size) == size;
+}
+
+// A record is never rewritten in place: the new text goes to a temporary of
+// its own beside it (two writers may touch one entry at once), is synced,
+// and is renamed over the old record, and the folder is synced. A crash
+// leaves the old record or the new one, never a short one; a temporary it
+// leaves behind is a ".tmp" name that nothing reads.
 bool WriteRecord(std::string_view folder, const std::string& text)
 {
     EngineString path = JoinPath(folder, kBundleCacheInfoName);
+    EngineString temporary = path;
+    temporary += ".";
+    temporary += GuidToString(CreateGuid());
+    temporary += ".tmp";
     File file;
-    if (!file.Open(path, kWritePermission, kSilentReturnOnOpenFail | kRetryOnOpenFail))
+    if (!file.Open(temporary, kWritePermission, kSilentReturnOnOpenFail | kRetryOnOpenFail))
         return false;
+    bool written = file.Write(text.data(), text.size()) && file.Sync();
+    if (!file.Close() || !written || !RenamePath(temporary, path))
+    {
+        DeleteTreeAtPath(temporary);
+        return false;
+    }
     ExcludePathFromBackup(path);
-    bool written = file.Write(text.data(), text.size());
-    return file.Close() && written;
+    SyncDirectory(folder);
+    return true;
 }
 
 // The bytes of every file below the folder, clipped to the 32 bits an entry
@@ -110,6 +148,8 @@ int VersionOfEntryFolder(std::string_view folder)
     return at == EngineString::npos ? 0 : atoi(name.c_str() + at + 1);
 }
 } // namespace
+
+BundleCache::BundleCache() : m_Serial(s_NextCacheSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 BundleCache::~BundleCache()
 {
@@ -199,8 +239,11 @@ bool BundleCache::IsAcceptableCacheFolderName(std::string_view name)
     return IsAcceptableContainedName(name) && name != kBundleCacheTempName;
 }
 
-bool BundleCache::ReadInfoFile(std::string_view entryFolder, int* time, std::vector<std::string>* names)
+bool BundleCache::ReadInfoFile(std::string_view entryFolder, int* time, std::vector<std::string>* names,
+                               std::vector<uint32_t>* sizes)
 {
+    if (sizes != nullptr)
+        sizes->clear();
     std::vector<std::string> lines = ReadRecordLines(entryFolder);
     // A negative first line tells an entry record from a cache record.
     if (lines.empty() || ParseRecordNumber(lines[0]) >= 0 || lines.size() < 2)
@@ -229,22 +272,44 @@ bool BundleCache::ReadInfoFile(std::string_view entryFolder, int* time, std::vec
         }
         names->push_back(lines[3 + i]);
     }
+    // The files' sizes follow the names in records written since they were
+    // kept; older records end with the names and are read as before.
+    const size_t sizesStart = size_t(3 + count);
+    if (lines.size() == sizesStart)
+        return true;
+    std::vector<uint32_t> recorded(size_t(count), 0);
+    bool whole = lines.size() == sizesStart + size_t(count);
+    for (size_t i = 0; whole && i < recorded.size(); ++i)
+        whole = ParseRecordedSize(lines[sizesStart + i], recorded[i]) &&
+                HasRecordedSize(entryFolder, (*names)[i], recorded[i]);
+    if (!whole)
+    {
+        names->clear();
+        return false;
+    }
+    if (sizes != nullptr)
+        sizes->swap(recorded);
     return true;
 }
 
-size_t BundleCache::WriteInfoFile(std::string_view entryFolder, const std::vector<std::string>& names, int time)
+size_t BundleCache::WriteInfoFile(std::string_view entryFolder, const std::vector<std::string>& names, int time,
+                                  const std::vector<uint32_t>& sizes)
 {
     std::string text = "-1\n" + std::to_string(time) + "\n" + std::to_string(names.size()) + "\n";
     for (const std::string& name : names)
         text += name + "\n";
+    if (!names.empty() && sizes.size() == names.size())
+        for (uint32_t size : sizes)
+            text += std::to_string(size) + "\n";
     if (entryFolder.empty() || !WriteRecord(entryFolder, text))
         return 0;
     return text.size();
 }
 
-size_t BundleCache::WriteInfoNow(std::string_view entryFolder, const std::vector<std::string>& names)
+size_t BundleCache::WriteInfoNow(std::string_view entryFolder, const std::vector<std::string>& names,
+                                 const std::vector<uint32_t>& sizes)
 {
-    return WriteInfoFile(entryFolder, names, Now());
+    return WriteInfoFile(entryFolder, names, Now(), sizes);
 }
 
 int BundleCache::Now()
@@ -262,7 +327,7 @@ void BundleCache::Load(std::string_view name, bool startScan)
         Mutex::AutoLock lock(m_Mutex);
         m_ExpirationTime = readable ? stored : ClampToInt((long long)Now() + ExpirationDelay());
         m_BytesUsed = 0;
-        m_Entries.clear();
+        ClearEntriesLocked();
     }
     if (!startScan)
     {
@@ -296,47 +361,71 @@ void BundleCache::ScanEntries()
             continue;
         AddEntry(folder, FolderSizeRecursive(folder));
     }
-    Mutex::AutoLock lock(m_Mutex);
     WriteCacheInfo(false);
+    Mutex::AutoLock lock(m_Mutex);
     m_Ready.store(1, std::memory_order_release);
 }
 
-void BundleCache::AddEntry(std::string_view entryFolder, uint32_t size)
+void BundleCache::AddEntry(std::string_view entryFolder, uint32_t size, int64_t reserved)
 {
     int time = 0;
     ReadInfoFile(entryFolder, &time, nullptr);
     if (time > 0 && (long long)time < (long long)Now() - ExpirationDelay())
     {
         DeleteTreeAtPath(entryFolder);
+        ReleaseReservation(reserved);
         return;
     }
-    Mutex::AutoLock lock(m_Mutex);
-    // A download that replaced an entry registers the same folder again: the
-    // old record must go, or its bytes would count twice and evicting it
-    // would delete the new files.
-    ForgetEntryLocked(entryFolder);
-    m_BytesUsed += size;
+    // Made before the lock: the scan holds it per entry only for the account.
     BundleCacheEntry entry;
     entry.path = EngineString(entryFolder);
     entry.size = size;
     entry.version = VersionOfEntryFolder(entryFolder);
     entry.time = time;
-    m_Entries.insert(entry);
+    Mutex::AutoLock lock(m_Mutex);
+    m_BytesReserved -= std::min(reserved, m_BytesReserved);
+    // A download that replaced an entry registers the same folder again: the
+    // old record must go, or its bytes would count twice and evicting it
+    // would delete the new files.
+    ForgetEntryLocked(entryFolder);
+    // The record makes an entry a little larger than the room its download
+    // reserved: older entries make way for the difference where they can.
+    if (reserved > 0)
+        MakeRoomLocked(size);
+    m_BytesUsed += size;
+    InsertEntryLocked(entry);
 }
 
 void BundleCache::UpdateEntryTime(std::string_view entryFolder, int time)
 {
+    const EngineString path(entryFolder);
     Mutex::AutoLock lock(m_Mutex);
-    for (EntrySet::iterator it = m_Entries.begin(); it != m_Entries.end(); ++it)
-    {
-        if (it->path != entryFolder)
-            continue;
-        BundleCacheEntry entry = *it;
-        m_Entries.erase(it);
-        entry.time = time;
-        m_Entries.insert(entry);
+    auto found = m_EntryByPath.find(path);
+    if (found == m_EntryByPath.end())
         return;
-    }
+    BundleCacheEntry entry = *found->second;
+    EraseEntryLocked(found->second);
+    entry.time = time;
+    InsertEntryLocked(entry);
+}
+
+void BundleCache::InsertEntryLocked(const BundleCacheEntry& entry)
+{
+    // A multiset inserts after the entries of an equal time.
+    EntrySet::iterator inserted = m_Entries.insert(entry);
+    m_EntryByPath[inserted->path] = inserted;
+}
+
+BundleCache::EntrySet::iterator BundleCache::EraseEntryLocked(EntrySet::iterator entry)
+{
+    m_EntryByPath.erase(entry->path);
+    return m_Entries.erase(entry);
+}
+
+void BundleCache::ClearEntriesLocked()
+{
+    m_Entries.clear();
+    m_EntryByPath.clear();
 }
 
 bool BundleCache::DeleteEntry(std::string_view entryFolder)
@@ -351,6 +440,34 @@ bool BundleCache::DeleteEntry(std::string_view entryFolder)
 bool BundleCache::MakeRoom(int64_t bytes)
 {
     Mutex::AutoLock lock(m_Mutex);
+    return MakeRoomLocked(bytes);
+}
+
+bool BundleCache::ReserveSpace(int64_t bytes)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (!MakeRoomLocked(bytes))
+        return false;
+    m_BytesReserved += bytes > 0 ? bytes : 0;
+    return true;
+}
+
+void BundleCache::ReleaseReservation(int64_t bytes)
+{
+    if (bytes <= 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    m_BytesReserved -= std::min(bytes, m_BytesReserved);
+}
+
+int64_t BundleCache::BytesReserved()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_BytesReserved;
+}
+
+bool BundleCache::MakeRoomLocked(int64_t bytes)
+{
     EntrySet::iterator it = m_Entries.begin();
     while (FreeBytesLocked() < bytes && it != m_Entries.end())
     {
@@ -362,22 +479,18 @@ bool BundleCache::MakeRoom(int64_t bytes)
             continue;
         }
         m_BytesUsed -= it->size;
-        it = m_Entries.erase(it);
+        it = EraseEntryLocked(it);
     }
     return FreeBytesLocked() >= bytes;
 }
 
 void BundleCache::ForgetEntryLocked(std::string_view entryFolder)
 {
-    for (EntrySet::iterator it = m_Entries.begin(); it != m_Entries.end(); ++it)
-    {
-        if (it->path == entryFolder)
-        {
-            m_BytesUsed -= it->size;
-            m_Entries.erase(it);
-            return;
-        }
-    }
+    auto found = m_EntryByPath.find(EngineString(entryFolder));
+    if (found == m_EntryByPath.end())
+        return;
+    m_BytesUsed -= found->second->size;
+    EraseEntryLocked(found->second);
 }
 
 int64_t BundleCache::FreeBytesLocked() const
@@ -385,7 +498,10 @@ int64_t BundleCache::FreeBytesLocked() const
     // Scripts may set any limit: the lowest one must not wrap into room.
     int64_t free = 0;
     if (__builtin_sub_overflow(m_MaximumSpace, m_BytesUsed, &free))
-        return m_MaximumSpace < 0 ? INT64_MIN : INT64_MAX;
+        free = m_MaximumSpace < 0 ? INT64_MIN : INT64_MAX;
+    // What is reserved is never negative: only the low end can be passed.
+    if (__builtin_sub_overflow(free, m_BytesReserved, &free))
+        free = INT64_MIN;
     return free;
 }
 
@@ -402,7 +518,7 @@ bool BundleCache::Clean()
     if (!DeleteCacheFolder(m_Name))
         return false;
     m_BytesUsed = 0;
-    m_Entries.clear();
+    ClearEntriesLocked();
     return true;
 }
 
@@ -424,13 +540,24 @@ void BundleCache::WriteCacheInfo(bool refreshExpiration)
     EngineString folder = PathInCache("", false);
     if (folder.empty() || !IsExistingDirectory(folder))
         return;
-    Mutex::AutoLock lock(m_Mutex);
-    if (refreshExpiration)
-        m_ExpirationTime = ClampToInt((long long)Now() + ExpirationDelay());
-    unsigned long long oldest = m_Entries.empty() ? 0 : (unsigned long long)(uint32_t)m_Entries.begin()->time;
     char text[80];
-    snprintf(text, sizeof(text), "%llu\n%d\n%llu\n", (unsigned long long)(uint32_t)m_ExpirationTime, 1, oldest);
-    WriteRecord(folder, text);
+    uint64_t sequence = 0;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (refreshExpiration)
+            m_ExpirationTime = ClampToInt((long long)Now() + ExpirationDelay());
+        unsigned long long oldest = m_Entries.empty() ? 0 : (unsigned long long)(uint32_t)m_Entries.begin()->time;
+        snprintf(text, sizeof(text), "%llu\n%d\n%llu\n", (unsigned long long)(uint32_t)m_ExpirationTime, 1, oldest);
+        sequence = ++m_RecordsMade;
+    }
+    // Written without the account's lock, which the write's sync would hold
+    // for as long as the disk takes; a text made earlier never replaces one
+    // made later.
+    Mutex::AutoLock writing(m_RecordWriteMutex);
+    if (sequence < m_RecordWritten)
+        return;
+    if (WriteRecord(folder, text))
+        m_RecordWritten = sequence;
 }
 
 bool BundleCache::ReadCacheInfo(int& expiration) const
@@ -464,7 +591,7 @@ void BundleCache::StopAndClear()
         m_ScanThread.Join();
     }
     Mutex::AutoLock lock(m_Mutex);
-    m_Entries.clear();
+    ClearEntriesLocked();
 }
 
 void BundleCache::WaitForScan()

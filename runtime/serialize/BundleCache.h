@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 extern const char* const kBundleCacheRootName;   // "QortaCache"
@@ -47,7 +48,7 @@ class BundleCache
 public:
     typedef std::multiset<BundleCacheEntry, BundleCacheEntryTimeOrder> EntrySet;
 
-    BundleCache() = default;
+    BundleCache();
     // Stops the scan and forgets the entries; nothing on disk changes.
     ~BundleCache();
     BundleCache(const BundleCache&) = delete;
@@ -81,12 +82,21 @@ public:
     static bool IsAcceptableCacheFolderName(std::string_view name);
 
     // --- the entry record ("__info" in an entry folder)
-    // Valid when its first line is negative and all announced names are
-    // there, each acceptable as an entry file name. Either out may be null.
-    static bool ReadInfoFile(std::string_view entryFolder, int* time, std::vector<std::string>* names);
-    // The record's length, or 0 when it could not be written.
-    static size_t WriteInfoFile(std::string_view entryFolder, const std::vector<std::string>& names, int time);
-    static size_t WriteInfoNow(std::string_view entryFolder, const std::vector<std::string>& names);
+    // Valid when its text ends with its last line's "\n", its first line is
+    // negative and all announced names are there, each acceptable as an
+    // entry file name. When the names are asked for and the record lists the
+    // files' sizes after them, every file must have its size: an entry that a
+    // crash left with a short file is not valid. Any out may be null; sizes
+    // is empty for a record without them.
+    static bool ReadInfoFile(std::string_view entryFolder, int* time, std::vector<std::string>* names,
+                             std::vector<uint32_t>* sizes = nullptr);
+    // The record's length, or 0 when it could not be written. With one size
+    // per name the sizes are recorded too. The record replaces the old one
+    // whole (written beside it, synced and renamed over it).
+    static size_t WriteInfoFile(std::string_view entryFolder, const std::vector<std::string>& names, int time,
+                                const std::vector<uint32_t>& sizes = {});
+    static size_t WriteInfoNow(std::string_view entryFolder, const std::vector<std::string>& names,
+                               const std::vector<uint32_t>& sizes = {});
     static int Now();
 
     // --- the cache
@@ -94,8 +104,9 @@ public:
     // scan thread, else the cache is ready at once and empty.
     void Load(std::string_view name, bool startScan);
     // Registers an entry folder of the given size (files and "__info"), or
-    // deletes it when its record says it has expired.
-    void AddEntry(std::string_view entryFolder, uint32_t size);
+    // deletes it when its record says it has expired. A download hands back
+    // the room it reserved in the same step.
+    void AddEntry(std::string_view entryFolder, uint32_t size, int64_t reserved = 0);
     void UpdateEntryTime(std::string_view entryFolder, int time);
     // Deletes the entry folder (unless something in it is locked) and its
     // bytes from the account; true when it is gone.
@@ -104,7 +115,15 @@ public:
     // the bytes fit; true when they do.
     bool MakeRoom(int64_t bytes);
     bool FreeSpace(int64_t bytes) { return MakeRoom(bytes); }
-    bool ReserveSpace(int64_t bytes) { return MakeRoom(bytes); }
+    // MakeRoom, and when the bytes fit they stay claimed (counted against the
+    // free space, not as used) until ReleaseReservation or AddEntry hands
+    // them back: downloads written at the same time cannot together pass
+    // the limit.
+    bool ReserveSpace(int64_t bytes);
+    void ReleaseReservation(int64_t bytes);
+    int64_t BytesReserved();
+    // Tells this cache from one set up again in its place.
+    uint64_t Serial() const { return m_Serial; }
     // Stops the scan and deletes the cache folder unless something in it is locked.
     bool Clean();
     // A cache folder under the root, unless something in it is locked or the
@@ -126,7 +145,8 @@ public:
     int64_t BytesUsed();
     int64_t MaximumSpace();
     void SetMaximumSpace(int64_t bytes);
-    // Signed: below 0 when the limit was lowered under the bytes used.
+    // Signed: below 0 when the limit was lowered under the bytes used. The
+    // room downloads have reserved is not free.
     int64_t SpaceFree();
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire) != 0; }
     // A copy, oldest first.
@@ -134,8 +154,13 @@ public:
     Mutex& GetMutex() { return m_Mutex; }
 
 private:
-    // The limit less the bytes used, held at the ends of the range; under the mutex.
+    // The limit less the bytes used and reserved, held at the ends of the
+    // range; under the mutex.
     int64_t FreeBytesLocked() const;
+    bool MakeRoomLocked(int64_t bytes);
+    void InsertEntryLocked(const BundleCacheEntry& entry);
+    EntrySet::iterator EraseEntryLocked(EntrySet::iterator entry);
+    void ClearEntriesLocked();
     // Drops the entry recorded for the folder, if any, and its bytes.
     void ForgetEntryLocked(std::string_view entryFolder);
     static int ScanThreadMain(void* cache);
@@ -153,4 +178,20 @@ private:
     Mutex m_Mutex;
     std::atomic<uint8_t> m_Ready{0};
     EntrySet m_Entries;
+    // Each entry by its folder: registering, touching and forgetting one
+    // does not walk the others (the scan registers every entry).
+    struct PathHash
+    {
+        size_t operator()(const EngineString& path) const
+        {
+            return std::hash<std::string_view>()(std::string_view(path.data(), path.size()));
+        }
+    };
+    std::unordered_map<EngineString, EntrySet::iterator, PathHash> m_EntryByPath;
+    int64_t m_BytesReserved = 0;
+    uint64_t m_Serial;
+    // Cache records: counted as made under m_Mutex, written one at a time.
+    uint64_t m_RecordsMade = 0;
+    Mutex m_RecordWriteMutex;
+    uint64_t m_RecordWritten = 0;
 };

@@ -41,6 +41,7 @@ DiskCacheWriter::DiskCacheWriter(FileStream& owner, std::string_view url, int ca
 
 DiskCacheWriter::~DiskCacheWriter()
 {
+    ReleaseReservation();
     CloseFiles();
     if (!m_TemporaryFolder.empty() && IsExistingDirectory(m_TemporaryFolder))
         DeleteTreeAtPath(m_TemporaryFolder);
@@ -58,8 +59,21 @@ void DiskCacheWriter::CloseFiles()
 
 bool DiskCacheWriter::Fail(const char* error)
 {
+    ReleaseReservation();
     m_Owner.SetError(error);
     return false;
+}
+
+void DiskCacheWriter::ReleaseReservation()
+{
+    if (m_Reserved == 0)
+        return;
+    // Never sets the cache up again: a cache set up anew since knows nothing
+    // of this reservation.
+    SharedBundleCache* shared = ExistingSharedBundleCache();
+    if (shared != nullptr && shared->Current().Serial() == m_ReservedIn)
+        shared->Current().ReleaseReservation(m_Reserved);
+    m_Reserved = 0;
 }
 
 bool DiskCacheWriter::ReserveSpace()
@@ -68,10 +82,14 @@ bool DiskCacheWriter::ReserveSpace()
     // working folder.
     if (m_TemporaryFolder.empty() || !m_LockFile.IsOpen())
         return Fail(kCacheWriteError);
+    // Claimed before the first byte is written and kept until the entry is
+    // registered: downloads running at once each count the others' room.
     BundleCache& cache = SharedBundleCacheInstance().Current();
     int64_t needed = int64_t(m_Owner.TotalSize());
-    if (needed > cache.SpaceFree() && !cache.MakeRoom(needed))
+    if (!cache.ReserveSpace(needed))
         return Fail(kCacheNoSpaceError);
+    m_Reserved = needed;
+    m_ReservedIn = cache.Serial();
     return true;
 }
 
@@ -160,7 +178,10 @@ bool DiskCacheWriter::WriteThrough(uint32_t position, const uint8_t* bytes, size
         {
             m_CurrentFileName.clear();
             m_CurrentEntry = -1;
-            if (!m_DataFile.Close())
+            // On the device before the folder is moved into place: a crash
+            // must not leave an entry whose file is short.
+            bool synced = m_DataFile.Sync();
+            if (!m_DataFile.Close() || !synced)
                 return Fail(kCacheWriteError);
         }
     }
@@ -183,6 +204,7 @@ void DiskCacheWriter::Commit()
         return;
     }
     std::vector<std::string> names;
+    std::vector<uint32_t> sizes;
     {
         Mutex::AutoLock lock(m_Owner.EntriesMutex());
         const std::vector<FileStreamEntry>& entries = m_Owner.Entries();
@@ -206,6 +228,7 @@ void DiskCacheWriter::Commit()
                 return;
             }
             names.push_back(entries[i].name);
+            sizes.push_back(entries[i].end - entries[i].start);
         }
     }
 
@@ -215,7 +238,9 @@ void DiskCacheWriter::Commit()
         Fail(kCacheMoveError);
         return;
     }
-    size_t infoLength = BundleCache::WriteInfoNow(m_TemporaryFolder, names);
+    // The record lists each file's size, so that a file found shorter later
+    // makes the entry invalid; writing it syncs the folder's names.
+    size_t infoLength = BundleCache::WriteInfoNow(m_TemporaryFolder, names, sizes);
     if (infoLength == 0)
     {
         Fail(kCacheHeaderWriteError);
@@ -236,15 +261,24 @@ void DiskCacheWriter::Commit()
         Fail(kCacheMoveError);
         return;
     }
+    // The move (and the lock's removal) is durable once the entry folder and
+    // both parents are synced.
+    SyncDirectory(destination);
+    SyncDirectory(cache.PathInCache("", false));
+    SyncDirectory(PathWithoutLastComponent(m_TemporaryFolder));
     m_TemporaryFolder.clear();
     for (const std::string& name : names)
         ExcludePathFromBackup(JoinPath(destination, name));
-    PrintConsole("%s cached to %s\n", StripUrlUserInfo(m_Url).c_str(), destination.c_str());
-    cache.AddEntry(destination, m_BytesWritten);
+    PrintConsole("%s cached to %s\n", UrlForLog(m_Url).c_str(), destination.c_str());
+    // The room reserved goes back as the entry takes its place.
+    int64_t reserved = cache.Serial() == m_ReservedIn ? m_Reserved : 0;
+    m_Reserved = 0;
+    cache.AddEntry(destination, m_BytesWritten, reserved);
 }
 
 void DiskCacheWriter::Abort()
 {
+    ReleaseReservation();
     CloseFiles();
     const std::string destination = DestinationFolder();
     if (IsExistingDirectory(destination) && DeleteTreeAtPath(destination) != 0)

@@ -52,7 +52,9 @@ private:
     // otherwise a file could be reopened and truncated.
     bool CheckEntries();
     bool WriteThrough(uint32_t position, const uint8_t* bytes, size_t length);
+    // Sets the owner's error; the reserved room goes back.
     bool Fail(const char* error);
+    void ReleaseReservation();
     std::string DestinationFolder() const;
     void CloseFiles();
 
@@ -71,6 +73,9 @@ private:
     // Per entry in directory order: the bytes written, and the one open.
     std::vector<uint32_t> m_EntryBytesWritten;
     int m_CurrentEntry = -1;
+    // The room claimed in the cache of that serial, until the entry is registered.
+    int64_t m_Reserved = 0;
+    uint64_t m_ReservedIn = 0;
 };
 
 class CompressedFileStreamDiskCache : public CompressedFileStream

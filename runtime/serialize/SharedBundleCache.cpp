@@ -60,10 +60,11 @@ bool SharedBundleCache::MarkAsUsed(std::string_view url, int version)
 
 bool SharedBundleCache::MarkEntryUsed(std::string_view folder, std::vector<std::string>& names)
 {
-    if (!BundleCache::ReadInfoFile(folder, nullptr, &names))
+    std::vector<uint32_t> sizes;
+    if (!BundleCache::ReadInfoFile(folder, nullptr, &names, &sizes))
         return false;
     int now = BundleCache::Now();
-    BundleCache::WriteInfoFile(folder, names, now);
+    BundleCache::WriteInfoFile(folder, names, now, sizes);
     m_Current->UpdateEntryTime(folder, now);
     return true;
 }
@@ -98,6 +99,12 @@ SharedBundleCache& SharedBundleCacheInstance()
         s_Instance->SetupSharedCache();
     }
     return *s_Instance;
+}
+
+SharedBundleCache* ExistingSharedBundleCache()
+{
+    std::lock_guard<std::mutex> lock(s_InstanceMutex);
+    return s_Instance;
 }
 
 void DestroySharedBundleCache()

@@ -52,6 +52,8 @@ private:
 
 // Set up on first use; lives for the run.
 SharedBundleCache& SharedBundleCacheInstance();
+// The shared cache when it is set up, else null; never sets it up.
+SharedBundleCache* ExistingSharedBundleCache();
 // Drops the shared cache so that the next use sets it up again (a test's own
 // Library folder).
 void DestroySharedBundleCache();

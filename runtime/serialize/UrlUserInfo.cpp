@@ -5,6 +5,7 @@
 // the network back end reads a URL typed without its scheme.
 #include "runtime/serialize/UrlUserInfo.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace
@@ -36,4 +37,12 @@ std::string StripUrlUserInfo(std::string_view url)
     std::string stripped(url.substr(0, authority));
     stripped += url.substr(at + 1);
     return stripped;
+}
+
+std::string UrlForLog(std::string_view url)
+{
+    std::string shown = StripUrlUserInfo(url);
+    // Neither "?" nor "#" belongs to a scheme, host or path.
+    shown.resize(std::min(shown.find_first_of("?#"), shown.size()));
+    return shown;
 }

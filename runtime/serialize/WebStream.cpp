@@ -224,6 +224,7 @@ void WebStream::RunWorker()
                 if (complete)
                 {
                     CheckLength();
+                    CheckLevelTable();
                     if (!m_Error.load(std::memory_order_acquire))
                         Finish();
                     return;
@@ -378,6 +379,27 @@ void WebStream::CheckLength()
     m_ProcessingFinished.store(true, std::memory_order_release);
     if (fileStream != nullptr)
         fileStream->Abort();
+}
+
+bool WebStream::LevelsEndWithin(uint32_t dataAreaSize) const
+{
+    for (const WebStreamLevel& level : m_Header.levels)
+        if (level.uncompressedEnd > dataAreaSize)
+            return false;
+    return true;
+}
+
+void WebStream::CheckLevelTable()
+{
+    if (m_Error.load(std::memory_order_acquire))
+        return;
+    FileStream* fileStream = m_FileStream.load(std::memory_order_acquire);
+    if (fileStream == nullptr || LevelsEndWithin(fileStream->TotalSize()))
+        return;
+    // Checked before Finish, so that a disk-cached container is not committed.
+    FailWith(kHeaderError);
+    m_ProcessingFinished.store(true, std::memory_order_release);
+    fileStream->Abort();
 }
 
 void WebStream::Finish()

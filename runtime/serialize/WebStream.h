@@ -80,6 +80,11 @@ private:
     // takes the same bytes in memory; false when that fails too.
     bool FallBackToMemory(const uint8_t* data, int length);
     void CheckLength();
+    // A level that ends past the data area would never complete, and the
+    // stream would never be done: such a level table makes the header
+    // invalid. Checked once the data area is whole, for both kinds alike.
+    bool LevelsEndWithin(uint32_t dataAreaSize) const;
+    void CheckLevelTable();
     void Finish();
     void FailWith(const std::string& error);
     void RegisterCompleteFiles();

@@ -6,9 +6,11 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/core/utility/StringUtility.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +37,8 @@ bool CreateDirectoryIfMissing(std::string_view path)
         return false;
     if (IsExistingDirectory(path))
         return true;
-    return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0;
+    // Another thread may make the same folder between the test and the call.
+    return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0 || (errno == EEXIST && IsExistingDirectory(path));
 }
 
 bool CreateDirectoryRecursive(std::string_view path)
@@ -169,4 +172,14 @@ bool DeleteAbsolutePath(std::string_view path)
 bool RenamePath(std::string_view from, std::string_view to)
 {
     return rename(TempString(from).c_str(), TempString(to).c_str()) == 0;
+}
+
+bool SyncDirectory(std::string_view path)
+{
+    int descriptor = open(TempString(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
 }

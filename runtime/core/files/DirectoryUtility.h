@@ -34,3 +34,6 @@ bool IsPathLockedRecursive(std::string_view path);
 int DeleteTreeAtPath(std::string_view path);
 bool DeleteAbsolutePath(std::string_view path);
 bool RenamePath(std::string_view from, std::string_view to);
+// Makes the directory's entries (files created, renamed or removed in it)
+// durable: a rename is only safe across a crash once both folders are synced.
+bool SyncDirectory(std::string_view path);

@@ -6,6 +6,7 @@
 #include "runtime/core/threads/Thread.h"
 
 #include <sys/file.h>
+#include <unistd.h>
 
 static const int kOpenAttempts = 5;
 static const double kOpenRetryDelaySeconds = 0.2;
@@ -48,6 +49,11 @@ bool File::Open(std::string_view path, int kind, int flags)
 bool File::TryLockExclusive()
 {
     return m_Stream != nullptr && flock(fileno(m_Stream), LOCK_EX | LOCK_NB) == 0;
+}
+
+bool File::Sync()
+{
+    return m_Stream != nullptr && fflush(m_Stream) == 0 && fsync(fileno(m_Stream)) == 0;
 }
 
 bool File::Close()

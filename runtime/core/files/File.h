@@ -51,6 +51,9 @@ public:
     // waiting; it ends with Close. Other processes, and other opens of the
     // same file, see the file as locked (IsPathLockedRecursive).
     bool TryLockExclusive();
+    // Flushes what was written and waits until the device holds it, so that
+    // a file moved into place afterwards is never found short after a crash.
+    bool Sync();
 
     bool IsOpen() const { return m_Stream != nullptr; }
     // -1 after a failed positioned access: the next one seeks again.

@@ -3,6 +3,7 @@
 #include "runtime/player/tests/BundleCacheTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -109,4 +110,43 @@ TEST_F(BundleCacheConcurrency, TwoCleansStopTheScanOnce)
         EXPECT_GE(cleaned.load(), 1);
         EXPECT_FALSE(IsExistingDirectory(CacheFolder()));
     }
+}
+
+// A cached load touches its entry's record while other threads ask whether
+// the entry is cached: the record is replaced whole, so no reader ever finds
+// it short or missing.
+TEST_F(BundleCacheConcurrency, TouchingAnEntryNeverShowsItShort)
+{
+    std::string folder = WriteEntry(CacheFolder(), NumberedEntryName(7), int(time(nullptr)) - 100, { 10, 20 });
+    SharedBundleCache& shared = SharedBundleCacheInstance();
+    shared.Current().WaitForScan();
+    std::atomic<bool> touching{true};
+    std::atomic<int> touches{0};
+    std::thread toucher([&] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        std::vector<std::string> names;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            EXPECT_TRUE(shared.MarkEntryUsed(folder, names));
+            ++touches;
+        }
+        touching = false;
+    });
+    int reads = 0;
+    int invalid = 0;
+    while (touching.load())
+    {
+        std::vector<std::string> names;
+        int time = 0;
+        if (!BundleCache::ReadInfoFile(folder, &time, &names) || names.size() != 2)
+            ++invalid;
+        ++reads;
+    }
+    toucher.join();
+    EXPECT_GT(touches.load(), 0);
+    EXPECT_EQ(invalid, 0) << "of " << reads << " reads during " << touches.load() << " touches";
+    // No temporary is left beside the record.
+    EnginePathSet files;
+    ListAllDirectoryEntries(folder, files);
+    EXPECT_EQ(files.size(), 3u);
 }

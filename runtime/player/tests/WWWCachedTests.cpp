@@ -108,11 +108,13 @@ TEST_F(WWWCachedTest, ADownloadIsWrittenThroughThenLoadsFromTheCacheWithoutARequ
         UnloadAssetBundle(*bundle, true);
     }
     EXPECT_TRUE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
-    for (const char* line : {"starting www download: http://host/bundles/hero.pack?token=1\n",
-                             "http://host/bundles/hero.pack?token=1 cached to ",
-                             "loading from cache: http://host/bundles/hero.pack?token=1\n"})
+    // The download's lines name scheme, host and path: the query may carry a token.
+    for (const char* line : {"starting www download: http://host/bundles/hero.pack\n",
+                             "http://host/bundles/hero.pack cached to ",
+                             "loading from cache: http://host/bundles/hero.pack\n"})
         EXPECT_NE(console.find(line), std::string::npos) << line << " in " << console;
     EXPECT_EQ(console.find("secret"), std::string::npos) << console;
+    EXPECT_EQ(console.find("token"), std::string::npos) << console;
 
     // The next request is served by the cache alone.
     HeldWWWCached second = NewDownload();
@@ -206,6 +208,31 @@ TEST_F(WWWCachedTest, AFailedWriteThroughIsDownloadedOncePlainly)
     EXPECT_FALSE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
     EXPECT_TRUE(std::string(LoggedDuring([&] { EXPECT_FALSE(download->IsDone()); })).find("Bad file length.") !=
                 std::string::npos);
+}
+
+TEST_F(WWWCachedTest, AContainerWhoseLevelsEndPastItsDataEndsWithAnError)
+{
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "QortaWeb" : "QortaRaw");
+        WebContainerWriter writer;
+        writer.compressed = compressed;
+        writer.AddFile("CAB-hero", BundleFile());
+        AlignContainedFiles(writer);
+        writer.levels = {{10, uint32_t(writer.BuildDataArea().size()) + 1}};
+        gServed = writer.Build();
+        gRequests = 0;
+        HeldWWWCached download = NewDownload();
+        ASSERT_TRUE(StepUntilFinished(*download));
+        // Written through first, then once plainly: both streams fail.
+        EXPECT_EQ(gRequests, 2);
+        ASSERT_NE(download->GetError(), nullptr);
+        EXPECT_EQ(std::string(download->GetError()).find("Invalid Qorta Web File (Can't parse header)."), 0u)
+            << download->GetError();
+        // The wait of the bundle getter returns too.
+        EXPECT_EQ(download->CachedAssetBundle(), nullptr);
+        EXPECT_FALSE(SharedBundleCacheInstance().IsVersionCached(kUrl, kVersion));
+    }
 }
 
 TEST_F(WWWCachedTest, ACachedBundleThatFailsItsCheckEndsTheDownloadWithTheError)

@@ -46,3 +46,70 @@ TEST(DiskCacheConcurrency, PiecesWrittenThroughWhileTheMainThreadUpdates)
     DestroySharedBundleCache();
     DeviceContainer::SetRoot("");
 }
+
+// Several cached downloads decode at once into a cache with room for two of
+// them: each claims its room before it writes, so the cache never holds more
+// than its limit, and the downloads that found no room go on in memory.
+TEST(DiskCacheConcurrency, DownloadsAtOnceReserveTheirRoomBeforeWriting)
+{
+    TemporaryFolder root;
+    DeviceContainer::SetRoot(root.Path());
+    DestroySharedBundleCache();
+    BundleCache& cache = SharedBundleCacheInstance().Current();
+    cache.WaitForScan();
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        cache.Clean(); // the first round finds no folder yet
+        const std::string container = TwoFileWriter(compressed, 200000, 100000).Build();
+        const int64_t areaSize = int64_t(TwoFileWriter(compressed, 200000, 100000).BuildDataArea().size());
+        // Two data areas, and room for their records, but not a third.
+        cache.SetMaximumSpace(2 * areaSize + 1000);
+        const int kDownloads = 6;
+        // One whole block: the worker takes only whole ones while the download runs.
+        const size_t firstPart = 131072;
+        ASSERT_GT(container.size(), firstPart);
+        std::vector<HeldWebStream> streams;
+        for (int i = 0; i < kDownloads; ++i)
+        {
+            std::string url = "http://example.com/bundle" + std::to_string(i) + ".pack";
+            WebStream* stream = new WebStream(url.c_str(), 1, 0);
+            stream->AddReference();
+            streams.emplace_back(stream);
+            stream->AddData(BytesOf(container), firstPart, 0);
+        }
+        // Every stream decides on its first bytes, before any has finished.
+        for (HeldWebStream& stream : streams)
+        {
+            for (int wait = 0; wait < 5000 && stream->PayloadBytesReceived() == 0 && !stream->HasError(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GT(stream->PayloadBytesReceived(), 0);
+        }
+        std::vector<std::thread> finishers;
+        for (HeldWebStream& stream : streams)
+        {
+            WebStream* held = stream.get();
+            finishers.emplace_back([held, &container, firstPart] {
+                held->AddData(BytesOf(container) + firstPart, container.size() - firstPart, 1);
+                held->WaitAndUpdate();
+            });
+        }
+        for (std::thread& finisher : finishers)
+            finisher.join();
+        int cached = 0;
+        for (HeldWebStream& stream : streams)
+        {
+            EXPECT_FALSE(stream->HasError()) << stream->GetError();
+            EXPECT_TRUE(stream->IsDone());
+            cached += stream->IsDiskCached() ? 1 : 0;
+        }
+        EXPECT_EQ(cached, 2);
+        EXPECT_EQ(cache.EntriesSnapshot().size(), 2u);
+        EXPECT_LE(cache.BytesUsed(), cache.MaximumSpace());
+        // Nothing stays claimed once the downloads are over.
+        streams.clear();
+        EXPECT_EQ(cache.SpaceFree(), cache.MaximumSpace() - cache.BytesUsed());
+    }
+    DestroySharedBundleCache();
+    DeviceContainer::SetRoot("");
+}

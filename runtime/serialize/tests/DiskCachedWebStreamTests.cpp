@@ -13,9 +13,11 @@
 
 #include <cstdarg>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -137,7 +139,7 @@ TEST_F(DiskCacheTest, FilesBackToBackAcrossAChunkLandInTheEntryFolder)
         EXPECT_EQ(Cache().BytesUsed(), 300000 + infoSize);
         EXPECT_EQ(Cache().EntriesSnapshot().size(), 1u);
         EXPECT_TRUE(TempFolders().empty());
-        EXPECT_EQ(gConsole, "http://example.com/bundles/level1.pack?v=2 cached to " + folder + "\n");
+        EXPECT_EQ(gConsole, "http://example.com/bundles/level1.pack cached to " + folder + "\n");
     }
 }
 
@@ -170,6 +172,57 @@ TEST_F(DiskCacheTest, ANewDownloadReplacesTheEntryAndAFailedOneDropsIt)
         stream.reset();
         EXPECT_FALSE(IsExistingDirectory(EntryFolder(url)));
         EXPECT_TRUE(TempFolders().empty());
+    }
+}
+
+// What a crash can leave of an entry: files or a record cut short. None of it
+// may pass for a cached bundle, which would then load without a CRC check.
+TEST_F(DiskCacheTest, AnEntryLeftShortByACrashIsNotValid)
+{
+    const std::string url = "http://example.com/crash.pack";
+    WebContainerWriter writer = TwoFileWriter(false, 3000, 2000);
+    const std::string container = writer.Build();
+    auto cut = [](const std::string& path, size_t bytes) {
+        std::string text = ReadWhole(path);
+        ASSERT_EQ(truncate(path.c_str(), off_t(text.size() - std::min(bytes, text.size()))), 0) << path;
+    };
+    auto replace = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    const std::string olderRecord = "-1\n1700000000\n2\nCAB-first\nCAB-second\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& folder)> damage;
+        bool valid;
+    } cases[] = {
+        {"whole", [](const std::string&) {}, true},
+        {"a file one byte short", [&](const std::string& folder) { cut(folder + "/CAB-second", 1); }, false},
+        {"a file left empty", [&](const std::string& folder) { cut(folder + "/CAB-first", 3000); }, false},
+        {"a file one byte long",
+         [&](const std::string& folder) { std::ofstream(folder + "/CAB-first", std::ios::app) << 'x'; }, false},
+        {"the record without its last newline", [&](const std::string& folder) { cut(folder + "/__info", 1); }, false},
+        {"the record cut inside its last line", [&](const std::string& folder) { cut(folder + "/__info", 3); }, false},
+        {"the record cut between its sizes", [&](const std::string& folder) { cut(folder + "/__info", 5); }, false},
+        {"the record left empty", [&](const std::string& folder) { replace(folder + "/__info", ""); }, false},
+        // Records of older builds list no sizes: they still load.
+        {"an older record", [&](const std::string& folder) { replace(folder + "/__info", olderRecord); }, true},
+        {"an older record cut inside its last name",
+         [&](const std::string& folder) { replace(folder + "/__info", olderRecord.substr(0, olderRecord.size() - 4)); },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(Download(container, url)->HasError());
+        const std::string folder = EntryFolder(url);
+        ASSERT_TRUE(SharedBundleCacheInstance().IsVersionCached(url, 1));
+        c.damage(folder);
+        EXPECT_EQ(SharedBundleCacheInstance().IsVersionCached(url, 1), c.valid);
+        std::vector<std::string> names;
+        EXPECT_EQ(SharedBundleCacheInstance().MarkEntryUsed(folder, names), c.valid);
+        if (c.valid)
+            EXPECT_EQ(names, (std::vector<std::string>{"CAB-first", "CAB-second"}));
     }
 }
 

@@ -211,3 +211,26 @@ TEST(UrlUserInfoTest, StripsUserAndPasswordOnly)
     for (const Case& c : cases)
         EXPECT_EQ(StripUrlUserInfo(c.url), c.expected) << c.url;
 }
+
+TEST(UrlUserInfoTest, LogLinesNameSchemeHostAndPathOnly)
+{
+    struct Case
+    {
+        const char* url;
+        const char* expected;
+    } cases[] = {
+        {"http://host/bundles/hero.pack?token=1", "http://host/bundles/hero.pack"},
+        {"https://user:secret@cdn.example.com:8443/a/b.pack?sig=x&exp=1#part", "https://cdn.example.com:8443/a/b.pack"},
+        {"http://host/a.pack#token", "http://host/a.pack"},
+        {"http://host?token=1", "http://host"},
+        {"http://host/a?next=http://u:p@other/b?c", "http://host/a"},
+        {"http://host/a;v=2/b.pack", "http://host/a;v=2/b.pack"},
+        {"file:///tmp/bundle.pack", "file:///tmp/bundle.pack"},
+        // Without "scheme://" the text begins with the host.
+        {"user:secret@host/a?k=v", "host/a"},
+        {"?token=1", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlForLog(c.url), c.expected) << c.url;
+}

@@ -311,6 +311,41 @@ TEST(WebStreamTest, LevelProgress)
     EXPECT_TRUE(LogHas(log, "GetProgressForLevel level index is out of range"));
 }
 
+TEST(WebStreamTest, ALevelTableThatEndsPastTheDataAreaFailsTheStream)
+{
+    for (bool compressed : {true, false})
+    {
+        WebContainerWriter writer = TwoFileWriter(compressed, 2000, 1000);
+        const uint32_t area = uint32_t(writer.BuildDataArea().size());
+        struct Case
+        {
+            const char* name;
+            std::vector<WebContainerWriter::Level> levels;
+            uint32_t levelsBefore;
+            bool fails;
+        } cases[] = {
+            {"one level ending with the data area", {{10, area}}, 1, false},
+            {"one level one byte past it", {{10, area + 1}}, 1, true},
+            {"the last level past it", {{10, 100}, {20, area + 5000}}, 1, true},
+            {"none required, the only level past it", {{10, area + 1}}, 0, true},
+            {"an early level past it, the last inside", {{10, 0xFFFFFFF0u}, {20, area}}, 2, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(Describe(compressed) + " " + c.name);
+            writer.levels = c.levels;
+            writer.levelsBeforeStreaming = c.levelsBefore;
+            const std::string container = writer.Build();
+            for (const std::vector<size_t>& pieces : {std::vector<size_t>{}, FixedPieces(container.size(), 61)})
+            {
+                HeldWebStream stream = DecodeInPieces(container, pieces);
+                EXPECT_TRUE(stream->IsDone());
+                EXPECT_EQ(stream->GetError(), c.fails ? "Invalid Qorta Web File (Can't parse header)." : "");
+            }
+        }
+    }
+}
+
 TEST(WebStreamTest, NoLevelRequiredMeansFullProgressOnceTheHeaderIsParsed)
 {
     WebContainerWriter writer = TwoFileWriter(true, 2000, 1000);
@@ -330,10 +365,15 @@ TEST(WebStreamTest, AtMostNineBlocksInFlight)
     HeldWebStream stream = NewHeldWebStream();
     std::atomic<int> most{0};
     std::atomic<bool> feeding{true};
+    std::atomic<bool> watching{false};
     std::thread watcher([&] {
+        watching = true;
         while (feeding)
             most = std::max(most.load(), stream->BlocksInFlight());
     });
+    // On a busy machine the watcher could otherwise start after the feed.
+    while (!watching)
+        std::this_thread::yield();
     stream->AddData(BytesOf(container), container.size(), 1);
     stream->WaitAndUpdate();
     feeding = false;
@@ -403,6 +443,7 @@ TEST(WebStreamTest, EveryTruncationAndBitFlipEndsCleanly)
         {
             HeldWebStream stream = DecodeWhole(container.substr(0, length));
             EXPECT_TRUE(stream->HasError() || length == 0) << length;
+            EXPECT_TRUE(stream->IsDone()) << Describe(compressed) << " cut at " << length;
         }
         for (size_t bit = 0; bit < container.size() * 8; ++bit)
         {
@@ -410,6 +451,9 @@ TEST(WebStreamTest, EveryTruncationAndBitFlipEndsCleanly)
             flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << (bit % 8)));
             HeldWebStream stream = DecodeWhole(flipped);
             stream->GetProgress();
+            // Whatever the damage, a waiting download learns the end: done,
+            // or failed (which counts as done).
+            EXPECT_TRUE(stream->IsDone()) << Describe(compressed) << " bit " << bit << ": " << stream->GetError();
         }
     }
 }
