@@ -87,11 +87,6 @@ void WriteBody(DynamicArray<UInt8>& data, Body body)
     transfer.GetCursor().Finish();
 }
 
-void SetField(MonoObject* object, const char* name, const void* value)
-{
-    mono_field_set_value(object, mono_class_get_field_from_name(mono_object_get_class(object), name), const_cast<void*>(value));
-}
-
 FieldWorld* StartWorld()
 {
     static FieldWorld world;

@@ -222,7 +222,9 @@ TEST_F(DiskCacheTest, AnEntryLeftShortByACrashIsNotValid)
         std::vector<std::string> names;
         EXPECT_EQ(SharedBundleCacheInstance().MarkEntryUsed(folder, names), c.valid);
         if (c.valid)
+        {
             EXPECT_EQ(names, (std::vector<std::string>{"CAB-first", "CAB-second"}));
+        }
     }
 }
 
