@@ -180,6 +180,9 @@ void WebStream::AddData(const uint8_t* data, size_t length, int status)
             node.block = DownloadBlockPool::Acquire(m_BlocksInFlight, m_WorkerEnded, m_RoomFreed);
             if (node.block == nullptr)
                 break;
+            // Only the feeding thread claims blocks, so the count just read
+            // is the highest it has been since the last claim.
+            m_MostBlocksInFlight.store(std::max(m_MostBlocksInFlight.load(), m_BlocksInFlight.load()));
         }
         size_t piece = std::min<size_t>(kDownloadBlockSize - node.fill, length);
         memcpy(node.block + node.fill, data, piece);

@@ -59,6 +59,8 @@ public:
     FileStream* GetFileStream() const { return m_FileStream.load(std::memory_order_acquire); }
     Thread& GetThread() { return m_Thread; }
     int BlocksInFlight() const { return m_BlocksInFlight.load(); }
+    // The most blocks this stream has held at once.
+    int MostBlocksInFlight() const { return m_MostBlocksInFlight.load(); }
     bool IsListed() const;
 
     int GetBundleInstanceID() const { return m_BundleInstanceID; }
@@ -99,6 +101,7 @@ private:
     WebStream* m_Previous = nullptr;
     WebStream* m_Next = nullptr;
     std::atomic<int> m_BlocksInFlight{0};
+    std::atomic<int> m_MostBlocksInFlight{0};
     std::string m_Url;
     int m_CacheVersion;
     int m_LevelsComplete = 0;

@@ -363,24 +363,14 @@ TEST(WebStreamTest, AtMostNineBlocksInFlight)
     writer.AddFile("big", WebContainerTestBytes(5 << 20, 9));
     std::string container = writer.Build();
     HeldWebStream stream = NewHeldWebStream();
-    std::atomic<int> most{0};
-    std::atomic<bool> feeding{true};
-    std::atomic<bool> watching{false};
-    std::thread watcher([&] {
-        watching = true;
-        while (feeding)
-            most = std::max(most.load(), stream->BlocksInFlight());
-    });
-    // On a busy machine the watcher could otherwise start after the feed.
-    while (!watching)
-        std::this_thread::yield();
     stream->AddData(BytesOf(container), container.size(), 1);
     stream->WaitAndUpdate();
-    feeding = false;
-    watcher.join();
     EXPECT_FALSE(stream->HasError()) << stream->GetError();
-    EXPECT_LE(most.load(), kMaxDownloadBlocksInFlight);
-    EXPECT_GE(most.load(), 2);
+    // Forty blocks are fed at once: the feed runs ahead of the worker, but
+    // never past the limit.
+    EXPECT_LE(stream->MostBlocksInFlight(), kMaxDownloadBlocksInFlight);
+    EXPECT_GE(stream->MostBlocksInFlight(), 2);
+    EXPECT_EQ(stream->BlocksInFlight(), 0);
     EXPECT_LE(DownloadBlockPool::PooledCount(), kMaxPooledDownloadBlocks);
 }
 
