@@ -13,6 +13,9 @@ const char kDataFolderName[] = "Data";
 // The engine's own flags (read in any letter case, without values): the
 // player passes them through; any other option is a mistake of the caller.
 const char* const kEngineFlags[] = {"-batchmode", "-automated", "-fmodprofiler"};
+// The engine's flag that takes a value (the audio kit's debug level): passed
+// through with its level, which is not a folder argument.
+const char kAudioDebugLevelFlag[] = "-fmoddebuglevel";
 
 bool IsEngineFlag(const char* argument)
 {
@@ -20,6 +23,16 @@ bool IsEngineFlag(const char* argument)
         if (strcasecmp(argument, flag) == 0)
             return true;
     return false;
+}
+
+bool ParseLevel(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno != ERANGE;
 }
 
 bool ParseFrameCount(const char* text, long& frames)
@@ -59,6 +72,16 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
                 return false;
             }
             arguments.frameFolder = value;
+        }
+        else if (strcasecmp(argv[i], kAudioDebugLevelFlag) == 0)
+        {
+            const char* flag = argv[i];
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (!ParseLevel(value))
+            {
+                error = std::string(flag) + " needs a level, got " + (value != nullptr ? value : "nothing");
+                return false;
+            }
         }
         else if (argv[i][0] == '-')
         {

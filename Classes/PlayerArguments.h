@@ -1,6 +1,7 @@
 // The headless player's command line:
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>], with the
-// engine's own flags (-batchmode, -automated, -fmodprofiler) passed through.
+// engine's own flags (-batchmode, -automated, -fmodprofiler, -fmoddebuglevel
+// <level>) passed through.
 #pragma once
 
 #include <string>

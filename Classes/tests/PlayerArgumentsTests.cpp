@@ -34,6 +34,11 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
         {{app + "/Other/../Data"}, true, 1, app, nullptr},
         {{"-batchmode", data}, true, 1, app, nullptr},
         {{data, "-BatchMode", "-automated", "-fmodprofiler"}, true, 1, app, nullptr},
+        // The audio kit's debug level is the engine's flag with a value, not a folder.
+        {{"-fmoddebuglevel", "3", data, "-frames", "2"}, true, 2, app, nullptr},
+        {{data, "-FmodDebugLevel", "-1"}, true, 1, app, nullptr},
+        {{data, "-fmoddebuglevel"}, false, 0, "", "-fmoddebuglevel needs a level, got nothing"},
+        {{data, "-fmoddebuglevel", "loud"}, false, 0, "", "-fmoddebuglevel needs a level, got loud"},
         {{"App/Data", "-frames", "2"}, true, 2, app, nullptr},
         // A file named Data is the engine's to refuse (no "mainData" in it).
         {{root.Path() + "/File/Data"}, true, 1, root.Path() + "/File", nullptr},

@@ -6,6 +6,7 @@
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
+#include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 
@@ -14,6 +15,7 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
 #include <cstdlib>
@@ -64,6 +66,28 @@ bool CoreLibraryIsReachable(const ScriptingDirectoryList& directories)
             return true;
     const ScriptingHostInstallation& host = HostInstallation();
     return IsExistingFile(JoinPath(JoinPath(host.assemblyRoot, kClassLibraryProfile), kCoreLibraryName));
+}
+
+// Raises the domain's process-exit event for the handlers scripts added, as
+// the runtime's own tear-down would; a handler's exception is logged.
+void RaiseProcessExit()
+{
+    MonoClass* appDomain = mono_class_from_name(mono_get_corlib(), "System", "AppDomain");
+    MonoMethod* current = appDomain != nullptr ? mono_class_get_method_from_name(appDomain, "get_CurrentDomain", 0) : nullptr;
+    MonoClassField* event = appDomain != nullptr ? mono_class_get_field_from_name(appDomain, "ProcessExit") : nullptr;
+    if (current == nullptr || event == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    MonoObject* domain = mono_runtime_invoke(current, nullptr, nullptr, &exception);
+    MonoObject* handlers = nullptr;
+    if (domain != nullptr && exception == nullptr)
+        mono_field_get_value(domain, event, &handlers);
+    if (handlers == nullptr)
+        return;
+    void* arguments[] = {domain, nullptr};
+    mono_runtime_delegate_invoke(handlers, arguments, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, 0, "");
 }
 
 mono_bool PlatformAssemblyHook(const char* imageName)
@@ -136,13 +160,15 @@ void CleanupScriptingRuntime()
         return;
     SetPreLogHook(nullptr);
     mono_runtime_set_shutting_down();
+    RaiseProcessExit();
     // The runtime runs the root domain's finalizers and is then left to the
     // process's end rather than torn down: the non-moving build's tear-down
     // (mono_jit_cleanup) stops its finalizer thread and then waits two
     // seconds for that thread to be listed as joinable, which this build never
     // records ("Waiting on threads to park on joinable thread list timed
     // out."). The runtime is stopped once, as the process ends, so nothing is
-    // lost but memory the process gives back.
+    // lost but memory the process gives back. Its tear-down also raised the
+    // domain's process-exit event, which is raised here instead.
     mono_domain_finalize(mono_get_root_domain(), kShutdownFinalizeMilliseconds);
     gRuntimeRunning = false;
     gRuntimeEnded = true;
