@@ -22,6 +22,7 @@
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/render/RenderRegistrations.h"
 #include "runtime/serialize/tests/SettingsTestSupport.h"
@@ -109,8 +110,7 @@ protected:
 
 TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContextToTheBridge)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     DisplayManager* manager = DisplayManager::Instance();
     EXPECT_EQ(1, GetDisplayCount());
     DisplayConnection* main = manager->mainDisplay();
@@ -138,8 +138,7 @@ TEST_F(DisplayManagerTest, LaunchGivesTheMainScreenAHiddenEngineViewAndItsContex
 
 TEST_F(DisplayManagerTest, AScreenConnectedLaterGetsAConnectionAndASurfaceOnFirstQuery)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     static int s_ListUpdates = 0;
     s_ListUpdates = 0;
     // The display list reads the screens through its slots when it is handed over.
@@ -201,8 +200,7 @@ GLuint s_DrawableRenderbuffer = 0;
 
 TEST_F(DisplayManagerTest, ADisconnectedScreenLosesItsCamerasThenItsGLObjects)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     s_Detached.clear();
     DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
     int width = 0, height = 0;
@@ -242,8 +240,7 @@ TEST_F(DisplayManagerTest, ADisconnectedScreenLosesItsCamerasThenItsGLObjects)
 
 TEST_F(DisplayManagerTest, AScreenConnectedTwiceLosesItsCamerasBeforeItsOldConnection)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     s_Detached.clear();
     DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
     int width = 0, height = 0;
@@ -272,8 +269,7 @@ DeviceScreen* s_GoingScreen = nullptr;
 
 TEST_F(DisplayManagerTest, AScreenThatGoesWhileItsFrameIsPresentedIsReleasedAfterThePresent)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     s_Detached.clear();
     s_GoingScreen = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
     int width = 0, height = 0;
@@ -341,8 +337,7 @@ TEST_F(DisplayManagerTest, AMetalDisplaysSurfaceIsAWholeZeroFilledMetalRecord)
 
 TEST_F(DisplayManagerTest, UnknownScreensAnswerNothingAndChangeNothing)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     int unknown = 0;
     int width = 7, height = 7;
     void* color = &width;
@@ -360,8 +355,7 @@ TEST_F(DisplayManagerTest, UnknownScreensAnswerNothingAndChangeNothing)
 
 TEST_F(DisplayManagerTest, ARequestedResolutionIsAppliedAfterTheNextPresent)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     DeviceScreen* external = DeviceScreen::Connect(320.0f, 240.0f, 1.0f);
     int width = 0, height = 0;
     GetDisplaySystemSize(external, &width, &height);
@@ -388,8 +382,7 @@ TEST_F(DisplayManagerTest, ARequestedResolutionIsAppliedAfterTheNextPresent)
 
 TEST_F(DisplayManagerTest, AnEngineViewOfAnotherClassAndASecondInitializeAreProgrammingErrors)
 {
-    if (!m_Surfaces->context.IsOpen())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(m_Surfaces->context.IsOpen(), "no OpenGL ES 2.0 context");
     m_Controller.SelectRenderingAPI();
     Registered<DisplayViewSlots>().IsQortaView = [](DeviceView*) { return false; };
     Registered<DisplayManagerSlots>().Initialize();
@@ -417,8 +410,7 @@ TEST(DisplayManagerDeathTest, ASecondInitializeEndsInTheUncaughtExceptionHandler
 
 TEST_F(DisplayManagerTest, AShownWindowIsOnItsScreenAHiddenOneOnNone)
 {
-    if (!Launch())
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Launch(), "no OpenGL ES 2.0 context");
     DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
     main->shouldShowWindow(false);
     EXPECT_TRUE(main->window()->IsHidden());

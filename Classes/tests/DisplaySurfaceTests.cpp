@@ -18,6 +18,7 @@
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/render/RenderRegistrations.h"
@@ -106,19 +107,25 @@ protected:
         SetSystemVersionFlags();
         m_Surfaces.emplace();
         RegisterDisplaySurfacesGLES20();
-        s_Forward = *gGLFunctions;
-        m_Recording = s_Forward;
-        m_Recording.glGenRenderbuffers = &GenRenderbuffers;
-        m_Recording.glGenFramebuffers = &GenFramebuffers;
-        m_Recording.glGenTextures = &GenTextures;
-        SetActiveGLFunctions(&m_Recording);
+        // Without a context there is no GL table to record through; the
+        // cases then skip or fail in Start.
+        if (m_Surfaces->context.IsOpen())
+        {
+            s_Forward = *gGLFunctions;
+            m_Recording = s_Forward;
+            m_Recording.glGenRenderbuffers = &GenRenderbuffers;
+            m_Recording.glGenFramebuffers = &GenFramebuffers;
+            m_Recording.glGenTextures = &GenTextures;
+            SetActiveGLFunctions(&m_Recording);
+        }
         s_Generated.Clear();
         s_Discards.clear();
     }
     void TearDown() override
     {
         DisplayManager::ResetForTests();
-        SetActiveGLFunctions(&s_Forward);
+        if (m_Surfaces->context.IsOpen())
+            SetActiveGLFunctions(&s_Forward);
         m_Surfaces.reset();
         ResetGlesHelperForTests();
         DeviceApplicationHost::SetDelegate(nullptr);
@@ -221,8 +228,7 @@ TEST_F(DisplaySurfaceTest, ARecreationRebuildsWhatItsChangesNeed)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (!Start(c.api, 32.0f, 24.0f, 2.0f))
-            GTEST_SKIP() << "no OpenGL ES " << c.api << " context";
+        QORTA_REQUIRE_GL_OR_SKIP(Start(c.api, 32.0f, 24.0f, 2.0f), "no OpenGL ES " << c.api << " context");
         Main()->recreateSurface(c.first);
         QortaDisplaySurfaceGLES* s = Surface();
         ASSERT_NE(s->drawableFramebuffer, 0u);
@@ -260,8 +266,7 @@ TEST_F(DisplaySurfaceTest, ARecreationRebuildsWhatItsChangesNeed)
 
 TEST_F(DisplaySurfaceTest, AChangedDrawableSizeRebuildsEverything)
 {
-    if (!Start(2, 32.0f, 24.0f, 2.0f))
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
     Main()->recreateSurface(Params(0, -1, -1));
     Main()->view()->SetFrame(0, 0, 24.0f, 32.0f);
     s_Generated.Clear();
@@ -276,8 +281,7 @@ TEST_F(DisplaySurfaceTest, AChangedDrawableSizeRebuildsEverything)
 
 TEST_F(DisplaySurfaceTest, TheTextureCacheAloneGivesATargetWithDepthAndHandles)
 {
-    if (!Start(2, 32.0f, 24.0f, 2.0f))
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
     Main()->recreateSurface(Params(0, -1, -1));
     QortaDisplaySurfaceGLES* s = Surface();
     EXPECT_EQ(s->systemColorBuffer, nullptr);
@@ -314,8 +318,7 @@ TEST_F(DisplaySurfaceTest, TheDepthFormatFollowsTheFlagAndPackedDepthStencil)
         SCOPED_TRACE(std::to_string(c.depth24) + " " + std::to_string(c.packed));
         TearDown();
         SetUp();
-        if (!Start(2, 32.0f, 24.0f, 2.0f))
-            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
         GetGlesCapabilities().packedDepthStencilAvailable = c.packed;
         Main()->recreateSurface(Params(0, -1, -1, true, c.depth24));
         QortaDisplaySurfaceGLES* s = Surface();
@@ -327,8 +330,7 @@ TEST_F(DisplaySurfaceTest, TheDepthFormatFollowsTheFlagAndPackedDepthStencil)
 
 TEST_F(DisplaySurfaceTest, AtTheDrawablesSizeADeviceFrameIsPresentedPixelForPixel)
 {
-    if (!Start(2, 32.0f, 24.0f, 2.0f))
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
     testing::internal::CaptureStdout();
     Main()->recreateSurface(Params(4, -1, -1));
     QortaDisplaySurfaceGLES* s = Surface();
@@ -372,8 +374,7 @@ std::vector<std::vector<int>> s_WindowRects;
 
 TEST_F(DisplaySurfaceTest, AtAnotherSizeTheRenderTextureIsDrawnOverTheDrawable)
 {
-    if (!Start(2, 32.0f, 24.0f, 2.0f))
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
     s_BlitTexture = 0;
     s_BlitFramebuffer = -1;
     s_WindowRects.clear();
@@ -443,8 +444,7 @@ TEST_F(DisplaySurfaceTest, APendingScreenshotIsCapturedFromTheFramesTargetBefore
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (!Start(2, 32.0f, 24.0f, 2.0f))
-            GTEST_SKIP() << "no OpenGL ES 2.0 context";
+        QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
         s_BlitTexture = 0;
         s_Captures.clear();
         s_ScreenshotPending = c.pending;
@@ -500,8 +500,7 @@ GLuint CompileProgram()
 
 TEST_F(DisplaySurfaceTest, MultisampledRenderingResolvesIntoTheRenderTexture)
 {
-    if (!Start(3, 568.0f, 320.0f, 2.0f))
-        GTEST_SKIP() << "no OpenGL ES 3.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Start(3, 568.0f, 320.0f, 2.0f), "no OpenGL ES 3.0 context");
     testing::internal::CaptureStdout();
     Main()->recreateSurface(Params(4, 640, 360));
     QortaDisplaySurfaceGLES* s = Surface();
@@ -575,8 +574,7 @@ std::vector<int> s_AppleStorageSamples;
 
 TEST_F(DisplaySurfaceTest, OpenGLES2ResolvesThroughTheAppleExtensionNeverTheBlit)
 {
-    if (!Start(2, 32.0f, 24.0f, 2.0f))
-        GTEST_SKIP() << "no OpenGL ES 2.0 context";
+    QORTA_REQUIRE_GL_OR_SKIP(Start(2, 32.0f, 24.0f, 2.0f), "no OpenGL ES 2.0 context");
     s_AppleResolves = 0;
     s_AppleStorageSamples.clear();
     GetGlesCapabilities().multisamplingAvailable = true;
@@ -617,8 +615,7 @@ TEST_F(DisplaySurfaceTest, InitRenderingReadsTheExtensionsOnOpenGLES2Only)
     {
         TearDown();
         SetUp();
-        if (!Start(c.api, 32.0f, 24.0f, 2.0f))
-            GTEST_SKIP() << "no OpenGL ES " << c.api << " context";
+        QORTA_REQUIRE_GL_OR_SKIP(Start(c.api, 32.0f, 24.0f, 2.0f), "no OpenGL ES " << c.api << " context");
         s_Extensions = c.extensions;
         Registered<GLExtensionSlots>().HasGLExtensionString = [](const char* name) {
             return strstr(s_Extensions, name) != nullptr;
@@ -634,8 +631,7 @@ TEST_F(DisplaySurfaceTest, InitRenderingReadsTheExtensionsOnOpenGLES2Only)
 
 TEST_F(DisplaySurfaceTest, DisplayContextsFollowTheShareContextOrTheSystemAndTheLimit)
 {
-    if (!m_Surfaces->context.IsOpen())
-        GTEST_SKIP() << "no OpenGL ES context";
+    QORTA_REQUIRE_GL_OR_SKIP(m_Surfaces->context.IsOpen(), "no OpenGL ES context");
     struct Case
     {
         const char* version;

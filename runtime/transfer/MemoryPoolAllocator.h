@@ -3,6 +3,7 @@
 // grow by one node per loaded object do not reach the general allocator.
 #pragma once
 
+#include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/MemoryPool.h"
 
@@ -25,6 +26,10 @@ struct MemoryPoolAllocator
         void* block = (count == 1 && sizeof(T) <= (size_t)m_Pool->BlockSize())
             ? m_Pool->Allocate(sizeof(T))
             : LabelAllocOrAbort(count * sizeof(T), kMemSerialization, 16, __FILE__, __LINE__);
+        // A pool that can give no block (it may not grow, or its large block
+        // could not be had) is out of memory as well.
+        if (block == nullptr)
+            AbortOutOfMemory(size_t(m_Pool->BlockSize()), 16, kMemSerialization, __LINE__, __FILE__);
         return static_cast<T*>(block);
     }
     void deallocate(T* pointer, size_t count) noexcept

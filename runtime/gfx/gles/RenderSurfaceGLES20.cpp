@@ -805,7 +805,9 @@ bool ReadPixelsIntoImage(const PixelBufferView& image, int x, int y, int width, 
             GL().glReadPixels(x, y, width, height, GLenum(readFormat), GLenum(readType), destination);
         else
         {
-            std::unique_ptr<uint8_t[]> rgba(new uint8_t[size_t(std::max(width, 0)) * std::max(height, 0) * 4 + 4]);
+            // Zeroed: GL leaves the texels of the rectangle that lie off the
+            // target unwritten, and they must not carry old memory into the image.
+            std::unique_ptr<uint8_t[]> rgba(new uint8_t[size_t(std::max(width, 0)) * std::max(height, 0) * 4 + 4]());
             GL().glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
             PixelBufferView from, to;
             PixelBufferView::Set(from, width, height, width * 4, kTexFormatRGBA32, rgba.get());

@@ -5,6 +5,8 @@
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -137,5 +139,58 @@ TEST_F(GfxDeviceGLES20ReadPixelsTest, OtherFormatsAreRefusedAndTheImageKeepsItsB
         EXPECT_FALSE(ReadInto(image, 0, 0, 4, 4, 0, 0));
         EXPECT_EQ(std::vector<uint8_t>(image.bytes.size(), kUntouched), image.bytes);
         EXPECT_EQ(GLint(m_Framebuffer), GetInteger(GL_FRAMEBUFFER_BINDING));
+    }
+}
+
+// Rectangles that do not fit: only the part inside both the image and the
+// 16 x 16 target is read; texels of the rectangle that lie off the target
+// come out as zero bytes in a converted image, never as leftover memory.
+// The target is blue over x below 8 and red elsewhere.
+TEST_F(GfxDeviceGLES20ReadPixelsTest, RectanglesThatDoNotFitWriteOnlyInsideTheImage)
+{
+    const std::vector<uint8_t> blue = {0, 0, 255}, red = {255, 0, 0}, zero = {0, 0, 0};
+    const std::vector<uint8_t> untouched(3, kUntouched);
+    struct Case
+    {
+        const char* name;
+        int x, y, width, height, destX, destY;
+        bool writes; // false: the image keeps every byte
+    };
+    const Case cases[] = {
+        {"destination right of the image", 0, 0, 4, 4, 8, 0, false},
+        {"destination below the image", 0, 0, 4, 4, 0, 8, false},
+        {"negative destination", 0, 0, 4, 4, -1, 0, false},
+        {"negative width", 0, 0, -4, 4, 0, 0, false},
+        {"negative height", 0, 0, 4, -4, 0, 0, false},
+        {"rectangle larger than the image", 6, 2, 12, 12, 5, 6, true},
+        {"rectangle left of and below the target", -3, -2, 5, 4, 1, 1, true},
+        {"rectangle right of the target", 14, 0, 6, 2, 0, 0, true},
+    };
+    Clear(1, 0, 0, 1);
+    DrawQuad(-1, -1, 0, 1, 0, 0, 0, 1, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Leave recognisable bytes in freed memory, where a temporary could be
+        // carved from.
+        for (int round = 0; round < 4; ++round)
+        {
+            std::unique_ptr<uint8_t[]> stale(new uint8_t[size_t(20) * 20 * 4 + 4]);
+            std::memset(stale.get(), 0xAB, size_t(20) * 20 * 4 + 4);
+        }
+        Image image(8, 8, kTexFormatRGB24);
+        ASSERT_TRUE(ReadInto(image, c.x, c.y, c.width, c.height, c.destX, c.destY));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const bool inside = x >= c.destX && x < c.destX + c.width && y >= c.destY && y < c.destY + c.height;
+                const int sx = c.x + x - c.destX, sy = c.y + y - c.destY;
+                const bool onTarget = sx >= 0 && sx < kSize && sy >= 0 && sy < kSize;
+                const std::vector<uint8_t>& expected = !c.writes || !inside ? untouched
+                                                       : !onTarget          ? zero
+                                                       : sx < kSize / 2     ? blue
+                                                                            : red;
+                EXPECT_EQ(expected, image.Texel(x, y)) << "texel " << x << ", " << y;
+            }
     }
 }

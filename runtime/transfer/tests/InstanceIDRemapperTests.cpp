@@ -123,3 +123,20 @@ TEST(MemoryPoolAllocatorDeathTest, AnArrayTheHeapCannotGiveAbortsWithTheReport)
         },
         "Could not allocate memory: System out of memory!\n.*MemoryLabel: Serialization");
 }
+
+// A pool that can give no node (here one told to stop growing) is out of
+// memory too: the allocator aborts with the report rather than hand the map a
+// null node to build in.
+TEST(MemoryPoolAllocatorDeathTest, ANodeThePoolCannotGiveAbortsWithTheReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            MemoryPool pool(false, "test", kMemoryPoolNodeSize, kMemoryPoolLargeBlockSize, kMemSerialization);
+            pool.SetAllowGrowing(false);
+            MemoryPoolAllocator<uint64_t> allocator(&pool);
+            uint64_t* node = allocator.allocate(1);
+            fprintf(stderr, "got %p\n", static_cast<void*>(node));
+        },
+        "Could not allocate memory: System out of memory!\n.*MemoryLabel: Serialization");
+}
