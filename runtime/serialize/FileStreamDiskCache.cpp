@@ -120,6 +120,7 @@ bool DiskCacheWriter::ReadDirectory(const uint8_t* bytes, size_t length)
             m_Owner.SetError(std::string());
             return true;
         }
+        ReleaseReservation();
         return false;
     }
     if (!CheckEntries())
@@ -196,11 +197,18 @@ std::string DiskCacheWriter::DestinationFolder() const
 
 void DiskCacheWriter::Commit()
 {
+    // Every way out short of the move gives the reserved room back now: a
+    // failed stream may be held long after.
     if (!m_Owner.GetError().empty())
+    {
+        ReleaseReservation();
         return;
+    }
     if (!m_DirectoryRead)
     {
+        // Sets the owner's error: the directory never came whole.
         m_Owner.ReadDirectory(nullptr, 0);
+        ReleaseReservation();
         return;
     }
     std::vector<std::string> names;

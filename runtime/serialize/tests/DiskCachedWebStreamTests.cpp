@@ -292,6 +292,38 @@ TEST_F(DiskCacheTest, DirectoriesThatWouldRewriteAFileAreRefused)
         }
     }
 }
+// A download whose directory never reads gives its reserved room back when
+// it fails, not when the stream object goes: other downloads need the room
+// while a failed stream is still held.
+TEST_F(DiskCacheTest, ADirectoryThatNeverReadsGivesTheReservedRoomBack)
+{
+    const uint32_t area = 4000;
+    const struct
+    {
+        const char* what;
+        std::vector<EntrySummary> entries;
+        size_t fed;
+    } cases[] = {
+        // Finished before the rest of the directory came.
+        {"cut inside the directory", {{"CAB-a", 100, 900}}, 6},
+        // Every byte came and the directory still does not read.
+        {"a directory that is refused", {{"../x", 100, 900}}, area},
+    };
+    const int64_t freeBefore = Cache().SpaceFree();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string container = RawContainer(c.entries, area);
+        const std::string data = container.substr(container.size() - area);
+        UncompressedFileStreamDiskCache fileStream("http://example.com/raw.pack", 1, area);
+        fileStream.Feed(BytesOf(data), c.fed);
+        fileStream.Finish();
+        EXPECT_EQ(fileStream.GetError(), "Invalid Qorta Web File (Can't read Directory).");
+        EXPECT_EQ(Cache().BytesReserved(), 0);
+        EXPECT_EQ(Cache().SpaceFree(), freeBefore);
+    }
+}
+
 TEST_F(DiskCacheTest, ADownloadInProgressKeepsItsFolderFromCleaning)
 {
     WebContainerWriter writer = TwoFileWriter(false, 300000, 100000);
