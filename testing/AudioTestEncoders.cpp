@@ -1,11 +1,13 @@
 // Ogg Vorbis and MP3 encoding for tests.
 #include "testing/AudioTestEncoders.h"
+#include "testing/WavWriter.h"
 
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 std::string EncodeOggVorbis(const std::vector<float>& interleaved, int channels, int sampleRate, float quality)
 {
@@ -159,4 +161,62 @@ std::string DamageOggPage(const std::string& bytes, size_t index)
     for (size_t i = body; i < page.offset + page.size; ++i)
         damaged[i] = char(0xA5 ^ (i * 7));
     return damaged;
+}
+
+namespace
+{
+// Ogg's page checksum: CRC-32 with polynomial 0x04c11db7, not reflected,
+// starting at 0, over the page with its checksum field zeroed.
+uint32_t OggPageCrc(const std::string& bytes, const OggPageSpan& page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size; ++i)
+    {
+        const uint8_t byte = i >= 22 && i < 26 ? 0 : uint8_t(bytes[page.offset + i]);
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+} // namespace
+
+std::string SetOggGranule(const std::string& bytes, size_t index, int64_t granule)
+{
+    std::vector<OggPageSpan> pages = OggPages(bytes);
+    std::string changed = bytes;
+    if (index >= pages.size())
+        return changed;
+    const OggPageSpan& page = pages[index];
+    for (int i = 0; i < 8; ++i)
+        changed[page.offset + 6 + size_t(i)] = char(uint64_t(granule) >> (8 * i));
+    const uint32_t crc = OggPageCrc(changed, page);
+    for (int i = 0; i < 4; ++i)
+        changed[page.offset + 22 + size_t(i)] = char(crc >> (8 * i));
+    return changed;
+}
+
+std::vector<float> NoisyOggTone(int channels, int seconds)
+{
+    std::vector<float> signal = MakeSineTone(440, 0.5f, 22050, channels, 22050 * seconds);
+    uint32_t seed = 12345;
+    for (float& sample : signal)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        sample += 0.4f * (float(seed >> 8) / float(1u << 24) - 0.5f);
+    }
+    return signal;
+}
+
+std::string HostileGranuleOgg(const std::string& whole)
+{
+    const std::vector<OggPageSpan> pages = OggPages(whole);
+    const size_t first = pages.size() / 2;
+    if (first < 4 || first + 5 > pages.size())
+        return whole;
+    std::string hostile = DamageOggPage(whole, first);
+    hostile = SetOggGranule(hostile, first + 1, 0);
+    hostile = SetOggGranule(hostile, first + 2, pages[first + 2].granule - pages[first + 1].granule);
+    hostile = DamageOggPage(hostile, first + 3);
+    return SetOggGranule(hostile, first + 4, std::numeric_limits<int64_t>::max() - 1000);
 }

@@ -29,3 +29,17 @@ std::vector<OggPageSpan> OggPages(const std::string& bytes);
 // page keeps its place and size but fails its checksum, as a damaged block
 // of a file or a download would.
 std::string DamageOggPage(const std::string& bytes, size_t index);
+
+// The stream with page `index` ending at another granule position, its
+// checksum made good again.
+std::string SetOggGranule(const std::string& bytes, size_t index, int64_t granule);
+
+// A tone with noise on it, `seconds` long at 22050 Hz: noise needs bits, so
+// the stream has many pages.
+std::vector<float> NoisyOggTone(int channels, int seconds);
+
+// A stream with hostile granule positions around its middle page: that page
+// damaged, the next going back to the start of the count (and the one after
+// it in step with that), then a damaged page and one whose granule lies near
+// the far end of the 64-bit count.
+std::string HostileGranuleOgg(const std::string& whole);

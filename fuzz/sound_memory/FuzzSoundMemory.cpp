@@ -67,6 +67,11 @@ void WriteFuzzSeeds()
     const std::string damaged = DamageOggPage(whole, OggPages(whole).size() / 2);
     FuzzSeeds::Add("ogg-damaged-page", Seed(0x08, damaged));
     FuzzSeeds::Add("ogg-damaged-page-stream", Seed(0x09, damaged));
+    // Granules that jump back to the start and then to the far end of the
+    // count, each after a damaged page.
+    const std::string hostile = HostileGranuleOgg(EncodeOggVorbis(NoisyOggTone(1, 12), 1, 22050));
+    FuzzSeeds::Add("ogg-hostile-granules", Seed(0x08, hostile));
+    FuzzSeeds::Add("ogg-hostile-granules-stream", Seed(0x09, hostile));
     FuzzSeeds::Add("mp3", Seed(0x0C, EncodeMp3(MakeSineTone(440, 0.5f, 8000, 1, 2000), 1, 8000, 16)));
     FuzzSeeds::Add("mp3-stream", Seed(0x0F, EncodeMp3(MakeSineTone(440, 0.5f, 22050, 2, 3000), 2, 22050, 32)));
     ModWriter mod;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace qaudio
 {
@@ -62,6 +63,16 @@ private:
     KitVector<char> m_Waiting;
     size_t m_WaitingRead = 0;
 };
+
+// a - b held at the ends of the range: granule positions are the stream's
+// own bytes, and a hostile one lies anywhere in 64 bits.
+ogg_int64_t SaturatingSubtract(ogg_int64_t a, ogg_int64_t b)
+{
+    ogg_int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b < 0 ? std::numeric_limits<ogg_int64_t>::max() : std::numeric_limits<ogg_int64_t>::min();
+}
 
 // A gap of unknown length (a download, which cannot be measured) is filled
 // with at most this much silence: about 24 s at 44.1 kHz.
@@ -142,6 +153,18 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
     };
     while (bytesLeft > 0)
     {
+        // A measured stream ends at its length, even where a granule placed
+        // samples past it.
+        const bool measured = m_Format.lengthFrames != 0xFFFFFFFFu;
+        if (measured && m_Position >= m_Format.lengthFrames)
+        {
+            m_SilenceOwed = 0;
+            m_Waiting.clear();
+            m_WaitingRead = 0;
+            *framesRead = done / frameBytes;
+            return kFileEof;
+        }
+        const uint64_t roomBytes = measured ? (m_Format.lengthFrames - m_Position) * frameBytes : UINT64_MAX;
         if (m_SilenceOwed > 0)
         {
             const uint32_t bytes = uint32_t(std::min<uint64_t>(m_SilenceOwed, bytesLeft / frameBytes)) * frameBytes;
@@ -152,7 +175,8 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
         }
         if (m_WaitingRead < m_Waiting.size())
         {
-            const uint32_t bytes = uint32_t(std::min<size_t>(m_Waiting.size() - m_WaitingRead, bytesLeft));
+            const uint32_t bytes =
+                uint32_t(std::min<uint64_t>(std::min<size_t>(m_Waiting.size() - m_WaitingRead, bytesLeft), roomBytes));
             memcpy(out + done, m_Waiting.data() + m_WaitingRead, bytes);
             m_WaitingRead += bytes;
             if (m_WaitingRead == m_Waiting.size())
@@ -214,8 +238,8 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
             PlaceAfterHole(start, got, out + done);
             continue;
         }
-        m_CountOffset = start - ogg_int64_t(m_Position);
-        give(uint32_t(n));
+        m_CountOffset = SaturatingSubtract(start, ogg_int64_t(m_Position));
+        give(uint32_t(std::min<uint64_t>(uint64_t(n), roomBytes)));
     }
     *framesRead = done / frameBytes;
     return kOk;
@@ -224,7 +248,9 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
 void VorbisDecoder::PlaceAfterHole(ogg_int64_t start, uint32_t frames, char* data)
 {
     const uint32_t frameBytes = FrameBytes();
-    const ogg_int64_t position = start - m_CountOffset;
+    // Past either end of the count: a huge forward gap is capped as any gap
+    // is, a huge backward one drops the samples.
+    const ogg_int64_t position = SaturatingSubtract(start, m_CountOffset);
     uint32_t skip = 0;
     if (position > ogg_int64_t(m_Position))
     {
