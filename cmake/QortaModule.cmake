@@ -45,6 +45,20 @@ function(qorta_read_layers)
 endfunction()
 qorta_read_layers()
 
+# Most of a file's compile time goes to the standard headers and, in a test,
+# to GoogleTest's: each library and test program parses them once into a
+# precompiled header that its C++ files take first.
+set(QORTA_ENGINE_PRECOMPILED <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+    <limits> <map> <memory> <mutex> <set> <string> <unordered_map> <utility> <vector>)
+set(QORTA_TEST_PRECOMPILED ${QORTA_ENGINE_PRECOMPILED} <chrono> <thread> <gtest/gtest.h>)
+function(qorta_precompile target)
+  if(QORTA_PRECOMPILED_HEADERS)
+    foreach(_header IN LISTS ARGN)
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${_header}>")
+    endforeach()
+  endif()
+endfunction()
+
 # The umbrella over every module library, for the programs that run the whole
 # engine (the player, the data builder, tests, benchmarks and fuzz targets).
 add_library(qorta_runtime INTERFACE)
@@ -74,6 +88,7 @@ function(qorta_module name)
   # The raise helpers answer a [[nodiscard]] token (runtime/scripting/ScriptingGlue.h):
   # engine code that raises and then carries on does not build.
   target_compile_options(qorta_${name} PRIVATE -Werror=unused-result)
+  qorta_precompile(qorta_${name} ${QORTA_ENGINE_PRECOMPILED})
   target_link_libraries(qorta_runtime INTERFACE qorta_${name})
 
   if(QORTA_BUILD_TESTS)
@@ -103,6 +118,7 @@ function(qorta_module name)
     if(_tests)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
+      qorta_precompile(${name}_tests ${QORTA_TEST_PRECOMPILED})
       # From the object model up, tests start the managed runtime and the
       # module table: the program installs the engine's registrations.
       if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)

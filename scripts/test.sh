@@ -7,11 +7,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 started=$SECONDS
+# Each stage prints its wall time and the processor time it and its children
+# took (user + system, summed over every compiler a build ran).
 stage() {
   local name="$1"; shift
   local t0=$SECONDS
+  local TIMEFORMAT="== $name: CPU %U s user + %S s system"
   echo "== $name"
-  "$@"
+  time "$@"
   echo "== $name: $((SECONDS - t0)) s (total $((SECONDS - started)) s)"
 }
 
@@ -37,7 +40,10 @@ export QORTA_JOBS="$jobs"
 export QORTA_REQUIRE_GL=1
 build="${QORTA_BUILD_DIR:-build}"
 
-stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables are enough for a failing test's stack; full debug information
+# would double the compile and link time of every file.
+stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 stage "build" cmake --build "$build" -j "$jobs"
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
