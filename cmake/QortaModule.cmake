@@ -119,6 +119,10 @@ function(qorta_module name)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
       qorta_precompile(${name}_tests ${QORTA_TEST_PRECOMPILED})
+      # Test code is mostly GoogleTest's expanded macros, which the full
+      # optimizer spends a quarter of the compile on for no gain; the engine
+      # under test keeps its own flags.
+      target_compile_options(${name}_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
       # From the object model up, tests start the managed runtime and the
       # module table: the program installs the engine's registrations.
       if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)
