@@ -59,6 +59,22 @@ function(qorta_precompile target)
   endif()
 endfunction()
 
+# A unity build merges a library's sources, sixteen at a time, into one
+# compilation, so the headers they share are read once a batch; the files
+# listed in cmake/unity-exclusions.txt still compile alone.
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/cmake/unity-exclusions.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-exclusions.txt QORTA_UNITY_EXCLUSIONS REGEX "^[^#]")
+function(qorta_unity target)
+  if(QORTA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    foreach(_excluded IN LISTS QORTA_UNITY_EXCLUSIONS)
+      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${_excluded} TARGET_DIRECTORY ${target}
+                   PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
 # The umbrella over every module library, for the programs that run the whole
 # engine (the player, the data builder, tests, benchmarks and fuzz targets).
 add_library(qorta_runtime INTERFACE)
@@ -89,6 +105,7 @@ function(qorta_module name)
   # engine code that raises and then carries on does not build.
   target_compile_options(qorta_${name} PRIVATE -Werror=unused-result)
   qorta_precompile(qorta_${name} ${QORTA_ENGINE_PRECOMPILED})
+  qorta_unity(qorta_${name})
   target_link_libraries(qorta_runtime INTERFACE qorta_${name})
 
   if(QORTA_BUILD_TESTS)
