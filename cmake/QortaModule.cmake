@@ -104,7 +104,11 @@ function(qorta_module name)
   # The raise helpers answer a [[nodiscard]] token (runtime/scripting/ScriptingGlue.h):
   # engine code that raises and then carries on does not build.
   target_compile_options(qorta_${name} PRIVATE -Werror=unused-result)
-  qorta_precompile(qorta_${name} ${QORTA_ENGINE_PRECOMPILED})
+  # A merged batch reads the standard headers once anyway: a library's own
+  # precompiled header pays only when its files compile one by one.
+  if(NOT QORTA_UNITY_BUILD)
+    qorta_precompile(qorta_${name} ${QORTA_ENGINE_PRECOMPILED})
+  endif()
   qorta_unity(qorta_${name})
   target_link_libraries(qorta_runtime INTERFACE qorta_${name})
 
@@ -136,10 +140,10 @@ function(qorta_module name)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
       qorta_precompile(${name}_tests ${QORTA_TEST_PRECOMPILED})
-      # Test code is mostly GoogleTest's expanded macros, which the full
-      # optimizer spends a quarter of the compile on for no gain; the engine
-      # under test keeps its own flags.
-      target_compile_options(${name}_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+      # Test code is mostly GoogleTest's expanded macros, which the optimizer
+      # spends a third of the compile on for no gain (the suite runs as fast
+      # without it); the engine under test keeps its own flags.
+      target_compile_options(${name}_tests PRIVATE -O0)
       # From the object model up, tests start the managed runtime and the
       # module table: the program installs the engine's registrations.
       if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)
