@@ -45,6 +45,36 @@ function(qorta_read_layers)
 endfunction()
 qorta_read_layers()
 
+# Most of a file's compile time goes to the standard headers and, in a test,
+# to GoogleTest's: each library and test program parses them once into a
+# precompiled header that its C++ files take first.
+set(QORTA_ENGINE_PRECOMPILED <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+    <limits> <map> <memory> <mutex> <set> <string> <unordered_map> <utility> <vector>)
+set(QORTA_TEST_PRECOMPILED ${QORTA_ENGINE_PRECOMPILED} <chrono> <thread> <gtest/gtest.h>)
+function(qorta_precompile target)
+  if(QORTA_PRECOMPILED_HEADERS)
+    foreach(_header IN LISTS ARGN)
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${_header}>")
+    endforeach()
+  endif()
+endfunction()
+
+# A unity build merges a library's sources, sixteen at a time, into one
+# compilation, so the headers they share are read once a batch; the files
+# listed in cmake/unity-exclusions.txt still compile alone.
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/cmake/unity-exclusions.txt)
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-exclusions.txt QORTA_UNITY_EXCLUSIONS REGEX "^[^#]")
+function(qorta_unity target)
+  if(QORTA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    foreach(_excluded IN LISTS QORTA_UNITY_EXCLUSIONS)
+      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${_excluded} TARGET_DIRECTORY ${target}
+                   PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
 # The umbrella over every module library, for the programs that run the whole
 # engine (the player, the data builder, tests, benchmarks and fuzz targets).
 add_library(qorta_runtime INTERFACE)
@@ -74,6 +104,12 @@ function(qorta_module name)
   # The raise helpers answer a [[nodiscard]] token (runtime/scripting/ScriptingGlue.h):
   # engine code that raises and then carries on does not build.
   target_compile_options(qorta_${name} PRIVATE -Werror=unused-result)
+  # A merged batch reads the standard headers once anyway: a library's own
+  # precompiled header pays only when its files compile one by one.
+  if(NOT QORTA_UNITY_BUILD)
+    qorta_precompile(qorta_${name} ${QORTA_ENGINE_PRECOMPILED})
+  endif()
+  qorta_unity(qorta_${name})
   target_link_libraries(qorta_runtime INTERFACE qorta_${name})
 
   if(QORTA_BUILD_TESTS)
@@ -103,6 +139,11 @@ function(qorta_module name)
     if(_tests)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
+      qorta_precompile(${name}_tests ${QORTA_TEST_PRECOMPILED})
+      # Test code is mostly GoogleTest's expanded macros, which the optimizer
+      # spends a third of the compile on for no gain (the suite runs as fast
+      # without it); the engine under test keeps its own flags.
+      target_compile_options(${name}_tests PRIVATE -O0)
       # From the object model up, tests start the managed runtime and the
       # module table: the program installs the engine's registrations.
       if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)

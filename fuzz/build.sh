@@ -13,7 +13,7 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/qorta-ccache}" CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQORTA_FUZZ=ON -DQORTA_BUILD_TESTS=OFF -DQORTA_BUILD_BENCH=OFF \
+    -DQORTA_FUZZ=ON -DQORTA_BUILD_TESTS=OFF -DQORTA_BUILD_BENCH=OFF -DQORTA_UNITY_BUILD=ON \
     '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' >/dev/null
 fi
 cmake --build "$BUILD" -j "$JOBS" --target fuzz_seeds

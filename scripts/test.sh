@@ -7,11 +7,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 started=$SECONDS
+# Each stage prints its wall time and the processor time it and its children
+# took (user + system, summed over every compiler a build ran).
 stage() {
   local name="$1"; shift
   local t0=$SECONDS
+  local TIMEFORMAT="== $name: CPU %U s user + %S s system"
   echo "== $name"
-  "$@"
+  time "$@"
   echo "== $name: $((SECONDS - t0)) s (total $((SECONDS - started)) s)"
 }
 
@@ -37,7 +40,10 @@ export QORTA_JOBS="$jobs"
 export QORTA_REQUIRE_GL=1
 build="${QORTA_BUILD_DIR:-build}"
 
-stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables are enough for a failing test's stack; full debug information
+# would double the compile and link time of every file.
+stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_UNITY_BUILD=ON \
+      '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 stage "build" cmake --build "$build" -j "$jobs"
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
@@ -47,7 +53,7 @@ stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # they link), with line tables instead of full debug information.
 tsan="$build-tsan"
 stage "configure (thread sanitizer)" \
-  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread \
+  cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread -DQORTA_UNITY_BUILD=ON \
         -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*' -DQORTA_TEST_SOURCES_MATCHING=Concurrency \
         '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
 mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/\1/p')
