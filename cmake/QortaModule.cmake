@@ -59,15 +59,36 @@ function(qorta_precompile target)
   endif()
 endfunction()
 
+# Every test program compiles with the same flags, so one precompiled header,
+# made once by an empty library compiled like them, serves them all.
+function(qorta_test_precompile target)
+  if(NOT QORTA_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(NOT TARGET qorta_test_precompiled)
+    set(_empty ${CMAKE_BINARY_DIR}/qorta_test_precompiled.cpp)
+    file(CONFIGURE OUTPUT ${_empty} CONTENT "// The test programs' shared precompiled header is made here.\n")
+    add_library(qorta_test_precompiled OBJECT ${_empty})
+    target_include_directories(qorta_test_precompiled PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(qorta_test_precompiled PRIVATE Threads::Threads GTest::gtest GTest::gmock)
+    target_compile_options(qorta_test_precompiled PRIVATE -O0)
+    qorta_precompile(qorta_test_precompiled ${QORTA_TEST_PRECOMPILED})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qorta_test_precompiled)
+  # A header the compiler cannot take (other flags) would silently be parsed
+  # again in every file: say so instead.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
 # A unity build merges a library's sources, sixteen at a time, into one
 # compilation, so the headers they share are read once a batch; the files
 # listed in cmake/unity-exclusions.txt still compile alone.
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_SOURCE_DIR}/cmake/unity-exclusions.txt)
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-exclusions.txt QORTA_UNITY_EXCLUSIONS REGEX "^[^#]")
-function(qorta_unity target)
+function(qorta_unity target batch)
   if(QORTA_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     foreach(_excluded IN LISTS QORTA_UNITY_EXCLUSIONS)
       set_property(SOURCE ${CMAKE_SOURCE_DIR}/${_excluded} TARGET_DIRECTORY ${target}
                    PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
@@ -109,7 +130,7 @@ function(qorta_module name)
   if(NOT QORTA_UNITY_BUILD)
     qorta_precompile(qorta_${name} ${QORTA_ENGINE_PRECOMPILED})
   endif()
-  qorta_unity(qorta_${name})
+  qorta_unity(qorta_${name} 16)
   target_link_libraries(qorta_runtime INTERFACE qorta_${name})
 
   if(QORTA_BUILD_TESTS)
@@ -139,11 +160,12 @@ function(qorta_module name)
     if(_tests)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
-      qorta_precompile(${name}_tests ${QORTA_TEST_PRECOMPILED})
+      qorta_test_precompile(${name}_tests)
+      qorta_unity(${name}_tests 8)
       # Test code is mostly GoogleTest's expanded macros, which the optimizer
       # spends a third of the compile on for no gain (the suite runs as fast
       # without it); the engine under test keeps its own flags.
-      target_compile_options(${name}_tests PRIVATE -O0)
+      target_compile_options(${name}_tests PRIVATE -O0)  # qorta_test_precompiled's flags too
       # From the object model up, tests start the managed runtime and the
       # module table: the program installs the engine's registrations.
       if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the engine and runs the whole suite:
-# every test program, then the concurrency suites again under the thread
-# sanitizer. Each stage prints how long it took.
+# every test program and fuzz seed under the address and undefined
+# sanitizers, then the concurrency suites again under the thread sanitizer.
+# Each stage prints how long it took.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -38,30 +39,38 @@ export QORTA_JOBS="$jobs"
 # setup.sh installs Mesa, so the suites that draw through it must find a GL
 # context here: without one they fail instead of skipping.
 export QORTA_REQUIRE_GL=1
-build="${QORTA_BUILD_DIR:-build}"
+# Its own folder: the demo's build (build/) stays unsanitized.
+build="${QORTA_BUILD_DIR:-build-check}"
 
-# Line tables are enough for a failing test's stack; full debug information
-# would double the compile and link time of every file.
+# One build serves the suite and the fuzz replay: the engine, its tests,
+# benchmarks and fuzz targets under the address and undefined sanitizers, the
+# targets linked with a driver that runs each kept input once. It optimizes
+# with -O1 (what the address sanitizer is meant for; most of -O2's compile time
+# buys nothing a test needs) and keeps line tables only: full debug
+# information would double the compile and link time of every file.
+flags='-O1 -g1 -DNDEBUG'
 stage "configure" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_UNITY_BUILD=ON \
-      '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
+      -DQORTA_SANITIZE=address -DQORTA_FUZZ_REPLAY=ON \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
 stage "build" cmake --build "$build" -j "$jobs"
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# Every reader of outside bytes has a fuzz target; CI replays their seeds and
+# kept crash inputs once, from the build above (fuzz/run.sh fuzzes one target
+# for longer in a libFuzzer build of its own).
+stage "fuzz seed replay" env QORTA_FUZZ_BUILD_DIR="$build" bash fuzz/replay.sh
 
 # Tests whose suite name ends in "Concurrency" run real threads against each
 # other; the thread sanitizer checks them once more. That pass compiles only the
 # test files holding such suites and builds only their programs (and the engine
-# they link), with line tables instead of full debug information.
+# they link).
 tsan="$build-tsan"
 stage "configure (thread sanitizer)" \
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread -DQORTA_UNITY_BUILD=ON \
         -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*' -DQORTA_TEST_SOURCES_MATCHING=Concurrency \
-        '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG'
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
 mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/\1/p')
 stage "build (thread sanitizer)" cmake --build "$tsan" -j "$jobs" --target "${programs[@]}"
 stage "tests (thread sanitizer)" ctest --test-dir "$tsan" --output-on-failure -j "$jobs"
-
-# Every reader of outside bytes has a fuzz target; CI replays their seeds and
-# kept crash inputs once (fuzz/run.sh runs one target for longer).
-stage "fuzz seed replay" bash fuzz/replay.sh
 
 echo "== all stages passed in $((SECONDS - started)) s"

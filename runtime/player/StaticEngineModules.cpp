@@ -25,10 +25,13 @@ void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, 
 void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysics2DModuleClasses, nullptr}); }
 // The audio bindings are registered with all others at start-up, so the
 // module's own internal-call entry has nothing to do.
+// The module lives as long as the process and is owned here, not by the
+// interface pointer, which tests swap for stand-ins and put back.
 void RegisterAudioModule()
 {
+    static IAudio* const audioModule = NewAudioModule();
     RegisterEngineModule(EngineModuleRecord{RegisterAudioClassCallbacks, RegisterAudioInternalCalls});
-    SetIAudioInstance(NewAudioModule());
+    SetIAudioInstance(audioModule);
 }
 void RegisterUIModule() { RegisterEngineModule(EngineModuleRecord{RegisterUIModuleClasses, nullptr}); }
 
