@@ -120,6 +120,12 @@ namespace HTTP.Tests
             StringAssert.Contains("Multiplication overflow", ErrorOf(() => { GC.KeepAlive(PowerOfTwo(2238) * 2); }));
             StringAssert.Contains("Overflow in negation", ErrorOf(() => { GC.KeepAlive(min * 1); }));
             StringAssert.Contains("Overflow in negation", ErrorOf(() => { GC.KeepAlive(-min); }));
+            BigInteger max = ~min;
+            Assert.AreEqual(PowerOfTwo(2238) - 1 + PowerOfTwo(2238), max);
+            StringAssert.Contains("Overflow in increment", ErrorOf(() => { BigInteger x = max; GC.KeepAlive(++x); }));
+            StringAssert.Contains("Overflow in decrement", ErrorOf(() => { BigInteger x = min; GC.KeepAlive(--x); }));
+            Assert.AreEqual("ArithmeticException: " + new ArithmeticException().Message, ErrorOf(() => GC.KeepAlive(max + 1)));
+            Assert.AreEqual("ArithmeticException: " + new ArithmeticException().Message, ErrorOf(() => GC.KeepAlive(min - 1)));
             StringAssert.Contains("Negative underflow", ErrorOf(() => new BigInteger("-0", 10)));
             StringAssert.Contains("Invalid string", ErrorOf(() => new BigInteger("12A", 10)));
             StringAssert.Contains("Radix", ErrorOf(() => minusOne.ToString(37)));
