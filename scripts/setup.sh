@@ -19,6 +19,7 @@ PACKAGES=(
   ca-certificates-mono openssl python3
   libbox2d-dev
   libcurl4-openssl-dev
+  libmono-system-runtime-serialization4.0-cil
 )
 
 missing=()

@@ -30,6 +30,11 @@ import time
 import urllib.parse
 
 LIFETIME_SECONDS = 600
+# The JSON document of the utility library's round-trip test: a player record
+# with a 64-bit score, a nested record and a list.
+PLAYER_RECORD = {"name": "Ren\u00e9e \"R\" \U0001F600", "score": 12345678901, "ratio": 0.75, "level": 7,
+                 "active": True, "tags": ["a,b", "{c}"], "best": {"name": "first", "score": -3, "ratio": 1.5,
+                                                                  "level": 1, "active": False, "tags": [], "best": None}}
 LOG = []
 LOG_LOCK = threading.Lock()
 
@@ -264,6 +269,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             CONNECTION_ROUTES[path](self, query, body)
         elif path == "/wwwfile":
             serve_file_in_pieces(self, query)
+        elif path == "/player.json":
+            self.send_json(PLAYER_RECORD)
         else:
             self.echo(seen)
 
