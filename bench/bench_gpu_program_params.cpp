@@ -6,7 +6,8 @@
 #include "bench/support/AllocationCount.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramPatches.h"
-#include "testing/TablePropertySheet.h"
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/PropertySheet.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -18,15 +19,14 @@ const int kParameterCount = 10;
 
 struct GatherFixture
 {
-    BuiltinShaderParamValues builtins;
-    TablePropertySheet global;
-    TablePropertySheet sheet;
+    Tintwork::PropertySheet sheet;
     GpuProgramParamLayout layout;
     std::vector<uint8_t> buffer;
 
     GatherFixture()
-        : sheet(TablePropertySheet::Chain{&global, &builtins, nullptr})
     {
+        Tintwork::InitializeModule();
+        Tintwork::PropertySheet& global = *Tintwork::GlobalPropertySheet();
         const char* vectors[] = {"_Color", "_SpecColor", "_Emission", "_Time"}; // _Time: the device's
         for (int i = 0; i < 4; ++i)
             layout.AddVectorParam(i, kShaderParamFloat, 4, vectors[i], -1, nullptr);
@@ -38,17 +38,14 @@ struct GatherFixture
         layout.AddBufferParam(9, "_Bones", nullptr);
         layout.EnsureSorted();
 
-        sheet.SetVector(FastPropertyName("_Color"), Vector4f(1, 0.5f, 0.25f, 1));
-        sheet.SetVector(FastPropertyName("_SpecColor"), Vector4f(0.5f, 0.5f, 0.5f, 1));
-        sheet.SetVector(FastPropertyName("_Emission"), Vector4f(0, 0, 0, 0));
-        sheet.SetFloat(FastPropertyName("_Shininess"), 0.7f);
-        global.SetFloat(FastPropertyName("_GlobalFade"), 0.3f);
+        sheet.SetVectorProperty(FastPropertyName("_Color"), Vector4f(1, 0.5f, 0.25f, 1).GetPtr());
+        sheet.SetVectorProperty(FastPropertyName("_SpecColor"), Vector4f(0.5f, 0.5f, 0.5f, 1).GetPtr());
+        sheet.SetVectorProperty(FastPropertyName("_Emission"), Vector4f(0, 0, 0, 0).GetPtr());
+        sheet.SetFloatProperty(FastPropertyName("_Shininess"), 0.7f);
+        global.SetFloatProperty(FastPropertyName("_GlobalFade"), 0.3f);
         const float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        sheet.SetFloatArray(FastPropertyName("_Rotation"), rotation, 16);
-        TexturePropertyEntry texture;
-        texture.m_TextureID = 12;
-        texture.m_Dimension = 2;
-        sheet.SetTexture(FastPropertyName("_MainTex"), texture);
+        sheet.SetFloatArray(FastPropertyName("_Rotation"), 16, rotation);
+        sheet.SetTextureFromID(FastPropertyName("_MainTex"), 12, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
         sheet.SetBuffer(FastPropertyName("_Bones"), 3);
         buffer.resize(size_t(layout.GetValuesSize()));
     }
@@ -142,8 +139,8 @@ void BM_HandWrittenLookups(benchmark::State& state)
             case 3:
             {
                 TextureBindingRecord record;
-                fixture.sheet.LookupTexture(step.name, 2, source)->PrepareBinding(step.name, FastPropertyName(),
-                                                                                 &fixture.sheet, record);
+                fixture.sheet.LookupTexture(step.name, 2, source)->PrepareBinding(0, FastPropertyName(),
+                                                                                 &fixture.sheet, &record);
                 std::memcpy(out, &record, sizeof(record));
                 out += 80;
                 break;

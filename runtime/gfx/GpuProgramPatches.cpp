@@ -69,7 +69,7 @@ bool RecordTexturePatch(GpuProgramPatchSet* patches, FastPropertyName textureNam
     Tintwork::PropertySource textureSource = Tintwork::kPropertySourceNotSet;
     const TexturePropertyEntry* entry = sheet.LookupTexture(textureName, dimension, textureSource);
     TextureBindingRecord record;
-    (entry != nullptr ? *entry : EmptyTextureEntry()).PrepareBinding(textureName, matrixName, &sheet, record);
+    (entry != nullptr ? *entry : EmptyTextureEntry()).PrepareBinding(shaderIndex, matrixName, &sheet, &record);
     std::memcpy(destination, &record, sizeof(record));
     if (patches == nullptr)
         return true;
@@ -86,9 +86,10 @@ bool RecordTexturePatch(GpuProgramPatchSet* patches, FastPropertyName textureNam
     }
     if (flags == 0)
         return true;
-    // A patch re-reads through the entry; without one the recording cannot
-    // follow later changes.
-    if (entry == nullptr)
+    // A patch re-reads through the entry; without one of the name's own (the
+    // shared default entry stands for every missing name) the recording
+    // cannot follow later changes.
+    if (entry == nullptr || textureSource == Tintwork::kPropertySourceDefaults)
         return false;
     patches->textures.push_back(GpuProgramTexturePatch{textureName, matrixName, entry, shaderIndex,
                                                        int32_t(destination - bufferStart), flags});

@@ -164,10 +164,8 @@ struct ShaderSlots
 {
     // Once a frame: shaders whose programs are missing switch to their fallbacks.
     void (*FallbackShadersWithMissingPrograms)();
-    // Start-up and shut-down.
-    // The global shader state (properties, keywords) for the whole run.
-    void (*InitializeGlobals)();
-    void (*CleanupGlobals)();
+    // Start-up and shut-down (the global sheet and the name tables are the
+    // gfx module's: Tintwork::InitializeModule and CleanupModule).
     // Loads the shader drawn where a shader cannot run.
     void (*LoadErrorShader)();
     // Empties the list of globally cached shader state before every object goes.

@@ -12,6 +12,7 @@
 #include "runtime/device/PlayerPrefs.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/jobs/JobScheduler.h"
@@ -167,7 +168,7 @@ bool InitializeEngineGraphics()
         return true;
     PrintConsole("Initialize engine version: %s\n", kEngineVersionText);
     CreateJobScheduler();
-    CallSlot(Registered<ShaderSlots>().InitializeGlobals);
+    Tintwork::InitializeModule();
     PostInitializeAllClasses();
     BuildMessageHandlerTable();
     InitializeBuiltinResources();
@@ -264,7 +265,7 @@ void CleanupEngine()
     DestroyAllObjectsAtQuit();
     DestroyMessageIdentifierList();
     CleanupAllClasses();
-    CallSlot(Registered<ShaderSlots>().CleanupGlobals);
+    Tintwork::CleanupModule();
     CallSlot(Registered<TempRenderTexturePoolSlots>().Destroy);
     CallSlot(Registered<GUISlots>().DestroyDispatcher);
     DestroyJobScheduler();

@@ -748,7 +748,7 @@ void GfxDeviceGLES20::ApplyTextureCombiners(TextureCombinersHandle* combiners, c
             sheet != nullptr ? sheet->LookupTexture(env.textureName, TexturePropertyEntry::kAnyDimension, source)
                              : nullptr;
         if (entry != nullptr)
-            entry->PrepareBinding(env.textureName, env.matrixName, sheet, record);
+            entry->PrepareBinding(i, env.matrixName, sheet, &record);
     }
     for (int i = 0; i < count; ++i)
     {

@@ -7,7 +7,8 @@
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "testing/TablePropertySheet.h"
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/PropertySheet.h"
 
 #include <cstring>
 #include <string>
@@ -123,13 +124,10 @@ TEST_F(GfxDeviceGLES20Test, CombinersTakeTheirTextureAndConstantColourFromTheShe
     TextureIdMap::Update(textureID, name);
     Device().ApplyTextureParams(textureID, kTexDim2D, kTexFilterNearest, 1, 1, false, 0);
 
-    TablePropertySheet sheet;
-    TexturePropertyEntry entry;
-    entry.m_TextureID = textureID;
-    entry.m_Dimension = kTexDim2D;
-    sheet.SetTexture(FastPropertyName("_MainTex"), entry);
-    sheet.SetVector(FastPropertyName("_Tint"), Vector4f(0, 1, 0, 1));
-    sheet.SetFloat(FastPropertyName("_Blue"), 1.0f);
+    Tintwork::PropertySheet sheet;
+    sheet.SetTextureFromID(FastPropertyName("_MainTex"), textureID, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    sheet.SetVectorProperty(FastPropertyName("_Tint"), Vector4f(0, 1, 0, 1).GetPtr());
+    sheet.SetFloatProperty(FastPropertyName("_Blue"), 1.0f);
 
     // Texture times the combiner's constant colour.
     const uint32_t combiner = fftest::Combiner(1, fftest::kTexture, fftest::kColor, fftest::kConstant, fftest::kColor);

@@ -8,7 +8,8 @@
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "testing/TablePropertySheet.h"
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/PropertySheet.h"
 
 #include <cmath>
 #include <cstring>
@@ -166,7 +167,7 @@ protected:
 
     // Binds the program with its parameters and the material's values, as a
     // shader pass does on a device that gathers them itself.
-    void Bind(GlslGpuProgramGLES& program, const ProgramParametersGLES& parameters, const TablePropertySheet& sheet)
+    void Bind(GlslGpuProgramGLES& program, const ProgramParametersGLES& parameters, const Tintwork::PropertySheet& sheet)
     {
         GpuProgram* programs[kShaderStageCount] = {};
         const GpuProgramParameters* params[kShaderStageCount] = {};
@@ -195,14 +196,11 @@ TEST_F(GfxDeviceGLES20ProgramParametersTest, PerRendererValuesOverrideTheMateria
 
     const int white = SolidTexture(255, 255, 255);
     const int green = SolidTexture(0, 255, 0);
-    TablePropertySheet material;
-    material.SetVector(FastPropertyName("_Color"), Vector4f(1, 1, 0, 1));
-    TexturePropertyEntry texture;
-    texture.m_TextureID = white;
-    texture.m_Dimension = kTexDim2D;
-    material.SetTexture(FastPropertyName("_MainTex"), texture);
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(1, 1, 0, 1).GetPtr());
+    material.SetTextureFromID(FastPropertyName("_MainTex"), white, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
     const Matrix4x4f identity;
-    material.SetFloatArray(FastPropertyName("_Offset"), identity.GetPtr(), 16);
+    material.SetFloatArray(FastPropertyName("_Offset"), 16, identity.GetPtr());
 
     const Pixel kYellow = {255, 255, 0, 255};
     const Pixel kBlack = {0, 0, 0, 255};
@@ -288,8 +286,8 @@ TEST_F(GfxDeviceGLES20ProgramParametersTest, ParametersFollowTheFogVariantOfTheS
         {"fog that cannot be patched in: variant 0", unfoggable.program.get(), 2, 2, 0,
          "failed to patch fog code into shader", kBlue},
     };
-    TablePropertySheet material;
-    material.SetVector(FastPropertyName("_Color"), Vector4f(0, 1, 0, 1));
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(0, 1, 0, 1).GetPtr());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,8 @@
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramPatches.h"
 #include "runtime/gfx/PropertyUsageCollector.h"
-#include "testing/TablePropertySheet.h"
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/PropertySheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,12 @@ namespace
 class GpuProgramParamLayoutTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { FastPropertyName::CleanupNameTable(); }
-    void TearDown() override { FastPropertyName::CleanupNameTable(); }
+    void SetUp() override
+    {
+        Tintwork::CleanupModule();
+        Tintwork::InitializeModule();
+    }
+    void TearDown() override { Tintwork::CleanupModule(); }
 
     template<class T>
     static T Read(const std::vector<uint8_t>& buffer, size_t offset)
@@ -40,13 +45,13 @@ TEST_F(GpuProgramParamLayoutTest, TwoVectorsAndAMatrixGatherInNameOrder)
     EXPECT_EQ(layout.GetValuesSize(), 100);
     EXPECT_EQ(layout.GetState(), GpuProgramParamLayout::kChanged);
 
-    TablePropertySheet sheet;
-    sheet.SetFloat(a, 2.5f);
-    sheet.SetVector(b, Vector4f(1, 2, 3, 4));
+    Tintwork::PropertySheet sheet;
+    sheet.SetFloatProperty(a, 2.5f);
+    sheet.SetVectorProperty(b, Vector4f(1, 2, 3, 4).GetPtr());
     float matrix[16];
     for (int i = 0; i < 16; ++i)
         matrix[i] = float(i + 100);
-    sheet.SetFloatArray(m, matrix, 16);
+    sheet.SetFloatArray(m, 16, matrix);
 
     std::vector<uint8_t> buffer(layout.GetValuesSize() + 8, 0xCD);
     uint8_t* end = layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr);
@@ -210,7 +215,7 @@ TEST_F(GpuProgramParamLayoutTest, ListsStopWhereTheIndexCanNoLongerReachThem)
     ASSERT_NE(buffers.FindValueParam(FastPropertyName("_InBlockBefore"), &buffer), nullptr);
     EXPECT_EQ(buffer, kMaxPerList - 1);
     std::vector<uint8_t> packed(buffers.GetValuesSize());
-    EXPECT_EQ(buffers.GatherValues(TablePropertySheet(), packed.data(), packed.data(), nullptr, nullptr) - packed.data(),
+    EXPECT_EQ(buffers.GatherValues(Tintwork::PropertySheet(), packed.data(), packed.data(), nullptr, nullptr) - packed.data(),
               16);
 }
 
@@ -218,10 +223,7 @@ TEST_F(GpuProgramParamLayoutTest, ListsStopWhereTheIndexCanNoLongerReachThem)
 // script may be any integer) read as not set instead of past the storage.
 TEST_F(GpuProgramParamLayoutTest, BuiltinValuesPastTheListsAreNotSet)
 {
-    BuiltinShaderParamValues builtins;
-    TablePropertySheet::Chain chain;
-    chain.builtins = &builtins;
-    TablePropertySheet sheet(chain);
+    Tintwork::PropertySheet sheet;
     const FastPropertyName vector(int32_t(0x40000000u + kShaderVecCount));
     const FastPropertyName matrix(int32_t(0x80000000u + kShaderMatCount));
     const FastPropertyName texture(int32_t(0xC0000000u + 0x3FFFFFF0u));
@@ -251,9 +253,9 @@ TEST_F(GpuProgramParamLayoutTest, ConstantBufferValuesGatherAndFindInNameOrder)
     for (int i = 7; i >= 0; --i)
         layout.AddVectorParam(i, kShaderParamFloat, 4, names[i], i % 2 == 0 ? -1 : cb, nullptr);
 
-    TablePropertySheet sheet;
+    Tintwork::PropertySheet sheet;
     for (int i = 0; i < 8; ++i)
-        sheet.SetVector(FastPropertyName(names[i]), Vector4f(float(i), 0, 0, 0));
+        sheet.SetVectorProperty(FastPropertyName(names[i]), Vector4f(float(i), 0, 0, 0).GetPtr());
     std::vector<uint8_t> buffer(layout.GetValuesSize());
     layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr);
     const float expected[8] = {0, 2, 4, 6, 1, 3, 5, 7}; // own list, then the buffer's
@@ -280,13 +282,10 @@ TEST_F(GpuProgramParamLayoutTest, TexturesAndBuffersFollowTheValues)
     EXPECT_NE(layout.FindTextureParam(FastPropertyName("_MainTex"), 2), nullptr);
     EXPECT_EQ(layout.FindTextureParam(FastPropertyName("_MainTex"), 4), nullptr) << "dimension must match";
 
-    TablePropertySheet sheet;
-    TexturePropertyEntry texture;
-    texture.m_TextureID = 42;
-    texture.m_Dimension = 2;
-    texture.m_TexGen = 3;
-    texture.m_MipBias = -0.5f;
-    sheet.SetTexture(FastPropertyName("_MainTex"), texture);
+    Tintwork::PropertySheet sheet;
+    sheet.SetTextureFromID(FastPropertyName("_MainTex"), 42, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    sheet.FindTextureEntry(FastPropertyName("_MainTex"))->SetTexGenMode(3);
+    sheet.FindTextureEntry(FastPropertyName("_MainTex"))->SetMipBias(-0.5f);
     sheet.SetBuffer(FastPropertyName("_Particles"), 9);
     std::vector<uint8_t> buffer(layout.GetValuesSize());
     EXPECT_EQ(layout.GatherValues(sheet, buffer.data(), buffer.data(), nullptr, nullptr) - buffer.data(), 100);
@@ -320,19 +319,15 @@ TEST_F(GpuProgramParamLayoutTest, RecordingKeepsPatchesForValuesThatMayChange)
 {
     // Registered first, so that it sorts first and the value under test sits at offset 16.
     const FastPropertyName lead("_Lead");
-    const FastPropertyName own("_Own"), global("_Global"), fromDefaults("_Default"), unset("_Unset");
+    const FastPropertyName own("_Own"), global("_Global"), fromDefaults("_Default");
     const FastPropertyName builtin("_Time");
-    BuiltinShaderParamValues builtins;
+    BuiltinShaderParamValues& builtins = Tintwork::BuiltinValuesForLookups();
     builtins.SetVectorParam(kShaderVecTime, Vector4f(7, 0, 0, 0));
-    TablePropertySheet globalSheet, defaults;
-    globalSheet.SetFloat(global, 3.0f);
-    defaults.SetFloat(fromDefaults, 4.0f);
-    TablePropertySheet::Chain chain;
-    chain.global = &globalSheet;
-    chain.builtins = &builtins;
-    chain.defaults = &defaults;
-    TablePropertySheet sheet(chain);
-    sheet.SetFloat(own, 1.0f);
+    Tintwork::PropertySheet& globalSheet = *Tintwork::GlobalPropertySheet();
+    globalSheet.SetFloatProperty(global, 3.0f);
+    Tintwork::PropertySheet sheet;
+    sheet.SetFloatProperty(own, 1.0f);
+    sheet.SetVectorProperty(lead, Vector4f(0, 0, 0, 0).GetPtr()); // the sheet's own: no patch
     Tintwork::PropertySource where;
     const float* globalStorage = globalSheet.LookupFloat(global, where);
 
@@ -346,8 +341,8 @@ TEST_F(GpuProgramParamLayoutTest, RecordingKeepsPatchesForValuesThatMayChange)
         {own, false, nullptr, 1.0f},
         {global, true, globalStorage, 3.0f},
         {builtin, true, &builtins.GetVectorParam(kShaderVecTime).x, 7.0f},
-        {fromDefaults, true, nullptr, 4.0f},
-        {unset, false, nullptr, 0.0f},
+        // No sheet has it: the shared zero, re-read by name at playback.
+        {fromDefaults, true, nullptr, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -372,16 +367,10 @@ TEST_F(GpuProgramParamLayoutTest, RecordingKeepsPatchesForValuesThatMayChange)
 
 TEST_F(GpuProgramParamLayoutTest, RecordingKeepsTexturePatchesForGlobalAndBuiltinTextures)
 {
-    BuiltinShaderParamValues builtins;
-    TablePropertySheet globalSheet;
-    TexturePropertyEntry globalTexture;
-    globalTexture.m_TextureID = 5;
-    globalSheet.SetTexture(FastPropertyName("_Shared"), globalTexture);
-    TablePropertySheet::Chain chain;
-    chain.global = &globalSheet;
-    chain.builtins = &builtins;
-    TablePropertySheet sheet(chain);
-    sheet.SetTexture(FastPropertyName("_Own"), TexturePropertyEntry());
+    const BuiltinShaderParamValues& builtins = Tintwork::BuiltinValuesForLookups();
+    Tintwork::GlobalPropertySheet()->SetTextureFromID(FastPropertyName("_Shared"), 5, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+    Tintwork::PropertySheet sheet;
+    sheet.SetTextureProperty(FastPropertyName("_Own"), nullptr);
 
     GpuProgramParamLayout layout;
     layout.AddTextureParam(0, 0, "_Own", 2, nullptr);
@@ -411,16 +400,10 @@ TEST_F(GpuProgramParamLayoutTest, RecordingKeepsTexturePatchesForGlobalAndBuilti
 TEST_F(GpuProgramParamLayoutTest, RecordTexturePatchReadsANamedMatrix)
 {
     const FastPropertyName textureName("_Decal"), matrixName("_DecalMatrix");
-    TablePropertySheet globalSheet;
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
-    globalSheet.SetFloatArray(matrixName, matrix, 16);
-    TablePropertySheet::Chain chain;
-    chain.global = &globalSheet;
-    TablePropertySheet sheet(chain);
-    TexturePropertyEntry entry;
-    entry.m_TextureID = 77;
-    entry.m_Scale[0] = 2.0f;
-    sheet.SetTexture(textureName, entry);
+    Tintwork::GlobalPropertySheet()->SetFloatArray(matrixName, 16, matrix);
+    Tintwork::PropertySheet sheet;
+    sheet.SetTextureFromID(textureName, 77, 1, 1, 1.0f, 1.0f, 2.0f, 1.0f);
 
     uint8_t buffer[16 + sizeof(TextureBindingRecord)];
     GpuProgramPatchSet patches;
@@ -452,11 +435,8 @@ TEST_F(GpuProgramParamLayoutTest, RecordTexturePatchReadsANamedMatrix)
 
 TEST_F(GpuProgramParamLayoutTest, RecordVectorPatchWithoutANameGoesComponentByComponent)
 {
-    TablePropertySheet globalSheet;
-    globalSheet.SetFloat(FastPropertyName("_Cutoff"), 0.25f);
-    TablePropertySheet::Chain chain;
-    chain.global = &globalSheet;
-    TablePropertySheet sheet(chain);
+    Tintwork::GlobalPropertySheet()->SetFloatProperty(FastPropertyName("_Cutoff"), 0.25f);
+    Tintwork::PropertySheet sheet;
 
     VectorPropertyReference reference;
     reference.components[0].value = 1.0f;
