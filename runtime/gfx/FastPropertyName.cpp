@@ -8,6 +8,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/core/threads/Mutex.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
+#include "runtime/serialize/StreamHashes.h"
 
 #include <cstring>
 #include <map>
@@ -110,6 +111,23 @@ const char* FastPropertyName::GetName() const
         if (entry.second == index)
             return entry.first;
     return kNotSetName;
+}
+
+uint32_t FastPropertyName::HashName(const char* name)
+{
+    return ~Crc32Update(0xFFFFFFFFu, name, std::strlen(name)) & 0x0FFFFFFFu;
+}
+
+FastPropertyName FastPropertyName::FindByHash(uint32_t hash)
+{
+    FastPropertyName found;
+    Mutex::AutoLock lock(NameTableLock());
+    if (gNameTable == nullptr)
+        return found;
+    for (const PropertyNameMap::value_type& entry : gNameTable->names)
+        if (HashName(entry.first) == hash)
+            found.index = entry.second;
+    return found;
 }
 
 void FastPropertyName::CleanupNameTable()

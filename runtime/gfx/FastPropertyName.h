@@ -36,6 +36,13 @@ struct FastPropertyName
     bool IsBuiltinTexture() const { return index != -1 && (uint32_t(index) & kBuiltinKindMask) == kBuiltinTexture; }
     int BuiltinIndex() const { return int(uint32_t(index) & kBuiltinIndexMask); }
 
+    // The name's CRC-32 (zlib's) masked to 28 bits: material property
+    // animation stores property names as this hash.
+    static uint32_t HashName(const char* name);
+    // The registered name whose HashName equals hash (the last one in name
+    // order when several do), or -1 when none does.
+    static FastPropertyName FindByHash(uint32_t hash);
+
     // Frees every stored name, the table and the built-in name lists; the
     // next registration starts run-time indices at 0 again. Shader-system
     // shutdown only: values handed out before are meaningless afterwards.

@@ -115,4 +115,39 @@ TEST_F(FastPropertyNameTest, EveryListNameEncodesBackToItself)
     for (int i = 0; i < kShaderTexCount; ++i)
         EXPECT_EQ(FastPropertyName(BuiltinTextureParamName(i)).index, int32_t(0xC0000000u | uint32_t(i))) << i;
 }
+
+TEST_F(FastPropertyNameTest, HashNameIsTheMaskedZlibCrc)
+{
+    EXPECT_EQ(FastPropertyName::HashName("123456789"), 0x0BF43926u) << "CRC-32 check value, top four bits cleared";
+    EXPECT_EQ(FastPropertyName::HashName("_MainTex"), 0x0D6A83C9u);
+    EXPECT_EQ(FastPropertyName::HashName(""), 0u);
+}
+
+TEST_F(FastPropertyNameTest, FindByHashSearchesTheRegisteredNames)
+{
+    const uint32_t mainTex = FastPropertyName::HashName("_MainTex");
+    EXPECT_EQ(FastPropertyName::FindByHash(mainTex).index, -1) << "no table yet";
+
+    // "_PnT9j" and "_PAafa" share their 28-bit hash; the later one in name
+    // order ("_PnT9j", registered first) wins.
+    const FastPropertyName later("_PnT9j");
+    const FastPropertyName earlier("_PAafa");
+    const FastPropertyName color("_Color");
+    const FastPropertyName white("white");
+    ASSERT_EQ(FastPropertyName::HashName("_PnT9j"), FastPropertyName::HashName("_PAafa"));
+    struct Case
+    {
+        uint32_t hash;
+        int32_t index;
+    } const cases[] = {
+        {FastPropertyName::HashName("_PAafa"), later.index},
+        {FastPropertyName::HashName("_Color"), color.index},
+        {FastPropertyName::HashName("white"), white.index},
+        {mainTex, -1},
+        {FastPropertyName::HashName("_color"), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FastPropertyName::FindByHash(c.hash).index, c.index) << std::hex << c.hash;
+    EXPECT_NE(earlier.index, later.index);
+}
 } // namespace

@@ -1,0 +1,57 @@
+// The shader keyword table and the process's current keyword set.
+#include "runtime/gfx/ShaderKeywords.h"
+
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/memory/StlAllocator.h"
+
+#include <map>
+
+namespace
+{
+typedef std::map<EngineString, int, std::less<>, StlAllocator<std::pair<const EngineString, int>, kMemShader>>
+    ShaderKeywordMap;
+
+ShaderKeywordMap* gKeywords = nullptr;
+ShaderKeywordSet gGlobalKeywords;
+
+// Registered before any lookup, so these bits are the same in every run.
+const char* const kFixedKeywords[] = {
+    "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE",
+    "SHADOWS_OFF", "SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES",
+    "SHADOWS_NATIVE", "LIGHTMAP_OFF", "LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DIRLIGHTMAP_ON",
+    "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON",
+};
+} // namespace
+
+void InitShaderKeywordTable()
+{
+    if (gKeywords != nullptr)
+        return;
+    gKeywords = QORTA_NEW(ShaderKeywordMap, kMemShader)();
+    for (const char* name : kFixedKeywords)
+        gKeywords->emplace(EngineString(name), int(gKeywords->size()));
+}
+
+void CleanupShaderKeywordTable()
+{
+    if (gKeywords == nullptr)
+        return;
+    QORTA_DELETE(gKeywords, kMemShader);
+    gKeywords = nullptr;
+}
+
+int ShaderKeywordIndex(const char* name)
+{
+    InitShaderKeywordTable();
+    EngineString key(name);
+    ShaderKeywordMap::const_iterator found = gKeywords->find(key);
+    if (found != gKeywords->end())
+        return found->second;
+    const int index = int(gKeywords->size());
+    if (index >= kMaxShaderKeywords)
+        return index;
+    gKeywords->emplace(std::move(key), index);
+    return index;
+}
+
+ShaderKeywordSet& GlobalShaderKeywords() { return gGlobalKeywords; }
