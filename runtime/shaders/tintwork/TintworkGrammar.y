@@ -29,6 +29,12 @@ struct ParserProperty;
 #include <string>
 #include <vector>
 typedef std::vector<std::string> TintworkTextList;
+// A value on the parser's stack: a constant, or the property named by the index.
+struct TintworkFloat
+{
+    float value;
+    int propertyName;
+};
 typedef std::map<int, int> TintworkTagMap;
 typedef std::vector<Tintwork::ParserProperty> TintworkPropertyList;
 typedef std::vector<std::unique_ptr<Tintwork::ParserBasePass>> TintworkPassList;
@@ -88,18 +94,16 @@ int TakePropertyName(char* text)
     return name.index;
 }
 
-FloatValue* NewFloat(float value, int propertyName)
+TintworkFloat NewFloat(float value, int propertyName)
 {
-    FloatValue* v = new FloatValue;
-    v->value = value;
-    v->propertyName = propertyName;
-    return v;
+    return TintworkFloat{value, propertyName};
 }
 
-FloatValue Take(FloatValue* v)
+FloatValue Take(TintworkFloat v)
 {
-    FloatValue copy = *v;
-    delete v;
+    FloatValue copy;
+    copy.value = v.value;
+    copy.propertyName = v.propertyName;
     return copy;
 }
 
@@ -117,13 +121,13 @@ FloatValue Constant(float value)
     return v;
 }
 
-VectorValue* NewVector(FloatValue* x, FloatValue* y, FloatValue* z, FloatValue* w)
+VectorValue* NewVector(TintworkFloat x, TintworkFloat y, TintworkFloat z, TintworkFloat w)
 {
     VectorValue* v = new VectorValue;
     v->x = Take(x);
     v->y = Take(y);
     v->z = Take(z);
-    v->w = w ? Take(w) : Constant(1.0f);
+    v->w = Take(w);
     return v;
 }
 
@@ -209,7 +213,7 @@ const char* const kProgramKindNames[kParserProgramSlotCount] = {"", "vp", "fp", 
     float num;
     int ival;
     unsigned uval;
-    Tintwork::FloatValue* floatValue;
+    TintworkFloat floatValue;
     Tintwork::VectorValue* vectorValue;
     Tintwork::ParserScope* scope;
     TintworkTextList* texts;
@@ -262,7 +266,7 @@ const char* const kProgramKindNames[kParserProgramSlotCount] = {"", "vp", "fp", 
 %type <subProgram> subprogram_body
 
 %destructor { FreeText($$); } <str>
-%destructor { delete $$; } <tags> <properties> <texts> <textureOptions> <vectorValue> <floatValue>
+%destructor { delete $$; } <tags> <properties> <texts> <textureOptions> <vectorValue>
 %destructor { delete $$; } <subShader> <passes> <pass> <grabPass> <stages> <stage> <bindings> <subPrograms> <subProgram>
 
 %%
@@ -648,7 +652,7 @@ vector_literal:
     }
   | '(' NUMBER ',' NUMBER ',' NUMBER ')'
     {
-        $$ = NewVector(NewFloat($2, -1), NewFloat($4, -1), NewFloat($6, -1), nullptr);
+        $$ = NewVector(NewFloat($2, -1), NewFloat($4, -1), NewFloat($6, -1), NewFloat(1, -1));
     }
     ;
 
@@ -701,7 +705,7 @@ on_off:
 
 color_value:
     '(' float_value ',' float_value ',' float_value ',' float_value ')'   { $$ = NewVector($2, $4, $6, $8); }
-  | '(' float_value ',' float_value ',' float_value ')'                   { $$ = NewVector($2, $4, $6, nullptr); }
+  | '(' float_value ',' float_value ',' float_value ')'                   { $$ = NewVector($2, $4, $6, NewFloat(1, -1)); }
   | BRACKET
     {
         $$ = new VectorValue;
