@@ -175,6 +175,15 @@ SubShader {
     {"CommentNotClosed", "Shader \"Bad\" {\n/* one\n/* two */\n", false},
     {"WarningNotTerminated", "Shader \"Bad\" {\n#warning", false},
     {"HighByte", "Shader \"Bad\" { \xC3\xA9 }", false},
+    // Cut off with lists, records and texts of every kind still on the parser's stack.
+    {"CutInsideBlocks", R"(Shader "Cut" {
+Properties { [A] _X ("x", Range (0, 1)) = 0.5 _T ("t", 2D) = "white" { TexGen EyeLinear
+})", false},
+    {"CutInsidePass", R"(Shader "Cut" {
+SubShader { Tags { "A" = "B" } Pass { BindChannels { Bind "vertex", vertex } Material { Diffuse (1, 1, 1) }
+    Program "vp" { SubProgram "gles " { Keywords { "K" } ConstBuffer "G" 16 Vector 0 [_V] "code" SetTexture [_T] 2D
+})", false},
+    {"CutInsideStage", R"(Shader "Cut" { SubShader { Pass { SetTexture [_A] { combine texture * primary, texture ConstantColor (1, 1, 1, 1) )", false},
 };
 
 inline const ShaderTextCorpusEntry& FindShaderText(const char* name)

@@ -80,6 +80,9 @@ TEST(ParseShaderText, EveryCorpusTextGivesItsTreeOrItsMessages)
          {"E 3 Parse error: Block comment not closed (EOF in comment)", "E 3 Parse error: syntax error"}},
         {"WarningNotTerminated", {"E 2 Parse error: #warning not terminated", "E 2 Parse error: syntax error"}},
         {"HighByte", {"E 1 Parse error: syntax error"}},
+        {"CutInsideBlocks", {"E 3 Parse error: syntax error"}},
+        {"CutInsidePass", {"E 4 Parse error: syntax error"}},
+        {"CutInsideStage", {"E 1 Parse error: syntax error"}},
     };
     for (const ShaderTextCorpusEntry& entry : kShaderTextCorpus)
     {
