@@ -13,6 +13,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   glslang-tools
+  flex bison
   libjpeg62-turbo-dev libglu1-mesa-dev
   libpng-dev
   libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev

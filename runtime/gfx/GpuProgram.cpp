@@ -165,11 +165,11 @@ GpuProgram* MakeGpuProgramForRenderer(int rendererKind, const char* source, GpuP
     }
     if (source[0] == '\0')
     {
-        setup.CreateErrors().AddError("Empty program string", -1, 0, false);
+        setup.CreateErrors().AddError("Empty program string", -1, false, false);
         return nullptr;
     }
     const size_t shown = std::min(std::strlen(source), kUnrecognizedShownLength);
     const TempString message = FormatTempString("Unrecognized program string: %.*s ...", int(shown), source);
-    setup.CreateErrors().AddError(message.c_str(), -1, 0, false);
+    setup.CreateErrors().AddError(message.c_str(), -1, false, false);
     return nullptr;
 }

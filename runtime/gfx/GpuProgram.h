@@ -10,7 +10,11 @@
 
 class GpuProgramParamLayout;
 class ShaderChannelBinding;
+namespace Tintwork
+{
 class ShaderErrors;
+}
+using Tintwork::ShaderErrors;
 
 class GpuProgram
 {

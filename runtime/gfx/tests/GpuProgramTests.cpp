@@ -130,8 +130,10 @@ TEST_F(GpuProgramTest, TextOfNoKnownKind)
         {
             ASSERT_NE(setup.GetErrors(), nullptr) << c.source;
             ASSERT_EQ(setup.GetErrors()->GetErrors().size(), 1u) << c.source;
-            EXPECT_EQ(setup.GetErrors()->GetErrors()[0].message, c.error);
-            EXPECT_EQ(setup.GetErrors()->GetErrors()[0].line, -1);
+            const Tintwork::ShaderError& error = *setup.GetErrors()->begin();
+            EXPECT_EQ(error.message, c.error);
+            EXPECT_EQ(error.line, -1);
+            EXPECT_FALSE(error.warning);
         }
         else
             EXPECT_EQ(setup.GetErrors(), nullptr) << c.source;

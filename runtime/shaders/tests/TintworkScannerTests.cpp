@@ -1,0 +1,123 @@
+// The Tintwork scanner: text to tokens with their values and lines, the
+// condition changes that make the same word a keyword or an identifier, and
+// the directives.
+#include "runtime/core/memory/StackAllocator.h"
+#include "runtime/gfx/ShaderErrors.h"
+#include "runtime/shaders/tintwork/TintworkParseState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Scanned
+{
+    std::vector<std::string> tokens; // "<kind> <value>@<line>"
+    std::vector<std::string> errors; // "<E|W> <line> <message>"
+};
+
+Scanned Scan(const std::string& text)
+{
+    using namespace Tintwork;
+    Scanned out;
+    ShaderErrors errors;
+    StackAllocator strings(32768, "ALLOC_TEMP_STRINGS");
+    ParseState::gStrings = &strings;
+    ParseState::gErrors = &errors;
+    BeginScan(text.data(), text.size());
+    for (int token = NextToken(); token > 0; token = NextToken())
+        out.tokens.push_back(TakeTokenDescription(token) + "@" + std::to_string(CurrentLine()));
+    EndScan();
+    ParseState::gStrings = nullptr;
+    ParseState::gErrors = nullptr;
+    for (const ShaderError& e : errors)
+        out.errors.push_back(std::string(e.warning ? "W " : "E ") + std::to_string(e.line) + " " + e.message.c_str());
+    return out;
+}
+
+typedef std::vector<std::string> Texts;
+
+TEST(TintworkScanner, TextBecomesTokensWithValuesAndLines)
+{
+    struct Case
+    {
+        const char* text;
+        Texts tokens;
+    } cases[] = {
+        {"SHADER shader sHaDeR Shaders", {"SHADER@1", "SHADER@1", "SHADER@1", "IDENTIFIER Shaders@1"}},
+        {"SetTexture previous alpha previous  alpha",
+         {"SETTEXTURE@1", "COMBINE_SOURCE 4@1", "COMBINE_SOURCE 0@1", "IDENTIFIER alpha@1"}},
+        {"[_Color] [_Color (x)] [ _Color]",
+         {"BRACKET _Color@1", "BRACKET _Color (x)@1", "'['@1", "IDENTIFIER _Color@1", "']'@1"}},
+        {"-.5 5. 5..5", {"NUMBER -0.5@1", "NUMBER 5@1", "NUMBER 5@1", "NUMBER 0.5@1"}},
+        {"1e5", {"NUMBER 1@1", "IDENTIFIER e5@1"}},
+        {"ColorMask RGB ColorMask A ColorMask 0 ColorMask RGBX Back",
+         {"COLORMASK@1", "COLOR_MASK_VALUE 14@1", "COLORMASK@1", "COLOR_MASK_VALUE 1@1", "COLORMASK@1",
+          "COLOR_MASK_VALUE 0@1", "COLORMASK@1", "IDENTIFIER RGBX@1", "CULL_VALUE 2@1"}},
+        {"Fog { Mode Off ZWrite }", {"FOG@1", "'{'@1", "MODE@1", "FOG_MODE 0@1", "IDENTIFIER ZWrite@1", "'}'@1"}},
+        {"ZTest Off SetTexture [_MainTex]", {"ZTEST@1", "OFF@1", "IDENTIFIER SetTexture@1", "BRACKET _MainTex@1"}},
+        {"ZTest LEqual SetTexture [_MainTex]",
+         {"ZTEST@1", "COMPARE_FUNC 4@1", "SETTEXTURE@1", "BRACKET _MainTex@1"}},
+        {"SetTexture Color TexGen CubeNormal Combine",
+         {"SETTEXTURE@1", "IDENTIFIER Color@1", "TEXGEN@1", "TEXGEN_MODE 5@1", "COMBINE@1"}},
+        {"Stencil { Pass Zero Comp Always }",
+         {"STENCIL@1", "'{'@1", "STENCIL_PASS@1", "STENCIL_OP 1@1", "COMP@1", "COMPARE_FUNC 8@1", "'}'@1"}},
+        {"Bind texcoord7 Bind attr15 Bind Color Bind Vertex",
+         {"BIND@1", "BIND_TARGET 12@1", "BIND@1", "BIND_TARGET 28@1", "BIND@1", "BIND_TARGET 2@1", "BIND@1",
+          "BIND_TARGET 1@1"}},
+        {"Blend ConstantAlpha OneMinusConstantColor LogicalOrInverted",
+         {"BLEND@1", "BLEND_FACTOR 1@1", "BLEND_FACTOR 0@1", "BLEND_OP_VALUE 20@1"}},
+        {"Rect 3D Cube Any", {"TEXTURE_DIM 2@1", "TEXTURE_DIM 3@1", "TEXTURE_DIM 4@1", "TEXTURE_DIM 5@1"}},
+        {"/* a /* b */ c */ x", {"IDENTIFIER x@1"}},
+        {"/* a */*/", {"'*'@1", "'/'@1"}},
+        {"/* /* */*/ */ */ x", {"IDENTIFIER x@1"}},
+        {"/*\r\r*/ x /*\n*/ y // z\n w", {"IDENTIFIER x@3", "IDENTIFIER y@4", "IDENTIFIER w@5"}},
+        {"a\n#line 20\nb", {"IDENTIFIER a@1", "IDENTIFIER b@20"}},
+        {"#line 20\r\nb", {"IDENTIFIER b@21"}},
+        {"#line 1 2\nb #linex", {"IDENTIFIER b@12", "IDENTIFIER #linex@12"}},
+        {"#line 99999999999\nb", {"IDENTIFIER b@2147483647"}},
+        {"#line 2147483647\n\r\n\"\n\" /*\n\r\r*/ b", {"STRING \n@2147483647", "IDENTIFIER b@2147483647"}},
+        {"a\r\nb\n\rc\rd\ne", {"IDENTIFIER a@1", "IDENTIFIER b@2", "IDENTIFIER c@3", "IDENTIFIER d@4", "IDENTIFIER e@5"}},
+        {"ColorMaterial x\n\n{ Emission z", {"COLORMATERIAL@1", "COLOR_MATERIAL_MODE 1@1", "IDENTIFIER z@1"}},
+        {"\"a\nb\r\" c", {"STRING a\nb\r@2", "IDENTIFIER c@2"}},
+        {"\"\" x \"a\nb", {"STRING @1", "IDENTIFIER x@1", "'\"'@1", "IDENTIFIER a@1", "IDENTIFIER b@2"}},
+        {"\xC3 x", {"byte 195@1", "IDENTIFIER x@1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
+}
+
+TEST(TintworkScanner, DirectivesReportAndScannerErrorsEndTheStream)
+{
+    struct Case
+    {
+        const char* text;
+        Texts tokens;
+        Texts errors;
+    } cases[] = {
+        {"#warning look here\nx", {"IDENTIFIER x@2"}, {"W 1 look here"}},
+        {"a\n#error  broken\r\nx", {"IDENTIFIER a@1", "IDENTIFIER x@3"}, {"E 2 broken"}},
+        {"a /* x\n", {"IDENTIFIER a@1"}, {"E 2 Parse error: Block comment not closed (EOF in comment)"}},
+        {"#line 5", {}, {"E 1 Parse error: EOF in #LINE directive"}},
+        {"#error\nx", {}, {"E 1 Parse error: #error not terminated"}},
+        {"#warning text", {}, {"E 1 Parse error: #warning not terminated"}},
+    };
+    for (const Case& c : cases)
+    {
+        const Scanned scanned = Scan(c.text);
+        EXPECT_EQ(scanned.tokens, c.tokens) << c.text;
+        EXPECT_EQ(scanned.errors, c.errors) << c.text;
+    }
+}
+
+TEST(TintworkScanner, ATokenLongerThanTheTextAllocatorStillScans)
+{
+    const std::string code(100000, 'x');
+    const Scanned scanned = Scan("\"" + code + "\" y");
+    ASSERT_EQ(scanned.tokens.size(), 2u);
+    EXPECT_EQ(scanned.tokens[0], "STRING " + code + "@1");
+    EXPECT_EQ(scanned.tokens[1], "IDENTIFIER y@1");
+}
+} // namespace

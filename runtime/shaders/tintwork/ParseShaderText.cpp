@@ -1,0 +1,162 @@
+// The parse entry and the state the scanner and the grammar's actions share
+// while one text is parsed.
+#include "runtime/shaders/tintwork/ParseShaderText.h"
+
+#include "runtime/core/memory/StackAllocator.h"
+#include "runtime/core/utility/StringUtility.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/ShaderErrors.h"
+#include "runtime/shaders/tintwork/DefaultRenderState.h"
+#include "runtime/shaders/tintwork/TintworkParseState.h"
+
+#include <cstring>
+
+namespace Tintwork
+{
+namespace ParseState
+{
+int gRendererKind = 0;
+ShaderErrors* gErrors = nullptr;
+ParserShader* gShader = nullptr;
+std::deque<ParserScope*> gScopes;
+StackAllocator* gStrings = nullptr;
+ParserSubProgramList* gPrograms[kParserProgramSlotCount] = {};
+bool gSkipSubProgram = false;
+
+void PushScopeCopy()
+{
+    gScopes.push_back(new ParserScope(*gScopes.back()));
+}
+
+void PopScope()
+{
+    delete gScopes.back();
+    gScopes.pop_back();
+}
+
+void ClearPrograms()
+{
+    for (ParserSubProgramList*& slot : gPrograms)
+    {
+        delete slot;
+        slot = nullptr;
+    }
+}
+
+void ReportParseError(const char* message)
+{
+    gErrors->AddError(FormatToString("Parse error: %s", message).c_str(), CurrentLine(), false, false);
+}
+
+char* CopyText(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(gStrings->Allocate(length + 1, 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+void FreeText(char* text)
+{
+    if (text != nullptr)
+        gStrings->Deallocate(text);
+}
+} // namespace ParseState
+
+namespace
+{
+const size_t kTempStringsSize = 32768;
+
+// The renderer kinds' platform words; "gles " and "glesdesktop " end with a
+// blank so that the one is not found inside the other.
+const char* PlatformWord(int rendererKind)
+{
+    switch (rendererKind)
+    {
+        case 0: return "opengl";
+        case 1: return "d3d9";
+        case 2: return "d3d11";
+        case 3: return "ps3";
+        case 6: return "xbox360";
+        case 8: return "gles ";
+        case 9: return "flash";
+        case 10: return "glesdesktop ";
+        case 12: return "psp2";
+        case 13: return "ps4";
+        case 14: return "xboxone";
+        default: return nullptr;
+    }
+}
+
+EngineString& ShaderNameBuffer()
+{
+    static EngineString* buffer = new EngineString();
+    return *buffer;
+}
+} // namespace
+
+void SetCurrentShaderName(const char* name)
+{
+    EngineString& buffer = ShaderNameBuffer();
+    if (buffer.capacity() < 99)
+        buffer.reserve(99);
+    buffer.assign(name);
+    SetCurrentLoadingShaderName(buffer.c_str());
+}
+
+bool ProgramBlockSkippedForRenderer(int rendererKind, const char* platformText)
+{
+    const char* word = PlatformWord(rendererKind);
+    if (platformText == nullptr || word == nullptr)
+        return false;
+    return std::strstr(platformText, word) == nullptr;
+}
+
+ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind, ShaderErrors& errors)
+{
+    using namespace ParseState;
+    if (length > 2 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    {
+        text += 3;
+        length -= 3;
+    }
+    gRendererKind = rendererKind;
+
+    ParserScope* defaults = new ParserScope;
+    SetDefaultRenderState(*defaults);
+    gScopes.push_back(defaults);
+
+    SetCurrentShaderName("");
+    gErrors = &errors;
+    ParserShader* shader = new ParserShader;
+    gShader = shader;
+    ClearPrograms();
+    gSkipSubProgram = false;
+
+    StackAllocator* strings = new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
+    gStrings = strings;
+
+    BeginScan(text, length);
+    const int result = RunShaderParser();
+    EndScan();
+
+    // A failed parse may leave the slots of an unfinished pass filled.
+    ClearPrograms();
+    gSkipSubProgram = false;
+    gStrings = nullptr;
+    delete strings;
+    gErrors = nullptr;
+    gShader = nullptr;
+
+    while (!gScopes.empty())
+        PopScope();
+    std::deque<ParserScope*>().swap(gScopes);
+
+    if (result != 0)
+    {
+        delete shader;
+        return nullptr;
+    }
+    return shader;
+}
+} // namespace Tintwork

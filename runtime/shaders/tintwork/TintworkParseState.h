@@ -1,0 +1,60 @@
+// What the scanner, the grammar's actions and the parse entry share while one
+// text is parsed. One parse at a time: none of this is re-entrant.
+#pragma once
+
+#include "runtime/shaders/tintwork/ParserShader.h"
+
+#include <deque>
+#include <string>
+
+class StackAllocator;
+namespace Tintwork
+{
+class ShaderErrors;
+}
+
+namespace Tintwork
+{
+namespace ParseState
+{
+extern int gRendererKind;
+extern ShaderErrors* gErrors;
+extern ParserShader* gShader;
+// The bottom is the default scope; blocks push a copy of the top.
+extern std::deque<ParserScope*> gScopes;
+// Token texts live here until the action that takes them frees them.
+extern StackAllocator* gStrings;
+// The program slots of the pass being read, indexed by ParserProgramKind.
+extern ParserSubProgramList* gPrograms[kParserProgramSlotCount];
+// Set while the subprogram being read is for another platform.
+extern bool gSkipSubProgram;
+
+inline ParserScope* TopScope() { return gScopes.back(); }
+void PushScopeCopy();
+void PopScope();
+void ClearPrograms();
+// "Parse error: <message>" as an error at the scanner's line.
+void ReportParseError(const char* message);
+char* CopyText(const char* text, size_t length);
+void FreeText(char* text);
+} // namespace ParseState
+
+// The scanner over one text at a time (the generated scanner underneath).
+// BeginScan copies the text (with two NUL bytes behind it) and starts at line
+// 1 in the initial condition; NextToken returns 0 at the end of the input.
+void BeginScan(const char* text, size_t length);
+int NextToken();
+void EndScan();
+int CurrentLine();
+// The grammar's name of a token kind, for tests and diagnostics.
+const char* TokenKindName(int token);
+// Runs the generated parser over the scanner: 0 parsed, 1 syntax error, 2 memory exhausted.
+int RunShaderParser();
+} // namespace Tintwork
+
+namespace Tintwork
+{
+// The grammar's name of the token and its value ("NUMBER 0.5", "IDENTIFIER e5",
+// "CULL_VALUE 2", "'{'"); frees the token's text.
+std::string TakeTokenDescription(int token);
+}
