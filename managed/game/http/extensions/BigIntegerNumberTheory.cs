@@ -246,7 +246,9 @@ namespace QorExtensions
                 while (mask != 0)
                 {
                     result.data[i] ^= mask;
-                    if (result * result > this)
+                    // r * r > x exactly when r > x / r; the square of a trial
+                    // root near the top of the range would not fit.
+                    if (result > this / result)
                         result.data[i] ^= mask;
                     mask >>= 1;
                 }

@@ -1,5 +1,6 @@
 // Re-indents compact JSON text for reading: a line break after every opening
 // bracket and comma and before every closing one, outside strings only.
+using System;
 using System.Text;
 
 namespace QorExtensions
@@ -8,6 +9,9 @@ namespace QorExtensions
     {
         const string kIndent = "    ";
         const string kAfterColon = " ";
+        // Text nested deeper than the readers accept keeps this indent, so a
+        // run of brackets cannot grow the output with the square of its length.
+        const int kMaximumIndent = JsonCodec.kMaximumDepth;
 
         // Null when there is no text (the writer's answer for a value it could not encode).
         public static string PrettyPrint(string text)
@@ -28,7 +32,7 @@ namespace QorExtensions
                         if (!inString)
                         {
                             builder.AppendLine();
-                            AppendIndent(++level, builder);
+                            AppendIndent(Math.Min(++level, kMaximumIndent), builder);
                         }
                         break;
                     case '}':
@@ -36,7 +40,7 @@ namespace QorExtensions
                         if (!inString)
                         {
                             builder.AppendLine();
-                            AppendIndent(--level, builder);
+                            AppendIndent(Math.Min(--level, kMaximumIndent), builder);
                         }
                         builder.Append(c);
                         break;
@@ -54,7 +58,7 @@ namespace QorExtensions
                         if (!inString)
                         {
                             builder.AppendLine();
-                            AppendIndent(level, builder);
+                            AppendIndent(Math.Min(level, kMaximumIndent), builder);
                         }
                         break;
                     case ':':

@@ -191,6 +191,11 @@ namespace HTTP.Tests
             Assert.AreEqual(new BigInteger(0), new BigInteger(0).Sqrt());
             Assert.AreEqual(new BigInteger(3), new BigInteger(15).Sqrt());
             Assert.AreEqual(new BigInteger(4), new BigInteger(16).Sqrt());
+            // Square roots of the top of the range, whose trial squares pass 2^2239.
+            Assert.AreEqual(PowerOfTwo(1119), PowerOfTwo(2238).Sqrt());
+            BigInteger top = ~(-PowerOfTwo(2238) * 2);
+            BigInteger root = top.Sqrt();
+            Assert.IsTrue(root * root <= top && top - root * root <= root * 2, "Sqrt of 2^2239 - 1");
 
             BigInteger random = new BigInteger();
             random.FillRandomBits(33, new Random());

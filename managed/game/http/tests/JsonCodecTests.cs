@@ -215,6 +215,18 @@ namespace HTTP.Tests
             Assert.AreEqual(pretty.Replace("\n", Environment.NewLine), JsonFormatter.PrettyPrint(compact));
         }
 
+        // Every bracket deeper indents no further than the readers' depth limit,
+        // so a peer's run of brackets costs linear, not quadratic, output.
+        [Test]
+        public void PrettyPrintingIndentsNoDeeperThanTheDepthLimit()
+        {
+            string pretty = JsonFormatter.PrettyPrint(Nested("[", "]", 2000));
+            string[] lines = pretty.Split(new[] { Environment.NewLine }, StringSplitOptions.None);
+            Assert.AreEqual(4001, lines.Length);
+            Assert.AreEqual(512 * 4, lines.Max(line => line.Length - line.TrimStart(' ').Length));
+            Assert.AreEqual("]", lines[lines.Length - 1]);
+        }
+
         public class Player
         {
             public string name;
