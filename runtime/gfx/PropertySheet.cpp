@@ -13,8 +13,10 @@
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/TextureCombiners.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace Tintwork
@@ -142,15 +144,28 @@ void PropertySheet::SetFloatArray(FastPropertyName name, int count, const float*
     FloatArrayMap::iterator found = m_FloatArrays.find(name);
     if (found == m_FloatArrays.end() || found->second.count < count)
     {
-        const int32_t start = int32_t(m_FloatPool.size());
-        m_FloatPool.resize(m_FloatPool.size() + size_t(count));
+        // The values may be another array of this sheet: growing moves the
+        // pool under them.
+        const float* pool = m_FloatPool.data();
+        const std::less<const float*> before;
+        const bool inPool = pool != nullptr && !before(values, pool) && before(values, pool + m_FloatPool.size());
+        const size_t offset = inPool ? size_t(values - pool) : 0;
+        const size_t start = m_FloatPool.size();
+        if (start + size_t(count) > size_t(INT32_MAX))
+            return;
+        m_FloatPool.resize(start + size_t(count));
+        if (m_FloatPool.size() != start + size_t(count))
+            return; // no storage for it: the sheet stays as it was
+        if (inPool)
+            values = m_FloatPool.data() + offset;
         if (found == m_FloatArrays.end())
-            found = m_FloatArrays.emplace(name, FloatArray{start, count}).first;
-        found->second.start = start;
+            found = m_FloatArrays.emplace(name, FloatArray{int32_t(start), count}).first;
+        found->second.start = int32_t(start);
     }
     found->second.count = count;
+    // A slice reused for values from itself may overlap them.
     if (count > 0)
-        std::memcpy(m_FloatPool.data() + found->second.start, values, sizeof(float) * size_t(count));
+        std::memmove(m_FloatPool.data() + found->second.start, values, sizeof(float) * size_t(count));
 }
 
 void PropertySheet::SetBuffer(FastPropertyName name, int bufferID) { m_Buffers[name] = bufferID; }

@@ -103,6 +103,30 @@ TEST_F(PropertySheetTest, FloatArraysReuseASliceUntilItIsTooSmall)
     }
 }
 
+TEST_F(PropertySheetTest, AFloatArrayCopiedFromTheSameSheetSurvivesThePoolGrowing)
+{
+    // Each copy needs a new slice: the pool grows (and moves) while the values
+    // being copied still live in it.
+    Tintwork::PropertySheet sheet;
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = float(i + 1);
+    sheet.SetFloatArray(FastPropertyName("_Source"), 16, values);
+    const char* const copies[] = {"_Copy1", "_Copy2", "_Copy3", "_Copy4"};
+    const char* from = "_Source";
+    for (const char* copy : copies)
+    {
+        int count = 0;
+        const float* stored = sheet.GetFloatArray(FastPropertyName(from), &count);
+        ASSERT_EQ(count, 16);
+        sheet.SetFloatArray(FastPropertyName(copy), count, stored);
+        const float* copied = sheet.GetFloatArray(FastPropertyName(copy), &count);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(copied[i], float(i + 1)) << copy << " [" << i << "]";
+        from = copy;
+    }
+}
+
 TEST_F(PropertySheetTest, LookupFloatArrayWantsEnoughFloats)
 {
     Tintwork::PropertySheet sheet;
