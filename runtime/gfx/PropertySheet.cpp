@@ -3,6 +3,7 @@
 #include "runtime/gfx/PropertySheet.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/utility/StringUtility.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -14,7 +15,6 @@
 #include "runtime/gfx/TextureCombiners.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -226,11 +226,11 @@ void LogDimensionMismatch(const TexturePropertyEntry& entry, Texture* texture, F
     const int dimension = texture->ReadDimension();
     if (entry.m_DeclaredDimension == TexturePropertyEntry::kAnyDimension || entry.m_DeclaredDimension == dimension)
         return;
-    char message[512];
-    std::snprintf(message, sizeof(message),
-                  "Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                  TextureDimensionName(dimension), TextureDimensionName(entry.m_DeclaredDimension), name.GetName());
-    EmitLogMessage(message, 0, __FILE__, __LINE__, kLogModeError, texture->GetInstanceID(), 0);
+    // Property names are as long as the shader text made them.
+    const EngineString message =
+        FormatToString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                       TextureDimensionName(dimension), TextureDimensionName(entry.m_DeclaredDimension), name.GetName());
+    EmitLogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, texture->GetInstanceID(), 0);
 }
 } // namespace
 

@@ -226,6 +226,20 @@ TEST_F(PropertySheetTest, ACubeOnATwoDPropertyLogsTwiceAndStaysBound)
     EXPECT_EQ(cube.PropertyEntryAt(sheet.FindTextureEntry(flat)->m_LinkIndex), sheet.FindTextureEntry(flat));
 }
 
+TEST_F(PropertySheetTest, TheMismatchMessageNamesALongPropertyInFull)
+{
+    CubeTexture cube;
+    Tintwork::PropertySheet sheet;
+    const std::string longName = "_" + std::string(600, 'N');
+    const FastPropertyName name(longName.c_str());
+    sheet.SetTextureProperty(name, nullptr).entry->m_DeclaredDimension = 2;
+    LogCapture log;
+    sheet.SetTextureProperty(name, &cube);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find("texture property '" + longName + "': Dimensions must match"), std::string::npos);
+}
+
 TEST_F(PropertySheetTest, LerpBlendsTheFirstSheetsValues)
 {
     Tintwork::PropertySheet a, b, out;
