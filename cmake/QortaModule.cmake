@@ -161,7 +161,11 @@ function(qorta_module name)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
       qorta_test_precompile(${name}_tests)
-      qorta_unity(${name}_tests 8)
+      # A filtered program has few files, and merging a different set of them
+      # would pair files the full build never pairs: they compile one by one.
+      if(NOT QORTA_TEST_SOURCES_MATCHING)
+        qorta_unity(${name}_tests 8)
+      endif()
       # Test code is mostly GoogleTest's expanded macros, which the optimizer
       # spends a third of the compile on for no gain (the suite runs as fast
       # without it); the engine under test keeps its own flags.

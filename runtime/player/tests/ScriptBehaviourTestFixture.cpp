@@ -28,7 +28,7 @@ bool StartRuntimeOnce()
 
 std::vector<RecordedLogEntry> gEntries;
 
-void RecordEntry(const char* fullText, int, const char*, int, int mode, int instanceID, int)
+void RecordFixtureLogEntry(const char* fullText, int, const char*, int, int mode, int instanceID, int)
 {
     gEntries.push_back(RecordedLogEntry{fullText, mode, instanceID});
 }
@@ -72,7 +72,7 @@ void ScriptBehaviourTest::SetUp()
     ASSERT_EQ(kReloadSucceeded, reload);
     CallJournal(m_Manager, "Reset", nullptr, 0);
     LogEntries().clear();
-    SetLogEntryHandler(RecordEntry);
+    SetLogEntryHandler(RecordFixtureLogEntry);
 }
 
 void ScriptBehaviourTest::TearDown()
