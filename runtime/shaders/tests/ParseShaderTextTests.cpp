@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -509,6 +512,23 @@ TEST(ParseShaderText, DeepNestingExhaustsTheParserStackWithoutCrashing)
     EXPECT_EQ(parsed.shader, nullptr);
     EXPECT_EQ(parsed.messages, Texts{"E 2 Parse error: memory exhausted"});
     // The module is usable again afterwards.
+    EXPECT_TRUE(Parse("MinimalPass").shader);
+}
+
+TEST(ParseShaderText, TextPastTheScannersLengthIsRefused)
+{
+    // A complete shader at the front of 4 GiB and a few bytes: only the first
+    // page is ever written, the rest stays unbacked.
+    const char front[] = "Shader \"A\" { }";
+    const size_t length = (size_t(1) << 32) + sizeof(front) - 1;
+    void* pages = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    std::memcpy(pages, front, sizeof(front) - 1);
+    ShaderErrors errors;
+    std::unique_ptr<ParserShader> shader(ParseShaderText(static_cast<const char*>(pages), length, kGLES20, errors));
+    munmap(pages, length);
+    EXPECT_EQ(shader, nullptr);
+    EXPECT_TRUE(errors.HasErrors());
     EXPECT_TRUE(Parse("MinimalPass").shader);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "runtime/shaders/tintwork/DefaultRenderState.h"
 #include "runtime/shaders/tintwork/TintworkParseState.h"
 
+#include <climits>
 #include <cstring>
 
 namespace Tintwork
@@ -119,6 +120,14 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     {
         text += 3;
         length -= 3;
+    }
+    // The scanner counts its input in ints and adds two end bytes: a longer
+    // text would wrap to a few bytes at its front and parse as those.
+    if (length > size_t(INT_MAX) - 2)
+    {
+        SetCurrentShaderName("");
+        errors.AddError("Parse error: text too long", 0, false, false);
+        return nullptr;
     }
     gRendererKind = rendererKind;
 
