@@ -6,8 +6,10 @@
 
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
+#include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
@@ -58,9 +60,11 @@ protected:
         InitGles30Caps(GetGfxCaps());
         testing::internal::GetCapturedStdout();
         SetRenderThreadGfxDevice(&device);
+        RegisterImageBlitter(); // conversions blit through the registered blitter
     }
     void TearDown() override
     {
+        Registered<ImageBlitterSlots>() = {};
         SetRenderThreadGfxDevice(nullptr);
         GetGfxCaps().ResetToDefaults();
     }
