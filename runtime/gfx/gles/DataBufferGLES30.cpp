@@ -193,8 +193,9 @@ DataBufferGLES30* DataBufferManagerGLES30::AcquireBuffer(int32_t size, DataBuffe
     auto found = free.lower_bound(size);
     if (found != free.end() && int64_t(found->first) < 2 * int64_t(size))
     {
-        DataBufferGLES30* buffer = found->second;
-        free.erase(found);
+        FreeMap::node_type node = free.extract(found);
+        DataBufferGLES30* buffer = node.mapped();
+        m_SpareNodes.push_back(std::move(node));
         return buffer;
     }
     return QORTA_NEW(DataBufferGLES30, kMemGfxDevice)(*this, size, binding);
@@ -203,7 +204,17 @@ DataBufferGLES30* DataBufferManagerGLES30::AcquireBuffer(int32_t size, DataBuffe
 void DataBufferManagerGLES30::InsertFree(DataBufferGLES30* buffer)
 {
     // Equal keys go after the present ones: first released, first reused.
-    m_FreeByKind[buffer->GetBinding()].emplace(buffer->GetSize(), buffer);
+    FreeMap& free = m_FreeByKind[buffer->GetBinding()];
+    if (m_SpareNodes.empty())
+    {
+        free.emplace(buffer->GetSize(), buffer);
+        return;
+    }
+    FreeMap::node_type node = std::move(m_SpareNodes.back());
+    m_SpareNodes.pop_back();
+    node.key() = buffer->GetSize();
+    node.mapped() = buffer;
+    free.insert(std::move(node));
 }
 
 void DataBufferManagerGLES30::ReturnBuffer(DataBufferGLES30* buffer)

@@ -116,5 +116,9 @@ private:
     uint32_t m_Frame = 0;
     std::vector<DataBufferGLES30*> m_InFlight;
     // multimap keeps equal sizes in insertion order: first released, first reused.
-    std::multimap<int32_t, DataBufferGLES30*> m_FreeByKind[kDataBufferBindingCount];
+    using FreeMap = std::multimap<int32_t, DataBufferGLES30*>;
+    FreeMap m_FreeByKind[kDataBufferBindingCount];
+    // Map nodes of taken entries, reused by later insertions: acquiring and
+    // releasing every frame then allocates nothing.
+    std::vector<FreeMap::node_type> m_SpareNodes;
 };
