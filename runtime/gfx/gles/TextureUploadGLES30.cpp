@@ -103,7 +103,9 @@ UploadPath ChoosePath(TextureFormat format)
             return UploadPath::kDecompressed;
         }
         return UploadPath::kCompressed;
-    case kUploadConvertedGLES30: PrintConsole(kConvertWarning, int(format), int(row.convertTo)); return UploadPath::kConverted;
+    case kUploadConvertedGLES30:
+        PrintConsole(kConvertWarning, int(format), int(row.convertTo));
+        return UploadPath::kConverted;
     case kUploadNativeGLES30: return UploadPath::kPlain;
     default: return UploadPath::kNone;
     }
@@ -193,8 +195,9 @@ const char* CompressedFormatFamilyName(TextureFormat format)
 uint32_t RenderTextureInternalFormatGLES30(uint32_t renderTextureFormat)
 {
     static const uint32_t kFormats[20] = {
-        GL_RGBA8,   0,        GL_RGBA16F, 0,        GL_RGB565, GL_RGBA4,  GL_RGB5_A1, GL_RGBA8, GL_RGB10_A2, GL_R11F_G11F_B10F,
-        GL_RGBA8,   GL_RGBA32F, GL_RG32F, GL_RG16F, GL_R32F,   GL_R16F,   GL_R8,      GL_RGBA32I, GL_RG32I,  GL_R32I,
+        GL_RGBA8,  0,          GL_RGBA16F, 0,        GL_RGB565, GL_RGBA4, GL_RGB5_A1, GL_RGBA8,
+        GL_RGB10_A2, GL_R11F_G11F_B10F, GL_RGBA8, GL_RGBA32F, GL_RG32F, GL_RG16F, GL_R32F, GL_R16F,
+        GL_R8,     GL_RGBA32I, GL_RG32I,   GL_R32I,
     };
     return renderTextureFormat < 20 ? kFormats[renderTextureFormat] : GL_RGBA8;
 }
@@ -347,7 +350,8 @@ int UploadLevelsDecompressedGLES30(uint32_t target, TextureFormat format, bool s
                                    int levelCount, const uint8_t* data)
 {
     const GLint internalFormat = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
-    const size_t scratchBytes = size_t(RoundUp4(TextureLevelExtent(width, 0))) * RoundUp4(TextureLevelExtent(height, 0)) * 4;
+    const size_t scratchBytes =
+        size_t(RoundUp4(TextureLevelExtent(width, 0))) * size_t(RoundUp4(TextureLevelExtent(height, 0))) * 4;
     std::unique_ptr<uint8_t[]> scratch(new uint8_t[scratchBytes]());
     int total = 0;
     for (TextureLevelWalk walk(data, width, height, format); walk.Level() < levelCount; walk.Next())
@@ -401,7 +405,7 @@ void UploadTexture2DGLES30(int textureID, int dimension, const uint8_t* data, in
     const bool srgb = uint32_t(colorSpace - 1) < 2u;
     const int bytes =
         RunLevels(path, GL_TEXTURE_2D, format, srgb, walk.Width(), walk.Height(), levelCount, walk.Data());
-    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
+    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(levelCount - 1, 0));
     RecordTextureBytes(textureID, bytes);
 }
 
@@ -416,7 +420,7 @@ void UploadTextureCubeGLES30(int textureID, const uint8_t* data, int bytesPerFac
     for (int face = 0; face < 6; ++face)
         bytes += RunLevels(path, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, format, srgb, faceSize, faceSize, mipCount,
                            data + size_t(face) * bytesPerFace);
-    GL().glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+    GL().glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, std::max(mipCount - 1, 0));
     RecordTextureBytes(textureID, bytes);
 }
 
@@ -510,6 +514,6 @@ void UploadTexture3DGLES30(int textureID, const uint8_t* data, int width, int he
             total += bytes;
         }
     }
-    GL().glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, mipCount - 1);
+    GL().glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, std::max(mipCount - 1, 0));
     RecordTextureBytes(textureID, total);
 }

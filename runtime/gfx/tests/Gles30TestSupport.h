@@ -9,15 +9,92 @@
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
-#include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/image/ImageBlitter.h"
+#include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct UploadCall
+{
+    std::string function;
+    GLenum target;
+    GLint level;
+    GLint internalFormat;
+    GLsizei width, height, depth;
+    const void* pixels;
+    std::vector<uint8_t> bytes; // glTexImage3D: the data as it was passed
+};
+
+// Records texture uploads, the maximum level set and invalidated attachment
+// lists, forwarding every call to the context.
+class Gles30CallRecorder
+{
+public:
+    explicit Gles30CallRecorder(const GLFunctions& forwardTo) : m_Table(forwardTo), m_Previous(gGLFunctions)
+    {
+        Forward() = forwardTo;
+        Active() = this;
+        m_Table.glTexImage2D = [](GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
+                                  GLenum format, GLenum type, const void* pixels) {
+            Active()->calls.push_back({"glTexImage2D", target, level, internalFormat, w, h, 1, pixels, {}});
+            Forward().glTexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
+        };
+        m_Table.glCompressedTexImage2D = [](GLenum target, GLint level, GLenum internalFormat, GLsizei w, GLsizei h,
+                                            GLint border, GLsizei size, const void* pixels) {
+            Active()->calls.push_back(
+                {"glCompressedTexImage2D", target, level, GLint(internalFormat), w, h, 1, pixels, {}});
+            Forward().glCompressedTexImage2D(target, level, internalFormat, w, h, border, size, pixels);
+        };
+        m_Table.glTexImage3D = [](GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLsizei d,
+                                  GLint border, GLenum format, GLenum type, const void* pixels) {
+            const uint8_t* bytes = static_cast<const uint8_t*>(pixels);
+            Active()->calls.push_back({"glTexImage3D", target, level, internalFormat, w, h, d, pixels,
+                                       std::vector<uint8_t>(bytes, bytes + size_t(w) * h * d * 4)});
+            Forward().glTexImage3D(target, level, internalFormat, w, h, d, border, format, type, pixels);
+        };
+        m_Table.glInvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* attachments) {
+            Active()->invalidated.emplace_back(attachments, attachments + count);
+            Forward().glInvalidateFramebuffer(target, count, attachments);
+        };
+        m_Table.glTexParameteri = [](GLenum target, GLenum name, GLint value) {
+            if (name == GL_TEXTURE_MAX_LEVEL)
+                Active()->maxLevel = value;
+            Forward().glTexParameteri(target, name, value);
+        };
+        SetActiveGLFunctions(&m_Table);
+    }
+    ~Gles30CallRecorder()
+    {
+        SetActiveGLFunctions(m_Previous);
+        Active() = nullptr;
+    }
+    Gles30CallRecorder(const Gles30CallRecorder&) = delete;
+    Gles30CallRecorder& operator=(const Gles30CallRecorder&) = delete;
+
+    std::vector<UploadCall> calls;
+    GLint maxLevel = -100;
+    std::vector<std::vector<GLenum>> invalidated;
+
+private:
+    static Gles30CallRecorder*& Active()
+    {
+        static Gles30CallRecorder* active = nullptr;
+        return active;
+    }
+    static GLFunctions& Forward()
+    {
+        static GLFunctions forward;
+        return forward;
+    }
+    GLFunctions m_Table;
+    GLFunctions* m_Previous;
+};
 
 class CachingBindTestDevice : public GfxDeviceNull
 {
@@ -73,52 +150,7 @@ protected:
     // its size and read back.
     std::vector<uint8_t> SampleTexture(GLuint texture, int width, int height)
     {
-        const char* vertexText =
-            "attribute vec2 p; varying vec2 uv; void main(){ uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }";
-        const char* fragmentText = "precision highp float; uniform sampler2D t; varying vec2 uv;"
-                                   " void main(){ gl_FragColor = texture2D(t, uv); }";
-        GLuint shaders[2] = {GL().glCreateShader(GL_VERTEX_SHADER), GL().glCreateShader(GL_FRAGMENT_SHADER)};
-        GL().glShaderSource(shaders[0], 1, &vertexText, nullptr);
-        GL().glShaderSource(shaders[1], 1, &fragmentText, nullptr);
-        const GLuint program = GL().glCreateProgram();
-        for (GLuint shader : shaders)
-        {
-            GL().glCompileShader(shader);
-            GL().glAttachShader(program, shader);
-        }
-        GL().glBindAttribLocation(program, 0, "p");
-        GL().glLinkProgram(program);
-
-        GLuint target = 0, framebuffer = 0;
-        GL().glGenTextures(1, &target);
-        GL().glActiveTexture(GL_TEXTURE0);
-        GL().glBindTexture(GL_TEXTURE_2D, target);
-        GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        GL().glGenFramebuffers(1, &framebuffer);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-
-        GL().glBindTexture(GL_TEXTURE_2D, texture);
-        GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        GL().glUseProgram(program);
-        const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL().glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        GL().glEnableVertexAttribArray(0);
-        GL().glViewport(0, 0, width, height);
-        GL().glDrawArrays(GL_TRIANGLES, 0, 6);
-        std::vector<uint8_t> pixels(size_t(width) * height * 4);
-        GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
-        GL().glDisableVertexAttribArray(0);
-        GL().glUseProgram(0);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        GL().glDeleteFramebuffers(1, &framebuffer);
-        GL().glDeleteTextures(1, &target);
-        GL().glDeleteProgram(program);
-        GL().glDeleteShader(shaders[0]);
-        GL().glDeleteShader(shaders[1]);
+        std::vector<uint8_t> pixels = SampleTextureNearest(texture, width, height);
         // The device's record no longer matches what unit 0 holds.
         gDeviceStateGLES->textureUnits[0].Reset();
         gDeviceStateGLES->activeTextureUnit = -1;

@@ -16,45 +16,6 @@
 
 namespace
 {
-// Records the lists given to glInvalidateFramebuffer, forwarding to the context.
-class InvalidationRecorder
-{
-public:
-    explicit InvalidationRecorder(const GLFunctions& forwardTo) : m_Table(forwardTo), m_Previous(gGLFunctions)
-    {
-        Forward() = forwardTo;
-        Active() = this;
-        m_Table.glInvalidateFramebuffer = [](GLenum target, GLsizei count, const GLenum* attachments) {
-            Active()->lists.emplace_back(attachments, attachments + count);
-            Forward().glInvalidateFramebuffer(target, count, attachments);
-        };
-        SetActiveGLFunctions(&m_Table);
-    }
-    ~InvalidationRecorder()
-    {
-        SetActiveGLFunctions(m_Previous);
-        Active() = nullptr;
-    }
-    InvalidationRecorder(const InvalidationRecorder&) = delete;
-    InvalidationRecorder& operator=(const InvalidationRecorder&) = delete;
-
-    std::vector<std::vector<GLenum>> lists;
-
-private:
-    static InvalidationRecorder*& Active()
-    {
-        static InvalidationRecorder* active = nullptr;
-        return active;
-    }
-    static GLFunctions& Forward()
-    {
-        static GLFunctions forward;
-        return forward;
-    }
-    GLFunctions m_Table;
-    GLFunctions* m_Previous;
-};
-
 FramebufferKeyGLES30 Key(std::initializer_list<RenderSurfaceGLES30*> colors, RenderSurfaceGLES30* depth, int face = -1)
 {
     FramebufferKeyGLES30 key;
@@ -161,7 +122,7 @@ TEST_F(RenderSurfaceGLES30Test, DiscardsAreInvalidatedAtTheNextBindOnly)
     FramebufferGLES30* target = cache->GetFramebuffer(Key({&a}, &d));
     FramebufferGLES30* window = cache->GetFramebuffer(Key({&a}, &dummyDepth), 0);
 
-    InvalidationRecorder recorder(context.Functions());
+    Gles30CallRecorder recorder(context.Functions());
     a.flags |= RenderSurfaceGLES30::kDiscardPending;
     d.flags |= RenderSurfaceGLES30::kDiscardPending;
     BindFramebufferGLES30(*target);
@@ -173,7 +134,7 @@ TEST_F(RenderSurfaceGLES30Test, DiscardsAreInvalidatedAtTheNextBindOnly)
         {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT},
         {GL_COLOR},
     };
-    EXPECT_EQ(expected, recorder.lists);
+    EXPECT_EQ(expected, recorder.invalidated);
     EXPECT_EQ(0u, a.flags | d.flags);
     EXPECT_NE(0u, dummyDepth.flags) << "a dummy is never invalidated";
     GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -18,75 +18,6 @@
 
 namespace
 {
-struct UploadCall
-{
-    std::string function;
-    GLenum target;
-    GLint level;
-    GLint internalFormat;
-    GLsizei width, height, depth;
-    const void* pixels;
-    std::vector<uint8_t> bytes; // glTexImage3D: the data as it was passed
-};
-
-// Records texture uploads and parameters, forwarding them to the context.
-class Gles30UploadRecorder
-{
-public:
-    explicit Gles30UploadRecorder(const GLFunctions& forwardTo) : m_Table(forwardTo), m_Previous(gGLFunctions)
-    {
-        Forward() = forwardTo;
-        Active() = this;
-        m_Table.glTexImage2D = [](GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
-                                  GLenum format, GLenum type, const void* pixels) {
-            Active()->calls.push_back({"glTexImage2D", target, level, internalFormat, w, h, 1, pixels, {}});
-            Forward().glTexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
-        };
-        m_Table.glCompressedTexImage2D = [](GLenum target, GLint level, GLenum internalFormat, GLsizei w, GLsizei h,
-                                            GLint border, GLsizei size, const void* pixels) {
-            Active()->calls.push_back({"glCompressedTexImage2D", target, level, GLint(internalFormat), w, h, 1, pixels, {}});
-            Forward().glCompressedTexImage2D(target, level, internalFormat, w, h, border, size, pixels);
-        };
-        m_Table.glTexImage3D = [](GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLsizei d,
-                                  GLint border, GLenum format, GLenum type, const void* pixels) {
-            const uint8_t* bytes = static_cast<const uint8_t*>(pixels);
-            Active()->calls.push_back({"glTexImage3D", target, level, internalFormat, w, h, d, pixels,
-                                       std::vector<uint8_t>(bytes, bytes + size_t(w) * h * d * 4)});
-            Forward().glTexImage3D(target, level, internalFormat, w, h, d, border, format, type, pixels);
-        };
-        m_Table.glTexParameteri = [](GLenum target, GLenum name, GLint value) {
-            if (name == GL_TEXTURE_MAX_LEVEL)
-                Active()->maxLevel = value;
-            Forward().glTexParameteri(target, name, value);
-        };
-        SetActiveGLFunctions(&m_Table);
-    }
-    ~Gles30UploadRecorder()
-    {
-        SetActiveGLFunctions(m_Previous);
-        Active() = nullptr;
-    }
-    Gles30UploadRecorder(const Gles30UploadRecorder&) = delete;
-    Gles30UploadRecorder& operator=(const Gles30UploadRecorder&) = delete;
-
-    std::vector<UploadCall> calls;
-    GLint maxLevel = -100;
-
-private:
-    static Gles30UploadRecorder*& Active()
-    {
-        static Gles30UploadRecorder* active = nullptr;
-        return active;
-    }
-    static GLFunctions& Forward()
-    {
-        static GLFunctions forward;
-        return forward;
-    }
-    GLFunctions m_Table;
-    GLFunctions* m_Previous;
-};
-
 std::vector<uint8_t> Random(size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -258,7 +189,7 @@ TEST_F(TextureUploadGLES30Test, EveryAcceptedFormatSamplesAsItsSourceSays)
                 halves[i] = HalfOf((i / 4 + i % 4) % 9);
         }
         LogCapture log;
-        Gles30UploadRecorder recorder(context.Functions());
+        Gles30CallRecorder recorder(context.Functions());
         UploadTexture2DGLES30(textureID, 2, data.data(), side, side, c.format, 1, 0, 0);
         ASSERT_EQ(1u, recorder.calls.size());
         const bool compressedCall = recorder.calls[0].function == "glCompressedTexImage2D";
@@ -323,7 +254,7 @@ TEST_F(TextureUploadGLES30Test, SRGBColorSpacesStoreSRGBAndSampleLinear)
     {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " colour space " << c.colorSpace);
         const std::vector<uint8_t> data = Random(size_t(ImageByteSizeForFormat(8, 8, c.format)), 5);
-        Gles30UploadRecorder recorder(context.Functions());
+        Gles30CallRecorder recorder(context.Functions());
         UploadTexture2DGLES30(9, 2, data.data(), 8, 8, c.format, 1, 0, c.colorSpace);
         ASSERT_EQ(1u, recorder.calls.size());
         EXPECT_EQ(c.internalFormat, recorder.calls[0].internalFormat);
@@ -347,7 +278,7 @@ TEST_F(TextureUploadGLES30Test, SkippedLevelsAreLeftOutOfTheChain)
 {
     const int mipBytes = FullMipChainByteSize(256, 128, kTexFormatRGBA32);
     const std::vector<uint8_t> data(size_t(mipBytes), 0x11);
-    Gles30UploadRecorder recorder(context.Functions());
+    Gles30CallRecorder recorder(context.Functions());
     UploadTexture2DGLES30(11, 2, data.data(), 256, 128, kTexFormatRGBA32, 9, 2, 0);
     ASSERT_EQ(7u, recorder.calls.size());
     EXPECT_EQ(64, recorder.calls[0].width);
@@ -434,7 +365,7 @@ TEST_F(TextureUploadGLES30Test, VolumesConvertSliceBySliceAndRefuseCompressedDat
     const int w = 4, h = 2, d = 3;
     const std::vector<uint8_t> argb = Random(size_t(w) * h * d * 4, 21);
     {
-        Gles30UploadRecorder recorder(context.Functions());
+        Gles30CallRecorder recorder(context.Functions());
         UploadTexture3DGLES30(15, argb.data(), w, h, d, kTexFormatARGB32, 1);
         ASSERT_EQ(1u, recorder.calls.size());
         EXPECT_EQ(GLint(GL_RGBA8), recorder.calls[0].internalFormat);
@@ -447,7 +378,7 @@ TEST_F(TextureUploadGLES30Test, VolumesConvertSliceBySliceAndRefuseCompressedDat
     }
     const std::vector<uint8_t> blocks(64, 0);
     LogCapture log;
-    Gles30UploadRecorder recorder(context.Functions());
+    Gles30CallRecorder recorder(context.Functions());
     UploadTexture3DGLES30(16, blocks.data(), 4, 4, 2, kTexFormatDXT1, 1);
     EXPECT_TRUE(recorder.calls.empty());
     const std::vector<std::string> messages = log.Messages();
@@ -460,12 +391,12 @@ TEST_F(TextureUploadGLES30Test, UnassignedFormatsAndNegativeSizesGetNoStorage)
     const std::vector<uint8_t> data(1024, 0);
     for (int format = 15; format <= 29; ++format)
     {
-        Gles30UploadRecorder recorder(context.Functions());
+        Gles30CallRecorder recorder(context.Functions());
         LogCapture log;
         UploadTexture2DGLES30(17, 2, data.data(), 8, 8, format, 1, 0, 0);
         EXPECT_TRUE(recorder.calls.empty()) << "format " << format;
     }
-    Gles30UploadRecorder recorder(context.Functions());
+    Gles30CallRecorder recorder(context.Functions());
     LogCapture log;
     UploadTexture2DGLES30(18, 2, data.data(), -4, 8, kTexFormatRGBA32, 1, 0, 0);
     EXPECT_TRUE(recorder.calls.empty());
