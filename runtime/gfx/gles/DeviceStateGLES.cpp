@@ -57,3 +57,13 @@ void SetCurrentTopology(DeviceStateGLES& state, int topology)
 {
     state.currentTopology = topology;
 }
+
+void SelectActiveTextureUnit(int unit)
+{
+    DeviceStateGLES* state = gDeviceStateGLES;
+    if (state && state->activeTextureUnit == unit)
+        return;
+    GL().glActiveTexture(GL_TEXTURE0 + unit);
+    if (state)
+        state->activeTextureUnit = unit;
+}

@@ -53,6 +53,8 @@ struct DeviceStateGLES
     int32_t activeTextureUnitCount = 0;
     int8_t alphaTestFunction = 0; // 0 disabled, 1 never ... 8 always; -1 unknown
     int32_t fogMode = -1;         // -1 not yet set
+    // The texture unit glActiveTexture last selected; -1 unknown.
+    int32_t activeTextureUnit = -1;
 };
 
 // The state record of the device being used; null when none exists.
@@ -60,3 +62,6 @@ extern DeviceStateGLES* gDeviceStateGLES;
 
 void UseProgramCached(DeviceStateGLES& state, uint32_t program);
 void SetCurrentTopology(DeviceStateGLES& state, int topology);
+// Makes the unit the active one, skipping glActiveTexture when the current
+// state record already shows it (always calling when there is no record).
+void SelectActiveTextureUnit(int unit);

@@ -108,7 +108,15 @@
     X(PFNGLTEXPARAMETERFPROC, glTexParameterf)                                \
     X(PFNGLISTEXTUREPROC, glIsTexture)                                        \
     X(PFNGLGETRENDERBUFFERPARAMETERIVPROC, glGetRenderbufferParameteriv)      \
-    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv)
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv)    \
+    X(PFNGLTEXIMAGE3DPROC, glTexImage3D)                                      \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                              \
+    X(PFNGLFLUSHMAPPEDBUFFERRANGEPROC, glFlushMappedBufferRange)              \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                    \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
+    X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                    \
+    X(PFNGLINVALIDATEFRAMEBUFFERPROC, glInvalidateFramebuffer)               \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
 
 struct GLFunctions
 {

@@ -11,6 +11,7 @@
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/TextureUploadCommonGLES.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -24,19 +25,7 @@ namespace
 {
 const int kTextureDimension2D = 2;
 const int kTextureDimensionCube = 4;
-const char kFormatNotSupported[] = "Format not supported: %u!";
-const char kIncorrectSize[] = "Incorrect texture size! (%d x %d)";
 const char kATCNotSupported[] = "WARNING: ATC texture format is not supported, decompressing texture";
-
-// GL refuses negative sizes by itself, but conversion and decoding would size
-// their buffers from them first.
-bool RefuseNegativeSize(int width, int height)
-{
-    if (width >= 0 && height >= 0)
-        return false;
-    LogStringFormat(kLogModeError, 0, kIncorrectSize, width, height);
-    return true;
-}
 
 // Values of the ATC and PVRTC enums, which the Khronos headers of this host may lack.
 const int32_t kGLCompressedRGBPVRTC2 = 0x8C01;
@@ -114,41 +103,7 @@ void DecodeLevel(TextureFormat format, const uint8_t* source, int sourceBytes, i
                  uint8_t* destination)
 {
     memset(destination, 0, size_t(width) * height * 4);
-    if (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)
-    {
-        // The S3TC decoder writes R, G, B, A already: no channel swap.
-        DecompressDXTImageToRGBA32(format, width, height, source, width, height, destination);
-        return;
-    }
-    // ETC2's RGB blocks are a superset of ETC1's.
-    const TextureFormat decoded = format == kTexFormatETC1 ? kTexFormatETC2_RGB : format;
-    const int needed = DecompressionSourceByteSize(decoded, width, height);
-    if (needed <= 0)
-        return;
-    if (needed > sourceBytes)
-    {
-        // Small levels are stored in fewer bytes than the decoder reads.
-        std::vector<uint8_t> padded(needed, 0);
-        memcpy(padded.data(), source, std::max(sourceBytes, 0));
-        DecompressImageToRGBA32(decoded, width, height, padded.data(), width, height, destination);
-        return;
-    }
-    DecompressImageToRGBA32(decoded, width, height, source, width, height, destination);
-}
-
-// Converts one uncompressed image into the upload format with the pixel
-// blitter. False when the source has no pixel view (R16): nothing could be
-// written, and uploading the buffer would send uninitialised bytes.
-bool ConvertLevel(TextureFormat format, const uint8_t* source, TextureFormat uploadFormat, int width, int height,
-                  uint8_t* destination)
-{
-    if (!PixelBufferView::IsViewFormat(format) || !PixelBufferView::IsViewFormat(uploadFormat))
-        return false;
-    PixelBufferView from, to;
-    PixelBufferView::Set(from, width, height, TextureRowBytes(width, format), format, const_cast<uint8_t*>(source));
-    PixelBufferView::Set(to, width, height, TextureRowBytes(width, uploadFormat), uploadFormat, destination);
-    PixelBufferView::BlitInto(to, from, 0);
-    return true;
+    DecodeTextureImageRGBA32(format, source, sourceBytes, width, height, width, height, destination);
 }
 
 // The scratch buffer of one upload: sized by its first (largest) user.
@@ -177,7 +132,7 @@ const uint8_t* LevelPixels(TextureFormat format, TextureFormat uploadFormat, boo
     if (uploadFormat != format)
     {
         uint8_t* pixels = buffer.Get(size_t(TextureRowBytes(width, uploadFormat)) * height);
-        return ConvertLevel(format, source, uploadFormat, width, height, pixels) ? pixels : nullptr;
+        return ConvertTextureImage(format, source, uploadFormat, width, height, pixels) ? pixels : nullptr;
     }
     return source;
 }
@@ -194,7 +149,7 @@ bool UploadLevel(GLenum target, int level, TextureFormat uploadFormat, bool comp
         CompressedImageSize(uploadFormat, srgb, width, height, internalFormat, size);
         if (internalFormat < 1)
         {
-            PrintConsoleError(kFormatNotSupported, unsigned(uploadFormat));
+            PrintConsoleError(kTextureFormatNotSupported, unsigned(uploadFormat));
             return false;
         }
         GL().glCompressedTexImage2D(target, level, internalFormat, width, height, 0, size, pixels);
@@ -204,7 +159,7 @@ bool UploadLevel(GLenum target, int level, TextureFormat uploadFormat, bool comp
     const int32_t format = srgb ? row.srgbFormat : row.linearFormat;
     if (format < 1)
     {
-        PrintConsoleError(kFormatNotSupported, unsigned(uploadFormat));
+        PrintConsoleError(kTextureFormatNotSupported, unsigned(uploadFormat));
         return false;
     }
     const int32_t internalFormat = uploadFormat == kTexFormatBGRA32 ? GL_RGBA : format;
@@ -311,7 +266,7 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
         LogStringFormat(kLogModeError, 0, "Incorrect texture dimension! (dimension = %d)", dimension);
         return;
     }
-    if (RefuseNegativeSize(width, height))
+    if (RefuseNegativeTextureSize(width, height))
         return;
     bool compressed = false, decompress = false;
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
@@ -334,31 +289,28 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
     UploadBuffer buffer;
     int dropped = 0;
     int total = 0;
-    const uint8_t* source = data;
-    for (int level = 0; level < mipCount; ++level)
+    for (TextureLevelWalk walk(data, width, height, format); walk.Level() < mipCount; walk.Next())
     {
+        const int level = walk.Level(), levelWidth = walk.Width(), levelHeight = walk.Height();
         if (level >= skipped)
         {
-            if (width > caps.maxTextureSize || height > caps.maxTextureSize)
+            if (levelWidth > caps.maxTextureSize || levelHeight > caps.maxTextureSize)
                 ++dropped;
             else
             {
-                const uint8_t* pixels = LevelPixels(format, uploadFormat, decompress, source, width, height, buffer);
+                const uint8_t* pixels =
+                    LevelPixels(format, uploadFormat, decompress, walk.Data(), levelWidth, levelHeight, buffer);
                 if (!pixels)
                 {
-                    PrintConsoleError(kFormatNotSupported, unsigned(format));
+                    PrintConsoleError(kTextureFormatNotSupported, unsigned(format));
                     return;
                 }
-                if (!UploadLevel(GL_TEXTURE_2D, level - skipped - dropped, uploadFormat, compressed, srgb, width,
-                                 height, pixels))
+                if (!UploadLevel(GL_TEXTURE_2D, level - skipped - dropped, uploadFormat, compressed, srgb, levelWidth,
+                                 levelHeight, pixels))
                     return;
             }
         }
-        const int levelBytes = ImageByteSizeForFormat(width, height, format);
-        total += levelBytes;
-        source += levelBytes;
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
+        total += walk.ByteSize();
     }
     RecordTextureMemoryGLES20(textureID, total);
 }
@@ -367,7 +319,7 @@ void TexturesGLES20::TransferTexture2DRegion(int textureID, const uint8_t* data,
                                              int width, int height, TextureFormat format, int colorSpace)
 {
     WaitBeforeTextureUpload(textureID);
-    if (RefuseNegativeSize(width, height))
+    if (RefuseNegativeTextureSize(width, height))
         return;
     bool compressed = false, decompress = false;
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
@@ -381,9 +333,9 @@ void TexturesGLES20::TransferTexture2DRegion(int textureID, const uint8_t* data,
     if (uploadFormat != format)
     {
         uint8_t* converted = buffer.Get(size_t(TextureRowBytes(width, uploadFormat)) * height);
-        if (!ConvertLevel(format, data, uploadFormat, width, height, converted))
+        if (!ConvertTextureImage(format, data, uploadFormat, width, height, converted))
         {
-            PrintConsoleError(kFormatNotSupported, unsigned(format));
+            PrintConsoleError(kTextureFormatNotSupported, unsigned(format));
             return;
         }
         pixels = converted;
@@ -397,7 +349,7 @@ void TexturesGLES20::TransferTextureCube(int textureID, const uint8_t* data, int
                                          TextureFormat format, int mipCount, int colorSpace)
 {
     WaitBeforeTextureUpload(textureID);
-    if (RefuseNegativeSize(faceWidth, faceWidth))
+    if (RefuseNegativeTextureSize(faceWidth, faceWidth))
         return;
     bool compressed = false, decompress = false;
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
@@ -411,23 +363,20 @@ void TexturesGLES20::TransferTextureCube(int textureID, const uint8_t* data, int
     int total = 0;
     for (int face = 0; face < 6; ++face)
     {
-        const uint8_t* source = data + size_t(face) * faceDataSize;
-        int size = faceWidth;
-        for (int level = 0; level < mipCount; ++level)
+        for (TextureLevelWalk walk(data + size_t(face) * faceDataSize, faceWidth, faceWidth, format);
+             walk.Level() < mipCount; walk.Next())
         {
-            const uint8_t* pixels = LevelPixels(format, uploadFormat, decompress, source, size, size, buffer);
+            const uint8_t* pixels =
+                LevelPixels(format, uploadFormat, decompress, walk.Data(), walk.Width(), walk.Height(), buffer);
             if (!pixels)
             {
-                PrintConsoleError(kFormatNotSupported, unsigned(format));
+                PrintConsoleError(kTextureFormatNotSupported, unsigned(format));
                 return;
             }
-            if (!UploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, uploadFormat, compressed, srgb, size, size,
-                             pixels))
+            if (!UploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, walk.Level(), uploadFormat, compressed, srgb,
+                             walk.Width(), walk.Height(), pixels))
                 return;
-            const int levelBytes = ImageByteSizeForFormat(size, size, format);
-            source += levelBytes;
-            total += levelBytes;
-            size = std::max(size / 2, 1);
+            total += walk.ByteSize();
         }
     }
     RecordTextureMemoryGLES20(textureID, total);

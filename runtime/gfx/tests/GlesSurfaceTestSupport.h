@@ -167,6 +167,46 @@ inline GLuint LinkFullScreenSampler(const char* fragmentStatement, GLuint shader
     return program;
 }
 
+// Level 0 of any 2D texture (compressed ones too) drawn nearest-sampled
+// into an RGBA8 framebuffer of its size and read back.
+inline std::vector<uint8_t> SampleTextureNearest(GLuint texture, int width, int height)
+{
+    GLuint shaders[2];
+    const GLuint program = LinkFullScreenSampler("gl_FragColor = texture2D(t, uv);", shaders);
+
+    GLuint target = 0, framebuffer = 0;
+    GL().glGenTextures(1, &target);
+    GL().glBindTexture(GL_TEXTURE_2D, target);
+    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+
+    GL().glActiveTexture(GL_TEXTURE0);
+    GL().glBindTexture(GL_TEXTURE_2D, texture);
+    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GL().glUseProgram(program);
+    const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GL().glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    GL().glEnableVertexAttribArray(0);
+    GL().glViewport(0, 0, width, height);
+    GL().glDrawArrays(GL_TRIANGLES, 0, 6);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    GL().glDisableVertexAttribArray(0);
+    GL().glUseProgram(0);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GL().glDeleteFramebuffers(1, &framebuffer);
+    GL().glDeleteTextures(1, &target);
+    GL().glDeleteProgram(program);
+    GL().glDeleteShader(shaders[0]);
+    GL().glDeleteShader(shaders[1]);
+    return pixels;
+}
+
 // A Mesa ES 2.0 context with the binding device as render-thread device and
 // capabilities that tests adjust; everything is put back afterwards.
 class GlesSurfaceFixture
@@ -227,40 +267,7 @@ public:
     // into an RGBA8 framebuffer of its size and read back.
     std::vector<uint8_t> SampleTexture(int textureID, int width, int height)
     {
-        GLuint shaders[2];
-        const GLuint program = LinkFullScreenSampler("gl_FragColor = texture2D(t, uv);", shaders);
-
-        GLuint target = 0, framebuffer = 0;
-        GL().glGenTextures(1, &target);
-        GL().glBindTexture(GL_TEXTURE_2D, target);
-        GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        GL().glGenFramebuffers(1, &framebuffer);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-
-        GL().glActiveTexture(GL_TEXTURE0);
-        GL().glBindTexture(GL_TEXTURE_2D, GLuint(TextureIdMap::Find(textureID)));
-        GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        GL().glUseProgram(program);
-        const float quad[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL().glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        GL().glEnableVertexAttribArray(0);
-        GL().glViewport(0, 0, width, height);
-        GL().glDrawArrays(GL_TRIANGLES, 0, 6);
-        std::vector<uint8_t> pixels(size_t(width) * height * 4);
-        GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-
-        GL().glDisableVertexAttribArray(0);
-        GL().glUseProgram(0);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        GL().glDeleteFramebuffers(1, &framebuffer);
-        GL().glDeleteTextures(1, &target);
-        GL().glDeleteProgram(program);
-        GL().glDeleteShader(shaders[0]);
-        GL().glDeleteShader(shaders[1]);
-        return pixels;
+        return SampleTextureNearest(GLuint(TextureIdMap::Find(textureID)), width, height);
     }
 
     GlesTestContext context;
