@@ -82,8 +82,7 @@ enum ShapeFlag : uint32_t
 enum ActorFlag : uint32_t
 {
     kActorDisableCollision = 1,
-    kActorDisableResponse = 2,
-    kActorNoConeFriction = 32
+    kActorNoConeFriction = 32 // kept and read back; Bullet's friction is its own
 };
 
 // Body flags.
@@ -221,8 +220,8 @@ public:
     virtual void onTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
 };
 
-// Joint breaks and sleep changes; the kit has no joints yet, so only the sleep
-// notices are sent.
+// Joint breaks and sleep changes. The kit has no joints yet and sends none of
+// these so far.
 class Notify
 {
 public:
