@@ -537,7 +537,7 @@ void Scene::setShapePairFlags(Shape& a, Shape& b, uint32_t flags)
 
 uint32_t Scene::getShapePairFlags(Shape& a, Shape& b) const
 {
-    return m_world->ignoredPairs.count(SceneWorld::key(&a, &b)) ? kPairIgnore : 0;
+    return m_world->ignoredPairs.count(SceneWorld::key(&a, &b)) ? uint32_t(kPairIgnore) : 0u;
 }
 
 void Scene::setActorPairFlags(Actor& a, Actor& b, uint32_t flags)
@@ -556,7 +556,7 @@ void Scene::setActorPairFlags(Actor& a, Actor& b, uint32_t flags)
 
 uint32_t Scene::getActorPairFlags(Actor& a, Actor& b) const
 {
-    return m_world->ignoredPairs.count(SceneWorld::key(&a, &b)) ? kPairIgnore : 0;
+    return m_world->ignoredPairs.count(SceneWorld::key(&a, &b)) ? uint32_t(kPairIgnore) : 0u;
 }
 
 void Scene::setUserContactReport(ContactReport* report) { m_world->contactReport = report; }

@@ -42,7 +42,7 @@ void InstallGroupFlags(Scene& scene)
             scene.setActorGroupPairFlags(i, j, t[i] | t[j]);
 }
 
-BodyDesc Floating()
+BodyDesc FloatingBody()
 {
     BodyDesc body;
     body.flags |= kBodyDisableGravity;
@@ -65,7 +65,7 @@ TEST_F(KitTest, ContactEventsPerFetchFollowTheActorGroups)
         {1, {{}, {kContactStartTouch}, {}, {kContactEndTouch}}},
         {2, {{}, {kContactStartTouch | kContactTouch}, {kContactTouch}, {kContactEndTouch}}},
     };
-    const BodyDesc body = Floating();
+    const BodyDesc body = FloatingBody();
     for (const Case& c : cases)
     {
         Actor* ground = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f});
@@ -114,7 +114,7 @@ TEST_F(KitTest, TriggerEnterStayLeaveAndTwoTriggersStaySilent)
     scene->setUserTriggerReport(&log);
     Actor* zone = box(at(0, 0, 0), {1, 1, 1});
     zone->getShapes()[0]->setFlag(kShapeTriggerMask, true);
-    const BodyDesc body = Floating();
+    const BodyDesc body = FloatingBody();
     Actor* mover = box(at(-5, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
     const float xs[4] = {-5, -1, -1, -5};
     const std::vector<uint32_t> expected[4] = {{}, {kTriggerEnter}, {kTriggerStay}, {kTriggerLeave}};
@@ -175,7 +175,7 @@ TEST_F(KitTest, AReleasedActorEndsItsPairsWithoutAReport)
     Actor* zone = box(at(0, 0, 0), {1, 1, 1});
     zone->getShapes()[0]->setFlag(kShapeTriggerMask, true);
     Actor* wall = box(at(5, 0, 0), {0.5f, 0.5f, 0.5f});
-    const BodyDesc body = Floating();
+    const BodyDesc body = FloatingBody();
     Actor* inZone = box(at(0, 0, 0), {0.25f, 0.25f, 0.25f}, &body);
     Actor* atWall = box(at(4.005f, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
     atWall->setGroup(2);
@@ -197,7 +197,7 @@ TEST_F(KitTest, GroupFlagsAndIgnoredPairsStopContacts)
     InstallGroupFlags(*scene);
     ContactLog log;
     scene->setUserContactReport(&log);
-    const BodyDesc body = Floating();
+    const BodyDesc body = FloatingBody();
     Actor* ground = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, nullptr, 3);
     Actor* mover = box(at(-0.995f, 0, 0), {0.5f, 0.5f, 0.5f}, &body, 5);
     mover->setGroup(2);
