@@ -219,3 +219,31 @@ TEST_F(KitTest, GroupFlagsAndIgnoredPairsStopContacts)
         EXPECT_EQ(!log.events.empty() && (log.events.back() & kContactTouch), c.touching) << c.name;
     }
 }
+
+TEST_F(KitTest, GroupFlagsFilterEachShapeOfABodyOnItsOwn)
+{
+    InstallGroupFlags(*scene);
+    ContactLog log;
+    scene->setUserContactReport(&log);
+    box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, nullptr, 3);
+    // The body's shape on group 5 touches the ground; its shape on group 0
+    // is far away but lets the pair of actors through the broad phase.
+    BoxShapeDesc touching, away;
+    touching.dimensions = away.dimensions = {0.5f, 0.5f, 0.5f};
+    touching.group = 5;
+    away.localPose.p = {0, 5, 0};
+    const BodyDesc body = FloatingBody();
+    ActorDesc desc;
+    desc.globalPose = at(-0.995f, 0, 0);
+    desc.body = &body;
+    desc.group = 2;
+    desc.shapes = {&touching, &away};
+    ASSERT_NE(scene->createActor(desc), nullptr);
+    for (bool collide : {false, true, false})
+    {
+        scene->setGroupCollisionFlag(5, 3, collide);
+        log.events.clear();
+        step(0);
+        EXPECT_EQ(!log.events.empty() && (log.events.back() & kContactTouch), collide) << "groups collide " << collide;
+    }
+}
