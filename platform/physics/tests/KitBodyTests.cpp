@@ -205,3 +205,28 @@ TEST_F(KitTest, ABodyMovedBetweenScenesKeepsItsVelocity)
     EXPECT_FLOAT_EQ(moved->getMass(), 3);
     EXPECT_TRUE(moved->readBodyFlag(kBodyDisableGravity));
 }
+
+TEST_F(KitTest, ACcdSkeletonStopsAFastBodyAtAThinWall)
+{
+    box(at(5, 0, 0), {0.05f, 2, 2});
+    const float corners[8][3] = {{-0.05f, -0.05f, -0.05f}, {0.05f, -0.05f, -0.05f}, {-0.05f, 0.05f, -0.05f},
+                                 {0.05f, 0.05f, -0.05f},   {-0.05f, -0.05f, 0.05f}, {0.05f, -0.05f, 0.05f},
+                                 {-0.05f, 0.05f, 0.05f},   {0.05f, 0.05f, 0.05f}};
+    SimpleTriangleMesh mesh;
+    mesh.numVertices = 8;
+    mesh.points = corners;
+    CcdSkeleton* skeleton = sdk->createCCDSkeleton(mesh);
+    ASSERT_NE(skeleton, nullptr);
+    for (bool withSkeleton : {false, true})
+    {
+        BodyDesc body = Floating();
+        body.linearVelocity = {200, 0, 0};
+        Actor* bullet = sphere(at(0, 0, 0), 0.1f, &body);
+        if (withSkeleton)
+            bullet->getShapes()[0]->setCCDSkeleton(skeleton);
+        step(1.0f / 60, 3);
+        EXPECT_EQ(bullet->getGlobalPose().p.x < 5, withSkeleton) << "skeleton " << withSkeleton;
+        scene->releaseActor(*bullet);
+    }
+    sdk->releaseCCDSkeleton(*skeleton);
+}
