@@ -230,7 +230,11 @@ void SceneWorld::sendReports()
         state.normalImpulse = {};
         state.frictionImpulse = {};
     }
-    const int manifolds = dispatcher->getNumManifolds();
+    // Without a group pair that asks for events no pair is followed.
+    bool wanted = false;
+    for (const auto& [groups, flags] : actorGroupPairFlags)
+        wanted = wanted || flags != 0;
+    const int manifolds = wanted || !contacts.empty() ? dispatcher->getNumManifolds() : 0;
     for (int m = 0; m < manifolds; ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);

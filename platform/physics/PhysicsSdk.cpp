@@ -12,11 +12,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qphys
 {
 namespace
 {
+// Between SDKs Bullet code outside the kit (none of it holds kit memory then)
+// allocates from the C heap.
+class HeapAllocator final : public Allocator
+{
+public:
+    void* allocate(size_t size, size_t alignment) override
+    {
+        return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    }
+    void release(void* memory) override { std::free(memory); }
+};
+HeapAllocator g_heap;
 Allocator* g_allocator = nullptr;
 Sdk* g_sdk = nullptr;
 bool g_failSdk = false, g_failCooking = false, g_cooking = false;
@@ -120,6 +133,7 @@ void Sdk::release()
     m_scenes.shrink_to_fit();
     g_sdk = nullptr;
     delete this;
+    g_allocator = &g_heap;
 }
 
 bool Sdk::setParameter(int parameter, float value)
