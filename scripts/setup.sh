@@ -18,7 +18,7 @@ PACKAGES=(
   libpng-dev
   libopenal-dev libvorbis-dev libmpg123-dev libxmp-dev libmp3lame-dev
   ca-certificates-mono openssl python3
-  libbox2d-dev
+  libbox2d-dev libbullet-dev
   libcurl4-openssl-dev
   libmono-system-runtime-serialization4.0-cil
 )

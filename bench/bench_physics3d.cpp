@@ -1,0 +1,234 @@
+// 1,000 boxes and spheres piling in a static container, stepped one second
+// (60 steps of 1/60 s): through the physics kit layer (simulate, fetch, the
+// poses read through the actors) against the same world built and stepped
+// with plain Bullet calls (same shapes, masses and iterations, one
+// stepSimulation(dt, 0) per step, poses into an array). The baseline is the
+// only code outside the layer that includes Bullet. A third run puts every
+// actor in report group 2, so that each touching pair is reported each fetch.
+#include "platform/physics/PhysicsKit.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr int kBodies = 1000;
+constexpr int kSteps = 60;
+constexpr float kDt = 1.0f / 60;
+constexpr float kHalf = 0.4f;
+constexpr int kIterations = 4;
+
+class HeapAllocator : public qphys::Allocator
+{
+public:
+    void* allocate(size_t size, size_t alignment) override
+    {
+        return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    }
+    void release(void* memory) override { std::free(memory); }
+};
+
+// One SDK for the process: it also owns Bullet's allocation hooks, which the
+// baseline then uses too.
+qphys::Sdk& Kit()
+{
+    static HeapAllocator allocator;
+    static qphys::Sdk* sdk = qphys::createSdk(qphys::kInterfaceVersion, allocator, nullptr);
+    return *sdk;
+}
+
+struct Slot
+{
+    float x, y, z;
+    bool sphere;
+};
+
+std::vector<Slot> Slots()
+{
+    std::vector<Slot> slots;
+    for (int i = 0; i < kBodies; ++i)
+    {
+        const int ix = i % 10, iz = (i / 10) % 10, iy = i / 100;
+        slots.push_back({(ix - 4.5f) * 1.0f, 1.0f + iy * 1.0f, (iz - 4.5f) * 1.0f, (i % 2) == 1});
+    }
+    return slots;
+}
+
+// Floor and four walls: centre and half extents.
+struct Wall
+{
+    float x, y, z, hx, hy, hz;
+};
+const Wall kWalls[] = {{0, -0.5f, 0, 6, 0.5f, 6},
+                       {-5.5f, 5, 0, 0.5f, 5, 6},
+                       {5.5f, 5, 0, 0.5f, 5, 6},
+                       {0, 5, -5.5f, 6, 5, 0.5f},
+                       {0, 5, 5.5f, 6, 5, 0.5f}};
+
+struct Pose
+{
+    float p[3], q[4];
+};
+
+// The pile's mean height after the run: both worlds must tell the same story.
+double MeanHeight(const std::vector<Pose>& poses)
+{
+    double sum = 0;
+    for (const Pose& pose : poses)
+        sum += pose.p[1];
+    return sum / static_cast<double>(poses.size());
+}
+
+struct CountContacts : qphys::ContactReport
+{
+    void onContactNotify(const qphys::ContactPair& pair, uint32_t) override { count += pair.pointCount; }
+    size_t count = 0;
+};
+
+void Layer(benchmark::State& state, uint16_t group)
+{
+    qphys::Sdk& sdk = Kit();
+    std::vector<Pose> poses(kBodies);
+    CountContacts contacts;
+    size_t reports = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        qphys::SceneDesc sceneDesc;
+        sceneDesc.gravity = {0, -9.81f, 0};
+        qphys::Scene* scene = sdk.createScene(sceneDesc);
+        scene->setActorGroupPairFlags(2, 2, qphys::kContactStartTouch | qphys::kContactEndTouch | qphys::kContactTouch);
+        scene->setUserContactReport(&contacts);
+        for (const Wall& w : kWalls)
+        {
+            qphys::BoxShapeDesc shape;
+            shape.dimensions = {w.hx, w.hy, w.hz};
+            qphys::ActorDesc desc;
+            desc.globalPose.p = {w.x, w.y, w.z};
+            desc.shapes = {&shape};
+            desc.group = group;
+            scene->createActor(desc);
+        }
+        std::vector<qphys::Actor*> actors;
+        qphys::BodyDesc body;
+        body.solverIterationCount = kIterations;
+        body.angularDamping = 0;
+        for (const Slot& s : Slots())
+        {
+            qphys::BoxShapeDesc box;
+            box.dimensions = {kHalf, kHalf, kHalf};
+            qphys::SphereShapeDesc ball;
+            ball.radius = kHalf;
+            qphys::ActorDesc desc;
+            desc.globalPose.p = {s.x, s.y, s.z};
+            desc.body = &body;
+            desc.group = group;
+            desc.shapes = {s.sphere ? static_cast<const qphys::ShapeDesc*>(&ball) : &box};
+            actors.push_back(scene->createActor(desc));
+        }
+        contacts.count = 0;
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+        {
+            scene->simulate(kDt);
+            scene->fetchResults(true);
+            for (size_t i = 0; i < actors.size(); ++i)
+            {
+                const qphys::Pose pose = actors[i]->getGlobalPose();
+                poses[i] = {{pose.p.x, pose.p.y, pose.p.z}, {pose.q.x, pose.q.y, pose.q.z, pose.q.w}};
+            }
+        }
+        benchmark::DoNotOptimize(poses.data());
+        state.PauseTiming();
+        reports = contacts.count;
+        sdk.releaseScene(*scene);
+        state.ResumeTiming();
+    }
+    state.counters["contact_points_reported"] = static_cast<double>(reports);
+    state.counters["mean_height"] = MeanHeight(poses);
+}
+
+void BM_Physics3DLayerGroup0(benchmark::State& state) { Layer(state, 0); }
+void BM_Physics3DLayerGroup2(benchmark::State& state) { Layer(state, 2); }
+
+void BM_Physics3DBulletDirect(benchmark::State& state)
+{
+    Kit();
+    std::vector<Pose> poses(kBodies);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* config = new btDefaultCollisionConfiguration();
+        auto* dispatcher = new btCollisionDispatcher(config);
+        auto* broadphase = new btDbvtBroadphase();
+        auto* solver = new btSequentialImpulseConstraintSolver();
+        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config);
+        world->setGravity(btVector3(0, -9.81f, 0));
+        world->getSolverInfo().m_numIterations = kIterations;
+        std::vector<btCollisionShape*> shapes;
+        std::vector<btRigidBody*> bodies;
+        for (const Wall& w : kWalls)
+        {
+            auto* shape = new btBoxShape(btVector3(w.hx, w.hy, w.hz));
+            shape->setMargin(0.04f);
+            shapes.push_back(shape);
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
+            info.m_startWorldTransform.setOrigin(btVector3(w.x, w.y, w.z));
+            auto* body = new btRigidBody(info);
+            world->addRigidBody(body);
+            bodies.push_back(body);
+        }
+        std::vector<btRigidBody*> dynamic;
+        for (const Slot& s : Slots())
+        {
+            btCollisionShape* shape = s.sphere ? static_cast<btCollisionShape*>(new btSphereShape(kHalf))
+                                               : new btBoxShape(btVector3(kHalf, kHalf, kHalf));
+            shapes.push_back(shape);
+            btVector3 inertia(1, 1, 1);
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, inertia);
+            info.m_startWorldTransform.setOrigin(btVector3(s.x, s.y, s.z));
+            info.m_linearDamping = 0;
+            info.m_angularDamping = 0;
+            auto* body = new btRigidBody(info);
+            body->setSleepingThresholds(0.15f, 0.14f);
+            world->addRigidBody(body);
+            bodies.push_back(body);
+            dynamic.push_back(body);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+        {
+            world->stepSimulation(kDt, 0, kDt);
+            for (size_t i = 0; i < dynamic.size(); ++i)
+            {
+                const btTransform& t = dynamic[i]->getWorldTransform();
+                const btQuaternion q = t.getRotation();
+                poses[i] = {{t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()}, {q.x(), q.y(), q.z(), q.w()}};
+            }
+        }
+        benchmark::DoNotOptimize(poses.data());
+        state.PauseTiming();
+        for (btRigidBody* body : bodies)
+        {
+            world->removeRigidBody(body);
+            delete body;
+        }
+        for (btCollisionShape* shape : shapes)
+            delete shape;
+        delete world;
+        delete solver;
+        delete broadphase;
+        delete dispatcher;
+        delete config;
+        state.ResumeTiming();
+    }
+    state.counters["mean_height"] = MeanHeight(poses);
+}
+
+BENCHMARK(BM_Physics3DBulletDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Physics3DLayerGroup0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Physics3DLayerGroup2)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

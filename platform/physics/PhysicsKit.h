@@ -1,0 +1,343 @@
+// The 3D physics kit: an SDK makes scenes; a scene holds actors (static, or
+// with a dynamic or kinematic body) carrying box, sphere and capsule shapes,
+// materials, collision filtering, queries and the contact and trigger
+// reports of each step. It runs on Bullet; no Bullet type shows here.
+#pragma once
+
+#include "platform/physics/PhysicsKitTypes.h"
+
+#include <memory>
+#include <vector>
+
+class btCollisionShape;
+class btRigidBody;
+class btTransform;
+
+namespace qphys
+{
+class Scene;
+struct SceneWorld;
+
+// Objects of the kit come from the engine's allocator, like Bullet's own.
+class KitObject
+{
+public:
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
+};
+
+class CcdSkeleton : public KitObject
+{
+public:
+    float sweptRadius() const { return m_sweptRadius; }
+
+private:
+    friend class Sdk;
+    float m_sweptRadius = 0;
+};
+
+class Material : public KitObject
+{
+public:
+    uint16_t getMaterialIndex() const { return m_index; }
+    void loadFromDesc(const MaterialDesc& desc);
+    void saveToDesc(MaterialDesc& desc) const { desc = m_desc; }
+    void setDynamicFriction(float value);
+    void setStaticFriction(float value);
+    void setRestitution(float value);
+    void setDynamicFrictionV(float value);
+    void setStaticFrictionV(float value);
+    void setDirOfAnisotropy(const Vec3& dir);
+    void setFlags(uint32_t flags);
+    void setFrictionCombineMode(int mode);
+    void setRestitutionCombineMode(int mode);
+    float getDynamicFriction() const { return m_desc.dynamicFriction; }
+    float getStaticFriction() const { return m_desc.staticFriction; }
+    float getRestitution() const { return m_desc.restitution; }
+    float getDynamicFrictionV() const { return m_desc.dynamicFrictionV; }
+    float getStaticFrictionV() const { return m_desc.staticFrictionV; }
+    Vec3 getDirOfAnisotropy() const { return m_desc.dirOfAnisotropy; }
+    uint32_t getFlags() const { return m_desc.flags; }
+    int getFrictionCombineMode() const { return m_desc.frictionCombineMode; }
+    int getRestitutionCombineMode() const { return m_desc.restitutionCombineMode; }
+
+private:
+    friend class Scene;
+    Material(Scene& scene, uint16_t index) : m_scene(scene), m_index(index) {}
+    bool checkValue(float value, float low, float high, const char* what);
+    Scene& m_scene;
+    uint16_t m_index;
+    MaterialDesc m_desc;
+};
+
+class Shape : public KitObject
+{
+public:
+    ShapeType getType() const { return m_type; }
+    Actor& getActor() const { return m_actor; }
+    void setGroup(uint16_t group);
+    uint16_t getGroup() const { return m_group; }
+    void setFlag(uint32_t flag, bool value);
+    bool getFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
+    uint32_t getFlags() const { return m_flags; }
+    bool isTrigger() const { return (m_flags & kShapeTriggerMask) != 0; }
+    void setLocalPose(const Pose& pose);
+    Pose getLocalPose() const { return m_localPose; }
+    void setGlobalPose(const Pose& pose);
+    Pose getGlobalPose() const;
+    void setMaterial(uint16_t index);
+    uint16_t getMaterial() const { return m_material; }
+    Bounds getWorldBounds() const;
+    bool raycast(const Ray& ray, float maxDist, RaycastHit& hit) const;
+    // The exact test against the shape itself, not its bounds.
+    bool checkOverlapSphere(const Sphere& sphere) const;
+    void setCCDSkeleton(CcdSkeleton* skeleton);
+    CcdSkeleton* getCCDSkeleton() const { return m_ccd; }
+    // Kind-specific sizes; the wrong kind is refused.
+    void setDimensions(const Vec3& halfExtents);
+    Vec3 getDimensions() const { return m_size; }
+    void setRadius(float radius);
+    float getRadius() const { return m_size.x; }
+    void setHeight(float height);
+    float getHeight() const { return m_size.y; }
+
+    void* userData = nullptr;
+
+private:
+    friend class Actor;
+    friend class Scene;
+    friend struct SceneWorld;
+    Shape(Actor& actor, const ShapeDesc& desc);
+    ~Shape();
+    void rebuildGeometry();
+    bool contributesMass() const { return !isTrigger(); }
+
+    Actor& m_actor;
+    ShapeType m_type;
+    Vec3 m_size; // box half extents; sphere (radius); capsule (radius, height)
+    Pose m_localPose;
+    uint32_t m_flags;
+    uint16_t m_group;
+    uint16_t m_material;
+    float m_density, m_mass;
+    CcdSkeleton* m_ccd;
+    btCollisionShape* m_geometry = nullptr;
+    int m_child = -1; // index in the actor's compound, -1 when the body holds it alone
+};
+
+class Actor : public KitObject
+{
+public:
+    Scene& getScene() const { return m_scene; }
+    Shape* createShape(const ShapeDesc& desc);
+    void releaseShape(Shape& shape);
+    uint32_t getNbShapes() const { return static_cast<uint32_t>(m_shapes.size()); }
+    Shape* const* getShapes() const { return m_shapes.data(); }
+
+    void setGroup(uint16_t group);
+    uint16_t getGroup() const { return m_group; }
+    void raiseActorFlag(uint32_t flag);
+    void clearActorFlag(uint32_t flag);
+    bool readActorFlag(uint32_t flag) const { return (m_actorFlags & flag) != 0; }
+
+    bool isDynamic() const { return m_dynamic; }
+    bool isKinematic() const { return m_dynamic && (m_bodyFlags & kBodyKinematic) != 0; }
+    void raiseBodyFlag(uint32_t flag);
+    void clearBodyFlag(uint32_t flag);
+    bool readBodyFlag(uint32_t flag) const { return (m_bodyFlags & flag) != 0; }
+
+    void setGlobalPose(const Pose& pose);
+    void setGlobalPosition(const Vec3& position);
+    void setGlobalOrientationQuat(const Quat& q);
+    Pose getGlobalPose() const;
+    // Kinematic targets: reached in the next step at (target - pose) / dt.
+    void moveGlobalPose(const Pose& pose);
+    void moveGlobalPosition(const Vec3& position);
+    void moveGlobalOrientationQuat(const Quat& q);
+
+    void setLinearVelocity(const Vec3& v);
+    Vec3 getLinearVelocity() const;
+    void setAngularVelocity(const Vec3& v);
+    Vec3 getAngularVelocity() const;
+    Vec3 getPointVelocity(const Vec3& worldPoint) const;
+    Vec3 getLocalPointVelocity(const Vec3& localPoint) const;
+    void setLinearDamping(float damping);
+    float getLinearDamping() const;
+    void setAngularDamping(float damping);
+    float getAngularDamping() const;
+    void setMaxAngularVelocity(float value);
+    float getMaxAngularVelocity() const { return m_maxAngularVelocity; }
+    void setSleepLinearVelocity(float value);
+    float getSleepLinearVelocity() const { return m_sleepLinear; }
+    void setSleepAngularVelocity(float value);
+    float getSleepAngularVelocity() const { return m_sleepAngular; }
+    void setSolverIterationCount(uint32_t count);
+    uint32_t getSolverIterationCount() const { return m_solverIterations; }
+
+    void addForce(const Vec3& force, int mode = kForce, bool wakeUp = true);
+    void addLocalForce(const Vec3& force, int mode = kForce, bool wakeUp = true);
+    void addTorque(const Vec3& torque, int mode = kForce, bool wakeUp = true);
+    void addLocalTorque(const Vec3& torque, int mode = kForce, bool wakeUp = true);
+    void addForceAtPos(const Vec3& force, const Vec3& worldPos, int mode = kForce, bool wakeUp = true);
+
+    void setMass(float mass);
+    float getMass() const { return m_mass; }
+    void setCMassOffsetLocalPosition(const Vec3& position);
+    void setCMassOffsetLocalOrientation(const Quat& q);
+    Pose getCMassLocalPose() const { return m_massLocal; }
+    Vec3 getCMassGlobalPosition() const;
+    void setMassSpaceInertiaTensor(const Vec3& inertia);
+    Vec3 getMassSpaceInertiaTensor() const { return m_inertia; }
+    // Mass, centre and inertia from the non-trigger shapes: at the density
+    // given, or scaled to totalMass when it is positive.
+    bool updateMassFromShapes(float density, float totalMass);
+
+    void wakeUp(float wakeCounter = 0.4f);
+    void putToSleep();
+    bool isSleeping() const;
+    void saveBodyToDesc(BodyDesc& desc) const;
+    uint32_t linearSweep(const Vec3& motion, uint32_t flags, uint32_t maxHits, SweepHit* hits) const;
+
+    void* userData = nullptr;
+
+private:
+    friend class Scene;
+    friend class Shape;
+    friend struct SceneWorld;
+    Actor(Scene& scene, const ActorDesc& desc);
+    ~Actor();
+    void rebuildCollisionShape();
+    void applyMassToBody();
+    void applyBodyFlags();
+    void syncChildPoses();
+    btTransform bodyFromPose(const Pose& pose) const;
+
+    Scene& m_scene;
+    std::vector<Shape*> m_shapes;
+    btRigidBody* m_body = nullptr;
+    btCollisionShape* m_compound = nullptr;
+    bool m_dynamic;
+    uint16_t m_group;
+    uint32_t m_actorFlags;
+    uint32_t m_bodyFlags = 0;
+    float m_mass = 0;
+    Vec3 m_inertia{1, 1, 1};
+    Pose m_massLocal;
+    float m_maxAngularVelocity = -1, m_sleepLinear = -1, m_sleepAngular = -1;
+    uint32_t m_solverIterations = 4;
+    Vec3 m_smoothForce, m_smoothTorque; // impulses spread over the next step
+    bool m_hasTarget = false;
+};
+
+class Scene : public KitObject
+{
+public:
+    Actor* createActor(const ActorDesc& desc);
+    void releaseActor(Actor& actor);
+    uint32_t getNbActors() const;
+
+    Material* createMaterial(const MaterialDesc& desc);
+    void releaseMaterial(Material& material);
+    Material* getMaterialFromIndex(uint16_t index) const;
+    uint16_t getHighestMaterialIndex() const;
+
+    void setGravity(const Vec3& gravity);
+    Vec3 getGravity() const;
+
+    void setGroupCollisionFlag(uint16_t group1, uint16_t group2, bool enable);
+    bool getGroupCollisionFlag(uint16_t group1, uint16_t group2) const;
+    void setActorGroupPairFlags(uint16_t group1, uint16_t group2, uint32_t flags);
+    uint32_t getActorGroupPairFlags(uint16_t group1, uint16_t group2) const;
+    void setShapePairFlags(Shape& a, Shape& b, uint32_t flags);
+    uint32_t getShapePairFlags(Shape& a, Shape& b) const;
+    void setActorPairFlags(Actor& a, Actor& b, uint32_t flags);
+    uint32_t getActorPairFlags(Actor& a, Actor& b) const;
+
+    void setUserContactReport(ContactReport* report);
+    void setUserTriggerReport(TriggerReport* report);
+    void setUserNotify(Notify* notify);
+
+    // simulate records the step; fetchResults runs exactly one step of that
+    // time (0: collision detection alone), then sends the reports.
+    void simulate(float dt);
+    bool checkResults() const { return m_pending; }
+    bool fetchResults(bool block = true);
+
+    Shape* raycastClosestShape(const Ray& ray, uint32_t shapeTypes, RaycastHit& hit, uint32_t groups = 0xFFFFFFFF,
+                               float maxDist = 3.4028235e38f) const;
+    bool raycastAnyShape(const Ray& ray, uint32_t shapeTypes, uint32_t groups = 0xFFFFFFFF,
+                         float maxDist = 3.4028235e38f) const;
+    uint32_t raycastAllShapes(const Ray& ray, RaycastReport& report, uint32_t shapeTypes,
+                              uint32_t groups = 0xFFFFFFFF, float maxDist = 3.4028235e38f) const;
+    uint32_t linearCapsuleSweep(const Capsule& capsule, const Vec3& motion, uint32_t flags, uint32_t maxHits,
+                                SweepHit* hits, uint32_t activeGroups = 0xFFFFFFFF) const;
+    // Shapes whose bounds meet the sphere; the shapes' own tests are the
+    // caller's (Shape::checkOverlapSphere).
+    uint32_t overlapSphereShapes(const Sphere& sphere, uint32_t shapeTypes, ShapeEntityReport& report,
+                                 uint32_t groups = 0xFFFFFFFF) const;
+    uint32_t overlapAABBShapes(const Bounds& bounds, uint32_t shapeTypes, uint32_t maxShapes, Shape** shapes,
+                               uint32_t groups = 0xFFFFFFFF) const;
+    bool checkOverlapSphere(const Sphere& sphere, uint32_t shapeTypes = kAllShapes,
+                            uint32_t groups = 0xFFFFFFFF) const;
+    bool checkOverlapCapsule(const Capsule& capsule, uint32_t shapeTypes = kAllShapes,
+                             uint32_t groups = 0xFFFFFFFF) const;
+
+    class Sdk& getSdk() const { return m_sdk; }
+
+private:
+    friend class Sdk;
+    friend class Actor;
+    friend class Shape;
+    friend class Material;
+    friend struct SceneWorld;
+    Scene(Sdk& sdk, const SceneDesc& desc);
+    ~Scene();
+    bool ownsActor(const Actor* actor) const;
+    bool ownsShape(const Shape* shape) const;
+
+    Sdk& m_sdk;
+    std::unique_ptr<SceneWorld> m_world;
+    float m_dt = 0;
+    bool m_pending = false;
+};
+
+class Sdk : public KitObject
+{
+public:
+    Scene* createScene(const SceneDesc& desc);
+    void releaseScene(Scene& scene);
+    uint32_t getNbScenes() const { return static_cast<uint32_t>(m_scenes.size()); }
+    bool setParameter(int parameter, float value);
+    float getParameter(int parameter) const;
+    CcdSkeleton* createCCDSkeleton(const SimpleTriangleMesh& mesh);
+    void releaseCCDSkeleton(CcdSkeleton& skeleton);
+    // Refuses while scenes are alive.
+    void release();
+
+    OutputStream* output() const { return m_output; }
+    // Reports through the output stream; code kErrorNote is a note.
+    void report(int code, const char* message, const char* file, int line) const;
+
+private:
+    friend Sdk* createSdk(uint32_t, Allocator&, OutputStream*, const SdkDesc&, int*);
+    Sdk(OutputStream* output);
+    ~Sdk() = default;
+    OutputStream* m_output;
+    float m_params[kParamCount] = {};
+    std::vector<Scene*> m_scenes;
+    std::vector<CcdSkeleton*> m_skeletons;
+};
+
+// One SDK per process at a time. The allocator takes every allocation of the
+// kit and of Bullet from here until the SDK is released. errorCode (when
+// given) gets the reason of a failure.
+Sdk* createSdk(uint32_t version, Allocator& allocator, OutputStream* output, const SdkDesc& desc = {},
+               int* errorCode = nullptr);
+
+// Cooking: started and closed around mesh work; kit meshes come later.
+bool initCooking(OutputStream* output);
+void closeCooking();
+
+// Test switch: the next creations of the SDK or of cooking fail.
+void setFailForTesting(bool sdkCreation, bool cookingStart);
+} // namespace qphys

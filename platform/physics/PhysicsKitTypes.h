@@ -1,0 +1,403 @@
+// Values, descriptors and report interfaces of the 3D physics kit: what the
+// engine hands to the kit and what it implements for the kit to call back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qphys
+{
+// The interface version word the engine creates the SDK with; any other fails.
+constexpr uint32_t kInterfaceVersion = 0x02080300;
+
+// Error codes the kit reports through OutputStream::reportError.
+enum ErrorCode : int
+{
+    kErrorNone = 0,
+    kErrorInvalidParameter = 1, // a non-finite value, a bad index or a failing descriptor
+    kErrorInvalidOperation = 2, // a released object, an object of another scene or SDK
+    kErrorOutOfMemory = 3,
+    kErrorInternal = 4,
+    kErrorNote = 206 // notes the engine drops
+};
+
+struct Vec3
+{
+    float x = 0, y = 0, z = 0;
+};
+struct Quat
+{
+    float x = 0, y = 0, z = 0, w = 1;
+};
+struct Pose
+{
+    Quat q;
+    Vec3 p;
+};
+struct Bounds
+{
+    Vec3 min, max;
+};
+struct Ray
+{
+    Vec3 origin, dir;
+};
+struct Sphere
+{
+    Vec3 center;
+    float radius = 0;
+};
+struct Capsule
+{
+    Vec3 p0, p1;
+    float radius = 0;
+};
+
+// SDK parameters by number.
+enum SdkParameter : int
+{
+    kParamMinPenetration = 1,
+    kParamSleepLinVelSquared = 2,
+    kParamSleepAngVelSquared = 3,
+    kParamBounceThreshold = 4, // negative: the bounce velocity threshold, negated
+    kParamMaxAngularVelocity = 7,
+    kParamCount = 100
+};
+
+// Shape flags.
+enum ShapeFlag : uint32_t
+{
+    kShapeTriggerOnEnter = 1,
+    kShapeTriggerOnLeave = 2,
+    kShapeTriggerOnStay = 4,
+    kShapeTriggerMask = 7,
+    kShapeVisualization = 8,
+    kShapeDisableRaycasting = 0x40,
+    kShapeDynamicDynamicCcd = 0x2000,
+    kShapeDefaultFlags = 0x120008
+};
+
+// Actor flags.
+enum ActorFlag : uint32_t
+{
+    kActorDisableCollision = 1,
+    kActorNoConeFriction = 32 // kept and read back; Bullet's friction is its own
+};
+
+// Body flags.
+enum BodyFlag : uint32_t
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenPosX = 2,
+    kBodyFrozenPosY = 4,
+    kBodyFrozenPosZ = 8,
+    kBodyFrozenRotX = 16,
+    kBodyFrozenRotY = 32,
+    kBodyFrozenRotZ = 64,
+    kBodyFrozenMask = 0x7E,
+    kBodyKinematic = 0x80,
+    kBodyDefaultFlags = 0x900
+};
+
+// Contact report events, also the actor-group pair flags that ask for them.
+enum ContactEvent : uint32_t
+{
+    kContactStartTouch = 2,
+    kContactEndTouch = 4,
+    kContactTouch = 8
+};
+
+// Trigger report status, the same bits as the shape's trigger flags.
+enum TriggerStatus : uint32_t
+{
+    kTriggerEnter = 1,
+    kTriggerLeave = 2,
+    kTriggerStay = 4
+};
+
+// Shape-pair and actor-pair flags.
+enum PairFlag : uint32_t
+{
+    kPairIgnore = 1
+};
+
+// Force modes; the engine's ForceMode numbers.
+enum ForceMode : int
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kSmoothImpulse = 3,
+    kSmoothVelocityChange = 4,
+    kAcceleration = 5
+};
+
+// Which shapes a query looks at; sweep flags add kSweepAllHits.
+enum QueryShapes : uint32_t
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3,
+    kSweepAllHits = 8
+};
+
+// Material combine modes; when two materials differ the higher number wins.
+enum CombineMode : int
+{
+    kCombineAverage = 0,
+    kCombineMin = 1,
+    kCombineMultiply = 2,
+    kCombineMax = 3
+};
+
+enum MaterialFlag : uint32_t
+{
+    kMaterialAnisotropic = 1
+};
+
+enum class ShapeType
+{
+    Box,
+    Sphere,
+    Capsule
+};
+
+class Actor;
+class Shape;
+class Material;
+class CcdSkeleton;
+
+// The engine's allocator: every allocation of the kit and of Bullet goes here.
+class Allocator
+{
+public:
+    virtual ~Allocator() = default;
+    virtual void* allocate(size_t size, size_t alignment) = 0;
+    virtual void release(void* memory) = 0;
+};
+
+// Where the kit's errors, failed assertions and prints go.
+class OutputStream
+{
+public:
+    virtual ~OutputStream() = default;
+    virtual void reportError(int code, const char* message, const char* file, int line) = 0;
+    // Answers whether to continue (0 = ignore and go on).
+    virtual int reportAssertViolation(const char* message, const char* file, int line) = 0;
+    virtual void print(const char* message) = 0;
+};
+
+struct ContactPoint
+{
+    Shape* shapes[2] = {};
+    Vec3 point;
+    Vec3 normal; // from actor 1 towards actor 0
+    float separation = 0;
+    float normalForce = 0;
+};
+
+struct ContactPair
+{
+    Actor* actors[2] = {};
+    Vec3 sumNormalForce;
+    Vec3 sumFrictionForce; // approximate
+    const ContactPoint* points = nullptr; // one patch per point
+    uint32_t pointCount = 0;
+};
+
+class ContactReport
+{
+public:
+    virtual ~ContactReport() = default;
+    virtual void onContactNotify(const ContactPair& pair, uint32_t events) = 0;
+};
+
+class TriggerReport
+{
+public:
+    virtual ~TriggerReport() = default;
+    virtual void onTrigger(Shape& triggerShape, Shape& otherShape, uint32_t status) = 0;
+};
+
+// Joint breaks and sleep changes. The kit has no joints yet and sends none of
+// these so far.
+class Notify
+{
+public:
+    virtual ~Notify() = default;
+    virtual bool onJointBreak(float breakingForce, void* joint) = 0;
+    virtual void onWake(Actor** actors, uint32_t count) = 0;
+    virtual void onSleep(Actor** actors, uint32_t count) = 0;
+};
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vec3 worldImpact;
+    Vec3 worldNormal;
+    uint32_t faceID = 0; // primitives have one face id: 0
+    uint32_t internalFaceID = 0;
+    float distance = 0;
+    float u = 0, v = 0;
+};
+
+// Receives every hit of an all-shapes raycast; false stops the walk.
+class RaycastReport
+{
+public:
+    virtual ~RaycastReport() = default;
+    virtual bool onHit(const RaycastHit& hit) = 0;
+};
+
+// Receives overlap results in batches; false stops the query.
+class ShapeEntityReport
+{
+public:
+    virtual ~ShapeEntityReport() = default;
+    virtual bool onEvent(uint32_t count, Shape** shapes) = 0;
+};
+
+// A byte stream: cooked meshes are written to and read from one.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    virtual bool storeBuffer(const void* data, size_t size) = 0;
+    virtual bool readBuffer(void* data, size_t size) = 0;
+};
+
+struct SweepHit
+{
+    float t = 0; // fraction of the motion
+    Shape* hitShape = nullptr;
+    Shape* sweepShape = nullptr;
+    Vec3 point;
+    Vec3 normal;
+    uint32_t faceID = 0;
+};
+
+// Descriptors. valid() is the kit's descriptor test: createShape and
+// createActor refuse a descriptor that fails it.
+struct ShapeDesc
+{
+    ShapeType type;
+    Pose localPose;
+    uint32_t shapeFlags = kShapeDefaultFlags;
+    uint16_t group = 0;
+    uint16_t materialIndex = 0;
+    CcdSkeleton* ccdSkeleton = nullptr;
+    float density = 1.0f;
+    float mass = -1.0f;
+    float skinWidth = -1.0f;
+    void* userData = nullptr;
+
+    bool valid() const;
+    // Volume and the inertia of unit density about the shape's own centre.
+    double volume() const;
+    void unitInertia(double out[3]) const;
+
+protected:
+    explicit ShapeDesc(ShapeType t) : type(t) {}
+};
+
+struct BoxShapeDesc : ShapeDesc
+{
+    Vec3 dimensions; // half extents
+    BoxShapeDesc() : ShapeDesc(ShapeType::Box) {}
+};
+
+struct SphereShapeDesc : ShapeDesc
+{
+    float radius = 1.0f;
+    SphereShapeDesc() : ShapeDesc(ShapeType::Sphere) {}
+};
+
+struct CapsuleShapeDesc : ShapeDesc
+{
+    float radius = 1.0f;
+    float height = 1.0f; // between the cap centres, along local y
+    uint32_t flags = 0;
+    CapsuleShapeDesc() : ShapeDesc(ShapeType::Capsule) {}
+};
+
+struct BodyDesc
+{
+    Pose massLocalPose;
+    Vec3 massSpaceInertia{1, 1, 1};
+    float mass = 1.0f;
+    Vec3 linearVelocity;
+    Vec3 angularVelocity;
+    float wakeUpCounter = 0.4f;
+    float linearDamping = 0;
+    float angularDamping = 0.05f;
+    float maxAngularVelocity = -1; // -1: the SDK's parameter 7
+    float ccdMotionThreshold = 0;
+    uint32_t flags = kBodyDefaultFlags;
+    float sleepLinearVelocity = -1; // -1: the square root of SDK parameter 2
+    float sleepAngularVelocity = -1; // -1: the square root of SDK parameter 3
+    uint32_t solverIterationCount = 4;
+    float sleepEnergyThreshold = -1;
+    float sleepDamping = 0;
+    float contactReportThreshold = 3.4028235e38f;
+
+    bool valid() const;
+};
+
+struct ActorDesc
+{
+    Pose globalPose;
+    const BodyDesc* body = nullptr; // none: a static actor
+    float density = 0;
+    uint32_t flags = 0;
+    uint16_t group = 0;
+    std::vector<const ShapeDesc*> shapes;
+    void* userData = nullptr;
+
+    bool valid() const;
+};
+
+struct MaterialDesc
+{
+    float dynamicFriction = 0;
+    float staticFriction = 0;
+    float restitution = 0;
+    float dynamicFrictionV = 0;
+    float staticFrictionV = 0;
+    Vec3 dirOfAnisotropy{1, 0, 0};
+    uint32_t flags = 0;
+    int frictionCombineMode = kCombineAverage;
+    int restitutionCombineMode = kCombineAverage;
+
+    bool valid() const;
+};
+
+// The SDK descriptor's words are kept for the engine; Bullet needs none.
+struct SdkDesc
+{
+    uint32_t words[7] = {65536, 256, 2048, 0, 0x80000000u, 128, 0xFFFFFFFFu};
+};
+
+struct SceneDesc
+{
+    Vec3 gravity;
+    float maxTimestep = 1.0f / 60.0f;
+    uint32_t maxIter = 8;
+    uint32_t timeStepMethod = 0;
+    ContactReport* contactReport = nullptr;
+    TriggerReport* triggerReport = nullptr;
+    Notify* notify = nullptr;
+};
+
+// A simple closed triangle mesh for a CCD skeleton.
+struct SimpleTriangleMesh
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+} // namespace qphys

@@ -1,0 +1,134 @@
+// What a scene keeps beside its Bullet world: its actors, materials, filter
+// tables and the pair states the reports compare step to step. Bullet types
+// appear only as declarations; the kit's .cpp files include Bullet.
+#pragma once
+
+#include "platform/physics/PhysicsKit.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionShape;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btManifoldPoint;
+class btQuaternion;
+class btSequentialImpulseConstraintSolver;
+class btTransform;
+class btVector3;
+struct btOverlapFilterCallback;
+
+namespace qphys
+{
+// A point counts as touching within this distance (Bullet keeps points up to
+// its breaking threshold, 0.02).
+constexpr float kTouchMargin = 0.01f;
+
+btVector3 toBt(const Vec3& v);
+btQuaternion toBt(const Quat& q);
+btTransform toBt(const Pose& pose);
+Vec3 fromBt(const btVector3& v);
+Quat fromBt(const btQuaternion& q);
+Pose fromBt(const btTransform& t);
+Pose multiply(const Pose& a, const Pose& b);
+Pose inverse(const Pose& a);
+
+struct PairHash
+{
+    size_t operator()(const std::pair<const void*, const void*>& p) const
+    {
+        return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+};
+
+struct ContactPairState
+{
+    Actor* actors[2] = {};
+    bool touching = false; // at the last fetch
+    bool touchingNow = false;
+    bool quiet = false; // a shape went away: ending now sends nothing
+    std::vector<ContactPoint> points;
+    Vec3 normalImpulse, frictionImpulse;
+};
+
+struct TriggerPairState
+{
+    Shape* trigger = nullptr;
+    Shape* other = nullptr;
+    bool inside = false; // at the last fetch
+    bool insideNow = false;
+};
+
+struct SceneWorld
+{
+    explicit SceneWorld(Scene& s) : scene(s) {}
+    Scene& scene;
+    btDefaultCollisionConfiguration* config = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btBroadphaseInterface* broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btDiscreteDynamicsWorld* world = nullptr;
+    btOverlapFilterCallback* filter = nullptr;
+
+    std::vector<Actor*> actors;
+    std::set<const Shape*> shapes;
+    std::vector<Material*> materials; // by index; 0 the default
+    uint32_t groupCollision[32];
+    std::map<uint32_t, uint32_t> actorGroupPairFlags;
+    std::set<std::pair<const void*, const void*>> ignoredPairs; // shapes or actors, ordered
+    ContactReport* contactReport = nullptr;
+    TriggerReport* triggerReport = nullptr;
+    Notify* notify = nullptr;
+    bool filterDirty = false;
+    bool stepping = false;
+    float stepDt = 0;
+
+    std::unordered_map<std::pair<const void*, const void*>, ContactPairState, PairHash> contacts;
+    std::unordered_map<std::pair<const void*, const void*>, TriggerPairState, PairHash> triggers;
+
+    static std::pair<const void*, const void*> key(const void* a, const void* b)
+    {
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    }
+    bool solidPairAllowed(const Shape& a, const Shape& b) const;
+    bool shapePairAllowed(const Shape& a, const Shape& b) const;
+    bool actorPairAllowed(const Actor& a, const Actor& b) const;
+    void combineMaterials(btManifoldPoint& point, const Shape& a, const Shape& b) const;
+    void markFilterDirty() { filterDirty = true; }
+    void refreshFilter();
+    void forgetShape(const Shape* shape);
+    void forgetActor(const Actor* actor);
+    void sendReports();
+    void clampAngularVelocities();
+    float sdkParameter(int parameter) const;
+    static Shape* shapeOf(const btCollisionObject* object, int childIndex);
+    static btCollisionShape* geometry(const Shape& shape) { return shape.m_geometry; }
+};
+} // namespace qphys
+
+namespace qphys
+{
+// Bullet objects the kit makes live in memory from Bullet's allocator hooks
+// (the SDK's allocator), whatever their class's own operator new does.
+void* bulletAllocate(size_t size);
+void bulletRelease(void* memory);
+template <class T, class... Args> T* bulletNew(Args&&... args)
+{
+    return ::new (bulletAllocate(sizeof(T))) T(std::forward<Args>(args)...);
+}
+template <class T> void bulletDelete(T* object)
+{
+    if (object)
+    {
+        object->~T();
+        bulletRelease(object);
+    }
+}
+} // namespace qphys

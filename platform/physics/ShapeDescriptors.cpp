@@ -1,0 +1,144 @@
+// The descriptors' validity tests and the primitives' volumes and inertias.
+#include "platform/physics/KitMath.h"
+#include "platform/physics/PhysicsKit.h"
+
+#include <cmath>
+
+namespace qphys
+{
+using detail::finite;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+bool positiveFinite(float v) { return finite(v) && v > 0; }
+} // namespace
+
+bool ShapeDesc::valid() const
+{
+    if (!detail::validPose(localPose) || group >= 32 || materialIndex == 0xFFFF)
+        return false;
+    if (!finite(skinWidth) || (skinWidth < 0 && skinWidth != -1.0f))
+        return false;
+    if (!finite(density) || density < 0 || !finite(mass))
+        return false;
+    switch (type)
+    {
+    case ShapeType::Box:
+    {
+        const Vec3& d = static_cast<const BoxShapeDesc*>(this)->dimensions;
+        return finite(d) && d.x >= 0 && d.y >= 0 && d.z >= 0;
+    }
+    case ShapeType::Sphere:
+        return positiveFinite(static_cast<const SphereShapeDesc*>(this)->radius);
+    case ShapeType::Capsule:
+    {
+        const auto* c = static_cast<const CapsuleShapeDesc*>(this);
+        return positiveFinite(c->radius) && positiveFinite(c->height);
+    }
+    }
+    return false;
+}
+
+double ShapeDesc::volume() const
+{
+    switch (type)
+    {
+    case ShapeType::Box:
+    {
+        const Vec3& d = static_cast<const BoxShapeDesc*>(this)->dimensions;
+        return 8.0 * d.x * d.y * d.z;
+    }
+    case ShapeType::Sphere:
+    {
+        const double r = static_cast<const SphereShapeDesc*>(this)->radius;
+        return 4.0 / 3.0 * kPi * r * r * r;
+    }
+    case ShapeType::Capsule:
+    {
+        const auto* c = static_cast<const CapsuleShapeDesc*>(this);
+        const double r = c->radius, h = c->height;
+        return kPi * r * r * h + 4.0 / 3.0 * kPi * r * r * r;
+    }
+    }
+    return 0;
+}
+
+void ShapeDesc::unitInertia(double out[3]) const
+{
+    const double m = volume();
+    switch (type)
+    {
+    case ShapeType::Box:
+    {
+        const Vec3& d = static_cast<const BoxShapeDesc*>(this)->dimensions;
+        const double x = 2.0 * d.x, y = 2.0 * d.y, z = 2.0 * d.z;
+        out[0] = m / 12.0 * (y * y + z * z);
+        out[1] = m / 12.0 * (x * x + z * z);
+        out[2] = m / 12.0 * (x * x + y * y);
+        return;
+    }
+    case ShapeType::Sphere:
+    {
+        const double r = static_cast<const SphereShapeDesc*>(this)->radius;
+        out[0] = out[1] = out[2] = 0.4 * m * r * r;
+        return;
+    }
+    case ShapeType::Capsule:
+    {
+        // A cylinder along y plus two hemispheres whose centres sit at the
+        // cap centres.
+        const auto* c = static_cast<const CapsuleShapeDesc*>(this);
+        const double r = c->radius, h = c->height;
+        const double mc = kPi * r * r * h, ms = 4.0 / 3.0 * kPi * r * r * r;
+        const double axial = mc * r * r / 2.0 + ms * 0.4 * r * r;
+        const double cross = mc * (3.0 * r * r + h * h) / 12.0 + ms * (0.4 * r * r + h * h / 4.0 + 3.0 * h * r / 8.0);
+        out[0] = out[2] = cross;
+        out[1] = axial;
+        return;
+    }
+    }
+    out[0] = out[1] = out[2] = 0;
+}
+
+bool BodyDesc::valid() const
+{
+    if (!detail::validPose(massLocalPose) || !finite(massSpaceInertia) || !finite(mass) || mass < 0)
+        return false;
+    if (massSpaceInertia.x < 0 || massSpaceInertia.y < 0 || massSpaceInertia.z < 0)
+        return false;
+    if (!finite(linearVelocity) || !finite(angularVelocity) || !finite(wakeUpCounter) || wakeUpCounter < 0)
+        return false;
+    if (!finite(linearDamping) || linearDamping < 0 || !finite(angularDamping) || angularDamping < 0)
+        return false;
+    if (!finite(maxAngularVelocity) || !finite(sleepLinearVelocity) || !finite(sleepAngularVelocity))
+        return false;
+    return finite(ccdMotionThreshold) && ccdMotionThreshold >= 0 && solverIterationCount >= 1 &&
+           solverIterationCount <= 255;
+}
+
+bool ActorDesc::valid() const
+{
+    if (!detail::validPose(globalPose) || !finite(density) || density < 0 || group >= 0x7FFF)
+        return false;
+    if (body && !body->valid())
+        return false;
+    for (const ShapeDesc* shape : shapes)
+        if (!shape || !shape->valid())
+            return false;
+    return true;
+}
+
+bool MaterialDesc::valid() const
+{
+    const float values[] = {dynamicFriction, staticFriction, restitution, dynamicFrictionV, staticFrictionV};
+    for (float v : values)
+        if (!finite(v) || v < 0)
+            return false;
+    if (restitution > 1 || !finite(dirOfAnisotropy))
+        return false;
+    return frictionCombineMode >= 0 && frictionCombineMode <= 3 && restitutionCombineMode >= 0 &&
+           restitutionCombineMode <= 3;
+}
+} // namespace qphys

@@ -1,0 +1,232 @@
+// Bodies: kinematic targets, freezing, force modes, the angular limit,
+// waking and sleeping, mass from shapes and moving between scenes.
+#include "platform/physics/tests/KitFixture.h"
+
+using namespace qphys;
+
+namespace
+{
+BodyDesc Floating(float mass = 1)
+{
+    BodyDesc body;
+    body.flags |= kBodyDisableGravity;
+    body.mass = mass;
+    body.angularDamping = 0;
+    return body;
+}
+} // namespace
+
+TEST_F(KitTest, AKinematicTargetIsReachedInOneStepAndPushesABox)
+{
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    Actor* pusher = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &kinematic);
+    const BodyDesc body = Floating();
+    Actor* crate = box(at(1.1f, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    for (int i = 1; i <= 20; ++i)
+    {
+        pusher->moveGlobalPosition({0.05f * i, 0, 0});
+        step(0.02f);
+        ASSERT_NEAR(pusher->getGlobalPose().p.x, 0.05f * i, 1e-5f) << "step " << i;
+    }
+    EXPECT_GT(crate->getGlobalPose().p.x, 1.5f) << "the kinematic box pushed the crate";
+    EXPECT_GT(crate->getLinearVelocity().x, 0.5f);
+    // At dt 0 a target is placed at once and gives no speed.
+    pusher->moveGlobalPosition({-3, 0, 0});
+    step(0);
+    EXPECT_NEAR(pusher->getGlobalPose().p.x, -3, 1e-5f);
+}
+
+TEST_F(KitTest, FreezeFlagsStopTheirAxes)
+{
+    struct Case
+    {
+        uint32_t flags;
+        bool linear[3], angular[3];
+    };
+    const Case cases[] = {
+        {0, {true, true, true}, {true, true, true}},
+        {kBodyFrozenPosY, {true, false, true}, {true, true, true}},
+        {kBodyFrozenPosX | kBodyFrozenPosZ, {false, true, false}, {true, true, true}},
+        {kBodyFrozenRotX | kBodyFrozenRotY | kBodyFrozenRotZ, {true, true, true}, {false, false, false}},
+        {kBodyFrozenRotY, {true, true, true}, {true, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        BodyDesc body = Floating();
+        body.flags |= c.flags;
+        Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+        a->addForce({1, 1, 1}, kVelocityChange);
+        a->addTorque({1, 1, 1}, kVelocityChange);
+        step(0.02f);
+        const Vec3 v = a->getLinearVelocity(), w = a->getAngularVelocity();
+        const float lv[3] = {v.x, v.y, v.z}, av[3] = {w.x, w.y, w.z};
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(std::fabs(lv[k]) > 1e-4f, c.linear[k]) << "flags " << c.flags << " axis " << k;
+            EXPECT_EQ(std::fabs(av[k]) > 1e-4f, c.angular[k]) << "flags " << c.flags << " axis " << k;
+        }
+        scene->releaseActor(*a);
+    }
+}
+
+TEST_F(KitTest, ForceModesChangeSpeedByTheirRule)
+{
+    // Mass 2, one step of 0.02 s, a push of 1 along x.
+    struct Case
+    {
+        int mode;
+        float deltaV;
+    };
+    const Case cases[] = {{kForce, 0.01f},          {kImpulse, 0.5f},
+                          {kVelocityChange, 1.0f},  {kSmoothImpulse, 0.5f},
+                          {kSmoothVelocityChange, 1.0f}, {kAcceleration, 0.02f}};
+    const BodyDesc body = Floating(2);
+    for (const Case& c : cases)
+    {
+        Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+        a->addForce({1, 0, 0}, c.mode);
+        step(0.02f);
+        EXPECT_NEAR(a->getLinearVelocity().x, c.deltaV, 1e-4f) << "mode " << c.mode;
+        scene->releaseActor(*a);
+    }
+}
+
+TEST_F(KitTest, AngularSpeedIsClampedAfterEachStep)
+{
+    struct Case
+    {
+        float actorLimit, sdkLimit, expected;
+    };
+    const Case cases[] = {{-1, 7, 7}, {20, 7, 20}, {-1, 3, 3}, {200, 7, 100}};
+    const BodyDesc body = Floating();
+    for (const Case& c : cases)
+    {
+        sdk->setParameter(kParamMaxAngularVelocity, c.sdkLimit);
+        Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+        a->setMaxAngularVelocity(c.actorLimit);
+        a->setAngularVelocity({100, 0, 0});
+        step(0.001f);
+        const Vec3 w = a->getAngularVelocity();
+        EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), c.expected, 0.05f)
+            << "actor " << c.actorLimit << " sdk " << c.sdkLimit;
+        scene->releaseActor(*a);
+    }
+}
+
+TEST_F(KitTest, AWakeCounterKeepsABodyAwakeAndSleepSpeedsComeFromTheSdk)
+{
+    const BodyDesc body = Floating();
+    Actor* resting = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    resting->wakeUp(1.0f);
+    step(0.02f, 45);
+    EXPECT_FALSE(resting->isSleeping()) << "woken for 1 s, 0.9 s passed";
+    step(0.02f, 15);
+    EXPECT_TRUE(resting->isSleeping());
+    resting->wakeUp();
+    EXPECT_FALSE(resting->isSleeping());
+    resting->putToSleep();
+    EXPECT_TRUE(resting->isSleeping());
+
+    // A slow body: asleep only when the SDK's sleep speed is above its speed.
+    struct Case
+    {
+        float sleepSpeedSquared;
+        bool sleeps;
+    };
+    const Case cases[] = {{0.15f * 0.15f, false}, {0.4f * 0.4f, true}};
+    for (const Case& c : cases)
+    {
+        sdk->setParameter(kParamSleepLinVelSquared, c.sleepSpeedSquared);
+        BodyDesc slow = Floating();
+        slow.linearDamping = 0;
+        slow.linearVelocity = {0.3f, 0, 0};
+        Actor* a = box(at(10, 0, 0), {0.5f, 0.5f, 0.5f}, &slow);
+        step(0.02f, 50);
+        EXPECT_EQ(a->isSleeping(), c.sleeps) << "sleep speed squared " << c.sleepSpeedSquared;
+        scene->releaseActor(*a);
+    }
+}
+
+TEST_F(KitTest, MassFromShapesKeepsTheTotalMovesTheCentreAndSkipsTriggers)
+{
+    BoxShapeDesc unit, twice, trigger;
+    unit.dimensions = {0.5f, 0.5f, 0.5f};
+    twice.dimensions = {1, 0.5f, 0.5f}; // twice the volume
+    twice.localPose.p = {3, 0, 0};
+    trigger.dimensions = {4, 4, 4};
+    trigger.localPose.p = {-10, 0, 0};
+    trigger.shapeFlags |= kShapeTriggerMask;
+    BodyDesc body = Floating();
+    ActorDesc desc;
+    desc.body = &body;
+    desc.globalPose = at(1, 2, 3);
+    desc.shapes = {&unit, &twice, &trigger};
+    Actor* a = scene->createActor(desc);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->updateMassFromShapes(0, 6));
+    EXPECT_NEAR(a->getMass(), 6, 1e-5f);
+    EXPECT_NEAR(a->getCMassLocalPose().p.x, 2.0f, 1e-5f) << "(0 * 1 + 3 * 2) / 3";
+    EXPECT_NEAR(a->getCMassGlobalPosition().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(a->getGlobalPose().p.x, 1.0f, 1e-4f) << "the actor stays where it was";
+    // Parallel axes: about y, the unit box (mass 2) sits 2 from the centre and
+    // the long box (mass 4) 1 from it.
+    const double iy = 2 * 2 / 12.0 + 2 * 4.0 + 4 * 5 / 12.0 + 4 * 1.0; // 14
+    const Vec3 i = a->getMassSpaceInertiaTensor();
+    const float largest = std::max({i.x, i.y, i.z});
+    EXPECT_NEAR(largest, static_cast<float>(iy), 1e-3f);
+    // The body still falls as one at its new centre.
+    RaycastHit hit;
+    EXPECT_NE(scene->raycastClosestShape({{4, 10, 3}, {0, -1, 0}}, kAllShapes, hit), nullptr);
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
+}
+
+TEST_F(KitTest, ABodyMovedBetweenScenesKeepsItsVelocity)
+{
+    BodyDesc body = Floating(3);
+    Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    a->setLinearVelocity({1, 2, 3});
+    a->setAngularVelocity({0.5f, 0, 0});
+    Scene* other = sdk->createScene({});
+    extraScenes.push_back(other);
+    BodyDesc saved;
+    a->saveBodyToDesc(saved);
+    BoxShapeDesc shape;
+    shape.dimensions = {0.5f, 0.5f, 0.5f};
+    ActorDesc desc;
+    desc.globalPose = a->getGlobalPose();
+    desc.body = &saved;
+    desc.shapes = {&shape};
+    scene->releaseActor(*a);
+    Actor* moved = other->createActor(desc);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(moved->getLinearVelocity().z, 3);
+    EXPECT_FLOAT_EQ(moved->getAngularVelocity().x, 0.5f);
+    EXPECT_FLOAT_EQ(moved->getMass(), 3);
+    EXPECT_TRUE(moved->readBodyFlag(kBodyDisableGravity));
+}
+
+TEST_F(KitTest, ACcdSkeletonStopsAFastBodyAtAThinWall)
+{
+    box(at(5, 0, 0), {0.05f, 2, 2});
+    const float corners[8][3] = {{-0.05f, -0.05f, -0.05f}, {0.05f, -0.05f, -0.05f}, {-0.05f, 0.05f, -0.05f},
+                                 {0.05f, 0.05f, -0.05f},   {-0.05f, -0.05f, 0.05f}, {0.05f, -0.05f, 0.05f},
+                                 {-0.05f, 0.05f, 0.05f},   {0.05f, 0.05f, 0.05f}};
+    SimpleTriangleMesh mesh;
+    mesh.numVertices = 8;
+    mesh.points = corners;
+    CcdSkeleton* skeleton = sdk->createCCDSkeleton(mesh);
+    ASSERT_NE(skeleton, nullptr);
+    for (bool withSkeleton : {false, true})
+    {
+        BodyDesc body = Floating();
+        body.linearVelocity = {200, 0, 0};
+        Actor* bullet = sphere(at(0, 0, 0), 0.1f, &body);
+        if (withSkeleton)
+            bullet->getShapes()[0]->setCCDSkeleton(skeleton);
+        step(1.0f / 60, 3);
+        EXPECT_EQ(bullet->getGlobalPose().p.x < 5, withSkeleton) << "skeleton " << withSkeleton;
+        scene->releaseActor(*bullet);
+    }
+    sdk->releaseCCDSkeleton(*skeleton);
+}

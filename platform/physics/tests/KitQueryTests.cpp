@@ -1,0 +1,191 @@
+// Rays, sweeps and overlaps: distances, normals, which shapes a group mask or
+// a flag lets through, and the caps on results.
+#include "platform/physics/tests/KitFixture.h"
+
+using namespace qphys;
+
+namespace
+{
+const Ray kAlongX{{0, 0, 0}, {1, 0, 0}};
+
+struct Collect : RaycastReport
+{
+    explicit Collect(size_t stopAfter = 100) : stop(stopAfter) {}
+    bool onHit(const RaycastHit& hit) override
+    {
+        hits.push_back(hit);
+        return hits.size() < stop;
+    }
+    size_t stop;
+    std::vector<RaycastHit> hits;
+};
+
+struct Entities : ShapeEntityReport
+{
+    bool onEvent(uint32_t count, Shape** shapes) override
+    {
+        found.insert(found.end(), shapes, shapes + count);
+        return true;
+    }
+    std::vector<Shape*> found;
+};
+} // namespace
+
+TEST_F(KitTest, ARayMeetsTheNearFaceOfAUnitBox)
+{
+    box(at(5, 0, 0), {0.5f, 0.5f, 0.5f});
+    RaycastHit hit;
+    ASSERT_NE(scene->raycastClosestShape(kAlongX, kAllShapes, hit), nullptr);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit.worldNormal.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(hit.worldImpact.x, 4.5f, 1e-5f);
+    EXPECT_EQ(hit.faceID, 0u);
+    EXPECT_EQ(scene->raycastClosestShape(kAlongX, kAllShapes, hit, 0xFFFFFFFF, 4.4f), nullptr) << "beyond reach";
+}
+
+TEST_F(KitTest, ClosestAnyAndAllOverThreeBoxes)
+{
+    Actor* far = box(at(9, 0, 0), {0.5f, 0.5f, 0.5f});
+    Actor* near = box(at(3, 0, 0), {0.5f, 0.5f, 0.5f});
+    box(at(6, 0, 0), {0.5f, 0.5f, 0.5f}, nullptr);
+    (void)far;
+    RaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape(kAlongX, kAllShapes, hit), near->getShapes()[0]);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-5f);
+    EXPECT_TRUE(scene->raycastAnyShape(kAlongX, kAllShapes));
+    EXPECT_FALSE(scene->raycastAnyShape({{0, 5, 0}, {1, 0, 0}}, kAllShapes));
+
+    Collect all;
+    EXPECT_EQ(scene->raycastAllShapes(kAlongX, all, kAllShapes), 3u);
+    ASSERT_EQ(all.hits.size(), 3u);
+    Collect first(1);
+    EXPECT_EQ(scene->raycastAllShapes(kAlongX, first, kAllShapes), 1u) << "the report stopped the walk";
+    EXPECT_EQ(first.hits.size(), 1u);
+}
+
+TEST_F(KitTest, GroupMasksSelectShapesNotActors)
+{
+    // One actor, a shape on group 0 at y 0 and one on group 2 at y 2.
+    BoxShapeDesc low, high;
+    low.dimensions = high.dimensions = {0.5f, 0.5f, 0.5f};
+    high.localPose.p = {0, 2, 0};
+    high.group = 2;
+    ActorDesc desc;
+    desc.globalPose = at(5, 0, 0);
+    desc.shapes = {&low, &high};
+    ASSERT_NE(scene->createActor(desc), nullptr);
+    struct Case
+    {
+        uint32_t mask;
+        float y;
+        bool hit;
+    };
+    const Case cases[] = {{0, 0, false}, {0, 2, false}, {1u << 2, 0, false}, {1u << 2, 2, true},
+                          {1u, 0, true}, {1u, 2, false}, {0xFFFFFFFF, 2, true}};
+    for (const Case& c : cases)
+    {
+        RaycastHit hit;
+        const Ray ray{{0, c.y, 0}, {1, 0, 0}};
+        EXPECT_EQ(scene->raycastClosestShape(ray, kAllShapes, hit, c.mask) != nullptr, c.hit)
+            << "mask " << c.mask << " y " << c.y;
+        EXPECT_EQ(scene->raycastAnyShape(ray, kAllShapes, c.mask), c.hit) << "mask " << c.mask << " y " << c.y;
+    }
+}
+
+TEST_F(KitTest, RaycastingFlagHidesAShapeFromRaysAndSweeps)
+{
+    Actor* a = box(at(5, 0, 0), {0.5f, 0.5f, 0.5f});
+    Shape* shape = a->getShapes()[0];
+    shape->setFlag(kShapeDisableRaycasting, true);
+    RaycastHit hit;
+    SweepHit sweep[1];
+    EXPECT_EQ(scene->raycastClosestShape(kAlongX, kAllShapes, hit), nullptr);
+    EXPECT_EQ(scene->linearCapsuleSweep({{0, 0, 0}, {0, 0, 0}, 0.5f}, {10, 0, 0}, kAllShapes, 1, sweep), 0u);
+    EXPECT_TRUE(shape->checkOverlapSphere({{5, 0, 0}, 0.1f})) << "overlaps still see it";
+    shape->setFlag(kShapeDisableRaycasting, false);
+    EXPECT_NE(scene->raycastClosestShape(kAlongX, kAllShapes, hit), nullptr);
+}
+
+TEST_F(KitTest, CapsuleSweepsByFlagsAndCap)
+{
+    box(at(5, 0, 0), {0.5f, 0.5f, 0.5f});
+    BodyDesc body;
+    body.flags |= kBodyDisableGravity;
+    box(at(8, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    const Capsule ball{{0, 0, 0}, {0, 0, 0}, 0.5f};
+    const Capsule upright{{0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f};
+    struct Case
+    {
+        const char* name;
+        Capsule capsule;
+        uint32_t flags, cap, hits;
+        float closest; // distance of the first hit
+    };
+    const Case cases[] = {
+        {"static only", ball, kStaticShapes, 8, 1, 4.0f},
+        {"dynamic only", ball, kDynamicShapes, 8, 1, 7.0f},
+        {"both, closest", ball, kAllShapes, 8, 1, 4.0f},
+        {"upright capsule", upright, kAllShapes, 8, 1, 4.0f},
+        {"every hit", ball, kAllShapes | kSweepAllHits, 8, 2, -1},
+        {"every hit, capped", ball, kAllShapes | kSweepAllHits, 1, 1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SweepHit hits[8];
+        ASSERT_EQ(scene->linearCapsuleSweep(c.capsule, {10, 0, 0}, c.flags, c.cap, hits), c.hits) << c.name;
+        if (c.closest > 0)
+        {
+            EXPECT_NEAR(hits[0].t * 10, c.closest, 0.02f) << c.name;
+        }
+    }
+    // A sweep of 1e6 keeps its precision near the start.
+    SweepHit far[1];
+    ASSERT_EQ(scene->linearCapsuleSweep(ball, {1e6f, 0, 0}, kStaticShapes, 1, far), 1u);
+    EXPECT_NEAR(far[0].t * 1e6f, 4.0f, 0.02f);
+}
+
+TEST_F(KitTest, SphereOverlapsReportBoundsAndTheShapeTestIsExact)
+{
+    // A box turned 45 degrees about z: its bounds reach corners it does not.
+    Actor* turned = box({{0, 0, std::sin(0.3926991f), std::cos(0.3926991f)}, {0, 0, 0}}, {1, 1, 1});
+    Shape* shape = turned->getShapes()[0];
+    struct Case
+    {
+        const char* name;
+        Sphere sphere;
+        bool inBounds, overlaps;
+    };
+    const Case cases[] = {
+        {"in the bounds' corner only", {{1.3f, 1.3f, 0}, 0.2f}, true, false},
+        {"inside the box", {{0.6f, 0.6f, 0}, 0.2f}, true, true},
+        {"outside the bounds", {{3, 3, 0}, 0.2f}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Entities found;
+        EXPECT_EQ(scene->overlapSphereShapes(c.sphere, kAllShapes, found) == 1, c.inBounds) << c.name;
+        EXPECT_EQ(shape->checkOverlapSphere(c.sphere), c.overlaps) << c.name;
+        EXPECT_EQ(scene->checkOverlapSphere(c.sphere), c.overlaps) << c.name;
+    }
+    EXPECT_TRUE(scene->checkOverlapCapsule({{-3, 0, 0}, {3, 0, 0}, 0.1f}));
+    EXPECT_FALSE(scene->checkOverlapCapsule({{-3, 3, 0}, {3, 3, 0}, 0.1f}));
+    Entities masked;
+    EXPECT_EQ(scene->overlapSphereShapes({{0.6f, 0.6f, 0}, 0.2f}, kAllShapes, masked, 1u << 3), 0u);
+}
+
+TEST_F(KitTest, StaticOnlyBoxQueryAndItsCap)
+{
+    box(at(0, 0, 0), {0.5f, 0.5f, 0.5f});
+    box(at(2, 0, 0), {0.5f, 0.5f, 0.5f});
+    box(at(4, 0, 0), {0.5f, 0.5f, 0.5f});
+    BodyDesc body;
+    body.flags |= kBodyDisableGravity;
+    Actor* moving = box(at(1, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    Shape* out[8] = {};
+    const Bounds all{{-1, -1, -1}, {5, 1, 1}};
+    EXPECT_EQ(scene->overlapAABBShapes(all, kStaticShapes, 8, out), 3u);
+    for (Shape* s : out)
+        EXPECT_NE(s, moving->getShapes()[0]);
+    EXPECT_EQ(scene->overlapAABBShapes(all, kAllShapes, 8, out), 4u);
+    EXPECT_EQ(scene->overlapAABBShapes(all, kStaticShapes, 2, out), 2u) << "capped";
+}
