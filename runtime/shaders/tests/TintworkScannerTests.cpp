@@ -80,6 +80,7 @@ TEST(TintworkScanner, TextBecomesTokensWithValuesAndLines)
         {"#line 99999999999\nb", {"IDENTIFIER b@2147483647"}},
         {"#line 2147483647\n\r\n\"\n\" /*\n\r\r*/ b", {"STRING \n@2147483647", "IDENTIFIER b@2147483647"}},
         {"a\r\nb\n\rc\rd\ne", {"IDENTIFIER a@1", "IDENTIFIER b@2", "IDENTIFIER c@3", "IDENTIFIER d@4", "IDENTIFIER e@5"}},
+        {"a\n\r\nb \r \n\r\r\t\n\nc", {"IDENTIFIER a@1", "IDENTIFIER b@3", "IDENTIFIER c@8"}},
         {"ColorMaterial x\n\n{ Emission z", {"COLORMATERIAL@1", "COLOR_MATERIAL_MODE 1@1", "IDENTIFIER z@1"}},
         {"\"a\nb\r\" c", {"STRING a\nb\r@2", "IDENTIFIER c@2"}},
         {"\"\" x \"a\nb", {"STRING @1", "IDENTIFIER x@1", "'\"'@1", "IDENTIFIER a@1", "IDENTIFIER b@2"}},

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace Tintwork
 {
@@ -24,14 +25,37 @@ StackAllocator* gStrings = nullptr;
 ParserSubProgramList* gPrograms[kParserProgramSlotCount] = {};
 bool gSkipSubProgram = false;
 
+namespace
+{
+// Popped scopes wait here for the next push of the same parse: assigning over
+// one reuses its tag nodes and name buffer instead of allocating new ones.
+std::vector<ParserScope*> gSpareScopes;
+
+void DeleteSpareScopes()
+{
+    for (ParserScope* scope : gSpareScopes)
+        delete scope;
+    std::vector<ParserScope*>().swap(gSpareScopes);
+}
+} // namespace
+
 void PushScopeCopy()
 {
-    gScopes.push_back(new ParserScope(*gScopes.back()));
+    const ParserScope& top = *gScopes.back();
+    if (gSpareScopes.empty())
+    {
+        gScopes.push_back(new ParserScope(top));
+        return;
+    }
+    ParserScope* scope = gSpareScopes.back();
+    gSpareScopes.pop_back();
+    *scope = top;
+    gScopes.push_back(scope);
 }
 
 void PopScope()
 {
-    delete gScopes.back();
+    gSpareScopes.push_back(gScopes.back());
     gScopes.pop_back();
 }
 
@@ -160,6 +184,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     while (!gScopes.empty())
         PopScope();
     std::deque<ParserScope*>().swap(gScopes);
+    DeleteSpareScopes();
 
     if (result != 0)
     {

@@ -191,13 +191,6 @@ struct ParserSubProgram
     std::vector<ParserBufferParam> bufferParams;
     std::vector<ParserConstantBuffer> constantBuffers;
     std::vector<ParserConstantBufferBind> constantBufferBinds;
-
-    ParserSubProgram()
-    {
-        vectorParams.reserve(8);
-        matrixParams.reserve(4);
-        textureParams.reserve(4);
-    }
 };
 
 typedef std::vector<std::unique_ptr<ParserSubProgram>> ParserSubProgramList;
