@@ -71,7 +71,7 @@ function(qorta_test_precompile target)
     add_library(qorta_test_precompiled OBJECT ${_empty})
     target_include_directories(qorta_test_precompiled PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(qorta_test_precompiled PRIVATE Threads::Threads GTest::gtest GTest::gmock)
-    target_compile_options(qorta_test_precompiled PRIVATE -O0)
+    target_compile_options(qorta_test_precompiled PRIVATE -O0 ${QORTA_DRIVER_CODE_OPTIONS})
     qorta_precompile(qorta_test_precompiled ${QORTA_TEST_PRECOMPILED})
   endif()
   target_precompile_headers(${target} REUSE_FROM qorta_test_precompiled)
@@ -169,7 +169,7 @@ function(qorta_module name)
       # Test code is mostly GoogleTest's expanded macros, which the optimizer
       # spends a third of the compile on for no gain (the suite runs as fast
       # without it); the engine under test keeps its own flags.
-      target_compile_options(${name}_tests PRIVATE -O0)  # qorta_test_precompiled's flags too
+      target_compile_options(${name}_tests PRIVATE -O0 ${QORTA_DRIVER_CODE_OPTIONS})  # qorta_test_precompiled's flags too
       # From the object model up, tests start the managed runtime and the
       # module table: the program installs the engine's registrations.
       if(NOT QORTA_LAYER_${name} LESS QORTA_LAYER_scene)
