@@ -53,6 +53,14 @@ void UseProgramCached(DeviceStateGLES& state, uint32_t program)
     state.currentProgram = int32_t(program);
 }
 
+void UseProgramGLES(uint32_t program)
+{
+    if (gDeviceStateGLES != nullptr)
+        UseProgramCached(*gDeviceStateGLES, program);
+    else
+        GL().glUseProgram(program);
+}
+
 void SetCurrentTopology(DeviceStateGLES& state, int topology)
 {
     state.currentTopology = topology;

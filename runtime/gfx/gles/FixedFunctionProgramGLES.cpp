@@ -18,14 +18,6 @@
 namespace
 {
 const int kFixedFunctionSamplers = 8;
-
-void UseProgram(uint32_t program)
-{
-    if (gDeviceStateGLES != nullptr)
-        UseProgramCached(*gDeviceStateGLES, program);
-    else
-        GL().glUseProgram(program);
-}
 } // namespace
 
 FixedFunctionProgramGLES::FixedFunctionProgramGLES(uint32_t vertexShader, uint32_t fragmentShader)
@@ -65,7 +57,7 @@ uint32_t LinkFixedFunctionProgram(FixedFunctionProgramGLES& program)
         return 0;
     }
 
-    UseProgram(glProgram);
+    UseProgramGLES(glProgram);
     ReflectUniforms(glProgram, program.m_ParamLayout, nullptr, false);
     for (int unit = 0; unit < kFixedFunctionSamplers; ++unit)
     {
@@ -86,7 +78,7 @@ uint32_t LinkFixedFunctionProgram(FixedFunctionProgramGLES& program)
 void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
                                ConstantBufferTableGLES* constantBuffers)
 {
-    UseProgram(program.GetProgram());
+    UseProgramGLES(program.GetProgram());
     if (GetGfxCaps().programsTakeConstantBuffers && constantBuffers != nullptr)
         constantBuffers->ResetBindings();
     ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);

@@ -40,13 +40,6 @@ const float kFogDensityExpScale = 1.442695f;
 const float kFogMinimumLinearRange = 0.0001f;
 const int kFogModeLinear = 1;
 
-void UseProgram(uint32_t program)
-{
-    if (gDeviceStateGLES != nullptr)
-        UseProgramCached(*gDeviceStateGLES, program);
-    else
-        GL().glUseProgram(program);
-}
 
 bool IsLinked(uint32_t program)
 {
@@ -277,7 +270,7 @@ void ReflectProgram(uint32_t glProgram, GpuProgramParamLayout& layout, PropertyU
 {
     if (glProgram == 0)
         return;
-    UseProgram(glProgram);
+    UseProgramGLES(glProgram);
     ReflectUniforms(glProgram, layout, collector, true);
     if (HasCurrentGfxDevice())
         for (const GpuProgramParamLayout::ConstantBuffer& buffer : layout.GetConstantBuffers())
@@ -331,7 +324,7 @@ int ApplyGlslProgram(GlslGpuProgramGLES& program, GpuProgramParamLayout& layout,
     // A mode whose variant could not be made draws without fog.
     if (variant < 0 || variant >= GlslGpuProgramGLES::kVariantCount || program.GetGLProgram(variant) == 0)
         variant = 0;
-    UseProgram(program.GetGLProgram(variant));
+    UseProgramGLES(program.GetGLProgram(variant));
 
     layout.EnsureSorted();
     UniformValueCache& cache = program.GetUniformCache(variant);

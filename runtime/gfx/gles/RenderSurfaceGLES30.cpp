@@ -16,8 +16,6 @@
 
 namespace
 {
-const int kTextureDimension2D = 2;
-const int kTextureDimensionCube = 4;
 
 FramebufferGLES30* gDefaultFramebuffer = nullptr;
 DummyRenderSurfaceGLES30* gBackBufferColorDummy = nullptr;
@@ -134,7 +132,7 @@ RenderTexture2DGLES30::RenderTexture2DGLES30(int textureID, uint32_t internalFor
     this->textureID = textureID;
     if (wrapOnly)
         return;
-    BindNewTexture(textureID, kTextureDimension2D);
+    BindNewTexture(textureID, kTexDim2D);
     uint32_t format = 0, type = 0;
     PixelFormatForInternalFormatGLES30(internalFormat, format, type);
     GL().glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, format, type, nullptr);
@@ -159,7 +157,7 @@ RenderTextureCubeGLES30::RenderTextureCubeGLES30(int textureID, uint32_t interna
     : RenderSurfaceGLES30(kRenderSurfaceTextureCubeGLES30, internalFormat, width, height, 1)
 {
     this->textureID = textureID;
-    BindNewTexture(textureID, kTextureDimensionCube);
+    BindNewTexture(textureID, kTexDimCube);
     uint32_t format = 0, type = 0;
     PixelFormatForInternalFormatGLES30(internalFormat, format, type);
     for (int face = 0; face < 6; ++face)

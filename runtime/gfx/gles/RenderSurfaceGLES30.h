@@ -11,6 +11,7 @@
 #include "runtime/gfx/RenderSurfaceBase.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
 #include <tuple>
 

@@ -23,8 +23,6 @@
 
 namespace
 {
-const int kTextureDimension2D = 2;
-const int kTextureDimensionCube = 4;
 const char kATCNotSupported[] = "WARNING: ATC texture format is not supported, decompressing texture";
 
 // Values of the ATC and PVRTC enums, which the Khronos headers of this host may lack.
@@ -261,7 +259,7 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
                                        TextureFormat format, int mipCount, int skipLevels, int colorSpace)
 {
     WaitBeforeTextureUpload(textureID);
-    if (dimension != kTextureDimension2D)
+    if (dimension != kTexDim2D)
     {
         LogStringFormat(kLogModeError, 0, "Incorrect texture dimension! (dimension = %d)", dimension);
         return;
@@ -274,7 +272,7 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
     EnsureGLTextureGLES20(textureID);
 
     const GfxCaps& caps = GetGfxCaps();
-    BindOnUnit0(textureID, kTextureDimension2D);
+    BindOnUnit0(textureID, kTexDim2D);
     GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (caps.hasMipMaxLevel)
         GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, mipCount - 1);
@@ -325,7 +323,7 @@ void TexturesGLES20::TransferTexture2DRegion(int textureID, const uint8_t* data,
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
     if (TextureIdMap::Find(textureID) == 0)
         return;
-    BindOnUnit0(textureID, kTextureDimension2D);
+    BindOnUnit0(textureID, kTexDim2D);
     GL().glActiveTexture(GL_TEXTURE0);
     GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     UploadBuffer buffer;
@@ -355,7 +353,7 @@ void TexturesGLES20::TransferTextureCube(int textureID, const uint8_t* data, int
     const TextureFormat uploadFormat = ChooseUploadFormat(format, compressed, decompress);
     ForgetTextureMemoryGLES20(textureID);
     EnsureGLTextureGLES20(textureID);
-    BindOnUnit0(textureID, kTextureDimensionCube);
+    BindOnUnit0(textureID, kTexDimCube);
     GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const bool srgb = IsSRGBColorSpaceGLES20(colorSpace);

@@ -18,9 +18,6 @@ namespace
 const uint32_t kGLBGRA = 0x80E1;
 const uint32_t kGLAlpha = 0x1906;
 const uint32_t kGLLuminanceAlpha = 0x190A;
-const int kTextureDimension2D = 2;
-const int kTextureDimension3D = 3;
-const int kTextureDimensionCube = 4;
 
 constexpr TextureFormatInfoGLES30 Native(uint32_t internalFormat, uint32_t srgb, uint32_t format, uint32_t type)
 {
@@ -413,7 +410,7 @@ void UploadTextureCubeGLES30(int textureID, const uint8_t* data, int bytesPerFac
                              int mipCount, int colorSpace)
 {
     const UploadPath path = ChoosePath(format);
-    if (!StartUpload(textureID, kTextureDimensionCube, format, faceSize, faceSize))
+    if (!StartUpload(textureID, kTexDimCube, format, faceSize, faceSize))
         return;
     const bool srgb = uint32_t(colorSpace - 1) < 2u;
     int bytes = 0;
@@ -427,7 +424,7 @@ void UploadTextureCubeGLES30(int textureID, const uint8_t* data, int bytesPerFac
 void UploadTexture2DRegionGLES30(int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height,
                                  TextureFormat format)
 {
-    if (!StartUpload(textureID, kTextureDimension2D, format, width, height))
+    if (!StartUpload(textureID, kTexDim2D, format, width, height))
         return;
     const TextureFormatInfoGLES30& row = TextureFormatTableGLES30(format);
     if (row.kind == kUploadCompressedGLES30)
@@ -472,7 +469,7 @@ void UploadTexture3DGLES30(int textureID, const uint8_t* data, int width, int he
         PrintConsole(kConvertWarning, int(format), int(row.convertTo));
     if (depth < 0 && RefuseNegativeTextureSize(width, depth))
         return;
-    if (!StartUpload(textureID, kTextureDimension3D, format, width, height))
+    if (!StartUpload(textureID, kTexDim3D, format, width, height))
         return;
     int total = 0;
     if (row.kind == kUploadCompressedGLES30)
