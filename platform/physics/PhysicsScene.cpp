@@ -165,18 +165,72 @@ bool SceneWorld::actorPairAllowed(const Actor& a, const Actor& b) const
     return false;
 }
 
+const Material& SceneWorld::materialOf(const Shape& shape) const
+{
+    const Material* m = shape.m_material < materials.size() ? materials[shape.m_material] : nullptr;
+    return m ? *m : *materials[0];
+}
+
+namespace
+{
+bool anisotropic(const Material& m)
+{
+    const Vec3 d = m.getDirOfAnisotropy();
+    return (m.getFlags() & kMaterialAnisotropic) && d.x * d.x + d.y * d.y + d.z * d.z > 1e-12f;
+}
+
+// The friction a material brings to a point: an anisotropic one brings the
+// larger of its two, and its body's anisotropic factors scale it back along
+// the other direction.
+float pointFriction(const Material& m)
+{
+    return anisotropic(m) ? std::max(m.getDynamicFriction(), m.getDynamicFrictionV()) : m.getDynamicFriction();
+}
+} // namespace
+
 void SceneWorld::combineMaterials(btManifoldPoint& point, const Shape& a, const Shape& b) const
 {
-    const Material* ma = a.m_material < materials.size() ? materials[a.m_material] : nullptr;
-    const Material* mb = b.m_material < materials.size() ? materials[b.m_material] : nullptr;
-    if (!ma)
-        ma = materials[0];
-    if (!mb)
-        mb = materials[0];
-    point.m_combinedFriction = combine(ma->getDynamicFriction(), mb->getDynamicFriction(),
-                                       std::max(ma->getFrictionCombineMode(), mb->getFrictionCombineMode()));
-    point.m_combinedRestitution = combine(ma->getRestitution(), mb->getRestitution(),
-                                          std::max(ma->getRestitutionCombineMode(), mb->getRestitutionCombineMode()));
+    const Material& ma = materialOf(a);
+    const Material& mb = materialOf(b);
+    point.m_combinedFriction = combine(pointFriction(ma), pointFriction(mb),
+                                       std::max(ma.getFrictionCombineMode(), mb.getFrictionCombineMode()));
+    point.m_combinedRestitution = combine(ma.getRestitution(), mb.getRestitution(),
+                                          std::max(ma.getRestitutionCombineMode(), mb.getRestitutionCombineMode()));
+}
+
+void SceneWorld::applyAnisotropy()
+{
+    for (Actor* actor : actors)
+    {
+        btRigidBody* body = actor->m_body;
+        const Shape* source = nullptr;
+        for (const Shape* shape : actor->m_shapes)
+            if (!shape->isTrigger() && anisotropic(materialOf(*shape)))
+            {
+                source = shape;
+                break;
+            }
+        if (!source)
+        {
+            if (body->hasAnisotropicFriction())
+                body->setAnisotropicFriction(btVector3(1, 1, 1), btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
+            continue;
+        }
+        // Bullet scales the friction direction per axis of the body (its mass
+        // frame): the second friction along the direction, the first across,
+        // blended by the direction's square components on each axis.
+        const Material& m = materialOf(*source);
+        const float top = pointFriction(m);
+        const float across = top > 0 ? m.getDynamicFriction() / top : 1.0f;
+        const float along = top > 0 ? m.getDynamicFrictionV() / top : 1.0f;
+        const btVector3 inShape = toBt(m.getDirOfAnisotropy()).normalized();
+        const btVector3 inBody =
+            btMatrix3x3(toBt(actor->m_massLocal.q)).transpose() * (btMatrix3x3(toBt(source->m_localPose.q)) * inShape);
+        btVector3 factors;
+        for (int i = 0; i < 3; ++i)
+            factors[i] = across + (along - across) * inBody[i] * inBody[i];
+        body->setAnisotropicFriction(factors, btCollisionObject::CF_ANISOTROPIC_FRICTION);
+    }
 }
 
 void SceneWorld::refreshFilter()
@@ -612,6 +666,8 @@ bool Scene::fetchResults(bool)
         actor->m_smoothForce = {};
         actor->m_smoothTorque = {};
     }
+    if (w.anisotropy)
+        w.applyAnisotropy();
     w.world->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     w.world->getSolverInfo().m_restitutionVelocityThreshold = -w.sdkParameter(kParamBounceThreshold);
     w.stepDt = dt;

@@ -255,6 +255,8 @@ void Material::loadFromDesc(const MaterialDesc& desc)
         return;
     }
     m_desc = desc;
+    if (desc.flags & kMaterialAnisotropic)
+        m_scene.m_world->anisotropy = true;
 }
 
 void Material::setDynamicFriction(float value)
@@ -289,7 +291,12 @@ void Material::setDirOfAnisotropy(const Vec3& dir)
     else
         m_scene.getSdk().report(kErrorInvalidParameter, "material: direction not finite", __FILE__, __LINE__);
 }
-void Material::setFlags(uint32_t flags) { m_desc.flags = flags; }
+void Material::setFlags(uint32_t flags)
+{
+    m_desc.flags = flags;
+    if (flags & kMaterialAnisotropic)
+        m_scene.m_world->anisotropy = true;
+}
 void Material::setFrictionCombineMode(int mode)
 {
     if (checkValue(static_cast<float>(mode), 0, 3, "combine mode"))

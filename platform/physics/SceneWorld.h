@@ -87,6 +87,7 @@ struct SceneWorld
     TriggerReport* triggerReport = nullptr;
     Notify* notify = nullptr;
     bool filterDirty = false;
+    bool anisotropy = false; // some material was made anisotropic: bodies are looked at each step
     bool stepping = false;
     float stepDt = 0;
 
@@ -101,12 +102,14 @@ struct SceneWorld
     bool shapePairAllowed(const Shape& a, const Shape& b) const;
     bool actorPairAllowed(const Actor& a, const Actor& b) const;
     void combineMaterials(btManifoldPoint& point, const Shape& a, const Shape& b) const;
+    const Material& materialOf(const Shape& shape) const;
     void markFilterDirty() { filterDirty = true; }
     void refreshFilter();
     void forgetShape(const Shape* shape);
     void forgetActor(const Actor* actor);
     void sendReports();
     void clampAngularVelocities();
+    void applyAnisotropy();
     float sdkParameter(int parameter) const;
     static Shape* shapeOf(const btCollisionObject* object, int childIndex);
     static btCollisionShape* geometry(const Shape& shape) { return shape.m_geometry; }
