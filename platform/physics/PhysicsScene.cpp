@@ -241,13 +241,25 @@ void SceneWorld::refreshFilter()
             world->refreshBroadphaseProxy(actor->m_body);
 }
 
+// While the reports run a callback may release shapes and actors: their
+// pairs are marked gone (the walks skip them) and erased after the walks.
 void SceneWorld::forgetShape(const Shape* shape)
 {
     for (auto it = triggers.begin(); it != triggers.end();)
-        it = (it->second.trigger == shape || it->second.other == shape) ? triggers.erase(it) : std::next(it);
+    {
+        const bool ends = it->second.trigger == shape || it->second.other == shape;
+        if (ends && reporting)
+            it->second.gone = true;
+        it = ends && !reporting ? triggers.erase(it) : std::next(it);
+    }
     for (auto& [k, state] : contacts)
         if (state.actors[0] == &shape->m_actor || state.actors[1] == &shape->m_actor)
+        {
             state.quiet = true;
+            if (reporting)
+                std::erase_if(state.points,
+                              [&](const ContactPoint& p) { return p.shapes[0] == shape || p.shapes[1] == shape; });
+        }
 }
 
 void SceneWorld::forgetActor(const Actor* actor)
@@ -255,7 +267,12 @@ void SceneWorld::forgetActor(const Actor* actor)
     for (const Shape* shape : actor->m_shapes)
         forgetShape(shape);
     for (auto it = contacts.begin(); it != contacts.end();)
-        it = (it->second.actors[0] == actor || it->second.actors[1] == actor) ? contacts.erase(it) : std::next(it);
+    {
+        const bool ends = it->second.actors[0] == actor || it->second.actors[1] == actor;
+        if (ends && reporting)
+            it->second.gone = true;
+        it = ends && !reporting ? contacts.erase(it) : std::next(it);
+    }
 }
 
 float SceneWorld::sdkParameter(int parameter) const { return scene.getSdk().getParameter(parameter); }
@@ -338,9 +355,15 @@ void SceneWorld::sendReports()
             state->frictionImpulse = fromBt(toBt(state->frictionImpulse) + friction * sign);
         }
     }
+    reporting = true;
     for (auto it = contacts.begin(); it != contacts.end();)
     {
         ContactPairState& state = it->second;
+        if (state.gone)
+        {
+            ++it;
+            continue;
+        }
         const Actor* a0 = state.actors[0];
         const Actor* a1 = state.actors[1];
         const uint16_t g0 = std::min(a0->m_group, a1->m_group), g1 = std::max(a0->m_group, a1->m_group);
@@ -369,7 +392,7 @@ void SceneWorld::sendReports()
         }
         state.touching = state.touchingNow;
         state.quiet = false;
-        it = state.touching ? std::next(it) : contacts.erase(it);
+        it = state.touching || state.gone ? std::next(it) : contacts.erase(it);
     }
 
     // A pair whose bodies all sleep is not looked at by Bullet: it stays.
@@ -377,6 +400,11 @@ void SceneWorld::sendReports()
     for (auto it = triggers.begin(); it != triggers.end();)
     {
         TriggerPairState& state = it->second;
+        if (state.gone)
+        {
+            ++it;
+            continue;
+        }
         const bool now = state.insideNow ||
                          (state.inside && resting(state.trigger->m_actor) && resting(state.other->m_actor));
         uint32_t status = 0;
@@ -391,8 +419,11 @@ void SceneWorld::sendReports()
             triggerReport->onTrigger(*state.trigger, *state.other, status);
         state.inside = now;
         state.insideNow = false;
-        it = now ? std::next(it) : triggers.erase(it);
+        it = now || state.gone ? std::next(it) : triggers.erase(it);
     }
+    reporting = false;
+    std::erase_if(contacts, [](const auto& entry) { return entry.second.gone; });
+    std::erase_if(triggers, [](const auto& entry) { return entry.second.gone; });
 }
 
 Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_unique<SceneWorld>(*this))
@@ -636,6 +667,11 @@ bool Scene::fetchResults(bool)
 {
     if (!m_pending)
         return false;
+    if (m_world->reporting)
+    {
+        m_sdk.report(kErrorInvalidOperation, "fetchResults: called from a report of this scene", __FILE__, __LINE__);
+        return false;
+    }
     SceneWorld& w = *m_world;
     if (w.filterDirty)
         w.refreshFilter();

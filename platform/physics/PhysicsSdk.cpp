@@ -174,6 +174,11 @@ void Sdk::releaseScene(Scene& scene)
         report(kErrorInvalidOperation, "releaseScene: not a scene of this SDK", __FILE__, __LINE__);
         return;
     }
+    if (scene.m_world->reporting)
+    {
+        report(kErrorInvalidOperation, "releaseScene: called from a report of this scene", __FILE__, __LINE__);
+        return;
+    }
     m_scenes.erase(it);
     delete &scene;
 }

@@ -54,6 +54,7 @@ struct ContactPairState
     bool touching = false; // at the last fetch
     bool touchingNow = false;
     bool quiet = false; // a shape went away: ending now sends nothing
+    bool gone = false; // an actor went away while the reports ran: dropped after them
     std::vector<ContactPoint> points;
     Vec3 normalImpulse, frictionImpulse;
 };
@@ -64,6 +65,7 @@ struct TriggerPairState
     Shape* other = nullptr;
     bool inside = false; // at the last fetch
     bool insideNow = false;
+    bool gone = false; // a shape went away while the reports ran: dropped after them
 };
 
 struct SceneWorld
@@ -89,6 +91,7 @@ struct SceneWorld
     bool filterDirty = false;
     bool anisotropy = false; // some material was made anisotropic: bodies are looked at each step
     bool stepping = false;
+    bool reporting = false; // inside sendReports: pairs that end are marked, not erased
     float stepDt = 0;
 
     std::unordered_map<std::pair<const void*, const void*>, ContactPairState, PairHash> contacts;
