@@ -486,6 +486,12 @@ Actor* Scene::createActor(const ActorDesc& desc)
         m_sdk.report(kErrorInvalidParameter, "createActor: invalid descriptor", __FILE__, __LINE__);
         return nullptr;
     }
+    for (const ShapeDesc* shape : desc.shapes)
+        if (shape->ccdSkeleton && !m_sdk.ownsCCDSkeleton(shape->ccdSkeleton))
+        {
+            m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton", __FILE__, __LINE__);
+            return nullptr;
+        }
     auto* actor = new Actor(*this, desc);
     m_world->actors.push_back(actor);
     m_world->world->addRigidBody(actor->m_body);

@@ -214,6 +214,11 @@ CcdSkeleton* Sdk::createCCDSkeleton(const SimpleTriangleMesh& mesh)
     return skeleton;
 }
 
+bool Sdk::ownsCCDSkeleton(const CcdSkeleton* skeleton) const
+{
+    return std::find(m_skeletons.begin(), m_skeletons.end(), skeleton) != m_skeletons.end();
+}
+
 void Sdk::releaseCCDSkeleton(CcdSkeleton& skeleton)
 {
     auto it = std::find(m_skeletons.begin(), m_skeletons.end(), &skeleton);
@@ -222,6 +227,13 @@ void Sdk::releaseCCDSkeleton(CcdSkeleton& skeleton)
         report(kErrorInvalidOperation, "releaseCCDSkeleton: unknown skeleton", __FILE__, __LINE__);
         return;
     }
+    for (const Scene* scene : m_scenes)
+        for (const Shape* shape : scene->m_world->shapes)
+            if (shape->m_ccd == &skeleton)
+            {
+                report(kErrorInvalidOperation, "releaseCCDSkeleton: a shape still uses it", __FILE__, __LINE__);
+                return;
+            }
     m_skeletons.erase(it);
     delete &skeleton;
 }
