@@ -142,6 +142,8 @@ Bounds Shape::getWorldBounds() const
 
 void Shape::setCCDSkeleton(CcdSkeleton* skeleton)
 {
+    if (skeleton && !m_actor.m_scene.getSdk().ownsCCDSkeleton(skeleton))
+        KIT_REFUSE(m_actor.m_scene.getSdk(), kErrorInvalidParameter, "setCCDSkeleton: unknown skeleton");
     m_ccd = skeleton;
     m_actor.applyBodyFlags();
 }
@@ -271,7 +273,7 @@ void Actor::rebuildCollisionShape()
 
 Shape* Actor::createShape(const ShapeDesc& desc)
 {
-    if (!desc.valid())
+    if (!desc.valid() || (desc.ccdSkeleton && !m_scene.getSdk().ownsCCDSkeleton(desc.ccdSkeleton)))
     {
         m_scene.getSdk().report(kErrorInvalidParameter, "createShape: invalid descriptor", __FILE__, __LINE__);
         return nullptr;
@@ -599,8 +601,8 @@ void Actor::addLocalTorque(const Vec3& torque, int mode, bool wakeUp)
 
 void Actor::setMass(float mass)
 {
-    if (!m_dynamic || !finite(mass) || mass <= 0)
-        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "setMass: static actor or not finite and positive");
+    if (!m_dynamic || !detail::validMass(mass))
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "setMass: static actor or mass out of range");
     m_mass = mass;
     applyMassToBody();
 }
@@ -629,7 +631,8 @@ Vec3 Actor::getCMassGlobalPosition() const { return fromBt(m_body->getCenterOfMa
 
 void Actor::setMassSpaceInertiaTensor(const Vec3& inertia)
 {
-    if (!m_dynamic || !finite(inertia) || inertia.x < 0 || inertia.y < 0 || inertia.z < 0)
+    if (!m_dynamic || !detail::validInertia(inertia.x) || !detail::validInertia(inertia.y) ||
+        !detail::validInertia(inertia.z))
         KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "setMassSpaceInertiaTensor: static or bad values");
     m_inertia = inertia;
     applyMassToBody();
@@ -684,6 +687,13 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
                 i *= k;
         }
     const detail::MassFrame frame = detail::combineMass(parts.data(), parts.size());
+    if (!detail::validMass(frame.mass) || !detail::validInertia(frame.inertia.x) ||
+        !detail::validInertia(frame.inertia.y) || !detail::validInertia(frame.inertia.z))
+    {
+        m_scene.getSdk().report(kErrorInvalidParameter, "updateMassFromShapes: mass or inertia out of range", __FILE__,
+                                __LINE__);
+        return false;
+    }
     const Pose pose = getGlobalPose();
     m_mass = static_cast<float>(frame.mass);
     m_inertia = frame.inertia;

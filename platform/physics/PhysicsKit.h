@@ -106,6 +106,7 @@ public:
 private:
     friend class Actor;
     friend class Scene;
+    friend class Sdk;
     friend struct SceneWorld;
     Shape(Actor& actor, const ShapeDesc& desc);
     ~Shape();
@@ -320,7 +321,11 @@ public:
 
 private:
     friend Sdk* createSdk(uint32_t, Allocator&, OutputStream*, const SdkDesc&, int*);
+    friend class Scene;
+    friend class Actor;
+    friend class Shape;
     Sdk(OutputStream* output);
+    bool ownsCCDSkeleton(const CcdSkeleton* skeleton) const;
     ~Sdk() = default;
     OutputStream* m_output;
     float m_params[kParamCount] = {};

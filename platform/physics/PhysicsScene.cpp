@@ -165,18 +165,72 @@ bool SceneWorld::actorPairAllowed(const Actor& a, const Actor& b) const
     return false;
 }
 
+const Material& SceneWorld::materialOf(const Shape& shape) const
+{
+    const Material* m = shape.m_material < materials.size() ? materials[shape.m_material] : nullptr;
+    return m ? *m : *materials[0];
+}
+
+namespace
+{
+bool anisotropic(const Material& m)
+{
+    const Vec3 d = m.getDirOfAnisotropy();
+    return (m.getFlags() & kMaterialAnisotropic) && d.x * d.x + d.y * d.y + d.z * d.z > 1e-12f;
+}
+
+// The friction a material brings to a point: an anisotropic one brings the
+// larger of its two, and its body's anisotropic factors scale it back along
+// the other direction.
+float pointFriction(const Material& m)
+{
+    return anisotropic(m) ? std::max(m.getDynamicFriction(), m.getDynamicFrictionV()) : m.getDynamicFriction();
+}
+} // namespace
+
 void SceneWorld::combineMaterials(btManifoldPoint& point, const Shape& a, const Shape& b) const
 {
-    const Material* ma = a.m_material < materials.size() ? materials[a.m_material] : nullptr;
-    const Material* mb = b.m_material < materials.size() ? materials[b.m_material] : nullptr;
-    if (!ma)
-        ma = materials[0];
-    if (!mb)
-        mb = materials[0];
-    point.m_combinedFriction = combine(ma->getDynamicFriction(), mb->getDynamicFriction(),
-                                       std::max(ma->getFrictionCombineMode(), mb->getFrictionCombineMode()));
-    point.m_combinedRestitution = combine(ma->getRestitution(), mb->getRestitution(),
-                                          std::max(ma->getRestitutionCombineMode(), mb->getRestitutionCombineMode()));
+    const Material& ma = materialOf(a);
+    const Material& mb = materialOf(b);
+    point.m_combinedFriction = combine(pointFriction(ma), pointFriction(mb),
+                                       std::max(ma.getFrictionCombineMode(), mb.getFrictionCombineMode()));
+    point.m_combinedRestitution = combine(ma.getRestitution(), mb.getRestitution(),
+                                          std::max(ma.getRestitutionCombineMode(), mb.getRestitutionCombineMode()));
+}
+
+void SceneWorld::applyAnisotropy()
+{
+    for (Actor* actor : actors)
+    {
+        btRigidBody* body = actor->m_body;
+        const Shape* source = nullptr;
+        for (const Shape* shape : actor->m_shapes)
+            if (!shape->isTrigger() && anisotropic(materialOf(*shape)))
+            {
+                source = shape;
+                break;
+            }
+        if (!source)
+        {
+            if (body->hasAnisotropicFriction())
+                body->setAnisotropicFriction(btVector3(1, 1, 1), btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
+            continue;
+        }
+        // Bullet scales the friction direction per axis of the body (its mass
+        // frame): the second friction along the direction, the first across,
+        // blended by the direction's square components on each axis.
+        const Material& m = materialOf(*source);
+        const float top = pointFriction(m);
+        const float across = top > 0 ? m.getDynamicFriction() / top : 1.0f;
+        const float along = top > 0 ? m.getDynamicFrictionV() / top : 1.0f;
+        const btVector3 inShape = toBt(m.getDirOfAnisotropy()).normalized();
+        const btVector3 inBody =
+            btMatrix3x3(toBt(actor->m_massLocal.q)).transpose() * (btMatrix3x3(toBt(source->m_localPose.q)) * inShape);
+        btVector3 factors;
+        for (int i = 0; i < 3; ++i)
+            factors[i] = across + (along - across) * inBody[i] * inBody[i];
+        body->setAnisotropicFriction(factors, btCollisionObject::CF_ANISOTROPIC_FRICTION);
+    }
 }
 
 void SceneWorld::refreshFilter()
@@ -187,13 +241,25 @@ void SceneWorld::refreshFilter()
             world->refreshBroadphaseProxy(actor->m_body);
 }
 
+// While the reports run a callback may release shapes and actors: their
+// pairs are marked gone (the walks skip them) and erased after the walks.
 void SceneWorld::forgetShape(const Shape* shape)
 {
     for (auto it = triggers.begin(); it != triggers.end();)
-        it = (it->second.trigger == shape || it->second.other == shape) ? triggers.erase(it) : std::next(it);
+    {
+        const bool ends = it->second.trigger == shape || it->second.other == shape;
+        if (ends && reporting)
+            it->second.gone = true;
+        it = ends && !reporting ? triggers.erase(it) : std::next(it);
+    }
     for (auto& [k, state] : contacts)
         if (state.actors[0] == &shape->m_actor || state.actors[1] == &shape->m_actor)
+        {
             state.quiet = true;
+            if (reporting)
+                std::erase_if(state.points,
+                              [&](const ContactPoint& p) { return p.shapes[0] == shape || p.shapes[1] == shape; });
+        }
 }
 
 void SceneWorld::forgetActor(const Actor* actor)
@@ -201,7 +267,12 @@ void SceneWorld::forgetActor(const Actor* actor)
     for (const Shape* shape : actor->m_shapes)
         forgetShape(shape);
     for (auto it = contacts.begin(); it != contacts.end();)
-        it = (it->second.actors[0] == actor || it->second.actors[1] == actor) ? contacts.erase(it) : std::next(it);
+    {
+        const bool ends = it->second.actors[0] == actor || it->second.actors[1] == actor;
+        if (ends && reporting)
+            it->second.gone = true;
+        it = ends && !reporting ? contacts.erase(it) : std::next(it);
+    }
 }
 
 float SceneWorld::sdkParameter(int parameter) const { return scene.getSdk().getParameter(parameter); }
@@ -284,9 +355,15 @@ void SceneWorld::sendReports()
             state->frictionImpulse = fromBt(toBt(state->frictionImpulse) + friction * sign);
         }
     }
+    reporting = true;
     for (auto it = contacts.begin(); it != contacts.end();)
     {
         ContactPairState& state = it->second;
+        if (state.gone)
+        {
+            ++it;
+            continue;
+        }
         const Actor* a0 = state.actors[0];
         const Actor* a1 = state.actors[1];
         const uint16_t g0 = std::min(a0->m_group, a1->m_group), g1 = std::max(a0->m_group, a1->m_group);
@@ -315,7 +392,7 @@ void SceneWorld::sendReports()
         }
         state.touching = state.touchingNow;
         state.quiet = false;
-        it = state.touching ? std::next(it) : contacts.erase(it);
+        it = state.touching || state.gone ? std::next(it) : contacts.erase(it);
     }
 
     // A pair whose bodies all sleep is not looked at by Bullet: it stays.
@@ -323,6 +400,11 @@ void SceneWorld::sendReports()
     for (auto it = triggers.begin(); it != triggers.end();)
     {
         TriggerPairState& state = it->second;
+        if (state.gone)
+        {
+            ++it;
+            continue;
+        }
         const bool now = state.insideNow ||
                          (state.inside && resting(state.trigger->m_actor) && resting(state.other->m_actor));
         uint32_t status = 0;
@@ -337,8 +419,11 @@ void SceneWorld::sendReports()
             triggerReport->onTrigger(*state.trigger, *state.other, status);
         state.inside = now;
         state.insideNow = false;
-        it = now ? std::next(it) : triggers.erase(it);
+        it = now || state.gone ? std::next(it) : triggers.erase(it);
     }
+    reporting = false;
+    std::erase_if(contacts, [](const auto& entry) { return entry.second.gone; });
+    std::erase_if(triggers, [](const auto& entry) { return entry.second.gone; });
 }
 
 Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_unique<SceneWorld>(*this))
@@ -401,6 +486,12 @@ Actor* Scene::createActor(const ActorDesc& desc)
         m_sdk.report(kErrorInvalidParameter, "createActor: invalid descriptor", __FILE__, __LINE__);
         return nullptr;
     }
+    for (const ShapeDesc* shape : desc.shapes)
+        if (shape->ccdSkeleton && !m_sdk.ownsCCDSkeleton(shape->ccdSkeleton))
+        {
+            m_sdk.report(kErrorInvalidParameter, "createActor: unknown CCD skeleton", __FILE__, __LINE__);
+            return nullptr;
+        }
     auto* actor = new Actor(*this, desc);
     m_world->actors.push_back(actor);
     m_world->world->addRigidBody(actor->m_body);
@@ -582,6 +673,11 @@ bool Scene::fetchResults(bool)
 {
     if (!m_pending)
         return false;
+    if (m_world->reporting)
+    {
+        m_sdk.report(kErrorInvalidOperation, "fetchResults: called from a report of this scene", __FILE__, __LINE__);
+        return false;
+    }
     SceneWorld& w = *m_world;
     if (w.filterDirty)
         w.refreshFilter();
@@ -612,6 +708,8 @@ bool Scene::fetchResults(bool)
         actor->m_smoothForce = {};
         actor->m_smoothTorque = {};
     }
+    if (w.anisotropy)
+        w.applyAnisotropy();
     w.world->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     w.world->getSolverInfo().m_restitutionVelocityThreshold = -w.sdkParameter(kParamBounceThreshold);
     w.stepDt = dt;

@@ -174,6 +174,11 @@ void Sdk::releaseScene(Scene& scene)
         report(kErrorInvalidOperation, "releaseScene: not a scene of this SDK", __FILE__, __LINE__);
         return;
     }
+    if (scene.m_world->reporting)
+    {
+        report(kErrorInvalidOperation, "releaseScene: called from a report of this scene", __FILE__, __LINE__);
+        return;
+    }
     m_scenes.erase(it);
     delete &scene;
 }
@@ -209,6 +214,11 @@ CcdSkeleton* Sdk::createCCDSkeleton(const SimpleTriangleMesh& mesh)
     return skeleton;
 }
 
+bool Sdk::ownsCCDSkeleton(const CcdSkeleton* skeleton) const
+{
+    return std::find(m_skeletons.begin(), m_skeletons.end(), skeleton) != m_skeletons.end();
+}
+
 void Sdk::releaseCCDSkeleton(CcdSkeleton& skeleton)
 {
     auto it = std::find(m_skeletons.begin(), m_skeletons.end(), &skeleton);
@@ -217,6 +227,13 @@ void Sdk::releaseCCDSkeleton(CcdSkeleton& skeleton)
         report(kErrorInvalidOperation, "releaseCCDSkeleton: unknown skeleton", __FILE__, __LINE__);
         return;
     }
+    for (const Scene* scene : m_scenes)
+        for (const Shape* shape : scene->m_world->shapes)
+            if (shape->m_ccd == &skeleton)
+            {
+                report(kErrorInvalidOperation, "releaseCCDSkeleton: a shape still uses it", __FILE__, __LINE__);
+                return;
+            }
     m_skeletons.erase(it);
     delete &skeleton;
 }
@@ -255,6 +272,8 @@ void Material::loadFromDesc(const MaterialDesc& desc)
         return;
     }
     m_desc = desc;
+    if (desc.flags & kMaterialAnisotropic)
+        m_scene.m_world->anisotropy = true;
 }
 
 void Material::setDynamicFriction(float value)
@@ -289,7 +308,12 @@ void Material::setDirOfAnisotropy(const Vec3& dir)
     else
         m_scene.getSdk().report(kErrorInvalidParameter, "material: direction not finite", __FILE__, __LINE__);
 }
-void Material::setFlags(uint32_t flags) { m_desc.flags = flags; }
+void Material::setFlags(uint32_t flags)
+{
+    m_desc.flags = flags;
+    if (flags & kMaterialAnisotropic)
+        m_scene.m_world->anisotropy = true;
+}
 void Material::setFrictionCombineMode(int mode)
 {
     if (checkValue(static_cast<float>(mode), 0, 3, "combine mode"))

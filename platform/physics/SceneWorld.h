@@ -54,6 +54,7 @@ struct ContactPairState
     bool touching = false; // at the last fetch
     bool touchingNow = false;
     bool quiet = false; // a shape went away: ending now sends nothing
+    bool gone = false; // an actor went away while the reports ran: dropped after them
     std::vector<ContactPoint> points;
     Vec3 normalImpulse, frictionImpulse;
 };
@@ -64,6 +65,7 @@ struct TriggerPairState
     Shape* other = nullptr;
     bool inside = false; // at the last fetch
     bool insideNow = false;
+    bool gone = false; // a shape went away while the reports ran: dropped after them
 };
 
 struct SceneWorld
@@ -87,7 +89,9 @@ struct SceneWorld
     TriggerReport* triggerReport = nullptr;
     Notify* notify = nullptr;
     bool filterDirty = false;
+    bool anisotropy = false; // some material was made anisotropic: bodies are looked at each step
     bool stepping = false;
+    bool reporting = false; // inside sendReports: pairs that end are marked, not erased
     float stepDt = 0;
 
     std::unordered_map<std::pair<const void*, const void*>, ContactPairState, PairHash> contacts;
@@ -101,12 +105,14 @@ struct SceneWorld
     bool shapePairAllowed(const Shape& a, const Shape& b) const;
     bool actorPairAllowed(const Actor& a, const Actor& b) const;
     void combineMaterials(btManifoldPoint& point, const Shape& a, const Shape& b) const;
+    const Material& materialOf(const Shape& shape) const;
     void markFilterDirty() { filterDirty = true; }
     void refreshFilter();
     void forgetShape(const Shape* shape);
     void forgetActor(const Actor* actor);
     void sendReports();
     void clampAngularVelocities();
+    void applyAnisotropy();
     float sdkParameter(int parameter) const;
     static Shape* shapeOf(const btCollisionObject* object, int childIndex);
     static btCollisionShape* geometry(const Shape& shape) { return shape.m_geometry; }

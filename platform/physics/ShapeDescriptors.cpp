@@ -104,9 +104,10 @@ void ShapeDesc::unitInertia(double out[3]) const
 
 bool BodyDesc::valid() const
 {
-    if (!detail::validPose(massLocalPose) || !finite(massSpaceInertia) || !finite(mass) || mass < 0)
+    if (!detail::validPose(massLocalPose) || !(mass == 0 || detail::validMass(mass)))
         return false;
-    if (massSpaceInertia.x < 0 || massSpaceInertia.y < 0 || massSpaceInertia.z < 0)
+    if (!detail::validInertia(massSpaceInertia.x) || !detail::validInertia(massSpaceInertia.y) ||
+        !detail::validInertia(massSpaceInertia.z))
         return false;
     if (!finite(linearVelocity) || !finite(angularVelocity) || !finite(wakeUpCounter) || wakeUpCounter < 0)
         return false;

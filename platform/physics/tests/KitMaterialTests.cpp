@@ -135,3 +135,51 @@ TEST_F(KitTest, AMaterialChangeReachesALiveContactAtTheNextStep)
     m->setStaticFrictionV(0.3f);
     EXPECT_FLOAT_EQ(m->getStaticFrictionV(), 0.3f) << "kept and read back";
 }
+
+TEST_F(KitTest, AnAnisotropicFloorBrakesAlongItsDirectionWithTheSecondFriction)
+{
+    scene->setGravity({0, -kG, 0});
+    // Across the direction the floor has 0.2, along it (z) 0.8; the crate's
+    // material adds nothing under the maximum mode.
+    MaterialDesc floorDesc, crateDesc;
+    floorDesc.dynamicFriction = floorDesc.staticFriction = 0.2f;
+    floorDesc.dynamicFrictionV = floorDesc.staticFrictionV = 0.8f;
+    floorDesc.dirOfAnisotropy = {0, 0, 1};
+    floorDesc.flags = kMaterialAnisotropic;
+    crateDesc.frictionCombineMode = kCombineMax;
+    Material* floorMaterial = scene->createMaterial(floorDesc);
+    Material* crateMaterial = scene->createMaterial(crateDesc);
+    box(at(0, -0.5f, 0), {50, 0.5f, 50}, nullptr, 0, floorMaterial->getMaterialIndex());
+    struct Case
+    {
+        Vec3 velocity;
+        float mu;
+    };
+    const float v = 4;
+    for (const Case& c : {Case{{v, 0, 0}, 0.2f}, Case{{0, 0, v}, 0.8f}})
+    {
+        BodyDesc body;
+        body.linearDamping = 0;
+        Actor* crate = box(at(0, 0.25f, 0), {0.25f, 0.25f, 0.25f}, &body, 0, crateMaterial->getMaterialIndex());
+        step(1.0f / 120, 12); // settle
+        crate->setLinearVelocity(c.velocity);
+        const Vec3 start = crate->getGlobalPose().p;
+        for (int i = 0; i < 120 * 5 && (std::fabs(crate->getLinearVelocity().x) + std::fabs(crate->getLinearVelocity().z)) > 1e-3f; ++i)
+            step(1.0f / 120);
+        const Vec3 end = crate->getGlobalPose().p;
+        const float expected = v * v / (2 * c.mu * kG);
+        EXPECT_NEAR(std::hypot(end.x - start.x, end.z - start.z), expected, 0.1f * expected) << "mu " << c.mu;
+        scene->releaseActor(*crate);
+    }
+    // Without the flag the direction does nothing: 0.2 both ways.
+    floorMaterial->setFlags(0);
+    BodyDesc body;
+    body.linearDamping = 0;
+    Actor* crate = box(at(0, 0.25f, 0), {0.25f, 0.25f, 0.25f}, &body, 0, crateMaterial->getMaterialIndex());
+    step(1.0f / 120, 12);
+    crate->setLinearVelocity({0, 0, v});
+    const float start = crate->getGlobalPose().p.z;
+    for (int i = 0; i < 120 * 5 && crate->getLinearVelocity().z > 1e-3f; ++i)
+        step(1.0f / 120);
+    EXPECT_NEAR(crate->getGlobalPose().p.z - start, v * v / (2 * 0.2f * kG), 0.4f);
+}

@@ -2,6 +2,8 @@
 // trigger reports per shape pair.
 #include "platform/physics/tests/KitFixture.h"
 
+#include <set>
+
 using namespace qphys;
 
 namespace
@@ -246,4 +248,69 @@ TEST_F(KitTest, GroupFlagsFilterEachShapeOfABodyOnItsOwn)
         step(0);
         EXPECT_EQ(!log.events.empty() && (log.events.back() & kContactTouch), collide) << "groups collide " << collide;
     }
+}
+
+TEST_F(KitTest, CallbacksMayReleaseActorsAndShapesOfPairsStillToCome)
+{
+    InstallGroupFlags(*scene);
+    struct Releaser : ContactReport, TriggerReport
+    {
+        Scene* scene = nullptr;
+        std::set<const void*> released;
+        int contacts = 0, triggers = 0, staleCalls = 0;
+        void onContactNotify(const ContactPair& pair, uint32_t) override
+        {
+            ++contacts;
+            for (Actor* a : pair.actors)
+                staleCalls += released.count(a) ? 1 : 0;
+            // The pair's own actors and every other crate go.
+            for (Actor* a : std::vector<Actor*>(pair.actors, pair.actors + 2))
+            {
+                released.insert(a);
+                scene->releaseActor(*a);
+            }
+            for (Actor* a : crates)
+                if (!released.count(a))
+                {
+                    released.insert(a);
+                    scene->releaseActor(*a);
+                }
+        }
+        void onTrigger(Shape& trigger, Shape& other, uint32_t) override
+        {
+            ++triggers;
+            staleCalls += released.count(&trigger) + released.count(&other);
+            // The other shape goes, and every other mover's only shape.
+            released.insert(&other);
+            other.getActor().releaseShape(other);
+            for (Actor* a : movers)
+                if (a->getNbShapes() > 0 && !released.count(a->getShapes()[0]))
+                {
+                    released.insert(a->getShapes()[0]);
+                    a->releaseShape(*a->getShapes()[0]);
+                }
+        }
+        std::vector<Actor*> crates, movers;
+    } releaser;
+    releaser.scene = scene;
+    scene->setUserContactReport(&releaser);
+    scene->setUserTriggerReport(&releaser);
+    const BodyDesc body = FloatingBody();
+    for (int i = 0; i < 8; ++i)
+    {
+        const float z = 10.0f * i;
+        box(at(5, 0, z), {0.5f, 0.5f, 0.5f});
+        Actor* crate = box(at(4.005f, 0, z), {0.5f, 0.5f, 0.5f}, &body);
+        crate->setGroup(2);
+        releaser.crates.push_back(crate);
+        Actor* zone = box(at(-5, 0, z), {1, 1, 1});
+        zone->getShapes()[0]->setFlag(kShapeTriggerMask, true);
+        releaser.movers.push_back(box(at(-5, 0, z), {0.25f, 0.25f, 0.25f}, &body));
+    }
+    step(0);
+    step(0);
+    EXPECT_EQ(releaser.contacts, 1) << "the first callback ended every other pair";
+    EXPECT_EQ(releaser.triggers, 1);
+    EXPECT_EQ(releaser.staleCalls, 0);
+    EXPECT_EQ(scene->getNbActors(), 8u * 3 - 1);
 }

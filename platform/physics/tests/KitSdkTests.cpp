@@ -61,6 +61,14 @@ TEST_F(KitTest, NonFiniteValuesAndReleasedObjectsAreRefused)
     BodyDesc body;
     Actor* a = box(at(0, 0, 0), {1, 1, 1}, &body);
     ASSERT_NE(a, nullptr);
+    const float corners[2][3] = {{-1, -1, -1}, {1, 1, 1}};
+    SimpleTriangleMesh mesh;
+    mesh.numVertices = 2;
+    mesh.points = corners;
+    CcdSkeleton* used = sdk->createCCDSkeleton(mesh);
+    CcdSkeleton* gone = sdk->createCCDSkeleton(mesh);
+    a->getShapes()[0]->setCCDSkeleton(used);
+    sdk->releaseCCDSkeleton(*gone);
     struct Case
     {
         const char* name;
@@ -78,6 +86,17 @@ TEST_F(KitTest, NonFiniteValuesAndReleasedObjectsAreRefused)
         {"NaN ray", [&] { RaycastHit h; EXPECT_EQ(scene->raycastClosestShape({{kNaN, 0, 0}, {1, 0, 0}}, kAllShapes, h), nullptr); }, kErrorInvalidParameter},
         {"group 32", [&] { scene->setGroupCollisionFlag(32, 0, false); }, kErrorInvalidParameter},
         {"material index 0xFFFF", [&] { a->getShapes()[0]->setMaterial(0xFFFF); }, kErrorInvalidParameter},
+        {"a skeleton a shape uses", [&] { sdk->releaseCCDSkeleton(*used); }, kErrorInvalidOperation},
+        {"a released skeleton", [&] { a->getShapes()[0]->setCCDSkeleton(gone); }, kErrorInvalidParameter},
+        {"a weight beyond float", [&] { a->setMass(3e38f); }, kErrorInvalidParameter},
+        {"a body descriptor's weight beyond float", [&] {
+             BodyDesc heavy;
+             heavy.mass = 3e38f;
+             EXPECT_EQ(box(at(9, 0, 0), {1, 1, 1}, &heavy), nullptr);
+         }, kErrorInvalidParameter},
+        {"a mass from shapes beyond float", [&] { EXPECT_FALSE(a->updateMassFromShapes(1e38f, 0)); }, kErrorInvalidParameter},
+        {"a mass from shapes below float", [&] { EXPECT_FALSE(a->updateMassFromShapes(1e-40f, 0)); }, kErrorInvalidParameter},
+        {"an inertia beyond float", [&] { a->setMassSpaceInertiaTensor({3e38f, 1, 1}); }, kErrorInvalidParameter},
     };
     for (const Case& c : cases)
     {
@@ -88,6 +107,9 @@ TEST_F(KitTest, NonFiniteValuesAndReleasedObjectsAreRefused)
     }
     EXPECT_EQ(a->getGlobalPose().p.x, 0.0f);
     EXPECT_EQ(a->getGlobalPose().p.y, 0.0f);
+    EXPECT_EQ(a->getShapes()[0]->getCCDSkeleton(), used);
+    EXPECT_EQ(a->getMass(), 1.0f);
+    EXPECT_EQ(a->getMassSpaceInertiaTensor().x, 1.0f);
 
     Actor* b = box(at(5, 0, 0), {1, 1, 1});
     scene->releaseActor(*b);
