@@ -543,16 +543,18 @@ Material* Scene::createMaterial(const MaterialDesc& desc)
 
 void Scene::releaseMaterial(Material& material)
 {
+    // Found by address, not through the material: one released before is
+    // gone, and asking it its index would read freed memory.
     auto& materials = m_world->materials;
-    const uint16_t index = material.getMaterialIndex();
-    if (index == 0 || index >= materials.size() || materials[index] != &material)
+    auto found = materials.empty() ? materials.end() : std::find(materials.begin() + 1, materials.end(), &material);
+    if (found == materials.end())
     {
         m_sdk.report(kErrorInvalidOperation, "releaseMaterial: not a releasable material of this scene", __FILE__,
                      __LINE__);
         return;
     }
     // Shapes still naming the index fall back to the default material.
-    materials[index] = nullptr;
+    *found = nullptr;
     delete &material;
 }
 

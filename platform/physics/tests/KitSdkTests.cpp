@@ -117,6 +117,16 @@ TEST_F(KitTest, NonFiniteValuesAndReleasedObjectsAreRefused)
     scene->releaseActor(*b);
     ASSERT_EQ(output.codes.size(), 1u);
     EXPECT_EQ(output.codes[0], kErrorInvalidOperation);
+
+    // A material released twice: the second release must not ask the freed
+    // material anything (the address-sanitizer build sees the read).
+    Material* material = scene->createMaterial(MaterialDesc{});
+    ASSERT_NE(material, nullptr);
+    scene->releaseMaterial(*material);
+    output.codes.clear();
+    scene->releaseMaterial(*material);
+    ASSERT_EQ(output.codes.size(), 1u);
+    EXPECT_EQ(output.codes[0], kErrorInvalidOperation);
 }
 
 TEST(KitDescriptorTest, TheDescriptorTestRejectsWhatBulletCannotTake)
