@@ -187,8 +187,20 @@ void DataBufferManagerGLES30::DestroyBuffer(DataBufferGLES30* buffer)
     QORTA_DELETE(buffer, kMemGfxDevice);
 }
 
+namespace
+{
+bool IsPooledKind(DataBufferBinding binding)
+{
+    return uint32_t(binding) < uint32_t(kDataBufferBindingCount);
+}
+} // namespace
+
 DataBufferGLES30* DataBufferManagerGLES30::AcquireBuffer(int32_t size, DataBufferBinding binding)
 {
+    // A kind outside the table has no free list: the buffer is made afresh
+    // (reporting the kind) and deleted when it comes back.
+    if (!IsPooledKind(binding))
+        return QORTA_NEW(DataBufferGLES30, kMemGfxDevice)(*this, size, binding);
     auto& free = m_FreeByKind[binding];
     auto found = free.lower_bound(size);
     if (found != free.end() && int64_t(found->first) < 2 * int64_t(size))
@@ -203,6 +215,11 @@ DataBufferGLES30* DataBufferManagerGLES30::AcquireBuffer(int32_t size, DataBuffe
 
 void DataBufferManagerGLES30::InsertFree(DataBufferGLES30* buffer)
 {
+    if (!IsPooledKind(buffer->GetBinding()))
+    {
+        DestroyBuffer(buffer);
+        return;
+    }
     // Equal keys go after the present ones: first released, first reused.
     FreeMap& free = m_FreeByKind[buffer->GetBinding()];
     if (m_SpareNodes.empty())

@@ -21,17 +21,22 @@ inline int TextureLevelExtent(int size, int level)
     return std::max(1, size >> std::min(level, 31));
 }
 
-// The levels of a mip chain stored back to back, largest first.
+// The levels of a mip chain stored back to back, largest first. The ES 2.0
+// upload sends level 0 at the size given (a 0 extent stays 0 and takes no
+// bytes); the ES 3.0 one holds every level, level 0 included, at 1 or more.
 class TextureLevelWalk
 {
 public:
-    TextureLevelWalk(const uint8_t* data, int width, int height, TextureFormat format)
-        : m_Data(data), m_Width(width), m_Height(height), m_Format(format)
+    TextureLevelWalk(const uint8_t* data, int width, int height, TextureFormat format, bool levelZeroAsGiven = false)
+        : m_Data(data), m_Width(width), m_Height(height), m_Format(format), m_LevelZeroAsGiven(levelZeroAsGiven)
     {
     }
     int Level() const { return m_Level; }
-    int Width() const { return TextureLevelExtent(m_Width, m_Level); }
-    int Height() const { return TextureLevelExtent(m_Height, m_Level); }
+    int Width() const { return m_Level == 0 && m_LevelZeroAsGiven ? m_Width : TextureLevelExtent(m_Width, m_Level); }
+    int Height() const
+    {
+        return m_Level == 0 && m_LevelZeroAsGiven ? m_Height : TextureLevelExtent(m_Height, m_Level);
+    }
     const uint8_t* Data() const { return m_Data; }
     int ByteSize() const;
     void Next()
@@ -45,6 +50,7 @@ private:
     int m_Width;
     int m_Height;
     TextureFormat m_Format;
+    bool m_LevelZeroAsGiven;
     int m_Level = 0;
 };
 

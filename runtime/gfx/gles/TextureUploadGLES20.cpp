@@ -104,14 +104,20 @@ void DecodeLevel(TextureFormat format, const uint8_t* source, int sourceBytes, i
     DecodeTextureImageRGBA32(format, source, sourceBytes, width, height, width, height, destination);
 }
 
-// The scratch buffer of one upload: sized by its first (largest) user.
+// The scratch buffer of one upload: sized by its first (largest) user, and
+// grown when a later level is larger after all (level 0 of a 0 extent is
+// empty while the levels after it hold one texel along it).
 struct UploadBuffer
 {
     std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
     uint8_t* Get(size_t size)
     {
-        if (!bytes)
-            bytes.reset(new uint8_t[std::max<size_t>(size, 1)]());
+        if (!bytes || size > capacity)
+        {
+            capacity = std::max<size_t>(size, 1);
+            bytes.reset(new uint8_t[capacity]());
+        }
         return bytes.get();
     }
 };
@@ -287,7 +293,7 @@ void TexturesGLES20::TransferTexture2D(int textureID, int dimension, const uint8
     UploadBuffer buffer;
     int dropped = 0;
     int total = 0;
-    for (TextureLevelWalk walk(data, width, height, format); walk.Level() < mipCount; walk.Next())
+    for (TextureLevelWalk walk(data, width, height, format, true); walk.Level() < mipCount; walk.Next())
     {
         const int level = walk.Level(), levelWidth = walk.Width(), levelHeight = walk.Height();
         if (level >= skipped)
@@ -361,7 +367,7 @@ void TexturesGLES20::TransferTextureCube(int textureID, const uint8_t* data, int
     int total = 0;
     for (int face = 0; face < 6; ++face)
     {
-        for (TextureLevelWalk walk(data + size_t(face) * faceDataSize, faceWidth, faceWidth, format);
+        for (TextureLevelWalk walk(data + size_t(face) * faceDataSize, faceWidth, faceWidth, format, true);
              walk.Level() < mipCount; walk.Next())
         {
             const uint8_t* pixels =

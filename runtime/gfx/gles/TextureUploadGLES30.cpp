@@ -478,8 +478,10 @@ void UploadTexture3DGLES30(int textureID, const uint8_t* data, int width, int he
     {
         const TextureFormat targetFormat = row.convertTo;
         const TextureFormatInfoGLES30& target = TextureFormatTableGLES30(targetFormat);
-        const size_t scratchBytes = std::max<size_t>(
-            size_t(height) * size_t(depth) * size_t(TextureRowBytes(width, targetFormat)), 1);
+        // Sized for level 0 as sent: a 0 extent still holds one texel along it.
+        const size_t scratchBytes =
+            size_t(TextureLevelExtent(height, 0)) * size_t(TextureLevelExtent(depth, 0)) *
+            size_t(TextureRowBytes(TextureLevelExtent(width, 0), targetFormat));
         std::unique_ptr<uint8_t[]> scratch(new uint8_t[scratchBytes]());
         const uint8_t* source = data;
         for (int level = 0; level < mipCount; ++level)

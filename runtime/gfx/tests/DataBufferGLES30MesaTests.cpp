@@ -190,4 +190,25 @@ TEST_F(DataBufferGLES30Test, AnUnknownKindIsReportedAndWritesThroughTheCopyTarge
     EXPECT_EQ("ERROR: Invalid DataBufferGLES30 usage: -1", lines[1].text);
     EXPECT_EQ(GLenum(GL_COPY_WRITE_BUFFER), buffer.GetTarget());
 }
+
+// The pool keeps buffers per known kind only: one of an unknown kind, asked
+// for or given back, is made afresh and deleted once the GPU is done with it.
+TEST_F(DataBufferGLES30Test, BuffersOfAnUnknownKindAreNeverPooled)
+{
+    LogCapture log;
+    GLCountingProxy proxy(context.Functions());
+    Advance(2);
+    for (int kind : {7, -1})
+    {
+        SCOPED_TRACE(kind);
+        proxy.ResetCounts();
+        DataBufferGLES30* buffer = pool.AcquireBuffer(64, DataBufferBinding(kind));
+        EXPECT_EQ(GLenum(GL_COPY_WRITE_BUFFER), buffer->GetTarget());
+        buffer->MarkUsed();
+        buffer->Release();
+        Advance(2);
+        EXPECT_EQ(0u, pool.InFlightCount());
+        EXPECT_EQ(1, proxy.Calls(kGLFunction_glDeleteBuffers));
+    }
+}
 } // namespace

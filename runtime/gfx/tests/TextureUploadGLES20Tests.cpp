@@ -6,6 +6,7 @@
 #include "runtime/gfx/DecompressImage.h"
 #include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/S3TCDecoder.h"
+#include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/tests/GlesSurfaceTestSupport.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/gfx/tests/TestImageBlitter.h"
@@ -341,6 +342,38 @@ TEST_F(TextureUploadMesaTest, OnlyTwoDimensionalTexturesAreTakenBy2DUploads)
     EXPECT_EQ(1, CountLines(log, "Incorrect texture dimension! (dimension = 3)"));
     textures.TransferTexture3D();
     EXPECT_EQ(1, CountLines(log, "3D textures are not supported by OpenGLES!"));
+}
+
+// Level 0 reaches GL at the size given, a 0 extent included, and takes no
+// source bytes then; only the levels after it are held at 1, and a converted
+// level 1 then needs more room than level 0 did.
+TEST_F(TextureUploadMesaTest, ZeroExtentsStayZeroAtLevelZero)
+{
+    const std::vector<uint8_t> data(512, 0x11);
+    const int cubeID = fixture.device.MakeTextureID();
+    RegisterImageBlitter();
+    UploadRecorder recorder(fixture.context.Functions());
+    textures.TransferTexture2D(textureID, 2, data.data(), 0, 8, kTexFormatRGBA32, 2, 0, 0);
+    textures.TransferTextureCube(cubeID, data.data(), 64, 0, kTexFormatRGBA32, 2, 0);
+    textures.FreeDeviceTexture(cubeID);
+    textures.TransferTexture2D(textureID, 2, data.data(), 0, 8, kTexFormatARGB32, 2, 0, 0);
+    Registered<ImageBlitterSlots>() = {};
+    struct Expected
+    {
+        GLsizei width, height;
+        int offset;
+    } expected[] = {{0, 8, 0}, {1, 4, 0}, {0, 0, 0}, {1, 1, 0}};
+    ASSERT_EQ(2u + 12u + 2u, recorder.uploads.size());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const RecordedUpload& upload = recorder.uploads[i];
+        EXPECT_EQ(expected[i].width, upload.width) << i;
+        EXPECT_EQ(expected[i].height, upload.height) << i;
+        EXPECT_EQ(data.data() + expected[i].offset, upload.pixels) << i;
+    }
+    const RecordedUpload& converted = recorder.uploads[15];
+    EXPECT_EQ(1, converted.width);
+    EXPECT_EQ(4, converted.height);
 }
 
 TEST_F(TextureUploadMesaTest, CubeFacesTakeTheirLevelsInOrder)

@@ -386,6 +386,28 @@ TEST_F(TextureUploadGLES30Test, VolumesConvertSliceBySliceAndRefuseCompressedDat
     EXPECT_NE(std::string::npos, messages[0].find("Compressed 3D textures are not supported!"));
 }
 
+// A 0 extent still gives level 0 one texel along it: the conversion buffer
+// must hold that level.
+TEST_F(TextureUploadGLES30Test, ConvertedVolumesWithAZeroExtentFitTheirBuffer)
+{
+    const int sizes[][3] = {{0, 2, 3}, {2, 0, 3}, {2, 3, 0}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << " x " << size[2]);
+        const int w = std::max(size[0], 1), h = std::max(size[1], 1), d = std::max(size[2], 1);
+        const std::vector<uint8_t> argb = Random(size_t(w) * h * d * 4, 22);
+        Gles30CallRecorder recorder(context.Functions());
+        UploadTexture3DGLES30(19, argb.data(), size[0], size[1], size[2], kTexFormatARGB32, 1);
+        ASSERT_EQ(1u, recorder.calls.size());
+        EXPECT_EQ(w * 1000000 + h * 1000 + d,
+                  recorder.calls[0].width * 1000000 + recorder.calls[0].height * 1000 + recorder.calls[0].depth);
+        std::vector<uint8_t> expected(argb.size());
+        for (int i = 0; i < w * h * d; ++i)
+            ExpectedTexel(kTexFormatARGB32, argb.data(), i, &expected[size_t(i) * 4]);
+        EXPECT_EQ(expected, recorder.calls[0].bytes);
+    }
+}
+
 TEST_F(TextureUploadGLES30Test, UnassignedFormatsAndNegativeSizesGetNoStorage)
 {
     const std::vector<uint8_t> data(1024, 0);
