@@ -138,6 +138,12 @@ struct GfxCaps
     uint8_t supportsComputeShaders = 0;
     uint8_t supportsInstancing = 0;
     uint8_t supportsDeferredLighting = 0;
+
+    // Read by the shader build and pass set-up.
+    uint8_t hasFixedFunction = 0;    // passes without programs can run (emulated on OpenGL ES)
+    uint8_t hasBlendLogicOps = 0;    // colour blend operations 5-20
+    uint8_t hasRenderTargetCopy = 0; // grab passes can copy the current target
+    int maxProgramValueParams = 0;   // value parameters one program may have
 };
 
 GfxCaps& GetGfxCaps();

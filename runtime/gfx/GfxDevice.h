@@ -297,6 +297,8 @@ public:
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     bool HasOpenFrame() const { return m_InsideFrame; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // Recording clients take the recorded forms of the property-reference state calls.
+    bool IsRecording() const { return m_IsRecording; }
     bool ReadProjectionYFlip() const { return m_ProjectionYFlip; }
     bool UsesOpenGLClipSpace() const { return m_UsesOpenGLClipSpace; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }

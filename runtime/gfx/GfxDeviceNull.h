@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/TextureCombiners.h"
 
 #include <memory>
 #include <vector>
@@ -51,12 +52,20 @@ public:
     bool QueryScissorEnabled() const override { return m_ScissorEnabled; }
     void ReadScissorRect(int outRect[4]) const override;
 
-    TextureCombinersHandle* MakeTextureCombiners(int, const ShaderTextureEnv*, const Tintwork::PropertySheet*, bool,
-                                                 bool) override
+    // Any set of stages is accepted (and applies nothing).
+    TextureCombinersHandle* MakeTextureCombiners(int count, const ShaderTextureEnv* envs,
+                                                 const Tintwork::PropertySheet*, bool, bool) override
     {
-        return nullptr;
+        TextureCombinersHandle* combiners = new TextureCombinersHandle();
+        combiners->count = count;
+        combiners->envs = envs;
+        return combiners;
     }
-    void ReleaseTextureCombiners(TextureCombinersHandle*& combiners) override { combiners = nullptr; }
+    void ReleaseTextureCombiners(TextureCombinersHandle*& combiners) override
+    {
+        delete combiners;
+        combiners = nullptr;
+    }
     void ApplyTextureCombiners(TextureCombinersHandle*, const Tintwork::PropertySheet*) override {}
     void BindTexture(int, int, int, int, int, float) override {}
     void ApplyTextureParams(int, int, int, int, int, bool, int) override {}

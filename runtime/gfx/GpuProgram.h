@@ -29,6 +29,8 @@ public:
     virtual bool IsUsable() const { return m_NotSupported == 0; }
 
     int GetProgramKind() const { return m_ProgramKind; }
+    // The shader build refuses a program the device cannot feed (too many values).
+    void MarkNotSupported() { m_NotSupported = 1; }
 
 protected:
     int32_t m_ProgramKind = -1; // the implementation sets it (6: OpenGL ES)

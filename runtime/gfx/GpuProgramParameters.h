@@ -5,6 +5,8 @@
 // so back ends make theirs with plain new.
 #pragma once
 
+class GpuProgramParamLayout;
+
 class GpuProgramParameters
 {
 public:
@@ -12,4 +14,8 @@ public:
     virtual ~GpuProgramParameters() = default;
     GpuProgramParameters(const GpuProgramParameters&) = delete;
     GpuProgramParameters& operator=(const GpuProgramParameters&) = delete;
+
+    // The layout whose packed values the device expects with these parameters
+    // (callers gather into a block by it); null when the back end keeps none.
+    virtual GpuProgramParamLayout* GetGatherLayout() const { return nullptr; }
 };

@@ -261,6 +261,9 @@ void InitGles20Caps(GfxCaps& caps)
     caps.hasMipMaxLevel = Has("GL_APPLE_texture_max_level");
     caps.hasBlendOtherOperandColors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = 1;
     caps.hasBlendMinMax = Has("GL_EXT_blend_minmax");
+    caps.hasFixedFunction = caps.hasRenderTargetCopy = 1;
+    caps.hasBlendLogicOps = 0;
+    GL().glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &caps.maxProgramValueParams);
     caps.imageLoaderFlag = 0;
     caps.hasRenderTextureMipMaps = 1;
     caps.has3DTextures = 0;

@@ -104,6 +104,9 @@ void InitGles30Caps(GfxCaps& caps)
     caps.hasMipBias = caps.hasMipMaxLevel = 1;
     caps.hasBlendOtherOperandColors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = 1;
     caps.hasBlendMinMax = 1;
+    caps.hasFixedFunction = caps.hasRenderTargetCopy = 1;
+    caps.hasBlendLogicOps = 0;
+    GL().glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &caps.maxProgramValueParams);
     caps.imageLoaderFlag = 0;
     caps.hasRenderTextureMipMaps = 0;
     caps.has3DTextures = 1;

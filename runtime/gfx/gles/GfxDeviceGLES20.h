@@ -90,6 +90,7 @@ public:
     }
     // The device sorts the layout on first use, also through a const object.
     GpuProgramParamLayout& GetLayout() const { return m_Layout; }
+    GpuProgramParamLayout* GetGatherLayout() const override { return &m_Layout; }
     int GetVariant() const { return m_Variant; }
     void SetVariant(int variant) { m_Variant = variant; }
 
