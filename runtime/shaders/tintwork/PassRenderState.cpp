@@ -373,7 +373,7 @@ void PassRenderState::CollectStateProperties(const PropertySheet* defaultSheet, 
             continue;
         const FastPropertyName name(setting->propertyName);
         AddUnique(deviceStatePropertyNames, name);
-        if (defaultSheet == nullptr || defaultSheet->GetFloat(name) == nullptr)
+        if (defaultSheet == nullptr || defaultSheet->GetFloats().find(name) == defaultSheet->GetFloats().end())
             needsOwnStateHash = true;
     }
     for (FastPropertyName name : deviceStatePropertyNames)
