@@ -176,6 +176,57 @@ SubShader {
     {"WarningNotTerminated", "Shader \"Bad\" {\n#warning", false},
     {"HighByte", "Shader \"Bad\" { \xC3\xA9 }", false},
     // Cut off with lists, records and texts of every kind still on the parser's stack.
+    // GLSL for the OpenGL ES 2.0 device (compiles on Mesa): the colour
+    // property blended over the target.
+    {"BlendedColorGLSL", R"(Shader "Test/BlendedColor" {
+Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
+SubShader { Pass {
+    Blend SrcAlpha OneMinusSrcAlpha
+    Program "vp" { SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+void main() { gl_FragColor = _Color; }
+#endif
+" } }
+} }
+})", true},
+    // Red without keywords, blue with the keyword "A".
+    {"KeywordVariantsGLSL", R"(Shader "Test/KeywordVariants" {
+SubShader { Pass {
+    Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }
+#endif
+" }
+        SubProgram "gles " { Keywords { "A" } "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }
+#endif
+" }
+    }
+} }
+})", true},
+    // Vertex lighting without programs: the material's ambient and diffuse.
+    {"LitFixedFunction", R"(Shader "Test/LitFixedFunction" {
+SubShader { Pass {
+    Lighting On
+    Material { Diffuse (0.8, 0.4, 0.2, 1) Ambient (1, 1, 1, 1) }
+} }
+})", true},
     {"CutInsideBlocks", R"(Shader "Cut" {
 Properties { [A] _X ("x", Range (0, 1)) = 0.5 _T ("t", 2D) = "white" { TexGen EyeLinear
 })", false},
