@@ -1,9 +1,16 @@
 // Shader text through the Tintwork scanner and parser, as the OpenGL ES 2.0
-// and 3.0 devices parse it. A parse that gives no tree must have said why in
-// the error list; the sanitizers catch what a failed parse leaves behind.
+// and 3.0 devices parse it, and through the whole shader build on the null
+// device (which keeps every program variant). A parse that gives no tree must
+// have said why in the error list; the sanitizers catch what a failed parse
+// or build leaves behind.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderErrors.h"
+#include "runtime/shaders/RuntimeShader.h"
+#include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/shaders/tintwork/ParseShaderText.h"
 #include "testing/ShaderTextCorpus.h"
 
@@ -35,5 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         }
         delete shader;
     }
+
+    static const bool nullDevice = [] {
+        if (!HasCurrentGfxDevice())
+            SetCurrentGfxDevice(CreateNullGfxDevice());
+        Tintwork::InitializeModule();
+        return true;
+    }();
+    (void)nullDevice;
+    Tintwork::ShaderErrors errors;
+    Tintwork::ShaderDependencyList dependencies(kMemShader);
+    Tintwork::ParserShader* tree = nullptr;
+    Tintwork::RuntimeShader* built =
+        Tintwork::BuildShaderFromText(reinterpret_cast<const char*>(bytes), size, dependencies,
+                                      Tintwork::kShaderLookupByName, &tree, errors, kGfxRendererNull, nullptr);
+    if (built != nullptr)
+    {
+        built->SelectActiveSubShader();
+        QORTA_DELETE(built, kMemShader);
+    }
+    delete tree;
     return 0;
 }
