@@ -63,6 +63,20 @@ void ExpectMesaDriverFields(const GfxCaps& caps, const std::string& printed)
     EXPECT_NE(std::string::npos, printed.find("GL_OES_depth24"));
 }
 
+// What the shader build reads: passes without programs run (the device
+// emulates fixed function), no logical blending, grab passes can copy the
+// target, and programs take as many values as the vertex stage has vectors.
+void ExpectShaderBuildFields(const GfxCaps& caps)
+{
+    GLint vectors = 0;
+    GL().glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
+    EXPECT_GT(vectors, 0);
+    EXPECT_EQ(vectors, caps.maxProgramValueParams);
+    EXPECT_EQ(1, caps.hasFixedFunction);
+    EXPECT_EQ(0, caps.hasBlendLogicOps);
+    EXPECT_EQ(1, caps.hasRenderTargetCopy);
+}
+
 TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
 {
     GlesTestContext context(kEAGLRenderingAPIOpenGLES2);
@@ -81,6 +95,7 @@ TEST_F(GLESCapsMesaTest, OpenGLES20SetUpOnLlvmpipe)
     const std::string printed = testing::internal::GetCapturedStdout();
 
     ExpectMesaDriverFields(caps, printed);
+    ExpectShaderBuildFields(caps);
     GLint bound = 0;
     GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(GLint(framebuffer), bound);
@@ -130,6 +145,7 @@ TEST_F(GLESCapsMesaTest, OpenGLES30SetUpOnLlvmpipe)
     const std::string printed = testing::internal::GetCapturedStdout();
 
     ExpectMesaDriverFields(caps, printed);
+    ExpectShaderBuildFields(caps);
     EXPECT_EQ(4, caps.maxRenderTargets);
     EXPECT_EQ(11, caps.maxVertexAttributes);
     EXPECT_EQ(1, caps.hasMultisampling);
