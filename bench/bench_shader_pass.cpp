@@ -229,6 +229,25 @@ void BM_ShaderPassApplyDraws(benchmark::State& state)
 }
 BENCHMARK(BM_ShaderPassApplyDraws)->Unit(benchmark::kMillisecond);
 
+// The pass set-up alone (no draw): what Apply itself costs per call.
+void BM_ShaderPassApplyOnly(benchmark::State& state)
+{
+    PassFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context or the pass did not build");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state)
+    {
+        GlobalShaderKeywords().mask = f.keywordSets[i++ % kKeywordSets];
+        benchmark::DoNotOptimize(f.pass->Apply(0, f.sheet, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShaderPassApplyOnly);
+
 void BM_RawDraws(benchmark::State& state)
 {
     PassFixture& f = Fixture();

@@ -6,6 +6,7 @@
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderErrors.h"
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (!HasCurrentGfxDevice())
             SetCurrentGfxDevice(CreateNullGfxDevice());
         Tintwork::InitializeModule();
+        // A device that runs passes without programs and grab passes, so that
+        // the whole build (not only its refusals) sees the input.
+        GfxCaps& caps = GetGfxCaps();
+        caps.hasFixedFunction = caps.hasRenderTextures = caps.hasRenderTargetCopy = 1;
+        caps.hasBlendOtherOperandColors = caps.hasSeparateAlphaBlend = caps.hasBlendSubtract = 1;
         return true;
     }();
     (void)nullDevice;
