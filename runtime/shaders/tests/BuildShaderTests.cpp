@@ -2,6 +2,8 @@
 // reuse, shaders left with nothing to run, and the parameter hash of a pass.
 #include "runtime/shaders/tests/ShaderBuildTestSupport.h"
 
+#include "testing/ShaderTextCorpus.h"
+
 #include <cmath>
 
 namespace
@@ -182,6 +184,26 @@ TEST_F(BuildShaderTest, ParameterHashFollowsTheValues)
         EXPECT_NE(pass.ComputeParameterHash(1, a), pass.ComputeParameterHash(1, b)) << declarations.size();
         a->Release();
         b->Release();
+    }
+}
+
+TEST_F(BuildShaderTest, EveryCorpusTextBuildsAndAppliesOnTheNullDevice)
+{
+    StartDevice(kGfxRendererNull);
+    for (const ShaderTextCorpusEntry& entry : kShaderTextCorpus)
+    {
+        const BuiltShader built = Build(entry.text);
+        if (!entry.parses)
+        {
+            EXPECT_EQ(nullptr, built.shader) << entry.name;
+            continue;
+        }
+        // Nothing left to run (with or without the warning) draws nothing.
+        if (built.shader == nullptr)
+            continue;
+        for (SubShader* subShader : built.shader->subShaders)
+            for (ShaderPass* pass : subShader->passes)
+                pass->Apply(0, built.shader->defaultProperties, nullptr);
     }
 }
 
