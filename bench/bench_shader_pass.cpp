@@ -3,8 +3,9 @@
 // from a warm cache, the global keywords cycling over 4 sets so the program
 // changes every draw) and a 4-vertex draw into a 16 x 16 target, on the
 // OpenGL ES 2.0 device. Against the same draws as plain GL on the same Mesa
-// context: glUseProgram when the program changes, glUniform4fv of the colour,
-// the blend calls and glDrawArrays. Frames end with glFinish. The device's
+// context, with the programs the device made: glUseProgram when the program
+// changes, glUniform4fv of the colour, the blend calls and glDrawArrays, under
+// the depth and cull state the device left. Frames end with glFinish. The device's
 // frame also reports allocations per Apply after warm-up.
 #include "bench/support/AllocationCount.h"
 #include "platform/gpu/EAGLContext.h"
@@ -28,10 +29,13 @@
 #include <GLES2/gl2ext.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -182,6 +186,25 @@ struct PassFixture
         GL().glFinish();
     }
 
+    // The device's programs for each keyword set: plain GL then draws with the
+    // same shading (the engine's program text differs from the bare GLSL).
+    void TakeDevicePrograms()
+    {
+        for (int set = 0; set < kKeywordSets; ++set)
+        {
+            GlobalShaderKeywords().mask = keywordSets[set];
+            pass->Apply(0, sheet, nullptr);
+            device->PrepareDrawCall();
+            GLint program = 0;
+            GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            const GLint location = program != 0 ? GL().glGetUniformLocation(GLuint(program), "_Color") : -1;
+            if (location < 0)
+                continue;
+            rawPrograms[set] = GLuint(program);
+            rawColor[set] = location;
+        }
+    }
+
     void RawFrame()
     {
         BindQuad();
@@ -261,6 +284,7 @@ void BM_RawDraws(benchmark::State& state)
     // draw depends on it).
     f.device->InvalidateState();
     f.EngineFrame();
+    f.TakeDevicePrograms();
     for (int i = 0; i < 3; ++i)
         f.RawFrame();
     for (auto _ : state)
@@ -268,4 +292,45 @@ void BM_RawDraws(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
+
+// The two frames in turn, so that both see the same load on a shared
+// machine: the median of the device's frame times over the median of the
+// plain frames is the ratio to hold.
+void BM_PairedFrames(benchmark::State& state)
+{
+    PassFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context or the pass did not build");
+        return;
+    }
+    f.device->InvalidateState();
+    f.EngineFrame();
+    f.TakeDevicePrograms();
+    f.RawFrame();
+    std::vector<double> engine, raw;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        f.EngineFrame();
+        const auto middle = std::chrono::steady_clock::now();
+        f.RawFrame();
+        const auto end = std::chrono::steady_clock::now();
+        engine.push_back(std::chrono::duration<double>(middle - start).count());
+        raw.push_back(std::chrono::duration<double>(end - middle).count());
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    if (!engine.empty())
+    {
+        const double engineMedian = median(engine);
+        const double rawMedian = median(raw);
+        state.counters["device ms"] = engineMedian * 1e3;
+        state.counters["plain GL ms"] = rawMedian * 1e3;
+        state.counters["device / plain GL"] = engineMedian / rawMedian;
+    }
+}
+BENCHMARK(BM_PairedFrames)->Unit(benchmark::kMillisecond)->Iterations(40);
 } // namespace
