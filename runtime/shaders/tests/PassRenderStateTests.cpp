@@ -179,6 +179,42 @@ TEST_F(PassRenderStateTest, PropertyUsageCountsEachNameOnce)
     EXPECT_EQ(16 + 4 + 80, pass.usage.GetByteCount());
 }
 
+TEST_F(PassRenderStateTest, VertexChannelsThePassReads)
+{
+    const char* kProperties = "_MainTex (\"Base\", 2D) = \"white\" { } _Sphere (\"Env\", 2D) = \"\" { TexGen SphereMap } "
+                              "_Object (\"Obj\", 2D) = \"\" { TexGen ObjectLinear }";
+    struct Case
+    {
+        const char* body;
+        uint32_t channels; // source bits: 1 vertex, 2 normal, 4 colour, 8 first UV set
+        int uvSlot;        // a slot the first UV set feeds, -1 none
+    };
+    const Case cases[] = {
+        {"", 1, -1},
+        {"Lighting On ColorMaterial AmbientAndDiffuse", 7, -1},
+        {"SetTexture [_Missing] SetTexture [_MainTex]", 9, 6},
+        {"SetTexture [_Sphere]", 3, -1},
+        {"SetTexture [_Object]", 1, -1},
+        // "All texture coordinates" feeds every stage whose texture has no generation.
+        {"BindChannels { Bind \"Vertex\", vertex Bind \"texcoord\", texcoord } SetTexture [_Sphere] "
+         "SetTexture [_MainTex]",
+         9, 6},
+    };
+    for (const Case& c : cases)
+    {
+        BuildState(c.body, kProperties);
+        const SubShader& subShader = *m_Built.shader->subShaders[0];
+        EXPECT_EQ(c.channels, subShader.channelsMask) << c.body;
+        const ShaderChannelBinding& channels = Pass(m_Built).channels;
+        EXPECT_EQ(kShaderChannelVertex, channels.GetSourceForSlot(kVertexInputPosition)) << c.body;
+        EXPECT_EQ(kShaderChannelNone, channels.GetSourceForSlot(4)) << c.body;
+        if (c.uvSlot != -1)
+        {
+            EXPECT_EQ(kShaderChannelTexCoord0, channels.GetSourceForSlot(c.uvSlot)) << c.body;
+        }
+    }
+}
+
 TEST_F(PassRenderStateTest, ApplyBindsTheVariantOfTheGlobalKeywords)
 {
     BuildState(ProgramBlock("vp", {"|!!GLES plain", "K|!!GLES keyed"}));
