@@ -89,7 +89,6 @@ TEST_F(BuildShaderTest, UsePassResolution)
         int passes;         // taken into the first subshader; -1 left out
         const char* error;  // "" none
     };
-    const std::string longName(300, 'x');
     const Case cases[] = {
         {"Lib/Base/BASE", 2, ""},
         {"Lib/Base/base", -1, ""},
@@ -120,12 +119,17 @@ TEST_F(BuildShaderTest, UsePassResolution)
         }
     }
 
-    // A shader part past 255 characters is looked up whole.
-    ASSERT_NE(nullptr, Build("Shader \"" + longName + "\" { SubShader { Pass { Name \"P\" } } }").shader);
-    const BuiltShader longUse =
-        Build("Shader \"LongUser\" { SubShader { UsePass \"" + longName + "/P\" } SubShader { Pass { } } }");
-    ASSERT_NE(nullptr, longUse.shader);
-    EXPECT_EQ(2u, longUse.shader->subShaders.size());
+    // Shader names hold at most 255 characters: a longer shader part finds
+    // nothing, even when a shader of that name was built.
+    for (size_t length : {size_t(255), size_t(256), size_t(300)})
+    {
+        const std::string name(length, 'x');
+        ASSERT_NE(nullptr, Build("Shader \"" + name + "\" { SubShader { Pass { Name \"P\" } } }").shader);
+        const BuiltShader use =
+            Build("Shader \"LongUser\" { SubShader { UsePass \"" + name + "/P\" } SubShader { Pass { } } }");
+        ASSERT_NE(nullptr, use.shader) << length;
+        EXPECT_EQ(length <= 255 ? 2u : 1u, use.shader->subShaders.size()) << length;
+    }
 }
 
 TEST_F(BuildShaderTest, ShadersWithNothingToRun)

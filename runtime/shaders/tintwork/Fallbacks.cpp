@@ -14,6 +14,8 @@ namespace Tintwork
 {
 namespace
 {
+constexpr size_t kMaxUsePassShaderName = 255;
+
 bool FindForBuild(const char* name, ShaderDependencyList& dependencies, int mode, Shader* asset,
                   RuntimeShader** runtime)
 {
@@ -63,7 +65,10 @@ void ResolveUsePass(const ParserUsePass& usePass, ShaderDependencyList& dependen
                         false);
         return;
     }
-    // The shader part has no length limit: a long name is looked up like any other.
+    // Shader names hold at most 255 characters: a longer shader part names no
+    // shader, and the use-pass adds nothing.
+    if (slash > kMaxUsePassShaderName)
+        return;
     const std::string shaderName(reference.data(), slash);
     RuntimeShader* shader = nullptr;
     if (!FindForBuild(shaderName.c_str(), dependencies, mode, asset, &shader) || shader == nullptr ||
