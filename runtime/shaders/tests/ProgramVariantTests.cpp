@@ -215,6 +215,23 @@ TEST_F(ProgramVariantTest, LayoutAndChannelsFromDeclarations)
     EXPECT_TRUE(pass.usage.Contains(FastPropertyName("_MainTex")));
 }
 
+TEST_F(ProgramVariantTest, ConstantBufferSizesRoundUpWithinTheIntRange)
+{
+    const struct
+    {
+        const char* declared;
+        int size;
+    } cases[] = {{"20", 32}, {"0", 0}, {"-100", 0}, {"2147483647", 2147483632}, {"99999999999", 2147483632}};
+    for (const auto& c : cases)
+    {
+        const BuiltShader built = Build(PassText(std::string(R"(Program "vp" { SubProgram "gles " { ConstBuffer "B" )") +
+                                                 c.declared + R"( Vector 0 [_V] "!!GLES v" } })"));
+        ASSERT_NE(nullptr, built.shader) << c.declared;
+        EXPECT_EQ(c.size, VertexProgram(built)->GetVariantAt(0)->GetLayout().GetConstantBuffers()[0].m_Size)
+            << c.declared;
+    }
+}
+
 TEST_F(ProgramVariantTest, TooManyValueParametersMakeTheProgramUnusable)
 {
     GetGfxCaps().maxProgramValueParams = 1;

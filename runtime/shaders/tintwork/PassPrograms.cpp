@@ -13,6 +13,8 @@
 #include "runtime/shaders/ShaderPass.h"
 #include "runtime/shaders/ShaderProgram.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -48,6 +50,16 @@ size_t ValueParamCount(const GpuProgramParamLayout& layout)
     for (const GpuProgramParamLayout::ConstantBuffer& buffer : layout.GetConstantBuffers())
         count += buffer.m_ValueParams.size();
     return count;
+}
+
+// A declared size rounded up to whole 16-byte registers; sizes below 0 are 0
+// and the rounding stays within the int range.
+int RoundedConstantBufferSize(int declared)
+{
+    if (declared <= 0)
+        return 0;
+    const int64_t rounded = (int64_t(declared) + 15) & ~int64_t(15);
+    return int(std::min<int64_t>(rounded, INT_MAX & ~15));
 }
 
 struct MaskBuckets
@@ -95,7 +107,7 @@ SubProgram* BuildProgramVariant(const ParserSubProgram& parsed, ShaderErrors& er
         for (const ParserConstantBufferBind& bind : parsed.constantBufferBinds)
             if (bind.name == buffer.name)
                 bindIndex = bind.index; // the last binding of the name wins
-        const int size = (buffer.size + 15) & ~15;
+        const int size = RoundedConstantBufferSize(buffer.size);
         const int index = layout.AddConstantBuffer(buffer.name.c_str(), size, bindIndex);
         if (HasCurrentGfxDevice())
             CurrentGfxDevice().RegisterConstantBuffer(FastPropertyName(buffer.name.c_str()).index, size);
