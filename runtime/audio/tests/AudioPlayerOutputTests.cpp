@@ -92,7 +92,7 @@ TEST(AudioPlayerOutput, TheDemoToneIsHeardAtTheDistanceModelsLevel)
     std::string wavPath = device.Path() + "/out.wav";
     std::string logPath = device.Path() + "/player.log";
     std::string command = "QORTA_AUDIO_OUTPUT='wav:" + wavPath + "' QORTA_DEVICE_ROOT='" + device.Path() +
-                          "' LIBGL_ALWAYS_SOFTWARE=1 '" QORTA_PLAYER "' '" + bundle.Path() + "/Data' -frames 90 > '" +
+                          "' LIBGL_ALWAYS_SOFTWARE=1 '" QORTA_PLAYER "' '" + bundle.Path() + "/Data' -frames 600 > '" +
                           logPath + "' 2>&1";
     int status = std::system(command.c_str());
     std::ifstream logFile(logPath);
@@ -108,10 +108,17 @@ TEST(AudioPlayerOutput, TheDemoToneIsHeardAtTheDistanceModelsLevel)
     // Logarithmic rolloff with minimum distance 1 at the source's distance;
     // straight ahead, the pan law keeps both sides at that level.
     const float expected = DataFolderTone::kPeak / DataFolderTone::kSourceDistance;
-    // The steady part: past the first tenth of a second (3D settles in the
-    // first update) and before the last block.
-    size_t first = (size_t)wav.rate / 10;
+    // The steady part: from two blocks after the tone begins (3D
+    // settles in the first update) to before the last block. The tone begins
+    // when the first scene has loaded, which a busy machine can delay well
+    // past the output's start, so the window is found rather than fixed.
+    size_t onset = 0;
+    while (onset < frames && std::fabs(wav.samples[onset * 2]) < expected / 4 &&
+           std::fabs(wav.samples[onset * 2 + 1]) < expected / 4)
+        ++onset;
+    size_t first = onset + 2048;
     size_t last = frames - std::min(frames, (size_t)4096);
+    ASSERT_LT(first, last) << "the tone began " << onset << " frames into " << frames << "\n" << log;
     float peaks[2] = {0.0f, 0.0f};
     for (size_t frame = first; frame < last; ++frame)
         for (int channel = 0; channel < 2; ++channel)
