@@ -1,0 +1,64 @@
+// Routines queued by key: those of one key run one after another, each
+// starting a frame after the one before ended; keys run independently. A key
+// is present while its runner is.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using QortaEngine;
+
+namespace QorExtensions
+{
+    public class CoroutineQueue : MonoBehaviour
+    {
+        public Dictionary<string, List<IEnumerator>> queues = new Dictionary<string, List<IEnumerator>>();
+
+        public void Enqueue(string key, IEnumerator routine)
+        {
+            List<IEnumerator> waiting;
+            if (!queues.TryGetValue(key, out waiting))
+            {
+                waiting = new List<IEnumerator>();
+                queues[key] = waiting;
+                StartCoroutine(Runner(key));
+            }
+            waiting.Add(routine);
+        }
+
+        IEnumerator Runner(string key)
+        {
+            List<IEnumerator> waiting = queues[key];
+            yield return null;
+            while (true)
+            {
+                if (waiting.Count > 0)
+                {
+                    IEnumerator routine = waiting[0];
+                    waiting.RemoveAt(0);
+                    // Run inline so that its waits hold the queue. A routine
+                    // that throws is logged and dropped: ending the runner
+                    // would leave the key present with nobody to run it.
+                    while (true)
+                    {
+                        object yielded;
+                        try
+                        {
+                            if (!routine.MoveNext())
+                                break;
+                            yielded = routine.Current;
+                        }
+                        catch (Exception e)
+                        {
+                            Debug.LogException(e, this);
+                            break;
+                        }
+                        yield return yielded;
+                    }
+                }
+                if (waiting.Count == 0)
+                    break;
+                yield return null;
+            }
+            queues.Remove(key);
+        }
+    }
+}
