@@ -78,6 +78,28 @@ namespace HTTP.Tests
             Object.DestroyImmediate(parent);
         }
 
+        // A random direction each frame, at a distance that fades with the
+        // smooth-stepped progress; the last frame puts the start back.
+        [Test]
+        public void AShakeFadesToItsStartExactly()
+        {
+            TestEngine.Frames(1, kFrame);
+            GameObject shaken = new GameObject("shaken");
+            Vector3 start = new Vector3(1f, 2f, 3f);
+            shaken.transform.position = start;
+            shaken.transform.ShakePosition(2f, 1f);
+            float[] fades = { 1f - 0.15625f, 0.5f, 1f - 0.84375f, 0f, 0f };
+            for (int frame = 0; frame < fades.Length; ++frame)
+            {
+                if (frame > 0)
+                    TestEngine.Frames(1, kFrame);
+                Assert.AreEqual(2f * fades[frame], (shaken.transform.position - start).length, 1e-4f, "frame " + frame);
+            }
+            Assert.IsTrue(start.x == shaken.transform.position.x && start.y == shaken.transform.position.y
+                          && start.z == shaken.transform.position.z);
+            Object.DestroyImmediate(shaken);
+        }
+
         static readonly Vector3 P0 = new Vector3(0f, 0f, 0f), P1 = new Vector3(2f, 1f, 0f), P2 = new Vector3(4f, 0f, 3f);
 
         [TestCase(0f, 0)]
