@@ -24,6 +24,15 @@ namespace QorExtensions
             waiting.Add(routine);
         }
 
+        // Deactivating the object stops its coroutines, the runners among
+        // them: their keys go with them, so later routines start new runners
+        // instead of waiting forever. A disabled component's runners go on.
+        void OnDisable()
+        {
+            if (!gameObject.activeInHierarchy)
+                queues.Clear();
+        }
+
         IEnumerator Runner(string key)
         {
             List<IEnumerator> waiting = queues[key];

@@ -5,7 +5,6 @@ using System.Collections.Generic;
 using NUnit.Framework;
 using QortaEngine;
 using QortaEngine.Tests;
-using Console = QorExtensions.Console;
 using ConsoleMessage = QorExtensions.ConsoleMessage;
 using ConsoleMessageType = QorExtensions.ConsoleMessageType;
 using Object = QortaEngine.Object;
@@ -17,19 +16,19 @@ namespace HTTP.Tests
         [SetUp]
         public void FreshConsole()
         {
-            Object.DestroyImmediate(Console.Instance.gameObject);
-            Console.OnMessage = null;
+            Object.DestroyImmediate(QorExtensions.Console.Instance.gameObject);
+            QorExtensions.Console.OnMessage = null;
         }
 
         [TearDown]
-        public void Quiet() { Console.OnMessage = null; }
+        public void Quiet() { QorExtensions.Console.OnMessage = null; }
 
         [Test]
         public void TheNewest128AreKeptOldestFirst()
         {
             for (int i = 1; i <= 130; ++i)
-                Console.Log("message " + i);
-            List<ConsoleMessage> messages = Console.Messages;
+                QorExtensions.Console.Log("message " + i);
+            List<ConsoleMessage> messages = QorExtensions.Console.Messages;
             Assert.AreEqual(128, messages.Count);
             Assert.AreEqual("message 3", messages[0].text);
             Assert.AreEqual("message 130", messages[127].text);
@@ -43,21 +42,21 @@ namespace HTTP.Tests
         {
             List<ConsoleMessage> told = new List<ConsoleMessage>();
             List<string> engineLog = new List<string>();
-            Console.OnMessage = told.Add;
+            QorExtensions.Console.OnMessage = told.Add;
             Application.RegisterLogCallback((message, stack, type) => engineLog.Add(message));
             try
             {
-                Console.LogWarning("warning");
-                Console.LogError("error");
-                Console.LogException(new InvalidOperationException("thrown"));
-                Console.Log("plain");
-                Console.Log(null);
+                QorExtensions.Console.LogWarning("warning");
+                QorExtensions.Console.LogError("error");
+                QorExtensions.Console.LogException(new InvalidOperationException("thrown"));
+                QorExtensions.Console.Log("plain");
+                QorExtensions.Console.Log(null);
             }
             finally
             {
                 Application.RegisterLogCallback(null);
             }
-            List<ConsoleMessage> messages = Console.Messages;
+            List<ConsoleMessage> messages = QorExtensions.Console.Messages;
             Assert.AreEqual(2, told.Count);
             Assert.AreSame(messages[3], told[0]);
             Assert.AreSame(messages[4], told[1]);
@@ -74,29 +73,29 @@ namespace HTTP.Tests
         [Test]
         public void ANullExceptionIsRefusedBeforeAnythingIsKept()
         {
-            Assert.Throws<NullReferenceException>(() => Console.LogException(null));
-            CollectionAssert.IsEmpty(Console.Messages);
+            Assert.Throws<NullReferenceException>(() => QorExtensions.Console.LogException(null));
+            CollectionAssert.IsEmpty(QorExtensions.Console.Messages);
         }
 
         [Test]
         public void TheConsoleIsMadeHiddenOnFirstUseAndADestroyedOneIsReplacedEmpty()
         {
-            Console.Log("first");
-            Console console = Console.Instance;
+            QorExtensions.Console.Log("first");
+            QorExtensions.Console console = QorExtensions.Console.Instance;
             Assert.AreEqual(HideFlags.HideAndDontSave, console.gameObject.hideFlags);
-            Assert.AreEqual(1, Console.Messages.Count);
+            Assert.AreEqual(1, QorExtensions.Console.Messages.Count);
 
             // A second console removes itself and the first keeps its messages.
-            Console second = console.gameObject.AddComponent<Console>();
+            QorExtensions.Console second = console.gameObject.AddComponent<QorExtensions.Console>();
             TestEngine.Frames(1, 0.25);
             Assert.IsTrue(second == null);
-            Assert.AreSame(console, Console.Instance);
+            Assert.AreSame(console, QorExtensions.Console.Instance);
 
             Object.DestroyImmediate(console.gameObject);
-            Console.LogError("after");
-            Assert.AreNotSame(console, Console.Instance);
-            Assert.AreEqual(1, Console.Messages.Count);
-            Assert.AreEqual("after", Console.Messages[0].text);
+            QorExtensions.Console.LogError("after");
+            Assert.AreNotSame(console, QorExtensions.Console.Instance);
+            Assert.AreEqual(1, QorExtensions.Console.Messages.Count);
+            Assert.AreEqual("after", QorExtensions.Console.Messages[0].text);
         }
     }
 }

@@ -8,7 +8,6 @@ using NUnit.Framework;
 using QorExtensions;
 using QortaEngine;
 using QortaEngine.Tests;
-using Console = QorExtensions.Console;
 using Object = QortaEngine.Object;
 
 namespace HTTP.Tests
@@ -24,7 +23,7 @@ namespace HTTP.Tests
         QueueOwner m_Director;
 
         // Messages name the frame they come from, counted by the test.
-        void Say(string what) { Console.Log(what + " +" + m_Frame); }
+        void Say(string what) { QorExtensions.Console.Log(what + " +" + m_Frame); }
 
         IEnumerator Leg(string name, System.Action<System.Action> run)
         {
@@ -44,7 +43,7 @@ namespace HTTP.Tests
         [Test]
         public void AQueueMovesAlongAPathAndBackWhilePooledCopiesComeAndGo()
         {
-            Object.DestroyImmediate(Console.Instance.gameObject);
+            Object.DestroyImmediate(QorExtensions.Console.Instance.gameObject);
             TestEngine.Frames(1, kFrame);
             m_Frame = 0;
             m_Mover = new GameObject("mover").transform;
@@ -68,7 +67,7 @@ namespace HTTP.Tests
 
             // The console holds the run in order, with the frame of each message.
             List<string> texts = new List<string>();
-            foreach (ConsoleMessage message in Console.Messages)
+            foreach (ConsoleMessage message in QorExtensions.Console.Messages)
                 texts.Add(message.text);
             int pathEnd = int.Parse(texts[2].Substring(texts[2].IndexOf('+') + 1));
             CollectionAssert.AreEqual(new[] {

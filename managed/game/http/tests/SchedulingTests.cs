@@ -108,6 +108,26 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void AQueueWhoseObjectWasDeactivatedStartsAfresh()
+        {
+            m_Owner.Enqueue("k", Noting("A", 3));
+            m_Owner.Enqueue("k", Noting("lost", 0));
+            Frames(2);
+            m_Owner.gameObject.SetActive(false);
+            m_Owner.gameObject.SetActive(true);
+            m_Owner.Enqueue("k", Noting("B", 0));
+            Frames(2);
+            Assert.AreEqual("A start +1, B start +3, B end +3", Log());
+
+            // A disabled component's runners keep going.
+            m_Owner.Enqueue("k", Noting("C", 1));
+            m_Owner.Enqueue("k", Noting("D", 0));
+            m_Owner.enabled = false;
+            Frames(4);
+            Assert.AreEqual("A start +1, B start +3, B end +3, C start +4, C end +5, D start +6, D end +6", Log());
+        }
+
+        [Test]
         public void ASequenceStartsEachRoutineWhenTheOneBeforeHasFinished()
         {
             Assert.IsFalse(CoroutineExtensions.Sequence().MoveNext());
