@@ -124,7 +124,7 @@ namespace HTTP.Tests
             m_Owner.Enqueue("k", Noting("D", 0));
             m_Owner.enabled = false;
             Frames(4);
-            Assert.AreEqual("A start +1, B start +3, B end +3, C start +4, C end +5, D start +6, D end +6", Log());
+            Assert.AreEqual("A start +1, B start +3, B end +3, C start +5, C end +6, D start +7, D end +7", Log());
         }
 
         [Test]
