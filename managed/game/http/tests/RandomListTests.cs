@@ -37,6 +37,24 @@ namespace HTTP.Tests
             Assert.Throws<IndexOutOfRangeException>(() => new List<int>().GetWrapped(0));
         }
 
+        // The count is read before each element: appended ones are visited.
+        // (List<T>'s own ForEach would win over the extension syntax.)
+        [Test]
+        public void WalksSeeWhatTheirCallbacksAppend()
+        {
+            List<int> list = new List<int> { 1, 2 };
+            List<int> seen = new List<int>();
+            ListExtensions.ForEach(list, x => { seen.Add(x); if (x < 3) list.Add(x + 2); });
+            CollectionAssert.AreEqual(new[] { 1, 2, 3, 4 }, seen);
+            ListExtensions.MapInPlace(list, x => x * 10);
+            CollectionAssert.AreEqual(new[] { 10, 20, 30, 40 }, list);
+            int[] array = { 1, 2 };
+            array.MapInPlace(x => -x);
+            int sum = 0;
+            array.ForEach(x => sum += x);
+            Assert.AreEqual(-3, sum);
+        }
+
         [TestCase(new[] { "a" }, new double[0], new[] { "a" })]
         [TestCase(new[] { "a", "b" }, new[] { 0.0 }, new[] { "b", "a" })]
         [TestCase(new[] { "a", "b" }, new[] { 0.9 }, new[] { "a", "b" })]
