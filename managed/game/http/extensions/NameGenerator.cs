@@ -119,10 +119,10 @@ namespace QorExtensions
             if (!name.Contains(kWordBreak))
                 return name.Substring(0, 1) + name.Substring(1).ToLowerInvariant();
             List<string> words = new List<string>();
-            foreach (string piece in name.Split(' '))
+            foreach (string part in name.Split(' '))
             {
-                if (piece.Length > 0)
-                    words.Add(CapitaliseWord(piece));
+                if (part.Length > 0)
+                    words.Add(CapitaliseWord(part));
             }
             return string.Join(kWordBreak, words.ToArray());
         }
