@@ -20,6 +20,14 @@ namespace QorExtensions
                 waiting = new List<IEnumerator>();
                 queues[key] = waiting;
                 StartCoroutine(Runner(key));
+                // The engine starts no coroutine on an inactive object (it
+                // says so in the log): a key left without its runner would
+                // hold every later routine of that key, so the routine goes.
+                if (!gameObject.activeInHierarchy)
+                {
+                    queues.Remove(key);
+                    return;
+                }
             }
             waiting.Add(routine);
         }

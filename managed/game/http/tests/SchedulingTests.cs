@@ -128,6 +128,28 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void ARoutineEnqueuedOnAnInactiveObjectLeavesNoKeyBehind()
+        {
+            List<string> logged = new List<string>();
+            Application.RegisterLogCallback((message, stack, type) => logged.Add(message));
+            try
+            {
+                m_Owner.gameObject.SetActive(false);
+                m_Owner.Enqueue("k", Noting("refused", 0));
+                m_Owner.gameObject.SetActive(true);
+                m_Owner.Enqueue("k", Noting("B", 0));
+                Frames(2);
+            }
+            finally
+            {
+                Application.RegisterLogCallback(null);
+            }
+            Assert.AreEqual("B start +1, B end +1", Log());
+            Assert.AreEqual(1, logged.Count);
+            StringAssert.Contains("inactive", logged[0]);
+        }
+
+        [Test]
         public void ASequenceStartsEachRoutineWhenTheOneBeforeHasFinished()
         {
             Assert.IsFalse(CoroutineExtensions.Sequence().MoveNext());
