@@ -5,6 +5,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using QortaEngine;
+using Object = QortaEngine.Object;
 
 namespace QorExtensions
 {
@@ -30,13 +31,18 @@ namespace QorExtensions
         }
 
         // A new object when none waits; it joins the pool when released.
+        // One destroyed from outside while waiting is dropped, not handed out.
         public T Get()
         {
-            if (available.Count == 0)
-                return Make();
-            T taken = available.RemoveAtWrapped(0);
-            taken.gameObject.SetActive(true);
-            return taken;
+            while (available.Count > 0)
+            {
+                T taken = available.RemoveAtWrapped(0);
+                if ((Object)taken == null)
+                    continue;
+                taken.gameObject.SetActive(true);
+                return taken;
+            }
+            return Make();
         }
 
         public T Get(Vector3 position, Quaternion rotation)

@@ -35,14 +35,19 @@ namespace QorExtensions
             return copy;
         }
 
-        // A copy made here keeps the prefab's active state.
+        // A copy made here keeps the prefab's active state. One destroyed
+        // from outside while waiting is dropped, not handed out.
         public GameObject Get()
         {
-            if (available.Count == 0)
-                return MakeCopy();
-            GameObject taken = available.RemoveAtWrapped(0);
-            taken.SetActive(true);
-            return taken;
+            while (available.Count > 0)
+            {
+                GameObject taken = available.RemoveAtWrapped(0);
+                if (taken == null)
+                    continue;
+                taken.SetActive(true);
+                return taken;
+            }
+            return MakeCopy();
         }
 
         public GameObject Get(Vector3 position, Quaternion rotation)

@@ -40,6 +40,29 @@ namespace HTTP.Tests
         }
 
         [Test]
+        public void AMemberDestroyedWhileWaitingIsPassedOver()
+        {
+            ComponentPool<PooledThing> things = new ComponentPool<PooledThing>(2);
+            PooledThing kept = things.available[1];
+            Object.DestroyImmediate(things.available[0].gameObject);
+            Assert.AreSame(kept, things.Get());
+            Assert.IsTrue(kept.gameObject.activeSelf);
+            CollectionAssert.IsEmpty(things.available);
+
+            GameObject prefab = new GameObject("prefab");
+            PrefabPool copies = new PrefabPool(prefab, 2);
+            GameObject keptCopy = copies.available[1];
+            Object.DestroyImmediate(copies.available[0]);
+            Assert.AreSame(keptCopy, copies.Get());
+            Assert.IsTrue(keptCopy.activeSelf);
+            CollectionAssert.IsEmpty(copies.available);
+
+            Object.DestroyImmediate(kept.gameObject);
+            Object.DestroyImmediate(keptCopy);
+            Object.DestroyImmediate(prefab);
+        }
+
+        [Test]
         public void ADelayedReleaseCallsBackAfterTheObjectIsBack()
         {
             ComponentPool<PooledThing> pool = new ComponentPool<PooledThing>(0);
