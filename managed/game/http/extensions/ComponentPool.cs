@@ -1,6 +1,7 @@
 // Script components that each live on a game object of their own, kept for
 // reuse: waiting ones are inactive, handed-out ones active, the
-// longest-waiting first. Unbounded; handed-out objects are not tracked.
+// longest-waiting first. Unbounded; handed-out objects are not tracked, but
+// one released twice waits only once.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -53,8 +54,11 @@ namespace QorExtensions
             return taken;
         }
 
+        // One already waiting is not added again: it would be handed out twice.
         public void Release(T component)
         {
+            if (available.Contains(component))
+                return;
             component.gameObject.SetActive(false);
             available.Add(component);
         }

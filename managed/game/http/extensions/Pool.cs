@@ -23,6 +23,19 @@ namespace QorExtensions
             return taken;
         }
 
-        public void Release(T item) { available.Add(item); }
+        // The same object released twice waits once, so it is never handed
+        // out twice. Values (structs) are not objects and are all kept.
+        public void Release(T item)
+        {
+            if (!typeof(T).IsValueType)
+            {
+                foreach (T waiting in available)
+                {
+                    if (ReferenceEquals(waiting, item))
+                        return;
+                }
+            }
+            available.Add(item);
+        }
     }
 }

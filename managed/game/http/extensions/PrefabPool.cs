@@ -58,8 +58,11 @@ namespace QorExtensions
             return taken;
         }
 
+        // One already waiting is not added again: it would be handed out twice.
         public void Release(GameObject member)
         {
+            if (available.Contains(member))
+                return;
             member.SetActive(false);
             available.Add(member);
         }

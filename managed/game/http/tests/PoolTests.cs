@@ -62,6 +62,34 @@ namespace HTTP.Tests
             Object.DestroyImmediate(prefab);
         }
 
+        // One object released twice must not be handed to two takers.
+        [Test]
+        public void AnObjectReleasedTwiceWaitsOnce()
+        {
+            ComponentPool<PooledThing> things = new ComponentPool<PooledThing>(0);
+            PooledThing thing = things.Get();
+            things.Release(thing);
+            things.Release(thing);
+            CollectionAssert.AreEqual(new[] { thing }, things.available);
+
+            Pool<List<int>> lists = new Pool<List<int>>(0);
+            List<int> list = lists.Get();
+            lists.Release(list);
+            lists.Release(list);
+            Assert.AreEqual(1, lists.available.Count);
+
+            GameObject prefab = new GameObject("prefab");
+            PrefabPool copies = new PrefabPool(prefab, 0);
+            GameObject copy = copies.Get();
+            copies.Release(copy);
+            copy.GetComponent<PoolMember>().ReturnToPool();
+            CollectionAssert.AreEqual(new[] { copy }, copies.available);
+
+            Object.DestroyImmediate(thing.gameObject);
+            Object.DestroyImmediate(copy);
+            Object.DestroyImmediate(prefab);
+        }
+
         [Test]
         public void ADelayedReleaseCallsBackAfterTheObjectIsBack()
         {
