@@ -75,7 +75,12 @@ namespace QorExtensions
                     break;
                 yield return null;
             }
-            queues.Remove(key);
+            // A runner stopped while it ran a routine (its object switched
+            // off and on) may find its key taken by a newer runner: that one
+            // owns the key now.
+            List<IEnumerator> current;
+            if (queues.TryGetValue(key, out current) && current == waiting)
+                queues.Remove(key);
         }
     }
 }

@@ -149,6 +149,27 @@ namespace HTTP.Tests
             StringAssert.Contains("inactive", logged[0]);
         }
 
+        // The routine turns its object off and on (which drops the keys and
+        // stops the runner) and queues B anew under its own key: B's runner
+        // owns the key from then on, and C still waits for B.
+        [Test]
+        public void ARunnerStoppedMidRoutineLeavesTheKeysNewRunnerAlone()
+        {
+            m_Owner.Enqueue("k", Restarting());
+            Frames(2);
+            m_Owner.Enqueue("k", Noting("C", 0));
+            Frames(4);
+            Assert.AreEqual("B start +2, B end +4, C start +5, C end +5", Log());
+        }
+
+        IEnumerator Restarting()
+        {
+            m_Owner.gameObject.SetActive(false);
+            m_Owner.gameObject.SetActive(true);
+            m_Owner.Enqueue("k", Noting("B", 2));
+            yield break;
+        }
+
         [Test]
         public void ASequenceStartsEachRoutineWhenTheOneBeforeHasFinished()
         {
