@@ -152,14 +152,17 @@ namespace QorExtensions
 
         // t is neither eased nor clamped: the last step overshoots 1 by up to
         // one frame's share and the object ends a little past the last point.
-        // A zero duration puts it on the last point.
+        // A step that covers the whole path at once (a duration of a frame or
+        // less, none, or not a number) puts it on the last point: the curve
+        // extrapolated that far flings it off, or overflows the section index.
         static IEnumerator PathTween(Transform transform, Vector3[] controls, float duration, Action onComplete)
         {
             float t = 0f;
             while (t <= 1f && transform != null)
             {
-                t += CoroutineHost.StepOf(duration);
-                transform.position = float.IsInfinity(t) ? controls[controls.Length - 2] : CurvePoint(controls, t);
+                float step = CoroutineHost.StepOf(duration);
+                t += step;
+                transform.position = step < 1f ? CurvePoint(controls, t) : controls[controls.Length - 2];
                 yield return null;
             }
             if (onComplete != null)

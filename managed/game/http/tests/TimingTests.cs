@@ -167,12 +167,18 @@ namespace HTTP.Tests
             Object.DestroyImmediate(moved);
         }
 
-        [Test]
-        public void AZeroDurationPathLandsOnTheLastPointAndCompletes()
+        // A step that covers the whole path at once, also one far too large
+        // for the section index.
+        [TestCase(0f)]
+        [TestCase(0.1f)]
+        [TestCase(1e-30f)]
+        [TestCase(float.NaN)]
+        public void APathOfOneFrameOrLessLandsOnTheLastPointAndCompletes(float duration)
         {
-            GameObject moved = new GameObject("zero path");
+            TestEngine.Frames(1, kFrame);
+            GameObject moved = new GameObject("short path");
             int completed = 0;
-            moved.transform.FollowPath(new[] { P0, P1, P2 }, 0f, () => ++completed);
+            moved.transform.FollowPath(new[] { P0, P1, P2 }, duration, () => ++completed);
             Assert.AreEqual(P2, moved.transform.position);
             TestEngine.Frames(3, kFrame);
             Assert.AreEqual(1, completed);
