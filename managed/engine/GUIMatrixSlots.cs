@@ -1,0 +1,21 @@
+// Where the GUI transformation matrix is read and written by code outside
+// the GUI. The managed GUI fills both slots when it starts; until then the
+// matrix reads as the identity and writes go nowhere.
+using System;
+
+namespace QortaEngine
+{
+    public static class GUIMatrixSlots
+    {
+        public static Func<Matrix4x4> get;
+        public static Action<Matrix4x4> set;
+
+        public static Matrix4x4 Get() { return get != null ? get() : Matrix4x4.identity; }
+
+        public static void Set(Matrix4x4 matrix)
+        {
+            if (set != null)
+                set(matrix);
+        }
+    }
+}
