@@ -1,0 +1,62 @@
+// Loads or makes the player's record and writes it back. A record that exists
+// but cannot be read is kept, byte for byte, under a second key before a fresh
+// one replaces it, so a damaged save is never lost to the next write.
+using QortaEngine;
+
+public class SaveDataController : MonoBehaviour
+{
+    public const string UnreadableSuffix = ".unreadable";
+    const string kDuplicate = "SaveDataController: a second controller in the scene is removed.";
+
+    public PlayerSaveData data;
+    public string fileName = "playerdata.txt";
+
+    static SaveDataController s_Instance;
+    public static SaveDataController Instance { get { return s_Instance; } }
+
+    void Awake()
+    {
+        if (FindObjectsOfType(typeof(SaveDataController)).Length >= 2)
+        {
+            Debug.LogWarning(kDuplicate);
+            DestroyImmediate(gameObject);
+            return;
+        }
+        s_Instance = this;
+    }
+
+    public void Load()
+    {
+        if (Tolq.Exists(fileName, SaveHelper.settings))
+        {
+            data = SaveHelper.LoadXml<PlayerSaveData>(fileName);
+            if (data != null)
+                return;
+            KeepUnreadable();
+        }
+        data = new PlayerSaveData();
+        Save();
+        Debug.Log("SaveDataController: a new save was created");
+    }
+
+    void KeepUnreadable()
+    {
+        try
+        {
+            Tolq.SaveRaw(Tolq.LoadRaw(fileName, SaveHelper.settings), fileName + UnreadableSuffix, SaveHelper.settings);
+            Debug.LogWarning("SaveDataController: the unreadable save was kept under " + fileName + UnreadableSuffix);
+        }
+        catch (System.Exception e)
+        {
+            Debug.LogError(e);
+        }
+    }
+
+    public void Save() { SaveHelper.SaveXml(fileName, data); }
+
+    public void AddRatedVersion(string version)
+    {
+        data.ratedVersions.Add(version);
+        Save();
+    }
+}
