@@ -37,7 +37,9 @@ public class BackendRequestRunner : MonoBehaviour
         StartCoroutine(QueryRoutine(className, parameters, callback));
     }
 
-    public void Update(ParseInstance obj, Dictionary<string, string> parameters, ObjectCallback callback)
+    // Not named Update: the engine would take a method of that name for the
+    // per-frame message, which takes no parameters.
+    public void UpdateObject(ParseInstance obj, Dictionary<string, string> parameters, ObjectCallback callback)
     {
         StartCoroutine(UpdateRoutine(obj, parameters, callback));
     }

@@ -150,7 +150,7 @@ public class RemoteDataController : MonoBehaviour
             Debug.Log("RemoteDataController: grant claimed at " + grant.data[ClaimField]);
             Dictionary<string, string> claim = new Dictionary<string, string>();
             claim[ClaimField] = DateTime.UtcNow.ToString("G", CultureInfo.InvariantCulture);
-            BackendRequestRunner.Instance().Update(grant, claim, OnGrantClaimed);
+            BackendRequestRunner.Instance().UpdateObject(grant, claim, OnGrantClaimed);
         }
     }
 

@@ -50,6 +50,9 @@ public class AppConfig
     // The name the holder files this configuration under.
     public string name = "";
 
+    // The record of an XML text (the data builder's built-in configuration).
+    public static AppConfig FromXml(string text) { return XmlRecords.Read<AppConfig>(text) as AppConfig; }
+
     public AppConfigNamedEntry FindNamedEntry(string entryName)
     {
         foreach (AppConfigNamedEntry entry in namedEntries ?? new AppConfigNamedEntry[0])

@@ -1,6 +1,8 @@
 // Keeps the build's configurations by name and makes one of them active.
-// Start-up cannot go on without one: a missing active configuration, or a
-// debug-only set in a release build, quits with an error.
+// A holder with no configurations of its own takes the build's built-in one
+// (the data builder's text asset), active when no name is set. Start-up
+// cannot go on without one: a missing active configuration, or a debug-only
+// set in a release build, quits with an error.
 using System;
 using System.Collections.Generic;
 using QortaEngine;
@@ -11,6 +13,7 @@ public class AppConfigHolder : MonoBehaviour
     const string kDuplicateName = "AppConfigHolder: a second configuration is named ";
     const string kNoActive = "AppConfigHolder: no configuration is named ";
     const string kDebugOnly = "AppConfigHolder: this configuration set runs only in debug builds.";
+    public const string BuiltInResource = "GameConfig/AppConfig";
 
     public string activeConfigName = "";
     public string pageUrl = "";
@@ -46,6 +49,8 @@ public class AppConfigHolder : MonoBehaviour
 
     void BuildConfigs()
     {
+        if (configs == null || configs.Length == 0)
+            TakeBuiltIn();
         foreach (AppConfig config in configs ?? new AppConfig[0])
         {
             if (config == null)
@@ -59,6 +64,17 @@ public class AppConfigHolder : MonoBehaviour
         }
         if (!configsByName.TryGetValue(activeConfigName ?? "", out s_Active))
             Stop(kNoActive + "\"" + activeConfigName + "\".");
+    }
+
+    void TakeBuiltIn()
+    {
+        TextAsset asset = Resources.Load(BuiltInResource, typeof(TextAsset)) as TextAsset;
+        AppConfig builtIn = asset != null ? SaveHelper.DeserializeXml<AppConfig>(asset.text) : null;
+        if (builtIn == null)
+            return;
+        configs = new[] { builtIn };
+        if (string.IsNullOrEmpty(activeConfigName))
+            activeConfigName = builtIn.name;
     }
 
     void CheckBuild()

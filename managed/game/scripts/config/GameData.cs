@@ -36,4 +36,7 @@ public class GameData
     public int version;
     // 0 interstitial, 1 video, 2 rewarded, anything else no timed ads.
     public int adKind = -1;
+
+    // The record of an XML text, or null (the builder's own text is checked so).
+    public static GameData FromXml(string text) { return XmlRecords.Read<GameData>(text) as GameData; }
 }

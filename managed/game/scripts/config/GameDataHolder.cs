@@ -37,11 +37,11 @@ public class GameDataHolder
     // Forgets the loaded data (a test, or a configuration change).
     public static void Reset() { s_Instance = null; }
 
+    // Marked loaded only once it has data: a start-up that failed fails again.
     void Load()
     {
         if (loaded)
             return;
-        loaded = true;
         AppConfig config = AppConfigHolder.ActiveConfig();
         if (config == null)
             throw new InvalidOperationException("GameDataHolder: no active configuration.");
@@ -69,6 +69,7 @@ public class GameDataHolder
             Debug.LogError(kNoData);
             throw new InvalidOperationException(kNoData);
         }
+        loaded = true;
     }
 
     public GameData GetData() { return data; }

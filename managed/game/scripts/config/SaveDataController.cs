@@ -52,7 +52,10 @@ public class SaveDataController : MonoBehaviour
         }
     }
 
-    public void Save() { SaveHelper.SaveXml(fileName, data); }
+    public void Save() { SaveRecord(fileName, data); }
+
+    // The whole record rewritten under the key.
+    public static void SaveRecord(string key, PlayerSaveData record) { SaveHelper.SaveXml(key, record); }
 
     public void AddRatedVersion(string version)
     {

@@ -72,6 +72,7 @@ namespace GameScripts.Tests
             GameDataHolder.Reset();
             PlayerPrefs.DeleteAll();
             Assert.Throws<InvalidOperationException>(() => GameDataHolder.Instance());
+            Assert.Throws<InvalidOperationException>(() => GameDataHolder.Instance(), "and again on the next request");
         }
 
         [Test]

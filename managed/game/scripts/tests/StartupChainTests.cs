@@ -58,6 +58,17 @@ namespace GameScripts.Tests
             Assert.AreSame(holder, AppConfigHolder.Instance());
             Assert.AreSame(first, AppConfigHolder.GetConfig("live"));
             QortaEngine.Object.DestroyImmediate(holder.gameObject);
+
+            // Without configurations of its own, the build's built-in one.
+            AppConfigHolder.Reset();
+            AppConfig builtIn = new AppConfig { name = "Built", identifier = "com.built", backendApiKey = "k" };
+            TestEngine.AddTextResource(AppConfigHolder.BuiltInResource, System.Text.Encoding.UTF8.GetBytes(XmlRecords.Write(builtIn)));
+            holder = Holder("");
+            Assert.AreEqual("com.built", AppConfigHolder.ActiveConfig().identifier);
+            Assert.AreEqual("k", AppConfigHolder.ActiveConfig().backendApiKey);
+            QortaEngine.Object.DestroyImmediate(holder.gameObject);
+            TestEngine.ClearResources();
+
             AppConfigHolder.Reset();
             using (LogRecord log = new LogRecord())
             {
