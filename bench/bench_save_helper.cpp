@@ -8,18 +8,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+
+// The runtime's collector (the non-moving Boehm build): every byte it has
+// handed out since the process started.
+extern "C" size_t GC_get_total_bytes(void);
+
 namespace
 {
 enum Body
 {
     kHelperSave,
     kRawSave,
-    kHelperBytes,
-    kRawBytes,
     kBodyCount
 };
 
-const char* const kBodyNames[] = {"HelperSave", "RawSave", "HelperBytes", "RawBytes"};
+const char* const kBodyNames[] = {"HelperSave", "RawSave"};
 
 const SaveBodyThunk* StartBodies()
 {
@@ -28,11 +32,14 @@ const SaveBodyThunk* StartBodies()
     return ready ? bodies : nullptr;
 }
 
-int32_t BytesOf(SaveBodyThunk body)
+// Managed bytes one call allocates, averaged over a few calls.
+double BytesOf(SaveBodyThunk body)
 {
-    MonoException* exception = nullptr;
-    int32_t bytes = body(&exception);
-    return exception == nullptr ? bytes : -1;
+    const int calls = 10;
+    size_t before = GC_get_total_bytes();
+    for (int i = 0; i < calls; ++i)
+        CallSaveBody(body);
+    return (double)(GC_get_total_bytes() - before) / calls;
 }
 
 void BM_PlayerRecordSaveAgainstDirect(benchmark::State& state)
@@ -65,8 +72,8 @@ void BM_PlayerRecordSaveAgainstDirect(benchmark::State& state)
     state.counters["helper_ms"] = helperSeconds * 1e3 / total;
     state.counters["raw_ms"] = rawSeconds * 1e3 / total;
     state.counters["ratio"] = rawSeconds > 0 ? helperSeconds / rawSeconds : 0;
-    state.counters["helper_bytes"] = BytesOf(bodies[kHelperBytes]);
-    state.counters["raw_bytes"] = BytesOf(bodies[kRawBytes]);
+    state.counters["helper_bytes"] = BytesOf(bodies[kHelperSave]);
+    state.counters["raw_bytes"] = BytesOf(bodies[kRawSave]);
 }
 BENCHMARK(BM_PlayerRecordSaveAgainstDirect)->Unit(benchmark::kMillisecond);
 } // namespace

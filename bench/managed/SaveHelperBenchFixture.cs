@@ -62,16 +62,5 @@ namespace Fixtures
             PlayerPrefs.SetString(kRawKey, Convert.ToBase64String(encrypted));
             return 1;
         }
-
-        // Managed bytes one call allocates on this thread.
-        public static int HelperBytes() { return Allocated(() => HelperSave()); }
-        public static int RawBytes() { return Allocated(() => RawSave()); }
-
-        static int Allocated(Func<int> body)
-        {
-            long before = GC.GetAllocatedBytesForCurrentThread();
-            body();
-            return (int)(GC.GetAllocatedBytesForCurrentThread() - before);
-        }
     }
 }
