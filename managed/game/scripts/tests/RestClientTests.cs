@@ -171,6 +171,17 @@ namespace GameScripts.Tests
         }
 
         [Test]
+        public void TheSelfTestRunsThrough()
+        {
+            ParseSelfTest test = QortaEngine.Tests.TestEngine.AddScript<ParseSelfTest>("self test");
+            test.userName = "self-" + Guid.NewGuid().ToString("N").Substring(0, 8);
+            test.password = "self-test-password";
+            BackendPeer.Until(() => test.finished);
+            Assert.AreEqual(1, test.referencingCount);
+            QortaEngine.Object.DestroyImmediate(test.gameObject);
+        }
+
+        [Test]
         public void NoSecretIsLogged()
         {
             string name;
