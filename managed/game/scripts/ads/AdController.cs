@@ -13,7 +13,6 @@ public class AdController : MonoBehaviour
     public const string VideoTag = "video";
     public const string RewardedTag = "rewarded";
     const string kInitialize = "Initialize";
-    const string kWatchdog = "WatchdogRoutine";
     const float kInitializeDelay = 10f;
     const int kMaximumWeight = 999;
     const string kCannotShow = "AdController: an ad cannot be shown now.";
@@ -383,7 +382,7 @@ public class AdController : MonoBehaviour
     public void StartShowWatchdog()
     {
         ++watchdogCounter;
-        StartCoroutine(kWatchdog, watchdogCounter);
+        StartCoroutine(WatchdogRoutine(watchdogCounter));
     }
 
     IEnumerator WatchdogRoutine(int started)
