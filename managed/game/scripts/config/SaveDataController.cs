@@ -43,7 +43,18 @@ public class SaveDataController : MonoBehaviour
     {
         try
         {
-            Tolq.SaveRaw(Tolq.LoadRaw(fileName, SaveHelper.settings), fileName + UnreadableSuffix, SaveHelper.settings);
+            TolqSettings source = SaveHelper.settings.Clone(fileName);
+            if (source.saveLocation == TolqLocation.PlayerPrefs)
+            {
+                // The preference text as it is: it may not even be base64,
+                // which the kit's raw read refuses.
+                string target = SaveHelper.settings.Clone(fileName + UnreadableSuffix).filenameData.relativePath;
+                PlayerPrefs.SetString(target, PlayerPrefs.GetString(source.filenameData.relativePath, ""));
+            }
+            else
+            {
+                Tolq.SaveRaw(Tolq.LoadRaw(fileName, SaveHelper.settings), fileName + UnreadableSuffix, SaveHelper.settings);
+            }
             Debug.LogWarning("SaveDataController: the unreadable save was kept under " + fileName + UnreadableSuffix);
         }
         catch (System.Exception e)

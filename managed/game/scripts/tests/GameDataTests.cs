@@ -118,6 +118,18 @@ namespace GameScripts.Tests
         }
 
         [Test]
+        public void AStoredTextThatIsNoSaveAtAllIsKeptAsItIs()
+        {
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
+            const string damaged = "%% not base64 %%";
+            PlayerPrefs.SetString(controller.fileName, damaged);
+            controller.Load();
+            Assert.AreEqual(1, controller.data.stage);
+            Assert.AreEqual(damaged, PlayerPrefs.GetString(controller.fileName + SaveDataController.UnreadableSuffix));
+            Drop(controller);
+        }
+
+        [Test]
         public void ASecondControllerRemovesItself()
         {
             SaveDataController first = TestEngine.AddScript<SaveDataController>("first");
