@@ -121,7 +121,7 @@ public class BrenwickOldReader : IDisposable
         Type type = typeof(T);
         if (type == typeof(byte)) return reader.ReadByte();
         if (type == typeof(string)) return ReadString();
-        if (type == typeof(char)) return reader.ReadChar();
+        if (type == typeof(char)) return ReadChar();
         if (type == typeof(short)) return reader.ReadInt16();
         if (type == typeof(ushort)) return reader.ReadUInt16();
         if (type == typeof(int)) return reader.ReadInt32();
@@ -164,6 +164,20 @@ public class BrenwickOldReader : IDisposable
     }
 
     public byte[] ReadAllBytes() { return ReadCounted(Source.Length); }
+
+    // One character of 1 to 3 UTF-8 bytes; anything else is malformed data,
+    // not the decoder's buffer complaint.
+    char ReadChar()
+    {
+        try
+        {
+            return reader.ReadChar();
+        }
+        catch (ArgumentException)
+        {
+            throw new FormatException("Brenwick: a character value is not valid UTF-8.");
+        }
+    }
 
     // A 7-bit-grouped byte count, then UTF-8.
     string ReadString()

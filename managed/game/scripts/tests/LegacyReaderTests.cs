@@ -72,6 +72,9 @@ namespace GameScripts.Tests
             Assert.Throws<FormatException>(() => FromPrefs<int>(LegacyWriter.Entry("", B(81, 2), BitConverter.GetBytes(0))));
             Assert.Throws<NotSupportedException>(() => FromPrefs<Color>(LegacyWriter.Entry("", B(13), new byte[16])));
             Assert.Throws<FormatException>(() => FromPrefs<int>(B(125, 0, 4, 0, 0, 0, 2, 0, 0, 0)));
+            // A character of four UTF-8 bytes, and a byte that starts none.
+            Assert.Throws<FormatException>(() => FromPrefs<char>(LegacyWriter.Entry("", B(19), B(0xf0, 0x9f, 0x98, 0x80))));
+            Assert.Throws<FormatException>(() => FromPrefs<char>(LegacyWriter.Entry("", B(19), B(0xff))));
         }
 
         [Test]
