@@ -1,6 +1,7 @@
 // What every back-end operation does with its answer first: a failed request,
-// a body that is no JSON, or JSON that is no object each become an error text,
-// so that the operation always ends with done set.
+// a body that is no JSON, JSON that is no object, or a failed status whose
+// object names no error each become an error text, so that the operation
+// always ends with done set and never takes a refusal for success.
 using System.Collections;
 using HTTP;
 
@@ -9,6 +10,7 @@ static class ParseResponse
     const string kNotAnObject = "the back end answered with JSON that is no object";
     const string kNoJson = "the back end answered with no JSON";
     const string kNoResponse = "the back end did not answer";
+    const string kFailedStatus = "the back end refused with status ";
 
     // The decoded body, or null with error set; status is -1 without an answer.
     public static Hashtable Read(Request request, out int status, out string text, out string error)
@@ -39,6 +41,8 @@ static class ParseResponse
         }
         if (map.ContainsKey(ParseProtocol.Error))
             error = map[ParseProtocol.Error] != null ? map[ParseProtocol.Error].ToString() : "";
+        else if (status < 200 || status > 299)
+            error = kFailedStatus + status;
         return map;
     }
 }

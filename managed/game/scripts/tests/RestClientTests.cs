@@ -139,6 +139,7 @@ namespace GameScripts.Tests
         [TestCase("_BrokenNotAMap")]
         [TestCase("_BrokenGarbage")]
         [TestCase("_BrokenStatus500")]
+        [TestCase("_BrokenUnavailable")]
         public void BrokenAnswersEndWithAnError(string className)
         {
             ParseClassRef broken = ParseClassRef.Named(className);
