@@ -5,8 +5,9 @@ equality `where`. Every request must carry the application id and API key
 given on the command line. GET /_log gives the requests seen since the last
 call, one a line: "METHOD path?query | header: value | ...". Classes whose
 name starts with "_Broken" answer a body that is no JSON object (NotAMap: a
-list, Garbage: no JSON), a failed status (Status500) or a failed status with a
-JSON object but no error field (Unavailable).
+list, Garbage: no JSON), a failed status (Status500), a failed status with a
+JSON object but no error field (Unavailable) or an answer that comes only
+after five seconds (Silent).
 
 Usage: backend_peer.py <application id> <api key>
 Prints {"http": port} once listening; ends when standard input closes.
@@ -16,6 +17,7 @@ import json
 import secrets
 import sys
 import threading
+import time
 import urllib.parse
 from datetime import datetime, timezone
 
@@ -95,6 +97,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return self.answer(200, b"<html>not json")
                 if kind == "Unavailable":
                     return self.answer(503, {"message": "down for maintenance"})
+                if kind == "Silent":
+                    time.sleep(5)
+                    return self.answer(200, {"results": []})
                 return self.answer(500, b"")
             return self.objects(method, parts[1], parts[2:], query)
         return self.answer(404, {"code": 404, "error": "no such route"})

@@ -16,6 +16,9 @@ public class ParseRestClient : MonoBehaviour
     public string apiKey = "";
     public string applicationId = "";
     public string sessionToken;
+    // Seconds an answer may take: a back end that never answers still ends
+    // the operation, with a time-out error.
+    public float requestTimeout = 30f;
 
     static ParseRestClient s_Instance;
 
@@ -42,6 +45,7 @@ public class ParseRestClient : MonoBehaviour
     public Request CreateRequest(string method, string path, object body = null)
     {
         Request request = new Request(method, baseAddress + path);
+        request.timeout = requestTimeout;
         if (!IsAllowed(request.uri))
             throw new InvalidOperationException(kInsecure);
         request.headers.AppendValue(ParseProtocol.ApplicationIdHeader, applicationId);

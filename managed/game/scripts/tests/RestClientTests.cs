@@ -154,6 +154,23 @@ namespace GameScripts.Tests
         }
 
         [Test]
+        public void AnAnswerThatNeverComesEndsWithAnError()
+        {
+            ParseRestClient client = BackendPeer.Client();
+            float timeout = client.requestTimeout;
+            client.requestTimeout = 0.5f;
+            try
+            {
+                ParseQueryResult query = Done(ParseClassRef.Named("_BrokenSilent").Query());
+                StringAssert.Contains("timed out", query.error);
+            }
+            finally
+            {
+                client.requestTimeout = timeout;
+            }
+        }
+
+        [Test]
         public void ANonLoopbackHttpAddressIsRefusedAndNothingIsLogged()
         {
             ParseRestClient client = BackendPeer.Client();
