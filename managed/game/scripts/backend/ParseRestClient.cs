@@ -11,6 +11,7 @@ public class ParseRestClient : MonoBehaviour
     const string kObjectName = "ParseApi";
     public const string DefaultAddress = "https://api.parse.com/1";
     const string kInsecure = "the back end's address must be https";
+    const string kUnwritableBody = "the request holds a value that JSON cannot hold";
 
     public string baseAddress = DefaultAddress;
     public string apiKey = "";
@@ -54,7 +55,13 @@ public class ParseRestClient : MonoBehaviour
             request.headers.AppendValue(ParseProtocol.SessionHeader, sessionToken);
         request.headers.AppendValue(ParseProtocol.ContentTypeHeader, ParseProtocol.ContentType);
         if (body != null)
-            request.Text = Json.Encode(body);
+        {
+            // A body with a value JSON cannot hold is refused, not sent empty.
+            string text = Json.Encode(body);
+            if (text == null)
+                throw new ArgumentException(kUnwritableBody);
+            request.Text = text;
+        }
         return request;
     }
 

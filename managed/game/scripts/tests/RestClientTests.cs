@@ -154,6 +154,21 @@ namespace GameScripts.Tests
         }
 
         [Test]
+        public void AValueJsonCannotHoldFailsTheSaveWithoutSendingIt()
+        {
+            ParseInstance item = ParseClassRef.Named("Item").CreateObject();
+            item.Set("name", "kept");
+            Done(item).Create();
+            Done(item);
+            BackendPeer.Seen();
+            item.Set("when", new DateTime(2020, 1, 1));
+            item.Save();
+            Done(item);
+            StringAssert.Contains("JSON", item.error);
+            Assert.IsFalse(BackendPeer.Seen().Any(l => l.StartsWith("PUT ")));
+        }
+
+        [Test]
         public void AnAnswerThatNeverComesEndsWithAnError()
         {
             ParseRestClient client = BackendPeer.Client();
