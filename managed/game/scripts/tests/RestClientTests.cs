@@ -50,7 +50,6 @@ namespace GameScripts.Tests
             item.Set("name", "first");
             item.Set("count", 3);
             item.Create();
-            Assert.Throws<InvalidOperationException>(() => item.Save());
             Done(item);
             Assert.IsNull(item.error);
             Assert.AreEqual(201, item.status);
@@ -168,6 +167,8 @@ namespace GameScripts.Tests
             Assert.IsFalse(BackendPeer.Seen().Any(l => l.StartsWith("PUT ")));
         }
 
+        // A loopback answer may complete the request within Create itself, so
+        // the in-flight guard is checked on one that waits.
         [Test]
         public void AnAnswerThatNeverComesEndsWithAnError()
         {
@@ -178,6 +179,10 @@ namespace GameScripts.Tests
             {
                 ParseQueryResult query = Done(ParseClassRef.Named("_BrokenSilent").Query());
                 StringAssert.Contains("timed out", query.error);
+                ParseInstance waiting = ParseClassRef.Named("_BrokenSilent").CreateObject();
+                waiting.Create();
+                Assert.Throws<InvalidOperationException>(() => waiting.Save());
+                StringAssert.Contains("timed out", Done(waiting).error);
             }
             finally
             {
