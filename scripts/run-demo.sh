@@ -27,5 +27,8 @@ cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder Qo
 demo="$build/demo"
 rm -rf "$demo/Qorta.app/Data"
 "$build/tools/qorta-data-builder" "$demo/Qorta.app/Data" --engine-assembly "$build/managed/engine/QortaEngine.dll" \
-  --game-assembly "$build/managed/game/Assembly-CSharp.dll" --game-assembly "$build/managed/game/BrenwickSecurity.dll"
+  --game-assembly "$build/managed/game/Assembly-CSharp.dll" --game-assembly "$build/managed/game/BrenwickSecurity.dll" \
+  --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
+  --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
+  --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll"
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames"

@@ -20,7 +20,7 @@ PACKAGES=(
   ca-certificates-mono openssl python3
   libbox2d-dev libbullet-dev
   libcurl4-openssl-dev
-  libmono-system-runtime-serialization4.0-cil
+  libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "Classes/Qorta/WWWConnection.h"
+#include "platform/ios/DeviceReachability.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceURLConnection.h"
 #include "runtime/ios/iPhoneWWW.h"
@@ -787,6 +788,9 @@ AsyncOperation* OperationOfYield(MonoObject* yielded)
         return operation;
     return EngineCoroutineYieldSlots().asyncOperationOf(yielded);
 }
+// The device's network reachability flags as the game scripts' tests choose them.
+void SetReachabilityFlags(int flags) { DeviceReachability::SetFlags((uint32_t)flags); }
+
 const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ScaleVector3", (const void*)ScaleVector3},
     {"QortaEngine.Tests.NativeCalls::ScaleVector3Ref", (const void*)ScaleVector3Ref},
@@ -858,6 +862,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::WriteBundleContainer", (const void*)WriteBundleContainer},
     {"QortaEngine.Tests.TestEngine::TurnRunLoop", (const void*)TurnRunLoop},
     {"QortaEngine.Tests.TestEngine::WaitForCacheScan", (const void*)WaitForCacheScan},
+    {"QortaEngine.Tests.TestEngine::SetReachabilityFlags", (const void*)SetReachabilityFlags},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };

@@ -21,6 +21,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/TextAsset.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "testing/SerializedFileWriter.h"
@@ -230,6 +231,8 @@ struct SaveObjects
     MonoBehaviour* legacyDefaults = nullptr;
     std::string tolqDefaultsFields;
     std::string legacyDefaultsFields;
+    // The built-in text assets with their resource keys.
+    std::vector<std::pair<std::string, TextAsset*>> texts;
     // Instance ID and local ID in the shared assets of what the first scene refers to.
     std::vector<std::pair<int, int64_t>> sharedIDs;
 };
@@ -269,6 +272,21 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     save.legacy = NewGameObjectWithComponents("Save Settings", "Transform", nullptr);
     save.legacyDefaults = AddScript(*save.legacy, *save.scripts[2]);
     save.legacyDefaultsFields = LegacySaveDefaultsStoredFields(options.legacySavePassword);
+
+    // Resource lookups lower the path's A-Z before comparing keys.
+    auto addText = [&save](const std::string& path, const std::string& text) {
+        TextAsset* asset = static_cast<TextAsset*>(
+            Object::CreateByClassID(kClassTextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+        asset->SetObjectName(path.substr(path.rfind('/') + 1).c_str());
+        asset->SetScriptRaw(EngineString(text.c_str()));
+        std::string key = path;
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+        save.texts.emplace_back(key, asset);
+    };
+    addText("GameConfig/AppConfig", AppConfigXml(options.appConfig));
+    addText("GameData/" + options.appConfig.identifier, DefaultGameDataXml());
+    if (!options.savePassword.empty())
+        addText("GameConfig/SavePassword", options.savePassword);
     return true;
 }
 
@@ -312,6 +330,94 @@ std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defa
         .Int(defaults.encryptionType)
         .Int(defaults.bufferSize)
         .Bytes();
+}
+
+// XML text with the five characters it must escape escaped.
+std::string XmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '&': escaped += "&amp;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys)
+{
+    const std::pair<const char*, const std::string*> kFields[] = {
+        {"identifier", &keys.identifier},
+        {"version", &keys.version},
+        {"storeAppId", &keys.storeAppId},
+        {"ownUrlScheme", &keys.ownUrlScheme},
+        {"mediationPublisherId", &keys.mediationPublisherId},
+        {"analyticsKey", &keys.analyticsKey},
+        {"interstitialAppId", &keys.interstitialAppId},
+        {"interstitialAppSignature", &keys.interstitialAppSignature},
+        {"backendAppId", &keys.backendAppId},
+        {"backendApiKey", &keys.backendApiKey},
+        {"webPageUrl", &keys.webPageUrl},
+        {"name", &keys.name},
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AppConfig>\n";
+    for (const auto& field : kFields)
+        xml += std::string("  <") + field.first + ">" + XmlEscaped(*field.second) + "</" + field.first + ">\n";
+    return xml + "</AppConfig>\n";
+}
+
+bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& name, const std::string& value)
+{
+    const std::pair<const char*, std::string DataFolderOptions::AppConfigKeys::*> kKeys[] = {
+        {"name", &DataFolderOptions::AppConfigKeys::name},
+        {"identifier", &DataFolderOptions::AppConfigKeys::identifier},
+        {"version", &DataFolderOptions::AppConfigKeys::version},
+        {"storeAppId", &DataFolderOptions::AppConfigKeys::storeAppId},
+        {"ownUrlScheme", &DataFolderOptions::AppConfigKeys::ownUrlScheme},
+        {"mediationPublisherId", &DataFolderOptions::AppConfigKeys::mediationPublisherId},
+        {"analyticsKey", &DataFolderOptions::AppConfigKeys::analyticsKey},
+        {"interstitialAppId", &DataFolderOptions::AppConfigKeys::interstitialAppId},
+        {"interstitialAppSignature", &DataFolderOptions::AppConfigKeys::interstitialAppSignature},
+        {"backendAppId", &DataFolderOptions::AppConfigKeys::backendAppId},
+        {"backendApiKey", &DataFolderOptions::AppConfigKeys::backendApiKey},
+        {"webPageUrl", &DataFolderOptions::AppConfigKeys::webPageUrl},
+    };
+    for (const auto& key : kKeys)
+    {
+        if (name == key.first)
+        {
+            keys.*key.second = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DefaultGameDataXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<GameData>\n"
+           "  <adSettings>\n"
+           "    <networkWeights>\n"
+           "      <AdNetworkWeight><network>InterstitialNetwork</network><weight>1</weight></AdNetworkWeight>\n"
+           "      <AdNetworkWeight><network>MediationNetwork</network><weight>1</weight></AdNetworkWeight>\n"
+           "    </networkWeights>\n"
+           "    <interstitialInterval>-1</interstitialInterval>\n"
+           "    <videoInterval>-1</videoInterval>\n"
+           "    <rewardedInterval>-1</rewardedInterval>\n"
+           "  </adSettings>\n"
+           "  <settings />\n"
+           "  <promotion><units /><categories /></promotion>\n"
+           "  <version>1</version>\n"
+           "  <adKind>-1</adKind>\n"
+           "</GameData>\n";
 }
 
 std::string LegacySaveDefaultsStoredFields(const std::string& password)
@@ -378,6 +484,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         }
         save.sharedIDs.emplace_back(save.prefab->GetInstanceID(), sharedID + 1);
         AddWithScriptFields(shared, sharedID, *save.prefab, save);
+        for (const std::pair<std::string, TextAsset*>& text : save.texts)
+        {
+            shared.AddObject(++sharedID, *text.second);
+            save.sharedIDs.emplace_back(text.second->GetInstanceID(), sharedID);
+            managers.push_back(text.second);
+        }
         sceneRoots.push_back(save.prefab);
         sceneRoots.push_back(save.legacy);
     }
@@ -405,8 +517,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     ConfigureManager(slot, *manager, options);
                     // Resource lookups lower the path's A-Z before comparing keys.
                     if (slot == kResourceManagerSlot && scripted)
-                        static_cast<ResourceManager*>(manager)->AddResource(kStartupPrefabKey,
-                                                                            save.prefab->GetInstanceID());
+                    {
+                        ResourceManager& resources = static_cast<ResourceManager&>(*manager);
+                        resources.AddResource(kStartupPrefabKey, save.prefab->GetInstanceID());
+                        for (const std::pair<std::string, TextAsset*>& text : save.texts)
+                            resources.AddResource(text.first.c_str(), text.second->GetInstanceID());
+                    }
                     writer.AddObject(++localID, *manager);
                     managers.push_back(manager);
                 }

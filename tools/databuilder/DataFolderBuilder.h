@@ -46,7 +46,36 @@ struct DataFolderOptions
         int encryptionType = 0;
         int bufferSize = 4098;
     } saveDefaults;
+
+    // The game's configuration, deployment data never built into its code
+    // (all empty by default). With the game assemblies, the shared assets get
+    // the keys as the built-in configuration, the text asset
+    // "GameConfig/AppConfig" (an AppConfigHolder without configurations of
+    // its own takes it), the built-in game data as "GameData/<identifier>"
+    // and, when set, the save password (25 characters) as
+    // "GameConfig/SavePassword".
+    struct AppConfigKeys
+    {
+        std::string name = "Default";
+        std::string identifier;
+        std::string version;
+        std::string storeAppId;
+        std::string ownUrlScheme;
+        std::string mediationPublisherId;
+        std::string analyticsKey;
+        std::string interstitialAppId;
+        std::string interstitialAppSignature;
+        std::string backendAppId;
+        std::string backendApiKey;
+        std::string webPageUrl;
+    } appConfig;
+    std::string savePassword;
 };
+
+// The configuration keys by their option names ("identifier", "backendApiKey", ...);
+// false for a name that is no key.
+bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& name, const std::string& value);
+const std::size_t kSavePasswordLength = 25;
 
 // The first scene's sound: a listener on "Main Camera" (at the origin) and,
 // on "Title" straight ahead of it at this distance, a source looping the tone
@@ -75,6 +104,12 @@ void UnregisterClassesForDataBuilding();
 // script-field stored form.
 std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defaults);
 std::string LegacySaveDefaultsStoredFields(const std::string& password);
+// The keys as the game's XML form of AppConfig.
+std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys);
+
+// The built-in game data the builder writes: version 1, both ad networks
+// weighted 1, no timed ads, as the game's XML form of GameData.
+std::string DefaultGameDataXml();
 
 // The scenes in build order as the build settings list them.
 const std::vector<std::string>& DataFolderScenePaths();

@@ -1,7 +1,9 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
+//     [--save-password <25 characters>] [--app-config <key>=<value>]...
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
-// The password is a deployment setting: it is stored in the first scene and never printed.
+// Passwords and configuration keys are deployment settings: they are stored in
+// the data and never printed.
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
@@ -14,7 +16,8 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
-                "[--legacy-save-password <16 characters>]\n",
+                "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
+                "[--app-config <key>=<value>]...\n",
                 argv[0]);
         return 2;
     }
@@ -24,7 +27,9 @@ int main(int argc, char** argv)
         const bool engine = strcmp(argv[i], "--engine-assembly") == 0;
         const bool game = strcmp(argv[i], "--game-assembly") == 0;
         const bool password = strcmp(argv[i], "--legacy-save-password") == 0;
-        if (!engine && !game && !password)
+        const bool savePassword = strcmp(argv[i], "--save-password") == 0;
+        const bool config = strcmp(argv[i], "--app-config") == 0;
+        if (!engine && !game && !password && !savePassword && !config)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -39,6 +44,25 @@ int main(int argc, char** argv)
             options.engineAssembly = argv[i + 1];
         else if (game)
             options.gameAssemblies.push_back(argv[i + 1]);
+        else if (savePassword)
+        {
+            if (strlen(argv[i + 1]) != kSavePasswordLength)
+            {
+                fprintf(stderr, "--save-password needs %zu characters\n", kSavePasswordLength);
+                return 2;
+            }
+            options.savePassword = argv[i + 1];
+        }
+        else if (config)
+        {
+            const char* equals = strchr(argv[i + 1], '=');
+            if (equals == nullptr ||
+                !SetAppConfigKey(options.appConfig, std::string(argv[i + 1], equals - argv[i + 1]), equals + 1))
+            {
+                fprintf(stderr, "--app-config needs <key>=<value> with a configuration key\n");
+                return 2;
+            }
+        }
         else if (strlen(argv[i + 1]) != 16)
         {
             // The legacy saves were encrypted with a 16-character password.

@@ -29,6 +29,19 @@ protected:
         ScriptObjectConstructLogged(instance);
         return instance;
     }
+    // The static method's result for one text argument; null when it raised.
+    static MonoObject* CallStatic(MonoObject* probe, const char* method, const std::string& text)
+    {
+        MonoMethod* found = mono_class_get_method_from_name(mono_object_get_class(probe), method, 1);
+        EXPECT_NE(found, nullptr) << method;
+        if (found == nullptr)
+            return nullptr;
+        void* arguments[] = {mono_string_new(mono_domain_get(), text.c_str())};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(found, nullptr, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return exception == nullptr ? result : nullptr;
+    }
     static std::string Text(MonoObject* instance, const char* name)
     {
         MonoString* text = reinterpret_cast<MonoString*>(GetObject(instance, name));
@@ -85,5 +98,39 @@ TEST_F(SaveDataFields, TheLegacyDefaultsCarryTheDeploymentPasswordAndTheClassDef
     EXPECT_EQ("brwold", Text(instance, "text1"));
     EXPECT_EQ(4098, Get<int32_t>(instance, "bufferSize"));
     EXPECT_EQ(10.0f, Get<float>(instance, "timeout"));
+}
+TEST_F(SaveDataFields, TheBuiltInConfigurationReadsAsTheGamesRecord)
+{
+    DataFolderOptions::AppConfigKeys keys;
+    keys.name = "Live";
+    keys.identifier = "com.example.game";
+    keys.version = "2.4";
+    keys.backendApiKey = "key <with> & \"quotes\"";
+    keys.webPageUrl = "https://example.com/?a=1&b=2";
+    MonoObject* probe = NewGameInstance("AppConfig");
+    ASSERT_NE(probe, nullptr);
+    MonoObject* config = CallStatic(probe, "FromXml", AppConfigXml(keys));
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ("Live", Text(config, "name"));
+    EXPECT_EQ("com.example.game", Text(config, "identifier"));
+    EXPECT_EQ("2.4", Text(config, "version"));
+    EXPECT_EQ(keys.backendApiKey, Text(config, "backendApiKey"));
+    EXPECT_EQ(keys.webPageUrl, Text(config, "webPageUrl"));
+    EXPECT_EQ("", Text(config, "analyticsKey")) << "keys not given stay empty";
+
+    DataFolderOptions::AppConfigKeys named;
+    EXPECT_TRUE(SetAppConfigKey(named, "analyticsKey", "a"));
+    EXPECT_EQ("a", named.analyticsKey);
+    EXPECT_FALSE(SetAppConfigKey(named, "password", "p"));
+}
+
+TEST_F(SaveDataFields, TheBuiltInGameDataReadsAsTheGamesRecord)
+{
+    MonoObject* probe = NewGameInstance("GameData");
+    ASSERT_NE(probe, nullptr);
+    MonoObject* data = CallStatic(probe, "FromXml", DefaultGameDataXml());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(1, Get<int32_t>(data, "version"));
+    EXPECT_EQ(-1, Get<int32_t>(data, "adKind"));
 }
 } // namespace

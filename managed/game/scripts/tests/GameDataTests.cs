@@ -1,0 +1,145 @@
+// The game data holder: built-in text asset against the saved copy, settings
+// by name; and the player's record across restarts and damage.
+using System;
+using System.Collections.Generic;
+using System.Text;
+using NUnit.Framework;
+using QortaEngine;
+using QortaEngine.Tests;
+
+namespace GameScripts.Tests
+{
+    [TestFixture]
+    public class GameDataTests
+    {
+        [SetUp]
+        public void Clean()
+        {
+            ScriptTestSetUp.UseTestSettings();
+            ScriptTestSetUp.Config();
+            GameDataHolder.Reset();
+            TestEngine.ClearResources();
+            PlayerPrefs.DeleteAll();
+        }
+
+        public static GameData Data(int version, params string[] settings)
+        {
+            GameData data = new GameData { version = version };
+            for (int i = 0; i + 1 < settings.Length; i += 2)
+                data.settings.Add(new GameSetting { name = settings[i], value = settings[i + 1] });
+            data.adSettings.networkWeights.Add(new AdNetworkWeight { network = AdNetworkType.MediationNetwork, weight = 3 });
+            data.promotion.categories.Add(new QVCategoryProfile { key = "k", order = 2 });
+            return data;
+        }
+
+        public static void BuiltIn(GameData data, string identifier = "com.test.game")
+        {
+            TestEngine.AddTextResource(GameDataHolder.ResourcePrefix + identifier, Encoding.UTF8.GetBytes(XmlRecords.Write(data)));
+        }
+
+        // Saved and built-in versions, with the version used and the one saved afterwards.
+        [TestCase(3, 4, 4, 3)]
+        [TestCase(4, 4, 4, 4)]
+        [TestCase(5, 4, 5, 5)]
+        [TestCase(-1, 4, 4, 4)]
+        public void TheNewerDataWins(int saved, int builtIn, int used, int savedAfter)
+        {
+            if (saved >= 0)
+                SaveHelper.SaveXml(GameDataHolder.SaveKey, Data(saved));
+            BuiltIn(Data(builtIn, "n", "12"));
+            Assert.AreEqual(used, GameDataHolder.Instance().GetData().version);
+            Assert.AreEqual(savedAfter, SaveHelper.LoadXml<GameData>(GameDataHolder.SaveKey).version);
+            Assert.AreEqual(AdNetworkType.MediationNetwork, GameDataHolder.Instance().GetAdSettings().networkWeights[0].network);
+        }
+
+        [Test]
+        public void SettingsByName()
+        {
+            BuiltIn(Data(1, "count", "12", "ratio", "0.5", "name", "x"));
+            GameDataHolder holder = GameDataHolder.Instance();
+            Assert.AreEqual(12, holder.GetSetting<int>("count"));
+            Assert.AreEqual(0.5f, holder.GetSetting<float>("ratio"));
+            Assert.AreEqual(0, holder.GetSetting<int>("missing"));
+            Assert.AreEqual("x", holder.GetSetting<string>("name"));
+        }
+
+        [Test]
+        public void UnreadableDataFallsBackAndNoneStopsTheStart()
+        {
+            TestEngine.AddTextResource(GameDataHolder.ResourcePrefix + "com.test.game", Encoding.UTF8.GetBytes("<broken"));
+            SaveHelper.SaveXml(GameDataHolder.SaveKey, Data(2));
+            Assert.AreEqual(2, GameDataHolder.Instance().GetData().version);
+            GameDataHolder.Reset();
+            PlayerPrefs.DeleteAll();
+            Assert.Throws<InvalidOperationException>(() => GameDataHolder.Instance());
+            Assert.Throws<InvalidOperationException>(() => GameDataHolder.Instance(), "and again on the next request");
+        }
+
+        [Test]
+        public void ApplyUpdateSaves()
+        {
+            BuiltIn(Data(1));
+            GameDataHolder.Instance().ApplyUpdate(Data(9));
+            GameDataHolder.Reset();
+            Assert.AreEqual(9, GameDataHolder.Instance().GetData().version);
+        }
+
+        [Test]
+        public void AFirstStartMakesARecordThatSurvivesARestart()
+        {
+            SaveDataController first = TestEngine.AddScript<SaveDataController>("save");
+            first.Load();
+            PlayerSaveData data = first.data;
+            Assert.AreEqual(new object[] { 1, 0, 0, 0, new DateTime(2012, 1, 1) },
+                            new object[] { data.stage, data.points, data.bonusPoints, data.ratedVersions.Count, data.lastPauseTime });
+            Assert.IsTrue(Tolq.Exists(first.fileName, SaveHelper.settings));
+            first.data.stage = 4;
+            first.AddRatedVersion("1.0");
+            first.AddRatedVersion("1.0");
+            Drop(first);
+
+            SaveDataController second = TestEngine.AddScript<SaveDataController>("save again");
+            second.Load();
+            Assert.AreEqual(4, second.data.stage);
+            CollectionAssert.AreEqual(new[] { "1.0", "1.0" }, second.data.ratedVersions);
+            Drop(second);
+        }
+
+        [Test]
+        public void AnUnreadableRecordIsKeptBeforeAFreshOne()
+        {
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
+            Tolq.Save("<PlayerSaveData><stage>not a number", controller.fileName, SaveHelper.settings);
+            byte[] damaged = Tolq.LoadRaw(controller.fileName, SaveHelper.settings);
+            controller.Load();
+            Assert.AreEqual(1, controller.data.stage);
+            CollectionAssert.AreEqual(damaged, Tolq.LoadRaw(controller.fileName + SaveDataController.UnreadableSuffix, SaveHelper.settings));
+            Drop(controller);
+        }
+
+        [Test]
+        public void AStoredTextThatIsNoSaveAtAllIsKeptAsItIs()
+        {
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
+            const string damaged = "%% not base64 %%";
+            PlayerPrefs.SetString(controller.fileName, damaged);
+            controller.Load();
+            Assert.AreEqual(1, controller.data.stage);
+            Assert.AreEqual(damaged, PlayerPrefs.GetString(controller.fileName + SaveDataController.UnreadableSuffix));
+            Drop(controller);
+        }
+
+        [Test]
+        public void ASecondControllerRemovesItself()
+        {
+            SaveDataController first = TestEngine.AddScript<SaveDataController>("first");
+            // The second removes its game object while it wakes.
+            Assert.Throws<ArgumentException>(() => TestEngine.AddScript<SaveDataController>("second"));
+            Assert.AreSame(first, SaveDataController.Instance);
+            Assert.AreEqual(1, QortaEngine.Object.FindObjectsOfType(typeof(SaveDataController)).Length);
+            Drop(first);
+        }
+
+        static void Drop(Component component) { QortaEngine.Object.DestroyImmediate(component.gameObject); }
+    }
+}

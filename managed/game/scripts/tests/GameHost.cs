@@ -1,0 +1,36 @@
+// What the test host answers for the game script tests: frames and the clock,
+// script objects, resources of the build, and the device's reachability.
+using System;
+using System.Runtime.CompilerServices;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    static class TestEngine
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern MonoBehaviour AddScriptObject(string name, Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern TextAsset AddTextResource(string path, byte[] bytes);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject AddResourcePrefab(string path, Type[] scripts);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearResources();
+        // The reachability flags the device reports (2: over the local network, 0: none).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetReachabilityFlags(int flags);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
+
+        public static T AddScript<T>(string name) where T : MonoBehaviour
+        {
+            return (T)AddScriptObject(name, typeof(T));
+        }
+
+        public static void Frames(int count, double seconds = 0.02)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                AdvanceClock(seconds);
+                RunFrame();
+            }
+        }
+    }
+}

@@ -1,0 +1,71 @@
+// The game script tests run without the start-up prefab: the save kit counts
+// as set up with the game's handler table, and the save helper stores in
+// preferences with a test password.
+using AnalyticsKit;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace GameScripts.Tests
+{
+    [SetUpFixture]
+    public class ScriptTestSetUp
+    {
+        public const string Password = "game-scripts-test-pass-25";
+
+        [SetUp]
+        public void SetUp()
+        {
+            Tolq.initialised = true;
+            SaveTypeRegistration.RegisterSaveTypes();
+            UseTestSettings();
+        }
+
+        // Coroutine records whose scripts' handles are collected are released on
+        // the next frame: collect and run frames before the host shuts down.
+        [TearDown]
+        public void ReleaseCoroutines()
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                System.GC.Collect();
+                System.GC.WaitForPendingFinalizers();
+                QortaEngine.Tests.TestEngine.Frames(2);
+            }
+        }
+
+        public static void UseTestSettings()
+        {
+            SaveHelper.encrypt = true;
+            SaveHelper.password = Password;
+            SaveHelper.ApplySettings();
+            SaveHelper.settings.saveLocation = TolqLocation.PlayerPrefs;
+            AnalyticsAgent.Clear();
+        }
+
+        public static AppConfig Config(string identifier = "com.test.game", string version = "1.0")
+        {
+            AppConfig config = new AppConfig { name = "test", identifier = identifier, version = version,
+                                               ownUrlScheme = "testgame", mediationPublisherId = "pub-1",
+                                               interstitialAppId = "app-1", interstitialAppSignature = "sig-1" };
+            AppConfigHolder.Reset();
+            AppConfigHolder.Activate(config);
+            return config;
+        }
+    }
+
+    // The messages the engine log receives while it lives, by type.
+    sealed class LogRecord : System.IDisposable
+    {
+        public readonly System.Collections.Generic.List<string> Lines = new System.Collections.Generic.List<string>();
+
+        public LogRecord() { Application.RegisterLogCallback(Heard); }
+
+        void Heard(string message, string stackTrace, LogType type) { Lines.Add(type + ": " + message); }
+
+        public int Count(LogType type) { return Lines.FindAll(l => l.StartsWith(type + ": ")).Count; }
+
+        public bool Any(string text) { return Lines.Exists(l => l.Contains(text)); }
+
+        public void Dispose() { Application.RegisterLogCallback(null); }
+    }
+}

@@ -1,0 +1,115 @@
+// Stand-in for the utility plug-in: system alerts with button events, the
+// in-app web page, rating prompts, image sizes, the photo album (a folder),
+// the badge number, the can-open-URL test (a table tests fill) and the
+// screenshot routine. Every call is recorded; tests press alert buttons.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.IO;
+using QortaEngine;
+
+namespace UtilityKit
+{
+    public static class UtilityKitBinding
+    {
+        public static readonly List<string> calls = new List<string>();
+        // URL schemes the system can open, with "://" or without.
+        public static readonly HashSet<string> openableSchemes = new HashSet<string>();
+        public static string albumFolder = Path.Combine(Path.GetTempPath(), "utility-kit-album");
+        public static int badgeCount;
+        public static string[] alertButtons;
+
+        // The index and text of the button pressed on the last alert.
+        public static event Action<int, string> alertButtonPressed;
+
+        public static void Clear()
+        {
+            calls.Clear();
+            openableSchemes.Clear();
+            badgeCount = 0;
+            alertButtons = null;
+        }
+
+        static void Record(string call) { calls.Add(call); }
+
+        public static bool CanOpenURL(string url)
+        {
+            Record("CanOpenURL " + url);
+            int colon = url.IndexOf(':');
+            return colon > 0 && openableSchemes.Contains(url.Substring(0, colon));
+        }
+
+        public static void ShowAlert(string title, string message, string[] buttons)
+        {
+            alertButtons = buttons;
+            Record("ShowAlert " + title + " | " + message + " | " + string.Join(",", buttons ?? new string[0]));
+        }
+
+        // A test's (or the player's) press on the open alert.
+        public static void PressAlertButton(int index)
+        {
+            string[] buttons = alertButtons;
+            alertButtons = null;
+            if (buttons == null || index < 0 || index >= buttons.Length)
+                return;
+            if (alertButtonPressed != null)
+                alertButtonPressed(index, buttons[index]);
+        }
+
+        public static void ShowWebPage(string url, bool showControls) { Record("ShowWebPage " + url + " " + showControls); }
+
+        public static void AskForReview(int launchCount, float hoursBetween, string title, string message, string storeUrl)
+        {
+            Record("AskForReview " + launchCount + " " + hoursBetween + " " + title + " | " + storeUrl);
+        }
+
+        public static void AskForReviewNow(string title, string message, string storeUrl)
+        {
+            Record("AskForReviewNow " + title + " | " + storeUrl);
+        }
+
+        // The width and height of a PNG file; zero for anything else.
+        public static Vector2 GetImageSize(string path)
+        {
+            Record("GetImageSize " + path);
+            try
+            {
+                byte[] header = new byte[24];
+                using (FileStream file = File.OpenRead(path))
+                {
+                    if (file.Read(header, 0, 24) < 24 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
+                        return Vector2.zero;
+                }
+                return new Vector2(BigEndian(header, 16), BigEndian(header, 20));
+            }
+            catch (IOException)
+            {
+                return Vector2.zero;
+            }
+        }
+
+        static int BigEndian(byte[] bytes, int at)
+        {
+            return (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+        }
+
+        public static void SaveImageToPhotoAlbum(string path)
+        {
+            Record("SaveImageToPhotoAlbum " + path);
+            Directory.CreateDirectory(albumFolder);
+            File.Copy(path, Path.Combine(albumFolder, Path.GetFileName(path)), true);
+        }
+
+        public static int GetBadgeCount() { Record("GetBadgeCount"); return badgeCount; }
+        public static void SetBadgeCount(int count) { Record("SetBadgeCount " + count); badgeCount = count; }
+
+        // The plug-in's screenshot routine. This host has no screen capture
+        // yet: the routine ends after a frame without a file, with a warning.
+        public static IEnumerator TakeScreenshot(string fileName)
+        {
+            Record("TakeScreenshot " + fileName);
+            yield return null;
+            Debug.LogWarning("Utility stand-in: no screen capture on this host; no screenshot was written");
+        }
+    }
+}
