@@ -90,6 +90,27 @@ TEST(TintworkScanner, TextBecomesTokensWithValuesAndLines)
         EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
 }
 
+// Texts that begin a longer token without finishing it give the tokens of
+// the shorter matches, as before the longer rule existed.
+TEST(TintworkScanner, UnfinishedLongerTokensFallBackToTheShorterMatch)
+{
+    struct Case
+    {
+        const char* text;
+        Texts tokens;
+    } cases[] = {
+        {"[_Color (x) y", {"'['@1", "IDENTIFIER _Color@1", "'('@1", "IDENTIFIER x@1", "')'@1", "IDENTIFIER y@1"}},
+        {"[a\n]", {"'['@1", "IDENTIFIER a@1", "']'@2"}},
+        {"-.x -", {"'-'@1", "'.'@1", "IDENTIFIER x@1", "'-'@1"}},
+        {"SetTexture texture alph primary a Constant", {"SETTEXTURE@1", "COMBINE_SOURCE 1@1", "IDENTIFIER alph@1",
+                                                         "COMBINE_SOURCE 3@1", "IDENTIFIER a@1", "COMBINE_SOURCE 2@1"}},
+        {"ColorMaterial emissio ambientanddiffus\n emission", {"COLORMATERIAL@1", "COLOR_MATERIAL_MODE 1@1"}},
+        {" \r\n\t x \n\n", {"IDENTIFIER x@2"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
+}
+
 TEST(TintworkScanner, DirectivesReportAndScannerErrorsEndTheStream)
 {
     struct Case
