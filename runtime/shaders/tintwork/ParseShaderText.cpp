@@ -24,6 +24,13 @@ std::deque<ParserScope*> gScopes;
 StackAllocator* gStrings = nullptr;
 ParserSubProgramList* gPrograms[kParserProgramSlotCount] = {};
 bool gSkipSubProgram = false;
+ParseScratch* gScratch = nullptr;
+
+ParseScratch::~ParseScratch()
+{
+    for (char* text : keywords)
+        FreeText(text);
+}
 
 namespace
 {
@@ -168,6 +175,8 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
 
     StackAllocator* strings = new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
     gStrings = strings;
+    ParseScratch* scratch = new ParseScratch;
+    gScratch = scratch;
 
     BeginScan(text, length);
     const int result = RunShaderParser();
@@ -176,6 +185,8 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     // A failed parse may leave the slots of an unfinished pass filled.
     ClearPrograms();
     gSkipSubProgram = false;
+    gScratch = nullptr;
+    delete scratch;
     gStrings = nullptr;
     delete strings;
     gErrors = nullptr;

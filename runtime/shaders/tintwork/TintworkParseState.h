@@ -5,7 +5,10 @@
 #include "runtime/shaders/tintwork/ParserShader.h"
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class StackAllocator;
 namespace Tintwork
@@ -28,6 +31,25 @@ extern StackAllocator* gStrings;
 extern ParserSubProgramList* gPrograms[kParserProgramSlotCount];
 // Set while the subprogram being read is for another platform.
 extern bool gSkipSubProgram;
+
+// Lists that rules fill while their block is read. A list rule's value is
+// the index where its entries start; the rule that closes the block moves
+// them out (into a tree vector of their exact size) and drops them, so one
+// set of buffers serves every block of a parse. What a failed parse leaves
+// here goes with the parse.
+struct ParseScratch
+{
+    std::vector<std::unique_ptr<ParserBasePass>> passes;
+    std::vector<ParserTextureStage> stages;
+    std::vector<std::unique_ptr<ParserSubProgram>> subPrograms;
+    std::vector<std::pair<int, int>> tags; // tag id, value id; a later key replaces an earlier one
+    std::vector<char*> keywords;           // texts from gStrings
+    ParserChannelBindings bindings;        // of the "BindChannels" block being read
+    std::vector<VectorValue> vectors;      // colours and vector literals on the parser's stack
+
+    ~ParseScratch();
+};
+extern ParseScratch* gScratch;
 
 inline ParserScope* TopScope() { return gScopes.back(); }
 void PushScopeCopy();
