@@ -90,7 +90,7 @@ char* CopyText(const char* text, size_t length)
 
 void FreeText(char* text)
 {
-    if (text != nullptr)
+    if (text != nullptr && !IsScanBufferText(text))
         gStrings->Deallocate(text);
 }
 } // namespace ParseState
@@ -180,13 +180,14 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
 
     BeginScan(text, length);
     const int result = RunShaderParser();
-    EndScan();
 
-    // A failed parse may leave the slots of an unfinished pass filled.
+    // A failed parse may leave the slots of an unfinished pass filled. Texts
+    // still held point into the scanner's buffer: they go before it does.
     ClearPrograms();
     gSkipSubProgram = false;
     gScratch = nullptr;
     delete scratch;
+    EndScan();
     gStrings = nullptr;
     delete strings;
     gErrors = nullptr;

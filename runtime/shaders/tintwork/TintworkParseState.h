@@ -25,7 +25,8 @@ extern ShaderErrors* gErrors;
 extern ParserShader* gShader;
 // The bottom is the default scope; blocks push a copy of the top.
 extern std::deque<ParserScope*> gScopes;
-// Token texts live here until the action that takes them frees them.
+// Identifier texts live here until the action that takes them frees them
+// (FreeText, which passes over texts in the scanner's buffer).
 extern StackAllocator* gStrings;
 // The program slots of the pass being read, indexed by ParserProgramKind.
 extern ParserSubProgramList* gPrograms[kParserProgramSlotCount];
@@ -64,10 +65,14 @@ void FreeText(char* text);
 // The scanner over one text at a time (the generated scanner underneath).
 // BeginScan copies the text (with two NUL bytes behind it) and starts at line
 // 1 in the initial condition; NextToken returns 0 at the end of the input.
+// The texts of strings and brackets are ended in place in that copy and live
+// until EndScan; identifiers are copied into gStrings.
 void BeginScan(const char* text, size_t length);
 int NextToken();
 void EndScan();
 int CurrentLine();
+// True for a token text that lies in the scanner's copy of the text.
+bool IsScanBufferText(const char* text);
 // The grammar's name of a token kind, for tests and diagnostics.
 const char* TokenKindName(int token);
 // Runs the generated parser over the scanner: 0 parsed, 1 syntax error, 2 memory exhausted.
