@@ -111,6 +111,30 @@ TEST(TintworkScanner, UnfinishedLongerTokensFallBackToTheShorterMatch)
         EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
 }
 
+// Names and punctuation packed together, with the closing braces that end a
+// condition and those that do not.
+TEST(TintworkScanner, AdjacentTokensSplitAsTheRulesSay)
+{
+    struct Case
+    {
+        const char* text;
+        Texts tokens;
+    } cases[] = {
+        {"Rect rects RECT3 _a#b#c x9{y}Rect",
+         {"TEXTURE_DIM 2@1", "IDENTIFIER rects@1", "IDENTIFIER RECT3@1", "IDENTIFIER _a#b#c@1", "IDENTIFIER x9@1",
+          "'{'@1", "IDENTIFIER y@1", "'}'@1", "TEXTURE_DIM 2@1"}},
+        {"(a,b)=c*d+e", {"'('@1", "IDENTIFIER a@1", "','@1", "IDENTIFIER b@1", "')'@1", "'='@1", "IDENTIFIER c@1",
+                         "'*'@1", "IDENTIFIER d@1", "'+'@1", "IDENTIFIER e@1"}},
+        {"Fog{Mode Exp}Mode", {"FOG@1", "'{'@1", "MODE@1", "FOG_MODE 2@1", "'}'@1", "IDENTIFIER Mode@1"}},
+        {"Stencil{Ref 1}Ref", {"STENCIL@1", "'{'@1", "REF@1", "NUMBER 1@1", "'}'@1", "IDENTIFIER Ref@1"}},
+        {"ZTest}Less", {"ZTEST@1", "'}'@1", "COMPARE_FUNC 2@1"}},
+        {"ColorMask}rgb", {"COLORMASK@1", "'}'@1", "COLOR_MASK_VALUE 14@1"}},
+        {"#linex#error2 x", {"IDENTIFIER #linex#error2@1", "IDENTIFIER x@1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
+}
+
 TEST(TintworkScanner, DirectivesReportAndScannerErrorsEndTheStream)
 {
     struct Case
