@@ -130,6 +130,9 @@ TEST(TintworkScanner, AdjacentTokensSplitAsTheRulesSay)
         {"ZTest}Less", {"ZTEST@1", "'}'@1", "COMPARE_FUNC 2@1"}},
         {"ColorMask}rgb", {"COLORMASK@1", "'}'@1", "COLOR_MASK_VALUE 14@1"}},
         {"#linex#error2 x", {"IDENTIFIER #linex#error2@1", "IDENTIFIER x@1"}},
+        {"2D 2 d 3d4 22d 2.5\"s\"9", {"TEXTURE_DIM 2@1", "NUMBER 2@1", "IDENTIFIER d@1", "TEXTURE_DIM 3@1", "NUMBER 4@1",
+                                      "NUMBER 22@1", "IDENTIFIER d@1", "NUMBER 2.5@1", "STRING s@1", "NUMBER 9@1"}},
+        {"ColorMask 01 0", {"COLORMASK@1", "NUMBER 1@1", "COLOR_MASK_VALUE 0@1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
