@@ -133,6 +133,8 @@ TEST(TintworkScanner, AdjacentTokensSplitAsTheRulesSay)
         {"2D 2 d 3d4 22d 2.5\"s\"9", {"TEXTURE_DIM 2@1", "NUMBER 2@1", "IDENTIFIER d@1", "TEXTURE_DIM 3@1", "NUMBER 4@1",
                                       "NUMBER 22@1", "IDENTIFIER d@1", "NUMBER 2.5@1", "STRING s@1", "NUMBER 9@1"}},
         {"ColorMask 01 0", {"COLORMASK@1", "NUMBER 1@1", "COLOR_MASK_VALUE 0@1"}},
+        {"[a b(c),d.E#_9][#x][_]]{[1][x", {"BRACKET a b(c),d.E#_9@1", "BRACKET #x@1", "BRACKET _@1", "']'@1", "'{'@1",
+                                             "'['@1", "NUMBER 1@1", "']'@1", "'['@1", "IDENTIFIER x@1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
