@@ -109,10 +109,18 @@ void SetTag(int start, int key, int value)
 
 int TakePropertyName(char* text)
 {
-    FastPropertyName name;
-    name.AssignFromName(text);
+    const int index = gScratch->propertyNames.Find(text, [](const char* name) {
+        FastPropertyName property;
+        property.AssignFromName(name);
+        return property.index;
+    });
     FreeText(text);
-    return name.index;
+    return index;
+}
+
+int TagID(const char* text)
+{
+    return gScratch->tagIDs.Find(text, ShaderTagIDForName);
 }
 
 TintworkFloat NewFloat(float value, int propertyName)
@@ -527,8 +535,8 @@ tag_list:
   | tag_list IDENTIFIER '=' IDENTIFIER
     {
         $$ = $1;
-        const int value = ShaderTagIDForName($4);
-        const int key = ShaderTagIDForName($2);
+        const int value = TagID($4);
+        const int key = TagID($2);
         SetTag($$, key, value);
         FreeText($4);
         FreeText($2);
@@ -536,8 +544,8 @@ tag_list:
   | tag_list STRING '=' STRING
     {
         $$ = $1;
-        const int value = ShaderTagIDForName($4);
-        const int key = ShaderTagIDForName($2);
+        const int value = TagID($4);
+        const int key = TagID($2);
         SetTag($$, key, value);
         FreeText($4);
         FreeText($2);

@@ -4,6 +4,8 @@
 
 #include "runtime/shaders/tintwork/ParserShader.h"
 
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,6 +35,52 @@ extern ParserSubProgramList* gPrograms[kParserProgramSlotCount];
 // Set while the subprogram being read is for another platform.
 extern bool gSkipSubProgram;
 
+// Values of the names met in one parse (property indices, tag ids): a text
+// seen before gives its value without the process-wide tables and their
+// lock. Those tables never renumber a name, so the copy cannot go stale
+// within a parse.
+class ParseNameCache
+{
+public:
+    template <class Lookup>
+    int Find(const char* text, Lookup lookup)
+    {
+        uint32_t hash = 2166136261u;
+        size_t length = 0;
+        for (; text[length] != '\0'; ++length)
+            hash = (hash ^ uint8_t(text[length])) * 16777619u;
+        uint32_t i = hash & (kSize - 1);
+        for (; m_Entries[i].used; i = (i + 1) & (kSize - 1))
+        {
+            const Entry& e = m_Entries[i];
+            if (e.hash == hash && e.length == length && std::memcmp(m_Texts.data() + e.offset, text, length) == 0)
+                return e.value;
+        }
+        const int value = lookup(text);
+        if (m_Count < kSize / 2)
+        {
+            m_Entries[i] = Entry{true, hash, uint32_t(m_Texts.size()), uint32_t(length), value};
+            m_Texts.append(text, length);
+            ++m_Count;
+        }
+        return value;
+    }
+
+private:
+    static const uint32_t kSize = 256; // a power of two; half of it is filled at most
+    struct Entry
+    {
+        bool used;
+        uint32_t hash;
+        uint32_t offset; // in m_Texts
+        uint32_t length;
+        int value;
+    };
+    Entry m_Entries[kSize] = {};
+    uint32_t m_Count = 0;
+    std::string m_Texts;
+};
+
 // Lists that rules fill while their block is read. A list rule's value is
 // the index where its entries start; the rule that closes the block moves
 // them out (into a tree vector of their exact size) and drops them, so one
@@ -47,6 +95,8 @@ struct ParseScratch
     std::vector<char*> keywords;           // texts from gStrings
     ParserChannelBindings bindings;        // of the "BindChannels" block being read
     std::vector<VectorValue> vectors;      // colours and vector literals on the parser's stack
+    ParseNameCache propertyNames;
+    ParseNameCache tagIDs;
 
     ~ParseScratch();
 };
