@@ -25,6 +25,13 @@ StackAllocator* gStrings = nullptr;
 ParserSubProgramList* gPrograms[kParserProgramSlotCount] = {};
 bool gSkipSubProgram = false;
 ParseScratch* gScratch = nullptr;
+} // namespace ParseState
+
+const char* gScanBufferBegin = nullptr;
+const char* gScanBufferEnd = nullptr;
+
+namespace ParseState
+{
 
 ParseScratch::~ParseScratch()
 {

@@ -121,8 +121,11 @@ void BeginScan(const char* text, size_t length);
 int NextToken();
 void EndScan();
 int CurrentLine();
+// The scanner's copy of the text while a scan runs (else null).
+extern const char* gScanBufferBegin;
+extern const char* gScanBufferEnd;
 // True for a token text that lies in the scanner's copy of the text.
-bool IsScanBufferText(const char* text);
+inline bool IsScanBufferText(const char* text) { return text >= gScanBufferBegin && text < gScanBufferEnd; }
 // The grammar's name of a token kind, for tests and diagnostics.
 const char* TokenKindName(int token);
 // Runs the generated parser over the scanner: 0 parsed, 1 syntax error, 2 memory exhausted.
