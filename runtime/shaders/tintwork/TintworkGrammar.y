@@ -55,7 +55,9 @@ typedef std::vector<Tintwork::ParserProperty> TintworkPropertyList;
 using namespace Tintwork;
 using namespace Tintwork::ParseState;
 
-static int tintworklex() { return NextToken(); }
+// The generated scanner itself (NextToken calls it too): the parser calls it
+// once a token without a step between.
+int tintworklex();
 static void tintworkerror(const char* message) { ReportParseError(message); }
 
 namespace
