@@ -197,9 +197,7 @@ void AddVectorParam(ParserSubProgram* program, char* name, int type, float index
         FreeText(name);
         return;
     }
-    std::vector<ParserVectorParam>& params =
-        program->constantBuffers.empty() ? program->vectorParams : program->constantBuffers.back().vectorParams;
-    params.push_back(ParserVectorParam{name, type, NumberToInt(index), dimension});
+    gScratch->vectorParams.push_back(ParserVectorParam{name, type, NumberToInt(index), dimension});
     FreeText(name);
 }
 
@@ -210,9 +208,7 @@ void AddMatrixParam(ParserSubProgram* program, char* name, int type, float index
         FreeText(name);
         return;
     }
-    std::vector<ParserMatrixParam>& params =
-        program->constantBuffers.empty() ? program->matrixParams : program->constantBuffers.back().matrixParams;
-    params.push_back(ParserMatrixParam{name, type, NumberToInt(index), rows});
+    gScratch->matrixParams.push_back(ParserMatrixParam{name, type, NumberToInt(index), rows});
     FreeText(name);
 }
 
@@ -223,8 +219,31 @@ void AddTextureParam(ParserSubProgram* program, char* name, int index, int sampl
         FreeText(name);
         return;
     }
-    program->textureParams.push_back(ParserTextureParam{name, index, samplerIndex, dimension});
+    gScratch->textureParams.push_back(ParserTextureParam{name, index, samplerIndex, dimension});
     FreeText(name);
+}
+
+// The vector and matrix parameters read since the subprogram or its last
+// constant buffer began go to their lists, each filled once and so sized
+// exactly.
+void MoveBufferParams(ParserSubProgram* program)
+{
+    if (program == nullptr)
+        return;
+    const bool own = program->constantBuffers.empty();
+    MoveTail(gScratch->vectorParams, 0, own ? program->vectorParams : program->constantBuffers.back().vectorParams);
+    MoveTail(gScratch->matrixParams, 0, own ? program->matrixParams : program->constantBuffers.back().matrixParams);
+}
+
+// A finished subprogram takes its parameters from the scratch lists.
+ParserSubProgram* FinishSubProgram(ParserSubProgram* program)
+{
+    if (program != nullptr)
+    {
+        MoveBufferParams(program);
+        MoveTail(gScratch->textureParams, 0, program->textureParams);
+    }
+    return program;
 }
 
 // Source bytes: the alpha bit (4) on the first and last source of a combiner word.
@@ -832,7 +851,7 @@ subprogram_list:
   | subprogram_list SUBPROGRAM STRING '{' subprogram_begin subprogram_body '}'
     {
         $$ = $1;
-        if ($6 != nullptr)
+        if (FinishSubProgram($6) != nullptr)
             gScratch->subPrograms.emplace_back($6);
         gSkipSubProgram = false;
         FreeText($3);
@@ -841,7 +860,7 @@ subprogram_list:
     {
         $$ = $1;
         gSkipSubProgram = false;
-        if ($4 != nullptr)
+        if (FinishSubProgram($4) != nullptr)
             gScratch->subPrograms.emplace_back($4);
     }
     ;
@@ -894,7 +913,7 @@ subprogram_body:
   | subprogram_body SETTEXTURE BRACKET TEXTURE_DIM
     {
         $$ = $1;
-        const int index = $$ != nullptr ? int($$->textureParams.size()) : 0;
+        const int index = $$ != nullptr ? int(gScratch->textureParams.size()) : 0;
         AddTextureParam($$, $3, index, index, $4);
     }
   | subprogram_body KEYWORDS '{' keyword_list '}'
@@ -924,7 +943,10 @@ subprogram_body:
     {
         $$ = $1;
         if ($$ != nullptr)
+        {
+            MoveBufferParams($$);
             $$->constantBuffers.push_back(ParserConstantBuffer{$3, {}, {}, NumberToInt($4)});
+        }
         FreeText($3);
     }
   | subprogram_body BINDCB STRING NUMBER

@@ -91,6 +91,12 @@ struct ParseScratch
     std::vector<std::unique_ptr<ParserBasePass>> passes;
     std::vector<ParserTextureStage> stages;
     std::vector<std::unique_ptr<ParserSubProgram>> subPrograms;
+    // Parameters of the subprogram being read: vectors and matrices of its
+    // own lists or of its last constant buffer (moved out when the next
+    // buffer begins and when the subprogram ends), and its textures.
+    std::vector<ParserVectorParam> vectorParams;
+    std::vector<ParserMatrixParam> matrixParams;
+    std::vector<ParserTextureParam> textureParams;
     std::vector<std::pair<int, int>> tags; // tag id, value id; a later key replaces an earlier one
     std::vector<char*> keywords;           // texts from gStrings
     ParserChannelBindings bindings;        // of the "BindChannels" block being read
