@@ -500,6 +500,37 @@ TEST(ParseShaderText, ByteOrderMarkIsSkipped)
     EXPECT_EQ(onlyMark.messages, Texts{"E 1 Parse error: syntax error"});
 }
 
+TEST(ParseShaderText, ParametersGoToTheSubprogramOrItsLatestConstantBuffer)
+{
+    const Parsed parsed = ParseText(R"(Shader "P" { SubShader { Pass { Program "vp" {
+        SubProgram "d3d9 " { Vector 9 [_Skipped] SetTexture [_SkippedTex] 2D "skipped" }
+        SubProgram "gles " {
+            Vector 0 [_Own] Matrix 1 [_OwnMatrix] SetTexture [_First] 2D
+            ConstBuffer "A" 16 Vector 2 [_InA]
+            ConstBuffer "B" 32 Matrix 3 [_InB] Float 4 [_AlsoInB]
+            SetTexture [_Second] Cube "code" }
+    } } } })");
+    ASSERT_TRUE(parsed.shader) << parsed.messages.size();
+    const ParserSubProgramList& vp = *PassAt(*parsed.shader, 0, 0).programs[kParserProgramVertex];
+    ASSERT_EQ(vp.size(), 1u);
+    const ParserSubProgram& p = *vp[0];
+    ASSERT_EQ(p.vectorParams.size(), 1u);
+    EXPECT_EQ(p.vectorParams[0].name, "_Own");
+    ASSERT_EQ(p.matrixParams.size(), 1u);
+    EXPECT_EQ(p.matrixParams[0].name, "_OwnMatrix");
+    ASSERT_EQ(p.constantBuffers.size(), 2u);
+    ASSERT_EQ(p.constantBuffers[0].vectorParams.size(), 1u);
+    EXPECT_EQ(p.constantBuffers[0].vectorParams[0].name, "_InA");
+    EXPECT_TRUE(p.constantBuffers[0].matrixParams.empty());
+    ASSERT_EQ(p.constantBuffers[1].vectorParams.size(), 1u);
+    EXPECT_EQ(p.constantBuffers[1].vectorParams[0].name, "_AlsoInB");
+    ASSERT_EQ(p.constantBuffers[1].matrixParams.size(), 1u);
+    EXPECT_EQ(p.constantBuffers[1].matrixParams[0].name, "_InB");
+    ASSERT_EQ(p.textureParams.size(), 2u) << "textures stay the subprogram's, numbered in order";
+    EXPECT_EQ(p.textureParams[0].name + std::to_string(p.textureParams[0].index), "_First0");
+    EXPECT_EQ(p.textureParams[1].name + std::to_string(p.textureParams[1].index), "_Second1");
+}
+
 TEST(ParseShaderText, DeepNestingExhaustsTheParserStackWithoutCrashing)
 {
     std::string text = "Shader \"Deep\" {\n";

@@ -90,6 +90,56 @@ TEST(TintworkScanner, TextBecomesTokensWithValuesAndLines)
         EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
 }
 
+// Texts that begin a longer token without finishing it give the tokens of
+// the shorter matches, as before the longer rule existed.
+TEST(TintworkScanner, UnfinishedLongerTokensFallBackToTheShorterMatch)
+{
+    struct Case
+    {
+        const char* text;
+        Texts tokens;
+    } cases[] = {
+        {"[_Color (x) y", {"'['@1", "IDENTIFIER _Color@1", "'('@1", "IDENTIFIER x@1", "')'@1", "IDENTIFIER y@1"}},
+        {"[a\n]", {"'['@1", "IDENTIFIER a@1", "']'@2"}},
+        {"-.x -", {"'-'@1", "'.'@1", "IDENTIFIER x@1", "'-'@1"}},
+        {"SetTexture texture alph primary a Constant", {"SETTEXTURE@1", "COMBINE_SOURCE 1@1", "IDENTIFIER alph@1",
+                                                         "COMBINE_SOURCE 3@1", "IDENTIFIER a@1", "COMBINE_SOURCE 2@1"}},
+        {"ColorMaterial emissio ambientanddiffus\n emission", {"COLORMATERIAL@1", "COLOR_MATERIAL_MODE 1@1"}},
+        {" \r\n\t x \n\n", {"IDENTIFIER x@2"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
+}
+
+// Names and punctuation packed together, with the closing braces that end a
+// condition and those that do not.
+TEST(TintworkScanner, AdjacentTokensSplitAsTheRulesSay)
+{
+    struct Case
+    {
+        const char* text;
+        Texts tokens;
+    } cases[] = {
+        {"Rect rects RECT3 _a#b#c x9{y}Rect",
+         {"TEXTURE_DIM 2@1", "IDENTIFIER rects@1", "IDENTIFIER RECT3@1", "IDENTIFIER _a#b#c@1", "IDENTIFIER x9@1",
+          "'{'@1", "IDENTIFIER y@1", "'}'@1", "TEXTURE_DIM 2@1"}},
+        {"(a,b)=c*d+e", {"'('@1", "IDENTIFIER a@1", "','@1", "IDENTIFIER b@1", "')'@1", "'='@1", "IDENTIFIER c@1",
+                         "'*'@1", "IDENTIFIER d@1", "'+'@1", "IDENTIFIER e@1"}},
+        {"Fog{Mode Exp}Mode", {"FOG@1", "'{'@1", "MODE@1", "FOG_MODE 2@1", "'}'@1", "IDENTIFIER Mode@1"}},
+        {"Stencil{Ref 1}Ref", {"STENCIL@1", "'{'@1", "REF@1", "NUMBER 1@1", "'}'@1", "IDENTIFIER Ref@1"}},
+        {"ZTest}Less", {"ZTEST@1", "'}'@1", "COMPARE_FUNC 2@1"}},
+        {"ColorMask}rgb", {"COLORMASK@1", "'}'@1", "COLOR_MASK_VALUE 14@1"}},
+        {"#linex#error2 x", {"IDENTIFIER #linex#error2@1", "IDENTIFIER x@1"}},
+        {"2D 2 d 3d4 22d 2.5\"s\"9", {"TEXTURE_DIM 2@1", "NUMBER 2@1", "IDENTIFIER d@1", "TEXTURE_DIM 3@1", "NUMBER 4@1",
+                                      "NUMBER 22@1", "IDENTIFIER d@1", "NUMBER 2.5@1", "STRING s@1", "NUMBER 9@1"}},
+        {"ColorMask 01 0", {"COLORMASK@1", "NUMBER 1@1", "COLOR_MASK_VALUE 0@1"}},
+        {"[a b(c),d.E#_9][#x][_]]{[1][x", {"BRACKET a b(c),d.E#_9@1", "BRACKET #x@1", "BRACKET _@1", "']'@1", "'{'@1",
+                                             "'['@1", "NUMBER 1@1", "']'@1", "'['@1", "IDENTIFIER x@1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scan(c.text).tokens, c.tokens) << c.text;
+}
+
 TEST(TintworkScanner, DirectivesReportAndScannerErrorsEndTheStream)
 {
     struct Case

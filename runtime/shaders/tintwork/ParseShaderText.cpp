@@ -24,6 +24,20 @@ std::deque<ParserScope*> gScopes;
 StackAllocator* gStrings = nullptr;
 ParserSubProgramList* gPrograms[kParserProgramSlotCount] = {};
 bool gSkipSubProgram = false;
+ParseScratch* gScratch = nullptr;
+} // namespace ParseState
+
+const char* gScanBufferBegin = nullptr;
+const char* gScanBufferEnd = nullptr;
+
+namespace ParseState
+{
+
+ParseScratch::~ParseScratch()
+{
+    for (char* text : keywords)
+        FreeText(text);
+}
 
 namespace
 {
@@ -83,7 +97,7 @@ char* CopyText(const char* text, size_t length)
 
 void FreeText(char* text)
 {
-    if (text != nullptr)
+    if (text != nullptr && !IsScanBufferText(text))
         gStrings->Deallocate(text);
 }
 } // namespace ParseState
@@ -168,14 +182,19 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
 
     StackAllocator* strings = new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
     gStrings = strings;
+    ParseScratch* scratch = new ParseScratch;
+    gScratch = scratch;
 
     BeginScan(text, length);
     const int result = RunShaderParser();
-    EndScan();
 
-    // A failed parse may leave the slots of an unfinished pass filled.
+    // A failed parse may leave the slots of an unfinished pass filled. Texts
+    // still held point into the scanner's buffer: they go before it does.
     ClearPrograms();
     gSkipSubProgram = false;
+    gScratch = nullptr;
+    delete scratch;
+    EndScan();
     gStrings = nullptr;
     delete strings;
     gErrors = nullptr;

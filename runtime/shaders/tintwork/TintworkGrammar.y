@@ -19,12 +19,9 @@ struct ParserTextureOptions;
 struct ParserSubShader;
 struct ParserBasePass;
 struct ParserGrabPass;
-struct ParserTextureStage;
-struct ParserChannelBindings;
 struct ParserSubProgram;
 struct ParserProperty;
 }
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +32,7 @@ struct TintworkFloat
     float value;
     int propertyName;
 };
-typedef std::map<int, int> TintworkTagMap;
 typedef std::vector<Tintwork::ParserProperty> TintworkPropertyList;
-typedef std::vector<std::unique_ptr<Tintwork::ParserBasePass>> TintworkPassList;
-typedef std::vector<Tintwork::ParserTextureStage> TintworkStageList;
-typedef std::vector<std::unique_ptr<Tintwork::ParserSubProgram>> TintworkSubProgramList;
 }
 
 %code {
@@ -62,7 +55,9 @@ typedef std::vector<std::unique_ptr<Tintwork::ParserSubProgram>> TintworkSubProg
 using namespace Tintwork;
 using namespace Tintwork::ParseState;
 
-static int tintworklex() { return NextToken(); }
+// The generated scanner itself (NextToken calls it too): the parser calls it
+// once a token without a step between.
+int tintworklex();
 static void tintworkerror(const char* message) { ReportParseError(message); }
 
 namespace
@@ -86,12 +81,48 @@ std::string TakeText(char* text)
     return copy;
 }
 
+// Moves the entries from start on out of a scratch list into an empty tree
+// vector of their exact size.
+template <class T>
+void MoveTail(std::vector<T>& from, int start, std::vector<T>& to)
+{
+    to.reserve(from.size() - size_t(start));
+    for (auto it = from.begin() + start; it != from.end(); ++it)
+        to.push_back(std::move(*it));
+    from.erase(from.begin() + start, from.end());
+}
+
+ParserTextureStage& CurrentStage() { return gScratch->stages.back(); }
+
+// A tag list keeps one value a key, the last one given.
+void SetTag(int start, int key, int value)
+{
+    std::vector<std::pair<int, int>>& tags = gScratch->tags;
+    for (size_t i = size_t(start); i < tags.size(); ++i)
+    {
+        if (tags[i].first == key)
+        {
+            tags[i].second = value;
+            return;
+        }
+    }
+    tags.emplace_back(key, value);
+}
+
 int TakePropertyName(char* text)
 {
-    FastPropertyName name;
-    name.AssignFromName(text);
+    const int index = gScratch->propertyNames.Find(text, [](const char* name) {
+        FastPropertyName property;
+        property.AssignFromName(name);
+        return property.index;
+    });
     FreeText(text);
-    return name.index;
+    return index;
+}
+
+int TagID(const char* text)
+{
+    return gScratch->tagIDs.Find(text, ShaderTagIDForName);
 }
 
 TintworkFloat NewFloat(float value, int propertyName)
@@ -107,10 +138,13 @@ FloatValue Take(TintworkFloat v)
     return copy;
 }
 
-VectorValue Take(VectorValue* v)
+// A vector value on the parser's stack is its index in the scratch list of
+// vectors; the rule that takes it comes before any other vector is made, so
+// the list never holds more than one.
+VectorValue Take(int vector)
 {
-    VectorValue copy = *v;
-    delete v;
+    const VectorValue copy = gScratch->vectors[size_t(vector)];
+    gScratch->vectors.resize(size_t(vector));
     return copy;
 }
 
@@ -121,14 +155,14 @@ FloatValue Constant(float value)
     return v;
 }
 
-VectorValue* NewVector(TintworkFloat x, TintworkFloat y, TintworkFloat z, TintworkFloat w)
+int NewVector(TintworkFloat x, TintworkFloat y, TintworkFloat z, TintworkFloat w)
 {
-    VectorValue* v = new VectorValue;
-    v->x = Take(x);
-    v->y = Take(y);
-    v->z = Take(z);
-    v->w = Take(w);
-    return v;
+    VectorValue& v = gScratch->vectors.emplace_back();
+    v.x = Take(x);
+    v.y = Take(y);
+    v.z = Take(z);
+    v.w = Take(w);
+    return int(gScratch->vectors.size() - 1);
 }
 
 ParserRenderState& TopState() { return TopScope()->state; }
@@ -145,11 +179,13 @@ void AddProperty(TintworkPropertyList* list, TintworkTextList* attributes, char*
     FreeText(description);
 }
 
-void AddTags(TintworkTagMap& into, TintworkTagMap* tags)
+void AddTags(ParserTagMap& into, int start)
 {
     // A key already present (also one inherited) keeps its value.
-    into.insert(tags->begin(), tags->end());
-    delete tags;
+    std::vector<std::pair<int, int>>& tags = gScratch->tags;
+    for (size_t i = size_t(start); i < tags.size(); ++i)
+        into.insert(tags[i]);
+    tags.erase(tags.begin() + start, tags.end());
 }
 
 // Vector and matrix parameters go into the last constant buffer of the
@@ -161,11 +197,8 @@ void AddVectorParam(ParserSubProgram* program, char* name, int type, float index
         FreeText(name);
         return;
     }
-    ParserVectorParam param{TakeText(name), type, NumberToInt(index), dimension};
-    if (program->constantBuffers.empty())
-        program->vectorParams.push_back(param);
-    else
-        program->constantBuffers.back().vectorParams.push_back(param);
+    gScratch->vectorParams.push_back(ParserVectorParam{name, type, NumberToInt(index), dimension});
+    FreeText(name);
 }
 
 void AddMatrixParam(ParserSubProgram* program, char* name, int type, float index, int rows)
@@ -175,11 +208,8 @@ void AddMatrixParam(ParserSubProgram* program, char* name, int type, float index
         FreeText(name);
         return;
     }
-    ParserMatrixParam param{TakeText(name), type, NumberToInt(index), rows};
-    if (program->constantBuffers.empty())
-        program->matrixParams.push_back(param);
-    else
-        program->constantBuffers.back().matrixParams.push_back(param);
+    gScratch->matrixParams.push_back(ParserMatrixParam{name, type, NumberToInt(index), rows});
+    FreeText(name);
 }
 
 void AddTextureParam(ParserSubProgram* program, char* name, int index, int samplerIndex, int dimension)
@@ -189,7 +219,31 @@ void AddTextureParam(ParserSubProgram* program, char* name, int index, int sampl
         FreeText(name);
         return;
     }
-    program->textureParams.push_back(ParserTextureParam{TakeText(name), index, samplerIndex, dimension});
+    gScratch->textureParams.push_back(ParserTextureParam{name, index, samplerIndex, dimension});
+    FreeText(name);
+}
+
+// The vector and matrix parameters read since the subprogram or its last
+// constant buffer began go to their lists, each filled once and so sized
+// exactly.
+void MoveBufferParams(ParserSubProgram* program)
+{
+    if (program == nullptr)
+        return;
+    const bool own = program->constantBuffers.empty();
+    MoveTail(gScratch->vectorParams, 0, own ? program->vectorParams : program->constantBuffers.back().vectorParams);
+    MoveTail(gScratch->matrixParams, 0, own ? program->matrixParams : program->constantBuffers.back().matrixParams);
+}
+
+// A finished subprogram takes its parameters from the scratch lists.
+ParserSubProgram* FinishSubProgram(ParserSubProgram* program)
+{
+    if (program != nullptr)
+    {
+        MoveBufferParams(program);
+        MoveTail(gScratch->textureParams, 0, program->textureParams);
+    }
+    return program;
 }
 
 // Source bytes: the alpha bit (4) on the first and last source of a combiner word.
@@ -214,20 +268,15 @@ const char* const kProgramKindNames[kParserProgramSlotCount] = {"", "vp", "fp", 
     int ival;
     unsigned uval;
     TintworkFloat floatValue;
-    Tintwork::VectorValue* vectorValue;
+    int vectorValue; // see Take(int)
+    int start; // where a list's entries start in its scratch list
     Tintwork::ParserScope* scope;
     TintworkTextList* texts;
-    TintworkTagMap* tags;
     TintworkPropertyList* properties;
     Tintwork::ParserTextureOptions* textureOptions;
     Tintwork::ParserSubShader* subShader;
-    TintworkPassList* passes;
     Tintwork::ParserBasePass* pass;
     Tintwork::ParserGrabPass* grabPass;
-    TintworkStageList* stages;
-    Tintwork::ParserTextureStage* stage;
-    Tintwork::ParserChannelBindings* bindings;
-    TintworkSubProgramList* subPrograms;
     Tintwork::ParserSubProgram* subProgram;
 }
 
@@ -246,28 +295,23 @@ const char* const kProgramKindNames[kParserProgramSlotCount] = {"", "vp", "fp", 
 %token PASSFRONT FAILFRONT ZFAILFRONT PASSBACK FAILBACK ZFAILBACK
 
 %type <scope> state_list material_body fog_body stencil_body
-%type <tags> tag_list
+%type <start> tag_list pass_list texture_stage_list subprogram_list keyword_list
 %type <properties> properties property_list
-%type <texts> property_attributes keyword_list
+%type <texts> property_attributes
 %type <textureOptions> texture_options
 %type <vectorValue> vector_literal color_value
 %type <subShader> subshader
-%type <passes> pass_list
 %type <pass> pass
 %type <grabPass> grabpass_body
-%type <stages> texture_stage_list
-%type <stage> texture_stage texture_stage_body
 %type <floatValue> float_value blend_factor_value blend_op_value compare_value stencil_op_value cull_value
 %type <floatValue> color_mask_value switch_value
 %type <ival> on_off combine_source combine_scale combine_op
 %type <uval> combine_expr
-%type <bindings> bind_list
-%type <subPrograms> subprogram_list
 %type <subProgram> subprogram_body
 
 %destructor { FreeText($$); } <str>
-%destructor { delete $$; } <tags> <properties> <texts> <textureOptions> <vectorValue>
-%destructor { delete $$; } <subShader> <passes> <pass> <grabPass> <stages> <stage> <bindings> <subPrograms> <subProgram>
+%destructor { delete $$; } <properties> <texts> <textureOptions>
+%destructor { delete $$; } <subShader> <pass> <grabPass> <subProgram>
 
 %%
 
@@ -292,7 +336,7 @@ properties_done:
     {
         if ($<properties>0 != nullptr)
         {
-            gShader->properties = *$<properties>0;
+            gShader->properties = std::move(*$<properties>0);
             delete $<properties>0;
             $<properties>0 = nullptr;
         }
@@ -319,10 +363,11 @@ subshader:
     SUBSHADER '{' subshader_begin pass_list '}'
     {
         ParserSubShader* subShader = new ParserSubShader;
-        subShader->tags = TopScope()->tags;
-        subShader->lod = TopScope()->lod;
-        subShader->passes = std::move(*$4);
-        delete $4;
+        ParserScope& scope = *TopScope();
+        // The scope is dropped here: what the tree keeps is moved out of it.
+        subShader->tags = std::move(scope.tags);
+        subShader->lod = scope.lod;
+        MoveTail(gScratch->passes, $4, subShader->passes);
         PopScope();
         $$ = subShader;
     }
@@ -348,26 +393,26 @@ custom_editor:
     ;
 
 pass_list:
-    state_list pass                     { $$ = new TintworkPassList; $$->emplace_back($2); }
-  | pass_list state_list pass           { $$ = $1; $$->emplace_back($3); }
+    state_list pass                     { $$ = int(gScratch->passes.size()); gScratch->passes.emplace_back($2); }
+  | pass_list state_list pass           { $$ = $1; gScratch->passes.emplace_back($3); }
     ;
 
 pass:
     PASS '{' pass_begin state_list texture_stage_list '}'
     {
         ParserPass* pass = new ParserPass;
-        const ParserScope& scope = *TopScope();
-        pass->name = scope.name;
+        ParserScope& scope = *TopScope();
+        // The scope is dropped here: what the tree keeps is moved out of it.
+        pass->name = std::move(scope.name);
         pass->state = scope.state;
-        pass->tags = scope.tags;
+        pass->tags = std::move(scope.tags);
         pass->lod = scope.lod;
         for (int i = 0; i < kParserProgramSlotCount; ++i)
         {
             pass->programs[i].reset(gPrograms[i]);
             gPrograms[i] = nullptr;
         }
-        pass->textureStages = std::move(*$5);
-        delete $5;
+        MoveTail(gScratch->stages, $5, pass->textureStages);
         PopScope();
         $$ = pass;
     }
@@ -466,60 +511,17 @@ state_list:
   | state_list BINDCHANNELS '{' bind_list '}'
     {
         $$ = $1;
+        const ParserChannelBindings& from = gScratch->bindings;
         ParserChannelBindings& into = TopState().channels;
         for (int target = 1; target < kParserChannelTargetCount; ++target)
         {
-            if ($4->source[target] != -1)
-                into.Bind($4->source[target], target);
+            if (from.source[target] != -1)
+                into.Bind(from.source[target], target);
         }
-        delete $4;
     }
-  | state_list MATERIAL '{' material_body '}'
-    {
-        $$ = $1;
-        const ParserRenderState from = $4->state;
-        PopScope();
-        ParserRenderState& to = TopState();
-        to.ambient = from.ambient;
-        to.diffuse = from.diffuse;
-        to.specular = from.specular;
-        to.emission = from.emission;
-        to.shininess = from.shininess;
-    }
-  | state_list FOG '{' fog_body '}'
-    {
-        $$ = $1;
-        const ParserRenderState from = $4->state;
-        PopScope();
-        ParserRenderState& to = TopState();
-        to.fogColor = from.fogColor;
-        to.fogMode = from.fogMode;
-        to.fogDensity = from.fogDensity;
-        to.fogRangeStart = from.fogRangeStart;
-        to.fogRangeEnd = from.fogRangeEnd;
-    }
-  | state_list STENCIL '{' stencil_body '}'
-    {
-        $$ = $1;
-        const ParserRenderState from = $4->state;
-        PopScope();
-        ParserRenderState& to = TopState();
-        to.stencilRef = from.stencilRef;
-        to.stencilReadMask = from.stencilReadMask;
-        to.stencilWriteMask = from.stencilWriteMask;
-        to.stencilPass = from.stencilPass;
-        to.stencilFail = from.stencilFail;
-        to.stencilZFail = from.stencilZFail;
-        to.stencilComp = from.stencilComp;
-        to.stencilPassFront = from.stencilPassFront;
-        to.stencilFailFront = from.stencilFailFront;
-        to.stencilZFailFront = from.stencilZFailFront;
-        to.stencilCompFront = from.stencilCompFront;
-        to.stencilPassBack = from.stencilPassBack;
-        to.stencilFailBack = from.stencilFailBack;
-        to.stencilZFailBack = from.stencilZFailBack;
-        to.stencilCompBack = from.stencilCompBack;
-    }
+  | state_list MATERIAL '{' material_body '}'     { $$ = $1; (void)$4; }
+  | state_list FOG '{' fog_body '}'               { $$ = $1; (void)$4; }
+  | state_list STENCIL '{' stencil_body '}'       { $$ = $1; (void)$4; }
   | state_list PROGRAM STRING '{' subprogram_list '}'
     {
         $$ = $1;
@@ -532,7 +534,7 @@ state_list:
         if (kind == 0)
         {
             gErrors->AddError("Shader program had errors", CurrentLine(), false, false);
-            delete $5;
+            gScratch->subPrograms.erase(gScratch->subPrograms.begin() + $5, gScratch->subPrograms.end());
         }
         else
         {
@@ -542,29 +544,30 @@ state_list:
                                   CurrentLine(), false, false);
                 delete gPrograms[kind];
             }
-            gPrograms[kind] = $5;
+            gPrograms[kind] = new ParserSubProgramList;
+            MoveTail(gScratch->subPrograms, $5, *gPrograms[kind]);
         }
         FreeText($3);
     }
     ;
 
 tag_list:
-    %empty                              { $$ = new TintworkTagMap; }
+    %empty                              { $$ = int(gScratch->tags.size()); }
   | tag_list IDENTIFIER '=' IDENTIFIER
     {
         $$ = $1;
-        const int value = ShaderTagIDForName($4);
-        const int key = ShaderTagIDForName($2);
-        (*$$)[key] = value;
+        const int value = TagID($4);
+        const int key = TagID($2);
+        SetTag($$, key, value);
         FreeText($4);
         FreeText($2);
     }
   | tag_list STRING '=' STRING
     {
         $$ = $1;
-        const int value = ShaderTagIDForName($4);
-        const int key = ShaderTagIDForName($2);
-        (*$$)[key] = value;
+        const int value = TagID($4);
+        const int key = TagID($2);
+        SetTag($$, key, value);
         FreeText($4);
         FreeText($2);
     }
@@ -580,22 +583,22 @@ property_list:
   | property_list property_attributes IDENTIFIER '(' STRING ',' COLOR ')' '=' vector_literal
     {
         $$ = $1;
-        const float value[4] = {$10->x.value, $10->y.value, $10->z.value, $10->w.value};
-        delete $10;
+        const VectorValue vector = Take($10);
+        const float value[4] = {vector.x.value, vector.y.value, vector.z.value, vector.w.value};
         AddProperty($$, $2, $3, $5, kParserPropertyColor, value);
     }
   | property_list property_attributes IDENTIFIER '(' STRING ',' FLOAT ')' '=' vector_literal
     {
         $$ = $1;
-        const float value[4] = {$10->x.value, $10->y.value, $10->z.value, $10->w.value};
-        delete $10;
+        const VectorValue vector = Take($10);
+        const float value[4] = {vector.x.value, vector.y.value, vector.z.value, vector.w.value};
         AddProperty($$, $2, $3, $5, kParserPropertyVector, value);
     }
   | property_list property_attributes IDENTIFIER '(' STRING ',' VECTOR ')' '=' vector_literal
     {
         $$ = $1;
-        const float value[4] = {$10->x.value, $10->y.value, $10->z.value, $10->w.value};
-        delete $10;
+        const VectorValue vector = Take($10);
+        const float value[4] = {vector.x.value, vector.y.value, vector.z.value, vector.w.value};
         AddProperty($$, $2, $3, $5, kParserPropertyVector, value);
     }
   | property_list property_attributes IDENTIFIER '(' STRING ',' FLOAT ')' '=' NUMBER
@@ -708,13 +711,13 @@ color_value:
   | '(' float_value ',' float_value ',' float_value ')'                   { $$ = NewVector($2, $4, $6, NewFloat(1, -1)); }
   | BRACKET
     {
-        $$ = new VectorValue;
-        $$->propertyName = TakePropertyName($1);
+        $$ = NewVector(NewFloat(0, -1), NewFloat(0, -1), NewFloat(0, -1), NewFloat(0, -1));
+        gScratch->vectors[size_t($$)].propertyName = TakePropertyName($1);
     }
     ;
 
 material_body:
-    %empty                                  { PushScopeCopy(); $$ = TopScope(); }
+    %empty                                  { $$ = TopScope(); }
   | material_body AMBIENT color_value       { $$ = $1; $$->state.ambient = Take($3); }
   | material_body DIFFUSE color_value       { $$ = $1; $$->state.diffuse = Take($3); }
   | material_body SPECULAR color_value      { $$ = $1; $$->state.specular = Take($3); }
@@ -723,7 +726,7 @@ material_body:
     ;
 
 fog_body:
-    %empty                                  { PushScopeCopy(); $$ = TopScope(); }
+    %empty                                  { $$ = TopScope(); }
   | fog_body COLOR color_value              { $$ = $1; $$->state.fogColor = Take($3); }
   | fog_body MODE FOG_MODE                  { $$ = $1; $$->state.fogMode = $3; }
   | fog_body DENSITY float_value            { $$ = $1; $$->state.fogDensity = Take($3); }
@@ -736,7 +739,7 @@ fog_body:
     ;
 
 stencil_body:
-    %empty                                  { PushScopeCopy(); $$ = TopScope(); }
+    %empty                                  { $$ = TopScope(); }
   | stencil_body REF float_value            { $$ = $1; $$->state.stencilRef = Take($3); }
   | stencil_body READMASK float_value       { $$ = $1; $$->state.stencilReadMask = Take($3); }
   | stencil_body WRITEMASK float_value      { $$ = $1; $$->state.stencilWriteMask = Take($3); }
@@ -757,56 +760,52 @@ stencil_body:
 bind_list:
     BIND STRING ',' BIND_TARGET
     {
-        $$ = new ParserChannelBindings;
+        gScratch->bindings = ParserChannelBindings();
         const int channel = ShaderChannelFromName($2);
         FreeText($2);
         if (ValidateChannelBinding(channel, $4, *gErrors))
-            $$->Bind(channel, $4);
+            gScratch->bindings.Bind(channel, $4);
     }
   | bind_list BIND STRING ',' BIND_TARGET
     {
-        $$ = $1;
         const int channel = ShaderChannelFromName($3);
         FreeText($3);
         if (ValidateChannelBinding(channel, $5, *gErrors))
-            $$->Bind(channel, $5);
+            gScratch->bindings.Bind(channel, $5);
     }
     ;
 
 texture_stage_list:
-    %empty                                  { $$ = new TintworkStageList; }
-  | texture_stage_list texture_stage        { $$ = $1; $$->push_back(*$2); delete $2; }
+    %empty                                  { $$ = int(gScratch->stages.size()); }
+  | texture_stage_list texture_stage        { $$ = $1; }
     ;
 
 texture_stage:
     SETTEXTURE BRACKET
     {
-        $$ = new ParserTextureStage;
-        $$->textureName = TakePropertyName($2);
+        gScratch->stages.emplace_back();
+        CurrentStage().textureName = TakePropertyName($2);
     }
   | SETTEXTURE BRACKET '{' texture_stage_body '}'
     {
-        $$ = $4;
-        $$->textureName = TakePropertyName($2);
+        CurrentStage().textureName = TakePropertyName($2);
     }
     ;
 
 texture_stage_body:
-    %empty                                  { $$ = new ParserTextureStage; }
+    %empty                                  { gScratch->stages.emplace_back(); }
   | texture_stage_body CONSTANTCOLOR color_value
     {
-        $$ = $1;
-        $$->constantColor = Take($3);
-        $$->hasConstantColor = true;
+        CurrentStage().constantColor = Take($3);
+        CurrentStage().hasConstantColor = true;
     }
-  | texture_stage_body COMBINE combine_expr { $$ = $1; $$->colorCombiner = $$->alphaCombiner = $3; }
+  | texture_stage_body COMBINE combine_expr { CurrentStage().colorCombiner = CurrentStage().alphaCombiner = $3; }
   | texture_stage_body COMBINE combine_expr ',' combine_expr
     {
-        $$ = $1;
-        $$->colorCombiner = $3;
-        $$->alphaCombiner = AlphaSources($5);
+        CurrentStage().colorCombiner = $3;
+        CurrentStage().alphaCombiner = AlphaSources($5);
     }
-  | texture_stage_body MATRIX BRACKET       { $$ = $1; $$->matrixName = TakePropertyName($3); }
+  | texture_stage_body MATRIX BRACKET       { CurrentStage().matrixName = TakePropertyName($3); }
     ;
 
 combine_source:
@@ -848,12 +847,12 @@ combine_expr:
     ;
 
 subprogram_list:
-    %empty      { $$ = new TintworkSubProgramList; }
+    %empty      { $$ = int(gScratch->subPrograms.size()); }
   | subprogram_list SUBPROGRAM STRING '{' subprogram_begin subprogram_body '}'
     {
         $$ = $1;
-        if ($6 != nullptr)
-            $$->emplace_back($6);
+        if (FinishSubProgram($6) != nullptr)
+            gScratch->subPrograms.emplace_back($6);
         gSkipSubProgram = false;
         FreeText($3);
     }
@@ -861,8 +860,8 @@ subprogram_list:
     {
         $$ = $1;
         gSkipSubProgram = false;
-        if ($4 != nullptr)
-            $$->emplace_back($4);
+        if (FinishSubProgram($4) != nullptr)
+            gScratch->subPrograms.emplace_back($4);
     }
     ;
 
@@ -914,31 +913,40 @@ subprogram_body:
   | subprogram_body SETTEXTURE BRACKET TEXTURE_DIM
     {
         $$ = $1;
-        const int index = $$ != nullptr ? int($$->textureParams.size()) : 0;
+        const int index = $$ != nullptr ? int(gScratch->textureParams.size()) : 0;
         AddTextureParam($$, $3, index, index, $4);
     }
   | subprogram_body KEYWORDS '{' keyword_list '}'
     {
         $$ = $1;
+        std::vector<char*>& keywords = gScratch->keywords;
         if ($$ != nullptr)
         {
             $$->keywordMask[0] = $$->keywordMask[1] = 0;
-            for (const std::string& keyword : *$4)
+            for (size_t i = size_t($4); i < keywords.size(); ++i)
             {
-                const int index = ShaderKeywordIndex(keyword.c_str());
+                const int index = ShaderKeywordIndex(keywords[i]);
                 if (index >= 0 && index < 32)
                     $$->keywordMask[0] |= 1u << index;
                 else if (index >= 32 && index < 64)
                     $$->keywordMask[1] |= 1u << (index - 32);
             }
         }
-        delete $4;
+        // The newest texts first: the text allocator frees from its top.
+        while (keywords.size() > size_t($4))
+        {
+            FreeText(keywords.back());
+            keywords.pop_back();
+        }
     }
   | subprogram_body CONSTBUFFER STRING NUMBER
     {
         $$ = $1;
         if ($$ != nullptr)
+        {
+            MoveBufferParams($$);
             $$->constantBuffers.push_back(ParserConstantBuffer{$3, {}, {}, NumberToInt($4)});
+        }
         FreeText($3);
     }
   | subprogram_body BINDCB STRING NUMBER
@@ -958,8 +966,8 @@ subprogram_body:
     ;
 
 keyword_list:
-    %empty                              { $$ = new TintworkTextList; }
-  | keyword_list STRING                 { $$ = $1; $$->push_back(TakeText($2)); }
+    %empty                              { $$ = int(gScratch->keywords.size()); }
+  | keyword_list STRING                 { $$ = $1; gScratch->keywords.push_back($2); }
     ;
 
 %%
