@@ -29,6 +29,7 @@
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/CGProgram.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 
@@ -41,7 +42,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, RegisterClass_TimeManager}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
     {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
     {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
-    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
+    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
     {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
@@ -82,6 +83,8 @@ void InstallShaderRegistrations()
     ShaderSlots& shaders = Registered<ShaderSlots>();
     if (shaders.LoadErrorShader == nullptr)
         shaders.LoadErrorShader = LoadErrorShader;
+    if (shaders.ResetMaterialPropertySheets == nullptr)
+        shaders.ResetMaterialPropertySheets = Qorta::ReleaseAllMaterialPropertySheets;
     if (shaders.FallbackShadersWithMissingPrograms == nullptr)
         shaders.FallbackShadersWithMissingPrograms = FallbackShadersWithMissingPrograms;
     GraphicsResourceSlots& resources = Registered<GraphicsResourceSlots>();
