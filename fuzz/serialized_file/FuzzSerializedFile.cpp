@@ -9,7 +9,11 @@
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
 #include "testing/SerializedFileWriter.h"
+#include "testing/ShaderTextCorpus.h"
 
 #include <vector>
 
@@ -42,10 +46,39 @@ void LoadOnFirstUse(const std::string& path)
     DestroyAllObjects();
     PersistentManager::DestroyGlobal();
 }
+// A shader, a material that uses it with saved values and keywords, and the
+// script mapper that names the shader.
+std::string ShaderAssetsSeed()
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    shader->SetScriptRaw(FindShaderText("Properties").text);
+    Qorta::Material* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    material->SetObjectName("Seed material");
+    material->SetShader(shader);
+    material->SetShaderKeywords({"SPOT", "LIGHTMAP_ON"});
+    Qorta::QortaPropertySheet& saved = material->GetSavedProperties();
+    saved.m_Floats[FastPropertyName("_Shine")] = 0.25f;
+    saved.m_Colors[FastPropertyName("_Color")] = ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f);
+    saved.m_TexEnvs[FastPropertyName("_MainTex")] = Qorta::QortaTexEnv();
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+    mapper->AddShader(shader, "Props");
+    SerializedFileWriter writer;
+    writer.AddObject(1, *mapper);
+    writer.AddObject(2, *shader);
+    writer.AddObject(3, *material);
+    const std::string bytes = writer.Build();
+    DestroyObjectNoChecks(material);
+    DestroyObjectNoChecks(mapper);
+    DestroyObjectNoChecks(shader);
+    return bytes;
+}
 } // namespace
 
 void WriteFuzzSeeds()
 {
+    FuzzSeeds::Add("shader-assets", ShaderAssetsSeed());
     for (int version : {8, 9})
     {
         for (bool bigEndian : {false, true})

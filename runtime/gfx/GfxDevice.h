@@ -301,6 +301,7 @@ public:
     bool IsRecording() const { return m_IsRecording; }
     bool ReadProjectionYFlip() const { return m_ProjectionYFlip; }
     bool UsesOpenGLClipSpace() const { return m_UsesOpenGLClipSpace; }
+    bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
     int GetBackBufferDepthFormat() const { return m_BackBufferDepthFormat; }
     // Back ends record what they find the back buffer's depth buffer to be.

@@ -2,7 +2,10 @@
 // reports a duplicate ID; registration itself runs in class-ID order.
 #include "runtime/player/CoreClassList.h"
 
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/player/BuiltinResources.h"
+#include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/StaticEngineModules.h"
@@ -25,6 +28,10 @@
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/QualitySettings.h"
+#include "runtime/shaders/CGProgram.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
 
 namespace
 {
@@ -35,16 +42,16 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, RegisterClass_TimeManager}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
     {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
     {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
-    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, nullptr},
+    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
     {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
-    {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, nullptr},
+    {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
-    {"ScriptMapper", 94, nullptr}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
-    {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, nullptr},
+    {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
+    {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, nullptr},
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
@@ -60,6 +67,30 @@ const CoreClassListEntry kCoreClassList[] = {
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
 };
+
+Shader* FindBuiltinShader(const char* fileName)
+{
+    return dynamic_cast<Shader*>(BuiltinResourcesInstance().Get(kClassShader, fileName));
+}
+
+void LoadErrorShader() { ErrorShaderInstance(); }
+
+// The shader assets' part of the lower modules' seams. A slot a test filled
+// with its own stand-in stays as it is.
+void InstallShaderRegistrations()
+{
+    GetShaderAssetHooks().findBuiltinShader = FindBuiltinShader;
+    ShaderSlots& shaders = Registered<ShaderSlots>();
+    if (shaders.LoadErrorShader == nullptr)
+        shaders.LoadErrorShader = LoadErrorShader;
+    if (shaders.ResetMaterialPropertySheets == nullptr)
+        shaders.ResetMaterialPropertySheets = Qorta::ReleaseAllMaterialPropertySheets;
+    if (shaders.FallbackShadersWithMissingPrograms == nullptr)
+        shaders.FallbackShadersWithMissingPrograms = FallbackShadersWithMissingPrograms;
+    GraphicsResourceSlots& resources = Registered<GraphicsResourceSlots>();
+    if (resources.ReloadAllShaders == nullptr)
+        resources.ReloadAllShaders = ReloadAllShaders;
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -75,5 +106,6 @@ void RegisterCoreClassCallbacks()
         if (entry.stub != nullptr)
             entry.stub();
     InstallStaticEngineModules();
+    InstallShaderRegistrations();
     RegisterModuleClasses(nullptr);
 }

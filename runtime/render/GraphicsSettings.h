@@ -5,6 +5,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/shaders/Shader.h"
 
 #include <vector>
 
@@ -13,14 +14,6 @@ enum : ClassID
     kClassGraphicsSettings = 30,
 };
 
-// Shader assets are not part of the engine yet; until their class joins, the
-// stored reference names it here (it is only ever held by instance ID).
-class Shader;
-template<>
-struct PPtrClassName<Shader>
-{
-    static const char* Get() { return "Shader"; }
-};
 
 class GraphicsSettings : public GlobalGameManager
 {

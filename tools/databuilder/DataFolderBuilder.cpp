@@ -24,6 +24,9 @@
 #include "runtime/scripting/TextAsset.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/settings/PlayerSettings.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
 
@@ -36,6 +39,61 @@ namespace
 {
 const int kPreloadDataLocalID = 1;
 const char kSharedAssetsFileName[] = "sharedassets0.assets";
+const char kDefaultResourcesFileName[] = "qorta default resources";
+// Local IDs of the built-in table's shaders in the default resources.
+const int64_t kErrorShaderLocalID = 17;
+const int64_t kClearShaderLocalID = 68;
+// After the preload list and the save kit's objects.
+const int64_t kDiffuseShaderLocalID = 1000;
+const int64_t kDiffuseMaterialLocalID = 1001;
+
+// One GLSL pass body: the vertex position through the matrix and the given
+// fragment colour expression.
+std::string GlslProgram(const std::string& fragmentColor, const std::string& uniforms)
+{
+    return "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "uniform mat4 glstate_matrix_mvp;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n#ifdef FRAGMENT\n" +
+           uniforms + "void main() { gl_FragColor = " + fragmentColor + "; }\n#endif\n\" } }\n";
+}
+
+std::string ErrorShaderText()
+{
+    return "Shader \"Hidden/InternalErrorShader\" {\nSubShader { Pass {\n" +
+           GlslProgram("vec4(1.0, 0.0, 1.0, 1.0)", "") + "} }\nFallback Off\n}\n";
+}
+
+// Pass k writes colour when bit 0 of k is set, depth for bit 1, stencil for bit 2.
+std::string ClearShaderText()
+{
+    std::string text = "Shader \"Hidden/Internal-Clear\" {\nProperties { _Color (\"Color\", Color) = (0, 0, 0, 0) }\n"
+                       "SubShader {\n";
+    for (int k = 0; k < 8; ++k)
+    {
+        text += "Pass { ZTest Always Cull Off";
+        text += (k & 1) != 0 ? " ColorMask RGBA" : " ColorMask 0";
+        text += (k & 2) != 0 ? " ZWrite On" : " ZWrite Off";
+        if ((k & 4) != 0)
+            text += " Stencil { Ref 0 Comp Always Pass Replace }";
+        text += "\n" + GlslProgram("_Color", "uniform lowp vec4 _Color;\n") + "}\n";
+    }
+    return text + "}\nFallback Off\n}\n";
+}
+
+std::string DiffuseShaderText()
+{
+    return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
+           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\n" +
+           GlslProgram("_Color", "uniform lowp vec4 _Color;\n") + "} }\nFallback Off\n}\n";
+}
+
+Shader* NewShaderAsset(const std::string& text)
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    if (shader != nullptr)
+        shader->SetScriptRaw(EngineString(text.c_str()));
+    return shader;
+}
 const char kGameAssemblyName[] = "Assembly-CSharp.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
@@ -494,16 +552,35 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         sceneRoots.push_back(save.legacy);
     }
 
+    // The "Diffuse" shader and a material drawn with it; the script mapper
+    // names the shader.
+    Shader* diffuse = NewShaderAsset(DiffuseShaderText());
+    Qorta::Material* diffuseMaterial = nullptr;
+    if (diffuse != nullptr)
+    {
+        managers.push_back(diffuse);
+        shared.AddObject(kDiffuseShaderLocalID, *diffuse);
+        diffuseMaterial = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        diffuseMaterial->SetObjectName("Default-Diffuse");
+        diffuseMaterial->SetShader(diffuse);
+        diffuseMaterial->GetSavedProperties().m_Colors[FastPropertyName("_Color")] = ColorRGBAf(1, 1, 1, 1);
+        managers.push_back(diffuseMaterial);
+        shared.AddObject(kDiffuseMaterialLocalID, *diffuseMaterial);
+    }
+
     for (const SceneObjects& scene : kScenes)
     {
         SerializedFileWriter writer;
         int64_t localID = 0;
         const bool firstScene = std::string(scene.fileName) == "mainData";
-        if (firstScene && scripted)
+        if (firstScene && (scripted || diffuse != nullptr))
         {
             int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                 writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+            if (diffuse != nullptr)
+                writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
         }
         if (firstScene)
         {
@@ -516,6 +593,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 {
                     ConfigureManager(slot, *manager, options);
                     // Resource lookups lower the path's A-Z before comparing keys.
+                    if (slot == kScriptMapperSlot && diffuse != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -544,6 +623,18 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     // The first scene's preload list; nothing in it needs preloading yet.
     written = written && WriteFile(folder / kSharedAssetsFileName, shared.Build(), error);
+
+    // The default resources: the built-in table's error and clear shaders.
+    if (Shader* errorShader = NewShaderAsset(ErrorShaderText()))
+    {
+        Shader* clearShader = NewShaderAsset(ClearShaderText());
+        SerializedFileWriter resources;
+        resources.AddObject(kErrorShaderLocalID, *errorShader);
+        resources.AddObject(kClearShaderLocalID, *clearShader);
+        written = written && WriteFile(folder / kDefaultResourcesFileName, resources.Build(), error);
+        managers.push_back(errorShader);
+        managers.push_back(clearShader);
+    }
 
     for (Qorta::GameObject* gameObject : sceneRoots)
         DestroyGameObjectHierarchy(*gameObject);

@@ -1,6 +1,9 @@
 // Shaders built from text drawing on the OpenGL ES 2.0 device on Mesa: a
 // blended GLSL pass, keyword variants switched by the global keywords, and a
 // fixed-function lit pass; each pixel against the formula computed here.
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/ShaderErrors.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"

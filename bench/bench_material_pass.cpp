@@ -1,0 +1,245 @@
+// Drawing with a material, per draw: SetFloat and SetColor on the material,
+// SetPass of its GLSL pass and a 4-vertex draw into a 16 x 16 target on the
+// OpenGL ES 2.0 device. Against the same draws as plain GL on the same Mesa
+// context with the program the device made: one-float and four-float uniform
+// uploads (glUniform1fv, glUniform4fv; the GL table has no glUniform1f) and
+// glDrawArrays. Frames end with glFinish; paired frames give the ratio under
+// shared load. The device's frame also reports allocations per draw after
+// warm-up.
+#include "bench/support/AllocationCount.h"
+#include "platform/gpu/EAGLContext.h"
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/Shader.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const int kDrawsPerFrame = 1000;
+const int kTargetSize = 16;
+
+const char kShaderText[] = R"(Shader "Bench/Material" {
+Properties { _Color ("Color", Color) = (1, 0.5, 0.25, 1) _Shine ("Shine", Float) = 1 }
+SubShader { Pass { Cull Off ZTest Always ZWrite Off
+    Program "vp" { SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+uniform lowp float _Shine;
+void main() { gl_FragColor = _Color * _Shine; }
+#endif
+" } }
+} }
+})";
+
+struct MaterialFixture
+{
+    std::unique_ptr<EAGLContext> context;
+    GLFunctions functions{};
+    GfxDeviceGLES20* device = nullptr;
+    Qorta::Material* material = nullptr;
+    FastPropertyName colorName{"_Color"};
+    FastPropertyName shineName{"_Shine"};
+    GLuint rawProgram = 0;
+    GLint rawColor = -1;
+    GLint rawShine = -1;
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    bool ready = false;
+
+    MaterialFixture()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        char root[] = "/tmp/qorta-bench-material-pass-XXXXXX";
+        if (mkdtemp(root) == nullptr)
+            return;
+        DeviceContainer::SetRoot(root);
+        context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
+        if (!context || !SetCurrentEAGLContext(context.get()))
+            return;
+        LoadGLFunctions(functions);
+        SetActiveGLFunctions(&functions);
+        InitGles20Caps(GetGfxCaps());
+        GetGfxCaps().hasProgramBinaries = 0;
+        ResetShaderCacheFolder();
+
+        GLuint buffers[2];
+        GL().glGenRenderbuffers(2, buffers);
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kTargetSize, kTargetSize);
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kTargetSize, kTargetSize);
+        GLuint framebuffer = 0;
+        GL().glGenFramebuffers(1, &framebuffer);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+
+        device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+        SetCurrentGfxDevice(device);
+        const Matrix4x4f identity;
+        device->AssignProjectionMatrix(identity.GetPtr());
+        device->AssignViewMatrix(identity.GetPtr());
+        device->AssignWorldMatrix(identity.GetPtr());
+        device->AssignViewport(0, 0, kTargetSize, kTargetSize);
+
+        Tintwork::InitializeModule();
+        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+        Object::InitializeRegistry();
+        Object::RegisterClass();
+        Shader::RegisterClass();
+        Qorta::Material::RegisterClass();
+        material = Qorta::Material::CreateWithString(kShaderText, 0);
+        if (material == nullptr || material->GetShader() == nullptr || !material->GetShader()->IsSupported())
+            return;
+        // The program the device made for the pass: plain GL draws with it.
+        material->SetPass(0, 0);
+        device->PrepareDrawCall();
+        GLint program = 0;
+        GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        rawProgram = GLuint(program);
+        rawColor = program != 0 ? GL().glGetUniformLocation(rawProgram, "_Color") : -1;
+        rawShine = program != 0 ? GL().glGetUniformLocation(rawProgram, "_Shine") : -1;
+        ready = rawColor >= 0 && rawShine >= 0;
+    }
+
+    void BindQuad()
+    {
+        GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GL().glEnableVertexAttribArray(0);
+        GL().glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    }
+
+    void EngineFrame()
+    {
+        BindQuad();
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            const float t = float(i & 7) * 0.125f;
+            material->SetFloat(shineName, 0.5f + t);
+            material->SetColor(colorName, ColorRGBAf(t, 0.5f, 0.25f, 1.0f));
+            material->SetPass(0, 0);
+            device->PrepareDrawCall();
+            GL().glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        GL().glFinish();
+    }
+
+    void RawFrame()
+    {
+        BindQuad();
+        GL().glUseProgram(rawProgram);
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            const float t = float(i & 7) * 0.125f;
+            const float color[4] = {t, 0.5f, 0.25f, 1.0f};
+            const float shine = 0.5f + t;
+            GL().glUniform1fv(rawShine, 1, &shine);
+            GL().glUniform4fv(rawColor, 1, color);
+            GL().glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        GL().glFinish();
+    }
+};
+
+MaterialFixture& Fixture()
+{
+    static MaterialFixture* fixture = new MaterialFixture();
+    return *fixture;
+}
+
+void BM_MaterialDraws(benchmark::State& state)
+{
+    MaterialFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context or the material's shader did not build");
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        f.EngineFrame();
+    const uint64_t allocationsBefore = AllocationCount();
+    for (auto _ : state)
+        f.EngineFrame();
+    state.counters["allocations per draw"] = benchmark::Counter(
+        double(AllocationCount() - allocationsBefore) / double(state.iterations() * kDrawsPerFrame));
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_MaterialDraws)->Unit(benchmark::kMillisecond);
+
+void BM_RawDraws(benchmark::State& state)
+{
+    MaterialFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context or the material's shader did not build");
+        return;
+    }
+    f.EngineFrame();
+    for (int i = 0; i < 3; ++i)
+        f.RawFrame();
+    for (auto _ : state)
+        f.RawFrame();
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
+
+// Both frames in turn, so that both see the same load on a shared machine.
+void BM_PairedFrames(benchmark::State& state)
+{
+    MaterialFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 2.0 context or the material's shader did not build");
+        return;
+    }
+    f.EngineFrame();
+    f.RawFrame();
+    std::vector<double> engine, raw;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        f.EngineFrame();
+        const auto middle = std::chrono::steady_clock::now();
+        f.RawFrame();
+        const auto end = std::chrono::steady_clock::now();
+        engine.push_back(std::chrono::duration<double>(middle - start).count());
+        raw.push_back(std::chrono::duration<double>(end - middle).count());
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    if (!engine.empty())
+    {
+        const double engineMedian = median(engine);
+        const double rawMedian = median(raw);
+        state.counters["device ms"] = engineMedian * 1e3;
+        state.counters["plain GL ms"] = rawMedian * 1e3;
+        state.counters["device / plain GL"] = engineMedian / rawMedian;
+    }
+}
+BENCHMARK(BM_PairedFrames)->Unit(benchmark::kMillisecond)->Iterations(40);
+} // namespace

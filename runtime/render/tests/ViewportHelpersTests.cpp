@@ -1,0 +1,192 @@
+// Viewport helpers: pixel rounding, the back buffer's y flip, projection
+// matrices, point projection, frustum planes, the matrix guards, and
+// rectangles with NaN or out-of-range values.
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "runtime/render/ViewportHelpers.h"
+#include "runtime/settings/SettingsRegistrations.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+class ConventionDevice : public RecordingGfxDevice
+{
+public:
+    ConventionDevice(bool openGLConvention, bool yFlip, int targetHeight)
+        : RecordingGfxDevice(kGfxRendererOpenGLES20), m_TargetHeight(targetHeight)
+    {
+        m_UsesOpenGLClipSpace = openGLConvention;
+        m_ProjectionYFlip = yFlip;
+    }
+    int ReadActiveTargetHeight() const override { return m_TargetHeight; }
+    void AssignViewport(int x, int y, int width, int height) override { viewport = RectInt{x, y, width, height}; }
+    void UseHalfTexelOffset() { m_UsesHalfTexelOffset = true; }
+
+    RectInt viewport;
+
+private:
+    int m_TargetHeight;
+};
+
+struct RenderTextureScope
+{
+    explicit RenderTextureScope(bool active)
+    {
+        gActive = active;
+        GetViewportHelperHooks().isRenderTextureActive = [] { return gActive; };
+    }
+    ~RenderTextureScope() { GetViewportHelperHooks() = ViewportHelperHooks(); }
+    static inline bool gActive = false;
+};
+
+TEST(ViewportHelpers, RoundingAndViewportsOfScriptRectangles)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        Rectf rect;
+        RectInt rounded;
+        RectInt viewport;
+    } cases[] = {
+        {{-0.6f, 0.4f, 10.2f, 3.3f}, {-1, 0, 11, 4}, {-1, 0, 10, 3}},
+        {{nan, nan, nan, nan}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{0.0f, 0.0f, nan, 5.0f}, {0, 0, 0, 5}, {0, 0, 0, 5}},
+        {{-1e20f, 1e20f, 10.0f, 10.0f}, {INT_MIN, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, INT_MAX, 10, 10}},
+        {{0.0f, 0.0f, 1e20f, -1e20f}, {0, 0, INT_MAX, 0}, {0, 0, INT_MAX, 0}},
+    };
+    ConventionDevice device(true, false, 480);
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.rounded, RoundRectToPixels(c.rect)) << c.rect.x << " " << c.rect.width;
+        AssignViewportFromRect(device, c.rect);
+        EXPECT_EQ(c.viewport, device.viewport) << c.rect.x << " " << c.rect.width;
+    }
+}
+
+TEST(ViewportHelpers, FlipForTheBackBuffer)
+{
+    const struct
+    {
+        bool openGLConvention;
+        bool yFlip;
+        bool renderTexture;
+        RectInt in;
+        RectInt out;
+    } cases[] = {
+        {false, false, false, {0, 400, 100, 200}, {0, 0, 100, 80}},
+        {false, false, false, {0, 0, 100, 200}, {0, 280, 100, 200}},
+        {true, true, false, {0, 0, 100, 200}, {0, 280, 100, 200}},
+        {true, false, false, {0, 0, 100, 200}, {0, 0, 100, 200}},
+        {false, false, true, {0, 400, 100, 200}, {0, 400, 100, 200}},
+        {false, false, false, {0, INT_MIN, 10, INT_MAX}, {0, 481, 10, INT_MAX}},
+    };
+    // A device that is not ES 3.0-class or Metal reads the screen's height.
+    Registered<ScreenManagerSlots>().CurrentMode = [] { return ScreenModeRequest{640, 480, 1, 60}; };
+    for (const auto& c : cases)
+    {
+        RenderTextureScope scope(c.renderTexture);
+        ConventionDevice device(c.openGLConvention, c.yFlip, 480);
+        RectInt rect = c.in;
+        FlipRectYForBackBuffer(device, rect);
+        EXPECT_EQ(c.out, rect) << c.in.y << " " << c.openGLConvention << c.yFlip << c.renderTexture;
+    }
+    Registered<ScreenManagerSlots>() = {};
+}
+
+TEST(ViewportHelpers, PixelAndZeroToOneProjections)
+{
+    Matrix4x4f pixel;
+    BuildPixelOrthoMatrix(Rectf(10, 20, 200, 100), pixel);
+    EXPECT_FLOAT_EQ(0.01f, pixel.Get(0, 0));
+    EXPECT_FLOAT_EQ(-1.1f, pixel.Get(0, 3));
+    EXPECT_FLOAT_EQ(0.02f, pixel.Get(1, 1));
+    EXPECT_FLOAT_EQ(-1.4f, pixel.Get(1, 3));
+    EXPECT_FLOAT_EQ(-0.01980198f, pixel.Get(2, 2));
+    EXPECT_FLOAT_EQ(-0.98019803f, pixel.Get(2, 3));
+    EXPECT_EQ(0.0f, pixel.Get(3, 0));
+
+    ConventionDevice device(true, false, 480);
+    device.UseHalfTexelOffset();
+    device.RecordingGfxDevice::AssignViewport(0, 0, 100, 50);
+    LoadOrthoZeroToOne(-1.0f, 1.0f, false, device);
+    Matrix4x4f projection;
+    device.ReadProjectionMatrix(projection.GetPtr());
+    // left 0.005, bottom -0.01 (no render texture): m03 = -(1 + 2 * 0.005), m13 = -(1 - 2 * 0.01).
+    EXPECT_FLOAT_EQ(-1.01f, projection.Get(0, 3));
+    EXPECT_FLOAT_EQ(-0.98f, projection.Get(1, 3));
+    EXPECT_FLOAT_EQ(-1.0f, projection.Get(2, 2));
+}
+
+TEST(ViewportHelpers, ProjectAndUnprojectThroughCameraMatrices)
+{
+    // A camera at (0, 0, 5) looking down -z with an orthographic 10 x 10 view.
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.Get(2, 3) = 5.0f;
+    Matrix4x4f worldToClip;
+    worldToClip.Get(0, 0) = 0.2f;
+    worldToClip.Get(1, 1) = 0.2f;
+    worldToClip.Get(2, 2) = -0.1f;
+    const RectInt rect{0, 0, 100, 50};
+    Vector3f screen;
+    ASSERT_TRUE(CameraProject(Vector3f(2.5f, -2.5f, 1.0f), cameraToWorld, worldToClip, rect, screen));
+    EXPECT_FLOAT_EQ(75.0f, screen.x);
+    EXPECT_FLOAT_EQ(12.5f, screen.y);
+    EXPECT_FLOAT_EQ(4.0f, screen.z);
+
+    Matrix4x4f clipToWorld;
+    ASSERT_TRUE(Matrix4x4f::InvertGeneral(worldToClip, clipToWorld));
+    Vector3f world;
+    ASSERT_TRUE(CameraUnProject(screen, cameraToWorld, clipToWorld, rect, world));
+    EXPECT_NEAR(2.5f, world.x, 1e-5f);
+    EXPECT_NEAR(-2.5f, world.y, 1e-5f);
+    EXPECT_NEAR(1.0f, world.z, 1e-5f);
+
+    Matrix4x4f degenerate;
+    degenerate.Get(3, 3) = 0.0f;
+    EXPECT_FALSE(CameraProject(Vector3f(1, 1, 1), cameraToWorld, degenerate, rect, screen));
+    EXPECT_EQ(0.0f, screen.x);
+}
+
+TEST(ViewportHelpers, GuardsRestoreTheMatricesAndClipPlanes)
+{
+    ConventionDevice device(true, false, 480);
+    Matrix4x4f world, view, projection;
+    world.Get(0, 3) = 3.0f;
+    view.Get(1, 3) = -2.0f;
+    projection.Get(0, 0) = 0.5f;
+    device.AssignWorldMatrix(world.GetPtr());
+    device.AssignViewMatrix(view.GetPtr());
+    device.AssignProjectionMatrix(projection.GetPtr());
+    {
+        DeviceMatricesGuard guard(device);
+        SetupPixelProjection(Rectf(0, 0, 64, 64), device, true, false);
+        device.AssignWorldMatrix(Matrix4x4f::Identity().GetPtr());
+    }
+    Matrix4x4f read;
+    device.ReadWorldMatrix(read.GetPtr());
+    EXPECT_EQ(3.0f, read.Get(0, 3));
+    device.ReadViewMatrix(read.GetPtr());
+    EXPECT_EQ(-2.0f, read.Get(1, 3));
+    device.ReadProjectionMatrix(read.GetPtr());
+    EXPECT_EQ(0.5f, read.Get(0, 0));
+    // Left plane of projection x view: row3 + row0 = (0.5, 0, 0, 1), normalized.
+    const Vector4f& left = device.GetBuiltinParamValues().GetVectorParam(kShaderVecCameraWorldClipPlanes0);
+    EXPECT_FLOAT_EQ(1.0f, left.x);
+    EXPECT_FLOAT_EQ(2.0f, left.w);
+
+    FrustumPlane planes[6];
+    ExtractFrustumPlanesFromMatrix(Matrix4x4f::Identity(), planes);
+    const float normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(normals[i][0], planes[i].normal.x) << i;
+        EXPECT_EQ(normals[i][1], planes[i].normal.y) << i;
+        EXPECT_EQ(normals[i][2], planes[i].normal.z) << i;
+        EXPECT_EQ(1.0f, planes[i].distance) << i;
+    }
+}
+} // namespace
