@@ -1,11 +1,12 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
-//     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
+//     [--game-assembly <dll>]... [--legacy-save-password <16 characters>] [--target-ios-graphics <N>]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // The password is a deployment setting: it is stored in the first scene and never printed.
 #include "runtime/core/utility/RuntimeStartup.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
-                "[--legacy-save-password <16 characters>]\n",
+                "[--legacy-save-password <16 characters>] [--target-ios-graphics <N>]\n",
                 argv[0]);
         return 2;
     }
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
         const bool engine = strcmp(argv[i], "--engine-assembly") == 0;
         const bool game = strcmp(argv[i], "--game-assembly") == 0;
         const bool password = strcmp(argv[i], "--legacy-save-password") == 0;
-        if (!engine && !game && !password)
+        const bool graphics = strcmp(argv[i], "--target-ios-graphics") == 0;
+        if (!engine && !game && !password && !graphics)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -35,7 +37,19 @@ int main(int argc, char** argv)
             fprintf(stderr, "%s needs a value\n", argv[i]);
             return 2;
         }
-        if (engine)
+        if (graphics)
+        {
+            // The whole value must be a number: "3x" is refused, not read as 3.
+            char* end = nullptr;
+            const long api = strtol(argv[i + 1], &end, 10);
+            if (*end != '\0' || api < -1 || api > 100)
+            {
+                fprintf(stderr, "--target-ios-graphics needs a number from -1 to 100\n");
+                return 2;
+            }
+            options.targetIOSGraphics = int(api);
+        }
+        else if (engine)
             options.engineAssembly = argv[i + 1];
         else if (game)
             options.gameAssemblies.push_back(argv[i + 1]);

@@ -459,7 +459,7 @@ void GfxDeviceGLES30::ResetAfterContextLoss()
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->DropBuffers();
     RecreateGraphicsResources(kRecreateAllGraphicsResources);
-    GetFixedFunctionProgramCacheGLES30().Clear();
+    GetFixedFunctionProgramCacheGLES30().ForgetAll();
     if (m_Framebuffers != nullptr)
         m_Framebuffers->ForgetAll();
     InvalidateState();

@@ -523,6 +523,8 @@ bool DynamicGLES3VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
                                 uint16_t*& outIndices)
 {
     ResetChunk();
+    outVertices = nullptr;
+    outIndices = nullptr;
     int32_t stride = 0;
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
         if (channelMask & (1u << channel))
@@ -556,6 +558,16 @@ bool DynamicGLES3VBO::LockChunk(uint32_t channelMask, int vertexCount, int index
                 m_IndexScratch.resize(size_t(indexBytes), 0);
             outIndices = m_IndexScratch.data();
         }
+    }
+    // A mapping GL refused is no place to write to: the chunk is refused.
+    if ((vertexBytes > 0 && outVertices == nullptr) || (indexBytes > 0 && outIndices == nullptr))
+    {
+        if (m_ChunkVertices != nullptr && outVertices != nullptr)
+            m_ChunkVertices->Unmap();
+        if (m_ChunkIndices != nullptr && outIndices != nullptr)
+            m_ChunkIndices->Unmap();
+        ResetChunk();
+        return false;
     }
     m_ChunkKind = kind;
     m_ChunkMask = channelMask;
