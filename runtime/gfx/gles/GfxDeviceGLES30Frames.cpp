@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -114,14 +115,24 @@ FramebufferCacheGLES30& FramebufferCacheGLES30::ForDevice(GfxDeviceGLES30& devic
     return device.Framebuffers();
 }
 
+namespace
+{
+// The shell makes the main display's surfaces before the device exists: what
+// it registers waits here for the device, which adopts the cache.
+FramebufferCacheGLES30* gCacheBeforeDevice = nullptr;
+} // namespace
+
 FramebufferCacheGLES30* FramebufferCacheGLES30::Current()
 {
-    if (!HasCurrentGfxDevice())
-        return nullptr;
-    GfxDevice& device = RenderThreadGfxDevice();
-    if (device.GetRenderer() != kGfxRendererOpenGLES30)
-        return nullptr;
-    return &static_cast<GfxDeviceGLES30&>(device).Framebuffers();
+    if (HasCurrentGfxDevice())
+    {
+        GfxDevice& device = RenderThreadGfxDevice();
+        if (device.GetRenderer() == kGfxRendererOpenGLES30)
+            return &static_cast<GfxDeviceGLES30&>(device).Framebuffers();
+    }
+    if (gCacheBeforeDevice == nullptr)
+        gCacheBeforeDevice = QORTA_NEW(FramebufferCacheGLES30, kMemGfxDevice)();
+    return gCacheBeforeDevice;
 }
 
 int FirstColorAttachmentIndex(const FramebufferGLES30& framebuffer)
@@ -134,6 +145,8 @@ int FirstColorAttachmentIndex(const FramebufferGLES30& framebuffer)
 
 FramebufferCacheGLES30& GfxDeviceGLES30::Framebuffers()
 {
+    if (m_Framebuffers == nullptr && gCacheBeforeDevice != nullptr)
+        std::swap(m_Framebuffers, gCacheBeforeDevice);
     if (m_Framebuffers == nullptr)
         m_Framebuffers = QORTA_NEW(FramebufferCacheGLES30, kMemGfxDevice)();
     return *m_Framebuffers;

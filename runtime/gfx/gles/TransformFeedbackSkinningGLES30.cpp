@@ -323,7 +323,9 @@ std::string GenerateSkinningVertexShader(uint32_t mask, int bones, int kind, int
         s += "uniform MtxBlock { vec4 bones[max_bone_count*3]; } Matrices;\n#define GET_MATRIX(idx) mat4( "
              "Matrices.bones[int(idx)*3 + 0], Matrices.bones[int(idx)*3 + 1], Matrices.bones[int(idx)*3 + 2]";
     else if (kind == TFMethod::kTexture)
-        s += "uniform sampler2D bones;\n#define GET_MATRIX(idx) mat4("
+        // highp: a sampler's default precision in a vertex shader is lowp, and
+        // drivers that honour it return the bone matrices at half precision.
+        s += "uniform highp sampler2D bones;\n#define GET_MATRIX(idx) mat4("
              "textureLod(bones, vec2(0.166, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.5, (float(idx) * max_bone_count_inv) + half_texel), 0.0), "
              "textureLod(bones, vec2(0.833, (float(idx) * max_bone_count_inv) + half_texel), 0.0) ";
