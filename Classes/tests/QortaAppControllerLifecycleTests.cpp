@@ -10,6 +10,7 @@
 #include "Classes/QortaView.h"
 #include "Classes/ShellAnswers.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
@@ -17,6 +18,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
+#include "platform/ios/DeviceSystem.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
@@ -290,6 +292,9 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLESDevice)
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);
     EAGLContext::SetKeepsPresentedPixels(true);
+    // A system with OpenGL ES 3.0 (and without Metal): the data's API limit decides.
+    DeviceSystem::SetSystemVersion("7.1");
+    SetSystemVersionFlags();
     // Read at the start of each frame, about the frames before it.
     static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_NotCleared = 0;
     Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {

@@ -251,14 +251,24 @@ bool SurfaceSizeGLES30(const RenderSurfaceBase* surface, int& width, int& height
     return true;
 }
 
+// Without surfaces or without a GL context there is no framebuffer to make.
+bool CanMakeFramebuffersGLES30(RenderSurfaceBase* color)
+{
+    return color != nullptr && gGLFunctions != nullptr;
+}
+
 void SetBackBufferGLES30(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (!CanMakeFramebuffersGLES30(color))
+        return;
     if (FramebufferCacheGLES30* cache = FramebufferCacheGLES30::Current())
         SetAndBindDefaultFramebufferGLES30(*cache, color, depth);
 }
 
 void AttachFramebufferGLES30(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
+    if (!CanMakeFramebuffersGLES30(color))
+        return;
     if (FramebufferCacheGLES30* cache = FramebufferCacheGLES30::Current())
         RegisterDisplayFramebufferGLES30(*cache, color, depth, framebuffer);
 }
