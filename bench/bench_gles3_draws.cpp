@@ -222,6 +222,10 @@ void BM_DeviceDraws(benchmark::State& state)
         f.EngineFrame();
         state.counters["GL calls per draw"] = double(proxy.TotalCalls() - 1) / kDrawsPerFrame;
         state.counters["buffers made per frame"] = proxy.Calls(kGLFunction_glGenBuffers);
+        for (int function = 0; function < kGLFunctionCount; ++function)
+            if (proxy.Calls(GLFunctionIndex(function)) >= kDrawsPerFrame)
+                state.counters[GetGLFunctionName(function)] =
+                    double(proxy.Calls(GLFunctionIndex(function))) / kDrawsPerFrame;
     }
     const uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state)

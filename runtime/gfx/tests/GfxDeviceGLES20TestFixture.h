@@ -14,6 +14,7 @@
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES30.h"
+#include "runtime/gfx/gles/VBOGLES30.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
@@ -207,6 +208,9 @@ protected:
         GL().glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 3));
         for (GLuint index : {0u, 1u, 3u})
             GL().glDisableVertexAttribArray(index);
+        // The arrays were pointed behind the 3.0 device's back.
+        if (IsES3())
+            DisableAllVertexAttribsGLES30();
     }
     // Two triangles over the rectangle at depth z (clip space).
     static std::vector<float> Quad(float x0, float y0, float x1, float y1, float z = 0.0f)

@@ -4,10 +4,13 @@
 // lost context.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/VBOGLES30.h"
 #include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
@@ -206,6 +209,80 @@ TEST_F(GfxDeviceGLES30Test, ABindKeepsTheMipBiasOfAUnitThatHoldsTheTextureAlread
     EXPECT_NE(0.5f, Device().GetStateGLES().textureUnits[0].mipBias);
     Device().FreeDeviceTexture(id);
     EXPECT_EQ(0, TextureIdMap::Find(id));
+}
+
+// A program whose matrix sits in a uniform block draws what the same program
+// with a plain uniform draws: the device writes the block's bytes.
+TEST_F(GfxDeviceGLES30Test, MatricesInAUniformBlockDrawLikePlainUniforms)
+{
+    const char* const kPlain = R"(#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+    const char* const kBlock = R"(#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+layout(std140) uniform PerDraw { vec4 padding; mat4 glstate_matrix_mvp; };
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(1, 0, 1, 1).GetPtr());
+    // A scale of the quad by one half: a matrix the block must carry whole.
+    Matrix4x4f world;
+    world.Get(0, 0) = world.Get(1, 1) = 0.5f;
+    std::vector<Pixel> drawn[2];
+    for (int which = 0; which < 2; ++which)
+    {
+        SCOPED_TRACE(which == 0 ? "plain uniform" : "uniform block");
+        GpuProgramSetup setup;
+        SetCurrentLoadingShaderName("Test/Block");
+        std::unique_ptr<GlslGpuProgramGLES> program;
+        {
+            ConsoleCapture quiet;
+            program = std::make_unique<GlslGpuProgramGLES>(which == 0 ? kPlain : kBlock, setup);
+        }
+        SetCurrentLoadingShaderName(nullptr);
+        ASSERT_TRUE(program->IsUsable());
+        GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
+        ASSERT_NE(nullptr, parameters);
+        if (which == 1)
+            EXPECT_EQ(1u, static_cast<ProgramParametersGLES*>(parameters)->GetLayout().GetConstantBuffers().size());
+        GpuProgram* programs[kShaderStageCount] = {};
+        const GpuProgramParameters* params[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = program.get();
+        params[kShaderStageVertex] = parameters;
+        Device().SetShadersMainThread(programs, params, &material);
+        Device().AssignWorldMatrix(world.GetPtr());
+        Clear(0, 0, 0, 1);
+        DrawTriangles(Quad(-1, -1, 1, 1));
+        for (int x : {2, 6, 10, 14})
+            drawn[which].push_back(ReadPixel(x, 8));
+        Device().ReleaseProgramParameters(parameters);
+        Device().InvalidateState();
+        BindBackBuffer();
+        Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+    }
+    // The full-target quad scaled to the middle half: pixels 4 to 11.
+    const std::vector<Pixel> expected = {{0, 0, 0, 255}, {255, 0, 255, 255}, {255, 0, 255, 255}, {0, 0, 0, 255}};
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_TRUE(PixelNear(drawn[0][i], expected[i], 1)) << "plain, x " << i;
+        EXPECT_TRUE(PixelNear(drawn[1][i], expected[i], 1)) << "block, x " << i;
+    }
 }
 
 // --- Targets and read-back ---
