@@ -162,22 +162,23 @@ TEST_F(TransformFeedbackSkinningTest, AnAdrenoCarriesManyBonesInAFloatTexture)
                             const void*) { uploads.push_back({internalFormat, w, h}); };
     GLFunctions* previous = gGLFunctions;
     SetActiveGLFunctions(&table);
-    TransformFeedbackSkinningInfo info;
-    info.SetChannelMask(kPos);
-    info.SetStride(12);
-    std::vector<Matrix4x4f> bones(100);
     {
+        // Made, used and destroyed on the scripted driver: its names mean nothing to Mesa.
+        TransformFeedbackSkinningInfo info;
+        info.SetChannelMask(kPos);
+        info.SetStride(12);
+        std::vector<Matrix4x4f> bones(100);
         LogCapture quiet; // the scripted driver compiles nothing
         info.UpdateSourceBones(100, bones.data());
+        ASSERT_NE(nullptr, info.GetMethod());
+        EXPECT_EQ(TFMethod::kTexture, info.GetMethod()->GetKind());
+        ASSERT_EQ(1u, uploads.size());
+        EXPECT_EQ(GL_RGBA32F, uploads[0][0]);
+        EXPECT_EQ(3, uploads[0][1]);
+        EXPECT_EQ(104, uploads[0][2]);
     }
-    ASSERT_NE(nullptr, info.GetMethod());
-    EXPECT_EQ(TFMethod::kTexture, info.GetMethod()->GetKind());
-    ASSERT_EQ(1u, uploads.size());
-    EXPECT_EQ(GL_RGBA32F, uploads[0][0]);
-    EXPECT_EQ(3, uploads[0][1]);
-    EXPECT_EQ(104, uploads[0][2]);
-    SetActiveGLFunctions(previous);
     ReleaseSkinningPrograms();
+    SetActiveGLFunctions(previous);
 }
 
 // The GPU's output against the blend computed here: for each transport, 1, 2
