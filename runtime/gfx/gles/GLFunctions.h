@@ -48,6 +48,7 @@
     X(PFNGLBUFFERDATAPROC, glBufferData)                                      \
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                \
     X(PFNGLBINDBUFFERBASEPROC, glBindBufferBase)                              \
+    X(PFNGLBINDBUFFERRANGEPROC, glBindBufferRange)                            \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                    \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                              \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                    \
