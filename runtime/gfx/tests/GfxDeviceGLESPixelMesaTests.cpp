@@ -448,5 +448,60 @@ void main() { gl_FragColor = _Color; }
     EXPECT_FALSE(Device().HasProgramForStage(kShaderStageVertex));
 }
 
+// Parameters made by the device and values gathered from a material sheet:
+// the built-in matrix still carries the world translation.
+TEST_P(GfxDeviceGLESTest, GlslProgramSetFromAMaterialSheetKeepsTheWorldTranslation)
+{
+    const char* text = R"(
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+void main() { gl_FragColor = _Color; }
+#endif
+)";
+    SetCurrentLoadingShaderName("Test/Sheet");
+    GpuProgramSetup setup;
+    std::unique_ptr<GlslGpuProgramGLES> program;
+    {
+        ConsoleCapture quiet;
+        program = std::make_unique<GlslGpuProgramGLES>(text, setup);
+    }
+    SetCurrentLoadingShaderName(nullptr);
+    ASSERT_TRUE(program->IsUsable());
+    GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
+    ASSERT_NE(nullptr, parameters);
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(0, 0, 1, 1).GetPtr());
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* params[kShaderStageCount] = {};
+    programs[kShaderStageVertex] = program.get();
+    params[kShaderStageVertex] = parameters;
+    // The quad covers the left half; the world matrix moves it right, then
+    // up (assigned before the program this time).
+    for (const bool worldFirst : {false, true})
+    {
+        SCOPED_TRACE(worldFirst ? "world, then program" : "program, then world");
+        Matrix4x4f world;
+        world.Get(worldFirst ? 1 : 0, 3) = 1.0f;
+        if (worldFirst)
+            Device().AssignWorldMatrix(world.GetPtr());
+        Device().SetShadersMainThread(programs, params, &material);
+        if (!worldFirst)
+            Device().AssignWorldMatrix(world.GetPtr());
+        Clear(0, 0, 0, 1);
+        DrawTriangles(Quad(-1, -1, 0, worldFirst ? 0 : 1));
+        EXPECT_TRUE(PixelNear(ReadPixel(worldFirst ? kLow : kHigh, worldFirst ? kHigh : kLow), kBlue));
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kBlack));
+    }
+
+    programs[kShaderStageVertex] = nullptr;
+    Device().SetShadersMainThread(programs, params, &material);
+    Device().ReleaseProgramParameters(parameters);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDevices, GfxDeviceGLESTest,
                          ::testing::Values(int(kGfxRendererOpenGLES20), int(kGfxRendererOpenGLES30)), GlesKindName);
