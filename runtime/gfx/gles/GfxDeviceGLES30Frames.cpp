@@ -630,6 +630,12 @@ bool GfxDeviceGLES30::ReadPixelsIntoTexture(const PixelBufferView& image, int x,
 {
     if (width <= 0 || height <= 0 || image.data == nullptr || destX < 0 || destY < 0)
         return false;
+    // The rectangle is cut to the image: GL writes whole rows of width pixels
+    // and knows nothing of where the image ends.
+    width = std::min(width, image.width - destX);
+    height = std::min(height, image.height - destY);
+    if (width <= 0 || height <= 0)
+        return false;
     if (image.format == kTexFormatRGBA32 && destX == 0 && image.rowBytes == width * 4 && destY + height <= image.height)
         return CaptureScreenPixels(x, y, width, height, image.data + size_t(destY) * size_t(image.rowBytes));
     std::vector<uint8_t> pixels(size_t(width) * 4 * size_t(height), 0);

@@ -15,6 +15,7 @@
 #include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
+#include <climits>
 #include <thread>
 
 namespace
@@ -396,6 +397,35 @@ TEST_F(GfxDeviceGLES30Test, CapturesReadSingleSampledTargetsAndResolveMultisampl
     EXPECT_FALSE(Device().CaptureScreenPixels(0, 0, 1, 1, one));
     ASSERT_EQ(1u, log.Messages().size());
     EXPECT_NE(std::string::npos, log.Messages()[0].find("Active FBO is not compatible with screenshots"));
+}
+
+// Rectangles reaching past the image are cut to it: nothing is written after
+// its last row and no temporary is made for pixels that have nowhere to go.
+TEST_F(GfxDeviceGLES30Test, ReadingIntoAnImageCutsTheRectangleToTheImage)
+{
+    struct Case
+    {
+        int width, height, destX, destY;
+    };
+    const Case cases[] = {{4, INT_MAX, 0, 1}, {1 << 20, 1 << 20, 1, 1}, {INT_MAX, INT_MAX, 3, 3}};
+    BindBackBuffer();
+    Clear(0, 1, 0, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.destX << ", " << c.destY);
+        // A 4 x 4 image followed by four rows that are not part of it.
+        std::vector<uint8_t> bytes(8 * 16, 7);
+        PixelBufferView image;
+        PixelBufferView::Set(image, 4, 4, 16, kTexFormatRGBA32, bytes.data());
+        EXPECT_TRUE(Device().ReadPixelsIntoTexture(image, 0, 0, c.width, c.height, c.destX, c.destY));
+        for (size_t i = 4 * 16; i < bytes.size(); ++i)
+            ASSERT_EQ(7, bytes[i]) << "byte " << i << " after the image";
+        if (c.destX == 0)
+        {
+            EXPECT_EQ(7, bytes[0]) << "the row above the destination";
+            EXPECT_TRUE(PixelNear({bytes[16], bytes[17], bytes[18], bytes[19]}, {0, 255, 0, 255}));
+        }
+    }
 }
 
 TEST_F(GfxDeviceGLES30Test, GrabsCopyFromTheDefaultFramebufferAndBlitFromRenderTextures)
