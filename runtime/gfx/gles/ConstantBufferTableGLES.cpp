@@ -158,7 +158,11 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
         GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
     }
     else
+    {
+        // Storage gone (a name that outlived its context): made again around the slot.
+        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
         GL().glBufferSubData(GL_UNIFORM_BUFFER, next, size, buffer.shadow);
+    }
     buffer.offset = next;
     buffer.written = 1;
 }

@@ -145,6 +145,18 @@ TEST_F(GlesDeviceStateTest, UploadsMoveThroughSlotsAndRespecifyOnlyWhenTheRingWr
     std::memcpy(&stored, mapped, 4);
     GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
     EXPECT_EQ(stored, value);
+
+    // A buffer whose storage went (as with a lost context) gets storage again.
+    GL().glDeleteBuffers(1, &buffer.name);
+    ++value;
+    table.WriteBytes(0, 96, &value, 4);
+    table.UploadAndBind();
+    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+    mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, buffer.offset + 96, 4, GL_MAP_READ_BIT);
+    ASSERT_NE(mapped, nullptr);
+    std::memcpy(&stored, mapped, 4);
+    GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    EXPECT_EQ(stored, value);
 }
 
 TEST_F(GlesDeviceStateTest, ClearDeletesAndUntracksEveryBuffer)
