@@ -402,9 +402,13 @@ bool TransformFeedbackSkinningInfo::EnsureSourceBuffer()
 
 void TransformFeedbackSkinningInfo::UpdateSourceData(const void* vertices, const void* influences, bool force)
 {
+    // A negative stride or records past what one buffer holds have no byte count to copy or allocate.
+    const int64_t bytes = int64_t(WordsPerVertex()) * 4 * int64_t(m_VertexCount);
+    if (m_Stride < 0 || m_VertexCount <= 0 || bytes > INT32_MAX)
+        return;
     if (!EnsureSourceBuffer() && !force)
         return;
-    if (vertices == nullptr || influences == nullptr || m_VertexCount <= 0)
+    if (vertices == nullptr || influences == nullptr)
         return;
     const int words = WordsPerVertex();
     const int vertexWords = m_Stride / 4;
@@ -418,7 +422,6 @@ void TransformFeedbackSkinningInfo::UpdateSourceData(const void* vertices, const
         std::memcpy(record, source + size_t(v) * size_t(vertexWords) * 4, size_t(vertexWords) * 4);
         std::memcpy(record + vertexWords, bones + size_t(v) * size_t(boneWords) * 4, size_t(boneWords) * 4);
     }
-    const GLsizeiptr bytes = GLsizeiptr(records.size() * 4);
     GL().glBindBuffer(GL_UNIFORM_BUFFER, m_SourceBuffer);
     if (GetGfxCaps().respecifyBuffers)
         GL().glBufferData(GL_UNIFORM_BUFFER, bytes, records.data(), GL_STATIC_DRAW);

@@ -341,4 +341,25 @@ TEST_F(TransformFeedbackSkinningTest, AFailedProgramQueuesNothingAndReportsOnce)
             ++messages;
     EXPECT_EQ(1u, messages);
 }
+
+// A layout whose source records cannot exist (a negative stride, more bytes
+// than a buffer can hold) uploads nothing instead of copying with a wrapped size.
+TEST_F(TransformFeedbackSkinningTest, SourceLayoutsWithoutAByteCountUploadNothing)
+{
+    struct Case
+    {
+        int stride, vertexCount;
+    };
+    const std::vector<float> vertices(64, 1.0f);
+    const std::vector<uint32_t> influences(64, 0);
+    for (const Case& c : {Case{-8, 4}, Case{-4, 4}, Case{12, 0x7FFFFFFF}, Case{0x7FFFFFFC, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << c.stride << " x " << c.vertexCount);
+        TransformFeedbackSkinningInfo* info = MakeInfo(kPos, 1, c.vertexCount);
+        info->SetStride(c.stride);
+        GLCountingProxy proxy(GL());
+        info->UpdateSourceData(vertices.data(), influences.data(), true);
+        EXPECT_EQ(0, proxy.Calls(kGLFunction_glBufferSubData) + proxy.Calls(kGLFunction_glBufferData));
+    }
+}
 } // namespace
