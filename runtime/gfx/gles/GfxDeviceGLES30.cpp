@@ -76,8 +76,9 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     {
         ReleaseSkinningPrograms();
         GetFixedFunctionProgramCacheGLES30().Clear();
+        // Without a context the table's own destructor frees the shadows; the names went with it.
+        m_State.constantBuffers.Clear();
     }
-    m_State.constantBuffers.Clear();
     if (m_DynamicVBO != nullptr)
         QORTA_DELETE(m_DynamicVBO, kMemGfxDevice);
     if (m_Framebuffers != nullptr)

@@ -779,6 +779,20 @@ TEST_F(GfxDeviceGLES30Test, AResetAfterContextLossDeletesNothingAndTheNextFrameL
     Device().ReleaseVBO(vbo);
 }
 
+// A device that goes after its context keeps its hands off GL: the uniform
+// buffers of its programs died with the context.
+TEST_F(GfxDeviceGLES30Test, ADeviceDestroyedWithoutAContextCallsNoGL)
+{
+    DeviceStateGLES* fixtureState = gDeviceStateGLES;
+    GfxDeviceGLES30* other = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
+    other->RegisterConstantBuffer(5, 64);
+    GLFunctions* functions = gGLFunctions;
+    SetActiveGLFunctions(nullptr);
+    QORTA_DELETE(other, kMemGfxDevice);
+    SetActiveGLFunctions(functions);
+    gDeviceStateGLES = fixtureState;
+}
+
 TEST_F(GfxDeviceGLES30Test, RecoveryInvalidatesAndSucceeds)
 {
     EXPECT_TRUE(Device().IsDeviceUsable());
