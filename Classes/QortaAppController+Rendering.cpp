@@ -19,6 +19,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
 #include "runtime/ios/EngineScreenEntries.h"
@@ -209,6 +210,7 @@ void RegisterRenderingCallbacks()
 {
     // The back ends the shell can draw with: the API selection passes over the others.
     RegisterGfxDeviceGLES20();
+    RegisterGfxDeviceGLES30();
     Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
     Registered<ShellCallbackSlots>().GraphicsInitialized = &NotifyGfxInited;
     Registered<ShellCallbackSlots>().Present = &NotifyPresent;

@@ -4,8 +4,9 @@
 # (default 300): bash scripts/run-demo.sh [N]. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
-# drives the frames from the display link, drawing through the OpenGL ES 2.0
-# device (black frames until cameras exist); the exit
+# drives the frames from the display link, drawing through the OpenGL ES 3.0
+# device (the Data folder allows ES 3.0 and 2.0; black frames until cameras
+# exist); the exit
 # status is the player's (0 after termination).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,5 +31,6 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Assembly-CSharp.dll" --game-assembly "$build/managed/game/BrenwickSecurity.dll" \
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
-  --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll"
+  --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
+  --target-ios-graphics 3
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames"

@@ -77,14 +77,14 @@ protected:
 } // namespace
 
 // With every API allowed the shell passes over the APIs the engine cannot
-// draw and renders on OpenGL ES 2.0; each console line reaches the pipe once.
+// draw and renders on OpenGL ES 3.0; each console line reaches the pipe once.
 TEST_F(PlayerProcessTest, WithEveryApiAllowedThePlayerDrawsOnTheDeviceItHas)
 {
     WriteData(-1);
     TemporaryFolder frames;
     const PlayerRun run = Run(Data() + " -frames 3 -write-frames " + Quoted(frames.Path()));
     EXPECT_EQ(0, run.status) << run.console;
-    EXPECT_EQ(1u, CountOf(run.console, "Creating OpenGLES2.0 graphics device\n")) << run.console;
+    EXPECT_EQ(1u, CountOf(run.console, "Creating OpenGL ES 3.0 graphics device\n")) << run.console;
     EXPECT_EQ(1u, CountOf(run.console, "Initialize engine version: ")) << run.console;
     EXPECT_EQ(1u, CountOf(run.console, "Begin MonoManager ReloadAssembly\n")) << run.console;
     EXPECT_EQ(std::string::npos, run.console.find("without graphics")) << run.console;

@@ -10,6 +10,7 @@
 #include "Classes/QortaView.h"
 #include "Classes/ShellAnswers.h"
 #include "Classes/ShellRegistrations.h"
+#include "Classes/SystemVersionFlags.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
@@ -17,6 +18,7 @@
 #include "platform/ios/DeviceContainer.h"
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
+#include "platform/ios/DeviceSystem.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EnginePresentEntry.h"
@@ -81,13 +83,16 @@ size_t Find(const std::string& text, const std::string& part, size_t from = 0) {
 class QortaAppControllerLifecycleTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { WriteData(2); }
+    // The bundle's Data folder with the player settings' rendering-API limit.
+    void WriteData(int targetIOSGraphics)
     {
         CleanupAllClasses();
         Object::CleanupRegistry();
         RegisterClassesForDataBuilding();
         DataFolderOptions options;
         options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        options.targetIOSGraphics = targetIOSGraphics;
         std::string error;
         EXPECT_TRUE(WriteDataFolder(m_Bundle.Path() + "/Data", options, error)) << error;
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -278,7 +283,7 @@ TEST(QortaAppControllerChild, DISABLED_AScriptQuitInATickEndsTheProcess)
     printf("main returned\n");
 }
 
-TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
+TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLESDevice)
 {
     PrepareChild();
     // The displays present: the main display's surface carries the device's frames.
@@ -287,6 +292,9 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
     ASSERT_NE(folder, nullptr);
     SetPresentedFrameFolder(folder);
     EAGLContext::SetKeepsPresentedPixels(true);
+    // A system with OpenGL ES 3.0 (and without Metal): the data's API limit decides.
+    DeviceSystem::SetSystemVersion("7.1");
+    SetSystemVersionFlags();
     // Read at the start of each frame, about the frames before it.
     static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_NotCleared = 0;
     Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {
@@ -306,7 +314,9 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLES2Device)
     DeviceApplicationRun run;
     run.frames = 4;
     DeviceApplicationMain(QortaAppController::kClassName, run);
-    EXPECT_EQ(kGfxRendererOpenGLES20, s_Renderer);
+    const char* expected = getenv("QORTA_TEST_EXPECTED_RENDERER");
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(atoi(expected), s_Renderer);
     EXPECT_EQ(0, s_LeftOpen);
     EXPECT_GE(s_Presented, 3);
     EXPECT_EQ(0, s_NotCleared) << "pixels of a presented frame that are not opaque black";
@@ -413,24 +423,42 @@ TEST_F(QortaAppControllerLifecycleTest, RecreationFramesAreHiddenAndRotationFram
     EXPECT_NE(std::string::npos, child.output.find("rebuilds checked\n")) << child.output;
 }
 
-TEST_F(QortaAppControllerLifecycleTest, TheOpenGLES2DeviceRendersAndWritesEachPresentedFrame)
+// The data's API limit picks the device: 2 draws on OpenGL ES 2.0, 3 on 3.0;
+// both present the cleared frames and write them.
+TEST_F(QortaAppControllerLifecycleTest, TheOpenGLESDevicesRenderAndWriteEachPresentedFrame)
 {
-    TemporaryFolder frames;
-    ChildTestResult child = RunTestInChildProcess("QortaAppControllerChild.DISABLED_FramesRenderThroughTheOpenGLES2Device",
-                                                  {{kBundleVariable, m_Bundle.Path()},
-                                                   {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
-                                                   {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                                   {"QORTA_TEST_FRAME_FOLDER", frames.Path()}});
-    EXPECT_TRUE(child.Passed()) << child.output;
-    EXPECT_NE(std::string::npos, child.output.find("frames checked\n")) << child.output;
-    for (const char* name : {"frame00000.png", "frame00002.png"})
+    struct Case
     {
-        FILE* file = fopen((frames.Path() + "/" + name).c_str(), "rb");
-        ASSERT_NE(file, nullptr) << name;
-        unsigned char signature[8] = {};
-        EXPECT_EQ(8u, fread(signature, 1, 8, file));
-        fclose(file);
-        EXPECT_EQ(0, memcmp(signature, "\x89PNG\r\n\x1a\n", 8)) << name;
+        int targetIOSGraphics;
+        int renderer;
+    };
+    const Case cases[] = {{2, kGfxRendererOpenGLES20}, {3, kGfxRendererOpenGLES30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.targetIOSGraphics);
+        WriteData(c.targetIOSGraphics);
+        TemporaryFolder frames;
+        ChildTestResult child =
+            RunTestInChildProcess("QortaAppControllerChild.DISABLED_FramesRenderThroughTheOpenGLESDevice",
+                                  {{kBundleVariable, m_Bundle.Path()},
+                                   {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
+                                   {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                   {"QORTA_TEST_EXPECTED_RENDERER", std::to_string(c.renderer)},
+                                   {"QORTA_TEST_FRAME_FOLDER", frames.Path()}});
+        EXPECT_TRUE(child.Passed()) << child.output;
+        EXPECT_NE(std::string::npos, child.output.find("frames checked\n")) << child.output;
+        const char* creation =
+            c.renderer == kGfxRendererOpenGLES30 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0";
+        EXPECT_NE(std::string::npos, child.output.find(creation)) << child.output;
+        for (const char* name : {"frame00000.png", "frame00002.png"})
+        {
+            FILE* file = fopen((frames.Path() + "/" + name).c_str(), "rb");
+            ASSERT_NE(file, nullptr) << name;
+            unsigned char signature[8] = {};
+            EXPECT_EQ(8u, fread(signature, 1, 8, file));
+            fclose(file);
+            EXPECT_EQ(0, memcmp(signature, "\x89PNG\r\n\x1a\n", 8)) << name;
+        }
     }
 }
 

@@ -177,7 +177,8 @@ public:
     virtual void DiscardSurfaceContents(RenderSurfaceBase* surface) = 0;
     virtual void MarkActiveTargetsRestoreExpected() {}
     virtual void MarkSurfaceRestoreExpected(RenderSurfaceBase*) {}
-    virtual void CopyDepthIntoSurface(RenderSurfaceBase*) {}
+    // Copies the depth surface into the framebuffer of (color, depth).
+    virtual void CopyDepthIntoSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
     virtual RenderSurfaceBase* ReadActiveColorSurface(int index) = 0;
     virtual RenderSurfaceBase* ReadActiveDepthSurface() = 0;
     virtual RenderSurfaceBase* ReadBackBufferColor() { return m_BackBufferColor; }

@@ -20,7 +20,8 @@ struct DataFolderOptions
     bool runInBackground = false;
     int defaultScreenOrientation = 4;
     // Stored as "targetIOSGraphics": the newest rendering API the player may
-    // select (2 OpenGL ES 2.0, -1 any). OpenGL ES 2.0 is the API that draws.
+    // select (2 OpenGL ES 2.0, 3 OpenGL ES 3.0 and 2.0, -1 any); the command
+    // line's --target-ios-graphics sets it.
     int targetIOSGraphics = 2;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it

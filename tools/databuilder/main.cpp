@@ -1,6 +1,6 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
-//     [--save-password <25 characters>] [--app-config <key>=<value>]...
+//     [--save-password <25 characters>] [--app-config <key>=<value>]... [--target-ios-graphics <N>]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // Passwords and configuration keys are deployment settings: they are stored in
 // the data and never printed.
@@ -8,6 +8,7 @@
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
         fprintf(stderr,
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
                 "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
-                "[--app-config <key>=<value>]...\n",
+                "[--app-config <key>=<value>]... [--target-ios-graphics <N>]\n",
                 argv[0]);
         return 2;
     }
@@ -29,7 +30,8 @@ int main(int argc, char** argv)
         const bool password = strcmp(argv[i], "--legacy-save-password") == 0;
         const bool savePassword = strcmp(argv[i], "--save-password") == 0;
         const bool config = strcmp(argv[i], "--app-config") == 0;
-        if (!engine && !game && !password && !savePassword && !config)
+        const bool graphics = strcmp(argv[i], "--target-ios-graphics") == 0;
+        if (!engine && !game && !password && !savePassword && !config && !graphics)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -40,7 +42,19 @@ int main(int argc, char** argv)
             fprintf(stderr, "%s needs a value\n", argv[i]);
             return 2;
         }
-        if (engine)
+        if (graphics)
+        {
+            // The whole value must be a number: "3x" is refused, not read as 3.
+            char* end = nullptr;
+            const long api = strtol(argv[i + 1], &end, 10);
+            if (*end != '\0' || api < -1 || api > 100)
+            {
+                fprintf(stderr, "--target-ios-graphics needs a number from -1 to 100\n");
+                return 2;
+            }
+            options.targetIOSGraphics = int(api);
+        }
+        else if (engine)
             options.engineAssembly = argv[i + 1];
         else if (game)
             options.gameAssemblies.push_back(argv[i + 1]);

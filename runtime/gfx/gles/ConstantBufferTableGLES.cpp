@@ -1,15 +1,32 @@
-// Uniform-buffer shadows: compare before copying, re-specify the whole buffer
-// when it changed.
+// Uniform-buffer shadows: compare before copying; a changed shadow goes to the
+// next slot of its buffer's ring.
 #include "runtime/gfx/gles/ConstantBufferTableGLES.h"
 
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
+// Storage of one ring: blocks larger than this get a ring of one slot.
+constexpr uint32_t kRingBytes = 64 * 1024;
+
+PFNGLBINDBUFFERBASEPROC ActiveBindBufferBase()
+{
+    // Null on OpenGL ES 2.0 and before a device filled the table: nothing can be bound then.
+    return gActiveGlesExtensionTable ? gActiveGlesExtensionTable->Get<PFNGLBINDBUFFERBASEPROC>(kGlesBindBufferBase)
+                                     : nullptr;
+}
+
+bool CanWriteRanges()
+{
+    return ActiveBindBufferBase() != nullptr && GL().glMapBufferRange != nullptr &&
+           GL().glUnmapBuffer != nullptr && GL().glBindBufferRange != nullptr;
+}
+
 // The memory tracker's key for a GL uniform buffer: its name in the low bits.
 const void* TrackedKey(uint32_t name)
 {
@@ -31,7 +48,6 @@ void ConstantBufferTableGLES::Init()
 {
     m_Keys.clear();
     m_Buffers.clear();
-    std::memset(m_BoundAt, 0, sizeof(m_BoundAt));
 }
 
 void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
@@ -45,10 +61,20 @@ void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
 
     ConstantBufferGLES buffer{};
     buffer.shadow = new uint8_t[size]();
+    buffer.slotBytes = size;
+    buffer.ringBytes = size;
+    if (size > 0 && CanWriteRanges())
+    {
+        GLint alignment = 0;
+        GL().glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+        const uint32_t step = uint32_t(std::clamp(alignment, 16, 4096));
+        buffer.slotBytes = (size + step - 1) / step * step;
+        buffer.ringBytes = std::max(kRingBytes / buffer.slotBytes, 1u) * buffer.slotBytes;
+    }
     GL().glGenBuffers(1, &buffer.name);
     GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-    GL().glBufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
-    RegisterTrackedAllocation(TrackedKey(buffer.name), size, this, __FILE__, __LINE__);
+    GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
+    RegisterTrackedAllocation(TrackedKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
     buffer.bindingPoint = -1;
     buffer.dirty = 1;
     m_Buffers.push_back(buffer);
@@ -104,32 +130,65 @@ void ConstantBufferTableGLES::ResetBindings()
         buffer.bindingPoint = -1;
 }
 
+void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges)
+{
+    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+    if (!ranges)
+    {
+        // No mapping or range binding: re-specify; the storage is one slot from now on.
+        GL().glBufferData(GL_UNIFORM_BUFFER, size, buffer.shadow, GL_DYNAMIC_DRAW);
+        buffer.slotBytes = buffer.ringBytes = size;
+        buffer.offset = 0;
+        buffer.written = 1;
+        return;
+    }
+    uint32_t next = buffer.written ? buffer.offset + buffer.slotBytes : 0;
+    if (next + buffer.slotBytes > buffer.ringBytes)
+    {
+        // Every slot was handed to a draw: fresh storage, the old one stays with them.
+        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
+        next = 0;
+    }
+    // No draw reads this slot of the current storage yet: no wait for the GPU.
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, next, size, access);
+    if (mapped != nullptr)
+    {
+        std::memcpy(mapped, buffer.shadow, size);
+        GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+    else
+    {
+        // Storage gone (a name that outlived its context): made again around the slot.
+        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
+        GL().glBufferSubData(GL_UNIFORM_BUFFER, next, size, buffer.shadow);
+    }
+    buffer.offset = next;
+    buffer.written = 1;
+}
+
 void ConstantBufferTableGLES::UploadAndBind()
 {
-    // Null on OpenGL ES 2.0 and before a device filled the table: nothing can be bound then.
-    PFNGLBINDBUFFERBASEPROC bindBufferBase =
-        gActiveGlesExtensionTable ? gActiveGlesExtensionTable->Get<PFNGLBINDBUFFERBASEPROC>(kGlesBindBufferBase)
-                                  : nullptr;
+    PFNGLBINDBUFFERBASEPROC bindBufferBase = ActiveBindBufferBase();
+    const bool ranges = CanWriteRanges();
     for (size_t i = 0; i < m_Buffers.size(); ++i)
     {
         ConstantBufferGLES& buffer = m_Buffers[i];
+        const uint32_t size = m_Keys[i] >> 16;
         if (buffer.dirty)
-        {
-            GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-            GL().glBufferData(GL_UNIFORM_BUFFER, m_Keys[i] >> 16, buffer.shadow, GL_DYNAMIC_DRAW);
-        }
-        // Binding points past the record (drivers offer more than 16) are bound every time.
-        const bool recorded = buffer.bindingPoint < kBindingPointCount;
-        if (bindBufferBase && buffer.bindingPoint >= 0 &&
-            (!recorded || m_BoundAt[buffer.bindingPoint] != buffer.name))
-            bindBufferBase(GL_UNIFORM_BUFFER, buffer.bindingPoint, buffer.name);
+            Upload(buffer, size, ranges);
         buffer.dirty = 0;
+        if (!bindBufferBase || buffer.bindingPoint < 0)
+            continue;
+        if (ranges && size > 0)
+            GL().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name, buffer.offset, size);
+        else
+            bindBufferBase(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name);
     }
 }
 
 void ConstantBufferTableGLES::Clear()
 {
-    std::memset(m_BoundAt, 0, sizeof(m_BoundAt));
     for (ConstantBufferGLES& buffer : m_Buffers)
     {
         delete[] buffer.shadow;

@@ -1,6 +1,11 @@
 // The uniform buffers of OpenGL ES 3.0 programs: a main-memory shadow of each,
 // uploaded only when a write changed it, and bound at the binding point its
 // program asks for. Keyed by (property-name id, byte size).
+// Each GL buffer is a ring of slots: an upload writes the next slot through an
+// unsynchronized mapping and binds that range, so a draw still waiting for the
+// GPU keeps the bytes it was given. Storage is re-specified only when the ring
+// wraps; where mapping or range binding is missing the whole buffer is
+// re-specified on every upload.
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
@@ -11,8 +16,12 @@ struct ConstantBufferGLES
 {
     uint8_t* shadow;
     uint32_t name;       // GL buffer name
+    uint32_t ringBytes;  // GL storage: whole slots
+    uint32_t slotBytes;  // the block's size rounded up to the offset alignment
+    uint32_t offset;     // the slot GL reads now
     int16_t bindingPoint; // -1: none
     uint8_t dirty;       // the shadow differs from what GL holds
+    uint8_t written;     // a slot of the current storage holds the shadow
 };
 
 class ConstantBufferTableGLES
@@ -43,11 +52,10 @@ public:
 
 private:
     static uint32_t MakeKey(uint32_t nameId, uint32_t size) { return nameId | (size << 16); }
+    void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges);
 
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
+    // Bound at every upload: other code binds uniform buffers too
+    // (transform-feedback skinning), and each upload moves to another slot.
     DynamicArray<ConstantBufferGLES> m_Buffers{kMemGfxDevice};
-    // Compared before binding but never written here: other code binds uniform
-    // buffers too (transform-feedback skinning), so binding every call is the
-    // safe course while this stays all 0.
-    uint32_t m_BoundAt[kBindingPointCount];
 };

@@ -113,6 +113,18 @@ void FixedFunctionProgramCache::Clear()
     m_Programs.clear();
 }
 
+void FixedFunctionProgramCache::ForgetAll()
+{
+    for (auto& entry : m_Programs)
+    {
+        entry.second->ForgetProgram();
+        delete entry.second;
+    }
+    m_VertexShaders.clear();
+    m_FragmentShaders.clear();
+    m_Programs.clear();
+}
+
 FixedFunctionProgramCache& GetFixedFunctionProgramCacheGLES20()
 {
     static FixedFunctionProgramCache* cache = new FixedFunctionProgramCache(200);

@@ -46,6 +46,9 @@ public:
     // Deletes every shader and program (after a lost context the names are
     // stale, and GL ignores them); the next lookup compiles anew.
     void Clear();
+    // After a lost context: empties the caches without a GL call (the names
+    // died with the context, and a new context may already use them again).
+    void ForgetAll();
 
     size_t GetProgramCount() const { return m_Programs.size(); }
     size_t GetVertexShaderCount() const { return m_VertexShaders.size(); }

@@ -22,6 +22,8 @@ public:
     FixedFunctionProgramGLES& operator=(const FixedFunctionProgramGLES&) = delete;
 
     uint32_t GetProgram() const { return m_Program; }
+    // The context that owned the name is gone: the destructor then deletes nothing.
+    void ForgetProgram() { m_Program = 0; }
     uint32_t GetVertexShader() const { return m_VertexShader; }
     uint32_t GetFragmentShader() const { return m_FragmentShader; }
     GpuProgramParamLayout& GetParamLayout() { return m_ParamLayout; }

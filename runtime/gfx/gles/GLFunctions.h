@@ -48,6 +48,7 @@
     X(PFNGLBUFFERDATAPROC, glBufferData)                                      \
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                \
     X(PFNGLBINDBUFFERBASEPROC, glBindBufferBase)                              \
+    X(PFNGLBINDBUFFERRANGEPROC, glBindBufferRange)                            \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                    \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                              \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                    \
@@ -116,7 +117,20 @@
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
     X(PFNGLDRAWBUFFERSPROC, glDrawBuffers)                                    \
     X(PFNGLINVALIDATEFRAMEBUFFERPROC, glInvalidateFramebuffer)               \
-    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                           \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)                                      \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                            \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                            \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                      \
+    X(PFNGLVERTEXATTRIBIPOINTERPROC, glVertexAttribIPointer)                  \
+    X(PFNGLTRANSFORMFEEDBACKVARYINGSPROC, glTransformFeedbackVaryings)        \
+    X(PFNGLGENTRANSFORMFEEDBACKSPROC, glGenTransformFeedbacks)                \
+    X(PFNGLDELETETRANSFORMFEEDBACKSPROC, glDeleteTransformFeedbacks)          \
+    X(PFNGLBINDTRANSFORMFEEDBACKPROC, glBindTransformFeedback)                \
+    X(PFNGLBEGINTRANSFORMFEEDBACKPROC, glBeginTransformFeedback)              \
+    X(PFNGLENDTRANSFORMFEEDBACKPROC, glEndTransformFeedback)                  \
+    X(PFNGLGETUNIFORMBLOCKINDEXPROC, glGetUniformBlockIndex)                  \
+    X(PFNGLUNIFORMBLOCKBINDINGPROC, glUniformBlockBinding)
 
 struct GLFunctions
 {

@@ -1,5 +1,5 @@
-// The OpenGL ES 2.0 device: creation, render state, transforms, texture units
-// and draw preparation. Every GL state call here is guarded by a mirror.
+// The OpenGL ES 2.0 device: creation, texture binding and what it does its
+// own way beside the shared OpenGL ES body.
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
 
 #include "runtime/core/log/Log.h"
@@ -8,68 +8,22 @@
 #include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
-#include "runtime/gfx/GpuProgram.h"
-#include "runtime/gfx/GpuProgramParamLayout.h"
-#include "runtime/gfx/PropertySheet.h"
-#include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/TextureIdMap.h"
-#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/gles/FixedFunctionProgramCache.h"
-#include "runtime/gfx/gles/FixedFunctionProgramGLES.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
-#include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/gles/ProgramUniformsGLES.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
-#include "runtime/gfx/gles/UniformValueCache.h"
 
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
-const GLenum kCompareFunctions[] = {
-    GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS,
-};
-const GLenum kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kBlendFactors[] = {
-    GL_ZERO,          GL_ONE,          GL_DST_COLOR,           GL_SRC_COLOR,
-    GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
-    GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA,
-};
-const GLenum kBlendOps[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
-const GLenum kMipMinFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
-const GLenum kAlphaTestQCOM = 0x0BC0;
+const GLenum kMipMinFiltersGLES20[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
 
-const int kBlendFactorOne = 1;
-const int kBlendFactorZero = 0;
-const int kAlphaFuncGreater = 5;
-const float kNearZeroAlphaReference = 0.01f;
-// Position, colour and normal come before the texture coordinates.
-const int kAttributesBeforeTexCoords = 3;
-// A texture-unit mask has one bit per unit record.
-static_assert(DeviceStateGLES::kTextureUnitCount <= 32, "unit masks are 32 bits");
-// The fixed-function light records that carry positions and colours.
-const int kFixedFunctionLights = 4;
-// Combiner scratch on the stack up to these counts.
-const int kStackBindings = 24;
-const int kStackColors = 124;
-
-const int kFogLinear = 1;
-const float kFogMinimumRange = 0.0001f;
-const float kFogDensityExp2 = 1.2011224f; // sqrt(1 / ln 2)
-const float kFogDensityExp = 1.442695f;   // 1 / ln 2
-
-template<size_t N>
-GLenum LookupEnum(const GLenum (&table)[N], int index, GLenum fallback)
-{
-    return index >= 0 && size_t(index) < N ? table[index] : fallback;
-}
-
-GLenum TextureTarget(int dimension)
+GLenum TextureTargetGLES20(int dimension)
 {
     switch (dimension)
     {
@@ -81,75 +35,11 @@ GLenum TextureTarget(int dimension)
         return 0;
     }
 }
-
-// out = a * b, column-major.
-void Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
-{
-    Matrix4x4f result;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-            result.Get(row, column) = ((a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column)) +
-                                       a.Get(row, 2) * b.Get(2, column)) +
-                                      a.Get(row, 3) * b.Get(3, column);
-    out = result;
-}
-
-void ScaleUpper3x3(Matrix4x4f& m, float scale)
-{
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            m.Get(row, column) *= scale;
-}
-
-void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, float z, float w)
-{
-    values.SetVectorParam(index, Vector4f(x, y, z, w));
-}
-
-void SetVector(BuiltinShaderParamValues& values, int index, const float v[4])
-{
-    values.SetVectorParam(index, Vector4f(v[0], v[1], v[2], v[3]));
-}
-
-// Vector indices of the fixed-function built-ins, in the table's order after
-// the texture-environment colours.
-enum
-{
-    kVecMaterialEmission = kShaderVecTextureEnvColor0 + 8,
-    kVecMaterialAmbient,
-    kVecMaterialDiffuse,
-    kVecMaterialSpecular,
-    kVecMaterialShininess,
-};
-static_assert(kVecMaterialShininess + 1 == kShaderVecAlphaTestReference, "built-in vector order");
-
-void SetUnitBit(uint32_t& mask, int unit, bool on)
-{
-    if (on)
-        mask |= 1u << unit;
-    else
-        mask &= ~(1u << unit);
-}
 } // namespace
 
-template<class Desc>
-StateDescKey<Desc>::StateDescKey(const Desc& desc)
+GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLESCommon(kGfxRendererOpenGLES20)
 {
-    std::memcpy(bytes, &desc, sizeof(bytes));
-}
-
-// Depth descriptions have padding after the write flag: keys are built from
-// the members so that equal descriptions always meet.
-template<>
-StateDescKey<GfxDepthStateDesc>::StateDescKey(const GfxDepthStateDesc& desc)
-{
-    std::memset(bytes, 0, sizeof(bytes));
-    bytes[0] = desc.depthWrite;
-    std::memcpy(bytes + offsetof(GfxDepthStateDesc, depthFunc), &desc.depthFunc, sizeof(desc.depthFunc));
-}
-
-GfxDeviceGLES20::GfxDeviceGLES20() : GfxThreadableDevice(kGfxRendererOpenGLES20)
-{
+    m_CompareOff = GL_ALWAYS;
     PrintConsole("Creating OpenGLES2.0 graphics device\n");
     ResetBaseState();
     InvalidateState();
@@ -166,14 +56,6 @@ GfxDeviceGLES20::GfxDeviceGLES20() : GfxThreadableDevice(kGfxRendererOpenGLES20)
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
-    for (auto& entry : m_RasterStates)
-        delete entry.second;
-    for (auto& entry : m_StencilStates)
-        delete entry.second;
-    for (auto& entry : m_DepthStates)
-        delete entry.second;
-    for (auto& entry : m_BlendStates)
-        delete entry.second;
     // The generated programs belong to this context: a later device (another
     // context) must not find their names.
     if (gGLFunctions != nullptr)
@@ -182,636 +64,9 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     SetGLExtensionStringSource(nullptr);
 }
 
-// --- Life cycle and render state ---
-
-void GfxDeviceGLES20::ResetGlesStateCache()
-{
-    m_Mirrors.Reset();
-    for (TextureUnitStateGLES& unit : m_State.textureUnits)
-        unit.Reset();
-    m_State.activeTextureUnitCount = 0;
-    m_State.lightingEnabled = 0;
-    m_State.separateSpecular = 0;
-    m_State.colorMaterial = 0;
-    m_State.vertexColorsPresent = 1;
-    for (int32_t& type : m_State.lightTypes)
-        type = kGfxLightDirectional;
-    m_State.lightCount = 0;
-    m_State.alphaTestFunction = -1;
-    m_State.currentProgram = -1;
-    m_ColorMaterialMode = -1;
-    m_NormalizationMode = -1;
-    m_MirroredWinding = false;
-    m_RevertBackfacing = false;
-    for (float* color : {m_MaterialAmbient, m_MaterialDiffuse, m_MaterialSpecular, m_MaterialEmissive, m_FFAmbient,
-                         m_Shininess, m_ConstantColor})
-        std::fill(color, color + 4, -1.0f);
-    std::fill(m_Viewport, m_Viewport + 4, 0);
-    std::fill(m_Scissor, m_Scissor + 4, 0);
-    m_CurrentProgram = nullptr;
-    m_CurrentLayout = nullptr;
-    m_ParamByteCount = 0;
-    // The objects stand for mirrored GL state: with the mirrors unknown, the
-    // next object must be applied even when it is the same one.
-    m_CurrentBlend = nullptr;
-    m_CurrentDepth = nullptr;
-    m_CurrentStencil = nullptr;
-    m_CurrentRaster = nullptr;
-    ApplyFrontFace();
-    m_VertexBuffers.ResetWithStateCache();
-}
-
-void GfxDeviceGLES20::InvalidateState()
-{
-    m_FogParams.mode = -1;
-    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
-    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
-    ResetGlesStateCache();
-    m_TransformDirty = 7;
-    if (HasCurrentGfxDevice())
-        ApplyPendingRenderTargets();
-
-    GfxDepthStateDesc depthOff;
-    depthOff.depthWrite = 0;
-    depthOff.depthFunc = 0;
-    m_CurrentDepth = static_cast<const DepthStateGLES20*>(MakeDepthState(depthOff));
-    GL().glDepthFunc(GL_NEVER);
-    GL().glDisable(GL_DEPTH_TEST);
-    GL().glDepthMask(GL_FALSE);
-
-    BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    for (int index = kVecMaterialEmission; index <= kVecMaterialShininess; ++index)
-        SetVector(values, index, 1.0f, 1.0f, 1.0f, 1.0f);
-    SetVector(values, kShaderVecAlphaTestReference, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetVector(values, kShaderVecFFFogColor, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetVector(values, kShaderVecFFFogParams, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetVector(values, kShaderVecFFColor, 1.0f, 1.0f, 1.0f, 1.0f);
-    for (int unit = 0; unit < kFixedFunctionUnits; ++unit)
-        SetVector(values, kShaderVecTextureEnvColor0 + unit, 0.0f, 0.0f, 0.0f, 0.0f);
-}
-
 void GfxDeviceGLES20::EnterNativePluginCall()
 {
     ApplyPendingRenderTargets();
-}
-
-void GfxDeviceGLES20::LeaveNativePluginCall()
-{
-    InvalidateState();
-}
-
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    GL().glFrontFace(m_MirroredWinding == m_RevertBackfacing ? GL_CW : GL_CCW);
-}
-
-void GfxDeviceGLES20::ClearTargets(uint32_t clearFlags, const float color[4], float depth, int stencil)
-{
-    CaptureBackBufferInfo();
-    ApplyPendingRenderTargets();
-    if (!PendingColorTargetIsColor())
-        clearFlags &= ~uint32_t(kGfxClearColor);
-
-    GLbitfield bits = 0;
-    if (clearFlags & kGfxClearColor)
-    {
-        if (m_Mirrors.colorMask != 15)
-        {
-            GL().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_Mirrors.colorMask = 15;
-            m_CurrentBlend = nullptr;
-        }
-        GL().glClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        GfxDepthStateDesc writeOnly;
-        writeOnly.depthWrite = 1;
-        writeOnly.depthFunc = 0;
-        m_CurrentDepth = static_cast<const DepthStateGLES20*>(MakeDepthState(writeOnly));
-        GL().glDepthFunc(GL_NEVER);
-        GL().glDisable(GL_DEPTH_TEST);
-        GL().glDepthMask(GL_TRUE);
-        GL().glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        m_CurrentStencil = nullptr;
-        m_Mirrors.stencilRef = -1;
-        GL().glDisable(GL_STENCIL_TEST);
-        GL().glStencilMask(0xFF);
-        GL().glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    GL().glClear(bits);
-}
-
-DeviceBlendState* GfxDeviceGLES20::MakeBlendState(const GfxBlendStateDesc& desc)
-{
-    const StateDescKey<GfxBlendStateDesc> key(desc);
-    auto found = m_BlendStates.find(key);
-    if (found != m_BlendStates.end())
-        return found->second;
-    BlendStateGLES20* state = new BlendStateGLES20();
-    state->desc = desc;
-    state->srcColor = LookupEnum(kBlendFactors, desc.srcBlend, GL_ONE);
-    state->dstColor = LookupEnum(kBlendFactors, desc.dstBlend, GL_ZERO);
-    state->srcAlpha = LookupEnum(kBlendFactors, desc.srcBlendAlpha, GL_ONE);
-    state->dstAlpha = LookupEnum(kBlendFactors, desc.dstBlendAlpha, GL_ZERO);
-    state->colorOp = LookupEnum(kBlendOps, desc.blendOp, GL_FUNC_ADD);
-    state->alphaOp = LookupEnum(kBlendOps, desc.blendOpAlpha, GL_FUNC_ADD);
-    state->blendingOff = desc.srcBlend == kBlendFactorOne && desc.dstBlend == kBlendFactorZero &&
-                         desc.srcBlendAlpha == kBlendFactorOne && desc.dstBlendAlpha == kBlendFactorZero;
-    m_BlendStates.emplace(key, state);
-    return state;
-}
-
-DeviceDepthState* GfxDeviceGLES20::MakeDepthState(const GfxDepthStateDesc& desc)
-{
-    const StateDescKey<GfxDepthStateDesc> key(desc);
-    auto found = m_DepthStates.find(key);
-    if (found != m_DepthStates.end())
-        return found->second;
-    DepthStateGLES20* state = new DepthStateGLES20();
-    state->desc = desc;
-    state->glFunc = LookupEnum(kCompareFunctions, desc.depthFunc, GL_ALWAYS);
-    m_DepthStates.emplace(key, state);
-    return state;
-}
-
-DeviceStencilState* GfxDeviceGLES20::MakeStencilState(const GfxStencilStateDesc& desc)
-{
-    const StateDescKey<GfxStencilStateDesc> key(desc);
-    auto found = m_StencilStates.find(key);
-    if (found != m_StencilStates.end())
-        return found->second;
-    StencilStateGLES20* state = new StencilStateGLES20();
-    state->desc = desc;
-    state->frontFunc = LookupEnum(kCompareFunctions, desc.front.func, GL_ALWAYS);
-    state->backFunc = LookupEnum(kCompareFunctions, desc.back.func, GL_ALWAYS);
-    const GfxStencilStateDesc::Faces* faces[2] = {&desc.front, &desc.back};
-    uint32_t* ops[2] = {state->frontOps, state->backOps};
-    for (int face = 0; face < 2; ++face)
-    {
-        ops[face][0] = LookupEnum(kStencilOps, faces[face]->fail, GL_KEEP);
-        ops[face][1] = LookupEnum(kStencilOps, faces[face]->zFail, GL_KEEP);
-        ops[face][2] = LookupEnum(kStencilOps, faces[face]->pass, GL_KEEP);
-    }
-    m_StencilStates.emplace(key, state);
-    return state;
-}
-
-DeviceRasterState* GfxDeviceGLES20::MakeRasterState(const GfxRasterStateDesc& desc)
-{
-    const StateDescKey<GfxRasterStateDesc> key(desc);
-    auto found = m_RasterStates.find(key);
-    if (found != m_RasterStates.end())
-        return found->second;
-    RasterStateGLES20* state = new RasterStateGLES20();
-    state->desc = desc;
-    m_RasterStates.emplace(key, state);
-    return state;
-}
-
-void GfxDeviceGLES20::ApplyBlendState(const DeviceBlendState* deviceState, float alphaRef)
-{
-    const BlendStateGLES20* state = static_cast<const BlendStateGLES20*>(deviceState);
-    if (state == m_CurrentBlend && alphaRef == m_Mirrors.alphaRef)
-        return;
-    m_CurrentBlend = state;
-    if (state == nullptr)
-        return;
-    const GfxBlendStateDesc& desc = state->desc;
-    const GfxCaps& caps = GetGfxCaps();
-
-    int mask = desc.renderTargetWriteMask;
-    if (!PendingColorTargetIsColor())
-        mask = 0;
-    else if (mask != 0 && mask != 15 && caps.blendWriteMaskWorkaround && !state->blendingOff &&
-             PendingTargetIsMultisampled())
-        mask = 15;
-    if (mask != m_Mirrors.colorMask)
-    {
-        GL().glColorMask((mask >> 3) & 1, (mask >> 2) & 1, (mask >> 1) & 1, mask & 1);
-        m_Mirrors.colorMask = mask;
-    }
-
-    if (state->blendingOff)
-    {
-        if (m_Mirrors.blendEnabled != 0)
-        {
-            GL().glDisable(GL_BLEND);
-            m_Mirrors.blendEnabled = 0;
-        }
-    }
-    else
-    {
-        if (int32_t(state->srcColor) != m_Mirrors.srcColor || int32_t(state->dstColor) != m_Mirrors.dstColor ||
-            int32_t(state->srcAlpha) != m_Mirrors.srcAlpha || int32_t(state->dstAlpha) != m_Mirrors.dstAlpha)
-        {
-            GL().glBlendFuncSeparate(state->srcColor, state->dstColor, state->srcAlpha, state->dstAlpha);
-            m_Mirrors.srcColor = int32_t(state->srcColor);
-            m_Mirrors.dstColor = int32_t(state->dstColor);
-            m_Mirrors.srcAlpha = int32_t(state->srcAlpha);
-            m_Mirrors.dstAlpha = int32_t(state->dstAlpha);
-        }
-        if (int32_t(state->colorOp) != m_Mirrors.colorOp || int32_t(state->alphaOp) != m_Mirrors.alphaOp)
-        {
-            const auto isMinMax = [](uint32_t op) { return op == GL_MIN_EXT || op == GL_MAX_EXT; };
-            // Without min/max the driver would reject the equation: the previous one stays.
-            if (caps.hasBlendMinMax || !(isMinMax(state->colorOp) || isMinMax(state->alphaOp)))
-            {
-                GL().glBlendEquationSeparate(state->colorOp, state->alphaOp);
-                m_Mirrors.colorOp = int32_t(state->colorOp);
-                m_Mirrors.alphaOp = int32_t(state->alphaOp);
-            }
-        }
-        if (m_Mirrors.blendEnabled != 1)
-        {
-            GL().glEnable(GL_BLEND);
-            m_Mirrors.blendEnabled = 1;
-        }
-    }
-
-    int alphaFunc = desc.alphaTest;
-    if (alphaFunc == kAlphaFuncGreater && alphaRef <= kNearZeroAlphaReference && caps.skipNearZeroAlphaTest)
-        alphaFunc = 0;
-    if (caps.hasQCOMAlphaTest && (alphaFunc != m_State.alphaTestFunction || alphaRef != m_Mirrors.alphaRef))
-    {
-        if (alphaFunc == 0)
-            GL().glDisable(kAlphaTestQCOM);
-        else
-        {
-            typedef void(GL_APIENTRY * AlphaFuncQCOM)(GLenum, GLclampf);
-            AlphaFuncQCOM alphaFuncQCOM = gActiveGlesExtensionTable != nullptr
-                                              ? gActiveGlesExtensionTable->Get<AlphaFuncQCOM>(kGlesAlphaFuncQCOM)
-                                              : nullptr;
-            if (alphaFuncQCOM != nullptr)
-                alphaFuncQCOM(LookupEnum(kCompareFunctions, alphaFunc, GL_ALWAYS), alphaRef);
-            GL().glEnable(kAlphaTestQCOM);
-        }
-    }
-    m_State.alphaTestFunction = int8_t(alphaFunc);
-    m_Mirrors.alphaRef = alphaRef;
-}
-
-void GfxDeviceGLES20::ApplyRasterState(const DeviceRasterState* deviceState)
-{
-    const RasterStateGLES20* state = static_cast<const RasterStateGLES20*>(deviceState);
-    m_CurrentRaster = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterStateDesc& desc = state->desc;
-    if (desc.cullMode != m_Mirrors.cullMode)
-    {
-        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
-        {
-            GL().glCullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
-            GL().glEnable(GL_CULL_FACE);
-        }
-        else
-            GL().glDisable(GL_CULL_FACE);
-        m_Mirrors.cullMode = desc.cullMode;
-    }
-    const float slope = desc.slopeScaledDepthBias;
-    const float units = float(desc.depthBias);
-    if (slope != m_Mirrors.offsetSlope || units != m_Mirrors.offsetUnits)
-    {
-        GL().glPolygonOffset(slope, units);
-        if (slope == 0.0f && units == 0.0f)
-            GL().glDisable(GL_POLYGON_OFFSET_FILL);
-        else
-            GL().glEnable(GL_POLYGON_OFFSET_FILL);
-        m_Mirrors.offsetSlope = slope;
-        m_Mirrors.offsetUnits = units;
-    }
-}
-
-void GfxDeviceGLES20::ApplyDepthState(const DeviceDepthState* deviceState)
-{
-    const DepthStateGLES20* state = static_cast<const DepthStateGLES20*>(deviceState);
-    if (state == m_CurrentDepth)
-        return;
-    const DepthStateGLES20* previous = m_CurrentDepth;
-    m_CurrentDepth = state;
-    if (state == nullptr)
-        return;
-    // Compared with the previous object, not GL: InvalidateState and clears
-    // always leave a known depth object behind.
-    if (previous == nullptr || previous->desc.depthFunc != state->desc.depthFunc)
-    {
-        if (state->desc.depthFunc == 0)
-            GL().glDisable(GL_DEPTH_TEST);
-        else
-        {
-            if (previous == nullptr || previous->desc.depthFunc == 0)
-                GL().glEnable(GL_DEPTH_TEST);
-            GL().glDepthFunc(state->glFunc);
-        }
-    }
-    if (previous == nullptr || previous->desc.depthWrite != state->desc.depthWrite)
-        GL().glDepthMask(state->desc.depthWrite ? GL_TRUE : GL_FALSE);
-}
-
-void GfxDeviceGLES20::ApplyStencilState(const DeviceStencilState* deviceState, int stencilRef)
-{
-    const StencilStateGLES20* state = static_cast<const StencilStateGLES20*>(deviceState);
-    if (state == m_CurrentStencil && stencilRef == m_Mirrors.stencilRef)
-        return;
-    m_CurrentStencil = state;
-    if (state == nullptr)
-        return;
-    const GfxStencilStateDesc& desc = state->desc;
-    if (desc.stencilEnable)
-        GL().glEnable(GL_STENCIL_TEST);
-    else
-        GL().glDisable(GL_STENCIL_TEST);
-    if (GetGfxCaps().hasTwoSidedStencil)
-    {
-        GL().glStencilFuncSeparate(GL_FRONT, state->frontFunc, stencilRef, desc.readMask);
-        GL().glStencilOpSeparate(GL_FRONT, state->frontOps[0], state->frontOps[1], state->frontOps[2]);
-        GL().glStencilFuncSeparate(GL_BACK, state->backFunc, stencilRef, desc.readMask);
-        GL().glStencilOpSeparate(GL_BACK, state->backOps[0], state->backOps[1], state->backOps[2]);
-    }
-    else
-    {
-        GL().glStencilFunc(state->frontFunc, stencilRef, desc.readMask);
-        GL().glStencilOp(state->frontOps[0], state->frontOps[1], state->frontOps[2]);
-    }
-    GL().glStencilMask(desc.writeMask);
-    m_Mirrors.stencilRef = stencilRef;
-}
-
-void GfxDeviceGLES20::SetRevertBackfacing(bool revert)
-{
-    if (revert == m_RevertBackfacing)
-        return;
-    m_RevertBackfacing = revert;
-    ApplyFrontFace();
-}
-
-// --- Transforms and fixed-function state ---
-
-void GfxDeviceGLES20::UpdateWorldView() const
-{
-    if ((m_TransformDirty & 3) == 0)
-        return;
-    Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_World, m_WorldView);
-    m_TransformDirty &= ~3u;
-}
-
-void GfxDeviceGLES20::AssignWorldMatrix(const float matrix[16])
-{
-    std::memcpy(m_World.GetPtr(), matrix, sizeof(float) * 16);
-    m_TransformDirty |= 1;
-}
-
-void GfxDeviceGLES20::AssignViewMatrix(const float matrix[16])
-{
-    m_TransformDirty |= 3;
-    Matrix4x4f& view = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView);
-    std::memcpy(view.GetPtr(), matrix, sizeof(float) * 16);
-    Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), view,
-             m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj));
-    m_World.SetIdentity();
-}
-
-void GfxDeviceGLES20::AssignProjectionMatrix(const float matrix[16])
-{
-    std::memcpy(m_Projection.GetPtr(), matrix, sizeof(float) * 16);
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, m_Projection);
-    m_TransformDirty |= 4;
-}
-
-void GfxDeviceGLES20::ReadWorldViewMatrix(float outMatrix[16]) const
-{
-    UpdateWorldView();
-    std::memcpy(outMatrix, m_WorldView.GetPtr(), sizeof(float) * 16);
-}
-
-void GfxDeviceGLES20::ReadWorldMatrix(float outMatrix[16]) const
-{
-    std::memcpy(outMatrix, m_World.GetPtr(), sizeof(float) * 16);
-}
-
-void GfxDeviceGLES20::ReadViewMatrix(float outMatrix[16]) const
-{
-    std::memcpy(outMatrix, m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr(), sizeof(float) * 16);
-}
-
-void GfxDeviceGLES20::ReadProjectionMatrix(float outMatrix[16]) const
-{
-    std::memcpy(outMatrix, m_Projection.GetPtr(), sizeof(float) * 16);
-}
-
-void GfxDeviceGLES20::ReadDeviceProjectionMatrix(float outMatrix[16]) const
-{
-    ReadProjectionMatrix(outMatrix);
-}
-
-void GfxDeviceGLES20::AssignNormalizationAndWinding(int normalization, bool mirrored)
-{
-    m_NormalizationMode = normalization;
-    if (mirrored == m_MirroredWinding)
-        return;
-    m_MirroredWinding = mirrored;
-    ApplyFrontFace();
-}
-
-void GfxDeviceGLES20::AssignFixedFunctionLighting(uint8_t on, uint8_t separateSpecular, int colorMaterial)
-{
-    m_State.lightingEnabled = on;
-    m_State.separateSpecular = separateSpecular;
-    m_ColorMaterialMode = colorMaterial;
-    m_State.colorMaterial = uint8_t(std::max(colorMaterial, 0));
-}
-
-void GfxDeviceGLES20::ApplyMaterialColors(const ColorRGBAf& ambient, const ColorRGBAf& diffuse,
-                                          const ColorRGBAf& specular, const ColorRGBAf& emissive, float shininess)
-{
-    const auto store = [](float out[4], const ColorRGBAf& color, float alpha) {
-        out[0] = color.r, out[1] = color.g, out[2] = color.b, out[3] = alpha;
-    };
-    store(m_MaterialAmbient, ambient, 1.0f);
-    store(m_MaterialDiffuse, diffuse, diffuse.a);
-    store(m_MaterialSpecular, specular, 1.0f);
-    store(m_MaterialEmissive, emissive, 1.0f);
-    float exponent = 128.0f * std::min(shininess, 1.0f);
-    if (exponent < 0.0f)
-        exponent = 0.0f;
-    std::fill(m_Shininess, m_Shininess + 4, exponent);
-}
-
-void GfxDeviceGLES20::ApplyConstantColor(const ColorRGBAf& color)
-{
-    m_ConstantColor[0] = color.r, m_ConstantColor[1] = color.g, m_ConstantColor[2] = color.b;
-    m_ConstantColor[3] = color.a;
-    ImmModeColor(color.r, color.g, color.b, color.a);
-}
-
-void GfxDeviceGLES20::AssignViewport(int x, int y, int width, int height)
-{
-    m_Viewport[0] = x, m_Viewport[1] = y, m_Viewport[2] = width, m_Viewport[3] = height;
-    SetSurfaceViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::ReadViewport(int outRect[4]) const
-{
-    std::memcpy(outRect, m_Viewport, sizeof(m_Viewport));
-}
-
-void GfxDeviceGLES20::AssignScissorRect(int x, int y, int width, int height)
-{
-    if (m_Mirrors.scissorEnabled != 1)
-    {
-        GL().glEnable(GL_SCISSOR_TEST);
-        m_Mirrors.scissorEnabled = 1;
-    }
-    m_Scissor[0] = x, m_Scissor[1] = y, m_Scissor[2] = width, m_Scissor[3] = height;
-    SetSurfaceScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::TurnOffScissor()
-{
-    if (m_Mirrors.scissorEnabled == 0)
-        return;
-    GL().glDisable(GL_SCISSOR_TEST);
-    m_Mirrors.scissorEnabled = 0;
-}
-
-bool GfxDeviceGLES20::QueryScissorEnabled() const
-{
-    return m_Mirrors.scissorEnabled == 1;
-}
-
-void GfxDeviceGLES20::ReadScissorRect(int outRect[4]) const
-{
-    std::memcpy(outRect, m_Scissor, sizeof(m_Scissor));
-}
-
-// --- Textures and combiners ---
-
-TextureCombinersHandle* GfxDeviceGLES20::MakeTextureCombiners(int count, const ShaderTextureEnv* envs,
-                                                              const Tintwork::PropertySheet*, bool, bool)
-{
-    // Each unit takes a texture-coordinate attribute after position, colour and normal.
-    if (count < 0 || count + kAttributesBeforeTexCoords >= GetGfxCaps().maxVertexAttributes)
-        return nullptr;
-    TextureCombinersHandle* combiners = new TextureCombinersHandle();
-    combiners->count = count;
-    combiners->envs = envs;
-    return combiners;
-}
-
-void GfxDeviceGLES20::ReleaseTextureCombiners(TextureCombinersHandle*& combiners)
-{
-    delete combiners;
-    combiners = nullptr;
-}
-
-void GfxDeviceGLES20::ApplyTextureCombiners(TextureCombinersHandle* combiners, const Tintwork::PropertySheet* sheet)
-{
-    if (combiners == nullptr)
-        return;
-    const int count = combiners->count;
-    const int units = std::min(count, GetGfxCaps().maxTextureUnits);
-
-    TextureBindingRecord stackBindings[kStackBindings];
-    ColorRGBAf stackColors[kStackColors];
-    std::vector<TextureBindingRecord> heapBindings;
-    std::vector<ColorRGBAf> heapColors;
-    TextureBindingRecord* bindings = stackBindings;
-    ColorRGBAf* colors = stackColors;
-    if (units > kStackBindings)
-    {
-        heapBindings.resize(size_t(units));
-        bindings = heapBindings.data();
-    }
-    if (count > kStackColors)
-    {
-        heapColors.resize(size_t(count));
-        colors = heapColors.data();
-    }
-
-    Tintwork::PropertySource source;
-    for (int i = 0; i < units; ++i)
-    {
-        const ShaderTextureEnv& env = combiners->envs[i];
-        TextureBindingRecord& record = bindings[i];
-        std::memset(&record, 0, sizeof(record));
-        record.flags = TextureBindingRecord::kIdentityMatrix | kTexDim2D;
-        Matrix4x4f identity;
-        std::memcpy(record.matrix, identity.GetPtr(), sizeof(record.matrix));
-        const TexturePropertyEntry* entry =
-            sheet != nullptr ? sheet->LookupTexture(env.textureName, TexturePropertyEntry::kAnyDimension, source)
-                             : nullptr;
-        if (entry != nullptr)
-            entry->PrepareBinding(i, env.matrixName, sheet, &record);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const ShaderTextureEnv& env = combiners->envs[i];
-        float channels[4];
-        if (env.constantColorName.index != -1 && sheet != nullptr)
-        {
-            const Vector4f* vector = sheet->LookupVector(env.constantColorName, source);
-            channels[0] = vector->x, channels[1] = vector->y, channels[2] = vector->z, channels[3] = vector->w;
-        }
-        else
-        {
-            for (int c = 0; c < 4; ++c)
-            {
-                const GfxPropertyRef& ref = env.constantColor[c];
-                channels[c] = ref.name == -1 || sheet == nullptr
-                                  ? ref.value
-                                  : *sheet->LookupFloat(FastPropertyName(ref.name), source);
-            }
-        }
-        colors[i] = ColorRGBAf(channels[0], channels[1], channels[2], channels[3]);
-    }
-    ApplyTextureCombinersFromClient(combiners, bindings, colors);
-}
-
-void GfxDeviceGLES20::ApplyTextureCombinersFromClient(TextureCombinersHandle* combiners,
-                                                      const TextureBindingRecord* textures,
-                                                      const ColorRGBAf* constantColors)
-{
-    if (combiners == nullptr)
-        return;
-    const int units = std::min({combiners->count, GetGfxCaps().maxTextureUnits, int(kFixedFunctionUnits)});
-    m_State.activeTextureUnitCount = units;
-    for (int j = 0; j < units; ++j)
-    {
-        // This device is the render-thread device here: bind and transform directly.
-        const TextureBindingRecord& record = textures[j];
-        const int dimension = int(record.flags & TextureBindingRecord::kDimensionMask);
-        BindTexture(kShaderStageFragment, j, j, record.textureID, dimension, record.mipBias);
-        const int texGen = int((record.flags & TextureBindingRecord::kTexGenMask) >> TextureBindingRecord::kTexGenShift);
-        ApplyTextureTransform(j, dimension, texGen, (record.flags & TextureBindingRecord::kIdentityMatrix) != 0,
-                              record.matrix);
-        TextureUnitStateGLES& unit = m_State.textureUnits[j];
-        const ColorRGBAf& color = constantColors[j];
-        unit.environmentColor[0] = color.r, unit.environmentColor[1] = color.g;
-        unit.environmentColor[2] = color.b, unit.environmentColor[3] = color.a;
-        unit.colorCombiner = int32_t(combiners->envs[j].colorCombiner);
-        unit.alphaCombiner = int32_t(combiners->envs[j].alphaCombiner);
-    }
-    // BindTexture above may have counted more units than the set has.
-    m_State.activeTextureUnitCount = units;
-    for (int j = units; j < DeviceStateGLES::kTextureUnitCount; ++j)
-    {
-        SetUnitBit(m_Mirrors.genGroupAMask, j, false);
-        SetUnitBit(m_Mirrors.genGroupBMask, j, false);
-    }
-    m_CurrentProgram = nullptr;
-    m_CurrentLayout = nullptr;
-    if (m_Mirrors.activeTextureUnit != 0)
-    {
-        GL().glActiveTexture(GL_TEXTURE0);
-        m_Mirrors.activeTextureUnit = 0;
-    }
 }
 
 void GfxDeviceGLES20::BindTexture(int, int unit, int, int textureID, int dimension, float)
@@ -819,11 +74,7 @@ void GfxDeviceGLES20::BindTexture(int, int unit, int, int textureID, int dimensi
     if (unit < 0 || unit >= DeviceStateGLES::kTextureUnitCount)
         return;
     const int32_t name = int32_t(TextureIdMap::Find(textureID));
-    if (unit != m_Mirrors.activeTextureUnit)
-    {
-        GL().glActiveTexture(GL_TEXTURE0 + unit);
-        m_Mirrors.activeTextureUnit = unit;
-    }
+    SelectUnit(unit);
     TextureUnitStateGLES& record = m_State.textureUnits[unit];
     if (unit < m_State.activeTextureUnitCount && record.boundTextureId == name)
         return;
@@ -836,8 +87,7 @@ void GfxDeviceGLES20::BindTexture(int, int unit, int, int textureID, int dimensi
     record.textureDimension = dimension;
     if (record.texGenMode == -1)
         record.texGenMode = 0;
-    SetUnitBit(m_Mirrors.genGroupAMask, unit, record.texGenReadsPosition != 0);
-    SetUnitBit(m_Mirrors.genGroupBMask, unit, record.texGenReadsNormal != 0);
+    SetGenGroupBits(unit, record);
 }
 
 void GfxDeviceGLES20::ApplyTextureParams(int textureID, int dimension, int filter, int wrap, int anisotropy,
@@ -850,7 +100,7 @@ void GfxDeviceGLES20::ApplyTextureParams(int textureID, int dimension, int filte
         TextureIdMap::Update(textureID, intptr_t(name));
     }
     BindTexture(kShaderStageFragment, 0, 0, textureID, dimension, 0.0f);
-    const GLenum target = TextureTarget(dimension);
+    const GLenum target = TextureTargetGLES20(dimension);
     if (target != 0)
     {
         const GfxCaps& caps = GetGfxCaps();
@@ -864,374 +114,56 @@ void GfxDeviceGLES20::ApplyTextureParams(int textureID, int dimension, int filte
             filter = kTexFilterBilinear;
         const GLint magFilter = filter != kTexFilterNearest ? GL_LINEAR : GL_NEAREST;
         GL().glTexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
-        GL().glTexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMaps ? GLint(kMipMinFilters[filter]) : magFilter);
+        GL().glTexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMaps ? GLint(kMipMinFiltersGLES20[filter]) : magFilter);
     }
     BindTexture(kShaderStageFragment, 0, 0, 0, kTexDim2D, 0.0f);
 }
 
-void GfxDeviceGLES20::ApplyTextureTransform(int unitIndex, int dimension, int texGen, bool identity,
-                                            const float matrix[16])
+// --- What OpenGL ES 2.0 does its own way ---
+
+void GfxDeviceGLES20::ResetBackEndState()
 {
-    if (unitIndex < 0 || unitIndex >= DeviceStateGLES::kTextureUnitCount)
-        return;
-    TextureUnitStateGLES& unit = m_State.textureUnits[unitIndex];
-    unit.SetTexGen(texGen);
-    if (identity)
-        unit.textureMatrix.SetIdentity();
-    else
-        std::memcpy(unit.textureMatrix.GetPtr(), matrix, sizeof(float) * 16);
-    unit.identityMatrix = identity ? 1 : 0;
-    unit.projectedMatrix = 0;
-    if (dimension == kTexDim2D && !identity)
-    {
-        const float* m = unit.textureMatrix.GetPtr();
-        unit.projectedMatrix = (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) ? 1 : 0;
-    }
-    SetUnitBit(m_Mirrors.genGroupAMask, unitIndex, unit.texGenReadsPosition != 0);
-    SetUnitBit(m_Mirrors.genGroupBMask, unitIndex, unit.texGenReadsNormal != 0);
+    m_VertexBuffers.ResetWithStateCache();
+    if (HasCurrentGfxDevice())
+        ApplyPendingRenderTargets();
 }
 
-// --- Programs and lights ---
-
-void GfxDeviceGLES20::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
-                                           const GpuProgramParameters* const parameters[kShaderStageCount],
-                                           const Tintwork::PropertySheet* sheet)
+bool GfxDeviceGLES20::PrepareTargetForClear()
 {
-    // Not recorded: gather the values now and hand them over as the render thread would get them.
-    const uint8_t* values[kShaderStageCount] = {};
-    const ProgramParametersGLES* vertex = dynamic_cast<const ProgramParametersGLES*>(parameters[kShaderStageVertex]);
-    if (programs[kShaderStageVertex] != nullptr && vertex != nullptr && sheet != nullptr)
-    {
-        GpuProgramParamLayout& layout = vertex->GetLayout();
-        layout.EnsureSorted();
-        if (m_GatherScratch.size() < size_t(layout.GetValuesSize()))
-            m_GatherScratch.resize(size_t(layout.GetValuesSize()));
-        layout.GatherValues(*sheet, m_GatherScratch.data(), m_GatherScratch.data(), nullptr, nullptr);
-        values[kShaderStageVertex] = m_GatherScratch.data();
-    }
-    SetShadersOnRenderThread(programs, parameters, values);
+    CaptureBackBufferInfo();
+    ApplyPendingRenderTargets();
+    return PendingColorTargetIsColor();
 }
 
-void GfxDeviceGLES20::SetShadersOnRenderThread(GpuProgram* const programs[kShaderStageCount],
-                                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                                               const uint8_t* const paramValues[kShaderStageCount])
+bool GfxDeviceGLES20::TargetHasColor() const
 {
-    GpuProgram* program = programs[kShaderStageVertex];
-    const ProgramParametersGLES* params = dynamic_cast<const ProgramParametersGLES*>(parameters[kShaderStageVertex]);
-    if (program == nullptr || program->GetProgramKind() != GlslGpuProgramGLES::kProgramKind || params == nullptr)
-    {
-        m_CurrentProgram = nullptr;
-        m_CurrentLayout = nullptr;
-        m_ParamByteCount = 0;
-        return;
-    }
-    m_CurrentProgram = program;
-    m_CurrentLayout = &params->GetLayout();
-    m_ParamByteCount = m_CurrentLayout->GetValuesSize();
-    if (m_ParamValues.size() < size_t(m_ParamByteCount))
-        m_ParamValues.resize(size_t(m_ParamByteCount));
-    if (m_ParamByteCount > 0 && paramValues[kShaderStageVertex] != nullptr)
-        std::memcpy(m_ParamValues.data(), paramValues[kShaderStageVertex], size_t(m_ParamByteCount));
+    return PendingColorTargetIsColor();
 }
 
-GpuProgramParameters* GfxDeviceGLES20::PrepareProgramParameters(GpuProgram* program, int subProgram)
+bool GfxDeviceGLES20::TargetIsMultisampled() const
 {
-    if (program == nullptr || program->GetProgramKind() != GlslGpuProgramGLES::kProgramKind)
-        return nullptr;
-    GlslGpuProgramGLES& glsl = *static_cast<GlslGpuProgramGLES*>(program);
-    // The sub-program index is the fog mode the parameters are for.
-    const int fogMode = std::max(subProgram, 0);
-    ProgramParametersGLES* parameters = new ProgramParametersGLES();
-    GpuProgramParamLayout& layout = parameters->GetLayout();
-    int variant = 0;
-    bool reflected = false;
-    if (fogMode > 0 && fogMode < GlslGpuProgramGLES::kVariantCount)
-    {
-        // A variant made now is reflected into the layout; one made earlier
-        // and variant 0 (also when fog cannot be patched in) are reflected below.
-        const bool existed = glsl.GetGLProgram(fogMode) != 0;
-        ShaderChannelBinding binding;
-        variant = PrepareFogVariant(glsl, fogMode, layout, binding, 0);
-        reflected = variant != 0 && !existed;
-    }
-    if (!reflected && glsl.GetGLProgram(variant) != 0)
-    {
-        ReflectProgram(glsl.GetGLProgram(variant), layout, nullptr);
-        layout.SortAndSeal();
-    }
-    parameters->SetVariant(variant);
-    return parameters;
+    return PendingTargetIsMultisampled();
 }
 
-bool GfxDeviceGLES20::HasProgramForStage(int) const
+void GfxDeviceGLES20::SendViewport(int x, int y, int width, int height)
 {
-    return m_CurrentProgram != nullptr;
+    SetSurfaceViewport(x, y, width, height);
 }
 
-void GfxDeviceGLES20::ReleaseGpuProgram(GpuProgram* program)
+void GfxDeviceGLES20::SendScissor(int x, int y, int width, int height)
 {
-    if (program == nullptr)
-        return;
-    if (program == m_CurrentProgram)
-    {
-        m_CurrentProgram = nullptr;
-        m_CurrentLayout = nullptr;
-    }
-    QORTA_DELETE(program, kMemGfxDevice);
+    SetSurfaceScissor(x, y, width, height);
 }
 
-void GfxDeviceGLES20::SwitchOffLightsFrom(int firstLight)
-{
-    m_State.lightCount = std::clamp(firstLight, 0, GetGfxCaps().maxLights);
-    for (int light = m_State.lightCount; light < kFixedFunctionLights; ++light)
-    {
-        SetVector(m_BuiltinParamValues, kShaderVecLightPosition0 + light, 0.0f, 0.0f, 1.0f, 0.0f);
-        SetVector(m_BuiltinParamValues, kShaderVecLightColor0 + light, 0.0f, 0.0f, 0.0f, 0.0f);
-    }
-}
-
-void GfxDeviceGLES20::AssignLight(int index, const GfxVertexLight& light)
-{
-    if (index < 0 || index >= kFixedFunctionLights)
-        return;
-    m_State.lightTypes[index] = light.type;
-    StoreFixedFunctionLight(index, light);
-}
-
-void GfxDeviceGLES20::AssignAmbient(const ColorRGBAf& color)
-{
-    m_FFAmbient[0] = color.r, m_FFAmbient[1] = color.g, m_FFAmbient[2] = color.b, m_FFAmbient[3] = color.a;
-    SetVector(m_BuiltinParamValues, kShaderVecLightModelAmbient, m_FFAmbient);
-}
-
-void GfxDeviceGLES20::ApplyFog(const GfxFogParams& fog)
-{
-    m_FogParams = fog;
-}
-
-void GfxDeviceGLES20::TurnOffFog()
-{
-    if (m_FogParams.mode == 0)
-        return;
-    m_FogParams.mode = 0;
-    m_FogParams.density = 0.0f;
-}
-
-// --- Draw preparation ---
-
-void GfxDeviceGLES20::PrepareDrawCall()
+void GfxDeviceGLES20::BeforeDrawPreparation()
 {
     ApplyPendingRenderTargets();
-    UpdateWorldView();
-
-    BuiltinShaderParamValues& values = m_BuiltinParamValues;
-    if (m_State.lightingEnabled)
-    {
-        SetVector(values, kVecMaterialEmission, m_MaterialEmissive);
-        SetVector(values, kVecMaterialAmbient, m_MaterialAmbient);
-        SetVector(values, kVecMaterialDiffuse, m_MaterialDiffuse);
-        SetVector(values, kVecMaterialSpecular, m_MaterialSpecular);
-        SetVector(values, kVecMaterialShininess, m_Shininess);
-    }
-    if (m_FogParams.mode >= 1)
-    {
-        const GfxFogParams& fog = m_FogParams;
-        SetVector(values, kShaderVecFFFogColor, fog.color.r, fog.color.g, fog.color.b, fog.color.a);
-        float z = 0.0f;
-        float w = 0.0f;
-        const float range = fog.end - fog.start;
-        if (fog.mode == kFogLinear && std::fabs(range) > kFogMinimumRange)
-        {
-            z = -1.0f / range;
-            w = fog.end / range;
-        }
-        SetVector(values, kShaderVecFFFogParams, fog.density * kFogDensityExp2, fog.density * kFogDensityExp, z, w);
-    }
-    const float reference = m_Mirrors.alphaRef;
-    SetVector(values, kShaderVecAlphaTestReference, reference, reference, reference, reference);
-
-    GpuProgramParamLayout* layout = nullptr;
-    UniformValueCache* uniforms = nullptr;
-    if (m_CurrentProgram != nullptr && m_CurrentLayout != nullptr)
-    {
-        GlslGpuProgramGLES& program = *static_cast<GlslGpuProgramGLES*>(m_CurrentProgram);
-        const int variant = ApplyGlslProgram(program, *m_CurrentLayout, m_ParamValues.data());
-        layout = m_CurrentLayout;
-        uniforms = &program.GetUniformCache(variant);
-    }
-    else
-    {
-        SetVector(values, kShaderVecFFColor, m_ConstantColor);
-        // Only eight units have an environment colour: programs may use more
-        // units, but the vectors after the eighth belong to other built-ins.
-        const int units = std::min(m_State.activeTextureUnitCount, int(kFixedFunctionUnits));
-        for (int unit = 0; unit < units; ++unit)
-            SetVector(values, kShaderVecTextureEnvColor0 + unit, m_State.textureUnits[unit].environmentColor);
-        FixedFunctionKey key;
-        BuildFixedFunctionKey(m_State, &m_FogParams.mode, key);
-        FixedFunctionProgramGLES& program = GetFixedFunctionProgramCacheGLES20().GetProgram(key);
-        ApplyFixedFunctionProgram(program, values, &m_State.constantBuffers);
-        layout = &program.GetParamLayout();
-        uniforms = &program.GetUniformCache();
-    }
-    m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
-    ApplyMatricesForDraw(*layout, *uniforms);
-
-    // The renderer's own values win over the material's, for this draw only.
-    UniformSink sink(*this, *uniforms);
-    ApplyPendingProgramParameters(m_PropertyBlockQueue, m_CurrentProgram != nullptr, *layout, sink);
 }
 
-void GfxDeviceGLES20::TextureMatrixForDraw(int unitIndex, Matrix4x4f& out) const
+FixedFunctionProgramCache& GfxDeviceGLES20::FixedFunctionCache()
 {
-    if (unitIndex >= m_State.activeTextureUnitCount)
-    {
-        out.SetIdentity();
-        return;
-    }
-    const TextureUnitStateGLES& unit = m_State.textureUnits[unitIndex];
-    switch (unit.texGenMode)
-    {
-    case 3:
-        Multiply(unit.textureMatrix, m_WorldView, out);
-        break;
-    case 4:
-    case 5:
-    {
-        out = m_WorldView;
-        const Vector3f axis = m_World.GetAxis(0);
-        const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-        if (length != 0.0f)
-            ScaleUpper3x3(out, 1.0f / length);
-        out.Get(0, 3) = out.Get(1, 3) = out.Get(2, 3) = 0.0f;
-        break;
-    }
-    case 0:
-    case 1:
-    case 2:
-        if (unit.identityMatrix)
-            out.SetIdentity();
-        else
-            out = unit.textureMatrix;
-        break;
-    default:
-        LogStringFormat(kLogModeError, 0, "Unknown TexGen mode %d", unit.texGenMode);
-        out.SetIdentity();
-        break;
-    }
+    return GetFixedFunctionProgramCacheGLES20();
 }
-
-void GfxDeviceGLES20::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms)
-{
-    const BuiltinShaderParamIndices::Entry* entries = layout.GetBuiltinParams().entries;
-    const auto location = [entries](int entry) { return entries[entry].shaderIndex; };
-    // Uniform scaling was left in the matrices: normals are rescaled here.
-    const bool scaled = m_NormalizationMode == 1;
-    const float scale = m_BuiltinParamValues.GetInstanceScale().w;
-
-    Matrix4x4f m;
-    if (location(kShaderInstanceMatMVP) >= 0)
-    {
-        Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, m);
-        GL().glUniformMatrix4fv(location(kShaderInstanceMatMVP), 1, GL_FALSE, m.GetPtr());
-    }
-    if (location(kShaderInstanceMatMV) >= 0)
-        GL().glUniformMatrix4fv(location(kShaderInstanceMatMV), 1, GL_FALSE, m_WorldView.GetPtr());
-    if (location(kShaderInstanceMatTransMV) >= 0)
-    {
-        m = m_WorldView;
-        m.Transpose();
-        GL().glUniformMatrix4fv(location(kShaderInstanceMatTransMV), 1, GL_FALSE, m.GetPtr());
-    }
-    if (location(kShaderInstanceMatInvTransMV) >= 0)
-    {
-        m = m_WorldView;
-        if (scaled)
-            ScaleUpper3x3(m, scale);
-        Matrix4x4f::InvertAffinePart(m, m);
-        m.Transpose();
-        GL().glUniformMatrix4fv(location(kShaderInstanceMatInvTransMV), 1, GL_FALSE, m.GetPtr());
-    }
-    if (location(kShaderInstanceMatM) >= 0)
-        GL().glUniformMatrix4fv(location(kShaderInstanceMatM), 1, GL_FALSE, m_World.GetPtr());
-    if (location(kShaderInstanceMatInvM) >= 0)
-    {
-        m = m_World;
-        if (scaled)
-            ScaleUpper3x3(m, scale);
-        Matrix4x4f::InvertAffinePart(m, m);
-        GL().glUniformMatrix4fv(location(kShaderInstanceMatInvM), 1, GL_FALSE, m.GetPtr());
-    }
-    if (location(kShaderInstanceMatNormalMatrix) >= 0)
-    {
-        float normal[9];
-        for (int column = 0; column < 3; ++column)
-            for (int row = 0; row < 3; ++row)
-                normal[row + 3 * column] = m_WorldView.Get(row, column) * (scaled ? scale : 1.0f);
-        GL().glUniformMatrix3fv(location(kShaderInstanceMatNormalMatrix), 1, GL_FALSE, normal);
-    }
-    const BuiltinShaderParamIndices::Entry& scaleEntry = entries[BuiltinShaderParamIndices::kScaleEntry];
-    if (scaleEntry.shaderIndex >= 0 && scaleEntry.shaderIndex < uniforms.slotCount)
-    {
-        const float* vector = &m_BuiltinParamValues.GetInstanceScale().x;
-        switch (scaleEntry.rows)
-        {
-        case 1:
-            uniforms.Set1(false, scaleEntry.shaderIndex, vector);
-            break;
-        case 2:
-            uniforms.Set2(false, scaleEntry.shaderIndex, vector);
-            break;
-        case 3:
-            uniforms.Set3(false, scaleEntry.shaderIndex, vector);
-            break;
-        default:
-            uniforms.Set4(false, scaleEntry.shaderIndex, vector);
-            break;
-        }
-    }
-    for (int unit = 0; unit < kFixedFunctionUnits; ++unit)
-    {
-        const int texLocation = location(kShaderInstanceMatTexture0 + unit);
-        if (texLocation < 0)
-            continue;
-        TextureMatrixForDraw(unit, m);
-        GL().glUniformMatrix4fv(texLocation, 1, GL_FALSE, m.GetPtr());
-    }
-}
-
-// --- Queries ---
-
-bool GfxDeviceGLES20::TexSlotUsesGenGroupA(int unit) const
-{
-    if (unit < 0 || unit >= m_State.activeTextureUnitCount || m_CurrentProgram != nullptr)
-        return false;
-    return m_State.textureUnits[unit].texGenReadsPosition != 0;
-}
-
-bool GfxDeviceGLES20::TexSlotUsesGenGroupB(int unit) const
-{
-    if (unit < 0 || unit >= m_State.activeTextureUnitCount || m_CurrentProgram != nullptr)
-        return false;
-    return m_State.textureUnits[unit].texGenReadsNormal != 0;
-}
-
-bool GfxDeviceGLES20::AnyTexSlotUsesGenGroupA() const
-{
-    return m_Mirrors.genGroupAMask != 0 && m_CurrentProgram == nullptr;
-}
-
-bool GfxDeviceGLES20::AnyTexSlotUsesGenGroupB() const
-{
-    return m_Mirrors.genGroupBMask != 0 && m_CurrentProgram == nullptr;
-}
-
-void* GfxDeviceGLES20::ReadNativeTexturePointer(int textureID)
-{
-    return reinterpret_cast<void*>(TextureIdMap::Find(textureID));
-}
-
-// --- Creation ---
 
 GfxDevice* CreateGfxDeviceGLES20()
 {

@@ -19,8 +19,6 @@
 
 namespace
 {
-// A batch is flushed before it grows past this many vertices, at a whole primitive.
-constexpr int kImmediateFlushAfter = 2043;
 constexpr int kImmediateStride = int(sizeof(ImmediateVertexGLES20));
 
 const void* TrackedKey(uint32_t name)
@@ -28,14 +26,6 @@ const void* TrackedKey(uint32_t name)
     return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
 }
 
-uint8_t ColorByte(float value)
-{
-    if (value < 0.0f)
-        return 0;
-    if (value > 1.0f)
-        return 255;
-    return uint8_t(value * 255.0f);
-}
 } // namespace
 
 VBO* GfxDeviceGLES20::MakeVBO()
@@ -110,66 +100,10 @@ void GfxDeviceGLES20::ReleaseContextOnThread()
     ClearCurrentContext();
 }
 
-void GfxDeviceGLES20::ImmModeBegin(int topology)
+GfxDeviceGLESCommon::ImmediateVertexView GfxDeviceGLES20::CurrentImmediateVertex()
 {
-    m_VertexBuffers.mode = topology;
-    m_VertexBuffers.vertices.clear();
-}
-
-void GfxDeviceGLES20::ImmModeVertex(float x, float y, float z)
-{
-    VertexBuffersGLES20& immediate = m_VertexBuffers;
-    const int n = (int)immediate.vertices.size();
-    if (n > kImmediateFlushAfter && ((immediate.mode == 0 && n % 3 == 0) || (immediate.mode != 0 && n % 4 == 0)))
-    {
-        const int mode = immediate.mode;
-        ImmModeEnd();
-        ImmModeBegin(mode);
-    }
-    immediate.current.position[0] = x;
-    immediate.current.position[1] = y;
-    immediate.current.position[2] = z;
-    immediate.vertices.push_back(immediate.current);
-}
-
-void GfxDeviceGLES20::ImmModeNormal(float x, float y, float z)
-{
-    float* normal = m_VertexBuffers.current.normal;
-    normal[0] = x;
-    normal[1] = y;
-    normal[2] = z;
-}
-
-void GfxDeviceGLES20::ImmModeColor(float r, float g, float b, float a)
-{
-    uint8_t* color = m_VertexBuffers.current.color;
-    color[0] = ColorByte(r);
-    color[1] = ColorByte(g);
-    color[2] = ColorByte(b);
-    color[3] = ColorByte(a);
-}
-
-void GfxDeviceGLES20::ImmModeTexCoordAllSlots(float s, float t, float r)
-{
-    for (float* coord : m_VertexBuffers.current.texCoords)
-    {
-        coord[0] = s;
-        coord[1] = t;
-        coord[2] = r;
-    }
-}
-
-void GfxDeviceGLES20::ImmModeTexCoord(int unit, float s, float t, float r)
-{
-    if (unit < 0 || unit >= 8)
-    {
-        LogString(kLogModeError, "Invalid unit for texcoord");
-        return;
-    }
-    float* coord = m_VertexBuffers.current.texCoords[unit];
-    coord[0] = s;
-    coord[1] = t;
-    coord[2] = r;
+    ImmediateVertexGLES20& vertex = m_VertexBuffers.current;
+    return {vertex.position, vertex.normal, vertex.color, &vertex.texCoords[0][0], 8};
 }
 
 void GfxDeviceGLES20::ImmModeEnd()
@@ -192,7 +126,7 @@ void GfxDeviceGLES20::ImmModeEnd()
     std::memcpy(target, immediate.vertices.data(), (size_t)bytes);
     const uint32_t arrayBuffer = dynamicVBO.FinishScratch(bytes, false);
 
-    const int mode = immediate.mode;
+    const int mode = m_ImmediateMode;
     if (mode == 2 && immediate.quadIndexBuffer == 0)
     {
         GL().glGenBuffers(1, &immediate.quadIndexBuffer);

@@ -134,9 +134,16 @@ struct FramebufferGLES30
     FramebufferKeyGLES30 key;
 };
 
+class GfxDeviceGLES30;
+
 class FramebufferCacheGLES30
 {
 public:
+    // The device's cache, made on first use; Current: that of the render-thread
+    // device, null when it is not an OpenGL ES 3.0 device.
+    static FramebufferCacheGLES30& ForDevice(GfxDeviceGLES30& device);
+    static FramebufferCacheGLES30* Current();
+
     FramebufferCacheGLES30() = default;
     ~FramebufferCacheGLES30();
     FramebufferCacheGLES30(const FramebufferCacheGLES30&) = delete;
@@ -161,6 +168,9 @@ private:
     std::map<FramebufferKeyGLES30, FramebufferGLES30*, FramebufferKeyLess> m_Framebuffers;
     std::map<SharedKey, RenderBufferGLES30*> m_SharedRenderBuffers;
 };
+
+// Index of the first colour slot of the key that holds a surface, or -1.
+int FirstColorAttachmentIndex(const FramebufferGLES30& framebuffer);
 
 // Binds the record with its draw buffers, then invalidates what its surfaces
 // marked discardable (clearing their marks).

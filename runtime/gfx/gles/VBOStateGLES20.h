@@ -39,7 +39,6 @@ public:
     // Immediate mode.
     std::vector<ImmediateVertexGLES20> vertices;
     ImmediateVertexGLES20 current{};
-    int mode = 0; // 0 triangles, 1 triangle strip, 2 quads, 3 lines
     uint16_t* quadIndices = nullptr;
     uint32_t quadIndexBuffer = 0;
 };

@@ -1,6 +1,8 @@
-// Test support: an OpenGL ES 2.0 device on a Mesa context, drawing into a
-// 16 x 16 RGBA8 framebuffer with a depth-stencil buffer, with helpers that
-// make state objects, draw client-memory triangles and read pixels.
+// Test support: an OpenGL ES 2.0 or 3.0 device on a Mesa context, drawing
+// into a 16 x 16 RGBA8 framebuffer with a depth-stencil buffer that stands
+// for the shell's drawable, with helpers that make state objects, draw
+// client-memory triangles and read pixels. GfxDeviceGLES20Test is the 2.0
+// device; GfxDeviceGLESTest runs a suite on both (the parameter is the kind).
 #pragma once
 
 #include "platform/ios/DeviceContainer.h"
@@ -9,6 +11,10 @@
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "runtime/gfx/gles/DataBufferGLES30.h"
+#include "runtime/gfx/gles/GfxDeviceGLES30.h"
+#include "runtime/gfx/gles/RenderSurfaceGLES30.h"
+#include "runtime/gfx/gles/VBOGLES30.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
@@ -25,19 +31,27 @@
 
 using Pixel = std::array<int, 4>;
 
-class GfxDeviceGLES20Test : public ::testing::Test
+class GfxDeviceGLESFixture : public ::testing::Test
 {
 protected:
     static constexpr int kSize = 16;
 
-    void SetUp() override
+    void SetUpDevice(int kind)
     {
+        m_Kind = kind;
+        const bool es3 = kind == kGfxRendererOpenGLES30;
+        // Buffers pooled by earlier tests belong to their contexts.
+        if (es3)
+            DataBufferManagerGLES30::Instance().ForgetAll();
         ResetGlesCapsState();
-        m_Context = std::make_unique<GlesTestContext>(kEAGLRenderingAPIOpenGLES2);
+        m_Context = std::make_unique<GlesTestContext>(es3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
         ASSERT_TRUE(m_Context->IsOpen());
         DeviceContainer::SetRoot(m_DeviceRoot.Path());
         ConsoleCapture quiet;
-        InitGles20Caps(GetGfxCaps());
+        if (es3)
+            InitGles30Caps(GetGfxCaps());
+        else
+            InitGles20Caps(GetGfxCaps());
         GetGfxCaps().hasProgramBinaries = 0;
         ResetShaderCacheFolder();
 
@@ -55,14 +69,30 @@ protected:
         ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), GL().glCheckFramebufferStatus(GL_FRAMEBUFFER));
         GL().glBindTexture(GL_TEXTURE_2D, 0);
 
-        m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-        SetCurrentGfxDevice(m_Device);
-        // The framebuffer stands for the shell's drawable: the back buffer.
-        m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
-        m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
-        ASSERT_NE(nullptr, m_ShellColor);
-        RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
-        SetShellBackBuffer(m_ShellColor, m_ShellDepth);
+        if (es3)
+        {
+            GfxDeviceGLES30* device = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
+            m_Device = device;
+            SetCurrentGfxDevice(m_Device);
+            // The framebuffer stands for the shell's drawable: the default framebuffer.
+            m_ShellColor = CreateDisplayColorSurfaceGLES30(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
+            m_ShellDepth = CreateDisplayDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+            RegisterDisplayFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
+            SetAndBindDefaultFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth);
+            RenderSurfaceBase* backBuffer = device->ReadBackBufferColor();
+            device->BindRenderTargets(1, &backBuffer, device->ReadBackBufferDepth(), 0, -1);
+        }
+        else
+        {
+            m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+            SetCurrentGfxDevice(m_Device);
+            // The framebuffer stands for the shell's drawable: the back buffer.
+            m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
+            m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
+            ASSERT_NE(nullptr, m_ShellColor);
+            RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
+            SetShellBackBuffer(m_ShellColor, m_ShellDepth);
+        }
         const Matrix4x4f identity;
         m_Device->AssignProjectionMatrix(identity.GetPtr());
         m_Device->AssignViewMatrix(identity.GetPtr());
@@ -70,12 +100,28 @@ protected:
         m_Device->AssignViewport(0, 0, kSize, kSize);
     }
 
-    void TearDown() override
+    void TearDownDevice()
     {
-        if (m_ShellColor != nullptr)
-            DeleteShellSurface(m_ShellColor);
-        if (m_ShellDepth != nullptr)
-            DeleteShellSurface(m_ShellDepth);
+        if (m_Kind == kGfxRendererOpenGLES30)
+            DataBufferManagerGLES30::Instance().ForgetAll();
+        if (m_Kind == kGfxRendererOpenGLES30)
+        {
+            FramebufferCacheGLES30& cache = static_cast<GfxDeviceGLES30*>(m_Device)->Framebuffers();
+            for (RenderSurfaceBase* surface : {m_ShellColor, m_ShellDepth})
+                if (surface != nullptr)
+                    cache.PurgeSurface(RenderSurfaceGLES30::FromHandle(surface));
+            if (m_ShellColor != nullptr)
+                DestroyDisplayColorSurfaceGLES30(m_ShellColor);
+            if (m_ShellDepth != nullptr)
+                DestroyDisplayDepthSurfaceGLES30(m_ShellDepth);
+        }
+        else
+        {
+            if (m_ShellColor != nullptr)
+                DeleteShellSurface(m_ShellColor);
+            if (m_ShellDepth != nullptr)
+                DeleteShellSurface(m_ShellDepth);
+        }
         SetCurrentGfxDevice(nullptr);
         m_Device = nullptr;
         if (m_Context && m_Context->IsOpen())
@@ -91,7 +137,8 @@ protected:
         DeviceContainer::SetRoot("");
     }
 
-    GfxDeviceGLES20& Device() { return *m_Device; }
+    GfxDeviceGLESCommon& Common() { return *m_Device; }
+    bool IsES3() const { return m_Kind == kGfxRendererOpenGLES30; }
 
     const DeviceBlendState* Blend(int src, int dst, int op = 0, int mask = 15)
     {
@@ -161,6 +208,9 @@ protected:
         GL().glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 3));
         for (GLuint index : {0u, 1u, 3u})
             GL().glDisableVertexAttribArray(index);
+        // The arrays were pointed behind the 3.0 device's back.
+        if (IsES3())
+            DisableAllVertexAttribsGLES30();
     }
     // Two triangles over the rectangle at depth z (clip space).
     static std::vector<float> Quad(float x0, float y0, float x1, float y1, float z = 0.0f)
@@ -201,13 +251,36 @@ protected:
 
     TemporaryFolder m_DeviceRoot;
     std::unique_ptr<GlesTestContext> m_Context;
-    GfxDeviceGLES20* m_Device = nullptr;
+    GfxDeviceGLESCommon* m_Device = nullptr;
+    int m_Kind = kGfxRendererOpenGLES20;
     GLuint m_Framebuffer = 0;
     GLuint m_ColorTexture = 0;
     GLuint m_DepthBuffer = 0;
     RenderSurfaceBase* m_ShellColor = nullptr;
     RenderSurfaceBase* m_ShellDepth = nullptr;
 };
+
+class GfxDeviceGLES20Test : public GfxDeviceGLESFixture
+{
+protected:
+    void SetUp() override { SetUpDevice(kGfxRendererOpenGLES20); }
+    void TearDown() override { TearDownDevice(); }
+    GfxDeviceGLES20& Device() { return static_cast<GfxDeviceGLES20&>(*m_Device); }
+};
+
+// A suite over both OpenGL ES devices.
+class GfxDeviceGLESTest : public GfxDeviceGLESFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override { SetUpDevice(GetParam()); }
+    void TearDown() override { TearDownDevice(); }
+    GfxDeviceGLESCommon& Device() { return *m_Device; }
+};
+
+inline std::string GlesKindName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == kGfxRendererOpenGLES30 ? "ES30" : "ES20";
+}
 
 // Channels within the tolerance of each other.
 inline ::testing::AssertionResult PixelNear(const Pixel& actual, const Pixel& expected, int tolerance = 0)

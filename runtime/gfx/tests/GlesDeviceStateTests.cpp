@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -68,13 +69,19 @@ TEST_F(GlesDeviceStateTest, FindAndSetBindingKeepsTheBindingForMinusOne)
     EXPECT_EQ(table.GetBuffer(0).bindingPoint, -1);
 }
 
+int Uploads(const GLCountingProxy& proxy)
+{
+    return proxy.Calls(kGLFunction_glMapBufferRange) + proxy.Calls(kGLFunction_glBufferSubData) +
+           proxy.Calls(kGLFunction_glBufferData);
+}
+
 TEST_F(GlesDeviceStateTest, OnlyChangedShadowsAreUploaded)
 {
     ConstantBufferTableGLES& table = m_State.constantBuffers;
     table.Register(1, 16);
     GLCountingProxy proxy(m_Context.Functions());
     table.UploadAndBind(); // a new buffer starts dirty
-    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+    EXPECT_EQ(Uploads(proxy), 1);
 
     const float zeros[4] = {};
     const uint32_t zeroWord = 0;
@@ -83,14 +90,73 @@ TEST_F(GlesDeviceStateTest, OnlyChangedShadowsAreUploaded)
     EXPECT_EQ(table.GetBuffer(0).dirty, 0) << "equal bytes leave the buffer clean";
     proxy.ResetCounts();
     table.UploadAndBind();
-    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
+    EXPECT_EQ(Uploads(proxy), 0);
 
     const uint32_t word = 5;
     table.WriteBytes(0, 8, &word, 4);
     EXPECT_EQ(table.GetBuffer(0).dirty, 1);
     table.UploadAndBind();
-    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+    EXPECT_EQ(Uploads(proxy), 1);
     EXPECT_EQ(table.GetBuffer(0).dirty, 0);
+}
+
+// Each upload writes the next slot of the buffer's storage (a draw still
+// pending reads the previous one) and binds it; the storage is re-specified
+// only once every slot was used.
+TEST_F(GlesDeviceStateTest, UploadsMoveThroughSlotsAndRespecifyOnlyWhenTheRingWraps)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(1, 100);
+    ASSERT_EQ(table.FindAndSetBinding(1, 0, 100), 0);
+    const ConstantBufferGLES& buffer = table.GetBuffer(0);
+    GLint alignment = 0;
+    GL().glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    ASSERT_GE(buffer.slotBytes, 100u);
+    EXPECT_EQ(buffer.slotBytes % uint32_t(std::max(alignment, 1)), 0u);
+    const uint32_t slots = buffer.ringBytes / buffer.slotBytes;
+    ASSERT_GT(slots, 1u);
+
+    GLCountingProxy proxy(m_Context.Functions());
+    uint32_t value = 0;
+    for (uint32_t upload = 0; upload < slots; ++upload)
+    {
+        ++value;
+        table.WriteBytes(0, 96, &value, 4);
+        table.UploadAndBind();
+        ASSERT_EQ(buffer.offset, upload * buffer.slotBytes);
+    }
+    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
+    EXPECT_EQ(proxy.Calls(kGLFunction_glBindBufferRange), int(slots));
+    auto getIndexed = reinterpret_cast<PFNGLGETINTEGERI_VPROC>(LookupGLEntryPoint("glGetIntegeri_v"));
+    ASSERT_NE(getIndexed, nullptr);
+    GLint bound = -1;
+    getIndexed(GL_UNIFORM_BUFFER_START, 0, &bound);
+    EXPECT_EQ(uint32_t(bound), (slots - 1) * buffer.slotBytes);
+
+    ++value;
+    table.WriteBytes(0, 96, &value, 4);
+    table.UploadAndBind();
+    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+    EXPECT_EQ(buffer.offset, 0u);
+    uint32_t stored = 0;
+    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+    const void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, 96, 4, GL_MAP_READ_BIT);
+    ASSERT_NE(mapped, nullptr);
+    std::memcpy(&stored, mapped, 4);
+    GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    EXPECT_EQ(stored, value);
+
+    // A buffer whose storage went (as with a lost context) gets storage again.
+    GL().glDeleteBuffers(1, &buffer.name);
+    ++value;
+    table.WriteBytes(0, 96, &value, 4);
+    table.UploadAndBind();
+    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+    mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, buffer.offset + 96, 4, GL_MAP_READ_BIT);
+    ASSERT_NE(mapped, nullptr);
+    std::memcpy(&stored, mapped, 4);
+    GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    EXPECT_EQ(stored, value);
 }
 
 TEST_F(GlesDeviceStateTest, ClearDeletesAndUntracksEveryBuffer)
@@ -170,8 +236,11 @@ TEST_F(GlesDeviceStateTest, BindingPointsPastTheRecordStillBindAndWildOnesAreRef
     ASSERT_EQ(table.FindAndSetBinding(1, 20, 16), 0);
     ASSERT_EQ(table.FindAndSetBinding(2, 40000, 16), 1);
     EXPECT_EQ(table.GetBuffer(1).bindingPoint, -1) << "a binding point no 16-bit field holds";
-    table.UploadAndBind();
-    EXPECT_EQ(gBindBufferBaseCalls, 1);
+    {
+        GLCountingProxy proxy(m_Context.Functions());
+        table.UploadAndBind();
+        EXPECT_EQ(gBindBufferBaseCalls + proxy.Calls(kGLFunction_glBindBufferRange), 1);
+    }
 
     // Without the entry (or any active table) the buffers upload and nothing is bound.
     gGles30ExtensionTable.entries[kGlesBindBufferBase] = nullptr;

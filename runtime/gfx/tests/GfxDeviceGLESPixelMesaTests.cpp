@@ -1,5 +1,6 @@
-// What the OpenGL ES 2.0 device's render state, texture units and draw
-// preparation put on the screen, read back from Mesa's software renderer.
+// What the OpenGL ES devices' render state, texture units and draw
+// preparation put on the screen, read back from Mesa's software renderer:
+// every case runs on the 2.0 and the 3.0 device.
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/TextureIdMap.h"
@@ -29,7 +30,7 @@ const int kOne = 1, kZero = 0, kSrcAlpha = 5, kOneMinusSrcAlpha = 10;
 
 // A nearest-sampled 2 x 2 texture under this ID: red and green on the bottom
 // row, blue and white on the top. Returns the GL name.
-GLuint MakeFourTexelTexture(GfxDeviceGLES20& device, int textureID)
+GLuint MakeFourTexelTexture(GfxDevice& device, int textureID)
 {
     const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     GLuint name = 0;
@@ -42,7 +43,7 @@ GLuint MakeFourTexelTexture(GfxDeviceGLES20& device, int textureID)
 }
 } // namespace
 
-TEST_F(GfxDeviceGLES20Test, ClearsWriteEveryChannelEvenAfterAMaskedBlendState)
+TEST_P(GfxDeviceGLESTest, ClearsWriteEveryChannelEvenAfterAMaskedBlendState)
 {
     struct Case
     {
@@ -66,7 +67,7 @@ TEST_F(GfxDeviceGLES20Test, ClearsWriteEveryChannelEvenAfterAMaskedBlendState)
     }
 }
 
-TEST_F(GfxDeviceGLES20Test, FixedFunctionTrianglesTakeVertexOrConstantColour)
+TEST_P(GfxDeviceGLESTest, FixedFunctionTrianglesTakeVertexOrConstantColour)
 {
     // A triangle over the lower-left half; the upper-right corner stays clear.
     const std::vector<float> triangle = {-1, -1, 0, 1, -1, 0, -1, 1, 0};
@@ -93,7 +94,7 @@ TEST_F(GfxDeviceGLES20Test, FixedFunctionTrianglesTakeVertexOrConstantColour)
     }
 }
 
-TEST_F(GfxDeviceGLES20Test, NearestSampledTextureThroughACombinerShowsEachTexel)
+TEST_P(GfxDeviceGLESTest, NearestSampledTextureThroughACombinerShowsEachTexel)
 {
     const int textureID = 9001;
     const GLuint name = MakeFourTexelTexture(Device(), textureID);
@@ -113,7 +114,7 @@ TEST_F(GfxDeviceGLES20Test, NearestSampledTextureThroughACombinerShowsEachTexel)
     GL().glDeleteTextures(1, &name);
 }
 
-TEST_F(GfxDeviceGLES20Test, CombinersTakeTheirTextureAndConstantColourFromTheSheet)
+TEST_P(GfxDeviceGLESTest, CombinersTakeTheirTextureAndConstantColourFromTheSheet)
 {
     const uint8_t white[] = {255, 255, 255, 255};
     GLuint name = 0;
@@ -169,7 +170,7 @@ TEST_F(GfxDeviceGLES20Test, CombinersTakeTheirTextureAndConstantColourFromTheShe
     Device().FreeDeviceTexture(textureID);
 }
 
-TEST_F(GfxDeviceGLES20Test, TextureMatrixMovesTheCoordinatesOfAUnit)
+TEST_P(GfxDeviceGLESTest, TextureMatrixMovesTheCoordinatesOfAUnit)
 {
     const int textureID = 9002;
     MakeFourTexelTexture(Device(), textureID);
@@ -214,7 +215,7 @@ TEST_F(GfxDeviceGLES20Test, TextureMatrixMovesTheCoordinatesOfAUnit)
     Device().FreeDeviceTexture(textureID);
 }
 
-TEST_F(GfxDeviceGLES20Test, FixedFunctionLightingUsesMaterialAndLight)
+TEST_P(GfxDeviceGLESTest, FixedFunctionLightingUsesMaterialAndLight)
 {
     struct Case
     {
@@ -251,7 +252,7 @@ TEST_F(GfxDeviceGLES20Test, FixedFunctionLightingUsesMaterialAndLight)
     }
 }
 
-TEST_F(GfxDeviceGLES20Test, SourceAlphaBlendingMixesWithTheTarget)
+TEST_P(GfxDeviceGLESTest, SourceAlphaBlendingMixesWithTheTarget)
 {
     Clear(0, 0, 1, 1);
     Device().ApplyBlendState(Blend(kSrcAlpha, kOneMinusSrcAlpha), 0.0f);
@@ -260,7 +261,7 @@ TEST_F(GfxDeviceGLES20Test, SourceAlphaBlendingMixesWithTheTarget)
     EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), {128, 0, 128, 191}, 1));
 }
 
-TEST_F(GfxDeviceGLES20Test, DepthTestPassesAndFailsByFunction)
+TEST_P(GfxDeviceGLESTest, DepthTestPassesAndFailsByFunction)
 {
     struct Case
     {
@@ -283,7 +284,7 @@ TEST_F(GfxDeviceGLES20Test, DepthTestPassesAndFailsByFunction)
     }
 }
 
-TEST_F(GfxDeviceGLES20Test, DepthWritesFollowTheWriteFlag)
+TEST_P(GfxDeviceGLESTest, DepthWritesFollowTheWriteFlag)
 {
     for (bool write : {true, false})
     {
@@ -297,7 +298,7 @@ TEST_F(GfxDeviceGLES20Test, DepthWritesFollowTheWriteFlag)
     }
 }
 
-TEST_F(GfxDeviceGLES20Test, StencilTestPassesAndFailsByFunctionAndReference)
+TEST_P(GfxDeviceGLESTest, StencilTestPassesAndFailsByFunctionAndReference)
 {
     struct Case
     {
@@ -338,7 +339,7 @@ TEST_F(GfxDeviceGLES20Test, StencilTestPassesAndFailsByFunctionAndReference)
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBlack));
 }
 
-TEST_F(GfxDeviceGLES20Test, CullingFollowsMirroringAndReversedBackfaces)
+TEST_P(GfxDeviceGLESTest, CullingFollowsMirroringAndReversedBackfaces)
 {
     // Clockwise on screen: the engine's front faces.
     const std::vector<float> clockwise = {-1, -1, 0, -1, 1, 0, 1, -1, 0};
@@ -371,7 +372,7 @@ TEST_F(GfxDeviceGLES20Test, CullingFollowsMirroringAndReversedBackfaces)
     }
 }
 
-TEST_F(GfxDeviceGLES20Test, ScissorAndViewportLimitDrawsAndClears)
+TEST_P(GfxDeviceGLESTest, ScissorAndViewportLimitDrawsAndClears)
 {
     Clear(0, 0, 0, 1);
     Device().AssignScissorRect(0, 0, 8, 8);
@@ -395,7 +396,7 @@ TEST_F(GfxDeviceGLES20Test, ScissorAndViewportLimitDrawsAndClears)
     EXPECT_EQ(8, viewport[3]);
 }
 
-TEST_F(GfxDeviceGLES20Test, GlslProgramDrawsWithTheWorldMatrixAndItsValues)
+TEST_P(GfxDeviceGLESTest, GlslProgramDrawsWithTheWorldMatrixAndItsValues)
 {
     const char* text = R"(
 #ifdef VERTEX
@@ -446,3 +447,61 @@ void main() { gl_FragColor = _Color; }
     Device().SetShadersOnRenderThread(programs, params, values);
     EXPECT_FALSE(Device().HasProgramForStage(kShaderStageVertex));
 }
+
+// Parameters made by the device and values gathered from a material sheet:
+// the built-in matrix still carries the world translation.
+TEST_P(GfxDeviceGLESTest, GlslProgramSetFromAMaterialSheetKeepsTheWorldTranslation)
+{
+    const char* text = R"(
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+void main() { gl_FragColor = _Color; }
+#endif
+)";
+    SetCurrentLoadingShaderName("Test/Sheet");
+    GpuProgramSetup setup;
+    std::unique_ptr<GlslGpuProgramGLES> program;
+    {
+        ConsoleCapture quiet;
+        program = std::make_unique<GlslGpuProgramGLES>(text, setup);
+    }
+    SetCurrentLoadingShaderName(nullptr);
+    ASSERT_TRUE(program->IsUsable());
+    GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
+    ASSERT_NE(nullptr, parameters);
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(0, 0, 1, 1).GetPtr());
+    GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* params[kShaderStageCount] = {};
+    programs[kShaderStageVertex] = program.get();
+    params[kShaderStageVertex] = parameters;
+    // The quad covers the left half; the world matrix moves it right, then
+    // up (assigned before the program this time).
+    for (const bool worldFirst : {false, true})
+    {
+        SCOPED_TRACE(worldFirst ? "world, then program" : "program, then world");
+        Matrix4x4f world;
+        world.Get(worldFirst ? 1 : 0, 3) = 1.0f;
+        if (worldFirst)
+            Device().AssignWorldMatrix(world.GetPtr());
+        Device().SetShadersMainThread(programs, params, &material);
+        if (!worldFirst)
+            Device().AssignWorldMatrix(world.GetPtr());
+        Clear(0, 0, 0, 1);
+        DrawTriangles(Quad(-1, -1, 0, worldFirst ? 0 : 1));
+        EXPECT_TRUE(PixelNear(ReadPixel(worldFirst ? kLow : kHigh, worldFirst ? kHigh : kLow), kBlue));
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kBlack));
+    }
+
+    programs[kShaderStageVertex] = nullptr;
+    Device().SetShadersMainThread(programs, params, &material);
+    Device().ReleaseProgramParameters(parameters);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDevices, GfxDeviceGLESTest,
+                         ::testing::Values(int(kGfxRendererOpenGLES20), int(kGfxRendererOpenGLES30)), GlesKindName);

@@ -1,0 +1,254 @@
+// 2,000 draws a frame of one small static mesh (a cube of 24 coloured
+// vertices) into a 16 x 16 target, each with its own world matrix and the
+// same state objects, through the OpenGL ES 3.0 device (AssignWorldMatrix and
+// VBO::DrawSubmesh; the generated program takes its matrices in a uniform
+// block), against the same draws as plain OpenGL ES 3.0 on the same Mesa
+// context: one program, per draw glUniformMatrix4fv of the MVP and
+// glDrawElements on the same buffers. Both frames end with glFinish. The
+// device's frame also reports its GL calls per draw, the buffers it makes and
+// its allocations per frame after warm-up.
+#include "bench/support/AllocationCount.h"
+#include "platform/gpu/EAGLContext.h"
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/DataBufferGLES30.h"
+#include "runtime/gfx/gles/GfxDeviceGLES30.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
+#include "runtime/gfx/gles/VBOGLES30.h"
+
+#include <GLES2/gl2ext.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kDrawsPerFrame = 2000;
+const int kTargetSize = 16;
+
+const char* const kVertexShader = "#version 300 es\nuniform mat4 mvp; in vec3 pos; in vec4 col;\n"
+                                  "out lowp vec4 c;\n"
+                                  "void main() { c = col; gl_Position = mvp * vec4(pos, 1.0); }\n";
+const char* const kFragmentShader =
+    "#version 300 es\nin lowp vec4 c; out lowp vec4 color; void main() { color = c; }\n";
+
+struct CubeVertex
+{
+    float pos[3];
+    uint8_t color[4];
+};
+
+// Four vertices per face, each face its own colour.
+void MakeCube(std::vector<CubeVertex>& vertices, std::vector<uint16_t>& indices)
+{
+    const float s = 0.05f;
+    const int faces[6][4][3] = {
+        {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+        {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},
+        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},     {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+    };
+    for (int f = 0; f < 6; ++f)
+    {
+        const uint8_t color[4] = {uint8_t(40 * f), uint8_t(255 - 40 * f), uint8_t(128), 255};
+        for (const auto& corner : faces[f])
+            vertices.push_back({{s * corner[0], s * corner[1], s * corner[2]}, {color[0], color[1], color[2], color[3]}});
+        const uint16_t b = uint16_t(4 * f);
+        for (uint16_t i : {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)})
+            indices.push_back(i);
+    }
+}
+
+struct DrawFixture
+{
+    std::unique_ptr<EAGLContext> context;
+    GLFunctions functions{};
+    GfxDeviceGLES30* device = nullptr;
+    VBO* mesh = nullptr;
+    ChannelAssigns channels;
+    std::vector<CubeVertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<Matrix4x4f> worlds;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    GLuint rawProgram = 0;
+    GLint rawMVP = -1;
+    GLuint framebuffer = 0;
+    bool ready = false;
+
+    DrawFixture()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        char root[] = "/tmp/qorta-bench-gles3-XXXXXX";
+        if (mkdtemp(root) == nullptr)
+            return;
+        DeviceContainer::SetRoot(root);
+        context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+        if (!context || !SetCurrentEAGLContext(context.get()))
+            return;
+        LoadGLFunctions(functions);
+        SetActiveGLFunctions(&functions);
+        InitGles30Caps(GetGfxCaps());
+        GetGfxCaps().hasProgramBinaries = 0;
+        ResetShaderCacheFolder();
+
+        GLuint buffers[2];
+        GL().glGenRenderbuffers(2, buffers);
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTargetSize, kTargetSize);
+        GL().glGenFramebuffers(1, &framebuffer);
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+
+        device = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
+        SetCurrentGfxDevice(device);
+        const Matrix4x4f identity;
+        device->AssignProjectionMatrix(identity.GetPtr());
+        device->AssignViewMatrix(identity.GetPtr());
+        device->AssignViewport(0, 0, kTargetSize, kTargetSize);
+        device->ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+        blend = device->MakeBlendState(GfxBlendStateDesc{});
+        depth = device->MakeDepthState(GfxDepthStateDesc{});
+        raster = device->MakeRasterState(GfxRasterStateDesc{});
+
+        MakeCube(vertices, indices);
+        VertexBufferData data{};
+        data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        data.channels[kShaderChannelColor] = {0, 12, 2, 1};
+        data.streams[0] = {(1u << kShaderChannelVertex) | (1u << kShaderChannelColor), 0, 0, 0, sizeof(CubeVertex), 0};
+        data.data = reinterpret_cast<const uint8_t*>(vertices.data());
+        data.vertexCount = (int)vertices.size();
+        data.dataSize = int(vertices.size() * sizeof(CubeVertex));
+        mesh = device->MakeVBO();
+        mesh->UploadVertexData(data);
+        mesh->UploadIndexData(indices.data(), (int)indices.size());
+        channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+        channels.Bind(kShaderChannelColor, kVertexInputColor);
+
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            worlds.push_back(Matrix4x4f::FromTranslation(
+                Vector3f(-0.9f + 1.8f * float(i % 40) / 39.0f, -0.9f + 1.8f * float(i / 40) / 49.0f, 0)));
+        }
+
+        rawProgram = GL().glCreateProgram();
+        for (auto [stage, text] : {std::pair{GLenum(GL_VERTEX_SHADER), kVertexShader},
+                                   std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}})
+        {
+            GLuint shader = GL().glCreateShader(stage);
+            GL().glShaderSource(shader, 1, &text, nullptr);
+            GL().glCompileShader(shader);
+            GL().glAttachShader(rawProgram, shader);
+        }
+        GL().glBindAttribLocation(rawProgram, 0, "pos");
+        GL().glBindAttribLocation(rawProgram, 1, "col");
+        GL().glLinkProgram(rawProgram);
+        GLint linked = 0;
+        GL().glGetProgramiv(rawProgram, GL_LINK_STATUS, &linked);
+        rawMVP = GL().glGetUniformLocation(rawProgram, "mvp");
+        ready = linked != 0 && rawMVP >= 0;
+    }
+
+    void EngineFrame()
+    {
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            device->ApplyBlendState(blend, 0.0f);
+            device->ApplyDepthState(depth);
+            device->ApplyRasterState(raster);
+            device->AssignWorldMatrix(worlds[i].GetPtr());
+            mesh->DrawSubmesh(channels, 0, (int)indices.size(), kVBOTriangles, 0, (int)vertices.size());
+        }
+        GL().glFinish();
+    }
+
+    void RawFrame()
+    {
+        // The state the engine's objects stand for, set once.
+        GL().glUseProgram(rawProgram);
+        const GLES3VBO& vbo = *static_cast<GLES3VBO*>(mesh);
+        GL().glBindBuffer(GL_ARRAY_BUFFER, vbo.GetGLStream(0).buffers[vbo.GetGLStream(0).current]->GetName());
+        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo.GetIndexBuffer()->GetName());
+        GL().glEnableVertexAttribArray(0);
+        GL().glEnableVertexAttribArray(1);
+        GL().glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CubeVertex), nullptr);
+        GL().glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CubeVertex), (const void*)12);
+        for (int i = 0; i < kDrawsPerFrame; ++i)
+        {
+            // Projection and view are identity: the MVP is the world matrix.
+            GL().glUniformMatrix4fv(rawMVP, 1, GL_FALSE, worlds[i].GetPtr());
+            GL().glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_SHORT, nullptr);
+        }
+        GL().glFinish();
+        // The engine's draws start from no program of their own.
+        GL().glUseProgram(0);
+        device->InvalidateState();
+    }
+};
+
+DrawFixture& Fixture()
+{
+    static DrawFixture* fixture = new DrawFixture();
+    return *fixture;
+}
+
+void BM_DeviceDraws(benchmark::State& state)
+{
+    DrawFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 3.0 context");
+        return;
+    }
+    f.device->InvalidateState();
+    for (int i = 0; i < 3; ++i)
+    {
+        f.EngineFrame();
+        DataBufferManagerGLES30::Instance().AdvanceFrame();
+    }
+    {
+        GLCountingProxy proxy(GL());
+        f.EngineFrame();
+        state.counters["GL calls per draw"] = double(proxy.TotalCalls() - 1) / kDrawsPerFrame;
+        state.counters["buffers made per frame"] = proxy.Calls(kGLFunction_glGenBuffers);
+        for (int function = 0; function < kGLFunctionCount; ++function)
+            if (proxy.Calls(GLFunctionIndex(function)) >= kDrawsPerFrame)
+                state.counters[GetGLFunctionName(function)] =
+                    double(proxy.Calls(GLFunctionIndex(function))) / kDrawsPerFrame;
+    }
+    const uint64_t allocationsBefore = AllocationCount();
+    for (auto _ : state)
+        f.EngineFrame();
+    state.counters["allocations per frame"] =
+        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond);
+
+void BM_RawDraws(benchmark::State& state)
+{
+    DrawFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 3.0 context");
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        f.RawFrame();
+    for (auto _ : state)
+        f.RawFrame();
+    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
+} // namespace

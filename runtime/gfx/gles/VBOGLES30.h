@@ -1,0 +1,124 @@
+// The OpenGL ES 3.0 vertex buffers: GLES3VBO keeps every stream and its
+// indices in pooled buffer objects (three rotating buffers per stream, so a
+// stream rewritten in a frame never waits on the GPU), DynamicGLES3VBO streams
+// per-frame chunks through pooled buffers (chunks under 1,024 bytes stay in
+// client memory), and the attribute set-up they share with the device's
+// immediate mode. Indices also stay in main memory: quads are expanded from
+// that copy at draw time.
+#pragma once
+
+#include "runtime/gfx/VBO.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/gfx/gles/DataBufferGLES30.h"
+
+// The state of all attributes for one draw.
+struct VertexAttribLayoutGLES30
+{
+    static constexpr int kAttributeCount = 11;
+    struct Attribute
+    {
+        uintptr_t pointerOrOffset;
+        uint8_t format; // 0 float, 1 half float, 2 unsigned byte, 3 byte
+        uint8_t count;
+        uint16_t stride;
+    };
+    uint32_t enabledMask = 0;
+    uint32_t buffer[kAttributeCount] = {};
+    Attribute attribute[kAttributeCount] = {};
+};
+
+// Enables, disables and points the arrays; arrays change state only when needed.
+void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout);
+// Every array below the attribute limit off.
+void DisableAllVertexAttribsGLES30();
+uint32_t EnabledVertexAttribMaskGLES30();
+
+struct GLES3VBOStream
+{
+    uint32_t channelMask = 0;
+    uint32_t stride = 0;
+    int32_t current = 0;
+    DataBufferGLES30* buffers[3] = {};
+    uint8_t* copy = nullptr;
+};
+
+class GLES3VBO : public VBO
+{
+public:
+    GLES3VBO();
+    ~GLES3VBO() override;
+
+    void UploadVertexData(const VertexBufferData& data) override;
+    void UploadIndexData(const uint16_t* indices, int indexCount) override;
+    void DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, int indexCount, int topology,
+                     uint32_t firstVertex, int vertexCount) override;
+    void DrawIndexArray(const ChannelAssigns& channels, const uint16_t* indices, int indexCount, int topology,
+                        uint32_t firstVertex, uint32_t endVertex, int vertexCount) override;
+    void RebuildBuffers() override;
+    using VBO::LockVertexStream;
+    bool LockVertexStream(VertexStreamLock& outLock, int stream) override;
+    void UnlockVertexStream(int stream) override;
+    bool VertexBufferWasLost() const override { return false; }
+    bool LacksVertexBuffer() const override { return false; }
+    bool LacksIndexBuffer() const override { return true; }
+    int ReadMemorySize() const override;
+    void DeleteBuffers() override;
+
+    // The buffer of stream 0 that transform-feedback skinning writes into.
+    uint32_t TransformFeedbackBuffer();
+
+    const GLES3VBOStream& GetGLStream(int stream) const { return m_GLStreams[stream]; }
+    DataBufferGLES30* GetIndexBuffer() const { return m_IndexBuffer; }
+    int GetVertexCount() const { return m_VertexCount; }
+
+private:
+    void BuildAttribLayout(VertexAttribLayoutGLES30& layout, const ChannelAssigns& channels) const;
+    void DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology, int indexCount,
+                     uint32_t firstByte, int vertexCount);
+    DataBufferBinding StreamBinding(int stream) const;
+
+    GLES3VBOStream m_GLStreams[kVBOStreamCount];
+    VertexChannelRecord m_Channels[kShaderChannelCount] = {};
+    int32_t m_VertexCount = 0;
+    std::vector<uint16_t> m_IndexCopy;
+    DataBufferGLES30* m_IndexBuffer = nullptr;
+    std::vector<uint16_t> m_QuadScratch;
+};
+
+class DynamicGLES3VBO : public DynamicVBO
+{
+public:
+    static constexpr int kClientMemoryBytes = 1024;
+
+    DynamicGLES3VBO() = default;
+    ~DynamicGLES3VBO() override;
+
+    bool LockChunk(uint32_t channelMask, int vertexCount, int indexCount, int kind, void*& outVertices,
+                   uint16_t*& outIndices) override;
+    void UnlockChunk(int verticesWritten, int indicesWritten) override;
+    void DrawLastChunk(const ChannelAssigns& channels) override;
+    void DropBuffers() override;
+
+    DataBufferGLES30* ChunkVertexBuffer() const { return m_ChunkVertices; }
+    DataBufferGLES30* ChunkIndexBuffer() const { return m_ChunkIndices; }
+
+private:
+    void ResetChunk();
+    DataBufferGLES30* QuadIndexBuffer(int vertexCount);
+    void BuildChunkLayout(VertexAttribLayoutGLES30& layout, const ChannelAssigns& channels) const;
+
+    std::vector<uint8_t> m_VertexScratch;
+    std::vector<uint16_t> m_IndexScratch;
+    DataBufferGLES30* m_ChunkVertices = nullptr;
+    DataBufferGLES30* m_ChunkIndices = nullptr;
+    int32_t m_ChunkKind = 0;
+    uint32_t m_ChunkMask = 0;
+    int32_t m_ChunkStride = 0;
+    int32_t m_WrittenVertices = 0;
+    int32_t m_WrittenIndices = 0;
+    DataBufferGLES30* m_QuadIndices = nullptr;
+    std::vector<uint16_t> m_QuadBuild;
+};

@@ -1,0 +1,834 @@
+// The OpenGL ES 3.0 device on Mesa: its own render-state choices (seen
+// through the counting proxy), targets through the framebuffer cache with
+// blits, read-back, immediate mode and pooled buffers, and the reset after a
+// lost context.
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/device/DeviceRegistrations.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/gles/DataBufferGLES30.h"
+#include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
+#include "runtime/gfx/gles/VBOGLES30.h"
+#include "runtime/gfx/tests/GLDrawRecorder.h"
+#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
+
+#include <climits>
+#include <thread>
+
+namespace
+{
+constexpr int kFactorOne = 1, kFactorZero = 0, kOpMax = 4;
+constexpr uint32_t kPositionAndNormal = 3; // 24-byte vertices
+
+// Records glClear bits and glBlitFramebuffer rectangles, forwarding every call.
+class ClearAndBlitRecorder
+{
+public:
+    struct Blit
+    {
+        GLint x0, y0, x1, y1;
+        GLbitfield mask;
+    };
+    explicit ClearAndBlitRecorder(const GLFunctions& forwardTo) : m_Table(forwardTo), m_Previous(gGLFunctions)
+    {
+        Forward() = forwardTo;
+        Clears().clear();
+        Blits().clear();
+        m_Table.glClear = [](GLbitfield bits) {
+            Clears().push_back(bits);
+            Forward().glClear(bits);
+        };
+        m_Table.glBlitFramebuffer = [](GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1,
+                                       GLint dy1, GLbitfield mask, GLenum filter) {
+            Blits().push_back({sx0, sy0, sx1, sy1, mask});
+            Forward().glBlitFramebuffer(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+        };
+        SetActiveGLFunctions(&m_Table);
+    }
+    ~ClearAndBlitRecorder() { SetActiveGLFunctions(m_Previous); }
+    static std::vector<GLbitfield>& Clears()
+    {
+        static std::vector<GLbitfield> clears;
+        return clears;
+    }
+    static std::vector<Blit>& Blits()
+    {
+        static std::vector<Blit> blits;
+        return blits;
+    }
+
+private:
+    static GLFunctions& Forward()
+    {
+        static GLFunctions forward;
+        return forward;
+    }
+    GLFunctions m_Table;
+    GLFunctions* m_Previous;
+};
+
+class GfxDeviceGLES30Test : public GfxDeviceGLESFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Buffers pooled by earlier tests belong to their contexts.
+        DataBufferManagerGLES30::Instance().ForgetAll();
+        SetUpDevice(kGfxRendererOpenGLES30);
+        if (HasFatalFailure())
+            return;
+        sContext = GetCurrentEAGLContext();
+        Registered<ScreenSlots>().MainDisplayContext = [] { return sContext; };
+        // Vertex colours are modulated by the constant colour, as a material's would be.
+        Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+    }
+    void TearDown() override
+    {
+        for (RenderSurfaceBase* surface : m_Surfaces)
+            Device().ReleaseSurface(surface);
+        Registered<ScreenSlots>() = {};
+        TearDownDevice();
+        DataBufferManagerGLES30::Instance().ForgetAll();
+    }
+    GfxDeviceGLES30& Device() { return static_cast<GfxDeviceGLES30&>(*m_Device); }
+
+    RenderSurfaceBase* Color(int size, int samples, int format = 0, int textureID = -1)
+    {
+        if (textureID == -1)
+            textureID = samples < 2 ? Device().MakeTextureID() : 0;
+        RenderSurfaceBase* surface = Device().MakeColorSurface(textureID, size, size, samples, 0, format, 2, 0);
+        m_Surfaces.push_back(surface);
+        return surface;
+    }
+    RenderSurfaceBase* Depth(int size, int samples)
+    {
+        RenderSurfaceBase* surface = Device().MakeDepthSurface(0, size, size, samples, 0, 2, 0);
+        m_Surfaces.push_back(surface);
+        return surface;
+    }
+    void Bind(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        // Making a render texture binds it on unit 0; the draws here use no
+        // texture (as a material without textures would set up).
+        TextureCombinersHandle none;
+        Device().ApplyTextureCombinersFromClient(&none, nullptr, nullptr);
+        Device().BindRenderTargets(1, &color, depth, 0, -1);
+        Device().AssignViewport(0, 0, color != nullptr ? color->width : kSize, color != nullptr ? color->height : kSize);
+    }
+    void BindBackBuffer()
+    {
+        Bind(Device().ReadBackBufferColor(), Device().ReadBackBufferDepth());
+        Device().AssignViewport(0, 0, kSize, kSize);
+    }
+    // A 2D render texture's texel, read through its own framebuffer.
+    Pixel TexelOf(RenderSurfaceBase* surface, int x, int y)
+    {
+        Bind(surface, nullptr);
+        return ReadPixel(x, y);
+    }
+
+    static EAGLContext* sContext;
+    std::vector<RenderSurfaceBase*> m_Surfaces;
+};
+EAGLContext* GfxDeviceGLES30Test::sContext = nullptr;
+
+// --- Render state ---
+
+TEST_F(GfxDeviceGLES30Test, OneZeroFactorsDisableBlendingWhateverTheOperation)
+{
+    Device().ApplyBlendState(Blend(5, 10), 0.0f); // blending on first
+    GLCountingProxy proxy(GL());
+    Device().ApplyBlendState(Blend(kFactorOne, kFactorZero, kOpMax), 0.0f);
+    EXPECT_EQ(0, GetInteger(GL_BLEND));
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glBlendEquationSeparate));
+}
+
+TEST_F(GfxDeviceGLES30Test, ClearsDropColourWithoutAColourAttachmentAndReapplyTheMaskAfter)
+{
+    RenderSurfaceBase* depth = Depth(kSize, 1);
+    Device().BindRenderTargets(1, std::array<RenderSurfaceBase*, 1>{nullptr}.data(), depth, 0, -1);
+    const float color[4] = {1, 0, 0, 1};
+    {
+        ClearAndBlitRecorder recorder(GL());
+        Device().ClearTargets(kGfxClearAll, color, 1.0f, 0);
+        Device().ClearTargets(0, color, 1.0f, 0);
+        ASSERT_EQ(2u, recorder.Clears().size());
+        EXPECT_EQ(GLbitfield(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), recorder.Clears()[0]);
+        EXPECT_EQ(0u, recorder.Clears()[1]);
+    }
+    BindBackBuffer();
+    const DeviceBlendState* redOnly = Blend(kFactorOne, kFactorZero, 0, 8);
+    Device().ApplyBlendState(redOnly, 0.0f);
+    Device().ClearTargets(kGfxClearColor, color, 1.0f, 0);
+    GLint mask[4] = {};
+    GL().glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(1, mask[1]) << "the clear writes every channel";
+    Device().ApplyBlendState(redOnly, 0.0f);
+    GL().glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(1, mask[0]);
+    EXPECT_EQ(0, mask[1]) << "the previous object's mask is applied again";
+}
+
+TEST_F(GfxDeviceGLES30Test, ANewStencilReferenceReissuesBothFaces)
+{
+    GfxStencilStateDesc desc;
+    desc.stencilEnable = 1;
+    desc.front.func = desc.back.func = 3;
+    const DeviceStencilState* stencil = Device().MakeStencilState(desc);
+    Device().ApplyStencilState(stencil, 1);
+    GLCountingProxy proxy(GL());
+    Device().ApplyStencilState(stencil, 1);
+    EXPECT_EQ(0, proxy.TotalCalls());
+    Device().ApplyStencilState(stencil, 2);
+    EXPECT_EQ(2, proxy.Calls(kGLFunction_glStencilFuncSeparate));
+    EXPECT_EQ(2, proxy.Calls(kGLFunction_glStencilOpSeparate));
+}
+
+TEST_F(GfxDeviceGLES30Test, CombinersNeedATextureCoordinateAttributePerUnitAndBlendObjectsAreShared)
+{
+    GetGfxCaps().maxVertexAttributes = 11;
+    ShaderTextureEnv envs[8] = {};
+    EXPECT_EQ(nullptr, Device().MakeTextureCombiners(8, envs, nullptr, false, false));
+    TextureCombinersHandle* seven = Device().MakeTextureCombiners(7, envs, nullptr, false, false);
+    EXPECT_NE(nullptr, seven);
+    Device().ReleaseTextureCombiners(seven);
+    EXPECT_EQ(nullptr, seven);
+    EXPECT_EQ(Blend(5, 10), Blend(5, 10));
+    EXPECT_NE(Blend(5, 10), Blend(5, 10, 1));
+}
+
+TEST_F(GfxDeviceGLES30Test, ABindKeepsTheMipBiasOfAUnitThatHoldsTheTextureAlready)
+{
+    const int id = Device().MakeTextureID();
+    Device().ApplyTextureParams(id, kTexDim2D, kTexFilterTrilinear, 1, 1, false, 0);
+    EXPECT_EQ(GL_LINEAR, TexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER));
+    EXPECT_EQ(GL_LINEAR, TexParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER));
+    Device().BindTexture(kShaderStageFragment, 0, 0, id, kTexDim2D, 0.5f);
+    EXPECT_NE(0.5f, Device().GetStateGLES().textureUnits[0].mipBias);
+    Device().FreeDeviceTexture(id);
+    EXPECT_EQ(0, TextureIdMap::Find(id));
+}
+
+// A program whose matrix sits in a uniform block draws what the same program
+// with a plain uniform draws: the device writes the block's bytes.
+TEST_F(GfxDeviceGLES30Test, MatricesInAUniformBlockDrawLikePlainUniforms)
+{
+    const char* const kPlain = R"(#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+    const char* const kBlock = R"(#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+layout(std140) uniform PerDraw { vec4 padding; mat4 glstate_matrix_mvp; };
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform lowp vec4 _Color;
+out lowp vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+    Tintwork::PropertySheet material;
+    material.SetVectorProperty(FastPropertyName("_Color"), Vector4f(1, 0, 1, 1).GetPtr());
+    // A scale of the quad by one half: a matrix the block must carry whole.
+    Matrix4x4f world;
+    world.Get(0, 0) = world.Get(1, 1) = 0.5f;
+    std::vector<Pixel> drawn[2];
+    for (int which = 0; which < 2; ++which)
+    {
+        SCOPED_TRACE(which == 0 ? "plain uniform" : "uniform block");
+        GpuProgramSetup setup;
+        SetCurrentLoadingShaderName("Test/Block");
+        std::unique_ptr<GlslGpuProgramGLES> program;
+        {
+            ConsoleCapture quiet;
+            program = std::make_unique<GlslGpuProgramGLES>(which == 0 ? kPlain : kBlock, setup);
+        }
+        SetCurrentLoadingShaderName(nullptr);
+        ASSERT_TRUE(program->IsUsable());
+        GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
+        ASSERT_NE(nullptr, parameters);
+        if (which == 1)
+            EXPECT_EQ(1u, static_cast<ProgramParametersGLES*>(parameters)->GetLayout().GetConstantBuffers().size());
+        GpuProgram* programs[kShaderStageCount] = {};
+        const GpuProgramParameters* params[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = program.get();
+        params[kShaderStageVertex] = parameters;
+        Device().SetShadersMainThread(programs, params, &material);
+        Device().AssignWorldMatrix(world.GetPtr());
+        Clear(0, 0, 0, 1);
+        DrawTriangles(Quad(-1, -1, 1, 1));
+        for (int x : {2, 6, 10, 14})
+            drawn[which].push_back(ReadPixel(x, 8));
+        Device().ReleaseProgramParameters(parameters);
+        Device().InvalidateState();
+        BindBackBuffer();
+        Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+    }
+    // The full-target quad scaled to the middle half: pixels 4 to 11.
+    const std::vector<Pixel> expected = {{0, 0, 0, 255}, {255, 0, 255, 255}, {255, 0, 255, 255}, {0, 0, 0, 255}};
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_TRUE(PixelNear(drawn[0][i], expected[i], 1)) << "plain, x " << i;
+        EXPECT_TRUE(PixelNear(drawn[1][i], expected[i], 1)) << "block, x " << i;
+    }
+}
+
+// --- Targets and read-back ---
+
+TEST_F(GfxDeviceGLES30Test, BindingTheSameTargetTwiceBindsAndCountsOnce)
+{
+    RenderSurfaceBase* color = Color(kSize, 1);
+    RenderSurfaceBase* depth = Depth(kSize, 1);
+    Device().ClearFrameStats();
+    Bind(color, depth);
+    GLCountingProxy proxy(GL());
+    Bind(color, depth);
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glBindFramebuffer));
+    EXPECT_EQ(1, Device().GetFrameStats().m_Counters.renderTargetChanges);
+    EXPECT_EQ(color, Device().ReadActiveColorSurface(0));
+    EXPECT_EQ(depth, Device().ReadActiveDepthSurface());
+}
+
+TEST_F(GfxDeviceGLES30Test, DiscardsInvalidateAtOnceOrAtTheNextBind)
+{
+    RenderSurfaceBase* first = Color(kSize, 1);
+    RenderSurfaceBase* second = Color(kSize, 1);
+    RenderSurfaceBase* pair[2] = {first, second};
+    Device().BindRenderTargets(2, pair, nullptr, 0, -1);
+    {
+        GLCountingProxy proxy(GL());
+        Device().DiscardSurfaceContents(second);
+        EXPECT_EQ(1, proxy.Calls(kGLFunction_glInvalidateFramebuffer)) << "attached: at once";
+    }
+    BindBackBuffer();
+    {
+        GLCountingProxy proxy(GL());
+        Device().DiscardSurfaceContents(second);
+        EXPECT_EQ(0, proxy.Calls(kGLFunction_glInvalidateFramebuffer)) << "elsewhere: deferred";
+        Bind(second, nullptr);
+        EXPECT_EQ(1, proxy.Calls(kGLFunction_glInvalidateFramebuffer));
+    }
+}
+
+TEST_F(GfxDeviceGLES30Test, ReleasingTheActiveTargetFallsBackToTheDefaultFramebuffer)
+{
+    RenderSurfaceBase* color = Device().MakeColorSurface(Device().MakeTextureID(), kSize, kSize, 1, 0, 0, 2, 0);
+    Bind(color, nullptr);
+    Device().ReleaseSurface(color);
+    EXPECT_EQ(GetDefaultFramebufferGLES30(), Device().ActiveFramebuffer());
+    EXPECT_EQ(GLint(m_Framebuffer), GetInteger(GL_FRAMEBUFFER_BINDING));
+}
+
+TEST_F(GfxDeviceGLES30Test, AMultisampledTextureResolvesByBlit)
+{
+    RenderSurfaceBase* multisampled = Color(kSize, 4);
+    RenderSurfaceBase* resolved = Color(kSize, 1);
+    Bind(multisampled, nullptr);
+    Clear(0, 1, 0, 1);
+    DrawQuad(-1, -1, 0, 1, 0, 1, 0, 0, 1); // the left half red
+    {
+        ClearAndBlitRecorder recorder(GL());
+        Device().ResolveMultisampleSurface(multisampled, resolved);
+        ASSERT_EQ(1u, recorder.Blits().size());
+        EXPECT_EQ(GLbitfield(GL_COLOR_BUFFER_BIT), recorder.Blits()[0].mask);
+    }
+    EXPECT_TRUE(PixelNear(TexelOf(resolved, 3, 8), {255, 0, 0, 255}, 1));
+    EXPECT_TRUE(PixelNear(TexelOf(resolved, 12, 8), {0, 255, 0, 255}, 1));
+}
+
+TEST_F(GfxDeviceGLES30Test, CapturesReadSingleSampledTargetsAndResolveMultisampledOnesFirst)
+{
+    // A multisampled framebuffer bound directly (no active record) stands
+    // for a multisampled default framebuffer.
+    GLuint renderbuffer = 0, framebuffer = 0;
+    GL().glGenRenderbuffers(1, &renderbuffer);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    GL().glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, 128, 128);
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    GL().glClearColor(0, 0, 1, 1);
+    GL().glClear(GL_COLOR_BUFFER_BIT);
+    Device().InvalidateState();
+    std::vector<uint8_t> pixels(100 * 50 * 4, 0);
+    {
+        ClearAndBlitRecorder recorder(GL());
+        EXPECT_TRUE(Device().CaptureScreenPixels(10, 20, 100, 50, pixels.data()));
+        ASSERT_EQ(1u, recorder.Blits().size());
+        const ClearAndBlitRecorder::Blit& blit = recorder.Blits()[0];
+        EXPECT_EQ(0, blit.x0);
+        EXPECT_EQ(0, blit.y0);
+        EXPECT_EQ(110, blit.x1);
+        EXPECT_EQ(70, blit.y1);
+    }
+    EXPECT_TRUE(PixelNear({pixels[0], pixels[1], pixels[2], pixels[3]}, {0, 0, 255, 255}));
+    EXPECT_TRUE(PixelNear({pixels[pixels.size() - 4], pixels[pixels.size() - 3], pixels[pixels.size() - 2],
+                           pixels[pixels.size() - 1]},
+                          {0, 0, 255, 255}));
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    GL().glDeleteFramebuffers(1, &framebuffer);
+    GL().glDeleteRenderbuffers(1, &renderbuffer);
+
+    // A single-sampled render texture reads straight; a half-float one is refused.
+    BindBackBuffer();
+    RenderSurfaceBase* plain = Color(kSize, 1);
+    Bind(plain, nullptr);
+    Clear(1, 0, 0, 1);
+    uint8_t one[4] = {};
+    EXPECT_TRUE(Device().CaptureScreenPixels(4, 4, 1, 1, one));
+    EXPECT_TRUE(PixelNear({one[0], one[1], one[2], one[3]}, {255, 0, 0, 255}, 1));
+    RenderSurfaceBase* half = Color(kSize, 1, 2);
+    ASSERT_NE(nullptr, half);
+    Bind(half, nullptr);
+    LogCapture log;
+    EXPECT_FALSE(Device().CaptureScreenPixels(0, 0, 1, 1, one));
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_NE(std::string::npos, log.Messages()[0].find("Active FBO is not compatible with screenshots"));
+}
+
+// Rectangles reaching past the image are cut to it: nothing is written after
+// its last row and no temporary is made for pixels that have nowhere to go.
+TEST_F(GfxDeviceGLES30Test, ReadingIntoAnImageCutsTheRectangleToTheImage)
+{
+    struct Case
+    {
+        int width, height, destX, destY;
+    };
+    const Case cases[] = {{4, INT_MAX, 0, 1}, {1 << 20, 1 << 20, 1, 1}, {INT_MAX, INT_MAX, 3, 3}};
+    BindBackBuffer();
+    Clear(0, 1, 0, 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.destX << ", " << c.destY);
+        // A 4 x 4 image followed by four rows that are not part of it.
+        std::vector<uint8_t> bytes(8 * 16, 7);
+        PixelBufferView image;
+        PixelBufferView::Set(image, 4, 4, 16, kTexFormatRGBA32, bytes.data());
+        EXPECT_TRUE(Device().ReadPixelsIntoTexture(image, 0, 0, c.width, c.height, c.destX, c.destY));
+        for (size_t i = 4 * 16; i < bytes.size(); ++i)
+            ASSERT_EQ(7, bytes[i]) << "byte " << i << " after the image";
+        if (c.destX == 0)
+        {
+            EXPECT_EQ(7, bytes[0]) << "the row above the destination";
+            EXPECT_TRUE(PixelNear({bytes[16], bytes[17], bytes[18], bytes[19]}, {0, 255, 0, 255}));
+        }
+    }
+}
+
+TEST_F(GfxDeviceGLES30Test, GrabsCopyFromTheDefaultFramebufferAndBlitFromRenderTextures)
+{
+    RenderSurfaceBase* grab = Color(kSize, 1);
+    Clear(0, 0, 1, 1);
+    Device().InvalidateState(); // no active record: the default framebuffer is current
+    {
+        GLCountingProxy proxy(GL());
+        Device().CopyTargetIntoRenderTexture(grab, nullptr, 0, 0, kSize, kSize);
+        EXPECT_EQ(1, proxy.Calls(kGLFunction_glCopyTexSubImage2D));
+        EXPECT_EQ(0, proxy.Calls(kGLFunction_glBlitFramebuffer));
+    }
+    EXPECT_TRUE(PixelNear(TexelOf(grab, 8, 8), {0, 0, 255, 255}, 1));
+
+    RenderSurfaceBase* source = Color(kSize, 1);
+    Bind(source, nullptr);
+    Clear(1, 0, 0, 1);
+    {
+        GLCountingProxy proxy(GL());
+        Device().CopyTargetIntoRenderTexture(grab, nullptr, 0, 0, kSize, kSize);
+        EXPECT_EQ(0, proxy.Calls(kGLFunction_glCopyTexSubImage2D));
+        EXPECT_GE(proxy.Calls(kGLFunction_glBlitFramebuffer), 1);
+    }
+    EXPECT_EQ(source, Device().ReadActiveColorSurface(0)) << "the source is bound again";
+    EXPECT_TRUE(PixelNear(TexelOf(grab, 8, 8), {255, 0, 0, 255}, 1));
+
+    LogCapture log;
+    Device().CopyTargetIntoRenderTexture(Color(kSize, 4), nullptr, 0, 0, kSize, kSize);
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_NE(std::string::npos, log.Messages()[0].find("Grabbing to MSAA RenderSurfaces is not supported"));
+}
+
+TEST_F(GfxDeviceGLES30Test, DepthCopiesNeedAnActiveRecordAndADepthSurface)
+{
+    RenderSurfaceBase* color = Color(kSize, 1);
+    RenderSurfaceBase* depth = Depth(kSize, 1);
+    Device().InvalidateState();
+    GLCountingProxy proxy(GL());
+    Device().CopyDepthIntoSurface(color, depth);
+    Bind(color, nullptr);
+    Device().CopyDepthIntoSurface(color, nullptr);
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glBlitFramebuffer));
+}
+
+// --- Immediate mode and buffers ---
+
+void ImmediateQuadGLES30(GfxDevice& device, float x0, float y0, float x1, float y1)
+{
+    device.ImmModeVertex(x0, y0, 0);
+    device.ImmModeVertex(x1, y0, 0);
+    device.ImmModeVertex(x1, y1, 0);
+    device.ImmModeVertex(x0, y1, 0);
+}
+
+TEST_F(GfxDeviceGLES30Test, ImmediateBatchesCutAtWholePrimitivesAndLargeOnesUsePooledBuffers)
+{
+    struct Case
+    {
+        int mode;
+        int vertices;
+        std::vector<GLDrawRecord> draws;
+        bool pooled; // the last batch went through a pooled buffer
+    } const cases[] = {
+        {0, 9, {{GL_TRIANGLES, 9, false}}, true}, // 3,708 bytes
+        {2, 4, {{GL_TRIANGLES, 6, true}}, false}, // 1,648 bytes
+        {2, 8, {{GL_TRIANGLES, 12, true}}, true},
+        {0, 2047, {{GL_TRIANGLES, 2046, false}, {GL_TRIANGLES, 1, false}}, false},
+        {1, 2045, {{GL_TRIANGLE_STRIP, 2044, false}, {GL_TRIANGLE_STRIP, 1, false}}, false},
+        {3, 2045, {{GL_LINES, 2044, false}, {GL_LINES, 1, false}}, false},
+    };
+    DataBufferManagerGLES30& pool = DataBufferManagerGLES30::Instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.vertices << " vertices");
+        const size_t inFlight = pool.InFlightCount();
+        GLDrawRecorder recorder(GL());
+        Device().ImmModeBegin(c.mode);
+        for (int v = 0; v < c.vertices; ++v)
+            Device().ImmModeVertex(float(v % 2), float(v % 3) * 0.5f, 0);
+        Device().ImmModeEnd();
+        const std::vector<GLDrawRecord>& draws = GLDrawRecorder::Draws();
+        ASSERT_EQ(c.draws.size(), draws.size());
+        for (size_t i = 0; i < draws.size(); ++i)
+        {
+            EXPECT_EQ(c.draws[i].mode, draws[i].mode);
+            EXPECT_EQ(c.draws[i].count, draws[i].count);
+            EXPECT_EQ(c.draws[i].indexed, draws[i].indexed);
+        }
+        if (c.pooled)
+            EXPECT_EQ(inFlight + 1, pool.InFlightCount()) << "a drawn pooled buffer waits two frames";
+        else if (c.vertices < 2000)
+            EXPECT_EQ(inFlight, pool.InFlightCount());
+    }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError());
+}
+
+TEST_F(GfxDeviceGLES30Test, ImmediateColoursSaturateAndDrawWithTheirVertices)
+{
+    Clear(0, 0, 0, 1);
+    Device().ImmModeBegin(2);
+    Device().ImmModeColor(1.5f, -0.2f, 0.5f, 1.0f);
+    ImmediateQuadGLES30(Device(), -1, -1, 1, 1);
+    Device().ImmModeEnd();
+    EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {255, 0, 127, 255}, 1));
+    LogCapture log;
+    Device().ImmModeTexCoord(8, 0.5f, 0.5f, 0.5f);
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_NE(std::string::npos, log.Messages()[0].find("Invalid unit for texcoord"));
+}
+
+// A mesh of one stream: positions (3 floats) and a packed colour, with the
+// given indices.
+struct TestMesh
+{
+    std::vector<uint8_t> bytes;
+    VertexBufferData data{};
+};
+
+TestMesh ColoredQuads(int quads, uint8_t r, uint8_t g, uint8_t b)
+{
+    TestMesh mesh;
+    const int vertices = quads * 4;
+    mesh.bytes.resize(size_t(vertices) * 16);
+    for (int q = 0; q < quads; ++q)
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const float x = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
+            const float y = corner >= 2 ? 1.0f : -1.0f;
+            const float position[3] = {x, y, 0.0f};
+            uint8_t* vertex = &mesh.bytes[size_t(q * 4 + corner) * 16];
+            std::memcpy(vertex, position, 12);
+            vertex[12] = r, vertex[13] = g, vertex[14] = b, vertex[15] = 255;
+        }
+    mesh.data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    mesh.data.channels[kShaderChannelColor] = {0, 12, 2, 1};
+    mesh.data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    mesh.data.streams[0].stride = 16;
+    mesh.data.data = mesh.bytes.data();
+    mesh.data.dataSize = int32_t(mesh.bytes.size());
+    mesh.data.vertexCount = vertices;
+    return mesh;
+}
+
+ChannelAssigns PositionAndColor()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+    channels.Bind(kShaderChannelColor, kVertexInputColor);
+    return channels;
+}
+
+TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriangles)
+{
+    Clear(0, 0, 0, 1);
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(3, 255, 128, 0);
+    vbo->UploadVertexData(mesh.data);
+    std::vector<uint16_t> quads;
+    for (uint16_t v = 0; v < 12; ++v)
+        quads.push_back(v);
+    vbo->UploadIndexData(quads.data(), int(quads.size()));
+    EXPECT_TRUE(vbo->LacksIndexBuffer());
+    EXPECT_FALSE(vbo->LacksVertexBuffer());
+    const size_t inFlight = DataBufferManagerGLES30::Instance().InFlightCount();
+    {
+        GLDrawRecorder recorder(GL());
+        vbo->DrawSubmesh(PositionAndColor(), 0, 12, kVBOQuads, 0, 12);
+        ASSERT_EQ(1u, GLDrawRecorder::Draws().size());
+        EXPECT_EQ(18, GLDrawRecorder::Draws()[0].count);
+    }
+    EXPECT_EQ(inFlight + 1, DataBufferManagerGLES30::Instance().InFlightCount()) << "the temporary index buffer";
+    EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {255, 128, 0, 255}, 1));
+    Device().ReleaseVBO(vbo);
+}
+
+TEST_F(GfxDeviceGLES30Test, ABytePositionIsPassedUnnormalised)
+{
+    Clear(0, 0, 0, 1);
+    // Signed-byte corners at +-1: normalised they would cover one pixel.
+    const int8_t corners[6][4] = {{-1, -1, 0, 0}, {1, -1, 0, 0}, {1, 1, 0, 0}, {-1, -1, 0, 0}, {1, 1, 0, 0},
+                                  {-1, 1, 0, 0}};
+    TestMesh mesh;
+    mesh.bytes.assign(reinterpret_cast<const uint8_t*>(corners), reinterpret_cast<const uint8_t*>(corners) + 24);
+    mesh.data.channels[kShaderChannelVertex] = {0, 0, 3, 3};
+    mesh.data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    mesh.data.streams[0].stride = 4;
+    mesh.data.data = mesh.bytes.data();
+    mesh.data.vertexCount = 6;
+    VBO* vbo = Device().MakeVBO();
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 3, 4, 5};
+    vbo->UploadIndexData(indices, 6);
+    Device().ApplyConstantColor(ColorRGBAf(0, 1, 0, 1));
+    ChannelAssigns position;
+    position.Bind(kShaderChannelVertex, kVertexInputPosition);
+    vbo->DrawSubmesh(position, 0, 6, kVBOTriangles, 0, 6);
+    EXPECT_TRUE(PixelNear(ReadPixel(1, 1), {0, 255, 0, 255}, 1));
+    EXPECT_TRUE(PixelNear(ReadPixel(14, 14), {0, 255, 0, 255}, 1));
+    Device().ReleaseVBO(vbo);
+}
+
+TEST_F(GfxDeviceGLES30Test, LockingADrawnStreamRotatesThroughThreeBuffers)
+{
+    GLES3VBO* vbo = static_cast<GLES3VBO*>(Device().MakeVBO());
+    vbo->AssignStreamMode(0, kVBOStreamModeDynamic);
+    const TestMesh mesh = ColoredQuads(1, 0, 0, 255);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    int expected = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+        void* data = nullptr;
+        ASSERT_TRUE(vbo->LockVertexStream(0, data));
+        ASSERT_NE(nullptr, data);
+        std::memcpy(data, mesh.bytes.data(), mesh.bytes.size());
+        vbo->UnlockVertexStream(0);
+        expected = (expected + 1) % 3;
+        EXPECT_EQ(expected, vbo->GetGLStream(0).current);
+        EXPECT_NE(nullptr, vbo->GetGLStream(0).buffers[expected]);
+    }
+    Clear(0, 0, 0, 1);
+    vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+    EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 0, 255, 255}, 1)) << "the rewritten buffer draws";
+    Device().ReleaseVBO(vbo);
+}
+
+TEST_F(GfxDeviceGLES30Test, ChunksStayInClientMemoryUnderAKilobyteAndGoToPooledBuffersAbove)
+{
+    struct Case
+    {
+        int vertices;
+        bool mapping;
+        bool bufferAtLock, bufferAtUnlock;
+    } const cases[] = {
+        {10, true, false, false},  // 240 bytes, rounded to 256
+        {100, true, true, true},   // 2,400 bytes, rounded to 2,432: mapped
+        {100, false, false, true}, // written to the scratch, uploaded at unlock
+    };
+    DynamicGLES3VBO& dynamic = static_cast<DynamicGLES3VBO&>(Device().AccessDynamicVBO());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, mapping " << c.mapping);
+        GetGfxCaps().hasVertexBufferMapping = c.mapping ? 1 : 0;
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        ASSERT_TRUE(dynamic.LockChunk(kPositionAndNormal, c.vertices, 0, kChunkStrip, vertices, indices));
+        ASSERT_NE(nullptr, vertices);
+        EXPECT_EQ(nullptr, indices);
+        EXPECT_EQ(c.bufferAtLock, dynamic.ChunkVertexBuffer() != nullptr);
+        std::memset(vertices, 0, size_t(c.vertices) * 24);
+        dynamic.UnlockChunk(c.vertices, 0);
+        EXPECT_EQ(c.bufferAtUnlock, dynamic.ChunkVertexBuffer() != nullptr);
+        ChannelAssigns position;
+        position.Bind(kShaderChannelVertex, kVertexInputPosition);
+        dynamic.DrawLastChunk(position);
+    }
+    GetGfxCaps().hasVertexBufferMapping = 1;
+}
+
+TEST_F(GfxDeviceGLES30Test, AQuadChunkDrawsSixIndicesPerQuadAndCountsTwoTrianglesEach)
+{
+    Clear(0, 0, 0, 1);
+    DynamicGLES3VBO& dynamic = static_cast<DynamicGLES3VBO&>(Device().AccessDynamicVBO());
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(dynamic.LockChunk(mask, 8, 0, kChunkQuads, vertices, indices));
+    const TestMesh mesh = ColoredQuads(2, 0, 255, 0);
+    std::memcpy(vertices, mesh.bytes.data(), mesh.bytes.size());
+    dynamic.UnlockChunk(8, 0);
+    Device().ClearFrameStats();
+    GLDrawRecorder recorder(GL());
+    dynamic.DrawLastChunk(PositionAndColor());
+    ASSERT_EQ(1u, GLDrawRecorder::Draws().size());
+    EXPECT_EQ(12, GLDrawRecorder::Draws()[0].count);
+    EXPECT_EQ(4, Device().GetFrameStats().m_Counters.triangles);
+    EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 255, 0, 255}, 1));
+}
+
+// Per-frame geometry of every kind: after a warm-up the pool serves it all.
+TEST_F(GfxDeviceGLES30Test, NoGLBufferIsMadeAFrameAfterWarmUp)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(3, 255, 0, 0);
+    vbo->UploadVertexData(mesh.data);
+    std::vector<uint16_t> quads(12);
+    for (uint16_t v = 0; v < 12; ++v)
+        quads[v] = v;
+    vbo->UploadIndexData(quads.data(), 12);
+    DynamicVBO& dynamic = Device().AccessDynamicVBO();
+    const auto frame = [&] {
+        Device().OpenFrame();
+        Device().ImmModeBegin(0);
+        for (int v = 0; v < 30; ++v)
+            Device().ImmModeVertex(0, 0, 0);
+        Device().ImmModeEnd();
+        vbo->DrawSubmesh(PositionAndColor(), 0, 12, kVBOQuads, 0, 12);
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        ASSERT_TRUE(dynamic.LockChunk(kPositionAndNormal, 100, 300, kChunkIndexedTriangles, vertices, indices));
+        std::memset(vertices, 0, 2400);
+        std::memset(indices, 0, 600);
+        dynamic.UnlockChunk(100, 300);
+        dynamic.DrawLastChunk(PositionAndColor());
+        Device().CloseFrame();
+    };
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        frame();
+    GLCountingProxy proxy(GL());
+    for (int f = 0; f < 5; ++f)
+        frame();
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glGenBuffers));
+    EXPECT_EQ(0, proxy.Calls(kGLFunction_glDeleteBuffers));
+    Device().ReleaseVBO(vbo);
+}
+
+// --- Lost context and threads ---
+
+TEST_F(GfxDeviceGLES30Test, AResetAfterContextLossDeletesNothingAndTheNextFrameLooksTheSame)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 0, 128, 255);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    const auto frame = [&] {
+        BindBackBuffer();
+        Clear(0, 0, 0, 1);
+        Device().ImmModeBegin(2);
+        Device().ImmModeColor(1, 1, 0, 1);
+        ImmediateQuadGLES30(Device(), -1, -1, 0, 1);
+        Device().ImmModeEnd();
+        vbo->DrawSubmesh(PositionAndColor(), 0, 3, kVBOTriangles, 0, 4); // the lower-right half
+        return std::vector<Pixel>{ReadPixel(2, 8), ReadPixel(14, 2), ReadPixel(14, 14)};
+    };
+    const std::vector<Pixel> before = frame();
+    {
+        GLCountingProxy proxy(GL());
+        Device().ResetAfterContextLoss();
+        for (int function = 0; function < kGLFunctionCount; ++function)
+            if (std::string(GetGLFunctionName(function)).rfind("glDelete", 0) == 0)
+                EXPECT_EQ(0, proxy.Calls(GLFunctionIndex(function))) << GetGLFunctionName(function);
+    }
+    // The shell makes its framebuffer known again, as after a real loss.
+    RegisterDisplayFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
+    SetAndBindDefaultFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth);
+    EXPECT_EQ(before, frame());
+    Device().ReleaseVBO(vbo);
+}
+
+// A device that goes after its context keeps its hands off GL: the uniform
+// buffers of its programs died with the context.
+TEST_F(GfxDeviceGLES30Test, ADeviceDestroyedWithoutAContextCallsNoGL)
+{
+    DeviceStateGLES* fixtureState = gDeviceStateGLES;
+    GfxDeviceGLES30* other = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
+    other->RegisterConstantBuffer(5, 64);
+    GLFunctions* functions = gGLFunctions;
+    SetActiveGLFunctions(nullptr);
+    QORTA_DELETE(other, kMemGfxDevice);
+    SetActiveGLFunctions(functions);
+    gDeviceStateGLES = fixtureState;
+}
+
+TEST_F(GfxDeviceGLES30Test, RecoveryInvalidatesAndSucceeds)
+{
+    EXPECT_TRUE(Device().IsDeviceUsable());
+    EXPECT_TRUE(Device().RecoverInvalidState());
+    EXPECT_EQ(nullptr, Device().ActiveFramebuffer());
+}
+
+using GfxDeviceGLES30HandOverConcurrency = GfxDeviceGLES30Test;
+
+TEST_F(GfxDeviceGLES30HandOverConcurrency, ASecondThreadDrawsTheSameFrameAfterTheContextHandOver)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 255, 0, 255);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    const auto frame = [&] {
+        Clear(0, 0, 0, 1);
+        vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+        return ReadPixel(8, 8);
+    };
+    const Pixel onMain = frame();
+    Device().ReleaseContextOnThread();
+    EXPECT_EQ(nullptr, GetCurrentEAGLContext());
+    Pixel onWorker = {};
+    std::thread worker([&] {
+        Device().AcquireContextOnThread();
+        if (GetCurrentEAGLContext() == sContext)
+            onWorker = frame();
+        Device().ReleaseContextOnThread();
+    });
+    worker.join();
+    Device().AcquireContextOnThread();
+    EXPECT_EQ(sContext, GetCurrentEAGLContext());
+    EXPECT_EQ(onMain, onWorker);
+    EXPECT_TRUE(PixelNear(onMain, {255, 0, 255, 255}, 1));
+    Device().ReleaseVBO(vbo);
+}
+} // namespace
