@@ -4,12 +4,13 @@
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/core/utility/Registration.h"
 
-namespace
-{
 BehaviourManager* gBehaviourManager = nullptr;
 FixedBehaviourManager* gFixedBehaviourManager = nullptr;
 LateBehaviourManager* gLateBehaviourManager = nullptr;
 UpdateManager* gUpdateManager = nullptr;
+
+namespace
+{
 
 template<class T>
 void DeleteManager(T*& manager)
@@ -168,7 +169,4 @@ void DestroyBehaviourManagers()
     DeleteManager(gUpdateManager);
 }
 
-BehaviourManager& BehaviourManagerInstance() { return *gBehaviourManager; }
-FixedBehaviourManager& FixedBehaviourManagerInstance() { return *gFixedBehaviourManager; }
-LateBehaviourManager& LateBehaviourManagerInstance() { return *gLateBehaviourManager; }
-UpdateManager& UpdateManagerInstance() { return *gUpdateManager; }
+

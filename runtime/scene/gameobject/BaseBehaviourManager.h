@@ -118,7 +118,11 @@ public:
 // Created by the Behaviour class's initialisation, deleted by its clean-up.
 void CreateBehaviourManagers();
 void DestroyBehaviourManagers();
-BehaviourManager& BehaviourManagerInstance();
-FixedBehaviourManager& FixedBehaviourManagerInstance();
-LateBehaviourManager& LateBehaviourManagerInstance();
-UpdateManager& UpdateManagerInstance();
+extern BehaviourManager* gBehaviourManager;
+extern FixedBehaviourManager* gFixedBehaviourManager;
+extern LateBehaviourManager* gLateBehaviourManager;
+extern UpdateManager* gUpdateManager;
+inline BehaviourManager& BehaviourManagerInstance() { return *gBehaviourManager; }
+inline FixedBehaviourManager& FixedBehaviourManagerInstance() { return *gFixedBehaviourManager; }
+inline LateBehaviourManager& LateBehaviourManagerInstance() { return *gLateBehaviourManager; }
+inline UpdateManager& UpdateManagerInstance() { return *gUpdateManager; }
