@@ -112,6 +112,7 @@ struct JobLengthHint
     std::atomic<int64_t> picosecondsPerJob{0};
 };
 const int kJobLengthHintCount = 64;
+const int kMinJobsForLengthHint = 1024;
 JobLengthHint gJobLengthHints[kJobLengthHintCount];
 
 JobLengthHint& HintSlotFor(JobFunction function)
@@ -383,7 +384,10 @@ int JobScheduler::QueueJob(JobGroupID groupID, JobFunction function, void* userD
     if (index == 0)
     {
         group.firstFunction = function;
-        const int64_t prior = JobLengthHintFor(function);
+        // Only a big group is told ahead: there the owner's queueing suffers
+        // from workers looking on, and a function that ran tiny last time but
+        // not now loses little, since its first run at the finish measures it.
+        const int64_t prior = group.jobCount >= kMinJobsForLengthHint ? JobLengthHintFor(function) : 0;
         group.priorPicosecondsPerJob.store(prior, std::memory_order_relaxed);
         group.knownTiny.store(prior > 0, std::memory_order_relaxed);
     }
