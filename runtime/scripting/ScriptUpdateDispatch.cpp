@@ -50,35 +50,35 @@ struct DispatchClasses
     std::unordered_map<MonoMethod*, MonoObject*> callsByMethod;
 };
 
-DispatchClasses gClasses;
+DispatchClasses gUpdateDispatchClasses;
 
 const DispatchClasses* FindDispatchClasses()
 {
     const void* manager = MonoManagerPointer();
     if (manager == nullptr)
         return nullptr;
-    if (gClasses.manager == manager)
-        return gClasses.found ? &gClasses : nullptr;
-    gClasses = DispatchClasses{};
-    gClasses.manager = manager;
+    if (gUpdateDispatchClasses.manager == manager)
+        return gUpdateDispatchClasses.found ? &gUpdateDispatchClasses : nullptr;
+    gUpdateDispatchClasses = DispatchClasses{};
+    gUpdateDispatchClasses.manager = manager;
     MonoClass* list = GetEngineManagedClassInNamespace("ScriptUpdateList", "QortaEngine", true);
     MonoClass* call = GetEngineManagedClassInNamespace("ScriptMethodCall", "QortaEngine", true);
     if (list == nullptr || call == nullptr)
         return nullptr;
     MonoMethod* run = mono_class_get_method_from_name(list, "Run", 2);
-    gClasses.list = list;
-    gClasses.reserve = mono_class_get_method_from_name(list, "Reserve", 2);
-    gClasses.targets = mono_class_get_field_from_name(list, "m_Targets");
-    gClasses.calls = mono_class_get_field_from_name(list, "m_Calls");
-    gClasses.states = mono_class_get_field_from_name(list, "m_States");
-    gClasses.thrown = mono_class_get_field_from_name(list, "m_Thrown");
-    gClasses.makeCall = mono_class_get_method_from_name(call, "Make", 1);
-    if (run == nullptr || gClasses.reserve == nullptr || gClasses.targets == nullptr || gClasses.calls == nullptr ||
-        gClasses.states == nullptr || gClasses.thrown == nullptr || gClasses.makeCall == nullptr)
+    gUpdateDispatchClasses.list = list;
+    gUpdateDispatchClasses.reserve = mono_class_get_method_from_name(list, "Reserve", 2);
+    gUpdateDispatchClasses.targets = mono_class_get_field_from_name(list, "m_Targets");
+    gUpdateDispatchClasses.calls = mono_class_get_field_from_name(list, "m_Calls");
+    gUpdateDispatchClasses.states = mono_class_get_field_from_name(list, "m_States");
+    gUpdateDispatchClasses.thrown = mono_class_get_field_from_name(list, "m_Thrown");
+    gUpdateDispatchClasses.makeCall = mono_class_get_method_from_name(call, "Make", 1);
+    if (run == nullptr || gUpdateDispatchClasses.reserve == nullptr || gUpdateDispatchClasses.targets == nullptr || gUpdateDispatchClasses.calls == nullptr ||
+        gUpdateDispatchClasses.states == nullptr || gUpdateDispatchClasses.thrown == nullptr || gUpdateDispatchClasses.makeCall == nullptr)
         return nullptr;
-    gClasses.run = reinterpret_cast<ListRunThunk>(mono_method_get_unmanaged_thunk(run));
-    gClasses.found = gClasses.run != nullptr;
-    return gClasses.found ? &gClasses : nullptr;
+    gUpdateDispatchClasses.run = reinterpret_cast<ListRunThunk>(mono_method_get_unmanaged_thunk(run));
+    gUpdateDispatchClasses.found = gUpdateDispatchClasses.run != nullptr;
+    return gUpdateDispatchClasses.found ? &gUpdateDispatchClasses : nullptr;
 }
 
 // The managed call object of a script method; null when it does not bind.
@@ -86,19 +86,19 @@ MonoObject* CallForMethod(MonoMethod* method)
 {
     if (method == nullptr)
         return nullptr;
-    auto found = gClasses.callsByMethod.find(method);
-    if (found != gClasses.callsByMethod.end())
+    auto found = gUpdateDispatchClasses.callsByMethod.find(method);
+    if (found != gUpdateDispatchClasses.callsByMethod.end())
         return found->second;
     MonoObject* call = nullptr;
     if (MonoReflectionMethod* info = mono_method_get_object(mono_domain_get(), method, nullptr))
     {
         void* arguments[] = {info};
         MonoObject* exception = nullptr;
-        call = ScriptMethodInvokeArgs(gClasses.makeCall, nullptr, arguments, &exception);
+        call = ScriptMethodInvokeArgs(gUpdateDispatchClasses.makeCall, nullptr, arguments, &exception);
         if (exception != nullptr)
             call = nullptr;
     }
-    gClasses.callsByMethod.emplace(method, call);
+    gUpdateDispatchClasses.callsByMethod.emplace(method, call);
     return call;
 }
 
@@ -131,27 +131,27 @@ struct UpdateListMirror
     std::vector<int> instanceIDs;
 };
 
-void ReadArrays(UpdateListMirror& mirror)
+void ReadMirrorArrays(UpdateListMirror& mirror)
 {
     MonoArray* states = nullptr;
-    mono_field_get_value(mirror.list, gClasses.targets, &mirror.targets);
-    mono_field_get_value(mirror.list, gClasses.calls, &mirror.calls);
-    mono_field_get_value(mirror.list, gClasses.states, &states);
+    mono_field_get_value(mirror.list, gUpdateDispatchClasses.targets, &mirror.targets);
+    mono_field_get_value(mirror.list, gUpdateDispatchClasses.calls, &mirror.calls);
+    mono_field_get_value(mirror.list, gUpdateDispatchClasses.states, &states);
     mirror.states = mono_array_addr(states, int32_t, 0);
 }
 
 // Grows the managed arrays; members that stay point at the new state words.
-bool Reserve(UpdateListMirror& mirror, int needed)
+bool ReserveMirror(UpdateListMirror& mirror, int needed)
 {
     if (needed <= mirror.capacity)
         return true;
     int capacity = std::max(needed, std::max(16, mirror.capacity * 2));
     void* arguments[] = {&capacity, &mirror.count};
     MonoObject* exception = nullptr;
-    ScriptMethodInvokeArgs(gClasses.reserve, mirror.list, arguments, &exception);
+    ScriptMethodInvokeArgs(gUpdateDispatchClasses.reserve, mirror.list, arguments, &exception);
     if (exception != nullptr)
         return false;
-    ReadArrays(mirror);
+    ReadMirrorArrays(mirror);
     mirror.capacity = capacity;
     mirror.nodes.resize((size_t)capacity);
     mirror.instanceIDs.resize((size_t)capacity);
@@ -161,13 +161,13 @@ bool Reserve(UpdateListMirror& mirror, int needed)
     return true;
 }
 
-bool CallsDirectly(MonoBehaviour& behaviour, MonoObject* target, MonoObject* call)
+bool MirrorCallsDirectly(MonoBehaviour& behaviour, MonoObject* target, MonoObject* call)
 {
     return call != nullptr && target != nullptr && behaviour.DidStart() && behaviour.IsJoined() &&
            behaviour.GetInstance() == target;
 }
 
-void FillEntry(UpdateListMirror& mirror, int index, BehaviourListNode& node)
+void FillMirrorEntry(UpdateListMirror& mirror, int index, BehaviourListNode& node)
 {
     Behaviour& member = *node.behaviour;
     MonoObject* target = nullptr;
@@ -182,7 +182,7 @@ void FillEntry(UpdateListMirror& mirror, int index, BehaviourListNode& node)
         // The managed run calls the method on the target without a cast.
         if (method != nullptr && target != nullptr && mono_object_isinst(target, mono_method_get_class(method)) != nullptr)
             call = CallForMethod(method);
-        if (CallsDirectly(*behaviour, target, call))
+        if (MirrorCallsDirectly(*behaviour, target, call))
             state = kEntryManaged;
     }
     mono_array_setref(mirror.targets, index, target);
@@ -194,16 +194,16 @@ void FillEntry(UpdateListMirror& mirror, int index, BehaviourListNode& node)
     node.dispatchIndex = index + 1;
 }
 
-bool Rebuild(UpdateListMirror& mirror, BehaviourListLink& active)
+bool RebuildMirror(UpdateListMirror& mirror, BehaviourListLink& active)
 {
     int members = 0;
     for (BehaviourListLink* link = active.next; link != &active; link = link->next)
         ++members;
-    if (!Reserve(mirror, members))
+    if (!ReserveMirror(mirror, members))
         return false;
     int index = 0;
     for (BehaviourListLink* link = active.next; link != &active; link = link->next)
-        FillEntry(mirror, index++, static_cast<BehaviourListNode&>(*link));
+        FillMirrorEntry(mirror, index++, static_cast<BehaviourListNode&>(*link));
     for (int i = members; i < mirror.count; ++i)
     {
         mono_array_setref(mirror.targets, i, nullptr);
@@ -216,7 +216,7 @@ bool Rebuild(UpdateListMirror& mirror, BehaviourListLink& active)
 }
 
 // Joined members sit at the end of the ring, after every member the mirror holds.
-bool AppendJoined(UpdateListMirror& mirror, BehaviourListLink& active)
+bool AppendJoinedToMirror(UpdateListMirror& mirror, BehaviourListLink& active)
 {
     int joined = 0;
     BehaviourListLink* first = active.previous;
@@ -227,34 +227,34 @@ bool AppendJoined(UpdateListMirror& mirror, BehaviourListLink& active)
     }
     if (joined == 0)
         return true;
-    if (!Reserve(mirror, mirror.count + joined))
+    if (!ReserveMirror(mirror, mirror.count + joined))
         return false;
     for (BehaviourListLink* link = first->next; link != &active; link = link->next)
-        FillEntry(mirror, mirror.count++, static_cast<BehaviourListNode&>(*link));
+        FillMirrorEntry(mirror, mirror.count++, static_cast<BehaviourListNode&>(*link));
     return true;
 }
 
 UpdateListMirror* CreateMirror(BehaviourPass pass)
 {
-    MonoObject* list = mono_object_new(mono_domain_get(), gClasses.list);
+    MonoObject* list = mono_object_new(mono_domain_get(), gUpdateDispatchClasses.list);
     if (list == nullptr)
         return nullptr;
     mono_runtime_object_init(list);
     UpdateListMirror* mirror = new UpdateListMirror;
-    mirror->klass = gClasses.list;
+    mirror->klass = gUpdateDispatchClasses.list;
     mirror->handle = ScriptGCHandleNewPinned(list);
     mirror->list = list;
     mirror->slot = ScriptSlotOfPass(pass);
-    ReadArrays(*mirror);
+    ReadMirrorArrays(*mirror);
     return mirror;
 }
 
-MonoObject* TakeThrown(UpdateListMirror& mirror)
+MonoObject* TakeMirrorThrown(UpdateListMirror& mirror)
 {
     MonoObject* thrown = nullptr;
-    mono_field_get_value(mirror.list, gClasses.thrown, &thrown);
+    mono_field_get_value(mirror.list, gUpdateDispatchClasses.thrown, &thrown);
     if (thrown != nullptr)
-        mono_field_set_value(mirror.list, gClasses.thrown, nullptr);
+        mono_field_set_value(mirror.list, gUpdateDispatchClasses.thrown, nullptr);
     return thrown;
 }
 
@@ -268,7 +268,7 @@ void RunNativeEntry(UpdateListMirror& mirror, int index, void (*update)(Behaviou
     if (mirror.states[index + 1] != kEntryNative)
         return;
     MonoBehaviour* behaviour = AsMonoBehaviour(&member);
-    if (behaviour != nullptr && CallsDirectly(*behaviour, mono_array_get(mirror.targets, MonoObject*, index),
+    if (behaviour != nullptr && MirrorCallsDirectly(*behaviour, mono_array_get(mirror.targets, MonoObject*, index),
                                               mono_array_get(mirror.calls, MonoObject*, index)))
         mirror.states[index + 1] = kEntryManaged;
 }
@@ -290,7 +290,7 @@ bool RunDispatchQueue(BehaviourDispatchQueue& queue, BehaviourPass pass, void (*
     if (mirror != nullptr && mirror->running)
         return false;
     // A mirror made over an engine assembly loaded before is dropped.
-    if (mirror != nullptr && mirror->klass != gClasses.list)
+    if (mirror != nullptr && mirror->klass != gUpdateDispatchClasses.list)
     {
         for (int i = 0; i < mirror->count; ++i)
             if (mirror->states[i + 1] != kEntryLeft)
@@ -308,7 +308,7 @@ bool RunDispatchQueue(BehaviourDispatchQueue& queue, BehaviourPass pass, void (*
     }
     BehaviourListLink& active = *queue.active;
     const bool rebuild = mirror->states[0] > 0 && mirror->states[0] * 4 >= mirror->count;
-    if (rebuild ? !Rebuild(*mirror, active) : (queue.joined && !AppendJoined(*mirror, active)))
+    if (rebuild ? !RebuildMirror(*mirror, active) : (queue.joined && !AppendJoinedToMirror(*mirror, active)))
         return false;
     queue.joined = false;
 
@@ -318,7 +318,7 @@ bool RunDispatchQueue(BehaviourDispatchQueue& queue, BehaviourPass pass, void (*
     while (index < count)
     {
         MonoException* escaped = nullptr;
-        index = gClasses.run(mirror->list, index, count, &escaped);
+        index = gUpdateDispatchClasses.run(mirror->list, index, count, &escaped);
         if (escaped != nullptr)
         {
             LogManagedException(reinterpret_cast<MonoObject*>(escaped), 0, "");
@@ -326,7 +326,7 @@ bool RunDispatchQueue(BehaviourDispatchQueue& queue, BehaviourPass pass, void (*
         }
         if (index >= count)
             break;
-        if (MonoObject* thrown = TakeThrown(*mirror))
+        if (MonoObject* thrown = TakeMirrorThrown(*mirror))
             LogManagedException(thrown, mirror->instanceIDs[(size_t)index], "");
         else if (mirror->states[index + 1] == kEntryNative)
             RunNativeEntry(*mirror, index, update);
