@@ -366,6 +366,13 @@ TEST(JobScheduler, TinyJobsOfAKnownFunctionStayWithTheQueueingOwner)
         }
         scheduler.FinishJobGroup(group);
     };
+    // A build that slows every memory access (a sanitizer) may not run it tiny.
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kJobs; ++i)
+        RecordThread((void*)(intptr_t)i);
+    const double perJob = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kJobs;
+    if (perJob > 30e-9)
+        GTEST_SKIP() << "the job function does not run tiny in this build";
     runGroup(false); // measures the function
     runGroup(true);
     int byOthers = 0;
