@@ -290,6 +290,26 @@ TEST_F(ScriptLifeCycle, ChangesMadeDuringAWalkAreSeenAsTheListsHaveThem)
     }
 }
 
+// Update found in a base class, overridden, from a generic base or with a
+// value result: every frame each member's own method, in the list's order.
+TEST_F(ScriptLifeCycle, UpdateOfEveryShapeRunsInListOrder)
+{
+    const char* kClasses[] = {"ShapeBase",       "ShapeOverride",    "ShapeInherit", "ShapeGenericString",
+                              "ShapeGenericInt", "ShapeValueResult", "ShapeOverride"};
+    char name[] = "a";
+    for (const char* klass : kClasses)
+    {
+        AddScript(NewObject(name, true), klass);
+        ++name[0];
+    }
+    const std::string kFrame = "a.Base,b.Override,c.Base,d.String,e.Int32,f.Value,g.Override";
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        RunFrame();
+        EXPECT_EQ(kFrame, Messages()) << "frame " << frame;
+    }
+}
+
 TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)
 {
     Qorta::GameObject* object = NewObject("loaded");
