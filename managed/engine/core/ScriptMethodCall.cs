@@ -94,7 +94,7 @@ namespace QortaEngine
         //     cursor = i;
         //     if (calls[i] != self) break;
         //     int state = states[i + 1];
-        //     if (state != kManaged) { if (state == kLeft) continue; break; }
+        //     if (state != kManaged) { if (state == kLeft) { targets[i] = null; continue; } break; }
         //     targets[i].Method();   // a result is dropped
         // }
         // cursor = i;
@@ -136,10 +136,18 @@ namespace QortaEngine
             il.Emit(OpCodes.Ldloc, state);
             il.Emit(OpCodes.Ldc_I4, ScriptUpdateList.kManaged);
             il.Emit(OpCodes.Beq, call);
+            Label left = il.DefineLabel();
             il.Emit(OpCodes.Ldloc, state);
             il.Emit(OpCodes.Ldc_I4, ScriptUpdateList.kLeft);
-            il.Emit(OpCodes.Beq, next);
+            il.Emit(OpCodes.Beq, left);
             il.Emit(OpCodes.Br, done);
+
+            il.MarkLabel(left);
+            il.Emit(OpCodes.Ldarg_0);
+            il.Emit(OpCodes.Ldloc, i);
+            il.Emit(OpCodes.Ldnull);
+            il.Emit(OpCodes.Stelem_Ref);
+            il.Emit(OpCodes.Br, next);
 
             il.MarkLabel(call);
             il.Emit(OpCodes.Ldarg_0);

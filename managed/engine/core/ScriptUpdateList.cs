@@ -8,7 +8,9 @@
 // and is skipped from then on; one that still needs an engine step (its Start,
 // a class whose method cannot be bound) makes the run return to the engine at
 // its entry. Word 0 counts the entries that left since the engine last filled
-// the list; entry i's word is m_States[i + 1].
+// the list; entry i's word is m_States[i + 1]. A run drops the target of every
+// entry it finds left, so that a destroyed behaviour's object can be collected
+// before the list is rebuilt.
 using System;
 
 namespace QortaEngine
@@ -50,6 +52,8 @@ namespace QortaEngine
                 int state = states[i + 1];
                 if (state == kLeft)
                 {
+                    // The behaviour is gone from the list: its object is not kept for it.
+                    m_Targets[i] = null;
                     ++i;
                     continue;
                 }

@@ -14,6 +14,8 @@
 #include <map>
 #include <gtest/gtest.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -308,6 +310,35 @@ TEST_F(ScriptLifeCycle, UpdateOfEveryShapeRunsInListOrder)
         RunFrame();
         EXPECT_EQ(kFrame, Messages()) << "frame " << frame;
     }
+}
+
+// A behaviour that leaves an update list leaves its script object to the
+// collector once a walk has passed it, also while the list is not rebuilt
+// (fewer than a quarter of it left).
+TEST_F(ScriptLifeCycle, ScriptObjectsOfBehavioursThatLeftAListCanBeCollected)
+{
+    const int kMembers = 40;
+    const int kLeaving = kMembers / 5;
+    std::vector<Qorta::GameObject*> objects;
+    std::vector<uint32_t> weak;
+    for (int i = 0; i < kMembers; ++i)
+    {
+        objects.push_back(NewObject("m", true));
+        weak.push_back(mono_gchandle_new_weakref(AddScript(objects.back(), "LateMember")->GetInstance(), 0));
+    }
+    RunFrame();
+    // Every fifth one, first and in the middle of runs of the same class.
+    for (int i = 0; i < kMembers; i += kMembers / kLeaving)
+        DestroyGameObjectHierarchy(*objects[(size_t)i]);
+    RunFrame();
+    mono_gc_collect(mono_gc_max_generation());
+    int alive = 0;
+    for (int i = 0; i < kMembers; i += kMembers / kLeaving)
+        alive += mono_gchandle_get_target(weak[(size_t)i]) != nullptr ? 1 : 0;
+    // The collector scans the stack conservatively: a stray word may keep one.
+    EXPECT_LE(alive, kLeaving / 2);
+    for (uint32_t handle : weak)
+        mono_gchandle_free(handle);
 }
 
 TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)
