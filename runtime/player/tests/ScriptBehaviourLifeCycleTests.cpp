@@ -314,7 +314,7 @@ TEST_F(ScriptLifeCycle, UpdateOfEveryShapeRunsInListOrder)
 
 // A behaviour that leaves an update list leaves its script object to the
 // collector once a walk has passed it, also while the list is not rebuilt
-// (fewer than a quarter of it left).
+// (fewer than a quarter of it left), and when the list is left empty.
 TEST_F(ScriptLifeCycle, ScriptObjectsOfBehavioursThatLeftAListCanBeCollected)
 {
     const int kMembers = 40;
@@ -336,7 +336,25 @@ TEST_F(ScriptLifeCycle, ScriptObjectsOfBehavioursThatLeftAListCanBeCollected)
     for (int i = 0; i < kMembers; i += kMembers / kLeaving)
         alive += mono_gchandle_get_target(weak[(size_t)i]) != nullptr ? 1 : 0;
     // The collector scans the stack conservatively: a stray word may keep one.
-    EXPECT_LE(alive, kLeaving / 2);
+    EXPECT_LE(alive, kLeaving / 2) << "a few left, the others stay";
+
+    // The rest leave, and the list is left empty (a level without such
+    // behaviours): the rig's own recorders leave it too.
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjectPointers(kClassBehaviour, &behaviours, 0);
+    for (Object* behaviour : behaviours)
+        if (AsMonoBehaviour(behaviour) == nullptr)
+            static_cast<Behaviour*>(behaviour)->LeaveUpdateLists();
+    for (int i = 0; i < kMembers; ++i)
+        if (i % (kMembers / kLeaving) != 0)
+            DestroyGameObjectHierarchy(*objects[(size_t)i]);
+    ASSERT_FALSE(LateBehaviourManagerInstance().HasMembers());
+    RunFrame();
+    mono_gc_collect(mono_gc_max_generation());
+    alive = 0;
+    for (uint32_t handle : weak)
+        alive += mono_gchandle_get_target(handle) != nullptr ? 1 : 0;
+    EXPECT_LE(alive, kMembers / 2) << "the list left empty";
     for (uint32_t handle : weak)
         mono_gchandle_free(handle);
 }

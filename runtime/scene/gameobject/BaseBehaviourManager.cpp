@@ -132,7 +132,13 @@ void BaseBehaviourManager::RunWalk(BehaviourPass pass, void (*update)(Behaviour&
     {
         BehaviourListLink& active = *lists.dispatch.active;
         if (active.IsEmptyRing())
+        {
+            // The dispatcher still sees a ring it holds state for once it
+            // is empty, so that it lets go of the members that left.
+            if (lists.dispatch.handle != nullptr && dispatcher.run != nullptr)
+                dispatcher.run(lists.dispatch, pass, update);
             continue;
+        }
         // The dispatcher runs the ring as it stands; members stay in it, and
         // one that leaves during the run is skipped through its state word.
         if (dispatcher.run != nullptr && dispatcher.run(lists.dispatch, pass, update))

@@ -44,7 +44,8 @@ struct BehaviourDispatchQueue
 
 // A walk that a higher module runs for the manager (the script dispatcher):
 // run answers false to leave the walk to the manager, which then calls each
-// member's update through its list; release frees the handle.
+// member's update through its list; release frees the handle. A ring that has
+// a handle is handed to run also when it is empty.
 struct BehaviourDispatchSlots
 {
     bool (*run)(BehaviourDispatchQueue& queue, BehaviourPass pass, void (*update)(Behaviour&));
