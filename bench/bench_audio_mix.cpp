@@ -1,9 +1,10 @@
 // The audio kit's mixer: 32 voices (mixed rates, pitches and channel
 // counts, half of them 3D with a rolloff callback) through the engine's
 // routing groups and each source's own dry and wet groups, mixing 1 s of
-// 44.1 kHz stereo offline. Against it, a plain loop that resamples the same
-// in-memory buffers linearly with the same gains and sums them; and, for
-// reference, a loop that only sums buffers resampled beforehand.
+// 44.1 kHz stereo offline. The baseline is the sum of the same voices'
+// buffers resampled beforehand, with the same gains (kit_over_resampled_sum);
+// a plain loop that resamples the in-memory buffers linearly while it sums is
+// reported beside it (kit_over_plain), as the cost the resampling adds.
 #include "bench/support/BenchmarkProcess.h"
 #include "platform/audio/AudioKit.h"
 #include "testing/AudioTestSound.h"
@@ -280,16 +281,21 @@ void BM_PlainResampleAndSum32Voices(benchmark::State& state)
 }
 BENCHMARK(BM_PlainResampleAndSum32Voices)->Unit(benchmark::kMillisecond);
 
-// Reference only: buffers resampled before the clock starts, then summed.
-void BM_PlainSumOfResampledBuffers32Voices(benchmark::State& state)
+// The voices resampled (stereo) before the clock starts, and their gains.
+struct ResampledVoices
 {
-    std::vector<Voice> voices = MakeVoices();
-    std::vector<std::vector<float>> resampled(kVoices, std::vector<float>(kFrames * 2));
-    std::vector<float> gains(kVoices * 2);
+    std::vector<std::vector<float>> frames;
+    std::vector<float> gains;
+};
+
+ResampledVoices ResampleVoices(const std::vector<Voice>& voices)
+{
+    ResampledVoices resampled{std::vector<std::vector<float>>(kVoices, std::vector<float>(kFrames * 2)),
+                              std::vector<float>(kVoices * 2)};
     for (int v = 0; v < kVoices; ++v)
     {
         const Voice& voice = voices[v];
-        VoiceGains(voice, &gains[2 * v], &gains[2 * v + 1]);
+        VoiceGains(voice, &resampled.gains[2 * v], &resampled.gains[2 * v + 1]);
         double step = static_cast<double>(voice.soundRate * voice.pitch) / kRate;
         for (int k = 0; k < kFrames; ++k)
         {
@@ -302,24 +308,36 @@ void BM_PlainSumOfResampledBuffers32Voices(benchmark::State& state)
                 const float* w = voice.frames.data();
                 float a = w[i * voice.channels + src];
                 float b = w[(i + 1) * voice.channels + src];
-                resampled[v][2 * k + c] = a + (b - a) * f;
+                resampled.frames[v][2 * k + c] = a + (b - a) * f;
             }
         }
     }
+    return resampled;
+}
+
+void SumResampled(const ResampledVoices& resampled, std::vector<float>& out)
+{
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (int v = 0; v < kVoices; ++v)
+    {
+        const float* in = resampled.frames[v].data();
+        float left = resampled.gains[2 * v], right = resampled.gains[2 * v + 1];
+        for (int k = 0; k < kFrames; ++k)
+        {
+            out[2 * k] += in[2 * k] * left;
+            out[2 * k + 1] += in[2 * k + 1] * right;
+        }
+    }
+}
+
+void BM_PlainSumOfResampledBuffers32Voices(benchmark::State& state)
+{
+    std::vector<Voice> voices = MakeVoices();
+    const ResampledVoices resampled = ResampleVoices(voices);
     std::vector<float> out(kFrames * 2);
     for (auto _ : state)
     {
-        std::fill(out.begin(), out.end(), 0.0f);
-        for (int v = 0; v < kVoices; ++v)
-        {
-            const float* in = resampled[v].data();
-            float left = gains[2 * v], right = gains[2 * v + 1];
-            for (int k = 0; k < kFrames; ++k)
-            {
-                out[2 * k] += in[2 * k] * left;
-                out[2 * k + 1] += in[2 * k + 1] * right;
-            }
-        }
+        SumResampled(resampled, out);
         benchmark::DoNotOptimize(out[kFrames * 2 - 1]);
     }
     state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
@@ -330,16 +348,19 @@ BENCHMARK(BM_PlainSumOfResampledBuffers32Voices)->Unit(benchmark::kMillisecond);
 
 namespace
 {
-// Both mixes timed back to back in each iteration, so that a busy machine
-// slows both alike: the ratio of their sums is the figure to read.
+// The mixes timed back to back in each iteration, so that a busy machine
+// slows them alike: the ratios of their sums are the figures to read.
 void BM_KitOverPlainLoop32Voices(benchmark::State& state)
 {
     std::vector<Voice> voices = MakeVoices();
     KitMix kit(voices);
+    const ResampledVoices resampled = ResampleVoices(voices);
     std::vector<float> plain(kFrames * 2);
+    std::vector<float> summed(kFrames * 2);
     std::vector<uint64_t> positions(kVoices);
     double kitSeconds = 0.0;
     double plainSeconds = 0.0;
+    double sumSeconds = 0.0;
     for (auto _ : state)
     {
         kit.Start();
@@ -348,7 +369,12 @@ void BM_KitOverPlainLoop32Voices(benchmark::State& state)
             PlainMix(voices, plain, positions);
             benchmark::DoNotOptimize(plain[kFrames * 2 - 1]);
         });
+        sumSeconds += SecondsFor([&] {
+            SumResampled(resampled, summed);
+            benchmark::DoNotOptimize(summed[kFrames * 2 - 1]);
+        });
     }
+    state.counters["kit_over_resampled_sum"] = kitSeconds / sumSeconds;
     state.counters["kit_over_plain"] = kitSeconds / plainSeconds;
     state.counters["kit_x_realtime"] = state.iterations() / kitSeconds;
 }

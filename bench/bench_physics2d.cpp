@@ -2,7 +2,9 @@
 // engine's FixedUpdate (step, sensor pass, write-back into the transforms,
 // contact report) against the same world (shapes, mass data, creation order)
 // stepped with plain Box2D calls and the poses read into an array. The
-// baseline is the only code outside the adapter that includes Box2D.
+// baseline is the only code outside the adapter that includes Box2D. After
+// each run both worlds are brought to the same step count and every body's
+// pose is compared: a run whose worlds part ways is reported as an error.
 #include "bench/support/BenchScene.h"
 #include "runtime/physics2d/Box2DAdapter.h"
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -174,6 +177,22 @@ RawScene& Raw()
     return scene;
 }
 
+// Steps each world has taken, so the poses are compared at the same step.
+long gEngineSteps = 0;
+long gRawSteps = 0;
+
+void StepEngine()
+{
+    Engine().manager->FixedUpdate();
+    ++gEngineSteps;
+}
+
+void StepRaw()
+{
+    Raw().Step();
+    ++gRawSteps;
+}
+
 void Warm()
 {
     static bool warmed = false;
@@ -182,9 +201,34 @@ void Warm()
     warmed = true;
     for (int i = 0; i < kWarmSteps; ++i)
     {
-        Engine().manager->FixedUpdate();
-        Raw().Step();
+        StepEngine();
+        StepRaw();
     }
+}
+
+// Brings the world behind up to the other's step and compares the poses:
+// both worlds must agree body by body (position and angle).
+void CheckPosesAgree(benchmark::State& state)
+{
+    while (gEngineSteps < gRawSteps)
+        StepEngine();
+    while (gRawSteps < gEngineSteps)
+        StepRaw();
+    const float kTolerance = 1e-4f;
+    double worst = 0.0;
+    for (int i = 0; i < kBodies; ++i)
+    {
+        const Rigidbody2D& engine = *Engine().bodies[(size_t)i];
+        const b2Body& raw = *Raw().bodies[(size_t)i];
+        const Vector2f position = engine.GetPosition();
+        const float angle = engine.GetRotation() * (b2_pi / 180.0f);
+        worst = std::max(worst, (double)std::fabs(position.x - raw.GetPosition().x));
+        worst = std::max(worst, (double)std::fabs(position.y - raw.GetPosition().y));
+        worst = std::max(worst, (double)std::fabs(angle - raw.GetAngle()));
+    }
+    state.counters["pose_difference"] = worst;
+    if (!(worst <= kTolerance))
+        state.SkipWithError("the engine's world and the raw Box2D world no longer agree");
 }
 
 void BM_EngineFixedUpdate(benchmark::State& state)
@@ -192,7 +236,8 @@ void BM_EngineFixedUpdate(benchmark::State& state)
     Raw();
     Warm();
     for (auto _ : state)
-        Engine().manager->FixedUpdate();
+        StepEngine();
+    CheckPosesAgree(state);
     state.counters["awake"] = (double)std::count_if(Engine().bodies.begin(), Engine().bodies.end(),
                                                     [](Rigidbody2D* r) { return r->IsAwake(); });
     state.counters["contacts"] = GetPhysics2DWorld()->GetContactCount();
@@ -205,9 +250,10 @@ void BM_RawBox2DStep(benchmark::State& state)
     Warm();
     for (auto _ : state)
     {
-        Raw().Step();
+        StepRaw();
         benchmark::DoNotOptimize(Raw().poses.data());
     }
+    CheckPosesAgree(state);
     state.counters["awake"] = (double)std::count_if(Raw().bodies.begin(), Raw().bodies.end(),
                                                     [](b2Body* b) { return b->IsAwake(); });
     state.counters["contacts"] = Raw().world.GetContactCount();
@@ -223,15 +269,16 @@ void BM_EngineOverRawInterleaved(benchmark::State& state)
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        Engine().manager->FixedUpdate();
+        StepEngine();
         const auto t1 = std::chrono::steady_clock::now();
-        Raw().Step();
+        StepRaw();
         const auto t2 = std::chrono::steady_clock::now();
         engineSeconds += std::chrono::duration<double>(t1 - t0).count();
         rawSeconds += std::chrono::duration<double>(t2 - t1).count();
         benchmark::DoNotOptimize(Raw().poses.data());
     }
     state.counters["ratio"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
+    CheckPosesAgree(state);
 }
 } // namespace
 

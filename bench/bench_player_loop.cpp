@@ -1,10 +1,12 @@
 // One player-loop frame with 0 and 1,000 behaviours (every hook and slot
 // empty, the null device) against a plain loop over the same managers'
-// passes: the loop's own cost per frame, and the allocations it makes.
+// passes: the loop's own cost per frame, and the allocations it makes. The
+// ratio is read from the two run side by side (batches of frames in turn).
 // Allocations are counted by the shared wrappers of the engine's allocation
 // entry points (bench/support/AllocationCount.h), on every thread.
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchScene.h"
+#include "bench/support/BenchmarkProcess.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
@@ -182,4 +184,47 @@ void BM_PlainManagerPasses(benchmark::State& state)
     RemoveBehaviours(behaviours);
 }
 BENCHMARK(BM_PlainManagerPasses)->Arg(0)->Arg(1000);
+
+// Batches of loop frames and of plain frames in turn, so that a busy machine
+// slows both alike: "ratio" is the loop's time over the plain passes'.
+void BM_PlayerLoopOverPlainPasses(benchmark::State& state)
+{
+    const int kBatch = 256;
+    Frame& frame = SetUpFrame();
+    std::vector<BenchBehaviour*> behaviours = AddBehaviours((int)state.range(0));
+    for (int i = 0; i < 3; ++i)
+    {
+        AdvanceClock(frame);
+        PlayerLoop();
+        AdvanceClock(frame);
+        PlainFrame(frame);
+    }
+    uint64_t allocationsBefore = AllocationCount();
+    double loopSeconds = 0;
+    double plainSeconds = 0;
+    for (auto _ : state)
+    {
+        loopSeconds += SecondsFor([&] {
+            for (int i = 0; i < kBatch; ++i)
+            {
+                AdvanceClock(frame);
+                benchmark::DoNotOptimize(PlayerLoop());
+            }
+        });
+        plainSeconds += SecondsFor([&] {
+            for (int i = 0; i < kBatch; ++i)
+            {
+                AdvanceClock(frame);
+                PlainFrame(frame);
+            }
+        });
+    }
+    const double frames = (double)state.iterations() * kBatch;
+    state.counters["allocations per frame"] = (double)(AllocationCount() - allocationsBefore) / (2 * frames);
+    state.counters["loop_ns"] = loopSeconds * 1e9 / frames;
+    state.counters["plain_ns"] = plainSeconds * 1e9 / frames;
+    state.counters["ratio"] = plainSeconds > 0 ? loopSeconds / plainSeconds : 0;
+    RemoveBehaviours(behaviours);
+}
+BENCHMARK(BM_PlayerLoopOverPlainPasses)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,8 +1,9 @@
-// One frame of 10,000 script components whose Update bumps a field, run by
-// the behaviour manager through each behaviour's cache slot, against a
-// native loop over the same behaviours calling their Update through the
-// cache slot's unmanaged entry (exception out-parameter checked, as the engine
-// does). The figure is the ratio of the two.
+// One frame of script components whose Update bumps a field, run by the
+// behaviour manager (one managed walk per update list), against the raw
+// baseline: a plain array of the same behaviours' unmanaged Update entries and
+// managed instances, fetched before the timing, called one after another with
+// the exception out-parameter checked. The figure is the ratio of the two, for
+// 100, 1,000 and 10,000 behaviours (the others are disabled, out of the lists).
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"
 #include "bench/support/BenchmarkProcess.h"
@@ -64,6 +65,29 @@ const FrameWorld* StartWorld()
     return world.behaviours.size() == (size_t)kBehaviours ? &world : nullptr;
 }
 
+struct ThunkCall
+{
+    ScriptNoArgsThunk thunk;
+    MonoObject* target;
+};
+
+// Leaves the first count behaviours enabled and answers their raw calls.
+std::vector<ThunkCall> EnableFirst(const FrameWorld& world, int count)
+{
+    std::vector<ThunkCall> calls;
+    for (int i = 0; i < kBehaviours; ++i)
+    {
+        MonoBehaviour* behaviour = world.behaviours[(size_t)i];
+        behaviour->ChangeEnabled(i < count);
+        if (i < count)
+            calls.push_back({reinterpret_cast<ScriptNoArgsThunk>(behaviour->GetScriptCache()->GetThunk(kSlotUpdate)),
+                             behaviour->GetInstance()});
+    }
+    // Joined members are integrated (and started) by one walk before the timing.
+    BehaviourManagerInstance().RunFrameUpdates();
+    return calls;
+}
+
 void BM_ScriptUpdateFrameAgainstThunkLoop(benchmark::State& state)
 {
     const FrameWorld* world = StartWorld();
@@ -72,17 +96,19 @@ void BM_ScriptUpdateFrameAgainstThunkLoop(benchmark::State& state)
         state.SkipWithError("the managed runtime or the behaviour fixture is not available");
         return;
     }
+    const std::vector<ThunkCall> calls = EnableFirst(*world, (int)state.range(0));
+    const ThunkCall* first = calls.data();
+    const size_t count = calls.size();
     double managerSeconds = 0;
     double directSeconds = 0;
     for (auto _ : state)
     {
         managerSeconds += SecondsFor([] { BehaviourManagerInstance().RunFrameUpdates(); });
-        directSeconds += SecondsFor([&] {
-            for (MonoBehaviour* behaviour : world->behaviours)
+        directSeconds += SecondsFor([first, count] {
+            for (size_t i = 0; i < count; ++i)
             {
-                ScriptNoArgsThunk thunk = reinterpret_cast<ScriptNoArgsThunk>(behaviour->GetScriptCache()->GetThunk(kSlotUpdate));
                 MonoException* exception = nullptr;
-                thunk(behaviour->GetInstance(), &exception);
+                first[i].thunk(first[i].target, &exception);
                 if (exception != nullptr)
                     LogManagedException(reinterpret_cast<MonoObject*>(exception), 0, "");
             }
@@ -93,5 +119,5 @@ void BM_ScriptUpdateFrameAgainstThunkLoop(benchmark::State& state)
     state.counters["thunks_ms"] = directSeconds * 1e3 / frames;
     state.counters["ratio"] = directSeconds > 0 ? managerSeconds / directSeconds : 0;
 }
-BENCHMARK(BM_ScriptUpdateFrameAgainstThunkLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptUpdateFrameAgainstThunkLoop)->Arg(100)->Arg(1000)->Arg(kBehaviours)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,6 +1,8 @@
 // Calling a parameterless managed instance method through the engine's
-// invocation record, against the runtime's fastest direct call of the same
-// method (its unmanaged thunk). The figure is the ratio of the two.
+// checked invocation (`CallIfValid`: method, target and instance checks, then
+// the call with its exception kept), against the runtime's fastest direct call
+// of the same method: its unmanaged thunk, fetched before the timing. The
+// figure is the ratio of the two.
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -71,7 +73,7 @@ void BM_InvocationAgainstDirectCall(benchmark::State& state)
             {
                 ScriptingInvocationNoArgs call(world->method);
                 call.target = world->target;
-                benchmark::DoNotOptimize(call.Call());
+                benchmark::DoNotOptimize(call.CallIfValid());
             }
         });
         directSeconds += SecondsFor([&] {

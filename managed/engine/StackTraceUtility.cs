@@ -41,6 +41,12 @@ namespace QortaEngine
             stackTrace = trace.ToString();
         }
 
+        // The update lists' own frame, where a script's throw in Update is caught.
+        static bool IsUpdateDispatchFrame(string line)
+        {
+            return line.StartsWith("QortaEngine.ScriptCompiledCall.");
+        }
+
         internal static string PostprocessStacktrace(string trace, bool stripEngineInternalInformation)
         {
             if (trace == null)
@@ -53,7 +59,7 @@ namespace QortaEngine
                     continue;
                 if (line.StartsWith("at "))
                     line = line.Substring(3);
-                if (stripEngineInternalInformation && line.StartsWith("(wrapper"))
+                if (stripEngineInternalInformation && (line.StartsWith("(wrapper") || IsUpdateDispatchFrame(line)))
                     continue;
                 int offset = line.IndexOf(" [0x");
                 if (offset >= 0)

@@ -101,6 +101,44 @@ bool SpinUntil(const Condition& condition, double seconds, int pausesPerRound = 
 }
 
 JobScheduler* gJobScheduler = nullptr;
+
+// The average job length last measured for a job function, in a small
+// direct-mapped table shared by all schedulers: owners read it when a group
+// gets its first job and write it when the group is finished. A lost or
+// stale entry only costs the group its head start.
+struct JobLengthHint
+{
+    std::atomic<JobFunction> function{nullptr};
+    std::atomic<int64_t> picosecondsPerJob{0};
+};
+const int kJobLengthHintCount = 64;
+const int kMinJobsForLengthHint = 1024;
+JobLengthHint gJobLengthHints[kJobLengthHintCount];
+
+JobLengthHint& HintSlotFor(JobFunction function)
+{
+    return gJobLengthHints[((uintptr_t)function >> 4) % kJobLengthHintCount];
+}
+
+// Only tiny jobs are told ahead: longer ones spread best from single-job
+// claims until their own group has measured them.
+int64_t JobLengthHintFor(JobFunction function)
+{
+    JobLengthHint& hint = HintSlotFor(function);
+    const int64_t picoseconds = hint.picosecondsPerJob.load(std::memory_order_relaxed);
+    if (hint.function.load(std::memory_order_relaxed) != function || picoseconds >= (int64_t)(kTinyJobSeconds * 1e12))
+        return 0;
+    return picoseconds;
+}
+
+void RecordJobLength(JobFunction function, int64_t nanoseconds, int32_t jobs)
+{
+    if (function == nullptr || jobs <= 0)
+        return;
+    JobLengthHint& hint = HintSlotFor(function);
+    hint.function.store(function, std::memory_order_relaxed);
+    hint.picosecondsPerJob.store(nanoseconds * 1000 / jobs, std::memory_order_relaxed);
+}
 } // namespace
 
 struct JobScheduler::JobInfo
@@ -117,6 +155,7 @@ struct alignas(64) JobScheduler::JobGroup
 {
     std::atomic<int32_t> state{kGroupFree};
     std::atomic<bool> finishing{false}; // the owner is in the finish
+    std::atomic<bool> knownTiny{false};  // the first job's function ran tiny last time
     // The owner may queue up to jobCount jobs; the first jobCapacity of them
     // fit in the job array (fewer only when the array could not grow).
     int32_t jobCount = 0;
@@ -137,14 +176,22 @@ struct alignas(64) JobScheduler::JobGroup
     // What the runs of this use of the group measured, for the average job length.
     std::atomic<int64_t> measuredNanoseconds{0};
     std::atomic<int32_t> measuredJobs{0};
+    // Until a run of this use ends: what the last group of the same first job
+    // function measured per job (0: nothing known), so that a group of tiny
+    // jobs is known as one from its first job on.
+    std::atomic<int64_t> priorPicosecondsPerJob{0};
+    JobFunction firstFunction = nullptr;
     // Raised only under the scheduler lock; a worker steps off without it.
     alignas(64) std::atomic<int32_t> activeWorkers{0};
 
-    // Average seconds per job so far; 0 before the first run ends.
+    // Average seconds per job so far; before the first run ends, what the
+    // last group of the same job function measured (0 when nothing is known).
     double SecondsPerJob() const
     {
         const int32_t jobs = measuredJobs.load(std::memory_order_relaxed);
-        return jobs > 0 ? measuredNanoseconds.load(std::memory_order_relaxed) * 1e-9 / jobs : 0.0;
+        if (jobs > 0)
+            return measuredNanoseconds.load(std::memory_order_relaxed) * 1e-9 / jobs;
+        return priorPicosecondsPerJob.load(std::memory_order_relaxed) * 1e-12;
     }
 
     // The smallest claim worth making out of `available` untaken jobs.
@@ -159,6 +206,13 @@ struct alignas(64) JobScheduler::JobGroup
             minimum = byTime < share ? (int)byTime : (share > 1 ? share : 1);
         }
         return batched && minimum < kBatchWhileQueueing ? kBatchWhileQueueing : minimum;
+    }
+
+    // Jobs known to be tiny from the start stay with the owner while it
+    // queues: a worker need not even look at the counts the owner writes.
+    bool KeptByQueueingOwner() const
+    {
+        return knownTiny.load(std::memory_order_relaxed) && !finishing.load(std::memory_order_relaxed);
     }
 
     // Whether a worker may help with this group's untaken jobs now.
@@ -281,6 +335,9 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
     group.finishing.store(false);
     group.measuredNanoseconds.store(0);
     group.measuredJobs.store(0);
+    group.priorPicosecondsPerJob.store(0);
+    group.knownTiny.store(false);
+    group.firstFunction = nullptr;
     group.unfinished.store(kOpenGroupBias);
     const bool reserved = group.Reserve(jobCount, m_JobArrayLabel);
     group.jobCount = jobCount;
@@ -323,6 +380,16 @@ int JobScheduler::QueueJob(JobGroupID groupID, JobFunction function, void* userD
         if (result != nullptr)
             *result = value;
         return 1;
+    }
+    if (index == 0)
+    {
+        group.firstFunction = function;
+        // Only a big group is told ahead: there the owner's queueing suffers
+        // from workers looking on, and a function that ran tiny last time but
+        // not now loses little, since its first run at the finish measures it.
+        const int64_t prior = group.jobCount >= kMinJobsForLengthHint ? JobLengthHintFor(function) : 0;
+        group.priorPicosecondsPerJob.store(prior, std::memory_order_relaxed);
+        group.knownTiny.store(prior > 0, std::memory_order_relaxed);
     }
     group.jobs[index] = JobInfo{function, userData, result};
     // Publishes the job. Not a full barrier: that would stall the queueing
@@ -376,6 +443,8 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         SpinUntil([&] { return group.unfinished.load() == 0; }, kFinishSpinSeconds);
         group.doneSemaphore.WaitForSignal();
     }
+    RecordJobLength(group.firstFunction, group.measuredNanoseconds.load(std::memory_order_relaxed),
+                    group.measuredJobs.load(std::memory_order_relaxed));
     group.jobCount = 0;
     group.state.store(kGroupFree);
 }
@@ -388,6 +457,8 @@ bool JobScheduler::TakeJobs(JobGroup& group, ClaimKind kind, int& first, int& co
     {
         const bool queueing = !group.finishing.load();
         const bool batched = kind == kWorkerBatchClaim && queueing;
+        if (kind != kOwnerClaim && group.KeptByQueueingOwner())
+            return false;
         if (batched)
         {
             const int hinted = group.queuedBatches.load() - next;
@@ -478,6 +549,8 @@ bool JobScheduler::AnyUntakenJob(bool exact) const
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const JobGroup& group = m_Groups[i];
+        if (group.KeptByQueueingOwner())
+            continue;
         const bool finishing = group.finishing.load();
         const int queued = exact || finishing ? group.queuedJobs.load() : group.queuedBatches.load();
         const int untaken = queued - group.nextJob.load();
@@ -495,6 +568,8 @@ bool JobScheduler::SpinUntilUntakenJob() const
 
 bool JobScheduler::BatchReady(const JobGroup& group) const
 {
+    if (group.KeptByQueueingOwner())
+        return false;
     const int hinted = group.queuedBatches.load() - group.nextJob.load();
     return hinted >= group.MinimumClaim(true, hinted, m_WorkerCount + 1) && group.WorkersMayClaim(true, hinted);
 }

@@ -270,6 +270,23 @@ void PresentFrame(bool deviceCouldRender)
     gFlags.firstPresentDone = 1;
 }
 
+// Whether the rendering step can do anything at all: a device that draws or
+// presents, a camera pass, hook or GUI repaint to run, or end-of-frame calls.
+// The device that draws nothing with nothing else to do makes an empty step,
+// which reads no clock.
+bool RenderingHasWork()
+{
+    GfxDevice* device = CurrentDevice();
+    if (device != nullptr && device->GetRenderer() != kGfxRendererNull)
+        return true;
+    const FrameSlotTables& slots = FrameSlots();
+    if (slots.cameras.RenderTextureTargetCameras != nullptr || slots.cameras.RenderScreenCameras != nullptr ||
+        slots.gui.SendRepaint != nullptr || Registered<PlayerLoopHooks>().hooks[kHookAfterCameras] != nullptr)
+        return true;
+    DelayedCallManager* calls = gCalls.Get();
+    return calls != nullptr && calls->CallCount() != 0;
+}
+
 void RenderFrame()
 {
     for (;;)
@@ -413,7 +430,7 @@ bool PlayerLoop()
         // A present clears the record inside this timed step (the shell took
         // its copy just before): the rest of the step starts the next record.
         // The end-of-frame coroutines count as rendering only.
-        TimedStep timed(gTimings.rendering, kAfterOtherWork);
+        TimedStep timed(gTimings.rendering, kAfterOtherWork, RenderingHasWork());
         RenderFrame();
         if (DelayedCallManager* calls = gCalls.Get())
             calls->Update(kEndOfFrame);

@@ -21,6 +21,7 @@
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptUpdateDispatch.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/serialize/ScriptFieldSerialization.h"
 #include "runtime/transfer/FieldRenameTable.h"
@@ -995,6 +996,7 @@ void MonoBehaviour::InitializeClass()
     InstallMonoBehaviourComponentHooks();
     InstallCoroutines();
     InstallScriptFieldSerialization();
+    InstallScriptUpdateDispatch();
 }
 
 void MonoBehaviour::CleanupClass()
@@ -1006,6 +1008,7 @@ void MonoBehaviour::CleanupClass()
     SetAdoptScriptForClone(nullptr);
     RemoveMonoBehaviourComponentHooks();
     RemoveScriptFieldSerialization();
+    RemoveScriptUpdateDispatch();
 }
 
 void RegisterClass_MonoBehaviour()

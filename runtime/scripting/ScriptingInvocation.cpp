@@ -7,24 +7,7 @@
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs()
-    : ScriptingInvocationNoArgs(kNullScriptingMethod)
-{
-}
-
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const ScriptingMethod& method_)
-    : method(method_)
-    , target(nullptr)
-    , logContext(0)
-    , logExceptions(1)
-    , exception(nullptr)
-{
-}
-
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(MonoMethod* method_, bool isInstance)
-    : ScriptingInvocationNoArgs(ScriptingMethod{method_, (uint8_t)(isInstance ? 1 : 0)})
-{
-}
+#include <typeinfo>
 
 MonoObject* ScriptingInvocationNoArgs::InvokeWith(InvocationArgumentList& arguments, MonoObject** exceptionOut)
 {
@@ -70,9 +53,13 @@ const NoArgsEntry& NoArgsEntryFor(MonoMethod* method)
 
 typedef MonoObject* (*InstanceNoArgsThunk)(MonoObject* self, MonoException** exception);
 typedef MonoObject* (*StaticNoArgsThunk)(MonoException** exception);
+
 } // namespace
 
-MonoObject* ScriptingInvocationNoArgs::Call(MonoObject** exceptionOut)
+MonoObject* ScriptingInvocationNoArgs::Call(MonoObject** exceptionOut) { return CallNoArgs(exceptionOut); }
+
+
+MonoObject* ScriptingInvocationNoArgs::CallNoArgs(MonoObject** exceptionOut)
 {
     const NoArgsEntry* entry = !method.IsNull() && ScriptCurrentThreadIsAttachedCached() ? &NoArgsEntryFor(method.method) : nullptr;
     if (entry == nullptr || entry->thunk == nullptr)
@@ -98,7 +85,9 @@ MonoObject* ScriptingInvocationNoArgs::Call()
     return Call(&thrown);
 }
 
-bool ScriptingInvocationNoArgs::Validate()
+bool ScriptingInvocationNoArgs::Validate() { return ValidateNoArgs(); }
+
+bool ScriptingInvocationNoArgs::ValidateNoArgs()
 {
     if (method.IsNull())
     {
@@ -122,9 +111,17 @@ bool ScriptingInvocationNoArgs::Validate()
 
 bool ScriptingInvocationNoArgs::CallIfValid()
 {
+    MonoObject* thrown = nullptr;
+    // A plain record (most callers) is checked and called directly.
+    if (typeid(*this) == typeid(ScriptingInvocationNoArgs))
+    {
+        if (!ValidateNoArgs())
+            return false;
+        CallNoArgs(&thrown);
+        return true;
+    }
     if (!Validate())
         return false;
-    MonoObject* thrown = nullptr;
     Call(&thrown);
     return true;
 }

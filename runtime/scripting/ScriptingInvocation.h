@@ -9,9 +9,15 @@
 class ScriptingInvocationNoArgs
 {
 public:
-    ScriptingInvocationNoArgs();
-    explicit ScriptingInvocationNoArgs(const ScriptingMethod& method);
-    ScriptingInvocationNoArgs(MonoMethod* method, bool isInstance);
+    ScriptingInvocationNoArgs() : ScriptingInvocationNoArgs(kNullScriptingMethod) {}
+    explicit ScriptingInvocationNoArgs(const ScriptingMethod& method_)
+        : method(method_), target(nullptr), logContext(0), logExceptions(1), exception(nullptr)
+    {
+    }
+    ScriptingInvocationNoArgs(MonoMethod* method_, bool isInstance)
+        : ScriptingInvocationNoArgs(ScriptingMethod{method_, (uint8_t)(isInstance ? 1 : 0)})
+    {
+    }
     virtual ~ScriptingInvocationNoArgs() = default;
 
     // The result object (boxed for value types, null for void methods and
@@ -32,6 +38,12 @@ public:
 
 protected:
     MonoObject* InvokeWith(InvocationArgumentList& arguments, MonoObject** exceptionOut);
+
+private:
+    // The record's own checks and call, without the virtual dispatch that a
+    // record with arguments needs.
+    bool ValidateNoArgs();
+    MonoObject* CallNoArgs(MonoObject** exception);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs

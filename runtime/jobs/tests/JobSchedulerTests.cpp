@@ -6,6 +6,7 @@
 #include "runtime/device/DeviceInfo.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -332,4 +333,50 @@ TEST(JobSchedulerConcurrency, FewLongJobsStartOnWorkersBeforeTheFinish)
         scheduler.FinishJobGroup(group);
         EXPECT_EQ(meeting.metAll.load(), 3) << "round " << round;
     }
+}
+
+namespace
+{
+// Records the thread that ran it; tiny, so its groups learn it is tiny.
+std::atomic<std::thread::id> gRunOn[2048];
+
+int RecordThread(void* userData)
+{
+    gRunOn[(intptr_t)userData].store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return 0;
+}
+} // namespace
+
+// A job function that ran tiny in its last group is kept by the owner from
+// the next group's first job on: no worker takes one while the owner is still
+// queueing, however slowly it queues.
+TEST(JobScheduler, TinyJobsOfAKnownFunctionStayWithTheQueueingOwner)
+{
+    JobScheduler scheduler(3, 4, -1);
+    const int kJobs = 2048;
+    auto runGroup = [&](bool slowly) {
+        JobGroupID group = scheduler.OpenJobGroup(kJobs);
+        ASSERT_GE(group, 0);
+        for (int i = 0; i < kJobs; ++i)
+        {
+            gRunOn[i].store(std::thread::id());
+            scheduler.QueueJob(group, RecordThread, (void*)(intptr_t)i, nullptr);
+            if (slowly && i % 128 == 127)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        scheduler.FinishJobGroup(group);
+    };
+    // A build that slows every memory access (a sanitizer) may not run it tiny.
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kJobs; ++i)
+        RecordThread((void*)(intptr_t)i);
+    const double perJob = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kJobs;
+    if (perJob > 30e-9)
+        GTEST_SKIP() << "the job function does not run tiny in this build";
+    runGroup(false); // measures the function
+    runGroup(true);
+    int byOthers = 0;
+    for (int i = 0; i < kJobs; ++i)
+        byOthers += gRunOn[i].load() != std::this_thread::get_id() ? 1 : 0;
+    EXPECT_EQ(0, byOthers);
 }

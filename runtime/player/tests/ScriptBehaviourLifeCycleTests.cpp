@@ -11,8 +11,11 @@
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -188,6 +191,172 @@ TEST_F(ScriptLifeCycle, DeactivatingTheObjectMidPassStopsItsLaterUpdates)
     EXPECT_EQ("Start,Start,Update,OnDisable,OnDisable", Messages());
     RunFrame();
     EXPECT_EQ("", Messages());
+}
+
+// Three members a, b, c of one update list, started; in the message that actIn
+// names, one of them changes the list while the walk runs. The walk reaches
+// exactly the members the list holds when their turn comes; members that join
+// wait for the next frame and come after the others.
+TEST_F(ScriptLifeCycle, ChangesMadeDuringAWalkAreSeenAsTheListsHaveThem)
+{
+    struct Members
+    {
+        std::map<std::string, MonoBehaviour*> byName;
+        Qorta::GameObject* Object(const char* name) { return byName.at(name)->GetGameObjectPtr(); }
+    };
+    struct Case
+    {
+        const char* name;
+        const char* actIn;
+        std::function<void(Members&)> act;
+        const char* frame;
+        const char* nextFrame;
+    };
+    const char* kSteady = "a.Update,b.Update,c.Update";
+    const std::vector<Case> cases = {
+        {"a disables c before its turn", "a.Update", [](Members& m) { m.byName["c"]->ChangeEnabled(false); },
+         "a.Update,c.OnDisable,b.Update", "a.Update,b.Update"},
+        {"a disables and enables c again: c comes last, next frame", "a.Update",
+         [](Members& m) {
+             m.byName["c"]->ChangeEnabled(false);
+             m.byName["c"]->ChangeEnabled(true);
+         },
+         "a.Update,c.OnDisable,c.OnEnable,b.Update", kSteady},
+        {"a moves b behind c", "a.Update",
+         [](Members& m) {
+             m.byName["b"]->ChangeEnabled(false);
+             m.byName["b"]->ChangeEnabled(true);
+         },
+         "a.Update,b.OnDisable,b.OnEnable,c.Update", "a.Update,c.Update,b.Update"},
+        {"a destroys b before its turn", "a.Update", [](Members& m) { DestroyGameObjectHierarchy(*m.Object("b")); },
+         "a.Update,b.OnDisable,c.Update", "a.Update,c.Update"},
+        {"a deactivates b's game object", "a.Update", [](Members& m) { m.Object("b")->Deactivate(0); },
+         "a.Update,b.OnDisable,c.Update", "a.Update,c.Update"},
+        {"b destroys itself and a, which already ran", "b.Update",
+         [](Members& m) {
+             DestroyGameObjectHierarchy(*m.Object("a"));
+             DestroyGameObjectHierarchy(*m.Object("b"));
+         },
+         "a.Update,b.Update,a.OnDisable,b.OnDisable,c.Update", "c.Update"},
+        {"c disables a after a's call", "c.Update", [](Members& m) { m.byName["a"]->ChangeEnabled(false); },
+         "a.Update,b.Update,c.Update,a.OnDisable", "b.Update,c.Update"},
+        {"b throws: logged, and c still runs", "", nullptr, "a.Update,b.Update,c.Update", kSteady},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Members members;
+        std::vector<int> objectIDs;
+        for (const char* name : {"a", "b", "c"})
+        {
+            Qorta::GameObject* object = NewObject(name, true);
+            objectIDs.push_back(object->GetInstanceID());
+            members.byName[name] = AddScript(object, "PassMember");
+        }
+        RunFrame();
+        TakeJournal();
+        bool acted = false;
+        gAct = [&](MonoBehaviour&) {
+            if (!acted && c.act)
+                c.act(members);
+            acted = true;
+        };
+        SetJournalString("actIn", c.actIn);
+        const bool throws = c.act == nullptr;
+        SetJournalString("throwIn", throws ? "b.Update" : "");
+        LogEntries().clear();
+        RunFrame();
+        EXPECT_EQ(c.frame, Messages()) << "the frame of the change";
+        if (throws)
+        {
+            int logged = 0;
+            for (const RecordedLogEntry& entry : LogEntries())
+                if (entry.text.find("b.Update failed on purpose") != std::string::npos)
+                {
+                    ++logged;
+                    EXPECT_EQ(members.byName["b"]->GetInstanceID(), entry.instanceID);
+                    EXPECT_NE(std::string::npos, entry.text.find("PassMember.Update")) << entry.text;
+                    EXPECT_EQ(std::string::npos, entry.text.find("ScriptCompiledCall")) << entry.text;
+                }
+            EXPECT_EQ(1, logged);
+        }
+        SetJournalString("throwIn", "");
+        RunFrame();
+        EXPECT_EQ(c.nextFrame, Messages()) << "the next frame";
+        SetJournalString("actIn", "");
+        gAct = nullptr;
+        for (int id : objectIDs)
+            if (Object* object = Object::InstanceIDToObjectLocked(id))
+                DestroyGameObjectHierarchy(*static_cast<Qorta::GameObject*>(object));
+        TakeJournal();
+    }
+}
+
+// Update found in a base class, overridden, from a generic base or with a
+// value result: every frame each member's own method, in the list's order.
+TEST_F(ScriptLifeCycle, UpdateOfEveryShapeRunsInListOrder)
+{
+    const char* kClasses[] = {"ShapeBase",       "ShapeOverride",    "ShapeInherit", "ShapeGenericString",
+                              "ShapeGenericInt", "ShapeValueResult", "ShapeOverride"};
+    char name[] = "a";
+    for (const char* klass : kClasses)
+    {
+        AddScript(NewObject(name, true), klass);
+        ++name[0];
+    }
+    const std::string kFrame = "a.Base,b.Override,c.Base,d.String,e.Int32,f.Value,g.Override";
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        RunFrame();
+        EXPECT_EQ(kFrame, Messages()) << "frame " << frame;
+    }
+}
+
+// A behaviour that leaves an update list leaves its script object to the
+// collector once a walk has passed it, also while the list is not rebuilt
+// (fewer than a quarter of it left), and when the list is left empty.
+TEST_F(ScriptLifeCycle, ScriptObjectsOfBehavioursThatLeftAListCanBeCollected)
+{
+    const int kMembers = 40;
+    const int kLeaving = kMembers / 5;
+    std::vector<Qorta::GameObject*> objects;
+    std::vector<uint32_t> weak;
+    for (int i = 0; i < kMembers; ++i)
+    {
+        objects.push_back(NewObject("m", true));
+        weak.push_back(mono_gchandle_new_weakref(AddScript(objects.back(), "LateMember")->GetInstance(), 0));
+    }
+    RunFrame();
+    // Every fifth one, first and in the middle of runs of the same class.
+    for (int i = 0; i < kMembers; i += kMembers / kLeaving)
+        DestroyGameObjectHierarchy(*objects[(size_t)i]);
+    RunFrame();
+    mono_gc_collect(mono_gc_max_generation());
+    int alive = 0;
+    for (int i = 0; i < kMembers; i += kMembers / kLeaving)
+        alive += mono_gchandle_get_target(weak[(size_t)i]) != nullptr ? 1 : 0;
+    // The collector scans the stack conservatively: a stray word may keep one.
+    EXPECT_LE(alive, kLeaving / 2) << "a few left, the others stay";
+
+    // The rest leave, and the list is left empty (a level without such
+    // behaviours): the rig's own recorders leave it too.
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjectPointers(kClassBehaviour, &behaviours, 0);
+    for (Object* behaviour : behaviours)
+        if (AsMonoBehaviour(behaviour) == nullptr)
+            static_cast<Behaviour*>(behaviour)->LeaveUpdateLists();
+    for (int i = 0; i < kMembers; ++i)
+        if (i % (kMembers / kLeaving) != 0)
+            DestroyGameObjectHierarchy(*objects[(size_t)i]);
+    ASSERT_FALSE(LateBehaviourManagerInstance().HasMembers());
+    RunFrame();
+    mono_gc_collect(mono_gc_max_generation());
+    alive = 0;
+    for (uint32_t handle : weak)
+        alive += mono_gchandle_get_target(handle) != nullptr ? 1 : 0;
+    EXPECT_LE(alive, kMembers / 2) << "the list left empty";
+    for (uint32_t handle : weak)
+        mono_gchandle_free(handle);
 }
 
 TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)

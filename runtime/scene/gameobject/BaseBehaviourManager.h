@@ -5,6 +5,7 @@
 
 #include "runtime/scene/gameobject/IntrusiveRingLink.h"
 
+#include <cstdint>
 #include <map>
 
 class Behaviour;
@@ -16,6 +17,39 @@ typedef IntrusiveRingLink BehaviourListLink;
 struct BehaviourListNode : BehaviourListLink
 {
     Behaviour* behaviour = nullptr;
+    // The state words of the list dispatcher that holds this member, if any:
+    // leaving or moving clears word dispatchIndex and counts the leave in word
+    // 0, so that a running dispatch skips the member from then on.
+    int32_t* dispatchStates = nullptr;
+    int32_t dispatchIndex = 0;
+};
+
+// Which script method a walk calls.
+enum BehaviourPass
+{
+    kBehaviourPassUpdate,
+    kBehaviourPassLateUpdate,
+    kBehaviourPassFixedUpdate,
+};
+
+// One queue's active ring, as a dispatcher sees it.
+struct BehaviourDispatchQueue
+{
+    BehaviourListLink* active;
+    // The dispatcher's state for this ring; it owns it.
+    void* handle = nullptr;
+    // Members joined the ring since the dispatcher last looked.
+    bool joined = false;
+};
+
+// A walk that a higher module runs for the manager (the script dispatcher):
+// run answers false to leave the walk to the manager, which then calls each
+// member's update through its list; release frees the handle. A ring that has
+// a handle is handed to run also when it is empty.
+struct BehaviourDispatchSlots
+{
+    bool (*run)(BehaviourDispatchQueue& queue, BehaviourPass pass, void (*update)(Behaviour&));
+    void (*release)(void* handle);
 };
 
 // Links the node at the end of the ring of head, unlinking it first.
@@ -39,14 +73,15 @@ public:
 
 protected:
     // Calls one update slot on every member, queue by queue.
-    void RunWalk(void (*update)(Behaviour&));
+    void RunWalk(BehaviourPass pass, void (*update)(Behaviour&));
 
 private:
     struct QueueLists
     {
-        BehaviourListLink* active;
+        BehaviourDispatchQueue dispatch;
         BehaviourListLink* pending;
     };
+    static void WalkRing(BehaviourListLink& active, void (*update)(Behaviour&));
     QueueLists& ListsForQueue(int queueIndex);
 
     std::map<int, QueueLists> m_Lists;
@@ -84,7 +119,11 @@ public:
 // Created by the Behaviour class's initialisation, deleted by its clean-up.
 void CreateBehaviourManagers();
 void DestroyBehaviourManagers();
-BehaviourManager& BehaviourManagerInstance();
-FixedBehaviourManager& FixedBehaviourManagerInstance();
-LateBehaviourManager& LateBehaviourManagerInstance();
-UpdateManager& UpdateManagerInstance();
+extern BehaviourManager* gBehaviourManager;
+extern FixedBehaviourManager* gFixedBehaviourManager;
+extern LateBehaviourManager* gLateBehaviourManager;
+extern UpdateManager* gUpdateManager;
+inline BehaviourManager& BehaviourManagerInstance() { return *gBehaviourManager; }
+inline FixedBehaviourManager& FixedBehaviourManagerInstance() { return *gFixedBehaviourManager; }
+inline LateBehaviourManager& LateBehaviourManagerInstance() { return *gLateBehaviourManager; }
+inline UpdateManager& UpdateManagerInstance() { return *gUpdateManager; }

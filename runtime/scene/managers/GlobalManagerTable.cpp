@@ -22,8 +22,10 @@ const char* const kSlotClassNames[kGlobalManagerSlotCount] = {
     "Physics2DSettings", "SceneSettings", "RenderSettings", "HaloManager", "LightmapSettings", "NavMeshSettings",
 };
 
-GlobalManagerTable gTable = {{}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
 } // namespace
+
+GlobalManagerTable gGlobalManagerTable = {
+    {}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
 
 GameManager* AsGameManager(Object* object)
 {
@@ -32,7 +34,7 @@ GameManager* AsGameManager(Object* object)
 
 GameManager* CreateManagerFromCode(int slot)
 {
-    ClassID classID = gTable.classIDs[slot];
+    ClassID classID = gGlobalManagerTable.classIDs[slot];
     Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
@@ -45,16 +47,15 @@ GameManager* CreateManagerFromCode(int slot)
 void GlobalManagerTable::SetupClassIDs()
 {
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
-        gTable.classIDs[slot] = Object::ClassIDForName(kSlotClassNames[slot]);
+        gGlobalManagerTable.classIDs[slot] = Object::ClassIDForName(kSlotClassNames[slot]);
 }
 
-GlobalManagerTable& GlobalManagerTableInstance() { return gTable; }
+GlobalManagerTable& GlobalManagerTableInstance() { return gGlobalManagerTable; }
 const char* GlobalManagerClassName(int slot) { return kSlotClassNames[slot]; }
-GameManager* GlobalManagerByIndex(int slot) { return gTable.managers[slot]; }
-GameManager* GlobalManagerByIndexCopy(int slot) { return gTable.managers[slot]; }
-GameManager* GlobalManagerAt(int slot) { return gTable.managers[slot]; }
-bool HasGlobalManager(int slot) { return gTable.managers[slot] != nullptr; }
-void SetGlobalManagerSlot(int slot, GameManager* manager) { gTable.managers[slot] = manager; }
+GameManager* GlobalManagerByIndex(int slot) { return gGlobalManagerTable.managers[slot]; }
+GameManager* GlobalManagerByIndexCopy(int slot) { return gGlobalManagerTable.managers[slot]; }
+bool HasGlobalManager(int slot) { return gGlobalManagerTable.managers[slot] != nullptr; }
+void SetGlobalManagerSlot(int slot, GameManager* manager) { gGlobalManagerTable.managers[slot] = manager; }
 
 bool PlayerRunningFlag() { return true; }
 
@@ -71,8 +72,8 @@ void ValidateGlobalManagers(EngineString& error)
     Object::FindAllDerivedObjectPointers(kClassGameManager, &live, 0);
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
-        gTable.managers[slot] = nullptr;
-        ClassID classID = gTable.classIDs[slot];
+        gGlobalManagerTable.managers[slot] = nullptr;
+        ClassID classID = gGlobalManagerTable.classIDs[slot];
         if (classID == kClassIDNone)
             continue;
         GameManager* match = nullptr;
@@ -85,7 +86,7 @@ void ValidateGlobalManagers(EngineString& error)
             ++count;
         }
         if (count == 1)
-            gTable.managers[slot] = match;
+            gGlobalManagerTable.managers[slot] = match;
         else if (slot < kFirstLevelManagerSlot)
             (error += count == 0 ? " Missing " : " Too many instances of ") += kSlotClassNames[slot];
     }
@@ -106,19 +107,19 @@ void CollectLevelManagers(LoadedObjectQueues& queues)
 
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
-        gTable.managers[slot] = nullptr;
-        ClassID classID = gTable.classIDs[slot];
+        gGlobalManagerTable.managers[slot] = nullptr;
+        ClassID classID = gGlobalManagerTable.classIDs[slot];
         if (classID == kClassIDNone)
             continue;
         auto group = byClass.find(classID);
         if (group == byClass.end() || group->second.empty())
         {
-            gTable.managers[slot] = CreateManagerFromCode(slot);
+            gGlobalManagerTable.managers[slot] = CreateManagerFromCode(slot);
             continue;
         }
         if (group->second.size() > 1)
             LogString(kLogModeError, (EngineString("Multiple managers are loaded of type: ") + kSlotClassNames[slot]).c_str());
-        gTable.managers[slot] = static_cast<GameManager*>(group->second.front());
+        gGlobalManagerTable.managers[slot] = static_cast<GameManager*>(group->second.front());
     }
 }
 
@@ -126,7 +127,7 @@ void CollectLevelManagerIDs(std::vector<int>& instanceIDs)
 {
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
-        GameManager* manager = gTable.managers[slot];
+        GameManager* manager = gGlobalManagerTable.managers[slot];
         if (manager != nullptr && manager->IsDerivedFrom(kClassLevelGameManager))
             instanceIDs.push_back(manager->GetInstanceID());
     }

@@ -50,11 +50,14 @@ struct GlobalManagerTable
     static void SetupClassIDs();
 };
 
+// The table itself, read directly by the per-frame look-ups.
+extern GlobalManagerTable gGlobalManagerTable;
+
 GlobalManagerTable& GlobalManagerTableInstance();
 const char* GlobalManagerClassName(int slot);
 GameManager* GlobalManagerByIndex(int slot);
 GameManager* GlobalManagerByIndexCopy(int slot);
-GameManager* GlobalManagerAt(int slot);
+inline GameManager* GlobalManagerAt(int slot) { return gGlobalManagerTable.managers[slot]; }
 bool HasGlobalManager(int slot);
 void SetGlobalManagerSlot(int slot, GameManager* manager);
 
