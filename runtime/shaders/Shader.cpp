@@ -450,6 +450,11 @@ void ShutdownShaders()
         gErrorShader->DetachRuntimeShader();
     if (gErrorForm != nullptr)
     {
+        // Shaders that fell back still point at the form; once it is gone
+        // their destructors would no longer know it is shared.
+        for (Shader* shader : LoadedShaders())
+            if (shader->GetRuntimeShader() == gErrorForm)
+                shader->DetachRuntimeShader();
         Tintwork::RuntimeShader* form = gErrorForm;
         gErrorForm = nullptr;
         QORTA_DELETE(form, kMemShader);
