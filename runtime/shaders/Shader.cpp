@@ -327,6 +327,10 @@ Shader* Shader::GetDependency(const std::string& name)
 
 void Shader::SetMaximumLOD(int lod)
 {
+    // The error form is shared by every shader that fell back to it: only
+    // the error shader itself sets its level of detail.
+    if (m_RuntimeShader == gErrorForm && this != gErrorShader)
+        return;
     if (m_RuntimeShader != nullptr)
         m_RuntimeShader->SetMaximumLOD(lod);
 }

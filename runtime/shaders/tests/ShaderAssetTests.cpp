@@ -65,6 +65,20 @@ TEST_F(ShaderAssets, GlobalLevelOfDetailReselectsEveryShader)
     EXPECT_EQ(250, shader->GetMaximumLOD());
 }
 
+TEST_F(ShaderAssets, ALevelOfDetailOnAShaderThatFellBackLeavesTheSharedErrorFormAlone)
+{
+    Shader* bad = NewShader("Shader \"Bad\" { SubShader { } }");
+    ASSERT_EQ(ErrorShaderForm(), bad->GetRuntimeShader());
+    const int before = m_ErrorShader->GetMaximumLOD();
+    const std::vector<int> paths(std::begin(ErrorShaderForm()->renderPathSubShader),
+                                 std::end(ErrorShaderForm()->renderPathSubShader));
+    ASSERT_NE(std::vector<int>(paths.size(), -1), paths);
+    bad->SetMaximumLOD(-2);
+    EXPECT_EQ(before, m_ErrorShader->GetMaximumLOD());
+    EXPECT_EQ(paths, std::vector<int>(std::begin(ErrorShaderForm()->renderPathSubShader),
+                                      std::end(ErrorShaderForm()->renderPathSubShader)));
+}
+
 TEST_F(ShaderAssets, ALoadedShaderParsesWhenAnotherBuildFindsIt)
 {
     Shader* inner = LoadedShader("Shader \"Inner\" { SubShader { Tags { \"Queue\" = \"Overlay\" } Pass { } } }", "Inner");
