@@ -63,6 +63,8 @@ void BaseRenderer::ApplyBlockToStateProperties(Qorta::Material& material, Shader
     for (const MaterialPropertyBlock::Entry& entry : m_CustomProperties->GetEntries())
     {
         const FastPropertyName name(entry.name);
+        if (entry.arraySize < 1)
+            continue;
         if (std::find(names.begin(), names.end(), name) == names.end() &&
             std::find(stateNames.begin(), stateNames.end(), name) == stateNames.end())
             continue;

@@ -45,6 +45,8 @@ MaterialPropertyBlock& MaterialPropertyBlock::operator=(const MaterialPropertyBl
 
 void MaterialPropertyBlock::AppendEntry(const Entry& entry) { m_Entries.push_back(entry); }
 
+// An entry of no elements (array size 0 or less) holds no words: searches
+// pass over it.
 void MaterialPropertyBlock::AddValues(FastPropertyName name, const void* words, int rows, int columns, int arraySize)
 {
     const uint16_t elementWords = uint16_t(rows * columns);
@@ -159,7 +161,7 @@ void MaterialPropertyBlock::SetColorComponent(FastPropertyName name, float value
 const float* MaterialPropertyBlock::Find(FastPropertyName name, int rows, int columns) const
 {
     for (const Entry& entry : m_Entries)
-        if (entry.name == name.index && entry.rowCount == rows && entry.colCount == columns)
+        if (entry.name == name.index && entry.rowCount == rows && entry.colCount == columns && entry.arraySize > 0)
             return reinterpret_cast<const float*>(m_Values.data() + entry.offset);
     return nullptr;
 }
@@ -179,7 +181,7 @@ bool MaterialPropertyBlock::GetColor(FastPropertyName name, ColorRGBAf& color) c
 int MaterialPropertyBlock::GetTexture(FastPropertyName name) const
 {
     for (const Entry& entry : m_Entries)
-        if (entry.name == name.index && entry.texDim != 0)
+        if (entry.name == name.index && entry.texDim != 0 && entry.arraySize > 0)
             return int(m_Values[size_t(entry.offset)]);
     return 0;
 }

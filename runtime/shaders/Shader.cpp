@@ -327,6 +327,10 @@ Shader* Shader::GetDependency(const std::string& name)
 
 void Shader::SetMaximumLOD(int lod)
 {
+    // The error form is shared by every shader that fell back to it: only
+    // the error shader itself sets its level of detail.
+    if (m_RuntimeShader == gErrorForm && this != gErrorShader)
+        return;
     if (m_RuntimeShader != nullptr)
         m_RuntimeShader->SetMaximumLOD(lod);
 }
@@ -450,6 +454,11 @@ void ShutdownShaders()
         gErrorShader->DetachRuntimeShader();
     if (gErrorForm != nullptr)
     {
+        // Shaders that fell back still point at the form; once it is gone
+        // their destructors would no longer know it is shared.
+        for (Shader* shader : LoadedShaders())
+            if (shader->GetRuntimeShader() == gErrorForm)
+                shader->DetachRuntimeShader();
         Tintwork::RuntimeShader* form = gErrorForm;
         gErrorForm = nullptr;
         QORTA_DELETE(form, kMemShader);

@@ -108,6 +108,23 @@ TEST(MaterialPropertyBlocks, SearchesFindTheFirstEntryAndComponentsStartAtZero)
     EXPECT_EQ(int32_t(2), block.GetEntries()[2].offset);
 }
 
+TEST(MaterialPropertyBlocks, EntriesWithoutElementsHoldNoWords)
+{
+    const FastPropertyName name("_Empty");
+    for (int arraySize : {0, -3})
+    {
+        MaterialPropertyBlock block;
+        block.AddFloat(FastPropertyName("_Before"), 1.0f);
+        block.AddValues(name, nullptr, 1, 4, arraySize);
+        EXPECT_EQ(1u, block.GetValues().size());
+        // A search must not hand out words past the end of the values.
+        EXPECT_EQ(nullptr, block.FindVector(name)) << arraySize;
+        block.AddValues(name, nullptr, 1, 1, arraySize);
+        EXPECT_EQ(nullptr, block.FindFloat(name)) << arraySize;
+        EXPECT_EQ(0, block.GetTexture(name));
+    }
+}
+
 TEST(MaterialPropertyBlocks, ClearKeepsStorageAndViewsPointOutside)
 {
     MaterialPropertyBlock block;

@@ -37,7 +37,9 @@ TEST_F(ShaderAssets, TextThatCannotBuildDrawsTheErrorFormWithAWarning)
         EXPECT_STREQ(c.name, shader->GetObjectName());
         EXPECT_NE(std::string::npos, console.find(c.console)) << console;
         if (c.supported)
+        {
             EXPECT_EQ(std::string::npos, console.find("Unsupported")) << console;
+        }
     }
     EXPECT_FALSE(m_ErrorShader->IsSupported());
     Shader* good = m_Shaders[0];
@@ -61,6 +63,20 @@ TEST_F(ShaderAssets, GlobalLevelOfDetailReselectsEveryShader)
     shader->SetMaximumLOD(250);
     EXPECT_EQ(1, shader->GetActiveSubShaderIndex());
     EXPECT_EQ(250, shader->GetMaximumLOD());
+}
+
+TEST_F(ShaderAssets, ALevelOfDetailOnAShaderThatFellBackLeavesTheSharedErrorFormAlone)
+{
+    Shader* bad = NewShader("Shader \"Bad\" { SubShader { } }");
+    ASSERT_EQ(ErrorShaderForm(), bad->GetRuntimeShader());
+    const int before = m_ErrorShader->GetMaximumLOD();
+    const std::vector<int> paths(std::begin(ErrorShaderForm()->renderPathSubShader),
+                                 std::end(ErrorShaderForm()->renderPathSubShader));
+    ASSERT_NE(std::vector<int>(paths.size(), -1), paths);
+    bad->SetMaximumLOD(-2);
+    EXPECT_EQ(before, m_ErrorShader->GetMaximumLOD());
+    EXPECT_EQ(paths, std::vector<int>(std::begin(ErrorShaderForm()->renderPathSubShader),
+                                      std::end(ErrorShaderForm()->renderPathSubShader)));
 }
 
 TEST_F(ShaderAssets, ALoadedShaderParsesWhenAnotherBuildFindsIt)
@@ -119,6 +135,16 @@ TEST_F(ShaderAssets, ReloadParsesEveryShaderButTheErrorShaderAgain)
     EXPECT_EQ(errorForm, m_ErrorShader->GetRuntimeShader());
     EXPECT_EQ(errorForm, ErrorShaderForm());
     EXPECT_EQ((std::vector<std::string>{"release", "rebuild"}), calls);
+}
+
+TEST_F(ShaderAssets, ShutDownLeavesShadersOnTheErrorFormWithoutAForm)
+{
+    Shader* bad = NewShader("Shader \"Bad\" { SubShader { } }");
+    ASSERT_EQ(ErrorShaderForm(), bad->GetRuntimeShader());
+    ShutdownShaders();
+    // The form is gone: the shader must not keep it (nor destroy it again).
+    EXPECT_EQ(nullptr, bad->GetRuntimeShader());
+    EXPECT_EQ(nullptr, m_ErrorShader->GetRuntimeShader());
 }
 
 TEST_F(ShaderAssets, ShadowPassesFollowTheSubShaders)
