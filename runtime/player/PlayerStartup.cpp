@@ -13,6 +13,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/shaders/Shader.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/jobs/JobScheduler.h"
@@ -265,7 +266,9 @@ void CleanupEngine()
     DestroyAllObjectsAtQuit();
     DestroyMessageIdentifierList();
     CleanupAllClasses();
-    Tintwork::CleanupModule();
+    // The built-in error form belongs to no shader object: it goes here, while
+    // the device that made its programs is still there, with the global sheet.
+    ShutdownShaders();
     CallSlot(Registered<TempRenderTexturePoolSlots>().Destroy);
     CallSlot(Registered<GUISlots>().DestroyDispatcher);
     DestroyJobScheduler();
