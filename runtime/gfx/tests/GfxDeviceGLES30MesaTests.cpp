@@ -6,6 +6,7 @@
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
