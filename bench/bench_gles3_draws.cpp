@@ -8,6 +8,7 @@
 // device's frame also reports its GL calls per draw, the buffers it makes and
 // its allocations per frame after warm-up.
 #include "bench/support/AllocationCount.h"
+#include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -67,8 +68,7 @@ void MakeCube(std::vector<CubeVertex>& vertices, std::vector<uint16_t>& indices)
 
 struct DrawFixture
 {
-    std::unique_ptr<EAGLContext> context;
-    GLFunctions functions{};
+    BenchGLTarget target;
     GfxDeviceGLES30* device = nullptr;
     VBO* mesh = nullptr;
     ChannelAssigns channels;
@@ -80,36 +80,12 @@ struct DrawFixture
     const DeviceRasterState* raster = nullptr;
     GLuint rawProgram = 0;
     GLint rawMVP = -1;
-    GLuint framebuffer = 0;
     bool ready = false;
 
     DrawFixture()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "2", 1);
-        char root[] = "/tmp/qorta-bench-gles3-XXXXXX";
-        if (mkdtemp(root) == nullptr)
+        if (!OpenBenchGLTarget(target, kEAGLRenderingAPIOpenGLES3, "gles3", kTargetSize))
             return;
-        DeviceContainer::SetRoot(root);
-        context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
-        if (!context || !SetCurrentEAGLContext(context.get()))
-            return;
-        LoadGLFunctions(functions);
-        SetActiveGLFunctions(&functions);
-        InitGles30Caps(GetGfxCaps());
-        GetGfxCaps().hasProgramBinaries = 0;
-        ResetShaderCacheFolder();
-
-        GLuint buffers[2];
-        GL().glGenRenderbuffers(2, buffers);
-        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTargetSize, kTargetSize);
-        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTargetSize, kTargetSize);
-        GL().glGenFramebuffers(1, &framebuffer);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
 
         device = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
         SetCurrentGfxDevice(device);

@@ -7,6 +7,7 @@
 // shared load. The device's frame also reports allocations per draw after
 // warm-up.
 #include "bench/support/AllocationCount.h"
+#include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -56,8 +57,7 @@ void main() { gl_FragColor = _Color * _Shine; }
 
 struct MaterialFixture
 {
-    std::unique_ptr<EAGLContext> context;
-    GLFunctions functions{};
+    BenchGLTarget target;
     GfxDeviceGLES20* device = nullptr;
     Qorta::Material* material = nullptr;
     FastPropertyName colorName{"_Color"};
@@ -70,32 +70,8 @@ struct MaterialFixture
 
     MaterialFixture()
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setenv("LP_NUM_THREADS", "2", 1);
-        char root[] = "/tmp/qorta-bench-material-pass-XXXXXX";
-        if (mkdtemp(root) == nullptr)
+        if (!OpenBenchGLTarget(target, kEAGLRenderingAPIOpenGLES2, "material-pass", kTargetSize))
             return;
-        DeviceContainer::SetRoot(root);
-        context = EAGLContext::Create(kEAGLRenderingAPIOpenGLES2);
-        if (!context || !SetCurrentEAGLContext(context.get()))
-            return;
-        LoadGLFunctions(functions);
-        SetActiveGLFunctions(&functions);
-        InitGles20Caps(GetGfxCaps());
-        GetGfxCaps().hasProgramBinaries = 0;
-        ResetShaderCacheFolder();
-
-        GLuint buffers[2];
-        GL().glGenRenderbuffers(2, buffers);
-        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kTargetSize, kTargetSize);
-        GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kTargetSize, kTargetSize);
-        GLuint framebuffer = 0;
-        GL().glGenFramebuffers(1, &framebuffer);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
 
         device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
         SetCurrentGfxDevice(device);

@@ -1,0 +1,49 @@
+#include "bench/support/BenchGLTarget.h"
+
+#include "platform/ios/DeviceContainer.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/gles/GLESCaps.h"
+#include "runtime/gfx/gles/ShaderCacheGLES.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* name, int size)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    std::string pattern = std::string("/tmp/qorta-bench-") + name + "-XXXXXX";
+    std::vector<char> root(pattern.begin(), pattern.end());
+    root.push_back('\0');
+    if (mkdtemp(root.data()) == nullptr)
+        return false;
+    DeviceContainer::SetRoot(root.data());
+    target.context = EAGLContext::Create(api);
+    if (!target.context || !SetCurrentEAGLContext(target.context.get()))
+        return false;
+    LoadGLFunctions(target.functions);
+    SetActiveGLFunctions(&target.functions);
+    if (api == kEAGLRenderingAPIOpenGLES3)
+        InitGles30Caps(GetGfxCaps());
+    else
+        InitGles20Caps(GetGfxCaps());
+    GetGfxCaps().hasProgramBinaries = 0;
+    ResetShaderCacheFolder();
+
+    // GL_RGBA8_OES and GL_DEPTH24_STENCIL8_OES are the ES 3.0 names' values too.
+    GLuint buffers[2];
+    GL().glGenRenderbuffers(2, buffers);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, size, size);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, size, size);
+    GLuint framebuffer = 0;
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    return true;
+}

@@ -1,0 +1,19 @@
+// The software-rendered context the GL benchmarks draw in: a fresh device root,
+// the GL table loaded, the ES caps of the context's API, and a square
+// offscreen target bound as the framebuffer.
+#pragma once
+
+#include "platform/gpu/EAGLContext.h"
+#include "runtime/gfx/gles/GLFunctions.h"
+
+#include <memory>
+
+struct BenchGLTarget
+{
+    std::unique_ptr<EAGLContext> context;
+    GLFunctions functions{};
+};
+
+// False when Mesa gives no context of the API. `name` tells the device root
+// apart in /tmp; the target is size x size, RGBA8 colour and 24/8 depth-stencil.
+bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* name, int size);
