@@ -32,13 +32,6 @@ std::string RampWav(int frames)
     return BuildWavFile(ramp, 1, 44100, WavSampleFormat::kPcm16);
 }
 
-bool HasText(LogCapture& log, const std::string& wanted)
-{
-    for (const CapturedConsoleLine& line : log.Lines())
-        if (line.text.find(wanted) != std::string::npos)
-            return true;
-    return false;
-}
 } // namespace
 
 TEST_F(AudioTest, ADecodedSampleDropsItsBytesAndAStreamKeepsThem)

@@ -15,14 +15,6 @@
 
 namespace
 {
-bool HasText(LogCapture& log, const std::string& wanted)
-{
-    for (const CapturedConsoleLine& line : log.Lines())
-        if (line.text.find(wanted) != std::string::npos)
-            return true;
-    return false;
-}
-
 bool ChannelPaused(qaudio::Channel* channel)
 {
     bool paused = false;

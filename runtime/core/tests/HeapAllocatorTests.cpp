@@ -17,7 +17,7 @@ typedef DynamicHeapAllocator<LowLevelAllocator> PoolHeap;
 
 const size_t kPoolSize = 0x100000;
 
-struct FailingLowLevelAllocator : LowLevelAllocator
+struct NullLowLevelAllocator : LowLevelAllocator
 {
     static void* Malloc(size_t) { return nullptr; }
 };
@@ -135,7 +135,7 @@ TEST(QortaDefaultAllocator, ShrinkingAnOverAlignedBlockKeepsItsBytes)
 
 TEST(QortaDefaultAllocator, FailingSystemGivesNullWithoutAccounting)
 {
-    QortaDefaultAllocator<FailingLowLevelAllocator> heap("ALLOC_FAILING");
+    QortaDefaultAllocator<NullLowLevelAllocator> heap("ALLOC_FAILING");
     EXPECT_EQ(nullptr, heap.Allocate(64, 16));
     EXPECT_EQ(0u, heap.UsedBytes());
 }

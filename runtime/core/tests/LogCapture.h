@@ -90,3 +90,13 @@ private:
     std::vector<CapturedConsoleLine> m_Lines;
     std::vector<std::string> m_Messages;
 };
+
+// Whether any console line printed so far holds the text.
+inline bool HasText(LogCapture& log, const std::string& wanted)
+{
+    for (const CapturedConsoleLine& line : log.Lines())
+        if (line.text.find(wanted) != std::string::npos)
+            return true;
+    return false;
+}
+

@@ -68,13 +68,13 @@ std::string_view WithoutLastSlash(const EngineString& folder)
 }
 
 // The program and the record its creation fills.
-struct BuiltProgram
+struct LinkedGlslProgram
 {
     GpuProgramSetup setup;
     std::unique_ptr<GlslGpuProgramGLES> program;
     std::string console;
 
-    explicit BuiltProgram(const std::string& text)
+    explicit LinkedGlslProgram(const std::string& text)
     {
         ConsoleCapture capture;
         program = std::make_unique<GlslGpuProgramGLES>(text.c_str(), setup);
@@ -202,7 +202,7 @@ TEST_F(GlslProgramGles2Test, ProgramTextBuildsOrIsMarkedUnsupported)
                   attributes = caps.maxVertexAttributes;
         if (c.adjustCaps != nullptr)
             c.adjustCaps(caps);
-        BuiltProgram built(c.text);
+        LinkedGlslProgram built(c.text);
         caps.maxTextureImageUnits = units;
         caps.maxVertexTextureUnits = vertexUnits;
         caps.maxVertexAttributes = attributes;
@@ -247,7 +247,7 @@ TEST_F(GlslProgramGles2Test, AttributesGetTheSchemeLocationsAndTheTangentTheFirs
             declarations += std::string("attribute vec4 ") + name + ";\n";
             sum += std::string(" + ") + name;
         }
-        BuiltProgram built("#ifdef VERTEX\n" + declarations + "varying vec4 t;\nvoid main() { t = " + sum +
+        LinkedGlslProgram built("#ifdef VERTEX\n" + declarations + "varying vec4 t;\nvoid main() { t = " + sum +
                            "; gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\nvarying vec4 t;\nvoid main() { "
                            "gl_FragColor = t; }\n#endif\n");
         ASSERT_TRUE(built.program->IsUsable()) << built.console;
@@ -271,7 +271,7 @@ TEST_F(GlslProgramGles2Test, AttributesGetTheSchemeLocationsAndTheTangentTheFirs
 
 TEST_F(GlslProgramGles2Test, ReflectionNamesArraysAliasesAndSamplers)
 {
-    BuiltProgram built(R"(
+    LinkedGlslProgram built(R"(
 #ifdef VERTEX
 attribute vec4 _glesVertex;
 uniform vec4 weights[12];
@@ -345,7 +345,7 @@ void main() {
 
 TEST_F(GlslProgramGles2Test, AppliedValuesReachTheProgramOnceEach)
 {
-    BuiltProgram built(R"(
+    LinkedGlslProgram built(R"(
 #ifdef VERTEX
 attribute vec4 _glesVertex;
 uniform mat4 _Matrix;
@@ -456,7 +456,7 @@ TEST_F(GlslProgramGles2Test, FixedFunctionProgramThatDoesNotLinkIsZeroAndLogged)
 
 TEST_F(GlslProgramGles2Test, FogVariantsArePatchedOnceAndUnpatchableOnesFallBackToVariantZero)
 {
-    BuiltProgram built(kSimpleProgram);
+    LinkedGlslProgram built(kSimpleProgram);
     ASSERT_TRUE(built.program->IsUsable()) << built.console;
     GlslGpuProgramGLES& program = *built.program;
     ShaderChannelBinding& binding = *built.setup.GetChannelBinding();
@@ -477,7 +477,7 @@ TEST_F(GlslProgramGles2Test, FogVariantsArePatchedOnceAndUnpatchableOnesFallBack
     }
 
     // A fragment text without a colour output cannot take fog.
-    BuiltProgram unpatchable(kProgramWithoutColorOutput);
+    LinkedGlslProgram unpatchable(kProgramWithoutColorOutput);
     ASSERT_TRUE(unpatchable.program->IsUsable()) << unpatchable.console;
     ShaderChannelBinding& unpatchableBinding = *unpatchable.setup.GetChannelBinding();
     for (int mode : {1, 2, 3})
@@ -532,7 +532,7 @@ protected:
 TEST_F(GlslBinaryCacheTest, SecondBuildLinksFromTheFileWithoutCompiling)
 {
     {
-        BuiltProgram first(kSimpleProgram);
+        LinkedGlslProgram first(kSimpleProgram);
         ASSERT_TRUE(first.program->IsUsable()) << first.console;
     }
     const std::map<std::string, int> files = CacheFiles();
@@ -545,7 +545,7 @@ TEST_F(GlslBinaryCacheTest, SecondBuildLinksFromTheFileWithoutCompiling)
     EXPECT_GT(files.begin()->second, 4);
 
     GLCountingProxy counting(m_Context->Functions());
-    BuiltProgram second(kSimpleProgram);
+    LinkedGlslProgram second(kSimpleProgram);
     ASSERT_TRUE(second.program->IsUsable()) << second.console;
     EXPECT_EQ(0, counting.Calls(kGLFunction_glCompileShader));
     EXPECT_EQ(0, counting.Calls(kGLFunction_glLinkProgram));
@@ -554,14 +554,14 @@ TEST_F(GlslBinaryCacheTest, SecondBuildLinksFromTheFileWithoutCompiling)
     EXPECT_TRUE(values.count("_Color"));
 
     // A program with other text has its own file.
-    BuiltProgram other(std::string(kSimpleProgram) + "\n");
+    LinkedGlslProgram other(std::string(kSimpleProgram) + "\n");
     EXPECT_EQ(2u, CacheFiles().size());
 }
 
 TEST_F(GlslBinaryCacheTest, DamagedOrShortFileIsRebuiltAndRewritten)
 {
     {
-        BuiltProgram first(kSimpleProgram);
+        LinkedGlslProgram first(kSimpleProgram);
         ASSERT_TRUE(first.program->IsUsable());
     }
     const std::string path = CacheFiles().begin()->first;
@@ -588,7 +588,7 @@ TEST_F(GlslBinaryCacheTest, DamagedOrShortFileIsRebuiltAndRewritten)
             ASSERT_EQ(0, truncate(path.c_str(), c.sparseSize));
         }
         GLCountingProxy counting(m_Context->Functions());
-        BuiltProgram rebuilt(kSimpleProgram);
+        LinkedGlslProgram rebuilt(kSimpleProgram);
         EXPECT_TRUE(rebuilt.program->IsUsable()) << rebuilt.console;
         EXPECT_EQ(2, counting.Calls(kGLFunction_glCompileShader));
         EXPECT_EQ(goodSize, FileSizeOfPath(path));
@@ -599,7 +599,7 @@ TEST_F(GlslBinaryCacheTest, ClearingEmptiesOnlyTheFolderItSetUp)
 {
     m_Root.WriteFile("neighbour", "kept");
     {
-        BuiltProgram built(kSimpleProgram);
+        LinkedGlslProgram built(kSimpleProgram);
     }
     ASSERT_EQ(1u, CacheFiles().size());
     const EngineString folder = ShaderCacheFolder();
@@ -613,7 +613,7 @@ TEST_F(GlslBinaryCacheTest, ClearingEmptiesOnlyTheFolderItSetUp)
     EXPECT_TRUE(IsExistingFile(m_Root / "neighbour"));
 
     GLCountingProxy counting(m_Context->Functions());
-    BuiltProgram rebuilt(kSimpleProgram);
+    LinkedGlslProgram rebuilt(kSimpleProgram);
     EXPECT_EQ(2, counting.Calls(kGLFunction_glCompileShader));
 }
 
@@ -761,7 +761,7 @@ protected:
 
 TEST_F(GlslProgramGles3Test, VersionThreeHundredTextWithUniformBlocks)
 {
-    BuiltProgram built(R"(
+    LinkedGlslProgram built(R"(
 #ifdef VERTEX
 #version 300 es
 in vec4 _glesVertex;

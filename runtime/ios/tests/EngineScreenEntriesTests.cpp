@@ -20,7 +20,7 @@ namespace
 RenderSurfaceBase* const kColor = reinterpret_cast<RenderSurfaceBase*>(0x10);
 RenderSurfaceBase* const kDepth = reinterpret_cast<RenderSurfaceBase*>(0x20);
 
-std::string gLog;
+std::string gScreenLog;
 int gSelectedApi = 0;
 
 // Each back end's record notes its name, so a test sees which device got the call.
@@ -28,7 +28,7 @@ template<SurfaceBackEnd backEnd>
 void RecordBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     static const char* const names[] = {"gles2", "gles3", "metal"};
-    gLog += std::string(names[backEnd]) + (color == kColor && depth == kDepth ? " pair;" : " other pair;");
+    gScreenLog += std::string(names[backEnd]) + (color == kColor && depth == kDepth ? " pair;" : " other pair;");
 }
 
 bool ColorSurfaceSize(const RenderSurfaceBase* surface, int& width, int& height)
@@ -41,7 +41,7 @@ bool ColorSurfaceSize(const RenderSurfaceBase* surface, int& width, int& height)
 class FinishRecordingDevice : public GfxDeviceNull
 {
 public:
-    void WaitForGpuIdle() override { gLog += "finish;"; }
+    void WaitForGpuIdle() override { gScreenLog += "finish;"; }
 };
 
 // The slots a back end records through: its back buffer and the surfaces' size.
@@ -59,7 +59,7 @@ protected:
     {
         ResetIPhoneScreenState();
         m_Screen = &CreateScreenManager<ScreenManagerIPhone>();
-        gLog.clear();
+        gScreenLog.clear();
         Registered<ShellInterfaceSlots>().SelectedRenderingApi = [] { return gSelectedApi; };
         GetDisplaySurfaceSlots(kSurfaceBackEndGLES2) = RecordingSlots<kSurfaceBackEndGLES2>();
         GetDisplaySurfaceSlots(kSurfaceBackEndGLES3) = RecordingSlots<kSurfaceBackEndGLES3>();
@@ -196,10 +196,10 @@ TEST_F(ScreenEntriesTest, MainDisplaySurfacesGoToTheSelectedApisDeviceOnEveryCal
     {
         SCOPED_TRACE(testing::Message() << "api " << c.api);
         gSelectedApi = c.api;
-        gLog.clear();
+        gScreenLog.clear();
         GetIPhoneScreenState().currentWidth = GetIPhoneScreenState().currentHeight = 0;
         SetMainDisplaySurfaces(kColor, kDepth);
-        EXPECT_EQ(gLog, c.expected);
+        EXPECT_EQ(gScreenLog, c.expected);
         EXPECT_EQ(m_Screen->GetWidth(), 1024) << "the rendering size follows the colour surface";
         EXPECT_EQ(m_Screen->GetHeight(), 768);
     }
@@ -212,7 +212,7 @@ TEST_F(ScreenEntriesTest, MainDisplaySurfacesWithoutADeviceKeepTheRenderingSize)
     gSelectedApi = 3;
     GetDisplaySurfaceSlots(kSurfaceBackEndGLES3) = {};
     SetMainDisplaySurfaces(kColor, kDepth);
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(gScreenLog, "");
     EXPECT_EQ(m_Screen->GetWidth(), 640);
     EXPECT_EQ(m_Screen->GetHeight(), 1136);
 }
@@ -264,13 +264,13 @@ TEST_F(ScreenEntriesTest, AfterASecondStartTheEntriesReachTheNewManager)
 TEST_F(ScreenEntriesTest, DisplayTeardownFinishesGLWorkBeforeDetachingCameras)
 {
     DetachCamerasFromDisplay(kColor, kDepth); // neither a device nor cameras: nothing to do
-    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(gScreenLog, "");
 
     SetCurrentGfxDevice(QORTA_NEW(FinishRecordingDevice, kMemGfxDevice)());
     Registered<CameraRenderDriverSlots>().DetachCamerasFromSurfaces = [](RenderSurfaceBase* color, RenderSurfaceBase* depth) {
-        gLog += color == kColor && depth == kDepth ? "detach pair;" : "detach other;";
+        gScreenLog += color == kColor && depth == kDepth ? "detach pair;" : "detach other;";
     };
     DetachCamerasFromDisplay(kColor, kDepth);
-    EXPECT_EQ(gLog, "finish;detach pair;");
+    EXPECT_EQ(gScreenLog, "finish;detach pair;");
 }
 } // namespace

@@ -12,14 +12,6 @@ using Box2DAdapter::FixtureIsSensor;
 
 namespace
 {
-std::string Floats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float v : values)
-        bytes.append(reinterpret_cast<const char*>(&v), 4);
-    return bytes;
-}
-
 // A new object of the same class read from the object's stored body, with
 // the body's last floats replaced; it belongs to no game object.
 template<class T>

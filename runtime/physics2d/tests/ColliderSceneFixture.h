@@ -12,6 +12,16 @@
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <initializer_list>
+#include <string>
+
+// The floats' bytes in memory order, as a stored body holds them.
+inline std::string Floats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float v : values)
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+    return bytes;
+}
 
 class ColliderSceneTest : public SceneTest
 {

@@ -19,13 +19,6 @@ PhysicsMaterial2D* NewMaterial()
     return material;
 }
 
-std::string Floats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float v : values)
-        bytes.append(reinterpret_cast<const char*>(&v), 4);
-    return bytes;
-}
 } // namespace
 
 using PhysicsMaterial2DTest = ColliderSceneTest;

@@ -9,7 +9,7 @@
 
 namespace
 {
-std::string PatternBytes(size_t size)
+std::string CountingBytes(size_t size)
 {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -34,7 +34,7 @@ TEST(StreamReadCursor, ReadsTheSameBytesWhereverBlocksEnd)
     // Blocks of 16 bytes: inside one, ending at a block end, crossing one end,
     // spanning several, and whole blocks read straight from the reader.
     const Case cases[] = { { 4, 4 }, { 12, 4 }, { 14, 4 }, { 10, 40 }, { 16, 32 }, { 0, 64 }, { 63, 1 }, { 64, 0 } };
-    std::string bytes = PatternBytes(64);
+    std::string bytes = CountingBytes(64);
     TestMemoryBlocks blocks(bytes, 16);
     TemporaryFolder folder;
     folder.WriteFile("data", bytes);
@@ -60,7 +60,7 @@ TEST(StreamReadCursor, ReadsTheSameBytesWhereverBlocksEnd)
 
 TEST(StreamReadCursor, SmallValuesCrossBlockEndsThroughTheSlowPath)
 {
-    std::string bytes = PatternBytes(48);
+    std::string bytes = CountingBytes(48);
     for (size_t position = 0; position + 4 <= bytes.size(); ++position)
     {
         SCOPED_TRACE(position);
@@ -103,7 +103,7 @@ TEST(StreamReadCursor, ReadsOutsideTheRangeAreReportedAndYieldZeros)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.name);
-        std::string bytes = PatternBytes(test.readerSize);
+        std::string bytes = CountingBytes(test.readerSize);
         TestMemoryBlocks blocks(bytes, 16);
         StreamReadCursor cursor;
         cursor.Begin(blocks.Reader(), test.start, test.length);
@@ -149,7 +149,7 @@ TEST(StreamReadCursor, HugeSkipsAreOverruns)
     for (size_t n : counts)
     {
         SCOPED_TRACE(n);
-        std::string bytes = PatternBytes(64);
+        std::string bytes = CountingBytes(64);
         TestMemoryBlocks blocks(bytes, 16);
         StreamReadCursor cursor;
         cursor.Begin(blocks.Reader(), 0, bytes.size());
@@ -171,7 +171,7 @@ TEST(StreamReadCursor, HugeSkipsAreOverruns)
 
 TEST(StreamReadCursor, SeekingBeforeTheRangeStartIsReported)
 {
-    TestMemoryBlocks blocks(PatternBytes(128), 16);
+    TestMemoryBlocks blocks(CountingBytes(128), 16);
     StreamReadCursor cursor;
     cursor.Begin(blocks.Reader(), 100, 20);
     ConsoleCapture console;
@@ -189,7 +189,7 @@ TEST(StreamReadCursor, AlignsToTheNextMultipleOfFour)
         size_t aligned;
     };
     const Case cases[] = { { 5, 8 }, { 8, 8 }, { 0, 0 }, { 13, 16 }, { 15, 16 }, { 17, 20 } };
-    TestMemoryBlocks blocks(PatternBytes(64), 16);
+    TestMemoryBlocks blocks(CountingBytes(64), 16);
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.position);
@@ -209,7 +209,7 @@ TEST(StreamReadCursor, ResourceImageAddressesAreChecked)
     TemporaryFolder folder;
     folder.WriteFile("level0.res", "0123456789");
     ResourceImage image(folder / "level0.res", false);
-    TestMemoryBlocks blocks(PatternBytes(16), 16);
+    TestMemoryBlocks blocks(CountingBytes(16), 16);
 
     struct Case
     {

@@ -11,11 +11,11 @@
 
 namespace
 {
-const int kThreads = 4;
+const int kLookupThreads = 4;
 const int kSymbolsPerThread = 200;
 const char kSharedSymbol[] = "concurrency_shared_entry";
 
-char gAddresses[kThreads][kSymbolsPerThread];
+char gAddresses[kLookupThreads][kSymbolsPerThread];
 
 std::string SymbolName(int thread, int index)
 {
@@ -27,15 +27,15 @@ std::string SymbolName(int thread, int index)
 TEST(PInvokeSymbolsConcurrency, RegistrationsAndLookupsFromManyThreadsKeepEveryEntry)
 {
     std::vector<std::thread> threads;
-    for (int thread = 0; thread < kThreads; ++thread)
+    for (int thread = 0; thread < kLookupThreads; ++thread)
         threads.emplace_back([thread] {
             for (int index = 0; index < kSymbolsPerThread; ++index)
             {
                 RegisterPInvokeSymbol(SymbolName(thread, index).c_str(), &gAddresses[thread][index]);
                 RegisterPInvokeSymbol(kSharedSymbol, &gAddresses[thread][index]);
                 // Another thread's entry is either not there yet or complete.
-                const void* other = FindPInvokeSymbol(SymbolName((thread + 1) % kThreads, index).c_str());
-                EXPECT_TRUE(other == nullptr || other == &gAddresses[(thread + 1) % kThreads][index]);
+                const void* other = FindPInvokeSymbol(SymbolName((thread + 1) % kLookupThreads, index).c_str());
+                EXPECT_TRUE(other == nullptr || other == &gAddresses[(thread + 1) % kLookupThreads][index]);
             }
         });
     for (std::thread& thread : threads)
@@ -43,7 +43,7 @@ TEST(PInvokeSymbolsConcurrency, RegistrationsAndLookupsFromManyThreadsKeepEveryE
 
     const std::vector<std::string> names = RegisteredPInvokeSymbolNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), kSharedSymbol), 1);
-    for (int thread = 0; thread < kThreads; ++thread)
+    for (int thread = 0; thread < kLookupThreads; ++thread)
         for (int index = 0; index < kSymbolsPerThread; ++index)
         {
             const std::string name = SymbolName(thread, index);
