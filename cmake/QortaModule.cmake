@@ -165,6 +165,12 @@ function(qorta_module name)
       # would pair files the full build never pairs: they compile one by one.
       if(NOT QORTA_TEST_SOURCES_MATCHING)
         qorta_unity(${name}_tests 8)
+        # A fixture in a test file's unnamed namespace is right there, but in a
+        # merged batch GCC takes the file for a header and warns about every
+        # test class derived from it.
+        if(QORTA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+          target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
+        endif()
       endif()
       # Test code is mostly GoogleTest's expanded macros, which the optimizer
       # spends a third of the compile on for no gain (the suite runs as fast

@@ -262,7 +262,9 @@ void main() { color = _Color; }
         GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
         ASSERT_NE(nullptr, parameters);
         if (which == 1)
+        {
             EXPECT_EQ(1u, static_cast<ProgramParametersGLES*>(parameters)->GetLayout().GetConstantBuffers().size());
+        }
         GpuProgram* programs[kShaderStageCount] = {};
         const GpuProgramParameters* params[kShaderStageCount] = {};
         programs[kShaderStageVertex] = program.get();
@@ -517,9 +519,13 @@ TEST_F(GfxDeviceGLES30Test, ImmediateBatchesCutAtWholePrimitivesAndLargeOnesUseP
             EXPECT_EQ(c.draws[i].indexed, draws[i].indexed);
         }
         if (c.pooled)
+        {
             EXPECT_EQ(inFlight + 1, pool.InFlightCount()) << "a drawn pooled buffer waits two frames";
+        }
         else if (c.vertices < 2000)
+        {
             EXPECT_EQ(inFlight, pool.InFlightCount());
+        }
     }
     EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError());
 }
@@ -771,7 +777,9 @@ TEST_F(GfxDeviceGLES30Test, AResetAfterContextLossDeletesNothingAndTheNextFrameL
         Device().ResetAfterContextLoss();
         for (int function = 0; function < kGLFunctionCount; ++function)
             if (std::string(GetGLFunctionName(function)).rfind("glDelete", 0) == 0)
+            {
                 EXPECT_EQ(0, proxy.Calls(GLFunctionIndex(function))) << GetGLFunctionName(function);
+            }
     }
     // The shell makes its framebuffer known again, as after a real loss.
     RegisterDisplayFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
