@@ -4,6 +4,7 @@
 
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
@@ -33,6 +34,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/shaders/ShaderPass.h"
 
 namespace
 {
@@ -92,6 +94,29 @@ void InstallShaderRegistrations()
     if (resources.ReloadAllShaders == nullptr)
         resources.ReloadAllShaders = ReloadAllShaders;
 }
+
+// The temporary render-texture pool's part of the player's slots. Emptying
+// the pool leaves the grab passes' list pointing at destroyed textures, so it
+// forgets them too.
+void InstallTempRenderTexturePoolRegistrations()
+{
+    TempRenderTexturePoolSlots& pool = Registered<TempRenderTexturePoolSlots>();
+    if (pool.Create == nullptr)
+        pool.Create = CreateTempRenderTexturePool;
+    if (pool.Destroy == nullptr)
+        pool.Destroy = DestroyTempRenderTexturePool;
+    if (pool.ReleaseOld == nullptr)
+        pool.ReleaseOld = [](int frames) {
+            if (TempRenderTexturePool* instance = TempRenderTexturePoolInstance())
+                instance->ReleaseIdle(frames);
+        };
+    if (pool.ReleaseAll == nullptr)
+        pool.ReleaseAll = [] {
+            if (TempRenderTexturePool* instance = TempRenderTexturePoolInstance())
+                instance->ReleaseAll();
+            Tintwork::ForgetGrabPassTextures();
+        };
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -108,5 +133,6 @@ void RegisterCoreClassCallbacks()
             entry.stub();
     InstallStaticEngineModules();
     InstallShaderRegistrations();
+    InstallTempRenderTexturePoolRegistrations();
     RegisterModuleClasses(nullptr);
 }
