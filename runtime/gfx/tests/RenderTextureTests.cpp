@@ -425,3 +425,24 @@ TEST_F(RenderTextureTest, DiscardAndStencil)
     EXPECT_FALSE(RenderTexture::SupportsStencil(NewTexture(16, 16, 0, 1)));
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderTextureTest, AfterALostContextCreatedTexturesMakeTheirSurfacesAgain)
+{
+    RenderTexture* created = NewTexture(16, 16);
+    RenderTexture* idle = NewTexture(16, 16);
+    created->AwakeAfterLoad(0);
+    idle->AwakeAfterLoad(0);
+    ASSERT_TRUE(created->Create());
+    RenderTexture::InitializeClass();
+    m_Device->TakeLog();
+    RecreateGraphicsResources(kRecreateRenderTextures);
+    EXPECT_TRUE(created->IsCreated());
+    const std::vector<std::string> log = m_Device->TakeLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("color surface", 0) == 0; }), 1);
+    EXPECT_FALSE(idle->IsCreated());
+    EXPECT_EQ(m_Device->surfaces.size(), 2u);
+    RenderTexture::CleanupClass();
+}
+} // namespace
