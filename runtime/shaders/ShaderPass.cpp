@@ -16,6 +16,7 @@
 #include "runtime/gfx/ShaderTags.h"
 #include "runtime/shaders/ShaderProgram.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,17 +40,29 @@ void PrintUnsupported(const char* format, const char* passName)
 
 bool UsesOnlyNormalOrNothing(int texGen) { return texGen == 1 || texGen == 4 || texGen == 5 || texGen == 2; }
 
-// Grab textures taken during the camera's rendering.
+// Grab textures taken during the camera's rendering, held by instance ID: a
+// script may destroy a texture before the camera's end.
 struct GrabEntry
 {
     FastPropertyName name;
-    RenderTexture* texture;
+    int instanceID;
 };
-RenderTexture* gDefaultGrabTexture = nullptr;
+int gDefaultGrabTexture = 0;
 std::vector<GrabEntry>& GrabList()
 {
     static std::vector<GrabEntry> list;
     return list;
+}
+RenderTexture* LiveGrabTexture(int instanceID)
+{
+    Object* object = instanceID != 0 ? Object::InstanceIDToObjectNoLock(instanceID) : nullptr;
+    return object != nullptr && object->GetClassID() == kClassRenderTexture ? static_cast<RenderTexture*>(object)
+                                                                            : nullptr;
+}
+void ReleaseToPool(TempRenderTexturePool& pool, int instanceID)
+{
+    if (RenderTexture* texture = LiveGrabTexture(instanceID))
+        pool.Release(texture);
 }
 // Looked up at each use: the name table may be rebuilt between runs.
 FastPropertyName GrabTextureName() { return FastPropertyName("_GrabTexture"); }
@@ -232,20 +245,26 @@ const ShaderChannelBinding* ShaderPass::ApplyGrabPass()
     bool copy = false;
     if (defaultName)
     {
-        if (gDefaultGrabTexture != nullptr && pool != nullptr)
-            pool->Release(gDefaultGrabTexture);
-        gDefaultGrabTexture = texture = acquire();
+        if (pool != nullptr)
+            ReleaseToPool(*pool, gDefaultGrabTexture);
+        texture = acquire();
+        gDefaultGrabTexture = texture != nullptr ? texture->GetInstanceID() : 0;
         copy = true;
     }
     else
     {
-        for (const GrabEntry& entry : GrabList())
-            if (entry.name == name && entry.texture != nullptr)
-                texture = entry.texture;
+        std::vector<GrabEntry>& list = GrabList();
+        auto found = std::find_if(list.begin(), list.end(), [&](const GrabEntry& e) { return e.name == name; });
+        if (found != list.end())
+            texture = LiveGrabTexture(found->instanceID);
         if (texture == nullptr)
         {
             texture = acquire();
-            GrabList().push_back(GrabEntry{name, texture});
+            const int instanceID = texture != nullptr ? texture->GetInstanceID() : 0;
+            if (found != list.end())
+                found->instanceID = instanceID;
+            else
+                list.push_back(GrabEntry{name, instanceID});
             copy = true;
         }
     }
@@ -349,18 +368,16 @@ void ReleaseGrabPassTextures()
     TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
     if (pool != nullptr)
     {
-        if (gDefaultGrabTexture != nullptr)
-            pool->Release(gDefaultGrabTexture);
+        ReleaseToPool(*pool, gDefaultGrabTexture);
         for (const GrabEntry& entry : GrabList())
-            if (entry.texture != nullptr)
-                pool->Release(entry.texture);
+            ReleaseToPool(*pool, entry.instanceID);
     }
     ForgetGrabPassTextures();
 }
 
 void ForgetGrabPassTextures()
 {
-    gDefaultGrabTexture = nullptr;
+    gDefaultGrabTexture = 0;
     GrabList().clear();
 }
 

@@ -103,6 +103,18 @@ TEST_F(GrabPassTest, TheTextureIsBoundGloballyWithTheClipToTextureMatrix)
     EXPECT_FLOAT_EQ(GlobalEntry("_GrabTexture")->m_Matrix.Get(1, 1), 1.0f);
 }
 
+TEST_F(GrabPassTest, ATextureDestroyedBeforeTheCamerasEndIsGrabbedAgain)
+{
+    Apply(1);
+    Object* named = GlobalEntry("_Named")->m_Texture;
+    ASSERT_NE(named, nullptr);
+    DestroyObjectNoChecks(named);
+    Apply(1);
+    EXPECT_EQ(Copies(), 2);
+    Tintwork::ReleaseGrabPassTextures();
+    EXPECT_EQ(TempRenderTexturePoolInstance()->FreeCount(), 1); // the second texture went back
+}
+
 TEST_F(GrabPassTest, NothingWithoutACamera)
 {
     Tintwork::GetGrabPassHooks() = {};
