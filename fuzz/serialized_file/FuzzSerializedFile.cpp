@@ -6,6 +6,7 @@
 #include "fuzz/FuzzScene.h"
 
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/gfx/RenderTexture.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
@@ -74,11 +75,42 @@ std::string ShaderAssetsSeed()
     DestroyObjectNoChecks(shader);
     return bytes;
 }
+
+// Render textures of several descriptions: loading clamps what the file holds.
+std::string RenderTexturesSeed()
+{
+    SerializedFileWriter writer;
+    std::vector<RenderTexture*> textures;
+    struct Description
+    {
+        int width, height, samples, format, depth;
+    };
+    const Description descriptions[] = {{256, 256, 1, 0, 2}, {100, 60, 4, 2, 1}, {64, 64, 8, 1, 0}};
+    int64_t localID = 1;
+    for (const Description& d : descriptions)
+    {
+        RenderTexture* rt = static_cast<RenderTexture*>(
+            Object::CreateByClassID(kClassRenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        rt->SetObjectName("Seed target");
+        rt->SetWidth(d.width);
+        rt->SetHeight(d.height);
+        rt->SetAntiAliasing(d.samples);
+        rt->SetFormat(d.format);
+        rt->SetDepthFormat(d.depth);
+        writer.AddObject(localID++, *rt);
+        textures.push_back(rt);
+    }
+    const std::string bytes = writer.Build();
+    for (RenderTexture* rt : textures)
+        DestroyObjectNoChecks(rt);
+    return bytes;
+}
 } // namespace
 
 void WriteFuzzSeeds()
 {
     FuzzSeeds::Add("shader-assets", ShaderAssetsSeed());
+    FuzzSeeds::Add("render-textures", RenderTexturesSeed());
     for (int version : {8, 9})
     {
         for (bool bigEndian : {false, true})

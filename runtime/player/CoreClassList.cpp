@@ -3,6 +3,8 @@
 #include "runtime/player/CoreClassList.h"
 
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
@@ -32,6 +34,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/shaders/ShaderPass.h"
 
 namespace
 {
@@ -48,7 +51,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
-    {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
+    {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
@@ -91,6 +94,29 @@ void InstallShaderRegistrations()
     if (resources.ReloadAllShaders == nullptr)
         resources.ReloadAllShaders = ReloadAllShaders;
 }
+
+// The temporary render-texture pool's part of the player's slots. Emptying
+// the pool leaves the grab passes' list pointing at destroyed textures, so it
+// forgets them too.
+void InstallTempRenderTexturePoolRegistrations()
+{
+    TempRenderTexturePoolSlots& pool = Registered<TempRenderTexturePoolSlots>();
+    if (pool.Create == nullptr)
+        pool.Create = CreateTempRenderTexturePool;
+    if (pool.Destroy == nullptr)
+        pool.Destroy = DestroyTempRenderTexturePool;
+    if (pool.ReleaseOld == nullptr)
+        pool.ReleaseOld = [](int frames) {
+            if (TempRenderTexturePool* instance = TempRenderTexturePoolInstance())
+                instance->ReleaseIdle(frames);
+        };
+    if (pool.ReleaseAll == nullptr)
+        pool.ReleaseAll = [] {
+            if (TempRenderTexturePool* instance = TempRenderTexturePoolInstance())
+                instance->ReleaseAll();
+            Tintwork::ForgetGrabPassTextures();
+        };
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -107,5 +133,6 @@ void RegisterCoreClassCallbacks()
             entry.stub();
     InstallStaticEngineModules();
     InstallShaderRegistrations();
+    InstallTempRenderTexturePoolRegistrations();
     RegisterModuleClasses(nullptr);
 }

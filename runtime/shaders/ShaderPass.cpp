@@ -9,11 +9,16 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
+#include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/ShaderTags.h"
 #include "runtime/shaders/ShaderProgram.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Tintwork
 {
@@ -34,6 +39,34 @@ void PrintUnsupported(const char* format, const char* passName)
 }
 
 bool UsesOnlyNormalOrNothing(int texGen) { return texGen == 1 || texGen == 4 || texGen == 5 || texGen == 2; }
+
+// Grab textures taken during the camera's rendering, held by instance ID: a
+// script may destroy a texture before the camera's end.
+struct GrabEntry
+{
+    FastPropertyName name;
+    int instanceID;
+};
+int gDefaultGrabTexture = 0;
+std::vector<GrabEntry>& GrabList()
+{
+    static std::vector<GrabEntry> list;
+    return list;
+}
+RenderTexture* LiveGrabTexture(int instanceID)
+{
+    Object* object = instanceID != 0 ? Object::InstanceIDToObjectNoLock(instanceID) : nullptr;
+    return object != nullptr && object->GetClassID() == kClassRenderTexture ? static_cast<RenderTexture*>(object)
+                                                                            : nullptr;
+}
+void ReleaseToPool(TempRenderTexturePool& pool, int instanceID)
+{
+    if (RenderTexture* texture = LiveGrabTexture(instanceID))
+        pool.Release(texture);
+}
+// Looked up at each use: the name table may be rebuilt between runs.
+FastPropertyName GrabTextureName() { return FastPropertyName("_GrabTexture"); }
+constexpr int kTexGenEyeLinear = 3;
 } // namespace
 
 const char* LightModeName(int mode) { return mode >= 0 && mode < kLightModeCount ? kLightModeNames[mode] : ""; }
@@ -176,9 +209,90 @@ const ShaderChannelBinding* ShaderPass::Apply(int stateHash, const PropertySheet
     return bound != nullptr ? bound : &channels;
 }
 
-// Copying the screen needs the camera being rendered and the temporary
-// texture pool; without a camera a grab pass draws nothing.
-const ShaderChannelBinding* ShaderPass::ApplyGrabPass() { return nullptr; }
+// The screen is copied into a temporary texture bound under the grab name:
+// a default-named grab copies at every pass, a named one once per camera
+// rendering (until ReleaseGrabPassTextures).
+const ShaderChannelBinding* ShaderPass::ApplyGrabPass()
+{
+    const GrabPassHooks& hooks = GetGrabPassHooks();
+    GrabPassCamera camera;
+    if (hooks.currentCamera == nullptr || !hooks.currentCamera(camera) || !HasCurrentGfxDevice())
+        return nullptr;
+    GfxDevice& device = CurrentGfxDevice();
+    int width = 0;
+    int height = 0;
+    if (RenderTexture* active = device.GetActiveRenderTexture())
+    {
+        width = active->GetWidth();
+        height = active->GetHeight();
+    }
+    else
+    {
+        width = int(camera.viewportWidth + 0.5f);
+        height = int(camera.viewportHeight + 0.5f);
+    }
+    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
+    auto acquire = [&]() -> RenderTexture* {
+        return pool != nullptr ? pool->Acquire(width, height, kDepthFormat24,
+                                               camera.hdr ? kRTFormatDefaultHDR : kRTFormatDefault, 0,
+                                               kTempRTReadWriteDefault, 1)
+                               : nullptr;
+    };
+
+    const bool defaultName = grabTextureName.index == -1;
+    const FastPropertyName name = defaultName ? GrabTextureName() : grabTextureName;
+    RenderTexture* texture = nullptr;
+    bool copy = false;
+    if (defaultName)
+    {
+        if (pool != nullptr)
+            ReleaseToPool(*pool, gDefaultGrabTexture);
+        texture = acquire();
+        gDefaultGrabTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+        copy = true;
+    }
+    else
+    {
+        std::vector<GrabEntry>& list = GrabList();
+        auto found = std::find_if(list.begin(), list.end(), [&](const GrabEntry& e) { return e.name == name; });
+        if (found != list.end())
+            texture = LiveGrabTexture(found->instanceID);
+        if (texture == nullptr)
+        {
+            texture = acquire();
+            const int instanceID = texture != nullptr ? texture->GetInstanceID() : 0;
+            if (found != list.end())
+                found->instanceID = instanceID;
+            else
+                list.push_back(GrabEntry{name, instanceID});
+            copy = true;
+        }
+    }
+    if (texture == nullptr)
+        return nullptr;
+    if (copy)
+    {
+        texture->GrabFromActiveTarget(camera.targetRect[0], camera.targetRect[1], camera.targetRect[2],
+                                      camera.targetRect[3]);
+        texture->AdjustTexelHeightSign(false);
+    }
+    texture->SetFilterMode(TextureSettings::kFilterBilinear);
+    TexturePropertyEntry* entry = texture->SetGlobalShaderProperty(name);
+    if (entry == nullptr)
+        return nullptr;
+    // Clip space to texture space: y keeps its sign where targets are stored
+    // like the back buffer, or while the projection is flipped for them.
+    const float s = device.ReadProjectionYFlip() || device.RenderTargetsNeedNoYFlip() ? 0.5f : -0.5f;
+    Matrix4x4f bias;
+    bias.Get(0, 0) = 0.5f;
+    bias.Get(1, 1) = s;
+    bias.Get(2, 2) = 0.5f;
+    bias.Get(0, 3) = bias.Get(1, 3) = bias.Get(2, 3) = 0.5f;
+    bias *= camera.projection;
+    entry->SetMatrix(bias.GetPtr());
+    entry->SetTexGenMode(kTexGenEyeLinear);
+    return nullptr;
+}
 
 uint32_t ShaderPass::ComputeParameterHash(uint64_t keywords, const PropertySheet* sheet)
 {
@@ -249,8 +363,27 @@ uint32_t ComputeStatePropertyHash(const PropertyNameList& names, const PropertyS
     return MurmurHash2A(values, names.size() * sizeof(float), kHashSeed);
 }
 
-// The grab textures come from the camera's temporary texture pool; with no
-// camera rendering none is ever taken.
-void ReleaseGrabPassTextures() {}
-void ForgetGrabPassTextures() {}
+void ReleaseGrabPassTextures()
+{
+    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
+    if (pool != nullptr)
+    {
+        ReleaseToPool(*pool, gDefaultGrabTexture);
+        for (const GrabEntry& entry : GrabList())
+            ReleaseToPool(*pool, entry.instanceID);
+    }
+    ForgetGrabPassTextures();
+}
+
+void ForgetGrabPassTextures()
+{
+    gDefaultGrabTexture = 0;
+    GrabList().clear();
+}
+
+GrabPassHooks& GetGrabPassHooks()
+{
+    static GrabPassHooks hooks;
+    return hooks;
+}
 } // namespace Tintwork

@@ -4,6 +4,7 @@
 // between subshaders (pass reuse, fallbacks) by a reference count.
 #pragma once
 
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/gfx/PropertyUsageCollector.h"
@@ -113,4 +114,24 @@ uint32_t ComputeStatePropertyHash(const PropertyNameList& names, const PropertyS
 // forgotten after the pool was emptied.
 void ReleaseGrabPassTextures();
 void ForgetGrabPassTextures();
+
+// The camera a grab pass copies the screen of, as the cameras describe it.
+struct GrabPassCamera
+{
+    // The camera's pixel viewport size (origin at zero), not yet rounded.
+    float viewportWidth = 0.0f;
+    float viewportHeight = 0.0f;
+    bool hdr = false;
+    // The camera's target rectangle, already rounded to pixels (x, y, width, height).
+    int targetRect[4] = {};
+    Matrix4x4f projection;
+};
+
+// What grab passes ask of the cameras above, filled by the camera code.
+// Unfilled there is no camera being rendered and a grab pass draws nothing.
+struct GrabPassHooks
+{
+    bool (*currentCamera)(GrabPassCamera& out) = nullptr;
+};
+GrabPassHooks& GetGrabPassHooks();
 } // namespace Tintwork

@@ -63,11 +63,17 @@ std::string ErrorShaderText()
            GlslProgram("vec4(1.0, 0.0, 1.0, 1.0)", "") + "} }\nFallback Off\n}\n";
 }
 
-// Pass k writes colour when bit 0 of k is set, depth for bit 1, stencil for bit 2.
+// Pass k writes colour when bit 0 of k is set, depth for bit 1, stencil for
+// bit 2; the colour is the vertices' (the quad clear gives its colour to the
+// immediate-mode vertices).
 std::string ClearShaderText()
 {
-    std::string text = "Shader \"Hidden/Internal-Clear\" {\nProperties { _Color (\"Color\", Color) = (0, 0, 0, 0) }\n"
-                       "SubShader {\n";
+    const std::string program =
+        "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 color;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; }\n#endif\n"
+        "#ifdef FRAGMENT\nvarying lowp vec4 color;\nvoid main() { gl_FragColor = color; }\n#endif\n\" } }\n";
+    std::string text = "Shader \"Hidden/Internal-Clear\" {\nSubShader {\n";
     for (int k = 0; k < 8; ++k)
     {
         text += "Pass { ZTest Always Cull Off";
@@ -75,7 +81,7 @@ std::string ClearShaderText()
         text += (k & 2) != 0 ? " ZWrite On" : " ZWrite Off";
         if ((k & 4) != 0)
             text += " Stencil { Ref 0 Comp Always Pass Replace }";
-        text += "\n" + GlslProgram("_Color", "uniform lowp vec4 _Color;\n") + "}\n";
+        text += "\n" + program + "}\n";
     }
     return text + "}\nFallback Off\n}\n";
 }

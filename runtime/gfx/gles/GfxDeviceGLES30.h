@@ -67,6 +67,9 @@ public:
     void CopyDepthIntoSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     RenderSurfaceBase* ReadActiveColorSurface(int index) override;
     RenderSurfaceBase* ReadActiveDepthSurface() override;
+    // The size of the colour surface that draws go to (0 without one).
+    int ReadActiveTargetWidth() const override;
+    int ReadActiveTargetHeight() const override;
     void ConfigureSurface(RenderSurfaceBase*, int, int) override {}
     bool ReadPixelsIntoTexture(const PixelBufferView& image, int sourceX, int sourceY, int width, int height,
                                int destX, int destY) override;

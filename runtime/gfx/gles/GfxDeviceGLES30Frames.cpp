@@ -372,6 +372,18 @@ RenderSurfaceBase* GfxDeviceGLES30::ReadActiveColorSurface(int index)
     return surface != nullptr ? surface->Handle() : nullptr;
 }
 
+int GfxDeviceGLES30::ReadActiveTargetWidth() const
+{
+    const RenderSurfaceBase* surface = const_cast<GfxDeviceGLES30*>(this)->ReadActiveColorSurface(0);
+    return surface != nullptr ? surface->width : 0;
+}
+
+int GfxDeviceGLES30::ReadActiveTargetHeight() const
+{
+    const RenderSurfaceBase* surface = const_cast<GfxDeviceGLES30*>(this)->ReadActiveColorSurface(0);
+    return surface != nullptr ? surface->height : 0;
+}
+
 RenderSurfaceBase* GfxDeviceGLES30::ReadActiveDepthSurface()
 {
     if (m_ActiveFramebuffer == nullptr)

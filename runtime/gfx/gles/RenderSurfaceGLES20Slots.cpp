@@ -49,6 +49,18 @@ RenderSurfaceBase* GfxDeviceGLES20::ReadActiveColorSurface(int)
     return RenderTargetsGLES20::PendingColorSurface();
 }
 
+int GfxDeviceGLES20::ReadActiveTargetWidth() const
+{
+    const RenderSurfaceBase* surface = RenderTargetsGLES20::PendingColorSurface();
+    return surface != nullptr ? surface->width : 0;
+}
+
+int GfxDeviceGLES20::ReadActiveTargetHeight() const
+{
+    const RenderSurfaceBase* surface = RenderTargetsGLES20::PendingColorSurface();
+    return surface != nullptr ? surface->height : 0;
+}
+
 RenderSurfaceBase* GfxDeviceGLES20::ReadActiveDepthSurface()
 {
     return RenderTargetsGLES20::PendingDepthSurface();
