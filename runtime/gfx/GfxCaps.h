@@ -144,6 +144,13 @@ struct GfxCaps
     uint8_t hasBlendLogicOps = 0;    // colour blend operations 5-20
     uint8_t hasRenderTargetCopy = 0; // grab passes can copy the current target
     int maxProgramValueParams = 0;   // value parameters one program may have
+
+    // Render-texture limits that no OpenGL ES set-up changes from 0.
+    uint8_t hasRenderToVolumeTexture = 0;
+    uint8_t noMipMappedCubeRenderTextures = 0;
+    uint8_t noMipMappedVolumeRenderTextures = 0;
+    uint8_t noSampleableDepthSurfaces = 0;
+    uint8_t hasSparseTextures = 0;
 };
 
 GfxCaps& GetGfxCaps();

@@ -68,6 +68,7 @@ void GfxDevice::ResetBaseState()
     m_IsThreadable = false;
     m_FurtherState = 0;
     m_ProjectionYFlip = false;
+    m_ActiveRenderTexture = nullptr;
     m_BackBufferDepthFormat = 0;
     for (const BuiltinShaderParamIndices*& table : m_StageParamIndices)
         table = &m_UnboundParamIndices;

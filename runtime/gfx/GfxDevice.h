@@ -19,6 +19,7 @@
 #include <cstdint>
 
 struct PixelBufferView;
+class RenderTexture;
 
 // A renderer's per-object values (AssignPropertyBlock) waiting for the next
 // draw: its preparation gives them to the bound program and empties the queue.
@@ -311,6 +312,19 @@ public:
     int GetMaxRenderTextureSize() const { return m_MaxRenderTextureSize; }
     void SetMaxRenderTextureSize(int size) { m_MaxRenderTextureSize = size; }
 
+    // The render texture being rendered into, null for the back buffer.
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
+    // Bytes the created render textures estimate they hold.
+    int64_t GetRenderTextureMemory() const { return m_Stats.m_RenderTextureBytes; }
+    void AddRenderTextureMemory(int64_t bytes) { m_Stats.m_RenderTextureBytes += bytes; }
+    int GetRenderTextureCopyCount() const { return m_RenderTextureCopyCount; }
+    void CountRenderTextureCopy() { ++m_RenderTextureCopyCount; }
+    // True where texture targets keep the back buffer's row order (OpenGL ES):
+    // rendering into them needs no projection flip.
+    bool RenderTargetsNeedNoYFlip() const { return m_RenderTargetsNeedNoYFlip; }
+    void SetRenderTargetsNeedNoYFlip(bool value) { m_RenderTargetsNeedNoYFlip = value; }
+
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
@@ -358,6 +372,9 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     VBOListNode* m_VBOList = nullptr;
     int m_MaxRenderTextureSize = 4096;
+    RenderTexture* m_ActiveRenderTexture = nullptr;
+    int m_RenderTextureCopyCount = 0;
+    bool m_RenderTargetsNeedNoYFlip = false;
 };
 
 // A back end that a render thread may drive.

@@ -119,6 +119,19 @@ struct GraphicsResourceSlots
     void (*RecreateAllRenderTextures)();
 };
 
+// What render-target switching and the temporary render-texture pool ask of
+// the cameras above them, filled by the camera code. Empty, making the back
+// buffer current leaves the viewport as it is, and there is no current camera.
+struct RenderTargetCameraSlots
+{
+    // The camera render driver's current viewport, already turned to the back
+    // buffer's row order; false when it has none.
+    bool (*BackBufferViewport)(int outRect[4]);
+    // The current camera's viewport in whole pixels; false without a camera
+    // rendering.
+    bool (*CurrentCameraPixelRect)(int outRect[4]);
+};
+
 // Textures first, then shaders, then render textures, each when its flag is set.
 void RecreateGraphicsResources(uint32_t flags);
 

@@ -14,6 +14,8 @@ namespace
 {
 bool RenderTextureActive()
 {
+    if (HasCurrentGfxDevice() && CurrentGfxDevice().GetActiveRenderTexture() != nullptr)
+        return true;
     const ViewportHelperHooks& hooks = GetViewportHelperHooks();
     return hooks.isRenderTextureActive != nullptr && hooks.isRenderTextureActive();
 }

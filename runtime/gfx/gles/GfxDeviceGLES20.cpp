@@ -46,6 +46,7 @@ GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLESCommon(kGfxRendererOpenGLES20)
     m_IsThreadable = true;
     m_UsesOpenGLClipSpace = true;
     m_UsesHalfTexelOffset = false;
+    m_RenderTargetsNeedNoYFlip = true;
     m_CurrentBlend = nullptr;
     m_CurrentDepth = nullptr;
     m_CurrentStencil = nullptr;

@@ -61,6 +61,7 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLESCommon(kGfxRendererOpenGLES30)
     m_IsThreadable = true;
     m_UsesOpenGLClipSpace = true;
     m_UsesHalfTexelOffset = false;
+    m_RenderTargetsNeedNoYFlip = true;
     m_CurrentBlend = nullptr;
     m_CurrentStencil = nullptr;
     m_CurrentRaster = nullptr;
