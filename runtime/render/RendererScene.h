@@ -120,6 +120,16 @@ private:
     bool m_RebuildPending = false;
 };
 
+// The portal components (built elsewhere) bind to the data's portals at a
+// rebuild: the slot stores the index in the portal and reports whether it is
+// open; false when the object is no portal. Empty: every portal stays closed.
+class Object;
+struct OcclusionPortalSlots
+{
+    bool (*BindPortal)(Object& portal, int portalIndex, bool& open);
+};
+OcclusionPortalSlots& GetOcclusionPortalSlots();
+
 void CreateRendererScene();
 void DestroyRendererScene();
 // Null before creation and after destruction.

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+struct OcclusionQuery;
+struct OcclusionVisibility;
+
 enum LayerCullMode
 {
     kLayerCullNone = 0,
@@ -48,9 +51,16 @@ struct SceneCullSetup
     const uint8_t* lodMasks = nullptr;
     bool useOcclusionCulling = false;
     bool useShadowOcclusionCulling = false;
+    OcclusionQuery* occlusionQuery = nullptr;
+    uint32_t occlusionSettings = 0;
+    uint32_t occlusionQueryFlags = 0;
 };
 
 bool IsSceneNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullSetup& setup);
 void FilterVisibleNodes(IndexList& list, const SceneNode* nodes, const AABB* bounds, const SceneCullSetup& setup);
 // output holds five lists, each with room for its entry list's count.
 void CullSceneFrustum(const SceneCullSetup& setup, IndexList* output);
+// The static list through the occlusion query (into output[0]), the others by
+// the query's box test; an unusable query clears both occlusion flags and
+// falls back to the frustum cull. visibility receives the query's result.
+void CullSceneOcclusion(SceneCullSetup& setup, IndexList* output, OcclusionVisibility& visibility);

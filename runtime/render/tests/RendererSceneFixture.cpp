@@ -1,6 +1,8 @@
 // The renderer scene fixture.
 #include "runtime/render/tests/RendererSceneFixture.h"
 
+#include "runtime/render/SceneSettings.h"
+
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 
@@ -36,6 +38,7 @@ void RendererSceneTest::AddStandIns(std::vector<StandInClass>& standIns)
                    standIns.end());
     RegisterClass_Renderer();
     RegisterClass_LODGroup();
+    RegisterClass_SceneSettings();
     RegisterClassCallbacks(kClassTestRenderer, TestRenderer::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassVisibilityRecorder, VisibilityRecorder::RegisterClass, nullptr, nullptr, nullptr);
 }
