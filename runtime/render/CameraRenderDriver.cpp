@@ -8,7 +8,6 @@
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/RendererScene.h"
-#include "runtime/render/TargetClearing.h"
 #include "runtime/scripting/MonoBehaviour.h"
 
 #include <algorithm>
@@ -171,7 +170,8 @@ void CameraRenderDriver::RenderCameras()
     if (!rendered && HasCurrentGfxDevice())
     {
         RenderTexture::SetActive(nullptr);
-        ClearActiveTarget(kClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        CurrentGfxDevice().ClearTargets(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
     }
     m_Rendering = false;
     ApplyPendingChanges();

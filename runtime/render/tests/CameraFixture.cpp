@@ -25,6 +25,11 @@ void CameraTest::AddStandIns(std::vector<StandInClass>& standIns)
 void CameraTest::SetUp()
 {
     RendererSceneTest::SetUp();
+    CreateCameraRenderDriver();
+}
+
+void CameraTest::RegisterMoreHandlers()
+{
     Camera::InitializeClass();
     RegisterMessageHandler(
         kClassPreCullRecorder, kPreCull,
@@ -35,8 +40,6 @@ void CameraTest::SetUp()
                 recorder->onPreCull();
         },
         0);
-    BuildMessageHandlerTable();
-    CreateCameraRenderDriver();
 }
 
 void CameraTest::TearDown()

@@ -30,6 +30,7 @@ protected:
     void AddStandIns(std::vector<StandInClass>& standIns) override;
     void SetUp() override;
     void TearDown() override;
+    void RegisterMoreHandlers() override;
 
     // A camera at the position looking down -z (its local -z), reset to defaults.
     Camera* NewCamera(const char* name, float depth = 0.0f, const Vector3f& position = Vector3f());

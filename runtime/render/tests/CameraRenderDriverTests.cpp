@@ -2,6 +2,7 @@
 // the current camera, the window pixel rectangle, renderables, the
 // OnRenderObject walk; and a frame's culling of stored renderers.
 #include "runtime/render/tests/CameraFixture.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 
 namespace
 {
@@ -132,4 +133,27 @@ TEST_F(CameraTest, AFrameCullsStoredRenderersByFrustumLayerAndDistance)
     EXPECT_FALSE(behind->IsVisible());
     EXPECT_FALSE(farAway->IsVisible());
     EXPECT_FALSE(hiddenLayer->IsVisible());
+}
+
+TEST_F(CameraTest, AStoredRendererIsSeenTheFrameAfterItsAwake)
+{
+    NewCamera("camera", 0, Vector3f(0, 0, -10));
+    TestRenderer* source = NewRenderer("source", Vector3f(0, 0, 0), false);
+    source->SetMaterialCount(1);
+    std::string stored = WriteWithBody(*source);
+    source->GetGameObject().SetActive(false);
+
+    TestRenderer* loaded = NewRenderer("loaded", Vector3f(0, 0, 0));
+    loaded->SetEnabled(false);
+    Prepare();
+    stored.replace(0, 4, Words({loaded->GetGameObject().GetInstanceID()}));
+    ReadWithBody(*loaded, stored);
+    loaded->AwakeAfterLoad(0);
+    EXPECT_FALSE(loaded->IsInScene());
+    Order();
+    EXPECT_FALSE(loaded->IsVisible()) << "not in the scene before the preparation";
+    PrepareSceneForRendering();
+    Scene().NotifyInvisible();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"camera culls", "loaded visible"}));
+    EXPECT_TRUE(loaded->IsVisible());
 }

@@ -2,6 +2,7 @@
 // bias, the maximum level, forcing, the fade band and orthographic cameras;
 // and a group's registration following its transform and switch.
 #include "runtime/render/tests/RendererSceneFixture.h"
+#include "runtime/scene/tests/SerializeTestSupport.h"
 
 namespace
 {
@@ -132,4 +133,36 @@ TEST_F(LODSelectionTest, RegistrationFollowsTransformAndSwitch)
     EXPECT_EQ(group->GetManagerIndex(), 0);
     EXPECT_EQ(Scene().EntryAt(near->GetSceneHandle()).lodGroup, 0) << "mask 0 of group 0 hides it";
     EXPECT_EQ(LODManagerInstance()->GetRecordCount(), 1);
+}
+
+TEST_F(LODSelectionTest, StoredGroupAndLevelsPastEight)
+{
+    TestRenderer* renderer = NewRenderer("r");
+    LODGroup* group = NewGroup({0.5f});
+    LODGroup::LODArray levels = group->GetLODs();
+    levels[0].renderers = RenderersOf({renderer});
+    group->SetLODS(levels);
+    group->SetLocalReferencePoint(Vector3f(1, 2, 3));
+    const std::string written = WriteWithBody(*group);
+    auto floats = [](std::initializer_list<float> values) {
+        std::string bytes;
+        for (float v : values)
+            bytes.append(reinterpret_cast<const char*>(&v), 4);
+        return bytes;
+    };
+    const std::string expected = Words({group->GetGameObject().GetInstanceID(), 0}) + floats({1, 2, 3, 1, 0}) +
+                                 Words({1}) + floats({0.5f}) + Words({1, renderer->GetInstanceID(), 0}) +
+                                 std::string("\1\0\0\0", 4);
+    EXPECT_EQ(written, expected);
+
+    // Ten stored levels: awake cuts them to the record's eight.
+    std::string stored = Words({group->GetGameObject().GetInstanceID(), 0}) + floats({0, 0, 0, 1, 0}) + Words({10});
+    for (int i = 0; i < 10; ++i)
+        stored += floats({0.9f - 0.08f * float(i)}) + Words({0});
+    stored += std::string("\1\0\0\0", 4);
+    EXPECT_EQ(ReadWithBody(*group, stored), stored.size());
+    EXPECT_EQ(group->GetLODCount(), 10);
+    group->AwakeAfterLoad(0);
+    EXPECT_EQ(group->GetLODCount(), 8);
+    EXPECT_EQ(LODManagerInstance()->RecordAt(group->GetManagerIndex()).levelCount, 8);
 }

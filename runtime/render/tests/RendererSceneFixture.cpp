@@ -51,6 +51,7 @@ void RendererSceneTest::SetUp()
     LODGroup::InitializeClass();
     RegisterMessageHandler(kClassVisibilityRecorder, kBecameVisible, [](Object* r, int, MessageData&) { NoteVisibility(r, true); }, 0);
     RegisterMessageHandler(kClassVisibilityRecorder, kBecameInvisible, [](Object* r, int, MessageData&) { NoteVisibility(r, false); }, 0);
+    RegisterMoreHandlers();
     BuildMessageHandlerTable();
     CreateRendererScene();
     CreateLODManager();

@@ -45,6 +45,9 @@ protected:
     void AddStandIns(std::vector<StandInClass>& standIns) override;
     void SetUp() override;
     void TearDown() override;
+    // Class set-ups and message handlers of derived fixtures, before the
+    // handler table is built (it is built once).
+    virtual void RegisterMoreHandlers() {}
 
     // A game object at the position with a test renderer (and a recorder).
     TestRenderer* NewRenderer(const char* name, const Vector3f& position = Vector3f(0, 0, 0), bool recorder = true);
