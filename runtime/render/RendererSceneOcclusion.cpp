@@ -114,12 +114,14 @@ void RendererScene::SetPortalOpen(int portalIndex, bool open)
 {
     if (m_OcclusionQuery == nullptr)
         return;
-    if (portalIndex < 0 || portalIndex >= OcclusionPortalCount(m_OcclusionData) ||
-        size_t(portalIndex) / 8 >= m_PortalStates.size())
+    if (portalIndex < 0 || portalIndex >= OcclusionPortalCount(m_OcclusionData))
     {
         LogString(kLogModeError, "Invalid portal index");
         return;
     }
+    // No portal states when the settings list no portals: nothing to set.
+    if (size_t(portalIndex) / 8 >= m_PortalStates.size())
+        return;
     const uint8_t bit = uint8_t(1u << (portalIndex % 8));
     if (open)
         m_PortalStates[size_t(portalIndex) / 8] |= bit;
