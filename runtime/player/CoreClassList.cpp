@@ -11,7 +11,11 @@
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/player/StaticEngineModules.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/render/LODGroup.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/SceneSettings.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -45,10 +49,10 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Transform", 4, RegisterClass_Transform}, {"TimeManager", 5, RegisterClass_TimeManager}, {"GlobalGameManager", 6, RegisterGlobalGameManagerClassCallbacks},
     {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
     {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
-    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, RegisterClass_Material},
+    {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, RegisterClass_Camera}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
-    {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
-    {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
+    {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
+    {"Texture2D", 28, nullptr}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
@@ -65,7 +69,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
-    {"LODGroup", 205, nullptr}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
+    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
@@ -134,5 +138,6 @@ void RegisterCoreClassCallbacks()
     InstallStaticEngineModules();
     InstallShaderRegistrations();
     InstallTempRenderTexturePoolRegistrations();
+    InstallRendererRegistrations();
     RegisterModuleClasses(nullptr);
 }

@@ -16,5 +16,7 @@ struct CoreClassListEntry
 // Runs every stub of the list in order, then RegisterModuleClasses. Must run
 // once: a second call reports every class ID as registered twice.
 void RegisterCoreClassCallbacks();
+// The renderers' and cameras' parts of the player's seams (RendererRegistrations.cpp).
+void InstallRendererRegistrations();
 
 const CoreClassListEntry* CoreClassList(int* count);

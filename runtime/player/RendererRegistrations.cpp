@@ -1,0 +1,55 @@
+// The renderer scene, renderers and the camera render driver in the player's
+// frame and loading seams. A slot a test filled stays as it is.
+#include "runtime/player/CoreClassList.h"
+
+#include "runtime/player/PlayerRegistrations.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/RenderRegistrations.h"
+#include "runtime/render/RenderServices.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/RendererScene.h"
+
+namespace
+{
+template<class Slot>
+void Fill(Slot& slot, Slot value)
+{
+    if (slot == nullptr)
+        slot = value;
+}
+} // namespace
+
+void InstallRendererRegistrations()
+{
+    InstallRenderServices();
+    RendererSceneSlots& scene = Registered<RendererSceneSlots>();
+    Fill(scene.BeginFrameUpdate, +[] {
+        if (RendererScene* s = RendererSceneInstance())
+            s->NotifyInvisible();
+    });
+    Fill(scene.EndFrameUpdate, +[] {
+        if (RendererScene* s = RendererSceneInstance())
+            s->ClearIntermediateRenderers();
+    });
+    Fill(scene.ProcessUpdateList, PrepareSceneForRendering);
+    RendererSlots& renderers = Registered<RendererSlots>();
+    Fill(renderers.LightmapIndex, +[](Object* object) {
+        Renderer* renderer = AsRenderer(object);
+        return renderer != nullptr ? renderer->GetLightmapIndex() : -1;
+    });
+    Fill(renderers.SetLightmapIndex, +[](Object* object, int index) {
+        if (Renderer* renderer = AsRenderer(object))
+            renderer->SetLightmapIndex(index);
+    });
+    CameraRenderDriverSlots& cameras = Registered<CameraRenderDriverSlots>();
+    Fill(cameras.CreateDriver, CreateCameraRenderDriver);
+    Fill(cameras.DestroyDriver, DestroyCameraRenderDriver);
+    Fill(cameras.RenderTextureTargetCameras, +[] {
+        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+            driver->RenderOffscreenCameras();
+    });
+    Fill(cameras.RenderScreenCameras, +[] {
+        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+            driver->RenderCameras();
+    });
+}

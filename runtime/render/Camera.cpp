@@ -1,0 +1,675 @@
+// Camera: stored settings, matrices, viewport rectangles, point conversions,
+// culling for its frame and its render (clear, scene, OnRenderObject).
+#include "runtime/render/Camera.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/LODManager.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/RendererScene.h"
+#include "runtime/render/TargetClearing.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/transfer/FieldRenameTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+CameraSlots gCameraSlots{};
+const char kRecursiveCulling[] = "Recursive culling with the same camera is not possible.";
+const char kAlreadyRendering[] = "Attempting to render from a camera that is currently rendering. Create a copy of "
+                                 "the camera (Camear.CopyFrom) if you wish to do this.";
+
+float LinearChannel(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return std::pow(c, 2.4f);
+}
+
+Vector3f Row3(const Matrix4x4f& m, int row) { return Vector3f(m.Get(row, 0), m.Get(row, 1), m.Get(row, 2)); }
+} // namespace
+
+CameraSlots& GetCameraSlots() { return gCameraSlots; }
+
+CameraCullOutput::CameraCullOutput() = default;
+
+void CameraCullOutput::AllocateVisibleLists()
+{
+    for (int l = 0; l < kSceneCullListCount; ++l)
+    {
+        visibleStorage[l].resize(size_t(std::max(setup.lists[l].count, 0)));
+        visible[l] = {visibleStorage[l].data(), 0, int(visibleStorage[l].size())};
+    }
+}
+
+Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) {}
+
+Camera::~Camera() = default;
+
+Camera* AsCamera(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(kClassCamera) ? static_cast<Camera*>(object) : nullptr;
+}
+
+Object* Camera::Factory(MemoryLabel label, int creationMode) { return ProduceObject<Camera>(label, creationMode); }
+
+void Camera::ResetToDefaults()
+{
+    Behaviour::ResetToDefaults();
+    m_ClearFlags = kCameraClearSkybox;
+    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+    m_NormalizedViewPortRect = Rectf(0, 0, 1, 1);
+    m_Depth = 0.0f;
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_RenderingPath = -1;
+    m_Aspect = 1.0f;
+    m_Orthographic = false;
+    m_HDR = false;
+    m_OrthographicSize = 5.0f;
+    m_FieldOfView = 60.0f;
+    m_TargetDisplay = 0;
+    m_DirtyWorldToClip = m_DirtyProjection = m_DirtyWorldToCamera = true;
+}
+
+void Camera::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    m_RenderingPath = std::clamp(m_RenderingPath, -1, 2);
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
+}
+
+void Camera::AwakeAfterLoad(int mode)
+{
+    Behaviour::AwakeAfterLoad(mode);
+    if ((mode & 1) == 0 && IsJoined())
+        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        {
+            driver->RemoveCamera(*this);
+            driver->AddCamera(*this);
+        }
+    m_DirtyWorldToClip = m_DirtyWorldToCamera = m_DirtyProjection = true;
+    ResetAspectIfImplicit();
+}
+
+void Camera::JoinUpdateLists()
+{
+    if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        driver->AddCamera(*this);
+    ResetAspectIfImplicit();
+    m_LastPosition = GetPosition();
+    m_Velocity = Vector3f(0, 0, 0);
+    const int displays = gCameraSlots.DisplayCount != nullptr ? gCameraSlots.DisplayCount() : 1;
+    if (m_TargetDisplay >= uint32_t(std::max(displays, 0)))
+        ChangeEnabled(false);
+}
+
+void Camera::LeaveUpdateLists()
+{
+    if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        driver->RemoveCamera(*this);
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled())
+    {
+        LeaveUpdateLists();
+        JoinUpdateLists();
+    }
+}
+
+void Camera::SetTargetTexture(PPtr<RenderTexture> texture)
+{
+    m_TargetTexture = texture;
+    if (IsJoined())
+        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        {
+            driver->RemoveCamera(*this);
+            driver->AddCamera(*this);
+        }
+    ResetAspectIfImplicit();
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    m_ImplicitAspect = false;
+    MarkProjectionDirty();
+}
+
+void Camera::ResetAspect()
+{
+    const Rectf rect = CalcViewportPixelRect(true);
+    m_Aspect = rect.height != 0.0f ? rect.width / rect.height : 1.0f;
+    m_ImplicitAspect = true;
+    MarkProjectionDirty();
+}
+
+void Camera::ResetAspectIfImplicit()
+{
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    ResetAspectIfImplicit();
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    std::copy(distances, distances + 32, m_LayerCullDistances);
+}
+
+void Camera::SetReplacementShader(PPtr<Shader> shader, const std::string& tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag;
+}
+
+bool Camera::GetStereoEnabled() const { return false; }
+
+Vector3f Camera::GetPosition() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+    return transform != nullptr ? transform->WorldPosition() : Vector3f(0, 0, 0);
+}
+
+// --- matrices
+
+const Matrix4x4f& Camera::GetWorldToCameraMatrix()
+{
+    if (m_DirtyWorldToCamera && m_ImplicitWorldToCamera)
+    {
+        Qorta::GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1, 1, -1));
+        m_WorldToCamera = flip;
+        if (transform != nullptr)
+            m_WorldToCamera *= transform->WorldToLocalMatrixNoScale();
+        m_DirtyWorldToCamera = false;
+    }
+    return m_WorldToCamera;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix()
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(GetWorldToCameraMatrix(), inverse);
+    return inverse;
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldToCamera = matrix;
+    m_ImplicitWorldToCamera = false;
+    m_DirtyWorldToClip = true;
+}
+
+void Camera::ResetWorldToCameraMatrix()
+{
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCamera = m_DirtyWorldToClip = true;
+}
+
+void Camera::CalculateProjectionWithPlanes(float nearPlane, float farPlane, Matrix4x4f& out) const
+{
+    if (m_Orthographic)
+    {
+        const float right = m_OrthographicSize * m_Aspect, top = m_OrthographicSize;
+        out.SetOrtho(-right, right, -top, top, nearPlane, farPlane);
+    }
+    else
+        out.SetPerspective(m_FieldOfView, m_Aspect, nearPlane, farPlane);
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix()
+{
+    if (m_DirtyProjection && m_ImplicitProjection)
+    {
+        CalculateProjectionWithPlanes(m_NearClip, m_FarClip, m_Projection);
+        m_DirtyProjection = false;
+    }
+    return m_Projection;
+}
+
+void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_ImplicitProjection = false;
+    m_DirtyWorldToClip = true;
+    // An oblique near plane would cut the sky: keep the last plain projection for it.
+    if (matrix.Get(2, 0) == 0.0f && matrix.Get(2, 1) == 0.0f)
+    {
+        m_SkyboxProjectionSource = matrix;
+        m_ImplicitSkyboxProjection = false;
+    }
+}
+
+void Camera::ResetProjectionMatrix()
+{
+    m_ImplicitProjection = m_ImplicitSkyboxProjection = true;
+    MarkProjectionDirty();
+}
+
+const Matrix4x4f& Camera::GetViewProjectionMatrix()
+{
+    if (m_DirtyWorldToClip)
+    {
+        m_WorldToClip = GetProjectionMatrix();
+        m_WorldToClip *= GetWorldToCameraMatrix();
+        m_DirtyWorldToClip = false;
+    }
+    return m_WorldToClip;
+}
+
+float Camera::GetProjectionNear()
+{
+    if (m_ImplicitProjection)
+        return m_NearClip;
+    const Matrix4x4f& m = GetProjectionMatrix();
+    if (m.Get(0, 1) != 0 || m.Get(0, 2) != 0 || m.Get(1, 0) != 0 || m.Get(1, 2) != 0 || m.Get(2, 0) != 0 || m.Get(2, 1) != 0)
+        return m_NearClip;
+    const Vector3f n = Row3(m, 2) + Row3(m, 3);
+    return -(m.Get(2, 3) + m.Get(3, 3)) / Magnitude(n);
+}
+
+float Camera::GetProjectionFar()
+{
+    if (m_ImplicitProjection)
+        return m_FarClip;
+    const Matrix4x4f& m = GetProjectionMatrix();
+    if (m.Get(0, 1) != 0 || m.Get(0, 2) != 0 || m.Get(1, 0) != 0 || m.Get(1, 2) != 0 || m.Get(2, 0) != 0 || m.Get(2, 1) != 0)
+        return m_FarClip;
+    const Vector3f n = Row3(m, 3) - Row3(m, 2);
+    return (m.Get(3, 3) - m.Get(2, 3)) / Magnitude(n);
+}
+
+void Camera::CalculateSkyboxProjection(float nearPlane, Matrix4x4f& out) const
+{
+    if (m_ImplicitSkyboxProjection)
+    {
+        CalculateProjectionWithPlanes(nearPlane, m_FarClip, out);
+        return;
+    }
+    const Matrix4x4f& s = m_SkyboxProjectionSource;
+    const float n = m_NearClip;
+    const float r = nearPlane / n;
+    const float right = (2.0f * n / s.Get(0, 0)) * (s.Get(0, 2) + 1.0f) * 0.5f;
+    const float left = float((2.0 * n / s.Get(0, 0)) * ((double(s.Get(0, 2)) + 1.0) * 0.5 - 1.0));
+    const float top = (2.0f * n / s.Get(1, 1)) * (s.Get(1, 2) + 1.0f) * 0.5f;
+    const float bottom = float((2.0 * n / s.Get(1, 1)) * ((double(s.Get(1, 2)) + 1.0) * 0.5 - 1.0));
+    const float l = r * left, rt = r * right, b = r * bottom, t = r * top, f = m_FarClip;
+    std::fill(out.GetPtr(), out.GetPtr() + 16, 0.0f);
+    out.Get(0, 0) = 2.0f * nearPlane / (rt - l);
+    out.Get(0, 2) = (rt + l) / (rt - l);
+    out.Get(1, 1) = 2.0f * nearPlane / (t - b);
+    out.Get(1, 2) = (t + b) / (t - b);
+    out.Get(2, 2) = -(f + nearPlane) / (f - nearPlane);
+    out.Get(2, 3) = -2.0f * f * nearPlane / (f - nearPlane);
+    out.Get(3, 2) = -1.0f;
+}
+
+void Camera::OnTransformChanged() { m_DirtyWorldToCamera = m_DirtyWorldToClip = true; }
+
+// --- viewport and points
+
+Rectf Camera::CalcViewportPixelRect(bool originAtZero) const
+{
+    Rectf target;
+    if (RenderTexture* texture = GetTargetTexture())
+        target = Rectf(0, 0, float(texture->GetWidth()), float(texture->GetHeight()));
+    else if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+    {
+        target = driver->GetWindowRect();
+        if (originAtZero)
+            target.x = target.y = 0.0f;
+    }
+    const Rectf& n = m_NormalizedViewPortRect;
+    Rectf rect(target.x + n.x * target.width, target.y + n.y * target.height, n.width * target.width,
+               n.height * target.height);
+    const float left = std::max(rect.x, target.x), bottom = std::max(rect.y, target.y);
+    const float right = std::min(rect.x + rect.width, target.x + target.width);
+    const float top = std::min(rect.y + rect.height, target.y + target.height);
+    return Rectf(left, bottom, std::max(right - left, 0.0f), std::max(top - bottom, 0.0f));
+}
+
+void Camera::SetPixelRect(const Rectf& rect)
+{
+    float width = 0, height = 0;
+    if (RenderTexture* texture = GetTargetTexture())
+    {
+        width = float(texture->GetWidth());
+        height = float(texture->GetHeight());
+    }
+    else if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+    {
+        width = driver->GetWindowRect().width;
+        height = driver->GetWindowRect().height;
+    }
+    if (width > 0 && height > 0)
+        m_NormalizedViewPortRect = Rectf(rect.x / width, rect.y / height, rect.width / width, rect.height / height);
+    else
+        m_NormalizedViewPortRect = Rectf(0, 0, 0, 0);
+    ResetAspectIfImplicit();
+}
+
+bool Camera::Project(const Vector3f& point, Vector3f& out)
+{
+    return CameraProject(point, GetCameraToWorldMatrix(), GetViewProjectionMatrix(),
+                         RoundRectToPixels(CalcViewportPixelRect(true)), out);
+}
+
+bool Camera::UnProject(const Vector3f& point, Vector3f& out)
+{
+    Matrix4x4f clipToWorld;
+    Matrix4x4f::InvertGeneral(GetViewProjectionMatrix(), clipToWorld);
+    return CameraUnProject(point, GetCameraToWorldMatrix(), clipToWorld, RoundRectToPixels(CalcViewportPixelRect(true)),
+                           out);
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok)
+{
+    Vector3f out;
+    const bool projected = Project(point, out);
+    if (ok != nullptr)
+        *ok = projected;
+    return out;
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point)
+{
+    Vector3f out;
+    UnProject(point, out);
+    return out;
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point)
+{
+    const Vector3f s = WorldToScreenPoint(point);
+    const Rectf p = CalcViewportPixelRect(true);
+    return Vector3f((s.x - p.x) / p.width, (s.y - p.y) / p.height, s.z);
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& s) const
+{
+    const Rectf p = CalcViewportPixelRect(true);
+    return Vector3f((s.x - p.x) / p.width, (s.y - p.y) / p.height, s.z);
+}
+
+Vector3f Camera::ViewportToScreenPoint(const Vector3f& v) const
+{
+    const Rectf p = CalcViewportPixelRect(true);
+    return Vector3f(p.width * v.x + p.x, p.height * v.y + p.y, v.z);
+}
+
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& v) { return ScreenToWorldPoint(ViewportToScreenPoint(v)); }
+
+Ray Camera::ScreenPointToRay(const Vector2f& s)
+{
+    const Ray fallback(GetPosition(), Vector3f(0, 0, 1));
+    Vector3f nearPoint;
+    if (!UnProject(Vector3f(s.x, s.y, m_NearClip), nearPoint))
+        return fallback;
+    if (m_Orthographic)
+    {
+        const Vector3f z = GetCameraToWorldMatrix().GetAxis(2);
+        return Ray(nearPoint, Normalize(z * -1.0f));
+    }
+    Vector3f farPoint;
+    if (!UnProject(Vector3f(s.x, s.y, m_NearClip + 1000.0f), farPoint))
+        return fallback;
+    return Ray(nearPoint, Normalize(farPoint - nearPoint));
+}
+
+Ray Camera::ViewportPointToRay(const Vector2f& v)
+{
+    const Rectf p = CalcViewportPixelRect(true);
+    return ScreenPointToRay(Vector2f(v.x * p.width + p.x, v.y * p.height + p.y));
+}
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& v)
+{
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(GetProjectionMatrix(), inverse);
+    const float x = 2.0f * v.x - 1.0f, y = 2.0f * v.y - 1.0f, z = 2.0f * (v.z - m_NearClip) / m_FarClip - 1.0f;
+    auto row = [&](int r) { return inverse.Get(r, 0) * x + inverse.Get(r, 1) * y + inverse.Get(r, 2) * z + inverse.Get(r, 3); };
+    const float w = row(3);
+    if (std::fabs(w) > 1e-7f)
+        return Vector3f(row(0) / w, row(1) / w, v.z);
+    return Vector3f(0, 0, v.z);
+}
+
+// --- culling
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& r = m_NormalizedViewPortRect;
+    if (!(r.width > 0.00001f && r.height > 0.00001f && r.x < 1.0f && r.x + r.width > 0.0f && r.y < 1.0f &&
+          r.y + r.height > 0.0f))
+        return false;
+    if (!(m_FarClip > m_NearClip))
+        return false;
+    if (m_Orthographic)
+        return std::fabs(m_OrthographicSize) >= 0.000001f;
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 0.000001f;
+}
+
+void Camera::CalculateFarCullPlane(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& outBase,
+                                   bool forcePlanes)
+{
+    ExtractFrustumPlanesFromMatrix(worldToClip, planes);
+    if (!m_ImplicitWorldToCamera && !forcePlanes)
+    {
+        outBase = planes[5].distance - farDistance;
+        return;
+    }
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f eye = cameraToWorld.GetPosition();
+    Vector3f z = cameraToWorld.GetAxis(2);
+    const float length = Magnitude(z);
+    z = length > 0.00001f ? z / length : Vector3f(0, 0, 0);
+    planes[4] = Plane{z * -1.0f, Dot(z, eye) - m_NearClip};
+    planes[5] = Plane{z, -Dot(z, eye) + farDistance};
+    outBase = -Dot(z, eye);
+}
+
+void Camera::CalculateCullingParameters(SceneCullSetup& setup)
+{
+    setup.worldToClip = GetViewProjectionMatrix();
+    setup.eyePosition = GetPosition();
+    float base = 0.0f;
+    CalculateFarCullPlane(setup.planes, setup.worldToClip, m_FarClip, base, false);
+    setup.position = setup.eyePosition;
+    setup.fieldOfView = m_FieldOfView;
+    setup.orthographicSize = m_OrthographicSize;
+    setup.viewportHeight = int(CalcViewportPixelRect(false).height);
+    setup.planeCount = 6;
+    setup.orthographic = m_Orthographic;
+    setup.cullingMask = m_CullingMask.m_Bits;
+    if (m_LayerCullSpherical)
+    {
+        std::copy(m_LayerCullDistances, m_LayerCullDistances + 32, setup.layerCullDistances);
+        setup.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < 32; ++i)
+            setup.layerCullDistances[i] = base + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
+        setup.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void Camera::Cull(CameraCullOutput& output)
+{
+    if (m_IsCulling)
+    {
+        LogString(kLogModeError, kRecursiveCulling, GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        MessageData data;
+        SendMessageToGameObject(kPreCull, data);
+    }
+    gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled())
+        return;
+    RendererScene* scene = RendererSceneInstance();
+    if (scene == nullptr)
+        return;
+    m_IsCulling = true;
+    scene->ApplyPendingBounds();
+
+    SceneCullSetup& setup = output.setup;
+    setup.lists[0] = {scene->GetBounds(), scene->GetEntries(), scene->GetStaticCount()};
+    setup.lists[1] = {scene->GetDynamicBounds(), scene->GetDynamicEntries(), scene->GetDynamicCount()};
+    output.AllocateVisibleLists();
+    CalculateCullingParameters(setup);
+    output.hasOcclusionData = m_OcclusionCulling && scene->GetOcclusionData() != nullptr;
+    setup.useOcclusionCulling = output.hasOcclusionData;
+    setup.occlusionQuery = scene->GetOcclusionQuery();
+
+    LODManager* lod = LODManagerInstance();
+    const int groups = lod != nullptr ? lod->GetRecordCount() : 1;
+    output.lodMasks.assign(size_t(groups), 0);
+    output.lodFades.assign(size_t(groups), 0.0f);
+    if (lod != nullptr)
+    {
+        LODCullParameters parameters;
+        parameters.position = setup.position;
+        parameters.fieldOfView = m_FieldOfView;
+        parameters.orthographicSize = m_OrthographicSize;
+        parameters.orthographic = m_Orthographic;
+        lod->ComputeLODs(parameters, output.lodMasks.data(), output.lodFades.data());
+    }
+    setup.lodMasks = output.lodMasks.data();
+
+    if (setup.useOcclusionCulling && setup.occlusionQuery != nullptr)
+        CullSceneOcclusion(setup, output.visible, output.occlusionVisibility);
+    else
+        CullSceneFrustum(setup, output.visible);
+
+    std::vector<Renderer*> willRender;
+    for (int l = 0; l < 2; ++l)
+    {
+        const IndexList& list = output.visible[l];
+        for (int i = 0; i < list.size; ++i)
+        {
+            const SceneNode& node = setup.lists[l].nodes[list.indices[i]];
+            if (node.wantsWillRenderObject)
+                willRender.push_back(static_cast<Renderer*>(node.renderer));
+            CulledNode culled;
+            culled.renderer = node.renderer;
+            culled.lodFade = node.lodMask != 0 ? output.lodFades[size_t(node.lodGroup)] : 0.0f;
+            output.nodes.push_back(culled);
+        }
+    }
+    scene->NotifyVisible(output.visible[0], output.visible[1]);
+    scene->SetDeferChanges(true);
+    for (Renderer* renderer : willRender)
+    {
+        MessageData data;
+        renderer->SendMessageToGameObject(kOnWillRenderObject, data);
+    }
+    scene->SetDeferChanges(false);
+    for (CulledNode& node : output.nodes)
+    {
+        AABB bounds;
+        node.info = node.renderer->GetWorldAABB(bounds);
+    }
+    output.valid = true;
+    m_IsCulling = false;
+}
+
+// --- rendering
+
+uint32_t Camera::GetClearMask() const
+{
+    static const uint32_t kMasks[4] = {7, 7, 6, 0};
+    return m_ClearFlags >= 1 && m_ClearFlags <= 4 ? kMasks[m_ClearFlags - 1] : 7;
+}
+
+void Camera::Clear()
+{
+    const uint32_t mask = GetClearMask();
+    if (mask == 0 || !HasCurrentGfxDevice())
+        return;
+    ColorRGBAf color = m_BackGroundColor;
+    if (ActiveColorSpaceOrNone() == 1)
+        color = ColorRGBAf(LinearChannel(color.r), LinearChannel(color.g), LinearChannel(color.b), color.a);
+    ClearViewportRect(mask, CalcViewportPixelRect(true), color);
+}
+
+void Camera::Render(CameraCullOutput& output, int /*renderFlags*/)
+{
+    if (!IsValidToRender() || !output.valid)
+        return;
+    if (m_IsRendering)
+    {
+        LogString(kLogModeWarning, kAlreadyRendering, GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    if (driver != nullptr)
+        driver->SetCurrentCamera(this);
+    const Vector3f position = GetPosition();
+    m_Velocity = position - m_LastPosition;
+    m_LastPosition = position;
+    if (HasCurrentGfxDevice())
+        RenderTexture::SetActive(GetTargetTexture());
+    Clear();
+    if (m_ClearFlags == kCameraClearSkybox && gCameraSlots.RenderSkybox != nullptr)
+        gCameraSlots.RenderSkybox(*this);
+    if (gCameraSlots.RenderScene != nullptr)
+        gCameraSlots.RenderScene(*this, output);
+    if (output.replacementShader == nullptr && driver != nullptr)
+        driver->InvokeOnRenderObject();
+    m_IsRendering = false;
+}
+
+// --- class
+
+void Camera::RegisterClass()
+{
+    RegisterClassWithBase(kClassCamera, kClassBehaviour, Behaviour::RegisterClass, "Camera", sizeof(Camera), Factory,
+                          false);
+}
+
+void Camera::InitializeClass()
+{
+    RegisterFieldRename("Camera", "is ortho graphic", "orthographic");
+    RegisterMessageHandler(
+        kClassCamera, kTransformChanged,
+        [](Object* receiver, int, MessageData&) { static_cast<Camera*>(receiver)->OnTransformChanged(); },
+        kMessageParameterInt);
+}
+
+void RegisterClass_Camera()
+{
+    RegisterClassCallbacks(kClassCamera, Camera::RegisterClass, Camera::InitializeClass, nullptr, nullptr);
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Camera)

@@ -1,0 +1,256 @@
+// Camera: the component through which the scene is seen. It keeps its stored
+// settings, the view, projection and world-to-clip matrices (recomputed
+// lazily, or set by scripts), its viewport as a fraction of its target, the
+// conversions between world, viewport and screen points, its clear, and the
+// culling of the renderer scene for its frame.
+#pragma once
+
+#include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/Ray.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/gfx/RenderTexture.h"
+#include "runtime/render/CullingGeometry.h"
+#include "runtime/scene/gameobject/Behaviour.h"
+#include "runtime/scene/transfer/PPtr.h"
+#include "runtime/scene/transfer/TransferPasses.h"
+#include "runtime/transfer/MathTransfer.h"
+
+#include <string>
+
+struct CameraCullOutput;
+struct SceneCullSetup;
+class Shader;
+
+enum : ClassID
+{
+    kClassCamera = 20,
+};
+
+// What the camera asks of neighbours built elsewhere. Empty slots: one
+// display, and a camera render that draws nothing but its clear.
+struct CameraSlots
+{
+    int (*DisplayCount)();
+    // Draws the culled scene with the camera's render loop.
+    void (*RenderScene)(class Camera& camera, CameraCullOutput& output);
+    // Draws the skybox material for the camera (clear flags 1).
+    void (*RenderSkybox)(class Camera& camera);
+};
+
+// A layer mask as stored: "BitField" holding "m_Bits".
+struct BitField
+{
+    uint32_t m_Bits = 0xFFFFFFFFu;
+
+    static const char* GetTypeString() { return "BitField"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Bits, "m_Bits", kMetaFlag400000 | kMetaFlag1);
+    }
+};
+
+enum CameraClearFlags
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepth = 3,
+    kCameraClearNothing = 4,
+};
+
+class Camera : public Behaviour
+{
+public:
+    Camera(MemoryLabel label, int creationMode);
+    ~Camera() override;
+
+    int DynamicClassID() const override { return kClassCamera; }
+    void ResetToDefaults() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int mode) override;
+    void JoinUpdateLists() override;
+    void LeaveUpdateLists() override;
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(Camera)
+
+    static const char* GetClassStringStatic() { return "Camera"; }
+    static void RegisterClass();
+    static void InitializeClass();
+    static Object* Factory(MemoryLabel label, int creationMode);
+
+    // --- parameters
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    float GetFieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float value) { m_FieldOfView = value; MarkProjectionDirty(); }
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float value) { m_NearClip = value; MarkProjectionDirty(); }
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float value) { m_FarClip = value; MarkProjectionDirty(); }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value) { m_OrthographicSize = value; MarkProjectionDirty(); }
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value) { m_Orthographic = value; MarkProjectionDirty(); }
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void ResetAspect();
+    void ResetAspectIfImplicit();
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    PPtr<RenderTexture> GetTargetTextureReference() const { return m_TargetTexture; }
+    RenderTexture* GetTargetTexture() const { return m_TargetTexture.Resolve(); }
+    // Re-sorts the camera between the off-screen and on-screen passes.
+    void SetTargetTexture(PPtr<RenderTexture> texture);
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool value) { m_LayerCullSpherical = value; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
+    bool GetHDR() const { return m_HDR; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    bool GetStereoEnabled() const;
+    void SetReplacementShader(PPtr<Shader> shader, const std::string& tag);
+    bool IsRendering() const { return m_IsRendering; }
+
+    // --- matrices
+    const Matrix4x4f& GetWorldToCameraMatrix();
+    Matrix4x4f GetCameraToWorldMatrix();
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    const Matrix4x4f& GetProjectionMatrix();
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    const Matrix4x4f& GetViewProjectionMatrix();
+    const Matrix4x4f& GetSkyboxProjectionSource() const { return m_SkyboxProjectionSource; }
+    bool IsProjectionImplicit() const { return m_ImplicitProjection; }
+    bool IsSkyboxProjectionImplicit() const { return m_ImplicitSkyboxProjection; }
+    float GetProjectionNear();
+    float GetProjectionFar();
+    void CalculateProjectionWithPlanes(float nearPlane, float farPlane, Matrix4x4f& out) const;
+    void CalculateSkyboxProjection(float nearPlane, Matrix4x4f& out) const;
+    void OnTransformChanged();
+    Vector3f GetPosition() const;
+
+    // --- viewport and points
+    Rectf CalcViewportPixelRect(bool originAtZero) const;
+    void SetPixelRect(const Rectf& rect);
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr);
+    Vector3f ScreenToWorldPoint(const Vector3f& point);
+    Vector3f WorldToViewportPoint(const Vector3f& point);
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point);
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point);
+    Ray ViewportPointToRay(const Vector2f& point);
+    Vector3f ViewportToCameraPoint(const Vector3f& point);
+
+    // --- culling
+    bool IsValidToRender() const;
+    void CalculateFarCullPlane(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& outBase,
+                               bool forcePlanes);
+    void CalculateCullingParameters(SceneCullSetup& setup);
+    // The frame's cull: OnPreCull, the scene through the frustum (or the
+    // occlusion data), the became-visible and will-render calls, LOD.
+    void Cull(CameraCullOutput& output);
+
+    // --- rendering
+    void Render(CameraCullOutput& output, int renderFlags);
+    // The clear mask of the clear flags (colour 1, depth 2, stencil 4).
+    uint32_t GetClearMask() const;
+    void Clear();
+
+private:
+    void MarkProjectionDirty()
+    {
+        m_DirtyProjection = true;
+        m_DirtyWorldToClip = true;
+    }
+    bool Project(const Vector3f& point, Vector3f& out);
+    bool UnProject(const Vector3f& point, Vector3f& out);
+
+    Matrix4x4f m_WorldToCamera;
+    Matrix4x4f m_Projection;
+    Matrix4x4f m_WorldToClip;
+    Matrix4x4f m_SkyboxProjectionSource;
+    PPtr<RenderTexture> m_TargetTexture;
+    uint32_t m_TargetDisplay = 0;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    uint32_t m_ClearFlags = kCameraClearSkybox;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect{0, 0, 1, 1};
+    BitField m_CullingMask;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    float m_Depth = 0.0f;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize = 5.0f;
+    float m_FieldOfView = 60.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    int m_RenderingPath = -1;
+    float m_LayerCullDistances[32] = {};
+    float m_Aspect = 1.0f;
+    bool m_DirtyWorldToCamera = true;
+    bool m_DirtyProjection = true;
+    bool m_DirtyWorldToClip = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitProjection = true;
+    bool m_ImplicitSkyboxProjection = true;
+    bool m_ImplicitAspect = true;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
+    bool m_HDR = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
+};
+
+Camera* AsCamera(Object* object);
+CameraSlots& GetCameraSlots();
+void RegisterClass_Camera();
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kMetaFlag800);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kMetaFlag800);
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kMetaFlag800);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.AlignTo4();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    transfer.Transfer(m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.AlignTo4();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+}

@@ -1,0 +1,42 @@
+// CameraCullOutput: what one camera's culling hands to its render: the five
+// visible index lists (static scene, dynamic scene, one-frame renderers and
+// two lists that other systems fill), the visible nodes with their renderers'
+// transform info, the per-group LOD masks and fades, the set-up and the
+// occlusion layer's result. Made empty and destroyed around each camera.
+#pragma once
+
+#include "platform/occlusion/OcclusionKit.h"
+#include "runtime/render/BaseRenderer.h"
+#include "runtime/render/SceneCulling.h"
+
+#include <vector>
+
+class Shader;
+
+struct CulledNode
+{
+    TransformInfo info;
+    BaseRenderer* renderer = nullptr;
+    float lodFade = 0.0f;
+};
+
+struct CameraCullOutput
+{
+    CameraCullOutput();
+    CameraCullOutput(const CameraCullOutput&) = delete;
+    CameraCullOutput& operator=(const CameraCullOutput&) = delete;
+
+    // Sizes each visible list to its entry list's count.
+    void AllocateVisibleLists();
+
+    IndexList visible[kSceneCullListCount];
+    std::vector<int> visibleStorage[kSceneCullListCount];
+    std::vector<CulledNode> nodes;
+    SceneCullSetup setup;
+    std::vector<uint8_t> lodMasks;
+    std::vector<float> lodFades;
+    OcclusionVisibility occlusionVisibility;
+    bool hasOcclusionData = false;
+    Shader* replacementShader = nullptr;
+    bool valid = false;
+};

@@ -1,0 +1,221 @@
+// Cameras: defaults and repairs, the stored form, projections, the skybox
+// projection source, point conversions and rays, rectangles, and the far
+// culling plane.
+#include "runtime/render/tests/CameraFixture.h"
+
+#include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/transfer/FieldRenameTable.h"
+
+#include <cmath>
+
+namespace
+{
+std::string Floats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float v : values)
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+    return bytes;
+}
+} // namespace
+
+TEST_F(CameraTest, DefaultsAndRepairs)
+{
+    Camera* camera = NewCamera("camera");
+    EXPECT_EQ(camera->GetClearFlags(), 1u);
+    EXPECT_FLOAT_EQ(camera->GetBackgroundColor().g, 77.0f / 255.0f);
+    EXPECT_EQ(camera->GetNear(), 0.3f);
+    EXPECT_EQ(camera->GetFar(), 1000.0f);
+    EXPECT_EQ(camera->GetFieldOfView(), 60.0f);
+    EXPECT_EQ(camera->GetOrthographicSize(), 5.0f);
+    EXPECT_EQ(camera->GetRenderingPath(), -1);
+    EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFFFFu);
+    EXPECT_TRUE(camera->GetOcclusionCulling());
+    EXPECT_EQ(camera->GetStereoSeparation(), 0.022f);
+    EXPECT_EQ(camera->GetStereoConvergence(), 10.0f);
+    EXPECT_EQ(camera->GetAspect(), 1.0f) << "the default 128 x 128 window";
+
+    struct Case
+    {
+        bool orthographic;
+        float nearPlane, farPlane;
+        int path;
+        float expectNear, expectFarAtLeast;
+        int expectPath;
+    };
+    const Case cases[] = {
+        {false, 0.001f, 0.005f, 7, 0.01f, 0.02f, 2},
+        {true, -5.0f, -6.0f, -3, -5.0f, -4.99f, -1},
+        {false, 1.0f, 500.0f, 1, 1.0f, 500.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetOrthographic(c.orthographic);
+        camera->SetNear(c.nearPlane);
+        camera->SetFar(c.farPlane);
+        camera->SetRenderingPath(c.path);
+        camera->CheckConsistency();
+        EXPECT_EQ(camera->GetNear(), c.expectNear);
+        EXPECT_NEAR(camera->GetFar(), c.expectFarAtLeast, 1e-5f);
+        EXPECT_EQ(camera->GetRenderingPath(), c.expectPath);
+    }
+}
+
+TEST_F(CameraTest, StoredFormAndTheOldOrthographicName)
+{
+    Camera* camera = NewCamera("camera");
+    camera->SetOrthographic(true);
+    camera->SetCullingMask(0x00FF00FFu);
+    const std::string written = WriteWithBody(*camera);
+    const std::string tail = Words({1}) + Floats({49 / 255.0f, 77 / 255.0f, 121 / 255.0f, 5 / 255.0f}) +
+                             Floats({0, 0, 1, 1, 0.3f, 1000, 60}) + std::string("\1\0\0\0", 4) + Floats({5, 0}) +
+                             Words({0x00FF00FF, -1, 0, 0, 0}) + std::string("\0\1\0\0", 4) + Floats({10, 0.022f});
+    ASSERT_GE(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
+    EXPECT_EQ(written.size() - tail.size(), 12u) << "the game object reference and the enabled byte";
+
+    Camera* loaded = NewCamera("loaded");
+    std::string stored = written;
+    stored.replace(0, 4, Words({loaded->GetGameObject().GetInstanceID()}));
+    EXPECT_EQ(ReadWithBody(*loaded, stored), stored.size());
+    EXPECT_TRUE(loaded->GetOrthographic());
+    EXPECT_EQ(loaded->GetCullingMask(), 0x00FF00FFu);
+
+    const std::vector<const char*> earlier = EarlierFieldNames("Camera", "orthographic");
+    ASSERT_EQ(earlier.size(), 1u);
+    EXPECT_STREQ(earlier[0], "is ortho graphic");
+}
+
+TEST_F(CameraTest, ProjectionsAndTheSkyboxSource)
+{
+    Camera* camera = NewCamera("camera");
+    camera->SetAspect(2.0f);
+    const Matrix4x4f& p = camera->GetProjectionMatrix();
+    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    EXPECT_NEAR(p.Get(0, 0), f / 2.0f, 1e-5f);
+    EXPECT_NEAR(p.Get(1, 1), f, 1e-5f);
+    EXPECT_NEAR(p.Get(2, 2), (0.3f + 1000.0f) / (0.3f - 1000.0f), 1e-5f);
+    EXPECT_NEAR(p.Get(2, 3), 2 * 0.3f * 1000.0f / (0.3f - 1000.0f), 1e-4f);
+    EXPECT_EQ(p.Get(3, 2), -1.0f);
+    EXPECT_EQ(p.Get(3, 3), 0.0f);
+
+    camera->SetOrthographic(true);
+    const Matrix4x4f& o = camera->GetProjectionMatrix();
+    EXPECT_NEAR(o.Get(0, 0), 2.0f / 20.0f, 1e-6f);
+    EXPECT_NEAR(o.Get(1, 1), 2.0f / 10.0f, 1e-6f);
+    EXPECT_NEAR(o.Get(2, 3), -(1000.3f) / (999.7f), 1e-5f);
+    EXPECT_EQ(o.Get(3, 3), 1.0f);
+    camera->SetOrthographic(false);
+
+    Matrix4x4f plain;
+    plain.SetFrustum(-1, 1, -1, 1, 1, 100);
+    camera->SetProjectionMatrix(plain);
+    EXPECT_FALSE(camera->IsSkyboxProjectionImplicit());
+    Matrix4x4f oblique = plain;
+    oblique.Get(2, 0) = 0.2f;
+    camera->SetProjectionMatrix(oblique);
+    EXPECT_EQ(camera->GetSkyboxProjectionSource().Get(2, 0), 0.0f) << "an oblique matrix keeps the source";
+    EXPECT_EQ(camera->GetProjectionNear(), 0.3f) << "off-diagonal entries: the clip planes";
+    camera->SetProjectionMatrix(plain);
+    EXPECT_NEAR(camera->GetProjectionNear(), 1.0f, 1e-4f);
+    EXPECT_NEAR(camera->GetProjectionFar(), 100.0f, 1e-2f);
+    camera->ResetProjectionMatrix();
+    EXPECT_TRUE(camera->IsProjectionImplicit());
+    EXPECT_TRUE(camera->IsSkyboxProjectionImplicit());
+}
+
+TEST_F(CameraTest, PointsRoundTripAndRays)
+{
+    // The camera looks along its transform's +z.
+    Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        Vector3f point;
+    };
+    const Case cases[] = {{"perspective", false, {1, 2, 0}}, {"orthographic", true, {-3, 1, 20}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera->SetOrthographic(c.orthographic);
+        const Vector3f screen = camera->WorldToScreenPoint(c.point);
+        const Vector3f world = camera->ScreenToWorldPoint(screen);
+        EXPECT_NEAR(world.x, c.point.x, 1e-3f);
+        EXPECT_NEAR(world.y, c.point.y, 1e-3f);
+        EXPECT_NEAR(world.z, c.point.z, 1e-3f);
+        EXPECT_NEAR(screen.z, c.point.z + 10.0f, 1e-4f) << "view depth";
+        const Vector3f viewport = camera->WorldToViewportPoint(c.point);
+        const Vector3f again = camera->ViewportToWorldPoint(viewport);
+        EXPECT_NEAR(again.x, c.point.x, 1e-3f);
+    }
+    camera->SetOrthographic(false);
+    bool ok = true;
+    EXPECT_EQ(camera->WorldToScreenPoint(Vector3f(3, 0, -10), &ok), Vector3f(0, 0, 0)) << "w = 0";
+    EXPECT_FALSE(ok);
+
+    camera->SetOrthographic(true);
+    for (Vector2f s : {Vector2f(0, 0), Vector2f(100, 30)})
+    {
+        const Ray ray = camera->ScreenPointToRay(s);
+        EXPECT_NEAR(ray.m_Direction.z, 1.0f, 1e-6f);
+        EXPECT_NEAR(ray.m_Origin.z, -10.0f + 0.3f, 1e-4f) << "starts on the near plane";
+    }
+}
+
+TEST_F(CameraTest, RectanglesAndAspect)
+{
+    Camera* camera = NewCamera("camera");
+    Driver().SetWindowRect(Rectf(10, 20, 200, 100));
+    EXPECT_EQ(camera->GetAspect(), 2.0f);
+    camera->SetNormalizedViewportRect(Rectf(0.5f, -0.5f, 1, 1));
+    const Rectf clipped = camera->CalcViewportPixelRect(true);
+    EXPECT_EQ(clipped.x, 100.0f);
+    EXPECT_EQ(clipped.y, 0.0f);
+    EXPECT_EQ(clipped.width, 100.0f);
+    EXPECT_EQ(clipped.height, 50.0f);
+    EXPECT_EQ(camera->CalcViewportPixelRect(false).x, 110.0f);
+    camera->SetPixelRect(Rectf(0, 0, 50, 50));
+    EXPECT_EQ(camera->GetNormalizedViewportRect().width, 0.25f);
+
+    Driver().SetWindowRect(Rectf(0, 0, 0, 0));
+    camera->SetPixelRect(Rectf(0, 0, 50, 50));
+    EXPECT_EQ(camera->GetNormalizedViewportRect().width, 0.0f);
+    camera->ResetAspect();
+    EXPECT_EQ(camera->GetAspect(), 1.0f) << "a pixel height of 0";
+}
+
+TEST_F(CameraTest, FarCullPlaneAndLayerDistances)
+{
+    Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
+    float distances[32] = {};
+    distances[8] = 50.0f;
+    camera->SetLayerCullDistances(distances);
+    SceneCullSetup setup;
+    camera->CalculateCullingParameters(setup);
+    // Implicit view: the near and far planes square to the view axis (+z).
+    EXPECT_NEAR(setup.planes[4].normal.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(setup.planes[4].distance, 10.0f - 0.3f, 1e-4f);
+    EXPECT_NEAR(setup.planes[5].normal.z, -1.0f, 1e-6f);
+    EXPECT_NEAR(setup.planes[5].distance, -10.0f + 1000.0f, 1e-3f);
+    EXPECT_EQ(setup.layerCullMode, kLayerCullPlanar);
+    EXPECT_NEAR(setup.layerCullDistances[8], -10.0f + 50.0f, 1e-4f);
+    EXPECT_NEAR(setup.layerCullDistances[0], -10.0f + 1000.0f, 1e-3f);
+    camera->SetLayerCullSpherical(true);
+    camera->CalculateCullingParameters(setup);
+    EXPECT_EQ(setup.layerCullMode, kLayerCullSpherical);
+    EXPECT_EQ(setup.layerCullDistances[8], 50.0f);
+    EXPECT_EQ(setup.layerCullDistances[0], 0.0f);
+
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1, 1, -1));
+    view.Get(2, 3) = 10.0f;
+    camera->SetWorldToCameraMatrix(view);
+    Plane planes[6];
+    float base = 0;
+    camera->CalculateFarCullPlane(planes, camera->GetViewProjectionMatrix(), 1000.0f, base, false);
+    Plane extracted[6];
+    ExtractFrustumPlanesFromMatrix(camera->GetViewProjectionMatrix(), extracted);
+    EXPECT_EQ(planes[5].distance, extracted[5].distance) << "a custom view keeps the extracted planes";
+    EXPECT_NEAR(base, extracted[5].distance - 1000.0f, 1e-3f);
+}
