@@ -100,19 +100,16 @@ protected:
     void SetUp() override
     {
         ObjectModelTest::SetUp();
-        static const bool registered = [] {
-            RegisterClass_NamedObject();
-            RegisterClass_Mesh();
-            RegisterClassCallbacks(MeshUserRecorder::kClassID, MeshUserRecorder::RegisterClass,
-                                   MeshUserRecorder::InitializeClass, nullptr, nullptr);
-            return true;
-        }();
-        (void)registered;
+        RegisterClass_NamedObject();
+        RegisterClass_Mesh();
+        RegisterClassCallbacks(MeshUserRecorder::kClassID, MeshUserRecorder::RegisterClass,
+                               MeshUserRecorder::InitializeClass, nullptr, nullptr);
+        RegisterMoreClasses();
         RegisterAllClasses();
         CreateMessageHandlerTable();
         InitializeAllClasses();
         BuildMessageHandlerTable();
-        m_Device = new MeshRecordingDevice();
+        m_Device = QORTA_NEW(MeshRecordingDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Device);
         m_SavedHalfFloats = GetGfxCaps().hasVertexHalfFloats;
         MeshUserRecorder::Messages().clear();
@@ -121,9 +118,12 @@ protected:
     {
         ObjectModelTest::TearDown();
         GetGfxCaps().hasVertexHalfFloats = m_SavedHalfFloats;
+        // The device is the current one's to delete.
         SetCurrentGfxDevice(nullptr);
-        delete m_Device;
     }
+
+    // Fixtures of other classes register theirs here.
+    virtual void RegisterMoreClasses() {}
 
     Mesh* NewMesh(const char* name = "mesh")
     {
