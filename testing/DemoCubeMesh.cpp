@@ -46,7 +46,8 @@ Mesh* NewDemoCubeMesh()
             uv.push_back(Vector2f((corner[0] + 1) * 0.5f, (corner[1] + 1) * 0.5f));
             colors.push_back(ColorBytes{ face.color[0], face.color[1], face.color[2], face.color[3] });
         }
-        triangles.insert(triangles.end(), { first, first + 1, first + 2, first, first + 2, first + 3 });
+        // Front faces wind clockwise, as the device culls.
+        triangles.insert(triangles.end(), { first, first + 2, first + 1, first, first + 3, first + 2 });
     }
     Mesh* mesh = Mesh::CreateForScript();
     mesh->SetObjectName("Cube");

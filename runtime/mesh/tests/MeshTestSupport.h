@@ -14,6 +14,20 @@
 #include <string>
 #include <vector>
 
+// An object's stored bytes by our write pass, and a read of such bytes.
+inline std::string WriteObjectBytes(Object& object, uint32_t flags = 0)
+{
+    DynamicArray<UInt8> written;
+    WriteObjectToMemory(object, written, flags);
+    return std::string(reinterpret_cast<const char*>(written.data()), written.size());
+}
+inline void ReadObjectBytes(Object& object, const std::string& stored, uint32_t flags = 0)
+{
+    DynamicArray<UInt8> data;
+    data.assign(stored.begin(), stored.end());
+    ReadObjectFromMemory(object, data, flags);
+}
+
 // Counts a mesh's uploads and keeps what it was given.
 class UploadRecordingVBO : public RecordingVBO
 {
@@ -146,18 +160,8 @@ protected:
         mesh.SetVertices(positions, 4);
         mesh.SetTrianglesFromScript(triangles, 6, 0, kPrimitiveTriangles);
     }
-    static std::string Write(Object& object, uint32_t flags = 0)
-    {
-        DynamicArray<UInt8> written;
-        WriteObjectToMemory(object, written, flags);
-        return std::string(reinterpret_cast<const char*>(written.data()), written.size());
-    }
-    static void Read(Object& object, const std::string& stored, uint32_t flags = 0)
-    {
-        DynamicArray<UInt8> data;
-        data.assign(stored.begin(), stored.end());
-        ReadObjectFromMemory(object, data, flags);
-    }
+    static std::string Write(Object& object, uint32_t flags = 0) { return WriteObjectBytes(object, flags); }
+    static void Read(Object& object, const std::string& stored, uint32_t flags = 0) { ReadObjectBytes(object, stored, flags); }
 
     MeshRecordingDevice* m_Device = nullptr;
     uint8_t m_SavedHalfFloats = 0;
