@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -87,6 +88,11 @@ void AppendSubMeshTriangles(const uint16_t* indices, const SubMesh& subMesh, std
     }
 }
 
+// Minimum and maximum of the positions of the listed vertices (all of them
+// without a list); indices past the vertices are passed over. Each position
+// is loaded as four floats (the block's 16 spare bytes cover the last one);
+// four running boxes keep neighbouring vertices' comparisons independent, and
+// the loaded value comes first so that a NaN never replaces a bound.
 MinMaxAABB PositionsBounds(const VertexData& data, const uint16_t* indices, uint32_t indexCount)
 {
     MinMaxAABB box;
@@ -94,14 +100,44 @@ MinMaxAABB PositionsBounds(const VertexData& data, const uint16_t* indices, uint
     const uint8_t* positions = data.GetChannelPointer(kVertexChannelPosition, stride);
     if (positions == nullptr)
         return box;
-    for (uint32_t i = 0; i < indexCount; ++i)
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 lo[4], hi[4];
+    for (int lane = 0; lane < 4; ++lane)
+        lo[lane] = _mm_set1_ps(inf), hi[lane] = _mm_set1_ps(-inf);
+    auto grow = [&](int lane, uint32_t v) {
+        const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(positions + (size_t)v * stride));
+        lo[lane] = _mm_min_ps(p, lo[lane]);
+        hi[lane] = _mm_max_ps(p, hi[lane]);
+    };
+    const uint32_t count = data.GetVertexCount();
+    if (indices == nullptr)
     {
-        uint32_t v = indices != nullptr ? indices[i] : i;
-        if (v >= data.GetVertexCount())
-            continue;
-        Vector3f p;
-        memcpy(&p, positions + (size_t)v * stride, sizeof(p));
-        box.Encapsulate(p);
+        const uint32_t n = std::min(indexCount, count);
+        uint32_t v = 0;
+        for (; v + 4 <= n; v += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                grow(lane, v + (uint32_t)lane);
+        for (; v < n; ++v)
+            grow(0, v);
+    }
+    else
+    {
+        uint32_t i = 0;
+        for (; i + 4 <= indexCount; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                if (indices[i + (uint32_t)lane] < count)
+                    grow(lane, indices[i + (uint32_t)lane]);
+        for (; i < indexCount; ++i)
+            if (indices[i] < count)
+                grow(0, indices[i]);
+    }
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        float l[4], h[4];
+        _mm_storeu_ps(l, lo[lane]);
+        _mm_storeu_ps(h, hi[lane]);
+        box.m_Min = Min(box.m_Min, Vector3f(l[0], l[1], l[2]));
+        box.m_Max = Max(box.m_Max, Vector3f(h[0], h[1], h[2]));
     }
     return box;
 }
@@ -300,16 +336,22 @@ bool Mesh::SetSubMeshIndices(const void* indices, int count, int subMesh, int to
         return false;
     }
     const bool sixteen = (options & kIndices16Bit) != 0;
-    auto indexAt = [&](int i) -> uint32_t {
-        return sixteen ? ((const uint16_t*)indices)[i] : ((const uint32_t*)indices)[i];
-    };
-    if (!noData)
-        for (int i = 0; i < count; ++i)
-            if (indexAt(i) >= GetVertexCount())
-            {
-                LogString(kLogModeError, kIndicesOutOfBounds, GetInstanceID());
-                return false;
-            }
+    if (!noData && count > 0)
+    {
+        // The largest index decides; a plain maximum loop vectorises.
+        uint32_t largest = 0;
+        if (sixteen)
+            for (int i = 0; i < count; ++i)
+                largest = std::max<uint32_t>(largest, ((const uint16_t*)indices)[i]);
+        else
+            for (int i = 0; i < count; ++i)
+                largest = std::max(largest, ((const uint32_t*)indices)[i]);
+        if (largest >= GetVertexCount())
+        {
+            LogString(kLogModeError, kIndicesOutOfBounds, GetInstanceID());
+            return false;
+        }
+    }
     // A sub-mesh range that damaged data left outside the buffer starts at its end.
     SubMesh& target = m_SubMeshes[(size_t)subMesh];
     if ((uint64_t)target.firstByte + (uint64_t)target.indexCount * 2 > m_IndexBuffer.size())
@@ -321,8 +363,11 @@ bool Mesh::SetSubMeshIndices(const void* indices, int count, int subMesh, int to
     if (!noData)
     {
         uint16_t* destination = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + target.firstByte);
-        for (int i = 0; i < count; ++i)
-            destination[i] = (uint16_t)indexAt(i);
+        if (sixteen)
+            memcpy(destination, indices, (size_t)count * 2);
+        else
+            for (int i = 0; i < count; ++i)
+                destination[i] = (uint16_t)((const uint32_t*)indices)[i];
     }
     if ((options & kIndicesSpanWholeMesh) != 0)
     {
@@ -452,9 +497,15 @@ void Mesh::RecalculateSubMeshVertexRange(int subMesh)
         target.firstVertex = target.vertexCount = 0;
         return;
     }
-    auto range = std::minmax_element(indices, indices + target.indexCount);
-    target.firstVertex = *range.first;
-    target.vertexCount = (uint32_t)*range.second - *range.first + 1;
+    // Plain running bounds: the compiler keeps them in vector registers.
+    uint16_t lowest = 0xFFFF, highest = 0;
+    for (uint32_t i = 0; i < target.indexCount; ++i)
+    {
+        lowest = std::min(lowest, indices[i]);
+        highest = std::max(highest, indices[i]);
+    }
+    target.firstVertex = lowest;
+    target.vertexCount = (uint32_t)highest - lowest + 1;
 }
 
 // ------------------------------------------------------------ normals and skin

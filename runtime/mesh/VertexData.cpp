@@ -115,6 +115,7 @@ uint32_t VertexData::ComputeLayoutEnd() const
 void VertexData::AllocateData(uint32_t size)
 {
     m_Data = (uint8_t*)LabelAllocAligned((size_t)size + 16, 32, kMemVertexData, kAllocateOptionNone, __FILE__, __LINE__);
+    m_Capacity = size + 16;
 }
 
 void VertexData::FreeData()
@@ -122,6 +123,7 @@ void VertexData::FreeData()
     if (m_Data != nullptr)
         LabelFree(m_Data, kMemVertexData);
     m_Data = nullptr;
+    m_Capacity = 0;
 }
 
 void VertexData::MakeEmpty()
@@ -149,8 +151,14 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
                       std::equal(m_Streams, m_Streams + kVertexStreamCount, oldStreams);
     if (oldData != nullptr && sameLayout)
     {
-        m_Data = (uint8_t*)LabelRealloc(oldData, (size_t)m_DataSize + 16, 32, kMemVertexData, kAllocateOptionNone,
-                                        __FILE__, __LINE__);
+        // Meshes rebuilt every frame shrink to 0 and grow again: a block that
+        // is large enough stays, so its memory is not given back and touched anew.
+        if ((uint64_t)m_DataSize + 16 > m_Capacity)
+        {
+            m_Data = (uint8_t*)LabelRealloc(oldData, (size_t)m_DataSize + 16, 32, kMemVertexData, kAllocateOptionNone,
+                                            __FILE__, __LINE__);
+            m_Capacity = m_DataSize + 16;
+        }
         return;
     }
     m_Data = nullptr;
@@ -274,6 +282,7 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_CurrentChannels, other.m_CurrentChannels);
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
+    std::swap(m_Capacity, other.m_Capacity);
 }
 
 uint8_t* VertexData::GetChannelPointer(int channel, int& outStride) const

@@ -196,6 +196,9 @@ private:
     uint32_t m_CurrentChannels = 0;
     uint32_t m_VertexCount = 0;
     uint32_t m_DataSize = 0;
+    // Bytes the block holds (at least m_DataSize + 16): a rebuild of the same
+    // layout that needs no more keeps the block.
+    uint32_t m_Capacity = 0;
     bool m_ReadFailed = false;
 };
 
