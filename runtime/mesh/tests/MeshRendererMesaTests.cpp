@@ -10,8 +10,6 @@
 
 #include <cmath>
 
-namespace
-{
 // The GL fixture's device and target, held by the scene fixture.
 struct GlesTarget : GfxDeviceGLES20Test
 {
@@ -97,6 +95,8 @@ protected:
     std::unique_ptr<GlesTarget> m_Target;
 };
 
+namespace
+{
 const std::vector<ColoredRect> kRects = {
     { -1.0f, -1.0f, 0.0f, 1.0f, { 255, 0, 0, 255 } },
     { 0.0f, -0.5f, 0.5f, 0.5f, { 0, 255, 0, 255 } },
