@@ -185,7 +185,7 @@ public:
     void GetIndices(std::vector<uint32_t>& out, int subMesh) const;
     bool GetTriangle(int n, uint32_t out[3]) const;
     int GetPrimitiveCount() const;
-    // -1 with the error when the index is out of range... see the message list.
+    // 0 with an error for a sub-mesh index out of range.
     int GetTopology(int subMesh) const;
     void GetVertexPositions(std::vector<Vector3f>& out) const;
     void GetNormals(std::vector<Vector3f>& out) const;

@@ -149,7 +149,7 @@ const std::vector<MinMaxAABB>& Mesh::GetBoneBounds()
     for (const BlendShapeVertex& vertex : m_Shapes.vertices)
         if (vertex.index < count)
         {
-            Vector3f p = minimum[vertex.index];
+            Vector3f p;
             memcpy(&p, positions + (size_t)vertex.index * stride, sizeof(Vector3f));
             p = p + vertex.vertex;
             minimum[vertex.index] = Min(minimum[vertex.index], p);
