@@ -6,6 +6,8 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/mesh/MeshFilter.h"
+#include "runtime/mesh/MeshRenderer.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
@@ -50,7 +52,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Behaviour", 8, RegisterClass_Behaviour}, {"GameManager", 9, RegisterGameManagerClassCallbacks}, {"ParticleAnimator", 12, nullptr},
     {"InputManager", 13, RegisterClass_InputManager}, {"EllipsoidParticleEmitter", 15, nullptr}, {"Pipeline", 17, nullptr},
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, RegisterClass_Camera}, {"Material", 21, RegisterClass_Material},
-    {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
+    {"Mesh", 43, RegisterClass_Mesh}, {"MeshRenderer", 23, RegisterClass_MeshRenderer}, {"MeshFilter", 33, RegisterClass_MeshFilter},
     {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, nullptr}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},

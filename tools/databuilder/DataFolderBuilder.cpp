@@ -12,6 +12,8 @@
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/mesh/MeshFilter.h"
+#include "runtime/mesh/MeshRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
@@ -27,6 +29,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "testing/DemoCubeMesh.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
 
@@ -204,6 +207,30 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
             writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
     }
 
+}
+
+// The first scene's cube: its mesh, then a game object that draws it with the
+// diffuse material (when there is one).
+void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                 std::vector<Object*>& assets, Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    assets.push_back(cube);
+    writer.AddObject(++localID, *cube);
+    Qorta::GameObject* gameObject = NewGameObjectWithComponents("Cube", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    roots.push_back(gameObject);
+    static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    if (material != nullptr)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    writer.AddObject(++localID, *gameObject);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
 }
 
 // The first scene's sound: the camera hears, the title plays the tone clip.
@@ -586,7 +613,10 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                 writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
             if (diffuse != nullptr)
+            {
                 writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
+                writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
+            }
         }
         if (firstScene)
         {
@@ -617,6 +647,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
         AddSceneObjects(writer, localID, scene, sceneRoots, tone);
+        if (firstScene)
+            AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (tone != nullptr)
