@@ -188,6 +188,14 @@ void BM_WalkInWindowAgainstReflection(benchmark::State& state)
         state.SkipWithError("the managed runtime or the fixture assembly is not available");
         return;
     }
+    // One walk first, so that the classes met in the heap are known and the
+    // timed walks are single windows.
+    int warmUpReports = 0;
+    LivenessState* warmUp = LivenessCalculationBegin(world->filter, kObjects * 2, CountReports, &warmUpReports);
+    LivenessCalculationFromStatics(warmUp);
+    LivenessCalculationRun(warmUp);
+    LivenessCalculationEnd(warmUp);
+
     WindowAllocations allocations;
     SetLivenessWindowProbe(CountWindowAllocations, &allocations);
     double windowSeconds = 0, reflectionSeconds = 0, pauseSeconds = 0, collectSeconds = 0;

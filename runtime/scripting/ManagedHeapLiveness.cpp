@@ -118,27 +118,6 @@ private:
     int m_Shift = 64;
 };
 
-} // namespace HeapWalk
-using HeapWalk::PointerTable;
-
-namespace
-{
-const uint32_t kFieldStatic = 0x10;
-const uint32_t kFieldLiteral = 0x40;
-const uint32_t kFieldHasRVA = 0x100;
-const uint32_t kTypeInterface = 0x20;
-// Field offsets of a value type count the object header it has when boxed.
-const int kObjectHeaderSize = 2 * (int)sizeof(void*);
-const int kDefaultMinimumCapacity = 1000;
-// Objects are at least two words; a heap of n bytes holds no more than n / 16
-// objects, and most hold far more than that.
-const int64_t kHeapBytesPerExpectedObject = 64;
-const int kNotedClassCapacity = 256;
-const int kReportBatch = 64;
-// Each retry learns classes or doubles a table, so this only stops a heap
-// that keeps outgrowing its tables while it is walked.
-const int kMaxWalkAttempts = 40;
-
 enum ArrayKind : uint8_t
 {
     kNotArray,
@@ -158,6 +137,29 @@ struct ClassLayout
     bool reportable = false;
     bool hasReferences = false;
 };
+
+} // namespace HeapWalk
+using HeapWalk::ClassLayout;
+using HeapWalk::PointerTable;
+using namespace HeapWalk;
+
+namespace
+{
+const uint32_t kFieldStatic = 0x10;
+const uint32_t kFieldLiteral = 0x40;
+const uint32_t kFieldHasRVA = 0x100;
+const uint32_t kTypeInterface = 0x20;
+// Field offsets of a value type count the object header it has when boxed.
+const int kObjectHeaderSize = 2 * (int)sizeof(void*);
+const int kDefaultMinimumCapacity = 1000;
+// Objects are at least two words; a heap of n bytes holds no more than n / 16
+// objects, and most hold far more than that.
+const int64_t kHeapBytesPerExpectedObject = 64;
+const int kNotedClassCapacity = 256;
+const int kReportBatch = 64;
+// Each retry learns classes or doubles a table, so this only stops a heap
+// that keeps outgrowing its tables while it is walked.
+const int kMaxWalkAttempts = 40;
 
 struct StaticRoots
 {
@@ -444,6 +446,8 @@ struct LivenessState
     std::vector<size_t> rootReportEnds;
     MonoVTable* noted[kNotedClassCapacity];
     int notedCount = 0;
+    MonoVTable* lastVTable = nullptr;
+    const ClassLayout* lastLayout = nullptr;
 
     // How the last window ended.
     bool visitedFull = false;
@@ -479,28 +483,36 @@ inline const ClassLayout* LayoutOf(const ClassKnowledge& k, LivenessState& state
     uintptr_t word;
     memcpy(&word, object, sizeof(word));
     MonoVTable* vtable = reinterpret_cast<MonoVTable*>(word & ~(uintptr_t)3);
+    // Neighbouring objects are often of one class (array elements, lists).
+    if (vtable == state.lastVTable)
+        return state.lastLayout;
     uint32_t index;
     if (!k.byVTable.Find(vtable, index))
     {
         NoteUnknown(state, vtable);
         return nullptr;
     }
-    return &k.layouts[index];
+    state.lastVTable = vtable;
+    state.lastLayout = &k.layouts[index];
+    return state.lastLayout;
 }
 
 inline void AddObject(const ClassKnowledge& k, LivenessState& state, const void* object)
 {
     if (object == nullptr || state.stopped)
         return;
-    const ClassLayout* layout = LayoutOf(k, state, object);
-    if (layout == nullptr || (!layout->hasReferences && !layout->reportable))
-        return;
+    // Most references lead to objects already reached: the visited set is
+    // asked first. An object that neither holds references nor is reported
+    // is entered too; it only takes a slot.
     if (state.visited.Count() >= state.visitedLimit)
     {
         state.visitedFull = state.stopped = true;
         return;
     }
     if (!state.visited.Insert(object))
+        return;
+    const ClassLayout* layout = LayoutOf(k, state, object);
+    if (layout == nullptr)
         return;
     if (layout->reportable)
     {
@@ -561,11 +573,8 @@ void Drain(const ClassKnowledge& k, LivenessState& state)
     {
         const char* object = static_cast<const char*>(state.stack[--state.stackTop]);
         // Only objects of known classes are pushed.
-        uint32_t index = 0;
-        uintptr_t word;
-        memcpy(&word, object, sizeof(word));
-        if (k.byVTable.Find(reinterpret_cast<MonoVTable*>(word & ~(uintptr_t)3), index))
-            FollowObject(k, state, object, k.layouts[index]);
+        if (const ClassLayout* layout = LayoutOf(k, state, object))
+            FollowObject(k, state, object, *layout);
     }
 }
 
@@ -621,6 +630,8 @@ void ResetForWindow(LivenessState& state)
     state.stackTop = 0;
     state.reportCount = 0;
     state.notedCount = 0;
+    state.lastVTable = nullptr;
+    state.lastLayout = nullptr;
     state.rootReportEnds.assign(state.roots.size(), 0);
     state.visitedFull = state.stackFull = state.reportsFull = state.notedFull = state.stopped = false;
     state.walked.store(false, std::memory_order_relaxed);
