@@ -3,13 +3,22 @@
 // which go, and what the pass prints.
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 
+#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/player/GenericSlowGarbageCollector.h"
+#include "runtime/player/PlayerRegistrations.h"
+#include "runtime/player/PlayerStartup.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/settings/SettingsRegistrations.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/serialize/PersistentManager.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/transfer/ReferenceRemapTransfer.h"
+#include "testing/FileTestSupport.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <regex>
@@ -130,11 +139,27 @@ protected:
 
 TEST_F(UnloadUnusedAssetsTest, TextureKeptThroughMaterialAndRendererGoesWithBothAfterItsGameObject)
 {
+    // The stored texture comes from a file written by the serialized-file writer.
+    TemporaryFolder folder;
+    {
+        TestTexture* model = New<TestTexture>(kTextureID);
+        model->SetObjectName("Stored Texture");
+        SerializedFileWriter writer;
+        writer.AddObject(1, *model);
+        folder.WriteFile("sharedassets0.assets", writer.Build());
+        DestroyObjectNoChecks(model);
+    }
+    bool ownsPersistentManager = PersistentManagerPointer() == nullptr;
+    if (ownsPersistentManager)
+        PathNamePersistentManager::Create();
+    SetBaseDirectory(folder.Path());
+
     for (bool stored : {false, true})
     {
-        TestTexture* texture = New<TestTexture>(kTextureID);
-        if (stored)
-            Object::SetPersistentFlag(texture, true);
+        Object* texture = stored ? PPtrResolve(PersistentManagerInstance().InstanceIdFor("sharedassets0.assets", 1))
+                                 : New<TestTexture>(kTextureID);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->IsPersistent(), stored);
         TestMaterial* material = New<TestMaterial>(kMaterialID);
         material->references = {texture->GetInstanceID()};
         Qorta::GameObject* holder = NewObject("Holder");
@@ -152,7 +177,14 @@ TEST_F(UnloadUnusedAssetsTest, TextureKeptThroughMaterialAndRendererGoesWithBoth
         EXPECT_FALSE(Alive(materialID)) << "stored " << stored;
         EXPECT_NE(printed.find("\nUnloading 2 unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos)
             << printed;
+        if (stored)
+            EXPECT_NE(PPtrResolve(textureID), nullptr) << "an unloaded stored object loads again by its ID";
     }
+    if (Object* reloaded = Object::InstanceIDToObjectNoLock(PersistentManagerInstance().InstanceIdFor("sharedassets0.assets", 1)))
+        DestroyObjectNoChecks(reloaded);
+    SetBaseDirectory(std::string(QORTA_SCRIPTING_FIXTURES) + "/Data");
+    if (ownsPersistentManager)
+        PersistentManager::DestroyGlobal();
 }
 
 TEST_F(UnloadUnusedAssetsTest, WhatKeepsAnObjectAndWhatDoesNot)
@@ -251,4 +283,23 @@ TEST_F(UnloadUnusedAssetsTest, PassWithNothingToUnloadPrintsZeroAndEveryTiming)
     EXPECT_TRUE(std::regex_search(printed, std::regex(timings))) << printed;
 }
 
+TEST_F(UnloadUnusedAssetsTest, ReplacingLevelCleanUpRunsThePassThroughTheStartUpRegistration)
+{
+    const PlayerStartupSlots startup = Registered<PlayerStartupSlots>();
+    const RenderPluginSlots plugins = Registered<RenderPluginSlots>();
+    const CursorSlots cursor = Registered<CursorSlots>();
+    const CursorManagerSlots cursorManager = Registered<CursorManagerSlots>();
+    InstallPlayerStartupSlots();
+    TestTexture* garbage = New<TestTexture>(kTextureID);
+    int garbageID = garbage->GetInstanceID();
+    std::string printed = Output([] { Registered<PlayerStartupSlots>().PostLoadStep(); });
+    EXPECT_FALSE(Alive(garbageID));
+    EXPECT_NE(printed.find("unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Total: "), std::string::npos) << printed;
+    Registered<UnloadUnusedAssetsSlots>() = {};
+    Registered<PlayerStartupSlots>() = startup;
+    Registered<RenderPluginSlots>() = plugins;
+    Registered<CursorSlots>() = cursor;
+    Registered<CursorManagerSlots>() = cursorManager;
+}
 } // namespace
