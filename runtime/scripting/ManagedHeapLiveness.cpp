@@ -44,10 +44,11 @@ inline uint64_t HashPointer(const void* pointer)
 class PointerTable
 {
 public:
-    void Reset(size_t capacityPowerOfTwo)
+    // A table used only as a set (Insert) keeps no values.
+    void Reset(size_t capacityPowerOfTwo, bool withValues = true)
     {
         m_Keys.assign(capacityPowerOfTwo, nullptr);
-        m_Values.assign(capacityPowerOfTwo, 0);
+        m_Values.assign(withValues ? capacityPowerOfTwo : 0, 0);
         m_Count = 0;
         m_Shift = 64 - Log2(capacityPowerOfTwo);
     }
@@ -152,9 +153,9 @@ const uint32_t kTypeInterface = 0x20;
 // Field offsets of a value type count the object header it has when boxed.
 const int kObjectHeaderSize = 2 * (int)sizeof(void*);
 const int kDefaultMinimumCapacity = 1000;
-// Objects are at least two words; a heap of n bytes holds no more than n / 16
-// objects, and most hold far more than that.
-const int64_t kHeapBytesPerExpectedObject = 64;
+// The visited set starts with a slot per this many bytes of heap in use: a
+// walk reaches a part of the heap only, and a set that fills up doubles.
+const int64_t kHeapBytesPerExpectedObject = 256;
 const int kNotedClassCapacity = 256;
 const int kReportBatch = 64;
 // Each retry learns classes or doubles a table, so this only stops a heap
@@ -658,7 +659,7 @@ bool Grow(LivenessState& state)
         if (state.visitedFull)
         {
             state.visitedLimit *= 2;
-            state.visited.Reset(PowerOfTwoAtLeast(state.visitedLimit * 2));
+            state.visited.Reset(PowerOfTwoAtLeast(state.visitedLimit * 2), false);
             grown = true;
         }
         if (state.reportsFull)
@@ -721,7 +722,7 @@ LivenessState* LivenessCalculationBegin(MonoClass* filterClass, int expectedObje
     if (gMinimumCapacity >= kDefaultMinimumCapacity)
         visited = std::max<size_t>(visited, (size_t)(mono_gc_get_used_size() / kHeapBytesPerExpectedObject));
     state->visitedLimit = visited;
-    state->visited.Reset(PowerOfTwoAtLeast(visited * 2));
+    state->visited.Reset(PowerOfTwoAtLeast(visited * 2), false);
     state->stack.assign(capacity, nullptr);
     state->reports.assign(capacity, 0);
     return state;
