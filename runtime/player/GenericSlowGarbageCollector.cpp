@@ -114,7 +114,7 @@ void GenericSlowGarbageCollector::MarkRoots()
                 continue;
             }
             if (classID == kClassMonoBehaviourID)
-                root = static_cast<Component*>(object)->GameObjectReference().GetInstanceID() != 0 || dontUnload;
+                root = static_cast<Qorta::Component*>(object)->GameObjectReference().GetInstanceID() != 0 || dontUnload;
             else
                 root = Object::IsDerivedFromClassID((ClassID)classID, kClassComponent) || classID == kClassAssetBundleID || dontUnload;
         }

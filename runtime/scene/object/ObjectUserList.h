@@ -4,6 +4,7 @@
 // that two objects can know each other; removal keeps both sides consistent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
