@@ -287,8 +287,11 @@ TEST_F(ManagedHeapLivenessTest, RingRewiredByAnotherThreadIsReportedWholeByEvery
     SetLivenessWindowProbe(ProbeStillness, &probe);
 
     Call(ring, "StartRewiring", {});
-    while (*probe.counter < 10)
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (*probe.counter < 10 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    const int64_t before = *probe.counter;
+    ASSERT_GE(before, 10) << "the rewiring thread did not start";
     int complete = 0;
     for (int walk = 0; walk < 100; ++walk)
         complete += Walk({nullptr}).Sorted() == all ? 1 : 0;
@@ -298,6 +301,6 @@ TEST_F(ManagedHeapLivenessTest, RingRewiredByAnotherThreadIsReportedWholeByEvery
     EXPECT_EQ(complete, 100);
     EXPECT_GE(probe.windows, 100);
     EXPECT_EQ(probe.moved, 0) << "the rewiring thread ran inside a window";
-    EXPECT_GT(*probe.counter, 10) << "the rewiring thread never ran between walks";
+    EXPECT_GT(*probe.counter, before) << "the rewiring thread never ran between walks";
 }
 } // namespace
