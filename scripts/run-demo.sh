@@ -22,7 +22,7 @@ export CCACHE_NOHASHDIR=1
 
 build="${QORTA_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine GameAssembly
+cmake --build "$build" -j "$(nproc)" --target qorta-player qorta-data-builder QortaEngine GameAssembly QortaDemo
 
 # The bundle and the device's sandbox folders live under the build folder.
 demo="$build/demo"
@@ -32,5 +32,5 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
-  --target-ios-graphics 3
+  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3
 QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames"

@@ -22,6 +22,7 @@
 #include "runtime/player/CursorState.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/player/LevelLoading.h"
+#include "runtime/player/GenericSlowGarbageCollector.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/PreloadManager.h"
@@ -145,6 +146,7 @@ void InstallPlayerStartupSlots()
     startup.ReplaceLevel = ReplaceLevelFromLoad;
     startup.PostLoadStep = AfterReplacementLevelLoaded;
     Registered<RenderPluginSlots>().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
+    Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets = UnloadUnusedAssets;
     InstallCursorStateSlots();
 }
 
@@ -281,6 +283,7 @@ void CleanupEngine()
     ResetLoadedLevelState(-1);
     Registered<PlayerStartupSlots>() = {};
     Registered<RenderPluginSlots>() = {};
+    Registered<UnloadUnusedAssetsSlots>() = {};
     gGraphicsInitialized = false;
 }
 

@@ -114,6 +114,8 @@ void ScriptObjectSetInstanceIDField(MonoObject* wrapper, int instanceID);
 void ScriptObjectSetCachedPtr(MonoObject* wrapper, void* nativeObject);
 void* ScriptObjectCachedPtr(MonoObject* wrapper);
 void SetScriptObjectWrapperFieldOffsets(int instanceIDOffset, int cachedPtrOffset);
+// The instance ID's offset in a wrapper; -1 before the engine assembly loads.
+int ScriptObjectInstanceIDOffset();
 MonoObject* ScriptObjectPassThrough(MonoObject* object);
 MonoObject* ScriptNullObject();
 

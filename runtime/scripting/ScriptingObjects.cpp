@@ -176,6 +176,8 @@ void SetScriptObjectWrapperFieldOffsets(int instanceIDOffset, int cachedPtrOffse
     gCachedPtrOffset = cachedPtrOffset;
 }
 
+int ScriptObjectInstanceIDOffset() { return gInstanceIDOffset; }
+
 int ScriptObjectInstanceIDField(MonoObject* wrapper)
 {
     if (wrapper == nullptr || gInstanceIDOffset < 0)

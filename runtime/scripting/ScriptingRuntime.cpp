@@ -6,6 +6,7 @@
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
+#include "runtime/scripting/ManagedHeapLiveness.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
@@ -136,6 +137,8 @@ bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const
     mono_config_parse(nullptr);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
 
+    // The heap walk listens to every collection from the start.
+    InstallManagedHeapLivenessListener();
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;

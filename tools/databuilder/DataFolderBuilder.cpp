@@ -104,6 +104,9 @@ Shader* NewShaderAsset(const std::string& text)
     return shader;
 }
 const char kGameAssemblyName[] = "Assembly-CSharp.dll";
+// The demo's scene tour: given among the game assemblies, the first scene
+// gets a "Level Tour" object whose script loads the next scene in its place.
+const char kDemoAssemblyName[] = "QortaDemo.dll";
 const char kStartupPrefabName[] = "Tolq_Prefab";
 const char kStartupPrefabKey[] = "tolq_prefab";
 
@@ -315,9 +318,10 @@ private:
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
-    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults
+    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour]
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
+    Qorta::GameObject* tour = nullptr;
     MonoBehaviour* tolqDefaults = nullptr;
     MonoBehaviour* legacyDefaults = nullptr;
     std::string tolqDefaultsFields;
@@ -346,14 +350,28 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     if (save.manager == nullptr)
         return false;
     save.manager->SetObjectName("MonoManager");
-    save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
-    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults"})
+    const bool tour = std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+        return std::filesystem::path(path).filename() == kDemoAssemblyName;
+    });
+    if (tour)
+        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
+    else
+        save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
+    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour"})
     {
+        const bool tourScript = std::string(name) == "LevelTour";
+        if (tourScript && !tour)
+            continue;
         MonoScript* script = static_cast<MonoScript*>(
             Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
         script->SetObjectName(name);
-        script->Init(EngineString(), name, "", kGameAssemblyName, false);
+        script->Init(EngineString(), name, "", tourScript ? kDemoAssemblyName : kGameAssemblyName, false);
         save.scripts.push_back(script);
+    }
+    if (tour)
+    {
+        save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
+        AddScript(*save.tour, *save.scripts[3]);
     }
 
     save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);
@@ -583,6 +601,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         }
         sceneRoots.push_back(save.prefab);
         sceneRoots.push_back(save.legacy);
+        if (save.tour != nullptr)
+            sceneRoots.push_back(save.tour);
     }
 
     // The "Diffuse" shader and a material drawn with it; the script mapper
@@ -651,6 +671,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
+        if (firstScene && save.tour != nullptr)
+            AddWithScriptFields(writer, localID, *save.tour, save);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);

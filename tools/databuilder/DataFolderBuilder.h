@@ -29,7 +29,9 @@ struct DataFolderOptions
     // the scripting manager with the game assembly, the first scene gets a
     // "Save Settings" object with the legacy save defaults, and the shared
     // assets hold the save serializer's start-up prefab, listed among the
-    // build's resources as "Tolq_Prefab".
+    // build's resources as "Tolq_Prefab". With the demo's "QortaDemo.dll"
+    // among them, the first scene also gets a "Level Tour" object whose script
+    // loads the next scene in its place after 30 frames.
     std::vector<std::string> gameAssemblies;
     // Deployment texts, never built into the game's code: the legacy reader's
     // 16-character password on the scene object, and the values of the

@@ -407,6 +407,17 @@ int Object::FindAllDerivedObjects(ClassID classID, std::vector<int>* output, int
     return CollectDerivedObjects(classID, output, sort, ProduceInstanceID());
 }
 
+int Object::LiveObjectCount() { return gObjectMap != nullptr ? (int)gObjectMap->size() : 0; }
+
+void Object::VisitLiveObjects(void (*visit)(Object* object, void* userData), void* userData)
+{
+    if (gObjectMap == nullptr)
+        return;
+    for (ObjectMap::const_iterator i = gObjectMap->begin(); i != gObjectMap->end(); ++i)
+        if (i->second != nullptr)
+            visit(i->second, userData);
+}
+
 int Object::FindAllDerivedObjectPointers(ClassID classID, std::vector<Object*>* output, int sort)
 {
     return CollectDerivedObjects(classID, output, sort, ProducePointer());

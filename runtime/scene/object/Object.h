@@ -132,6 +132,9 @@ public:
     // --- enumeration (main thread, no lock)
     static int FindAllDerivedObjects(ClassID classID, std::vector<int>* output, int sort);
     static int FindAllDerivedObjectPointers(ClassID classID, std::vector<Object*>* output, int sort);
+    // The live objects of the map: their number, and each in the map's bucket order.
+    static int LiveObjectCount();
+    static void VisitLiveObjects(void (*visit)(Object* object, void* userData), void* userData);
 
     // --- events
     static void AddEventCallback(Object* object, ObjectEventCallback callback, void* userData);

@@ -1,0 +1,71 @@
+// Component searches over one hierarchy: up the parents, down the children
+// with and without inactive objects, by exact class, and by script class.
+#include "runtime/player/ComponentSearches.h"
+#include "runtime/serialize/tests/SceneTestFixture.h"
+
+#include <functional>
+
+namespace
+{
+class ComponentSearchesTest : public SceneTest
+{
+protected:
+    // root (plain, listener)
+    //   a (inactive; listener)
+    //     a1 (plain)
+    //   b (plain)
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        root = NewObject("root");
+        rootPlain = Add<TestPlain>(root, kClassTestPlain);
+        rootListener = Add<TestListener>(root, kClassTestListener);
+        a = NewChild(TransformOf(root), "a")->GetGameObjectPtr();
+        aListener = Add<TestListener>(a, kClassTestListener);
+        a1 = NewChild(TransformOf(a), "a1")->GetGameObjectPtr();
+        a1Plain = Add<TestPlain>(a1, kClassTestPlain);
+        b = NewChild(TransformOf(root), "b")->GetGameObjectPtr();
+        bPlain = Add<TestPlain>(b, kClassTestPlain);
+        a->Deactivate(0);
+    }
+
+    Qorta::GameObject *root, *a, *a1, *b;
+    Qorta::Component *rootPlain, *rootListener, *aListener, *a1Plain, *bPlain;
+};
+
+TEST_F(ComponentSearchesTest, SearchesDownTheHierarchy)
+{
+    typedef std::vector<Qorta::Component*> List;
+    struct Case
+    {
+        const char* name;
+        std::function<void(List&)> search;
+        List expected;
+    } cases[] = {
+        {"derived, active only", [&](List& out) { CollectComponentsInChildren(*root, false, kClassTestPlain, out); },
+         {rootPlain, rootListener, bPlain}},
+        {"derived, inactive too", [&](List& out) { CollectComponentsInChildren(*root, true, kClassTestPlain, out); },
+         {rootPlain, rootListener, aListener, a1Plain, bPlain}},
+        {"from an inactive object", [&](List& out) { CollectComponentsInChildren(*a, false, kClassTestPlain, out); }, {}},
+        {"exact class, active or not", [&](List& out) { CollectComponentsOfExactClassInChildren(*root, kClassTestPlain, out); },
+         {rootPlain, a1Plain, bPlain}},
+    };
+    for (const Case& c : cases)
+    {
+        List found;
+        c.search(found);
+        EXPECT_EQ(found, c.expected) << c.name;
+    }
+}
+
+TEST_F(ComponentSearchesTest, SearchesUpTheParentsAndByClass)
+{
+    EXPECT_EQ(FindComponentInParents(*a1, kClassTestListener), aListener);
+    EXPECT_EQ(FindComponentInParents(*b, kClassTestListener), rootListener);
+    EXPECT_EQ(FindComponentInParents(*a1, kClassTestBehaviour), nullptr);
+    EXPECT_EQ(FindComponentOfClassOrScript(*root, kClassTestPlain, nullptr), rootPlain);
+    EXPECT_EQ(FindComponentOfClassOrScript(*root, kClassMonoBehaviour, nullptr), nullptr) << "no script";
+    Qorta::GameObject* bare = NewBareObject("bare");
+    EXPECT_EQ(FindComponentInParents(*bare, kClassTestPlain), nullptr);
+}
+} // namespace
