@@ -161,23 +161,25 @@ const uint8_t* GfxDeviceWorker::ReadRingData(StreamQueue& queue, int length)
     return ReadBytes(queue, AlignUp4(length));
 }
 
-void GfxDeviceWorker::WriteReply(StreamQueue& queue, const void* source, int length)
+int GfxDeviceWorker::WriteReply(StreamQueue& queue, const void* source, int length)
 {
     int32_t capacity = Read<int32_t>(queue);
     if (capacity < 0)
         capacity = 0;
+    m_LastReplyCapacity = capacity;
+    int32_t n = length < capacity ? length : capacity;
+    if (n < 0)
+        n = 0;
     uint8_t* block = const_cast<uint8_t*>(ReadBytes(queue, AlignUp4(4 + capacity)));
     if (block != nullptr)
     {
-        int32_t n = length < capacity ? length : capacity;
-        if (n < 0)
-            n = 0;
         if (n > 0)
             memcpy(block + 4, source, (size_t)n);
         std::atomic_thread_fence(std::memory_order_release);
         reinterpret_cast<std::atomic<int32_t>*>(block)->store(n, std::memory_order_release);
     }
     queue.PublishReadPosition();
+    return n;
 }
 
 void GfxDeviceWorker::RunDisplayList(ThreadedDisplayList* list)
@@ -1136,7 +1138,15 @@ bool GfxDeviceWorker::Execute(int command, StreamQueue& queue)
             device.DrawProceduralIndirect(a, b, c);
         break;
     }
-    case kGfxCmd_ReadDeviceCaps: WriteReply(queue, &GetGfxCaps(), (int)sizeof(GfxCaps)); break;
+    case kGfxCmd_ReadDeviceCaps:
+    {
+        // A reply longer than one block continues where the last block ended.
+        const uint8_t* caps = reinterpret_cast<const uint8_t*>(&GetGfxCaps());
+        const int remaining = (int)sizeof(GfxCaps) - m_ReplyOffset;
+        const int sent = WriteReply(queue, caps + m_ReplyOffset, remaining > 0 ? remaining : 0);
+        m_ReplyOffset = sent > 0 && sent == m_LastReplyCapacity ? m_ReplyOffset + sent : 0;
+        break;
+    }
     case kGfxCmd_ReleaseGpuSkinningInfo:
         device.ReleaseGpuSkinningInfo(Read<GPUSkinningInfo*>(queue));
         queue.PublishReadPosition();

@@ -53,8 +53,8 @@ public:
 
     // A data block of n bytes: in place, or through the scratch buffer in chunks.
     const uint8_t* ReadRingData(StreamQueue& queue, int length);
-    // The worker half of an in-band read-back.
-    void WriteReply(StreamQueue& queue, const void* source, int length);
+    // The worker half of an in-band read-back; returns the bytes sent.
+    int WriteReply(StreamQueue& queue, const void* source, int length);
 
     GfxThreadableDevice* GetDevice() const { return m_Device; }
     StreamQueue& GetCurrentQueue() { return *m_CurrentQueue; }
@@ -91,6 +91,8 @@ private:
     Mutex m_StatsMutex;
     GfxDeviceStats m_StatsCopy;
     double m_ReaderWaitAtTimerStart = 0.0;
+    int m_ReplyOffset = 0;
+    int m_LastReplyCapacity = 0;
     GfxThreadableDevice* m_Device = nullptr;
     bool m_Quit = false;
 };
