@@ -2258,8 +2258,12 @@ void GfxDeviceClient::PlayDisplayList(ThreadedDisplayList& list)
 {
     if (m_Serialize)
     {
-        // The worker's stack owns this reference until the list's end.
+        // The worker's stack owns this reference until the list's end; a call
+        // recorded into another list is held by that recording instead, and
+        // each of its plays takes its own reference on the worker.
         list.AddRef();
+        if (IsCapturing())
+            m_CurrentContext->calledLists.push_back(&list);
         BeginCommand(kGfxCmd_CallDisplayList);
         Write(*m_CurrentQueue, &list);
         ThreadedDisplayList::WritePatchValues(list.GetCommands(), *m_CurrentQueue);

@@ -133,6 +133,11 @@ void GfxDeviceWorker::WaitEvent(int index)
         m_PresentSemaphore.WaitForSignal();
 }
 
+bool GfxDeviceWorker::WaitEvent(int index, double timeoutSeconds)
+{
+    return index == 0 && m_PresentSemaphore.WaitForSignal(timeoutSeconds);
+}
+
 void GfxDeviceWorker::WaitForFence(uint32_t fence)
 {
     while ((int32_t)(fence - m_FenceCount.load(std::memory_order_acquire)) >= 1)
@@ -206,6 +211,10 @@ void GfxDeviceWorker::CallDisplayList(StreamQueue& queue)
     ThreadedDisplayList* list = Read<ThreadedDisplayList*>(queue);
     if (list == nullptr)
         return;
+    // Inside a list the call is recorded once but runs at every play: the
+    // recording keeps its reference and this play takes one of its own.
+    if (m_Depth > 0)
+        list->AddRef();
     // The values follow in the stream whatever happens to the call.
     list->ReadPatchValues(queue);
     if (m_Depth >= m_MaxDepth)

@@ -45,6 +45,8 @@ public:
 
     void SignalEvent(int index);
     void WaitEvent(int index);
+    // False when the event did not come within the time.
+    bool WaitEvent(int index, double timeoutSeconds);
     void SignalDone() { m_DoneSemaphore.Signal(); }
     void WaitDone() { m_DoneSemaphore.WaitForSignal(); }
     void WaitForFence(uint32_t fence);

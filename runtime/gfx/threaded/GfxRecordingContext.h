@@ -8,6 +8,9 @@
 #include "runtime/jobs/StreamQueue.h"
 
 #include <cstdint>
+#include <vector>
+
+class ThreadedDisplayList;
 
 // Fog offsets of a recording: no fog command, or fog switched off last.
 const int32_t kFogOffsetNone = -1;
@@ -21,6 +24,8 @@ struct GfxRecordingContext
     uint8_t shadersSet = 0;
     uint8_t stageFlags[6] = {};
     int32_t fogOffset = kFogOffsetNone;
+    // Lists called inside the recording: the recording holds one reference of each.
+    std::vector<ThreadedDisplayList*> calledLists;
 
     // After a finished capture: the tables keep their storage.
     void Reset()
@@ -31,6 +36,7 @@ struct GfxRecordingContext
         for (uint8_t& flag : stageFlags)
             flag = 0;
         fogOffset = kFogOffsetNone;
+        calledLists.clear();
         queue.ResetPositions();
     }
 };

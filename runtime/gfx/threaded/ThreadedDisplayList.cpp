@@ -152,9 +152,10 @@ void CopyArray(const DynamicArray<T>& from, DynamicArray<T>& to)
 }
 } // namespace
 
-ThreadedDisplayList::ThreadedDisplayList(const void* bytes, int length, const GfxRecordingContext& context)
+ThreadedDisplayList::ThreadedDisplayList(const void* bytes, int length, GfxRecordingContext& context)
     : GfxDisplayList(kMemGfxDevice)
 {
+    m_CalledLists.swap(context.calledLists);
     if (length > 0 && bytes != nullptr)
     {
         m_Commands.data.resize((size_t)length);
@@ -183,6 +184,12 @@ ThreadedDisplayList::ThreadedDisplayList(const void* bytes, int length, const Gf
     {
         m_FogOffset = kFogOffsetNone;
     }
+}
+
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (ThreadedDisplayList* called : m_CalledLists)
+        called->Release();
 }
 
 void ThreadedDisplayList::Call()

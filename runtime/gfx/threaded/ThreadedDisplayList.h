@@ -11,6 +11,7 @@
 #include "runtime/gfx/ThreadSharedObject.h"
 
 #include <cstdint>
+#include <vector>
 
 class GfxDeviceClient;
 class StreamQueue;
@@ -34,7 +35,9 @@ class ThreadedDisplayList : public GfxDisplayList
 {
 public:
     // bytes end with the end-of-list command; the context gives the patches and flags.
-    ThreadedDisplayList(const void* bytes, int length, const GfxRecordingContext& context);
+    // Takes over the context's references of the lists the recording calls.
+    ThreadedDisplayList(const void* bytes, int length, GfxRecordingContext& context);
+    ~ThreadedDisplayList() override;
 
     void Call() override;
     void CallOn(GfxDeviceClient& client);
@@ -61,4 +64,5 @@ private:
     uint8_t m_ShadersSet = 0;
     uint8_t m_StageFlags[6] = {};
     int32_t m_FogOffset = -1;
+    std::vector<ThreadedDisplayList*> m_CalledLists;
 };
