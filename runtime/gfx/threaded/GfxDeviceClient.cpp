@@ -166,6 +166,15 @@ bool GfxDeviceClient::StartWorker(int rendererKind)
     return m_RealDevice != nullptr;
 }
 
+void GfxDeviceClient::StartWorkerOver(GfxThreadableDevice* device)
+{
+    if (m_Worker == nullptr || device == nullptr)
+        return;
+    m_Worker->StartOver(device, m_Threaded);
+    m_RealDevice = device;
+    CopyCapsFromRealDevice();
+}
+
 void GfxDeviceClient::CopyCapsFromRealDevice()
 {
     if (m_RealDevice == nullptr)

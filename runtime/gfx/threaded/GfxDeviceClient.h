@@ -34,6 +34,8 @@ public:
     // Creation steps after construction: the real device (and thread) or the
     // capability read-back. False when no real device could be made.
     bool StartWorker(int rendererKind);
+    // The same over a device of the caller's, which outlives the client.
+    void StartWorkerOver(GfxThreadableDevice* device);
     void CopyCapsFromRealDevice();
     void FetchCapsFromWorker();
     // The conventions a client without a worker assumes of the unknown reader's device.

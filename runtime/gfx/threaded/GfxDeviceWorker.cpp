@@ -59,6 +59,7 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, StreamQueue* mainQueue
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
+    const bool hadThread = m_Thread != nullptr;
     if (m_Thread != nullptr)
     {
         m_Thread->Join(1);
@@ -71,12 +72,18 @@ GfxDeviceWorker::~GfxDeviceWorker()
         if (m_Stack[i] != nullptr)
             m_Stack[i]->Release();
     }
-    if (m_Device != nullptr)
+    if (m_Device != nullptr && hadThread)
+    {
+        // The destroying thread is the render thread from here on.
+        m_Device->AcquireContextOnThread();
+        MarkRenderThread();
+    }
+    if (m_Device != nullptr && m_OwnsDevice)
     {
         MarkRenderThread();
         DestroyRenderThreadGfxDevice();
-        m_Device = nullptr;
     }
+    m_Device = nullptr;
     delete[] m_Readers;
     delete[] m_Stack;
 }
@@ -86,8 +93,15 @@ GfxThreadableDevice* GfxDeviceWorker::Start(int rendererKind, bool threaded)
     GfxDevice* made = CreateGfxDeviceOfKind(rendererKind);
     if (made == nullptr)
         return nullptr;
-    m_Device = static_cast<GfxThreadableDevice*>(made);
-    SetRenderThreadGfxDevice(m_Device);
+    m_OwnsDevice = true;
+    SetRenderThreadGfxDevice(made);
+    StartOver(static_cast<GfxThreadableDevice*>(made), threaded);
+    return m_Device;
+}
+
+void GfxDeviceWorker::StartOver(GfxThreadableDevice* device, bool threaded)
+{
+    m_Device = device;
     if (threaded)
     {
         m_Thread = QORTA_NEW(Thread, kMemGfxThread)();
@@ -97,7 +111,6 @@ GfxThreadableDevice* GfxDeviceWorker::Start(int rendererKind, bool threaded)
         // Raising the priority needs privileges on Linux: a refusal changes nothing.
         m_Thread->ChangePriority(kWorkerPriority);
     }
-    return m_Device;
 }
 
 int GfxDeviceWorker::ThreadMain(void* userData)
@@ -107,6 +120,8 @@ int GfxDeviceWorker::ThreadMain(void* userData)
     MarkRenderThread();
     worker.m_Device->NotifyWorkerThreadOwnership(true);
     worker.RunUntilQuit();
+    // A context left current on an ended thread could not be taken by another.
+    worker.m_Device->ReleaseContextOnThread();
     return 0;
 }
 

@@ -33,7 +33,10 @@ public:
     // Makes the real device of the kind (null: nothing else happens); threaded
     // starts "QortaGfxDeviceWorker", which takes the graphics context over.
     GfxThreadableDevice* Start(int rendererKind, bool threaded);
-    // For tests and readers of their own: runs over a device made elsewhere.
+    // Runs over a device made (and destroyed) elsewhere; threaded starts the
+    // thread, which takes the device's context over.
+    void StartOver(GfxThreadableDevice* device, bool threaded);
+    // For readers of their own on the calling thread.
     void AdoptDevice(GfxThreadableDevice* device) { m_Device = device; }
 
     // Executes one command from the queue.
@@ -97,4 +100,5 @@ private:
     int m_LastReplyCapacity = 0;
     GfxThreadableDevice* m_Device = nullptr;
     bool m_Quit = false;
+    bool m_OwnsDevice = false;
 };
