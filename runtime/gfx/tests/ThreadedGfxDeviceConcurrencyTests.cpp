@@ -11,11 +11,15 @@
 #include "runtime/gfx/tests/ThreadedDeviceTestSupport.h"
 #include "runtime/gfx/threaded/GfxDeviceClient.h"
 #include "runtime/gfx/threaded/GfxDeviceWorker.h"
+#include "runtime/gfx/threaded/GfxCommands.h"
 #include "runtime/gfx/threaded/ThreadedDisplayList.h"
+#include "runtime/gfx/GfxCaps.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,5 +234,52 @@ TEST_F(ThreadedGfxDeviceConcurrency, TheMainThreadBorrowsTheContextAndGivesItBac
         expected.push_back("scissor off");
     }
     EXPECT_EQ(expected, WorkerLog());
+}
+} // namespace
+
+namespace
+{
+// The worker's frame time leaves out the time it sat waiting for commands.
+TEST_F(ThreadedGfxDeviceConcurrency, TheRenderThreadTimeLeavesOutIdleWaits)
+{
+    m_Client->WaitForGpuIdle();
+    m_Client->StartFrameStatsTimer();
+    m_Client->TurnOffScissor();
+    m_Client->PlaceCommandFence(); // publishes: the worker starts the timer now
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    m_Client->StopFrameStatsTimer();
+    m_Client->WaitForGpuIdle();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const float renderTime = m_Fake->GetFrameStats().m_RenderThreadTime;
+    EXPECT_GE(elapsed, 0.04);
+    EXPECT_LT(renderTime, 0.02f);
+    EXPECT_GE(renderTime, 0.0f);
+}
+
+// A client without a worker fetches the capabilities from the creator's reader at creation.
+TEST_F(ThreadedGfxDeviceConcurrency, AClientWithoutWorkerReadsTheCapabilitiesOfTheCreatorsReader)
+{
+    // Room for a reply block of the whole 16 KiB capacity.
+    StreamQueue ring;
+    ring.Create(StreamQueue::kModeThreaded, 1 << 16, kMemGfxThread);
+    LoggingGfxDevice device;
+    GfxDeviceWorker reader(4, &ring);
+    reader.AdoptDevice(&device);
+    std::thread thread([&] { reader.RunUntilQuit(); });
+    GfxDevice* made = CreateClientGfxDevice(kGfxRendererOpenGLES20, kGfxCreateThreaded | kGfxCreateNoWorker, 0, &ring);
+    ASSERT_NE(nullptr, made);
+    GfxDeviceClient& client = static_cast<GfxDeviceClient&>(*made);
+    EXPECT_EQ(nullptr, client.GetWorker());
+    EXPECT_EQ(1, client.GetMaxQueuedFrames());
+    EXPECT_TRUE(client.UsesOpenGLClipSpace());
+    EXPECT_GE(client.GetReadBackBuffer().size(), sizeof(GfxCaps));
+    client.AssignViewport(1, 2, 3, 4);
+    GfxStream::Write<int32_t>(ring, kGfxCmd_Quit);
+    ring.PublishWritePosition();
+    thread.join();
+    EXPECT_EQ("viewport 1 2 3 4", device.log.back());
+    reader.AdoptDevice(nullptr);
+    QORTA_DELETE(made, kMemGfxDevice);
 }
 } // namespace
