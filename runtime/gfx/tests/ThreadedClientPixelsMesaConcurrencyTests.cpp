@@ -12,6 +12,15 @@
 
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+// Mesa's software rasterizer synchronizes its own threads in code the sanitizer
+// does not see; its locks are reported when the context moves to the worker.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:swrast_dri.so\n";
+}
+#endif
+
 namespace
 {
 EAGLContext* gPixelTestContext = nullptr;
@@ -22,7 +31,7 @@ struct FrameVertex
     uint8_t color[4];
 };
 
-class ThreadedClientPixelsTest : public GfxDeviceGLES20Test
+class ThreadedClientPixelsConcurrency : public GfxDeviceGLES20Test
 {
 protected:
     void SetUp() override
@@ -131,7 +140,7 @@ protected:
     }
 };
 
-TEST_F(ThreadedClientPixelsTest, TheThreadedClientDrawsTheDirectDevicesFrame)
+TEST_F(ThreadedClientPixelsConcurrency, TheThreadedClientDrawsTheDirectDevicesFrame)
 {
     const FastPropertyName listRed("_PixelListRed");
     Tintwork::GlobalPropertySheet()->SetFloatProperty(listRed, 0.0f);
