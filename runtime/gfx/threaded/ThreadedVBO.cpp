@@ -41,8 +41,8 @@ ThreadedVBO::~ThreadedVBO()
     }
     else
     {
-        if (m_RealVBO != nullptr)
-            RenderThreadGfxDevice().ReleaseVBO(m_RealVBO);
+        if (VBO* real = m_Holder->Get())
+            RenderThreadGfxDevice().ReleaseVBO(real);
         QORTA_DELETE(m_Holder, kMemGfxDevice);
     }
 }
@@ -62,9 +62,9 @@ void ThreadedVBO::UploadVertexData(const VertexBufferData& data)
         else
             CopyNonStaticStreams(data);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->UploadVertexData(data);
+        real->UploadVertexData(data);
     }
     m_VertexLost = 0;
 }
@@ -79,9 +79,9 @@ void ThreadedVBO::UploadIndexData(const uint16_t* indices, int indexCount)
         Write(queue, GfxVBOUploadIndexPayload{m_Holder, indexCount, indices != nullptr ? 1 : 0});
         m_Client.WriteDataBlock(indices, indices != nullptr ? count * 2 : 0);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->UploadIndexData(indices, indexCount);
+        real->UploadIndexData(indices, indexCount);
     }
     m_IndexLost = 0;
 }
@@ -98,9 +98,9 @@ void ThreadedVBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte
                                               vertexCount});
         queue.PublishWritePosition();
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->DrawSubmesh(channels, firstByte, indexCount, topology, firstVertex, vertexCount);
+        real->DrawSubmesh(channels, firstByte, indexCount, topology, firstVertex, vertexCount);
     }
 }
 
@@ -117,9 +117,9 @@ void ThreadedVBO::DrawIndexArray(const ChannelAssigns& channels, const uint16_t*
                                                  vertexCount});
         WriteChunkedBlock(queue, indices, count * 2);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->DrawIndexArray(channels, indices, indexCount, topology, firstVertex, endVertex, vertexCount);
+        real->DrawIndexArray(channels, indices, indexCount, topology, firstVertex, endVertex, vertexCount);
     }
 }
 
@@ -130,9 +130,9 @@ void ThreadedVBO::RebuildBuffers()
         Write<int32_t>(m_Client.GetCurrentQueue(), kGfxCmd_VBO_RebuildBuffers);
         Write(m_Client.GetCurrentQueue(), m_Holder);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->RebuildBuffers();
+        real->RebuildBuffers();
     }
 }
 
@@ -142,7 +142,8 @@ bool ThreadedVBO::LockVertexStream(VertexStreamLock& outLock, int stream)
         return false;
     if (m_Client.WritesCommands())
         return BufferedVBO::LockVertexStream(outLock, stream);
-    const bool locked = m_RealVBO != nullptr && m_RealVBO->LockVertexStream(outLock, stream);
+    VBO* real = m_Holder->Get();
+    const bool locked = real != nullptr && real->LockVertexStream(outLock, stream);
     m_StreamLocked[stream] = locked ? 1 : 0;
     return locked;
 }
@@ -160,9 +161,9 @@ void ThreadedVBO::UnlockVertexStream(int stream)
         Write(queue, GfxVBOStreamPayload{m_Holder, stream, size});
         WriteChunkedBlock(queue, size > 0 ? GetStreamData(stream) : nullptr, size);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->UnlockVertexStream(stream);
+        real->UnlockVertexStream(stream);
     }
     m_StreamLocked[stream] = 0;
 }
@@ -187,9 +188,9 @@ void ThreadedVBO::AssignStreamMode(int stream, uint8_t mode)
         Write<int32_t>(m_Client.GetCurrentQueue(), kGfxCmd_VBO_AssignStreamMode);
         Write(m_Client.GetCurrentQueue(), GfxVBOStreamPayload{m_Holder, stream, mode});
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->AssignStreamMode(stream, mode);
+        real->AssignStreamMode(stream, mode);
     }
 }
 
@@ -204,17 +205,15 @@ void ThreadedVBO::AssignOptionFlag(bool dynamicIndices)
         Write(m_Client.GetCurrentQueue(), m_Holder);
         Write<int32_t>(m_Client.GetCurrentQueue(), dynamicIndices ? 1 : 0);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->AssignOptionFlag(dynamicIndices);
+        real->AssignOptionFlag(dynamicIndices);
     }
 }
 
 // On the main thread: the holder is read with the worker's release store.
 int ThreadedVBO::ReadMemorySize() const
 {
-    if (m_RealVBO != nullptr)
-        return m_RealVBO->ReadMemorySize();
     VBO* real = m_Holder->Get();
     return real != nullptr ? real->ReadMemorySize() : 0;
 }
@@ -232,9 +231,9 @@ void ThreadedVBO::NoOpHook20()
         Write<int32_t>(m_Client.GetCurrentQueue(), kGfxCmd_VBO_NoOpHook20);
         Write(m_Client.GetCurrentQueue(), m_Holder);
     }
-    else if (m_RealVBO != nullptr)
+    else if (VBO* real = m_Holder->Get())
     {
-        m_RealVBO->NoOpHook20();
+        real->NoOpHook20();
     }
 }
 
