@@ -6,6 +6,7 @@
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/threaded/GfxDeviceClient.h"
 
 namespace
 {
@@ -52,13 +53,39 @@ bool HasGfxDeviceFactory(int rendererKind)
     return slot != nullptr && *slot != nullptr;
 }
 
-GfxDevice* CreateClientGfxDevice(int rendererKind, int flags)
+GfxDevice* CreateClientGfxDevice(int rendererKind, int flags, int bufferSize, StreamQueue* memory)
 {
     if (flags & kGfxCreateDirect)
         return CreateGfxDeviceOfKind(rendererKind);
-    // The recording client and its render thread are never chosen by start-up.
-    LogStringFormat(kLogModeError, 0, "No threaded graphics device for renderer %d (flags %d)", rendererKind, flags);
-    return nullptr;
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    const bool noWorker = (flags & kGfxCreateNoWorker) != 0;
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxThreadingMode(threaded ? kGfxThreaded : kGfxNotThreaded);
+    GfxDeviceClient* client = QORTA_NEW(GfxDeviceClient, kMemGfxDevice)(
+        threaded, noWorker, bufferSize > 0 ? bufferSize : kGfxClientDefaultBufferSize, memory);
+    if (noWorker)
+    {
+        client->AssumeReaderConventions();
+        client->FetchCapsFromWorker();
+        return client;
+    }
+    if (rendererKind == kGfxRendererOpenGLES30)
+        SetCurrentGfxDevice(client);
+    if (!client->StartWorker(rendererKind))
+    {
+        SetGfxThreadingMode(kGfxThreadingFailed);
+        if (HasCurrentGfxDevice() && &CurrentGfxDeviceUnchecked() == client)
+            SetCurrentGfxDevice(nullptr);
+        else
+            QORTA_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    client->CopyCapsFromRealDevice();
+    // The worker thread owns the real device from here on.
+    client->AcquireContextOnThread();
+    client->GetRealDevice()->NotifyWorkerThreadOwnership(false);
+    client->ReleaseContextOnThread();
+    return client;
 }
 
 int RendererKindForGraphicsApi(int api)

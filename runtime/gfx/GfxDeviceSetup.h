@@ -8,6 +8,7 @@
 #include "runtime/gfx/GfxDeviceTypes.h"
 
 class GfxDevice;
+class StreamQueue;
 
 enum GfxThreadingMode
 {
@@ -21,6 +22,7 @@ enum
 {
     kGfxCreateThreaded = 1,
     kGfxCreateDirect = 4,
+    kGfxCreateNoWorker = 8, // the stream is read by a reader of the creator's
 };
 
 typedef GfxDevice* (*GfxDeviceFactory)();
@@ -31,9 +33,11 @@ bool RegisterGfxDeviceFactory(int rendererKind, GfxDeviceFactory factory);
 GfxDevice* CreateGfxDeviceOfKind(int rendererKind);
 // Whether a back end is registered for the kind (without making a device).
 bool HasGfxDeviceFactory(int rendererKind);
-// Only the direct path exists: with kGfxCreateDirect the device of that kind
-// (nothing printed, threading mode unchanged); otherwise null with an error.
-GfxDevice* CreateClientGfxDevice(int rendererKind, int flags);
+// With kGfxCreateDirect the device of that kind (nothing printed, threading
+// mode unchanged); otherwise the recording client in front of it (bufferSize 0:
+// 8 MiB), or null when no real device could be made. Without a worker the
+// client writes into the creator's ring, whose reader must run meanwhile.
+GfxDevice* CreateClientGfxDevice(int rendererKind, int flags, int bufferSize = 0, StreamQueue* memory = nullptr);
 
 // The renderer kind for the shell's graphics API: 2 -> 8, 3 -> 11, 4 -> 16, other -> 4.
 int RendererKindForGraphicsApi(int api);
