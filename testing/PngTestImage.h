@@ -22,6 +22,14 @@ struct PngTestSpec
     double gamma = 0.0;                // gAMA when above 0
 };
 
+inline PngTestSpec PngSpec(int width, int height, int bitDepth, int colorType, bool interlaced = false)
+{
+    PngTestSpec spec;
+    spec.width = width, spec.height = height, spec.bitDepth = bitDepth, spec.colorType = colorType;
+    spec.interlaced = interlaced;
+    return spec;
+}
+
 inline void PngTestAppend(png_structp png, png_bytep data, png_size_t length)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));

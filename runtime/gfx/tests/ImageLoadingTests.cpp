@@ -68,7 +68,7 @@ TEST_F(ImageLoadingTest, UndecodableBytesGiveThePlaceholder)
 {
     std::vector<uint8_t> png = Grey8Png(8, 8, false);
     std::vector<uint8_t> cutPng(png.begin(), png.begin() + (ptrdiff_t)png.size() / 2);
-    std::vector<uint8_t> wide = WriteTestPng(PngTestSpec{ 10001, 1, 8, PNG_COLOR_TYPE_GRAY },
+    std::vector<uint8_t> wide = WriteTestPng(PngSpec(10001, 1, 8, PNG_COLOR_TYPE_GRAY),
                                              { std::vector<uint8_t>(10001, 7) });
     std::vector<uint8_t> cmyk;
     {
@@ -119,14 +119,14 @@ TEST_F(ImageLoadingTest, UndecodableBytesGiveThePlaceholder)
 
 TEST_F(ImageLoadingTest, PngKindsLoadAsARGB32)
 {
-    PngTestSpec palette{ 2, 1, 8, PNG_COLOR_TYPE_PALETTE };
+    PngTestSpec palette = PngSpec(2, 1, 8, PNG_COLOR_TYPE_PALETTE);
     palette.palette = { { 255, 0, 0 }, { 0, 0, 255 } };
     palette.transparency = { 0, 200 };
-    PngTestSpec rgb{ 2, 1, 8, PNG_COLOR_TYPE_RGB };
-    PngTestSpec deep{ 1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA };
-    PngTestSpec grey2{ 4, 1, 2, PNG_COLOR_TYPE_GRAY };
-    PngTestSpec greyAlpha{ 1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA };
-    PngTestSpec gamma{ 1, 1, 8, PNG_COLOR_TYPE_RGB };
+    PngTestSpec rgb = PngSpec(2, 1, 8, PNG_COLOR_TYPE_RGB);
+    PngTestSpec deep = PngSpec(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA);
+    PngTestSpec grey2 = PngSpec(4, 1, 2, PNG_COLOR_TYPE_GRAY);
+    PngTestSpec greyAlpha = PngSpec(1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA);
+    PngTestSpec gamma = PngSpec(1, 1, 8, PNG_COLOR_TYPE_RGB);
     gamma.gamma = 1.0 / 2.2;
     // Screen gamma 2.0 over the file's gamma: out = in ^ (1 / (2.0 x file gamma)).
     const int corrected = (int)std::lround(255.0 * std::pow(128.0 / 255.0, 1.0 / (2.0 / 2.2)));
