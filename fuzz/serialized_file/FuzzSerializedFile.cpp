@@ -6,7 +6,9 @@
 #include "fuzz/FuzzScene.h"
 
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
@@ -105,12 +107,37 @@ std::string RenderTexturesSeed()
         DestroyObjectNoChecks(rt);
     return bytes;
 }
+
+// A mip-mapped texture, a non-readable one and a cube map whose source
+// textures name the first.
+std::string TextureAssetsSeed()
+{
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    texture->SetObjectName("Seed texture");
+    texture->ResetFormatAndSize(8, 4, kTexFormatRGBA32, kTexture2DMipMaps, 1, 0);
+    Texture2D* compressed = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    compressed->ResetFormatAndSize(8, 8, kTexFormatDXT5, 0, 2, 0);
+    compressed->SetIsReadable(false);
+    Cubemap* cube = static_cast<Cubemap*>(Object::CreateByClassID(kClassCubemap, 0, kMemTexture, kCreateObjectDefault));
+    cube->ResetFormatAndSize(4, 4, kTexFormatRGB24, kTexture2DMipMaps, 6, 0);
+    cube->GetSourceTextures()[0] = texture;
+    SerializedFileWriter writer;
+    writer.AddObject(1, *texture);
+    writer.AddObject(2, *compressed);
+    writer.AddObject(3, *cube);
+    const std::string bytes = writer.Build();
+    DestroyObjectNoChecks(cube);
+    DestroyObjectNoChecks(compressed);
+    DestroyObjectNoChecks(texture);
+    return bytes;
+}
 } // namespace
 
 void WriteFuzzSeeds()
 {
     FuzzSeeds::Add("shader-assets", ShaderAssetsSeed());
     FuzzSeeds::Add("render-textures", RenderTexturesSeed());
+    FuzzSeeds::Add("texture-assets", TextureAssetsSeed());
     for (int version : {8, 9})
     {
         for (bool bigEndian : {false, true})

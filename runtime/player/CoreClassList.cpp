@@ -2,12 +2,14 @@
 // reports a duplicate ID; registration itself runs in class-ID order.
 #include "runtime/player/CoreClassList.h"
 
+#include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
@@ -54,11 +56,11 @@ const CoreClassListEntry kCoreClassList[] = {
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, RegisterClass_Camera}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, RegisterClass_Mesh}, {"MeshRenderer", 23, RegisterClass_MeshRenderer}, {"MeshFilter", 33, RegisterClass_MeshFilter},
     {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
-    {"Texture2D", 28, nullptr}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, nullptr},
+    {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
-    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
+    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, nullptr},
@@ -123,6 +125,14 @@ void InstallTempRenderTexturePoolRegistrations()
             Tintwork::ForgetGrabPassTextures();
         };
 }
+
+// The loading machinery uploads the textures the loading thread read.
+void InstallTextureRegistrations()
+{
+    TextureUploadSlots& uploads = Registered<TextureUploadSlots>();
+    if (uploads.UploadTexturesReadOnLoadingThread == nullptr)
+        uploads.UploadTexturesReadOnLoadingThread = Texture2D::UploadQueuedTextures;
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -141,5 +151,6 @@ void RegisterCoreClassCallbacks()
     InstallShaderRegistrations();
     InstallTempRenderTexturePoolRegistrations();
     InstallRendererRegistrations();
+    InstallTextureRegistrations();
     RegisterModuleClasses(nullptr);
 }
