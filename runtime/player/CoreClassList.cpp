@@ -2,11 +2,13 @@
 // reports a duplicate ID; registration itself runs in class-ID order.
 #include "runtime/player/CoreClassList.h"
 
+#include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/LightProbeGroup.h"
 #include "runtime/gfx/LightmapSettings.h"
 #include "runtime/gfx/SparseTexture.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/Texture3D.h"
 #include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/player/BuiltinResources.h"
@@ -50,11 +52,11 @@ const CoreClassListEntry kCoreClassList[] = {
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, nullptr}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, nullptr}, {"MeshRenderer", 23, nullptr}, {"MeshFilter", 33, nullptr},
     {"Renderer", 25, nullptr}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
-    {"Texture2D", 28, nullptr}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
+    {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, nullptr}, {"OcclusionPortal", 41, nullptr},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, nullptr}, {"MeshParticleEmitter", 87, nullptr},
-    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, nullptr}, {"GUILayer", 92, nullptr},
+    {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
@@ -118,6 +120,14 @@ void InstallLightmapRegistrations()
             into->AppendLightmaps(from->GetLightmaps());
     };
 }
+
+// The loading machinery uploads the textures the loading thread read.
+void InstallTextureRegistrations()
+{
+    TextureUploadSlots& uploads = Registered<TextureUploadSlots>();
+    if (uploads.UploadTexturesReadOnLoadingThread == nullptr)
+        uploads.UploadTexturesReadOnLoadingThread = Texture2D::UploadQueuedTextures;
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -135,5 +145,6 @@ void RegisterCoreClassCallbacks()
     InstallStaticEngineModules();
     InstallShaderRegistrations();
     InstallLightmapRegistrations();
+    InstallTextureRegistrations();
     RegisterModuleClasses(nullptr);
 }

@@ -28,7 +28,7 @@ bool CanWriteRanges()
 }
 
 // The memory tracker's key for a GL uniform buffer: its name in the low bits.
-const void* UniformBufferTrackedKey(uint32_t name)
+const void* TrackedUniformBufferKey(uint32_t name)
 {
     return reinterpret_cast<const void*>(uintptr_t(name | 0xB0000000u));
 }
@@ -40,7 +40,7 @@ ConstantBufferTableGLES::~ConstantBufferTableGLES()
     {
         delete[] buffer.shadow;
         if (buffer.name != 0)
-            UnregisterTrackedAllocation(UniformBufferTrackedKey(buffer.name));
+            UnregisterTrackedAllocation(TrackedUniformBufferKey(buffer.name));
     }
 }
 
@@ -74,7 +74,7 @@ void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
     GL().glGenBuffers(1, &buffer.name);
     GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
     GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
-    RegisterTrackedAllocation(UniformBufferTrackedKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
+    RegisterTrackedAllocation(TrackedUniformBufferKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
     buffer.bindingPoint = -1;
     buffer.dirty = 1;
     m_Buffers.push_back(buffer);
@@ -194,7 +194,7 @@ void ConstantBufferTableGLES::Clear()
         delete[] buffer.shadow;
         if (buffer.name != 0)
         {
-            UnregisterTrackedAllocation(UniformBufferTrackedKey(buffer.name));
+            UnregisterTrackedAllocation(TrackedUniformBufferKey(buffer.name));
             GL().glDeleteBuffers(1, &buffer.name);
         }
     }

@@ -7,6 +7,7 @@
 // context; nothing is locked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -26,7 +26,7 @@ constexpr int kIndexScratchBytes = 4096;
 constexpr int kQuadIndexQuads = 16380;
 constexpr int kQuadIndexBytes = kQuadIndexQuads * 12;
 
-const void* DynamicVBOTrackedKey(uint32_t name)
+const void* TrackedDynamicVBOKey(uint32_t name)
 {
     return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
 }
@@ -85,7 +85,7 @@ StreamBufferRingGLES::~StreamBufferRingGLES()
 {
     for (int i = 0; i < m_Count; ++i)
         if (m_Names[i] != 0)
-            UnregisterTrackedAllocation(DynamicVBOTrackedKey(m_Names[i]));
+            UnregisterTrackedAllocation(TrackedDynamicVBOKey(m_Names[i]));
     DeleteVertexBuffersGLES20(m_Count, m_Names);
     QORTA_FREE(kMemDynamicGeometry, m_Names);
     QORTA_FREE(kMemDynamicGeometry, m_Sizes);
@@ -98,7 +98,7 @@ void StreamBufferRingGLES::CreateBuffers()
     // Called again after a lost context: the old names are gone, not deleted.
     for (int i = 0; i < m_Count; ++i)
         if (m_Names[i] != 0)
-            UnregisterTrackedAllocation(DynamicVBOTrackedKey(m_Names[i]));
+            UnregisterTrackedAllocation(TrackedDynamicVBOKey(m_Names[i]));
     GL().glGenBuffers(m_Count, m_Names);
     if (!m_Mapped)
     {
@@ -106,7 +106,7 @@ void StreamBufferRingGLES::CreateBuffers()
         {
             BindVertexBufferGLES20(m_Target, m_Names[i]);
             GL().glBufferData(m_Target, m_Sizes[i], m_Staging, GL_STREAM_DRAW);
-            RegisterTrackedAllocation(DynamicVBOTrackedKey(m_Names[i]), (size_t)m_Sizes[i], this, __FILE__, __LINE__);
+            RegisterTrackedAllocation(TrackedDynamicVBOKey(m_Names[i]), (size_t)m_Sizes[i], this, __FILE__, __LINE__);
         }
     }
     BindVertexBufferGLES20(m_Target, 0);
@@ -201,7 +201,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
             QORTA_DELETE(ring, kMemGfxDevice);
     if (m_QuadIndexBuffer != 0)
     {
-        UnregisterTrackedAllocation(DynamicVBOTrackedKey(m_QuadIndexBuffer));
+        UnregisterTrackedAllocation(TrackedDynamicVBOKey(m_QuadIndexBuffer));
         DeleteVertexBuffersGLES20(1, &m_QuadIndexBuffer);
     }
     if (m_QuadIndices != nullptr)
@@ -340,7 +340,7 @@ void DynamicGLES2VBO::DrawLastChunk(const ChannelAssigns& channels)
             GL().glGenBuffers(1, &m_QuadIndexBuffer);
             BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
             GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes, m_QuadIndices, GL_STATIC_DRAW);
-            RegisterTrackedAllocation(DynamicVBOTrackedKey(m_QuadIndexBuffer), kQuadIndexBytes, this, __FILE__, __LINE__);
+            RegisterTrackedAllocation(TrackedDynamicVBOKey(m_QuadIndexBuffer), kQuadIndexBytes, this, __FILE__, __LINE__);
         }
         indexBuffer = m_QuadIndexBuffer;
     }
@@ -428,7 +428,7 @@ void DynamicGLES2VBO::DropBuffers()
             ring->CreateBuffers();
     // The old name died with the context; the next quad chunk makes a new one.
     if (m_QuadIndexBuffer != 0)
-        UnregisterTrackedAllocation(DynamicVBOTrackedKey(m_QuadIndexBuffer));
+        UnregisterTrackedAllocation(TrackedDynamicVBOKey(m_QuadIndexBuffer));
     m_QuadIndexBuffer = 0;
 }
 

@@ -21,7 +21,7 @@ namespace
 {
 constexpr int kImmediateStride = int(sizeof(ImmediateVertexGLES20));
 
-const void* FrameTrackedKey(uint32_t name)
+const void* TrackedImmediateBufferKey(uint32_t name)
 {
     return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
 }
@@ -133,7 +133,7 @@ void GfxDeviceGLES20::ImmModeEnd()
         BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, immediate.quadIndexBuffer);
         GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, VertexBuffersGLES20::kImmediateQuadIndexBytes, immediate.quadIndices,
                           GL_STATIC_DRAW);
-        RegisterTrackedAllocation(FrameTrackedKey(immediate.quadIndexBuffer), VertexBuffersGLES20::kImmediateQuadIndexBytes,
+        RegisterTrackedAllocation(TrackedImmediateBufferKey(immediate.quadIndexBuffer), VertexBuffersGLES20::kImmediateQuadIndexBytes,
                                   this, __FILE__, __LINE__);
         BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
     }

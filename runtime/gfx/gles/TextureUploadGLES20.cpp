@@ -83,7 +83,7 @@ bool IsCompressedUploadFormat(TextureFormat format)
            (format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatATC_RGBA8) || (format >= 38 && format < kTexFormatCount);
 }
 
-const void* TrackedKey(int textureID)
+const void* TrackedTextureKey(int textureID)
 {
     // Above the 32 bits that GL buffer keys use, so the two never meet.
     return reinterpret_cast<const void*>((uintptr_t(1) << 40) | uint32_t(textureID));
@@ -244,12 +244,12 @@ uint32_t EnsureGLTextureGLES20(int textureID)
 
 void RecordTextureMemoryGLES20(int textureID, int bytes)
 {
-    RegisterTrackedAllocation(TrackedKey(textureID), size_t(std::max(bytes, 0)), nullptr, __FILE__, __LINE__);
+    RegisterTrackedAllocation(TrackedTextureKey(textureID), size_t(std::max(bytes, 0)), nullptr, __FILE__, __LINE__);
 }
 
 void ForgetTextureMemoryGLES20(int textureID)
 {
-    UnregisterTrackedAllocation(TrackedKey(textureID));
+    UnregisterTrackedAllocation(TrackedTextureKey(textureID));
 }
 
 void TexturesGLES20::WaitBeforeTextureUpload(int textureID)

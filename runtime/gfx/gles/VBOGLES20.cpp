@@ -58,7 +58,7 @@ void ForgetVertexBindings()
         attribute.buffer = kUnknown;
 }
 
-const void* VBOTrackedKey(uint32_t name)
+const void* TrackedVBOKey(uint32_t name)
 {
     return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
 }
@@ -67,7 +67,7 @@ void DeleteTrackedBuffer(uint32_t& name)
 {
     if (name == 0)
         return;
-    UnregisterTrackedAllocation(VBOTrackedKey(name));
+    UnregisterTrackedAllocation(TrackedVBOKey(name));
     DeleteVertexBuffersGLES20(1, &name);
     name = 0;
 }
@@ -311,8 +311,8 @@ void GLES2VBO::UploadVertexBuffers(bool grows)
             if (grows)
             {
                 GL().glBufferData(GL_ARRAY_BUFFER, bytes, GetCopy(), m_VertexUsage);
-                UnregisterTrackedAllocation(VBOTrackedKey(m_VertexBuffers[i]));
-                RegisterTrackedAllocation(VBOTrackedKey(m_VertexBuffers[i]), (size_t)bytes, this, __FILE__, __LINE__);
+                UnregisterTrackedAllocation(TrackedVBOKey(m_VertexBuffers[i]));
+                RegisterTrackedAllocation(TrackedVBOKey(m_VertexBuffers[i]), (size_t)bytes, this, __FILE__, __LINE__);
             }
             else if (GetGfxCaps().respecifyBuffers)
                 GL().glBufferData(GL_ARRAY_BUFFER, bytes, GetCopy(), m_VertexUsage);
@@ -348,8 +348,8 @@ void GLES2VBO::UploadIndexBuffer()
         GL().glGenBuffers(1, &m_IndexBuffer);
     BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     GL().glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_Indices, m_IndexUsage);
-    UnregisterTrackedAllocation(VBOTrackedKey(m_IndexBuffer));
-    RegisterTrackedAllocation(VBOTrackedKey(m_IndexBuffer), (size_t)bytes, this, __FILE__, __LINE__);
+    UnregisterTrackedAllocation(TrackedVBOKey(m_IndexBuffer));
+    RegisterTrackedAllocation(TrackedVBOKey(m_IndexBuffer), (size_t)bytes, this, __FILE__, __LINE__);
     m_IndexBufferBytes = bytes;
     BindVertexBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -534,7 +534,7 @@ void GLES2VBO::ForgetDeviceBuffers()
     for (uint32_t* name : {&m_VertexBuffers[0], &m_VertexBuffers[1], &m_VertexBuffers[2], &m_IndexBuffer})
     {
         if (*name != 0)
-            UnregisterTrackedAllocation(VBOTrackedKey(*name));
+            UnregisterTrackedAllocation(TrackedVBOKey(*name));
         *name = 0;
     }
     if (!m_VerticesInGL)

@@ -10,7 +10,7 @@
 
 namespace
 {
-const void* VBOStateTrackedKey(uint32_t name)
+const void* TrackedVBOStateKey(uint32_t name)
 {
     return reinterpret_cast<const void*>(uintptr_t(name | 0xC0000000u));
 }
@@ -36,7 +36,7 @@ VertexBuffersGLES20::~VertexBuffersGLES20()
 {
     if (quadIndexBuffer != 0)
     {
-        UnregisterTrackedAllocation(VBOStateTrackedKey(quadIndexBuffer));
+        UnregisterTrackedAllocation(TrackedVBOStateKey(quadIndexBuffer));
         DeleteVertexBuffersGLES20(1, &quadIndexBuffer);
     }
     QORTA_FREE(kMemGfxDevice, quadIndices);
@@ -48,7 +48,7 @@ void VertexBuffersGLES20::ResetWithStateCache()
 {
     if (quadIndexBuffer != 0)
     {
-        UnregisterTrackedAllocation(VBOStateTrackedKey(quadIndexBuffer));
+        UnregisterTrackedAllocation(TrackedVBOStateKey(quadIndexBuffer));
         DeleteVertexBuffersGLES20(1, &quadIndexBuffer);
         quadIndexBuffer = 0;
     }
@@ -61,7 +61,7 @@ void VertexBuffersGLES20::ResetWithStateCache()
 void VertexBuffersGLES20::ForgetContextObjects()
 {
     if (quadIndexBuffer != 0)
-        UnregisterTrackedAllocation(VBOStateTrackedKey(quadIndexBuffer));
+        UnregisterTrackedAllocation(TrackedVBOStateKey(quadIndexBuffer));
     quadIndexBuffer = 0;
     if (dynamicVBO != nullptr)
         dynamicVBO->DropBuffers();

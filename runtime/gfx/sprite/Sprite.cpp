@@ -5,7 +5,7 @@
 
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
-#include "runtime/gfx/Texture.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
 #include <algorithm>
@@ -21,17 +21,20 @@ Texture* ResolveTexture(const PPtr<Texture2D>& reference)
 
 bool IsPowerOfTwoSide(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
+Texture2D* ResolveTexture2D(const PPtr<Texture2D>& reference)
+{
+    return dynamic_cast<Texture2D*>(PPtrResolve(reference.GetInstanceID()));
+}
+
 // Level 0 of the texture as RGBA32 rows; false when the texture keeps no
 // pixels in memory (it is not readable).
-bool ReadSpriteTexturePixels(Texture* texture, std::vector<uint8_t>& rgba)
+bool ReadSpriteTexturePixels(Texture2D* texture, std::vector<uint8_t>& rgba)
 {
     const int width = texture->ReadDataWidth(), height = texture->ReadDataHeight();
     if (width <= 0 || height <= 0)
         return false;
     rgba.assign((size_t)width * height * 4, 0);
-    PixelBufferView view;
-    PixelBufferView::Set(view, width, height, width * 4, kTexFormatRGBA32, rgba.data());
-    return texture->CopyImageOut(view, 0);
+    return texture->GetPixels32(0, reinterpret_cast<ColorRGBA32*>(rgba.data()));
 }
 
 const char kOutlineReadFailure[] = "Sprite outline generation failed - could not read texture pixel data. Did you "
@@ -61,7 +64,7 @@ void Sprite::RemoveUser(SpriteUser* user) { m_Users.erase(std::remove(m_Users.be
 
 void Sprite::AwakeAfterLoad(int) { UpdateUVs(); }
 
-void Sprite::Create(Texture* texture2D, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
+void Sprite::Create(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
                     uint32_t extrude, int meshType, const Vector4f& border)
 {
     m_Rect = rect;
@@ -70,13 +73,12 @@ void Sprite::Create(Texture* texture2D, const Rectf& rect, const Vector2f& pivot
     m_PixelsToUnits = pixelsToUnits;
     m_Extrude = extrude;
     m_Border = border;
-    m_RD.texture = PPtr<Texture2D>(texture2D != nullptr ? texture2D->GetInstanceID() : 0);
+    m_RD.texture = PPtr<Texture2D>(texture);
 
-    Texture* texture = ResolveTexture(m_RD.texture);
     std::vector<uint8_t> pixels;
     bool traced = false;
     if (meshType == kSpriteMeshTight && rect.width >= kMinTracedSide && rect.height >= kMinTracedSide &&
-        texture != nullptr && ReadSpriteTexturePixels(texture, pixels))
+        texture != nullptr && texture->GetRawImageData() != nullptr && ReadSpriteTexturePixels(texture, pixels))
     {
         Rectf covered;
         SpriteOutlineRequest request;
@@ -186,7 +188,7 @@ Vector4f Sprite::GetPadding() const
 void Sprite::GenerateOutlinePaths(float detail, int alphaTolerance, bool holeDetection,
                                   std::vector<std::vector<Vector2f>>& paths, int extrude)
 {
-    Texture* texture = ResolveTexture(m_RD.texture);
+    Texture2D* texture = ResolveTexture2D(m_RD.texture);
     if (texture == nullptr)
         return;
     std::vector<uint8_t> pixels;

@@ -16,7 +16,7 @@ enum : ClassID
     kClassSprite = 213,
 };
 
-class Texture;
+class Texture2D;
 
 // An object (a sprite renderer) told when the sprite goes away.
 struct SpriteUser
@@ -36,7 +36,7 @@ public:
     int DynamicClassID() const override { return kClassSprite; }
 
     // Fills the sprite from a rectangle of the texture (null for none).
-    void Create(Texture* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, uint32_t extrude,
+    void Create(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, uint32_t extrude,
                 int meshType, const Vector4f& border);
     // Recomputes the vertices' texture coordinates when they are dirty.
     void UpdateUVs();

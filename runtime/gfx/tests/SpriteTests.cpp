@@ -2,6 +2,7 @@
 // coordinates after loading, bounds and UV queries, packing queries, outline
 // paths, and destruction that waits for the render thread.
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/gfx/tests/Texture2DTestSupport.h"
 #include "runtime/gfx/tests/TextureAssetTestSupport.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 
@@ -11,75 +12,26 @@
 
 namespace
 {
-const ClassID kClassPixelTexture = 234;
-
-// A readable 2D texture of RGBA32 pixels (rows from the bottom).
-class PixelTexture : public Texture
+class SpriteTest : public Texture2DFixture
 {
-public:
-    PixelTexture(MemoryLabel label, int mode) : Texture(label, mode) {}
-    int DynamicClassID() const override { return kClassPixelTexture; }
-    int ReadDimension() const override { return 2; }
-    bool CopyImageOut(const PixelBufferView& destination, int) override
+protected:
+    void SetUp() override
     {
-        if (!readable || destination.data == nullptr)
-            return false;
-        for (int y = 0; y < height; ++y)
-            memcpy(destination.data + y * destination.rowBytes, &pixels[(size_t)y * width * 4], (size_t)width * 4);
-        return true;
+        Texture2DFixture::SetUp();
+        RegisterTextureAssetClasses();
+        RegisterImageBlitter();
+        m_Texture = MakeRGBA(128, 64);
     }
-    int ReadDataWidth() const override { return width; }
-    int ReadDataHeight() const override { return height; }
-    int GetGLWidth() const override { return glWidth != 0 ? glWidth : width; }
-    int GetGLHeight() const override { return glHeight != 0 ? glHeight : height; }
-    bool IncludesMipLevels() const override { return false; }
-    int ReadMipCount() const override { return 1; }
-    void DropDeviceCopy(bool) override {}
-    void RestoreDeviceCopy() override {}
-
-    void Resize(int w, int h)
+    // A readable RGBA32 texture, clear everywhere (rows from the bottom).
+    Texture2D* MakeRGBA(int width, int height)
     {
-        width = w, height = h;
-        pixels.assign((size_t)w * h * 4, 0);
+        return MakeFilled(width, height, kTexFormatRGBA32, false, [](int, int, int) { return 0; });
     }
     void SetOpaque(int x0, int y0, int x1, int y1)
     {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                pixels[((size_t)y * width + x) * 4 + 3] = 255;
-    }
-
-    static void RegisterClass()
-    {
-        RegisterClassWithBase(kClassPixelTexture, kClassTexture, Texture::RegisterClass, "PixelTexture",
-                              sizeof(PixelTexture), ProduceObject<PixelTexture>, false);
-    }
-
-    int width = 0, height = 0, glWidth = 0, glHeight = 0;
-    bool readable = true;
-    std::vector<uint8_t> pixels;
-};
-
-class SpriteTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        static const bool registered = [] {
-            RegisterClassCallbacks(kClassPixelTexture, PixelTexture::RegisterClass, nullptr, nullptr, nullptr);
-            return true;
-        }();
-        (void)registered;
-        RegisterTextureAssetClasses();
-        m_Texture = static_cast<PixelTexture*>(
-            Object::CreateByClassID(kClassPixelTexture, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Texture->Resize(128, 64);
-    }
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            DestroyObjectNoChecks(object);
-        DestroyObjectNoChecks(m_Texture);
+                m_Texture->GetRawImageData()[((size_t)y * m_Texture->ReadDataWidth() + x) * 4 + 3] = 255;
     }
     Sprite* Make(const Rectf& rect, Vector2f pivot, int meshType = Sprite::kSpriteMeshFullRect, uint32_t extrude = 0)
     {
@@ -89,9 +41,7 @@ protected:
         return sprite;
     }
 
-    AssetDeviceScope m_Scope;
-    PixelTexture* m_Texture = nullptr;
-    std::vector<Object*> m_Objects;
+    Texture2D* m_Texture = nullptr;
 };
 
 TEST_F(SpriteTest, QuadCornersAroundThePivot)
@@ -138,16 +88,23 @@ TEST_F(SpriteTest, TexCoordsAfterLoadingMapThePivotIntoTheTexture)
     EXPECT_FLOAT_EQ(t.w / 64.0f, (8.0f + 32.0f * 0.75f) / 64.0f);
 
     // A non-power-of-two texture that the device pads divides by the padded size.
-    m_Texture->Resize(100, 60);
-    m_Texture->glWidth = 128, m_Texture->glHeight = 64;
-    loaded->MarkUVsDirty();
-    loaded->UpdateUVs();
-    EXPECT_FLOAT_EQ(loaded->GetRenderData().vertices[2].uv.x, 16.0f / 128.0f);
+    GetGfxCaps().npotLevel = 0;
+    m_Texture = MakeRGBA(100, 60);
+    m_Texture->Apply(false, false);
+    ASSERT_EQ(m_Texture->GetGLWidth(), 128);
+    Sprite* padded = Make(rect, pivot);
+    padded->UpdateUVs();
+    EXPECT_FLOAT_EQ(padded->GetRenderData().vertices[2].uv.x, 16.0f / 128.0f);
+    EXPECT_FLOAT_EQ(padded->GetRenderData().vertices[2].uv.y, 8.0f / 64.0f);
 }
 
 TEST_F(SpriteTest, TracedMeshOnlyForReadableTexturesOfAtLeast32Pixels)
 {
-    m_Texture->SetOpaque(8, 8, 40, 40);
+    SetOpaque(8, 8, 40, 40);
+    Texture2D* readable = m_Texture;
+    Texture2D* unreadable = MakeRGBA(128, 64);
+    unreadable->Apply(false, true);
+    ASSERT_EQ(unreadable->GetRawImageData(), nullptr);
     struct Case
     {
         Rectf rect;
@@ -162,7 +119,7 @@ TEST_F(SpriteTest, TracedMeshOnlyForReadableTexturesOfAtLeast32Pixels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.rect.width << "x" << c.rect.height << " readable " << c.readable);
-        m_Texture->readable = c.readable;
+        m_Texture = c.readable ? readable : unreadable;
         LogCapture log;
         Sprite* sprite = Make(c.rect, Vector2f(0.5f, 0.5f), Sprite::kSpriteMeshTight);
         const SpriteRenderData& rd = sprite->GetRenderData();
@@ -194,7 +151,7 @@ TEST_F(SpriteTest, TracedMeshOnlyForReadableTexturesOfAtLeast32Pixels)
 
 TEST_F(SpriteTest, OutlinePathsExtrudeAndRefusals)
 {
-    m_Texture->SetOpaque(16, 16, 48, 48);
+    SetOpaque(16, 16, 48, 48);
     Sprite* sprite = Make(Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f));
     auto widest = [&](int extrude) {
         std::vector<std::vector<Vector2f>> paths;
@@ -218,7 +175,7 @@ TEST_F(SpriteTest, OutlinePathsExtrudeAndRefusals)
     EXPECT_EQ(paths.size(), 1u) << "left as the caller prepared them";
     EXPECT_TRUE(paths[0].empty());
 
-    m_Texture->readable = false;
+    m_Texture->Apply(false, true);
     LogCapture log;
     sprite->GenerateOutlinePaths(0.5f, 0, true, paths, 0);
     ASSERT_EQ(log.Messages().size(), 1u);
@@ -275,9 +232,12 @@ TEST_F(SpriteTest, DestructionWaitsForTheRenderFenceAndTellsUsers)
     user.notify = [](SpriteUser* u, int kind) { static_cast<Recorder*>(u)->told = kind; };
     sprite->AddUser(&user);
     sprite->SetRenderFence(42);
-    m_Scope.device->log.clear();
+    // A device that records fence waits takes over.
+    AssetRecordingGfxDevice* device = QORTA_NEW(AssetRecordingGfxDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(device);
+    m_Device = nullptr;
     DestroyObjectNoChecks(sprite);
-    EXPECT_EQ(m_Scope.device->log, std::vector<std::string>{"block 42"});
+    EXPECT_EQ(device->log, std::vector<std::string>{"block 42"});
     EXPECT_EQ(user.told, 0);
 }
 

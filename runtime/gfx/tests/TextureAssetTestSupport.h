@@ -10,6 +10,7 @@
 #include "runtime/gfx/Texture3D.h"
 #include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
+#include "runtime/gfx/tests/Texture2DTestSupport.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
 #include <string>
@@ -50,6 +51,7 @@ inline void RegisterTextureAssetClasses()
     Object::InitializeRegistry();
     Object::RegisterClass();
     static const bool registered = [] {
+        RegisterTextureClassCallbacksOnce();
         RegisterClass_Texture3D();
         RegisterClass_SparseTexture();
         RegisterClass_Sprite();
