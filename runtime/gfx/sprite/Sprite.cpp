@@ -91,8 +91,6 @@ void Sprite::Create(Texture2D* texture, const Rectf& rect, const Vector2f& pivot
         request.indices = &m_RD.indices;
         request.coveredRect = &covered;
         request.uvTransform = &m_RD.uvTransform;
-        m_RD.vertices.clear();
-        m_RD.indices.clear();
         GenerateSpriteOutlineFromPixels(pixels.data(), texture->ReadDataWidth(), texture->ReadDataHeight(), request);
         m_RD.textureRect = Rectf(covered.x + rect.x, covered.y + rect.y, covered.width, covered.height);
         m_RD.settingsRaw |= kSpriteTracedMesh;
