@@ -78,7 +78,7 @@ protected:
         Object::RegisterClass();
         RegisterTextureClassCallbacksOnce();
         RegisterAllClasses();
-        m_Device = QORTA_NEW(TransferRecordingDevice, kMemGfxDevice)();
+        m_Device = MakeDevice();
         SetCurrentGfxDevice(m_Device);
         RegisterImageBlitter();
         m_SavedNpot = GetGfxCaps().npotLevel;
@@ -96,6 +96,8 @@ protected:
         SetCurrentGfxDevice(nullptr);
         Object::CleanupRegistry();
     }
+
+    virtual TransferRecordingDevice* MakeDevice() { return QORTA_NEW(TransferRecordingDevice, kMemGfxDevice)(); }
 
     template<class T = Texture2D>
     T* Make(ClassID classID = kClassTexture2D)
