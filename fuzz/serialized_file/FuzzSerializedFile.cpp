@@ -7,8 +7,12 @@
 
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/gfx/Cubemap.h"
+#include "runtime/gfx/LightmapSettings.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/SparseTexture.h"
 #include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/Texture3D.h"
+#include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/serialize/SerializedFile.h"
@@ -131,6 +135,40 @@ std::string TextureAssetsSeed()
     DestroyObjectNoChecks(texture);
     return bytes;
 }
+
+// A picture with a sprite on it, a volume texture with mip levels, a sparse
+// texture and lightmap settings that use the picture.
+std::string PictureAssetsSeed()
+{
+    Texture2D* picture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    picture->ResetFormatAndSize(32, 32, kTexFormatRGBA32, 0, 1, 0);
+    for (int i = 0; i < 32 * 32 * 4; ++i)
+        picture->GetRawImageData()[i] = (uint8_t)(i * 7);
+    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
+    sprite->Create(picture, Rectf(4, 4, 24, 20), Vector2f(0.25f, 0.5f), 32.0f, 2, Sprite::kSpriteMeshFullRect,
+                   Vector4f(1, 2, 3, 4));
+    Texture3D* volume =
+        static_cast<Texture3D*>(Object::CreateByClassID(kClassTexture3D, 0, kMemTexture, kCreateObjectDefault));
+    volume->Create(4, 2, 2, kTexFormatARGB32, true);
+    SparseTexture* sparse =
+        static_cast<SparseTexture*>(Object::CreateByClassID(kClassSparseTexture, 0, kMemTexture, kCreateObjectDefault));
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(
+        Object::CreateByClassID(kClassLightmapSettings, 0, kMemManager, kCreateObjectDefault));
+    LightmapData lightmap;
+    lightmap.m_Lightmap = PPtr<Texture2D>(picture);
+    lightmap.m_IndirectLightmap = PPtr<Texture2D>(picture);
+    lightmaps->SetLightmaps({lightmap, LightmapData()});
+    SerializedFileWriter writer;
+    writer.AddObject(1, *lightmaps);
+    writer.AddObject(2, *picture);
+    writer.AddObject(3, *sprite);
+    writer.AddObject(4, *volume);
+    writer.AddObject(5, *sparse);
+    const std::string bytes = writer.Build();
+    for (Object* object : {(Object*)lightmaps, (Object*)sprite, (Object*)picture, (Object*)volume, (Object*)sparse})
+        DestroyObjectNoChecks(object);
+    return bytes;
+}
 } // namespace
 
 void WriteFuzzSeeds()
@@ -138,6 +176,7 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("shader-assets", ShaderAssetsSeed());
     FuzzSeeds::Add("render-textures", RenderTexturesSeed());
     FuzzSeeds::Add("texture-assets", TextureAssetsSeed());
+    FuzzSeeds::Add("picture-assets", PictureAssetsSeed());
     for (int version : {8, 9})
     {
         for (bool bigEndian : {false, true})

@@ -63,6 +63,7 @@ struct GfxCaps
     uint8_t supportsTextureFormat[kGfxCapsTextureFormatCount];
     uint8_t supportsRenderTextureFormat[kGfxCapsRenderTextureFormatCount];
     uint8_t has3DTextures = 0;
+    uint8_t hasSparseTextures = 0; // tiled textures that live only on the device
     int npotLevel = 0; // 0 none, 1 without mip maps and repeat, 2 full
     int npotRenderTextureLevel = 0; // image effects need it above 0
     uint8_t hasSRGB = 0;

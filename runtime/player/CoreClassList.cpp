@@ -4,12 +4,17 @@
 
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/LightProbeGroup.h"
+#include "runtime/gfx/LightmapSettings.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/SparseTexture.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/Texture.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/Texture3D.h"
+#include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
-#include "runtime/gfx/Texture2D.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PreloadData.h"
@@ -63,20 +68,20 @@ const CoreClassListEntry kCoreClassList[] = {
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
     {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
-    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, nullptr},
+    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
-    {"LightmapSettings", 157, nullptr}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
+    {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
-    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, nullptr}, {"WindZone", 182, nullptr},
+    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, nullptr},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
-    {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, nullptr}, {"SparseTexture", 171, nullptr},
+    {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},
 };
 
 Shader* FindBuiltinShader(const char* fileName)
@@ -126,6 +131,28 @@ void InstallTempRenderTexturePoolRegistrations()
         };
 }
 
+// An additive load merges the loaded scene's lightmaps into the current ones.
+void InstallLightmapRegistrations()
+{
+    LightmapSettingsSlots& lightmaps = Registered<LightmapSettingsSlots>();
+    if (lightmaps.LightmapCount != nullptr)
+        return;
+    lightmaps.LightmapCount = [](Object* settings) {
+        auto* lightmapSettings = dynamic_cast<LightmapSettings*>(settings);
+        return lightmapSettings != nullptr ? (int)lightmapSettings->GetLightmaps().size() : 0;
+    };
+    lightmaps.LightmapsMode = [](Object* settings) {
+        auto* lightmapSettings = dynamic_cast<LightmapSettings*>(settings);
+        return lightmapSettings != nullptr ? lightmapSettings->GetLightmapsMode() : 0;
+    };
+    lightmaps.AppendLightmaps = [](Object* current, Object* loaded) {
+        auto* into = dynamic_cast<LightmapSettings*>(current);
+        auto* from = dynamic_cast<LightmapSettings*>(loaded);
+        if (into != nullptr && from != nullptr)
+            into->AppendLightmaps(from->GetLightmaps());
+    };
+}
+
 // The loading machinery uploads the textures the loading thread read.
 void InstallTextureRegistrations()
 {
@@ -151,6 +178,7 @@ void RegisterCoreClassCallbacks()
     InstallShaderRegistrations();
     InstallTempRenderTexturePoolRegistrations();
     InstallRendererRegistrations();
+    InstallLightmapRegistrations();
     InstallTextureRegistrations();
     RegisterModuleClasses(nullptr);
 }

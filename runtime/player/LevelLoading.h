@@ -9,11 +9,6 @@
 
 class LoadedObjectQueues;
 
-enum : ClassID
-{
-    kClassLightmapSettings = 157,
-};
-
 // Object flag set on what survives a replacing load, only while it runs
 // (the start-up code sets and clears it).
 const uint32_t kKeepOnLoadFlag = 1u << 17;

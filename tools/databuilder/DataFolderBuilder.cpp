@@ -7,6 +7,12 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 
+#include "runtime/gfx/Cubemap.h"
+#include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/image/ImageBlitter.h"
+#include "runtime/gfx/LightmapSettings.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/player/CoreClassList.h"
 #include "runtime/player/PreloadData.h"
 #include "runtime/player/ResourceManager.h"
@@ -49,6 +55,9 @@ const int64_t kClearShaderLocalID = 68;
 // After the preload list and the save kit's objects.
 const int64_t kDiffuseShaderLocalID = 1000;
 const int64_t kDiffuseMaterialLocalID = 1001;
+const int64_t kDemoTextureLocalID = 1002;
+const int64_t kDemoSpriteLocalID = 1003;
+const int64_t kDemoCubemapLocalID = 1004;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -180,6 +189,80 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
             build.m_Levels.emplace_back(path.c_str());
         build.m_Version = options.buildVersion.c_str();
     }
+}
+
+// The first frame's textures: a generated picture, a sprite on it and a cube
+// map whose faces have colours of their own. Made with no device: they are
+// only stored.
+struct DemoTextures
+{
+    Texture2D* texture = nullptr;
+    Sprite* sprite = nullptr;
+    Cubemap* cubemap = nullptr;
+};
+
+const int kDemoTextureSize = 64;
+const int kDemoCubemapSize = 16;
+// Faces +x, -x, +y, -y, +z, -z.
+const uint8_t kDemoFaceColors[6][4] = {{255, 0, 0, 255},   {0, 255, 255, 255}, {0, 255, 0, 255},
+                                       {255, 0, 255, 255}, {0, 0, 255, 255},   {255, 255, 0, 255}};
+
+DemoTextures MakeDemoTextures()
+{
+    DemoTextures demo;
+    demo.texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (demo.texture == nullptr)
+        return demo;
+    demo.texture->SetObjectName("Demo Picture");
+    demo.texture->ResetFormatAndSize(kDemoTextureSize, kDemoTextureSize, kTexFormatRGBA32, 0, 1, 0);
+    // An opaque disc over a clear background, red to blue from left to right,
+    // with a checker of 8-pixel cells in green.
+    if (uint8_t* texels = demo.texture->GetRawImageData())
+        for (int y = 0; y < kDemoTextureSize; ++y)
+            for (int x = 0; x < kDemoTextureSize; ++x)
+            {
+                const int dx = x - kDemoTextureSize / 2, dy = y - kDemoTextureSize / 2;
+                uint8_t* t = texels + ((size_t)y * kDemoTextureSize + x) * 4;
+                t[0] = (uint8_t)(255 - x * 4);
+                t[1] = ((x / 8 + y / 8) & 1) != 0 ? 255 : 0;
+                t[2] = (uint8_t)(x * 4);
+                t[3] = dx * dx + dy * dy <= 28 * 28 ? 255 : 0;
+            }
+
+    demo.sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
+    if (demo.sprite != nullptr)
+    {
+        demo.sprite->SetObjectName("Demo Sprite");
+        demo.sprite->Create(demo.texture, Rectf(0, 0, kDemoTextureSize, kDemoTextureSize), Vector2f(0.5f, 0.5f),
+                            100.0f, 0, Sprite::kSpriteMeshTight, Vector4f(0, 0, 0, 0));
+    }
+
+    demo.cubemap = static_cast<Cubemap*>(Object::CreateByClassID(kClassCubemap, 0, kMemTexture, kCreateObjectDefault));
+    if (demo.cubemap != nullptr)
+    {
+        demo.cubemap->SetObjectName("Demo Sky");
+        demo.cubemap->ResetFormatAndSize(kDemoCubemapSize, kDemoCubemapSize, kTexFormatRGBA32, 0, 6, 0);
+        const size_t faceBytes = (size_t)demo.cubemap->GetCompleteImageSize();
+        if (uint8_t* texels = demo.cubemap->GetRawImageData())
+            for (int face = 0; face < 6; ++face)
+                for (size_t i = 0; i < faceBytes; i += 4)
+                    memcpy(texels + face * faceBytes + i, kDemoFaceColors[face], 4);
+    }
+    return demo;
+}
+
+// The first scene's lightmap settings: one lightmap, the demo picture.
+LightmapSettings* NewDemoLightmapSettings(Texture2D* lightmap)
+{
+    auto* settings = static_cast<LightmapSettings*>(
+        Object::CreateByClassID(kClassLightmapSettings, 0, kMemManager, kCreateObjectDefault));
+    if (settings == nullptr)
+        return nullptr;
+    settings->ResetToDefaults();
+    LightmapData data;
+    data.m_Lightmap = PPtr<Texture2D>(lightmap);
+    settings->SetLightmaps({data});
+    return settings;
 }
 
 // Game objects with a transform each, written with their components after
@@ -622,12 +705,23 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDiffuseMaterialLocalID, *diffuseMaterial);
     }
 
+    DemoTextures demo = MakeDemoTextures();
+    for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
+        if (object != nullptr)
+            managers.push_back(object);
+    if (demo.texture != nullptr)
+        shared.AddObject(kDemoTextureLocalID, *demo.texture);
+    if (demo.sprite != nullptr)
+        shared.AddObject(kDemoSpriteLocalID, *demo.sprite);
+    if (demo.cubemap != nullptr)
+        shared.AddObject(kDemoCubemapLocalID, *demo.cubemap);
+
     for (const SceneObjects& scene : kScenes)
     {
         SerializedFileWriter writer;
         int64_t localID = 0;
         const bool firstScene = std::string(scene.fileName) == "mainData";
-        if (firstScene && (scripted || diffuse != nullptr))
+        if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr))
         {
             int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
@@ -637,6 +731,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
                 writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
             }
+            if (demo.texture != nullptr)
+                writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
         }
         if (firstScene)
         {
@@ -664,6 +760,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             if (scripted)
                 writer.AddObject(++localID, *save.manager);
+            if (LightmapSettings* lightmaps = demo.texture != nullptr ? NewDemoLightmapSettings(demo.texture) : nullptr)
+            {
+                writer.AddObject(++localID, *lightmaps);
+                managers.push_back(lightmaps);
+            }
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
         AddSceneObjects(writer, localID, scene, sceneRoots, tone);
@@ -728,6 +829,8 @@ void RegisterClassesForDataBuilding()
     // the builder does not start; the builder only stores its assembly list.
     RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
+    // Sprites trace their meshes from their texture's pixels, read through the blitter.
+    RegisterImageBlitter();
     CreateMessageHandlerTable();
     InitializeAllClasses();
     BuildMessageHandlerTable();
@@ -737,6 +840,7 @@ void RegisterClassesForDataBuilding()
 void UnregisterClassesForDataBuilding()
 {
     DestroyMessageHandlerTable();
+    Registered<ImageBlitterSlots>() = {};
     CleanupAllClasses();
     Object::CleanupRegistry();
 }

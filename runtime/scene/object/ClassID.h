@@ -19,6 +19,7 @@ enum : ClassID
     kClassTexture = 27,
     kClassMonoBehaviour = 114,
     kClassNamedObject = 130,
+    kClassLightmapSettings = 157,
     kClassProceduralTexture = 186,
     kClassRectTransform = 224,
 
