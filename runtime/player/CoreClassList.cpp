@@ -13,6 +13,8 @@
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/Texture3D.h"
 #include "runtime/gfx/sprite/Sprite.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/player/BuiltinResources.h"
@@ -22,6 +24,7 @@
 #include "runtime/player/StaticEngineModules.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/render/ImmediateDrawing.h"
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
@@ -153,6 +156,19 @@ void InstallLightmapRegistrations()
     };
 }
 
+// Immediate drawing (render) draws the meshes of the module above it.
+void InstallMeshRegistrations()
+{
+    ImmediateDrawingSlots& immediate = Registered<ImmediateDrawingSlots>();
+    if (immediate.SubMeshCount == nullptr)
+        immediate.SubMeshCount = [](Mesh* mesh) { return mesh != nullptr ? mesh->GetSubMeshCount() : 0; };
+    if (immediate.DrawMeshSubset == nullptr)
+        immediate.DrawMeshSubset = [](const ChannelAssigns& channels, Mesh* mesh, int subMesh) {
+            if (mesh != nullptr)
+                DrawMeshSubset(channels, *mesh, subMesh);
+        };
+}
+
 // The loading machinery uploads the textures the loading thread read.
 void InstallTextureRegistrations()
 {
@@ -180,5 +196,6 @@ void RegisterCoreClassCallbacks()
     InstallRendererRegistrations();
     InstallLightmapRegistrations();
     InstallTextureRegistrations();
+    InstallMeshRegistrations();
     RegisterModuleClasses(nullptr);
 }

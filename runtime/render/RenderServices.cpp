@@ -5,15 +5,25 @@
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/ImmediateDrawing.h"
 #include "runtime/render/LODManager.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/scene/lod/LODGroupBounds.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
+#include "runtime/shaders/ShaderPass.h"
 #include "runtime/settings/SettingsRegistrations.h"
 
 namespace
 {
+// The camera the driver is rendering now, if any.
+Camera* RenderingCamera()
+{
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    Camera* camera = driver != nullptr ? driver->GetCurrentCamera() : nullptr;
+    return camera != nullptr && camera->IsRendering() ? camera : nullptr;
+}
+
 bool CameraPixelRect(Object* object, Rectf* out)
 {
     Camera* camera = AsCamera(object);
@@ -34,15 +44,58 @@ bool WindowRect(Rectf* out)
 
 bool CurrentCameraPixelRect(int out[4])
 {
-    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
-    Camera* camera = driver != nullptr ? driver->GetCurrentCamera() : nullptr;
-    if (camera == nullptr || !camera->IsRendering())
+    Camera* camera = RenderingCamera();
+    if (camera == nullptr)
         return false;
     const RectInt rect = RoundRectToPixels(camera->CalcViewportPixelRect(true));
     out[0] = rect.x;
     out[1] = rect.y;
     out[2] = rect.width;
     out[3] = rect.height;
+    return true;
+}
+
+// The viewport the driver draws to: the rendering camera's, else the window's,
+// in the back buffer's row order.
+bool BackBufferViewport(int out[4])
+{
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    if (driver == nullptr || !HasCurrentGfxDevice())
+        return false;
+    Camera* camera = RenderingCamera();
+    RectInt rect = RoundRectToPixels(camera != nullptr ? camera->CalcViewportPixelRect(false) : driver->GetWindowRect());
+    FlipRectYForBackBuffer(CurrentGfxDevice(), rect);
+    out[0] = rect.x;
+    out[1] = rect.y;
+    out[2] = rect.width;
+    out[3] = rect.height;
+    return true;
+}
+
+bool GrabPassCameraOf(Tintwork::GrabPassCamera& out)
+{
+    Camera* camera = RenderingCamera();
+    if (camera == nullptr)
+        return false;
+    const Rectf viewport = camera->CalcViewportPixelRect(true);
+    out.viewportWidth = viewport.width;
+    out.viewportHeight = viewport.height;
+    out.hdr = camera->GetHDR();
+    const RectInt target = RoundRectToPixels(camera->CalcViewportPixelRect(false));
+    out.targetRect[0] = target.x;
+    out.targetRect[1] = target.y;
+    out.targetRect[2] = target.width;
+    out.targetRect[3] = target.height;
+    out.projection = camera->GetProjectionMatrix();
+    return true;
+}
+
+bool CurrentCameraWorldToCamera(Matrix4x4f& out)
+{
+    Camera* camera = RenderingCamera();
+    if (camera == nullptr)
+        return false;
+    out = camera->GetWorldToCameraMatrix();
     return true;
 }
 
@@ -96,4 +149,12 @@ void InstallRenderServices()
     RenderTargetCameraSlots& targets = Registered<RenderTargetCameraSlots>();
     if (targets.CurrentCameraPixelRect == nullptr)
         targets.CurrentCameraPixelRect = CurrentCameraPixelRect;
+    if (targets.BackBufferViewport == nullptr)
+        targets.BackBufferViewport = BackBufferViewport;
+    Tintwork::GrabPassHooks& grabs = Tintwork::GetGrabPassHooks();
+    if (grabs.currentCamera == nullptr)
+        grabs.currentCamera = GrabPassCameraOf;
+    ImmediateDrawingSlots& immediate = Registered<ImmediateDrawingSlots>();
+    if (immediate.CurrentCameraWorldToCamera == nullptr)
+        immediate.CurrentCameraWorldToCamera = CurrentCameraWorldToCamera;
 }
