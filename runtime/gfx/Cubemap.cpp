@@ -3,6 +3,7 @@
 #include "runtime/gfx/Cubemap.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageOperations.h"
 #include "runtime/gfx/ImagePixelAccess.h"
@@ -14,7 +15,6 @@ namespace
 {
 const int kCubeFaceCount = 6;
 
-bool IsCubePowerOfTwo(int value) { return value >= 0 && (value & (value - 1)) == 0; }
 
 // Cube corners of each face's texels (0, 0), (s-1, 0), (0, s-1), (s-1, s-1).
 const int kFaceCorners[6][4] = {
@@ -117,7 +117,7 @@ Cubemap::~Cubemap() = default;
 
 bool Cubemap::ResetFormatAndSize(int width, int height, TextureFormat format, int flags, int, intptr_t nativeTexture)
 {
-    if (!IsCubePowerOfTwo(width) || !IsCubePowerOfTwo(height))
+    if (!IsPowerOfTwoOrZero(width) || !IsPowerOfTwoOrZero(height))
     {
         LogString(kLogModeError, "Texture has non-power of two size", GetInstanceID());
         return false;

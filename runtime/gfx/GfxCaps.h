@@ -151,7 +151,6 @@ struct GfxCaps
     uint8_t noMipMappedCubeRenderTextures = 0;
     uint8_t noMipMappedVolumeRenderTextures = 0;
     uint8_t noSampleableDepthSurfaces = 0;
-    uint8_t hasSparseTextures = 0;
 };
 
 GfxCaps& GetGfxCaps();

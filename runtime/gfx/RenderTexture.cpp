@@ -3,6 +3,7 @@
 #include "runtime/gfx/RenderTexture.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -38,7 +39,6 @@ bool gRenderTexturesEnabled = true;
 RenderTexture* gListHead = nullptr;
 RenderTexture* gListTail = nullptr;
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 GfxDevice* DeviceOrNull() { return HasCurrentGfxDevice() ? &CurrentGfxDevice() : nullptr; }
 
@@ -137,7 +137,7 @@ void RenderTexture::AwakeAfterLoad(int)
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)
         m_Height = m_Width;
-    if ((!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == TextureSettings::kWrapRepeat)
+    if ((!IsPositivePowerOfTwo(m_Width) || !IsPositivePowerOfTwo(m_Height)) && m_TextureSettings.m_WrapMode == TextureSettings::kWrapRepeat)
         m_TextureSettings.m_WrapMode = TextureSettings::kWrapClamp;
     if (IsDepthRenderTextureFormat(m_ColorFormat))
         m_TextureSettings.m_WrapMode = TextureSettings::kWrapClamp;
@@ -297,14 +297,14 @@ bool RenderTexture::Create()
     }
     const bool cube = m_Dimension == kTexDimCube;
     const bool volume = m_Dimension == kTexDim3D;
-    if (cube && (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height) || m_Width != m_Height))
+    if (cube && (!IsPositivePowerOfTwo(m_Width) || !IsPositivePowerOfTwo(m_Height) || m_Width != m_Height))
     {
         CreateFailed(": cube maps must be power of two and width must match height");
         return false;
     }
     while (!device->FitsMaxRenderTextureSize(m_Width, m_Height, m_ColorFormat))
     {
-        if (!IsPowerOfTwo(m_Width) || !IsPowerOfTwo(m_Height))
+        if (!IsPositivePowerOfTwo(m_Width) || !IsPositivePowerOfTwo(m_Height))
         {
             CreateFailed(": requested size is too large.");
             return false;
@@ -329,7 +329,7 @@ bool RenderTexture::Create()
         CreateFailed(": format unsupported.");
         return false;
     }
-    const bool powerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);
+    const bool powerOfTwo = IsPositivePowerOfTwo(m_Width) && IsPositivePowerOfTwo(m_Height);
     if (!powerOfTwo && caps.npotRenderTextureLevel == 0)
     {
         CreateFailed(": non-power-of-two sizes not supported.");

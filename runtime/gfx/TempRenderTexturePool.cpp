@@ -2,6 +2,7 @@
 #include "runtime/gfx/TempRenderTexturePool.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/RenderTexture.h"
@@ -13,7 +14,6 @@ namespace
 {
 TempRenderTexturePool* gPool = nullptr;
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 RenderTexture* FindRenderTexture(int instanceID)
 {
@@ -54,9 +54,9 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
         width = SizeFromViewport(width, rect[2]);
         height = SizeFromViewport(height, rect[3]);
     }
-    if (cube && (width != height || !IsPowerOfTwo(width)))
+    if (cube && (width != height || !IsPositivePowerOfTwo(width)))
         return nullptr;
-    if (antiAliasing < 1 || antiAliasing > 8 || !IsPowerOfTwo(antiAliasing))
+    if (antiAliasing < 1 || antiAliasing > 8 || !IsPositivePowerOfTwo(antiAliasing))
         return nullptr;
     const int dimension = cube ? 4 : 2;
     const bool depthOption = (flags & kTempRTDepthOption) != 0;

@@ -3,6 +3,7 @@
 #include "runtime/gfx/Texture2D.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/DecompressImage.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -35,7 +36,6 @@ std::vector<Texture2D*> gUploadQueue;
 
 int MakeAlternateTextureID() { return HasCurrentGfxDevice() ? RenderThreadGfxDevice().MakeTextureID() : 0; }
 
-bool IsPowerOfTwoOrZero(int value) { return value >= 0 && (value & (value - 1)) == 0; }
 
 int NextPowerOfTwo(int value)
 {

@@ -2,6 +2,7 @@
 // the image block read from stored data.
 #include "runtime/gfx/Texture3D.h"
 
+#include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageOperations.h"
@@ -18,7 +19,6 @@ namespace
 const int kMaxVolumeSide = 1024;
 const uint8_t kFreshImageByte = 0xCD;
 
-bool IsPositivePowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 int LevelSide(int side, int level) { return std::max(1, side >> std::min(level, 31)); }
 

@@ -3,6 +3,7 @@
 // waits for the render thread.
 #include "runtime/gfx/sprite/Sprite.h"
 
+#include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/Texture2D.h"
@@ -19,7 +20,6 @@ Texture* ResolveTexture(const PPtr<Texture2D>& reference)
     return dynamic_cast<Texture*>(PPtrResolve(reference.GetInstanceID()));
 }
 
-bool IsPowerOfTwoSide(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 Texture2D* ResolveTexture2D(const PPtr<Texture2D>& reference)
 {
@@ -116,7 +116,7 @@ void Sprite::UpdateUVs()
     if ((m_RD.settingsRaw >> 7) == 0 || texture == nullptr)
         return;
     int width = texture->ReadDataWidth(), height = texture->ReadDataHeight();
-    if (texture->ReadDimension() == 2 && (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height)) &&
+    if (texture->ReadDimension() == 2 && (!IsPositivePowerOfTwo(width) || !IsPositivePowerOfTwo(height)) &&
         !texture->SupportsNPOTSize())
     {
         width = texture->GetGLWidth();
