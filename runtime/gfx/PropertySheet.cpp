@@ -59,9 +59,9 @@ bool BuiltinInRange(FastPropertyName name, int count) { return name.BuiltinIndex
 // end of its list (no device storage at all) as not set.
 PropertySource BuiltinKindMismatch(FastPropertyName name)
 {
-    const int count = name.IsBuiltinVector() ? kShaderVecCount
-                      : name.IsBuiltinMatrix() ? kShaderMatCount
-                                               : kShaderTexCount;
+    const int count = name.IsBuiltinVector() ? int(kShaderVecCount)
+                      : name.IsBuiltinMatrix() ? int(kShaderMatCount)
+                                               : int(kShaderTexCount);
     return BuiltinInRange(name, count) ? kPropertySourceDefaults : kPropertySourceNotSet;
 }
 
@@ -124,7 +124,8 @@ void PropertySheet::SetVectorProperty(FastPropertyName name, const float value[4
 
 void PropertySheet::SetVectorValues(FastPropertyName name, const uint32_t bits[4])
 {
-    std::memcpy(&m_Vectors[name], bits, sizeof(Vector4f));
+    // The bits as they are: a NaN pattern must survive.
+    std::memcpy(static_cast<void*>(&m_Vectors[name]), bits, sizeof(Vector4f));
 }
 
 void PropertySheet::SetVectorComponent(FastPropertyName name, int component, float value)
