@@ -567,7 +567,10 @@ void RenderTexture::GrabFromActiveTarget(int x, int y, int width, int height)
         return;
     if (!IsCreated())
         Create();
-    RenderSurfaceBase* destination = m_AntiAliasing > 1 ? m_ResolvedColorSurface : m_ColorSurface;
+    // An anti-aliased texture has a resolve surface only where the device
+    // multisamples into a separate buffer; otherwise the colour surface is
+    // the texture itself.
+    RenderSurfaceBase* destination = m_ResolvedColorSurface != nullptr ? m_ResolvedColorSurface : m_ColorSurface;
     if (destination == nullptr)
         return;
     if (x < 0)

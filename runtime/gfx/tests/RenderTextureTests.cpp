@@ -326,6 +326,25 @@ TEST_F(RenderTextureTest, GrabClipsToTheTexture)
     EXPECT_EQ(m_Device->GetRenderTextureCopyCount(), copies);
 }
 
+// Without a separate resolve surface (no multisampling, or anti-aliasing
+// straight into the texture) the grab goes into the colour surface.
+TEST_F(RenderTextureTest, GrabIntoAnAntiAliasedTextureWithoutResolveSurface)
+{
+    for (int direct : {0, 1})
+    {
+        GetGfxCaps().hasMultisampling = uint8_t(direct);
+        GetGfxCaps().hasMultisampledRenderToTexture = uint8_t(direct);
+        RenderTexture* rt = NewTexture(32, 32);
+        rt->SetAntiAliasing(2);
+        m_Device->TakeLog();
+        rt->GrabFromActiveTarget(0, 0, 16, 16);
+        ASSERT_EQ(rt->GetResolvedColorSurface(), nullptr);
+        const std::vector<std::string> log = m_Device->TakeLog();
+        ASSERT_FALSE(log.empty()) << direct;
+        EXPECT_EQ(log.back(), "copy 0 0 16 16") << direct;
+    }
+}
+
 TEST_F(RenderTextureTest, TexelHeightSign)
 {
     RenderTexture* rt = NewTexture(16, 16);
