@@ -133,6 +133,8 @@ void RenderTexture::AwakeAfterLoad(int)
     m_Height = std::max(m_Height, 1);
     m_VolumeDepth = std::max(m_VolumeDepth, 1);
     m_AntiAliasing = std::clamp(m_AntiAliasing, 1, 8);
+    // Files may hold any value: the devices know only none, 16 and 24 bits.
+    m_DepthFormat = std::clamp(m_DepthFormat, int32_t(kDepthFormatNone), int32_t(kDepthFormat24));
     if (IsDepthRenderTextureFormat(m_ColorFormat))
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)

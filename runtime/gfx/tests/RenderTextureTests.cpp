@@ -403,6 +403,19 @@ TEST_F(RenderTextureTest, AwakeClampsLoadedValues)
     EXPECT_EQ(RenderTexture::FirstInList(), rt);
 }
 
+// A downloaded file may hold any depth format: the loader keeps it to the
+// three the devices know.
+TEST_F(RenderTextureTest, AwakeKeepsLoadedDepthFormatsKnown)
+{
+    const int cases[][2] = {{-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {INT_MAX, 2}};
+    for (const auto& c : cases)
+    {
+        RenderTexture* rt = NewTexture(16, 16, 0, c[0]);
+        rt->AwakeAfterLoad(0);
+        EXPECT_EQ(rt->GetDepthFormat(), c[1]) << c[0];
+    }
+}
+
 TEST_F(RenderTextureTest, StoredFormRoundTrips)
 {
     RenderTexture* rt = NewTexture(128, 64, 2, 1);
