@@ -24,7 +24,11 @@ RenderTexture* FindRenderTexture(int instanceID)
 }
 
 // Viewport size -> requested size: 0 or more takes it, -n divides it by n.
-int SizeFromViewport(int requested, int viewport) { return requested >= 0 ? viewport : viewport / -requested; }
+// (In 64 bits: scripts may pass the most negative int.)
+int SizeFromViewport(int requested, int viewport)
+{
+    return requested >= 0 ? viewport : int(int64_t(viewport) / -int64_t(requested));
+}
 } // namespace
 
 RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFormat, int format, uint32_t flags,

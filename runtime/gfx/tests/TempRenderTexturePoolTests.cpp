@@ -4,6 +4,8 @@
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/tests/RenderTargetTestDevice.h"
 
+#include <climits>
+
 namespace
 {
 class TempRenderTexturePoolTest : public RenderTargetTest
@@ -49,6 +51,10 @@ TEST_F(TempRenderTexturePoolTest, SizesFromTheCurrentCamera)
         EXPECT_EQ(rt->GetHeight(), c.expectedHeight) << c.width << " x " << c.height;
     }
     EXPECT_EQ(m_Pool->Acquire(0, 0, 2, 7, kTempRTCubeMap, 0, 1), nullptr);
+    // The most negative divisor leaves a single pixel, without overflow.
+    RenderTexture* thin = Acquire(INT_MIN, 16);
+    ASSERT_NE(thin, nullptr);
+    EXPECT_EQ(thin->GetWidth(), 1);
 }
 
 TEST_F(TempRenderTexturePoolTest, RefusedRequests)
