@@ -151,23 +151,30 @@ void RenderTexture::AwakeAfterLoad(int)
 
 int RenderTexture::EstimateMemorySize() const
 {
+    // Sizes come from files and scripts, up to the int range: every product
+    // saturates (far above the int range the result saturates to anyway).
+    const int64_t kCap = int64_t(1) << 40;
+    const auto mul = [kCap](int64_t a, int64_t b) -> int64_t {
+        a = std::max<int64_t>(a, 0);
+        b = std::max<int64_t>(b, 0);
+        return a != 0 && b > kCap / a ? kCap : std::min(a * b, kCap);
+    };
     const GfxCaps& caps = GetGfxCaps();
     int64_t bytesPerPixel = RenderTextureFormatBytesPerPixel(m_ColorFormat);
     if ((m_ColorFormat == kRTFormatDepth && caps.hasDepthTextures) ||
         (m_ColorFormat == kRTFormatShadowMap && caps.hasShadowSamplers))
         bytesPerPixel = 0;
-    const int64_t pixels = int64_t(m_Width) * int64_t(m_Height);
-    int64_t colorBytes = bytesPerPixel * pixels;
+    const int64_t pixels = mul(m_Width, m_Height);
+    int64_t colorBytes = mul(bytesPerPixel, pixels);
     if (m_Dimension == kTexDimCube)
-        colorBytes *= 6;
+        colorBytes = mul(colorBytes, 6);
     else if (m_Dimension == kTexDim3D)
-        colorBytes *= m_VolumeDepth;
+        colorBytes = mul(colorBytes, m_VolumeDepth);
     if (m_MipMap && caps.hasRenderTextureMipMaps)
         colorBytes += colorBytes / 3;
     const int depthBytes = m_DepthFormat >= 0 && m_DepthFormat <= 2 ? kDepthBytes[m_DepthFormat] : 0;
-    const int64_t total = (colorBytes + pixels * depthBytes) * m_AntiAliasing;
-    // Sizes come from files and scripts: a product past the int range saturates.
-    return (int)std::clamp<int64_t>(total, 0, INT_MAX);
+    const int64_t total = mul(colorBytes + mul(pixels, depthBytes), m_AntiAliasing);
+    return (int)std::min<int64_t>(total, INT_MAX);
 }
 
 // --- description

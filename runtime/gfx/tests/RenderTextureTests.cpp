@@ -386,6 +386,12 @@ TEST_F(RenderTextureTest, MemoryEstimate)
     RenderTexture* huge = NewTexture(1 << 16, 1 << 16, 11);
     huge->SetAntiAliasing(8);
     EXPECT_EQ(huge->EstimateMemorySize(), INT_MAX);
+    // Stored sizes up to the int range, as a downloaded file may hold them.
+    RenderTexture* hostile = NewTexture(INT_MAX, INT_MAX, 11);
+    hostile->SetDimension(3);
+    hostile->SetVolumeDepth(INT_MAX);
+    hostile->SetAntiAliasing(8);
+    EXPECT_EQ(hostile->EstimateMemorySize(), INT_MAX);
 }
 
 TEST_F(RenderTextureTest, AwakeClampsLoadedValues)
