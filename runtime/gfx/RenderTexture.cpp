@@ -582,18 +582,21 @@ void RenderTexture::GrabFromActiveTarget(int x, int y, int width, int height)
     RenderSurfaceBase* destination = m_ResolvedColorSurface != nullptr ? m_ResolvedColorSurface : m_ColorSurface;
     if (destination == nullptr)
         return;
+    // In 64 bits: a negative width and a far-left x would overflow an int.
+    int64_t clippedWidth = width;
+    int64_t clippedHeight = height;
     if (x < 0)
     {
-        width += x;
+        clippedWidth += x;
         x = 0;
     }
     if (y < 0)
     {
-        height += y;
+        clippedHeight += y;
         y = 0;
     }
-    width = std::min(width, m_Width);
-    height = std::min(height, m_Height);
+    width = int(std::clamp<int64_t>(clippedWidth, INT_MIN, m_Width));
+    height = int(std::clamp<int64_t>(clippedHeight, INT_MIN, m_Height));
     // A rectangle wholly left of or below the target copies nothing.
     if (width <= 0 || height <= 0)
         return;

@@ -306,6 +306,8 @@ TEST_F(RenderTextureTest, GrabClipsToTheTexture)
         {-3, 2, 20, 10, "copy 0 2 17 10"},
         {4, -5, 100, 100, "copy 4 0 64 32"},
         {-30, 0, 20, 10, nullptr},
+        {INT_MIN, 0, -1, 10, nullptr},
+        {0, INT_MIN, 10, -1, nullptr},
     };
     RenderTexture* rt = NewTexture(64, 32);
     int copies = 0;
