@@ -133,6 +133,8 @@ void RenderTexture::AwakeAfterLoad(int)
     m_Height = std::max(m_Height, 1);
     m_VolumeDepth = std::max(m_VolumeDepth, 1);
     m_AntiAliasing = std::clamp(m_AntiAliasing, 1, 8);
+    // Files may hold any value: the devices know only none, 16 and 24 bits.
+    m_DepthFormat = std::clamp(m_DepthFormat, int32_t(kDepthFormatNone), int32_t(kDepthFormat24));
     if (IsDepthRenderTextureFormat(m_ColorFormat))
         m_MipMap = false;
     if (m_Dimension == kTexDimCube)
@@ -149,23 +151,30 @@ void RenderTexture::AwakeAfterLoad(int)
 
 int RenderTexture::EstimateMemorySize() const
 {
+    // Sizes come from files and scripts, up to the int range: every product
+    // saturates (far above the int range the result saturates to anyway).
+    const int64_t kCap = int64_t(1) << 40;
+    const auto mul = [kCap](int64_t a, int64_t b) -> int64_t {
+        a = std::max<int64_t>(a, 0);
+        b = std::max<int64_t>(b, 0);
+        return a != 0 && b > kCap / a ? kCap : std::min(a * b, kCap);
+    };
     const GfxCaps& caps = GetGfxCaps();
     int64_t bytesPerPixel = RenderTextureFormatBytesPerPixel(m_ColorFormat);
     if ((m_ColorFormat == kRTFormatDepth && caps.hasDepthTextures) ||
         (m_ColorFormat == kRTFormatShadowMap && caps.hasShadowSamplers))
         bytesPerPixel = 0;
-    const int64_t pixels = int64_t(m_Width) * int64_t(m_Height);
-    int64_t colorBytes = bytesPerPixel * pixels;
+    const int64_t pixels = mul(m_Width, m_Height);
+    int64_t colorBytes = mul(bytesPerPixel, pixels);
     if (m_Dimension == kTexDimCube)
-        colorBytes *= 6;
+        colorBytes = mul(colorBytes, 6);
     else if (m_Dimension == kTexDim3D)
-        colorBytes *= m_VolumeDepth;
+        colorBytes = mul(colorBytes, m_VolumeDepth);
     if (m_MipMap && caps.hasRenderTextureMipMaps)
         colorBytes += colorBytes / 3;
     const int depthBytes = m_DepthFormat >= 0 && m_DepthFormat <= 2 ? kDepthBytes[m_DepthFormat] : 0;
-    const int64_t total = (colorBytes + pixels * depthBytes) * m_AntiAliasing;
-    // Sizes come from files and scripts: a product past the int range saturates.
-    return (int)std::clamp<int64_t>(total, 0, INT_MAX);
+    const int64_t total = mul(colorBytes + mul(pixels, depthBytes), m_AntiAliasing);
+    return (int)std::min<int64_t>(total, INT_MAX);
 }
 
 // --- description
@@ -567,21 +576,27 @@ void RenderTexture::GrabFromActiveTarget(int x, int y, int width, int height)
         return;
     if (!IsCreated())
         Create();
-    RenderSurfaceBase* destination = m_AntiAliasing > 1 ? m_ResolvedColorSurface : m_ColorSurface;
+    // An anti-aliased texture has a resolve surface only where the device
+    // multisamples into a separate buffer; otherwise the colour surface is
+    // the texture itself.
+    RenderSurfaceBase* destination = m_ResolvedColorSurface != nullptr ? m_ResolvedColorSurface : m_ColorSurface;
     if (destination == nullptr)
         return;
+    // In 64 bits: a negative width and a far-left x would overflow an int.
+    int64_t clippedWidth = width;
+    int64_t clippedHeight = height;
     if (x < 0)
     {
-        width += x;
+        clippedWidth += x;
         x = 0;
     }
     if (y < 0)
     {
-        height += y;
+        clippedHeight += y;
         y = 0;
     }
-    width = std::min(width, m_Width);
-    height = std::min(height, m_Height);
+    width = int(std::clamp<int64_t>(clippedWidth, INT_MIN, m_Width));
+    height = int(std::clamp<int64_t>(clippedHeight, INT_MIN, m_Height));
     // A rectangle wholly left of or below the target copies nothing.
     if (width <= 0 || height <= 0)
         return;

@@ -8,6 +8,7 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/settings/QualitySettings.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -23,7 +24,11 @@ RenderTexture* FindRenderTexture(int instanceID)
 }
 
 // Viewport size -> requested size: 0 or more takes it, -n divides it by n.
-int SizeFromViewport(int requested, int viewport) { return requested >= 0 ? viewport : viewport / -requested; }
+// (In 64 bits: scripts may pass the most negative int.)
+int SizeFromViewport(int requested, int viewport)
+{
+    return requested >= 0 ? viewport : int(int64_t(viewport) / -int64_t(requested));
+}
 } // namespace
 
 RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFormat, int format, uint32_t flags,
@@ -54,6 +59,10 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
         width = SizeFromViewport(width, rect[2]);
         height = SizeFromViewport(height, rect[3]);
     }
+    // A texture is at least one pixel wide and high (a viewport divided down
+    // to nothing gives one): asking with what it will have lets it match.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
     if (cube && (width != height || !IsPositivePowerOfTwo(width)))
         return nullptr;
     if (antiAliasing < 1 || antiAliasing > 8 || !IsPositivePowerOfTwo(antiAliasing))
@@ -66,9 +75,14 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
         RenderTexture* rt = FindRenderTexture(node->instanceID);
         if (rt == nullptr || rt->GetDepthFormat() != depthFormat || rt->GetColorFormat() != format ||
             rt->ReadDimension() != dimension || rt->GetSRGB() != sRGB || rt->GetAntiAliasing() != antiAliasing ||
-            rt->GetDepthOption() != depthOption || rt->GetWidth() != width || rt->GetHeight() != height)
+            rt->GetDepthOption() != depthOption)
             continue;
-        m_HandedOut.insert(node->instanceID);
+        const bool sameSize = rt->GetWidth() == width && rt->GetHeight() == height;
+        const bool shrunkFromRequest =
+            rt->IsCreated() && node->requested.width == width && node->requested.height == height;
+        if (!sameSize && !shrunkFromRequest)
+            continue;
+        m_HandedOut.emplace(node->instanceID, node->requested);
         m_Free.erase(node);
         TextureSettings& settings = rt->AccessSettings();
         settings.Reset();
@@ -99,7 +113,7 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
     rt->SetAntiAliasing(antiAliasing);
     rt->SetDepthOption(depthOption);
     rt->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    m_HandedOut.insert(rt->GetInstanceID());
+    m_HandedOut.emplace(rt->GetInstanceID(), RequestedSize{width, height});
     return rt;
 }
 
@@ -114,8 +128,9 @@ void TempRenderTexturePool::Release(RenderTexture* texture)
                   texture->GetInstanceID());
         return;
     }
+    const RequestedSize requested = found->second;
     m_HandedOut.erase(found);
-    m_Free.push_back(FreeNode{m_FrameCounter, texture->GetInstanceID()});
+    m_Free.push_back(FreeNode{m_FrameCounter, texture->GetInstanceID(), requested});
 }
 
 void TempRenderTexturePool::ReleaseIdle(int maxAge)
@@ -138,9 +153,9 @@ void TempRenderTexturePool::ReleaseIdle(int maxAge)
 void TempRenderTexturePool::ReleaseAll()
 {
     // Destroying may run code that asks the pool again: work on copies.
-    std::set<int32_t> handedOut;
+    std::map<int32_t, RequestedSize> handedOut;
     handedOut.swap(m_HandedOut);
-    for (int32_t instanceID : handedOut)
+    for (const auto& [instanceID, requested] : handedOut)
         if (RenderTexture* rt = FindRenderTexture(instanceID))
             DestroyObjectNoChecks(rt);
     std::list<FreeNode> free;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <list>
-#include <set>
+#include <map>
 
 class RenderTexture;
 
@@ -51,14 +51,24 @@ public:
     int HandedOutCount() const { return (int)m_HandedOut.size(); }
 
 private:
+    // The size a texture was asked with: the device may shrink a texture to
+    // its limit when it is created, and such a texture still serves the
+    // request that made it.
+    struct RequestedSize
+    {
+        int32_t width;
+        int32_t height;
+    };
     struct FreeNode
     {
         int32_t releaseStamp;
         int32_t instanceID;
+        RequestedSize requested;
     };
     // Oldest release first.
     std::list<FreeNode> m_Free;
-    std::set<int32_t> m_HandedOut;
+    // Instance ID -> the size it was asked with.
+    std::map<int32_t, RequestedSize> m_HandedOut;
     int32_t m_CreatedCount = 0;
     int32_t m_FrameCounter = 0;
 };

@@ -5,6 +5,9 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 
+#include <algorithm>
+#include <cstdint>
+
 void DrawMeshNowImpl(const ChannelAssigns& channels, Mesh* mesh, const Matrix4x4f& matrix, int subMesh,
                      uint32_t transformFlags)
 {
@@ -61,11 +64,15 @@ void DrawProcedural(int topology, int vertexCount, int instanceCount)
     GfxDevice& device = CurrentGfxDevice();
     device.DrawProcedural(topology, vertexCount, instanceCount);
     GfxDeviceStats::Counters& counters = device.GetFrameStats().m_Counters;
-    const int32_t elements = vertexCount * instanceCount;
+    // Scripts give the counts: a product past the int range saturates.
+    const int64_t elements = int64_t(vertexCount) * int64_t(instanceCount);
+    const auto add = [elements](int32_t& counter) {
+        counter = int32_t(std::clamp<int64_t>(counter + elements, INT32_MIN, INT32_MAX));
+    };
     counters.drawCalls += 1;
-    counters.triangles += elements;
-    counters.trianglesSecond += elements;
-    counters.vertices += elements;
+    add(counters.triangles);
+    add(counters.trianglesSecond);
+    add(counters.vertices);
 }
 
 void DrawProceduralIndirect(int topology, int bufferID, int argumentOffset)

@@ -306,6 +306,8 @@ TEST_F(RenderTextureTest, GrabClipsToTheTexture)
         {-3, 2, 20, 10, "copy 0 2 17 10"},
         {4, -5, 100, 100, "copy 4 0 64 32"},
         {-30, 0, 20, 10, nullptr},
+        {INT_MIN, 0, -1, 10, nullptr},
+        {0, INT_MIN, 10, -1, nullptr},
     };
     RenderTexture* rt = NewTexture(64, 32);
     int copies = 0;
@@ -324,6 +326,25 @@ TEST_F(RenderTextureTest, GrabClipsToTheTexture)
     }
     EXPECT_TRUE(rt->IsCreated());
     EXPECT_EQ(m_Device->GetRenderTextureCopyCount(), copies);
+}
+
+// Without a separate resolve surface (no multisampling, or anti-aliasing
+// straight into the texture) the grab goes into the colour surface.
+TEST_F(RenderTextureTest, GrabIntoAnAntiAliasedTextureWithoutResolveSurface)
+{
+    for (int direct : {0, 1})
+    {
+        GetGfxCaps().hasMultisampling = uint8_t(direct);
+        GetGfxCaps().hasMultisampledRenderToTexture = uint8_t(direct);
+        RenderTexture* rt = NewTexture(32, 32);
+        rt->SetAntiAliasing(2);
+        m_Device->TakeLog();
+        rt->GrabFromActiveTarget(0, 0, 16, 16);
+        ASSERT_EQ(rt->GetResolvedColorSurface(), nullptr);
+        const std::vector<std::string> log = m_Device->TakeLog();
+        ASSERT_FALSE(log.empty()) << direct;
+        EXPECT_EQ(log.back(), "copy 0 0 16 16") << direct;
+    }
 }
 
 TEST_F(RenderTextureTest, TexelHeightSign)
@@ -367,6 +388,12 @@ TEST_F(RenderTextureTest, MemoryEstimate)
     RenderTexture* huge = NewTexture(1 << 16, 1 << 16, 11);
     huge->SetAntiAliasing(8);
     EXPECT_EQ(huge->EstimateMemorySize(), INT_MAX);
+    // Stored sizes up to the int range, as a downloaded file may hold them.
+    RenderTexture* hostile = NewTexture(INT_MAX, INT_MAX, 11);
+    hostile->SetDimension(3);
+    hostile->SetVolumeDepth(INT_MAX);
+    hostile->SetAntiAliasing(8);
+    EXPECT_EQ(hostile->EstimateMemorySize(), INT_MAX);
 }
 
 TEST_F(RenderTextureTest, AwakeClampsLoadedValues)
@@ -382,6 +409,19 @@ TEST_F(RenderTextureTest, AwakeClampsLoadedValues)
     EXPECT_EQ(rt->GetSettings().m_WrapMode, 1);
     EXPECT_EQ(rt->GetSettings().m_FilterMode, 0); // depth without half-float filtering
     EXPECT_EQ(RenderTexture::FirstInList(), rt);
+}
+
+// A downloaded file may hold any depth format: the loader keeps it to the
+// three the devices know.
+TEST_F(RenderTextureTest, AwakeKeepsLoadedDepthFormatsKnown)
+{
+    const int cases[][2] = {{-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {INT_MAX, 2}};
+    for (const auto& c : cases)
+    {
+        RenderTexture* rt = NewTexture(16, 16, 0, c[0]);
+        rt->AwakeAfterLoad(0);
+        EXPECT_EQ(rt->GetDepthFormat(), c[1]) << c[0];
+    }
 }
 
 TEST_F(RenderTextureTest, StoredFormRoundTrips)

@@ -4,6 +4,8 @@
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/tests/RenderTargetTestDevice.h"
 
+#include <climits>
+
 namespace
 {
 class TempRenderTexturePoolTest : public RenderTargetTest
@@ -49,6 +51,10 @@ TEST_F(TempRenderTexturePoolTest, SizesFromTheCurrentCamera)
         EXPECT_EQ(rt->GetHeight(), c.expectedHeight) << c.width << " x " << c.height;
     }
     EXPECT_EQ(m_Pool->Acquire(0, 0, 2, 7, kTempRTCubeMap, 0, 1), nullptr);
+    // The most negative divisor leaves a single pixel, without overflow.
+    RenderTexture* thin = Acquire(INT_MIN, 16);
+    ASSERT_NE(thin, nullptr);
+    EXPECT_EQ(thin->GetWidth(), 1);
 }
 
 TEST_F(TempRenderTexturePoolTest, RefusedRequests)
@@ -128,6 +134,35 @@ TEST_F(TempRenderTexturePoolTest, SteadyStateCreatesNothing)
     }
     EXPECT_EQ(m_Pool->GetCreatedCount(), 3);
     EXPECT_EQ(m_Pool->FreeCount(), 3);
+}
+
+// Textures whose size the device or the loader adjusted still match the
+// request that made them: the pool must not make a new one every frame.
+TEST_F(TempRenderTexturePoolTest, AdjustedSizesStillMatchTheirRequest)
+{
+    m_Device->SetMaxRenderTextureSize(2048);
+    Registered<RenderTargetCameraSlots>().CurrentCameraPixelRect = [](int rect[4]) {
+        rect[0] = 0, rect[1] = 0, rect[2] = 100, rect[3] = 100;
+        return true;
+    };
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        RenderTexture* halved = Acquire(4096, 4096);
+        RenderTexture* tiny = Acquire(-200, 64); // 100 / 200 = 0 pixels wide
+        ASSERT_TRUE(halved != nullptr && tiny != nullptr);
+        ASSERT_TRUE(RenderTexture::SetActive(halved));
+        EXPECT_EQ(halved->GetWidth(), 2048);
+        EXPECT_EQ(tiny->GetWidth(), 1);
+        RenderTexture::SetActive(nullptr);
+        m_Pool->Release(halved);
+        m_Pool->Release(tiny);
+        m_Pool->ReleaseIdle(15);
+    }
+    EXPECT_EQ(m_Pool->GetCreatedCount(), 2);
+    // A request for the size the device gave matches too.
+    RenderTexture* exact = Acquire(2048, 2048);
+    EXPECT_EQ(exact->GetWidth(), 2048);
+    EXPECT_EQ(m_Pool->GetCreatedCount(), 2);
 }
 
 TEST_F(TempRenderTexturePoolTest, ReleasingWhatWasNotHandedOutIsAnError)

@@ -106,6 +106,19 @@ TEST_F(ImmediateDrawingTest, InstancedProceduralDrawsNeedTheDevice)
     EXPECT_EQ(messages[2].rfind("Graphics.DrawProcedural with invalid buffer", 0), 0u);
 }
 
+// Script-given counts whose product passes the int range saturate the
+// statistics instead of overflowing them.
+TEST_F(ImmediateDrawingTest, HugeProceduralCountsSaturateTheStatistics)
+{
+    GetGfxCaps().supportsInstancing = 1;
+    Graphics::DrawProcedural(0, 100000, 100000);
+    Graphics::DrawProcedural(0, 6, 1);
+    const GfxDeviceStats::Counters& counters = m_Device->GetFrameStats().m_Counters;
+    EXPECT_EQ(counters.drawCalls, 2);
+    EXPECT_EQ(counters.vertices, INT32_MAX);
+    EXPECT_EQ(counters.triangles, INT32_MAX);
+}
+
 TEST(MatrixStack, DepthLimits)
 {
     LogCapture capture;
