@@ -41,6 +41,10 @@ struct OcclusionData
     std::vector<uint32_t> listed;
     std::vector<OcclusionObject> objects;
     std::vector<OcclusionPortal> portals;
+    // The portals touching each cell: those of cell c are
+    // cellPortals[cellPortalStart[c] .. cellPortalStart[c + 1]).
+    std::vector<uint32_t> cellPortalStart;
+    std::vector<uint32_t> cellPortals;
 };
 
 struct OcclusionQuery
@@ -131,6 +135,26 @@ bool Parse(OcclusionData& data)
         if (!reader.Word(portal.userIndex) || !reader.Word(portal.cells[0]) || !reader.Word(portal.cells[1]) ||
             portal.cells[0] >= cells || portal.cells[1] >= cells || !reader.Box(portal.box))
             return false;
+
+    // The walk visits each cell once and looks only at its own portals.
+    data.cellPortalStart.assign(size_t(cells) + 1, 0);
+    for (const OcclusionPortal& portal : data.portals)
+    {
+        ++data.cellPortalStart[portal.cells[0] + 1];
+        if (portal.cells[1] != portal.cells[0])
+            ++data.cellPortalStart[portal.cells[1] + 1];
+    }
+    for (size_t c = 0; c < cells; ++c)
+        data.cellPortalStart[c + 1] += data.cellPortalStart[c];
+    data.cellPortals.resize(data.cellPortalStart[cells]);
+    std::vector<uint32_t> fill(data.cellPortalStart.begin(), data.cellPortalStart.end() - 1);
+    for (size_t p = 0; p < data.portals.size(); ++p)
+    {
+        const OcclusionPortal& portal = data.portals[p];
+        data.cellPortals[fill[portal.cells[0]]++] = uint32_t(p);
+        if (portal.cells[1] != portal.cells[0])
+            data.cellPortals[fill[portal.cells[1]]++] = uint32_t(p);
+    }
     return true;
 }
 
@@ -271,11 +295,12 @@ int OcclusionQueryPortalVisibility(OcclusionQuery* query, uint32_t /*flags*/, co
     while (head < tail)
     {
         const uint32_t cell = query->queue[head++];
-        for (size_t p = 0; p < data.portals.size(); ++p)
+        for (uint32_t k = data.cellPortalStart[cell]; k < data.cellPortalStart[cell + 1]; ++k)
         {
+            const uint32_t p = data.cellPortals[k];
             const OcclusionPortal& portal = data.portals[p];
             const bool open = query->portalBits == nullptr || (query->portalBits[p / 8] >> (p % 8) & 1) != 0;
-            if (!open || (portal.cells[0] != cell && portal.cells[1] != cell))
+            if (!open)
                 continue;
             const uint32_t other = portal.cells[0] == cell ? portal.cells[1] : portal.cells[0];
             if (query->reached[other] || !BoxInFrustum(frustum, portal.box))

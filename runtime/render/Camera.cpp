@@ -36,6 +36,13 @@ float LinearChannel(float c)
 }
 
 Vector3f Row3(const Matrix4x4f& m, int row) { return Vector3f(m.Get(row, 0), m.Get(row, 1), m.Get(row, 2)); }
+
+// Whether the camera with the ID is still this object, after scripts ran
+// that may have destroyed it (the pointer is compared, never followed).
+bool IsLiveCamera(int instanceID, const Camera* camera)
+{
+    return Object::InstanceIDToObjectNoLock(instanceID) == static_cast<const Object*>(camera);
+}
 } // namespace
 
 CameraSlots& GetCameraSlots() { return gCameraSlots; }
@@ -527,11 +534,15 @@ void Camera::Cull(CameraCullOutput& output)
     }
     if (!IsValidToRender())
         return;
+    const int instanceID = GetInstanceID();
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr)
     {
         MessageData data;
         SendMessageToGameObject(kPreCull, data);
+        // A script may have destroyed this camera.
+        if (!IsLiveCamera(instanceID, this))
+            return;
     }
     gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled())
@@ -571,34 +582,47 @@ void Camera::Cull(CameraCullOutput& output)
     else
         CullSceneFrustum(setup, output.visible);
 
-    std::vector<Renderer*> willRender;
+    // The scripts called from here may disable or destroy renderers: their
+    // entries stay in place with their removal waiting, and are skipped.
+    scene->NotifyVisible(output.visible[0], output.visible[1]);
+    scene->SetDeferChanges(true);
     for (int l = 0; l < 2; ++l)
     {
         const IndexList& list = output.visible[l];
         for (int i = 0; i < list.size; ++i)
         {
             const SceneNode& node = setup.lists[l].nodes[list.indices[i]];
-            if (node.wantsWillRenderObject)
-                willRender.push_back(static_cast<Renderer*>(node.renderer));
+            if (node.wantsWillRenderObject && node.renderer != nullptr && !node.pendingRemoval)
+            {
+                MessageData data;
+                static_cast<Renderer*>(node.renderer)->SendMessageToGameObject(kOnWillRenderObject, data);
+            }
+        }
+    }
+    scene->SetDeferChanges(false);
+    if (!IsLiveCamera(instanceID, this))
+        return;
+    for (int l = 0; l < 2; ++l)
+    {
+        IndexList& list = output.visible[l];
+        int kept = 0;
+        for (int i = 0; i < list.size; ++i)
+        {
+            const SceneNode& node = setup.lists[l].nodes[list.indices[i]];
+            if (node.renderer == nullptr || node.pendingRemoval)
+                continue;
+            list.indices[kept++] = list.indices[i];
             CulledNode culled;
             culled.renderer = node.renderer;
             culled.lodFade = node.lodMask != 0 ? output.lodFades[size_t(node.lodGroup)] : 0.0f;
+            AABB bounds;
+            culled.info = node.renderer->GetWorldAABB(bounds);
             output.nodes.push_back(culled);
         }
+        list.size = kept;
     }
-    scene->NotifyVisible(output.visible[0], output.visible[1]);
-    scene->SetDeferChanges(true);
-    for (Renderer* renderer : willRender)
-    {
-        MessageData data;
-        renderer->SendMessageToGameObject(kOnWillRenderObject, data);
-    }
-    scene->SetDeferChanges(false);
-    for (CulledNode& node : output.nodes)
-    {
-        AABB bounds;
-        node.info = node.renderer->GetWorldAABB(bounds);
-    }
+    if (output.occlusionVisibility.staticIndices == output.visible[0].indices)
+        output.occlusionVisibility.staticCount = output.visible[0].size;
     output.valid = true;
     m_IsCulling = false;
 }
@@ -632,6 +656,7 @@ void Camera::Render(CameraCullOutput& output, int /*renderFlags*/)
         return;
     }
     m_IsRendering = true;
+    const int instanceID = GetInstanceID();
     CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
     if (driver != nullptr)
         driver->SetCurrentCamera(this);
@@ -647,7 +672,8 @@ void Camera::Render(CameraCullOutput& output, int /*renderFlags*/)
         gCameraSlots.RenderScene(*this, output);
     if (output.replacementShader == nullptr && driver != nullptr)
         driver->InvokeOnRenderObject();
-    m_IsRendering = false;
+    if (IsLiveCamera(instanceID, this))
+        m_IsRendering = false;
 }
 
 // --- class

@@ -126,10 +126,12 @@ void CameraRenderDriver::RenderOneCamera(Camera* camera)
         return;
     }
     SetCurrentCamera(camera);
+    const int id = camera->GetInstanceID();
     if (camera->GetEnabled())
         camera->Cull(output);
-    // Culling runs scripts that may disable the camera.
-    if (camera->GetEnabled())
+    // Culling runs scripts that may disable or destroy the camera.
+    camera = ResolveCamera(id);
+    if (camera != nullptr && camera->GetEnabled())
         camera->Render(output, 2);
 }
 

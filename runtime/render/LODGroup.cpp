@@ -17,9 +17,9 @@ LODGroup::LODGroup(MemoryLabel label, int creationMode) : Qorta::Component(label
 
 LODGroup::~LODGroup()
 {
-    // Renderers outliving the group must not point back at it.
-    for (Renderer* renderer : m_Registered)
-        renderer->SetLODGroup(nullptr);
+    // Renderers outliving the group must not point back at it, nor their
+    // scene entries at its record.
+    ClearRenderers();
     if (m_ManagerIndex > 0)
         if (LODManager* manager = LODManagerInstance())
             manager->RemoveGroup(*this);

@@ -95,7 +95,7 @@ void RendererScene::RemoveRenderer(int handle)
         // The old position is past the count now and is skipped there.
         if (m_Nodes[size_t(handle)].pendingBounds)
             m_PendingBounds.push_back(handle);
-        SetRendererHandle(handle);
+        EntryMoved(last, handle);
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();
@@ -214,6 +214,20 @@ void RendererScene::SwapEntries(int a, int b)
     std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
     std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
     std::swap(m_Visibility[size_t(a)], m_Visibility[size_t(b)]);
-    SetRendererHandle(a);
-    SetRendererHandle(b);
+    for (int& queued : m_DeferredRemovals)
+        queued = queued == a ? b : queued == b ? a : queued;
+    if (!m_Nodes[size_t(a)].pendingRemoval)
+        SetRendererHandle(a);
+    if (!m_Nodes[size_t(b)].pendingRemoval)
+        SetRendererHandle(b);
+}
+
+void RendererScene::EntryMoved(int from, int to)
+{
+    // An entry whose removal waits has left its renderer (which may be gone
+    // already): only its queued position follows it.
+    if (m_Nodes[size_t(to)].pendingRemoval)
+        std::replace(m_DeferredRemovals.begin(), m_DeferredRemovals.end(), from, to);
+    else
+        SetRendererHandle(to);
 }

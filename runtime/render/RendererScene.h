@@ -102,6 +102,8 @@ public:
 
 private:
     void SwapEntries(int a, int b);
+    // The entry at `from` now sits at `to`.
+    void EntryMoved(int from, int to);
     void SetRendererHandle(int handle);
 
     std::vector<BaseRenderer*> m_Intermediate;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace
@@ -119,4 +120,36 @@ TEST(OcclusionKit, WalkThroughOpenPortalsInTheFrustum)
     EXPECT_FALSE(OcclusionBufferTestBox(q.visibility, inA[0], inA[1]));
     EXPECT_TRUE(OcclusionBufferTestBox(q.visibility, inC[0], inC[1]));
     EXPECT_TRUE(OcclusionBufferTestBox(q.visibility, outside[0], outside[1]));
+}
+
+TEST(OcclusionKit, TheWalkLooksOnlyAtEachCellsOwnPortals)
+{
+    // A long chain of cells and many portals on its first cell: walking every
+    // portal for every reached cell would take billions of steps.
+    OcclusionDataWriter w;
+    const uint32_t cells = 20000;
+    for (uint32_t i = 0; i < cells; ++i)
+        w.cells.push_back({{{float(i), 0, 0}, {float(i + 1), 1, 1}}, {}});
+    for (uint32_t i = 0; i + 1 < cells; ++i)
+        w.portals.push_back({i, i, i + 1, {{float(i + 1), 0, 0}, {float(i + 1), 1, 1}}});
+    w.portals.resize(w.portals.size() + 400000, {0, 0, 0, {{0, 0, 0}, {1, 1, 1}}});
+    const std::string bytes = w.Build();
+    OcclusionData* data = OcclusionLoadData(bytes.data(), bytes.size());
+    ASSERT_NE(data, nullptr);
+    std::vector<uint8_t> block(kOcclusionQueryBlockSize);
+    OcclusionQuery* query = OcclusionCreateQuery(block.data(), block.size(), data);
+    ASSERT_NE(query, nullptr);
+    float planes[6][4] = {{1, 0, 0, 1000}, {-1, 0, 0, 30000}, {0, 1, 0, 1000}, {0, -1, 0, 1000}, {0, 0, 1, 1000}, {0, 0, -1, 1000}};
+    OcclusionFrustum frustum;
+    OcclusionFrustumInit(frustum, planes);
+    const float eye[3] = {0.5f, 0.5f, 0.5f};
+    OcclusionFrustumSetEye(frustum, eye);
+    OcclusionVisibility visibility;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OcclusionQueryPortalVisibility(query, 2, frustum, visibility), kOcclusionQueryOK);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    const float last[2][3] = {{float(cells) - 0.5f, 0.2f, 0.2f}, {float(cells) - 0.4f, 0.4f, 0.4f}};
+    EXPECT_TRUE(OcclusionBufferTestBox(visibility, last[0], last[1])) << "the chain's far end is reached";
+    OcclusionDestroyQuery(query);
+    OcclusionReleaseData(data);
 }

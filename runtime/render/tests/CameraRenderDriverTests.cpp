@@ -2,6 +2,7 @@
 // the current camera, the window pixel rectangle, renderables, the
 // OnRenderObject walk; and a frame's culling of stored renderers.
 #include "runtime/render/tests/CameraFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 
 namespace
@@ -156,4 +157,61 @@ TEST_F(CameraTest, AStoredRendererIsSeenTheFrameAfterItsAwake)
     Scene().NotifyInvisible();
     EXPECT_EQ(Order(), (std::vector<std::string>{"camera culls", "loaded visible"}));
     EXPECT_TRUE(loaded->IsVisible());
+}
+
+TEST_F(CameraTest, ARendererDestroyedByAVisibilityCallbackLeavesTheCullOutput)
+{
+    Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
+    TestRenderer* renderers[2] = {NewRenderer("a"), NewRenderer("b", Vector3f(1, 0, 0))};
+    Prepare();
+    bool destroyed = false;
+    for (int i = 0; i < 2; ++i)
+    {
+        VisibilityRecorder* recorder = static_cast<VisibilityRecorder*>(
+            renderers[i]->GetGameObject().FindComponentExactClass(kClassVisibilityRecorder));
+        TestRenderer* other = renderers[1 - i];
+        recorder->onMessage = [&destroyed, other](bool visible) {
+            if (visible && !destroyed)
+            {
+                destroyed = true;
+                DestroyObjectWithChecks(other, 1);
+            }
+        };
+    }
+    CameraCullOutput output;
+    camera->Cull(output);
+    ASSERT_TRUE(destroyed);
+    ASSERT_EQ(output.nodes.size(), 1u) << "the destroyed renderer is not drawn";
+    EXPECT_TRUE(output.nodes[0].renderer == static_cast<BaseRenderer*>(renderers[0]) ||
+                output.nodes[0].renderer == static_cast<BaseRenderer*>(renderers[1]));
+    Scene().ApplyDeferredRemovals();
+    EXPECT_EQ(Scene().GetEntryCount(), 1);
+}
+
+TEST_F(CameraTest, ACameraDestroyedByItsOwnCallbacksEndsItsTurn)
+{
+    for (bool inVisibilityCallback : {false, true})
+    {
+        SCOPED_TRACE(inVisibilityCallback);
+        Camera* doomed = NewCamera("doomed", 0, Vector3f(0, 0, -10));
+        NewCamera("next", 1);
+        TestRenderer* renderer = NewRenderer("seen");
+        Prepare();
+        Scene().NotifyInvisible();
+        std::function<void()> destroy = [&doomed] {
+            if (doomed != nullptr)
+                DestroyObjectWithChecks(doomed, 1);
+            doomed = nullptr;
+        };
+        if (inVisibilityCallback)
+            static_cast<VisibilityRecorder*>(renderer->GetGameObject().FindComponentExactClass(kClassVisibilityRecorder))
+                ->onMessage = [&](bool) { destroy(); };
+        else
+            RecorderOf(doomed)->onPreCull = destroy;
+        Order();
+        EXPECT_EQ(doomed, nullptr);
+        EXPECT_EQ(Order(), (std::vector<std::string>{"next culls"}));
+        DestroyRootHierarchies();
+        Renderer::ClearUpdateList();
+    }
 }

@@ -166,3 +166,24 @@ TEST_F(LODSelectionTest, StoredGroupAndLevelsPastEight)
     EXPECT_EQ(group->GetLODCount(), 8);
     EXPECT_EQ(LODManagerInstance()->RecordAt(group->GetManagerIndex()).levelCount, 8);
 }
+
+TEST_F(LODSelectionTest, AGroupDestroyedWhileRegisteredLeavesNoRecordBehind)
+{
+    // Destroyed without a deactivation first: its renderers' entries must not
+    // keep naming a record that is gone.
+    TestRenderer* member = NewRenderer("member");
+    LODGroup* group = NewGroup({0.5f});
+    LODGroup::LODArray levels = group->GetLODs();
+    levels[0].renderers = RenderersOf({member});
+    group->SetLODS(levels);
+    Prepare();
+    ASSERT_EQ(Scene().EntryAt(member->GetSceneHandle()).lodGroup, 1);
+    Qorta::GameObject& gameObject = group->GetGameObject();
+    gameObject.RemoveComponentAtIndex(gameObject.FindComponentIndex(group));
+    DestroyObjectNoChecks(group);
+    EXPECT_EQ(LODManagerInstance()->GetRecordCount(), 1);
+    const SceneNode& node = Scene().EntryAt(member->GetSceneHandle());
+    EXPECT_EQ(node.lodGroup, 0);
+    EXPECT_EQ(node.lodMask, 0u);
+    EXPECT_EQ(member->GetLODGroup(), nullptr);
+}

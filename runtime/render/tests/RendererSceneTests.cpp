@@ -117,3 +117,32 @@ TEST_F(RendererSceneTest, InvalidHandlesAreReported)
         EXPECT_NE(capture.Messages()[0].find("Invalid SceneHandle"), std::string::npos);
     }
 }
+
+TEST_F(RendererSceneTest, AnImmediateRemovalMovingAWaitingOneKeepsItsRemoval)
+{
+    // Disabled during a callback (its removal waits), then an entry below it
+    // leaves outside any callback and the waiting entry is moved into its place.
+    TestRenderer* c = NewRenderer("c");
+    TestRenderer* b = NewRenderer("b");
+    TestRenderer* a = NewRenderer("a");
+    Prepare();
+    ASSERT_EQ(c->GetSceneHandle(), 2);
+    VisibilityRecorder* recorder =
+        static_cast<VisibilityRecorder*>(a->GetGameObject().FindComponentExactClass(kClassVisibilityRecorder));
+    recorder->onMessage = [&](bool visible) {
+        if (visible)
+            c->SetEnabled(false);
+    };
+    See({0});
+    recorder->onMessage = nullptr;
+    LogCapture capture;
+    b->SetEnabled(false);
+    EXPECT_EQ(c->GetSceneHandle(), -1) << "a renderer whose removal waits is out of the scene";
+    Scene().ApplyDeferredRemovals();
+    EXPECT_TRUE(capture.Messages().empty());
+    ASSERT_EQ(Scene().GetEntryCount(), 1);
+    EXPECT_EQ(Scene().EntryAt(0).renderer, a);
+    c->SetEnabled(true);
+    Prepare();
+    EXPECT_EQ(c->GetSceneHandle(), 1) << "it joins again";
+}
