@@ -264,7 +264,12 @@ void VertexData::ConvertChannels(uint32_t vertexCount, uint32_t channelMask, Ver
             }
             continue;
         }
+        // The channel is refused; its bytes are cleared rather than left as
+        // the allocator gave them, which getters and uploads would pass on.
         LogString(kLogModeError, kUnsupportedConversion);
+        const uint32_t bytes = (uint32_t)GetChannelFormatSize(to.format) * to.dimension;
+        for (uint32_t v = 0; v < vertexCount; ++v, dst += dstStride)
+            memset(dst, 0, bytes);
     }
 }
 
