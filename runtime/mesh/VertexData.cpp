@@ -288,6 +288,7 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
     std::swap(m_Capacity, other.m_Capacity);
+    std::swap(m_ReadFailed, other.m_ReadFailed);
 }
 
 uint8_t* VertexData::GetChannelPointer(int channel, int& outStride) const

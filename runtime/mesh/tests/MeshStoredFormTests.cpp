@@ -352,3 +352,27 @@ TEST_F(MeshTest, EditsOfOverlappingStoredSubMeshesStayInsideTheIndexBuffer)
         read->GetTriangles(triangles);
     }
 }
+
+// A refused vertex block is reported once: the awake after the read finds the
+// emptied mesh sound, and so do later edits and awakes.
+TEST_F(MeshTest, ARefusedVertexBlockIsReportedOnce)
+{
+    Mesh* source = NewMesh("damaged");
+    FillQuad(*source);
+    VertexChannelFormats unknown = kFullPrecisionChannelFormats;
+    unknown.channels[kVertexChannelPosition].format = 7;
+    source->GetVertexData().ComputeLayout(kVertexMaskPosition, 4, kDefaultStreamLayout, unknown);
+    const std::string stored = Write(*source);
+
+    Mesh* read = NewMesh("read");
+    LogCapture log;
+    Read(*read, stored);
+    read->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("is left empty"), std::string::npos) << log.Messages()[0];
+
+    FillQuad(*read);
+    read->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+}
