@@ -1,15 +1,16 @@
 // Meshes from outside bytes: a stored mesh (plain or compressed) is read,
 // awakened, every channel read back and uploaded to the null device and its
-// sub-meshes drawn; or a packed mesh alone is unpacked into a fresh mesh.
-// Only the mesh's own checks may refuse the data; nothing may read or write
-// outside it.
+// sub-meshes drawn; or a packed mesh alone is unpacked into a fresh mesh; or
+// a compressed rotation curve is read, unpacked and evaluated. Only the
+// readers' own checks may refuse the data; nothing may read or write outside it.
 //
-// Input: a mode byte (even: a whole stored mesh; odd: a packed mesh alone),
-// then the bytes.
+// Input: a mode byte (even: a whole stored mesh; 1 modulo 4: a packed mesh
+// alone; 3 modulo 4: a compressed rotation curve), then the bytes.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/mesh/CompressedAnimationCurve.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshDrawing.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -76,28 +77,30 @@ std::string Bytes(const DynamicArray<UInt8>& bytes)
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-std::string WritePackedMesh(CompressedMesh& compressed)
+template<class Record>
+std::string WriteRecord(Record& record, const char* name)
 {
     DynamicArray<UInt8> data(kMemTempAlloc);
     {
         MemoryCacheWriter writer(data);
         BinaryWriteTransfer transfer(0, -2, 0);
         transfer.GetCursor().Begin(writer);
-        transfer.Transfer(compressed, "m_CompressedMesh");
+        transfer.Transfer(record, name);
         transfer.GetCursor().Finish();
     }
     return Bytes(data);
 }
 
 // False when the read ran past the input.
-bool ReadPackedMesh(const std::string& body, CompressedMesh& compressed)
+template<class Record>
+bool ReadRecord(const std::string& body, Record& record, const char* name)
 {
     DynamicArray<UInt8> data(kMemTempAlloc);
     data.assign(reinterpret_cast<const UInt8*>(body.data()), reinterpret_cast<const UInt8*>(body.data()) + body.size());
     MemoryCacheReader reader(data);
     BinaryReadTransfer transfer(0);
     transfer.GetCursor().Begin(reader, 0, data.size());
-    transfer.Transfer(compressed, "m_CompressedMesh");
+    transfer.Transfer(record, name);
     const bool overran = transfer.GetCursor().IsPastEnd();
     transfer.GetCursor().EndReading();
     return !overran;
@@ -157,10 +160,18 @@ void WriteFuzzSeeds()
             // The packed form alone, as the mesh stores it.
             CompressedMesh compressed;
             CompressMesh(compressed, *mesh, seed.level);
-            FuzzSeeds::Add(std::string("packed-") + seed.name, std::string(1, '\1') + WritePackedMesh(compressed));
+            FuzzSeeds::Add(std::string("packed-") + seed.name, std::string(1, '\1') + WriteRecord(compressed, "m_CompressedMesh"));
         }
         DestroyObjectNoChecks(mesh);
     }
+    // A rotation curve with differing out-slopes and one starting before 0.
+    AnimationCurveQuaternion curve;
+    curve.AddKey(KeyframeQuaternion(-0.5f, Quaternionf(0, 0, 0, 1)));
+    curve.AddKey(KeyframeQuaternion(0.25f, Quaternionf(0.6f, 0, 0, -0.8f), Quaternionf(0, 1, 0, 0), Quaternionf(0, 0, 1, 0)));
+    curve.AddKey(KeyframeQuaternion(1.0f, Quaternionf(0.5f, 0.5f, 0.5f, 0.5f)));
+    CompressedAnimationCurve compressedCurve;
+    compressedCurve.CompressQuaternionCurve(curve, "Root/Arm");
+    FuzzSeeds::Add("curve", std::string(1, '\3') + WriteRecord(compressedCurve, "curve"));
     SetCurrentGfxDevice(nullptr);
 }
 
@@ -170,6 +181,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = input.Take<uint8_t>();
     const std::string body = input.TakeRest();
     SetCurrentGfxDevice(CreateNullGfxDevice());
+    if ((mode & 3) == 3)
+    {
+        CompressedAnimationCurve compressed;
+        AnimationCurveQuaternion curve;
+        if (ReadRecord(body, compressed, "curve") && compressed.DecompressQuaternionCurve(curve) &&
+            !curve.GetKeys().empty())
+        {
+            const std::pair<float, float> range = curve.TimeRange();
+            Quaternionf value;
+            for (float t : { range.first - 1.0f, range.first, range.second * 0.5f, range.second + 1.0f })
+                curve.EvaluateClamped(t, value);
+        }
+        SetCurrentGfxDevice(nullptr);
+        return 0;
+    }
     Mesh* mesh = NewMesh();
     if ((mode & 1) == 0)
     {
@@ -178,13 +204,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadObjectFromMemory(*mesh, bytes, 0);
         mesh->AwakeAfterLoad(kDidLoadFromDisk);
         ReadEverything(*mesh);
+        // Edits of what was read keep every range inside the data.
+        const uint32_t triangle[3] = { 0, 1, 2 };
+        if (mesh->GetVertexCount() >= 3 && mesh->GetSubMeshCount() > 0)
+            mesh->SetTrianglesFromScript(triangle, 3, 0, kPrimitiveTriangles);
+        if (mesh->GetSubMeshCount() > 1)
+            mesh->SetSubMeshCount(mesh->GetSubMeshCount() - 1, true);
+        ReadEverything(*mesh);
         mesh->UploadMeshData(true);
         ReadEverything(*mesh);
     }
     else
     {
         CompressedMesh compressed;
-        if (ReadPackedMesh(body, compressed) && DecompressMesh(compressed, *mesh))
+        if (ReadRecord(body, compressed, "m_CompressedMesh") && DecompressMesh(compressed, *mesh))
         {
             mesh->AwakeAfterLoad(kDidLoadFromDisk);
             ReadEverything(*mesh);

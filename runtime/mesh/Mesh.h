@@ -226,6 +226,9 @@ private:
     void EndChannelSet(int channel, bool mark);
     void InitChannelsToDefault(uint32_t first, uint32_t count, uint32_t channelMask);
     void ReplaceSubMeshIndices(int subMesh, int newCount, int topology);
+    // Stored sub-meshes may overlap or come out of order: after the index
+    // buffer changed, ranges reaching past it are cut at its end.
+    void ClampSubMeshRanges();
     bool RefuseCompressedStreams(const char* call) const;
     // Rebuilds a compressed mesh from its packed form, then checks what was read.
     void FinishRead(const CompressedMesh* compressed);

@@ -313,6 +313,17 @@ void Mesh::ReplaceSubMeshIndices(int subMesh, int newCount, int topology)
     target.topology = topology;
     for (size_t i = (size_t)subMesh + 1; i < m_SubMeshes.size(); ++i)
         m_SubMeshes[i].firstByte = m_SubMeshes[i - 1].firstByte + m_SubMeshes[i - 1].indexCount * 2;
+    ClampSubMeshRanges();
+}
+
+void Mesh::ClampSubMeshRanges()
+{
+    const uint32_t size = (uint32_t)m_IndexBuffer.size() & ~1u;
+    for (SubMesh& subMesh : m_SubMeshes)
+    {
+        subMesh.firstByte = std::min(subMesh.firstByte, size);
+        subMesh.indexCount = std::min(subMesh.indexCount, (size - subMesh.firstByte) / 2);
+    }
 }
 
 bool Mesh::SetSubMeshIndices(const void* indices, int count, int subMesh, int topology, int options)
@@ -408,6 +419,7 @@ void Mesh::SetSubMeshCount(int count, bool notify)
     {
         m_IndexBuffer.resize(std::min<size_t>(m_IndexBuffer.size(), m_SubMeshes[(size_t)count].firstByte));
         m_SubMeshes.resize((size_t)count);
+        ClampSubMeshRanges();
         return;
     }
     SubMesh added;

@@ -264,7 +264,12 @@ void VertexData::ConvertChannels(uint32_t vertexCount, uint32_t channelMask, Ver
             }
             continue;
         }
+        // The channel is refused; its bytes are cleared rather than left as
+        // the allocator gave them, which getters and uploads would pass on.
         LogString(kLogModeError, kUnsupportedConversion);
+        const uint32_t bytes = (uint32_t)GetChannelFormatSize(to.format) * to.dimension;
+        for (uint32_t v = 0; v < vertexCount; ++v, dst += dstStride)
+            memset(dst, 0, bytes);
     }
 }
 
@@ -283,6 +288,7 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
     std::swap(m_Capacity, other.m_Capacity);
+    std::swap(m_ReadFailed, other.m_ReadFailed);
 }
 
 uint8_t* VertexData::GetChannelPointer(int channel, int& outStride) const

@@ -297,3 +297,82 @@ TEST_F(MeshTest, DamagedStoredDataLeavesTheMeshEmpty)
         EXPECT_EQ(read->PrepareVertexBuffer(kVertexMaskPosition), nullptr);
     }
 }
+
+// Stored sub-meshes may overlap or come out of order; editing such a mesh
+// must leave every sub-mesh's range inside the index buffer.
+TEST_F(MeshTest, EditsOfOverlappingStoredSubMeshesStayInsideTheIndexBuffer)
+{
+    struct Range
+    {
+        uint32_t firstByte, indexCount;
+    };
+    struct Case
+    {
+        const char* name;
+        Range stored[2];
+        void (*edit)(Mesh&);
+    };
+    const Case cases[] = {
+        { "count cut at a sub-mesh inside the first", { { 0, 6 }, { 6, 3 } },
+          [](Mesh& m) { m.SetSubMeshCount(1, true); } },
+        { "indices set before an enclosing sub-mesh", { { 0, 3 }, { 0, 6 } },
+          [](Mesh& m) {
+              const uint32_t three[3] = { 0, 1, 2 };
+              m.SetTrianglesFromScript(three, 3, 0, kPrimitiveTriangles);
+          } },
+        { "indices shrunk under an overlapping sub-mesh", { { 0, 6 }, { 6, 3 } },
+          [](Mesh& m) {
+              const uint32_t three[3] = { 0, 1, 2 };
+              m.SetTrianglesFromScript(three, 3, 0, kPrimitiveTriangles);
+          } },
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Mesh* source = NewMesh("overlapping");
+        FillQuad(*source);
+        source->SetSubMeshCount(2, false);
+        for (int s = 0; s < 2; ++s)
+        {
+            SubMesh& subMesh = const_cast<SubMesh&>(source->GetSubMesh(s));
+            subMesh.firstByte = test.stored[s].firstByte;
+            subMesh.indexCount = test.stored[s].indexCount;
+        }
+        Mesh* read = NewMesh("read");
+        Read(*read, Write(*source));
+        ASSERT_EQ(read->GetSubMeshCount(), 2);
+        ASSERT_EQ(read->GetTotalIndexCount(), 6u);
+        test.edit(*read);
+        for (int s = 0; s < read->GetSubMeshCount(); ++s)
+        {
+            const SubMesh& subMesh = read->GetSubMesh(s);
+            EXPECT_LE((uint64_t)subMesh.firstByte + subMesh.indexCount * 2ull, read->GetIndexBuffer().size()) << s;
+        }
+        std::vector<uint32_t> triangles;
+        read->GetTriangles(triangles);
+    }
+}
+
+// A refused vertex block is reported once: the awake after the read finds the
+// emptied mesh sound, and so do later edits and awakes.
+TEST_F(MeshTest, ARefusedVertexBlockIsReportedOnce)
+{
+    Mesh* source = NewMesh("damaged");
+    FillQuad(*source);
+    VertexChannelFormats unknown = kFullPrecisionChannelFormats;
+    unknown.channels[kVertexChannelPosition].format = 7;
+    source->GetVertexData().ComputeLayout(kVertexMaskPosition, 4, kDefaultStreamLayout, unknown);
+    const std::string stored = Write(*source);
+
+    Mesh* read = NewMesh("read");
+    LogCapture log;
+    Read(*read, stored);
+    read->AwakeAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("is left empty"), std::string::npos) << log.Messages()[0];
+
+    FillQuad(*read);
+    read->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+}

@@ -117,6 +117,16 @@ TEST(VertexData, ConvertingFloatToHalfIsRefusedPerChannel)
     full.Resize(2, full.GetChannelMask(), kDefaultStreamLayout, kHalfChannelFormats);
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_NE(log.Messages()[0].find("Unsupported conversion of vertex formats"), std::string::npos);
+
+    // The refused channel's bytes are cleared, never left as allocated.
+    VertexData half;
+    half.ComputeLayout(kVertexMaskPosition | kVertexMaskUV, 2, kDefaultStreamLayout, kHalfChannelFormats);
+    std::vector<uint8_t> block(half.GetDataSize(), 0xCD);
+    VertexData::ConvertChannels(2, kVertexMaskUV, full.GetLayoutView(), full.GetDataPtr(), half.GetLayoutView(), block.data());
+    const size_t uvOffset = (size_t)half.GetChannel(kVertexChannelUV).offset;
+    for (int v = 0; v < 2; ++v)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ(block[uvOffset + (size_t)v * half.GetStream(0).stride + (size_t)b], 0) << v << " " << b;
 }
 
 namespace
