@@ -54,9 +54,11 @@ public:
     }
     size_t Capacity() const { return m_Keys.size(); }
     size_t Count() const { return m_Count; }
-    // False when the key is absent.
+    // False when the key is absent (always, before the first Reset).
     bool Find(const void* key, uint32_t& value) const
     {
+        if (m_Keys.empty())
+            return false;
         size_t mask = m_Keys.size() - 1;
         for (size_t i = HashPointer(key) >> m_Shift;; i = (i + 1) & mask)
         {

@@ -127,6 +127,18 @@ protected:
     MonoClass* m_Graphs = nullptr;
 };
 
+// First in this file: the very first walk of the process starts from empty tables.
+TEST_F(ManagedHeapLivenessTest, WalkWithoutFilterClassReportsNothing)
+{
+    Call(m_Graphs, "HoldInStatic", {Wrapper(61)});
+    Reports reports;
+    LivenessState* state = LivenessCalculationBegin(nullptr, 0, Collect, &reports);
+    LivenessCalculationFromStatics(state);
+    EXPECT_TRUE(LivenessCalculationRun(state));
+    LivenessCalculationEnd(state);
+    EXPECT_TRUE(reports.batches.empty());
+}
+
 TEST_F(ManagedHeapLivenessTest, RootsAreReportedOnlyWhenReachedAgain)
 {
     MonoObject* selfHolding = Wrapper(11, "HoldingProbe");
