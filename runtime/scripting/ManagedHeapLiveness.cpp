@@ -284,7 +284,14 @@ uint32_t AddLayout(ClassKnowledge& k, MonoClass* klass)
     if (mono_class_get_rank(klass) > 0)
     {
         MonoClass* element = mono_class_get_element_class(klass);
-        if (element != nullptr && mono_class_is_valuetype(element))
+        int elementType = element != nullptr ? mono_type_get_type(mono_class_get_type(element)) : MONO_TYPE_END;
+        if (elementType == MONO_TYPE_PTR || elementType == MONO_TYPE_FNPTR)
+        {
+            // Unsafe code's pointers are addresses, not objects.
+            layout.arrayKind = kPlainArray;
+            layout.elementSize = sizeof(void*);
+        }
+        else if (element != nullptr && mono_class_is_valuetype(element))
         {
             if (!mono_class_is_enum(element))
             {
