@@ -158,6 +158,8 @@ const int kDefaultMinimumCapacity = 1000;
 // The visited set starts with a slot per this many bytes of heap in use: a
 // walk reaches a part of the heap only, and a set that fills up doubles.
 const int64_t kHeapBytesPerExpectedObject = 256;
+// An object is at least its header.
+const int64_t kSmallestObjectSize = 2 * (int64_t)sizeof(void*);
 const int kNotedClassCapacity = 256;
 const int kReportBatch = 64;
 // Each retry learns classes or doubles a table, so this only stops a heap
@@ -729,7 +731,15 @@ LivenessState* LivenessCalculationBegin(MonoClass* filterClass, int expectedObje
     size_t capacity = (size_t)std::max(expectedObjectCount, gMinimumCapacity);
     size_t visited = capacity * 4;
     if (gMinimumCapacity >= kDefaultMinimumCapacity)
-        visited = std::max<size_t>(visited, (size_t)(mono_gc_get_used_size() / kHeapBytesPerExpectedObject));
+    {
+        // No walk reaches more objects than the heap holds: a larger count
+        // would only allocate (tables that turn out small grow anyway).
+        int64_t used = mono_gc_get_used_size();
+        size_t heapObjects = std::max<size_t>((size_t)kDefaultMinimumCapacity, (size_t)(used / kSmallestObjectSize));
+        capacity = std::min(capacity, heapObjects);
+        visited = std::min(visited, heapObjects);
+        visited = std::max<size_t>(visited, (size_t)(used / kHeapBytesPerExpectedObject));
+    }
     state->visitedLimit = visited;
     state->visited.Reset(PowerOfTwoAtLeast(visited * 2), false);
     state->stack.assign(capacity, nullptr);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -237,6 +238,9 @@ TEST_F(ManagedHeapLivenessTest, TablesTooSmallGiveTheSameReportsThroughRepeatedW
     EXPECT_EQ(cramped.Sorted(), roomy.Sorted());
     EXPECT_GT(statistics.grownTables, 0);
     EXPECT_GT(statistics.windows, 1);
+    // A count far beyond what the heap can hold sizes nothing beyond it.
+    SetLivenessMinimumCapacity(0);
+    EXPECT_EQ(Walk({nullptr, root}, INT_MAX).Sorted(), roomy.Sorted());
 }
 
 TEST_F(ManagedHeapLivenessTest, ClassMadeAfterTheTablesIsLearnedAndWalkedAgain)
