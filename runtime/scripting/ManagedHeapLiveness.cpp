@@ -54,9 +54,11 @@ public:
     }
     size_t Capacity() const { return m_Keys.size(); }
     size_t Count() const { return m_Count; }
-    // False when the key is absent.
+    // False when the key is absent (always, before the first Reset).
     bool Find(const void* key, uint32_t& value) const
     {
+        if (m_Keys.empty())
+            return false;
         size_t mask = m_Keys.size() - 1;
         for (size_t i = HashPointer(key) >> m_Shift;; i = (i + 1) & mask)
         {
@@ -156,6 +158,8 @@ const int kDefaultMinimumCapacity = 1000;
 // The visited set starts with a slot per this many bytes of heap in use: a
 // walk reaches a part of the heap only, and a set that fills up doubles.
 const int64_t kHeapBytesPerExpectedObject = 256;
+// An object is at least its header.
+const int64_t kSmallestObjectSize = 2 * (int64_t)sizeof(void*);
 const int kNotedClassCapacity = 256;
 const int kReportBatch = 64;
 // Each retry learns classes or doubles a table, so this only stops a heap
@@ -282,7 +286,14 @@ uint32_t AddLayout(ClassKnowledge& k, MonoClass* klass)
     if (mono_class_get_rank(klass) > 0)
     {
         MonoClass* element = mono_class_get_element_class(klass);
-        if (element != nullptr && mono_class_is_valuetype(element))
+        int elementType = element != nullptr ? mono_type_get_type(mono_class_get_type(element)) : MONO_TYPE_END;
+        if (elementType == MONO_TYPE_PTR || elementType == MONO_TYPE_FNPTR)
+        {
+            // Unsafe code's pointers are addresses, not objects.
+            layout.arrayKind = kPlainArray;
+            layout.elementSize = sizeof(void*);
+        }
+        else if (element != nullptr && mono_class_is_valuetype(element))
         {
             if (!mono_class_is_enum(element))
             {
@@ -720,7 +731,15 @@ LivenessState* LivenessCalculationBegin(MonoClass* filterClass, int expectedObje
     size_t capacity = (size_t)std::max(expectedObjectCount, gMinimumCapacity);
     size_t visited = capacity * 4;
     if (gMinimumCapacity >= kDefaultMinimumCapacity)
-        visited = std::max<size_t>(visited, (size_t)(mono_gc_get_used_size() / kHeapBytesPerExpectedObject));
+    {
+        // No walk reaches more objects than the heap holds: a larger count
+        // would only allocate (tables that turn out small grow anyway).
+        int64_t used = mono_gc_get_used_size();
+        size_t heapObjects = std::max<size_t>((size_t)kDefaultMinimumCapacity, (size_t)(used / kSmallestObjectSize));
+        capacity = std::min(capacity, heapObjects);
+        visited = std::min(visited, heapObjects);
+        visited = std::max<size_t>(visited, (size_t)(used / kHeapBytesPerExpectedObject));
+    }
     state->visitedLimit = visited;
     state->visited.Reset(PowerOfTwoAtLeast(visited * 2), false);
     state->stack.assign(capacity, nullptr);

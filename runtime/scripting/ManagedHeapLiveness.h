@@ -25,8 +25,9 @@ typedef void (*LivenessReportCallback)(const int* instanceIDs, int count, void* 
 void InstallManagedHeapLivenessListener();
 
 // Prepares a walk whose reports are the instances of the filter class and its
-// subclasses (the engine's managed Object). The expected object count sizes
-// the fixed tables (at least 1,000 entries, and enough for the heap's size).
+// subclasses (the engine's managed Object; without one nothing is reported).
+// The expected object count sizes the fixed tables (at least 1,000 entries,
+// and enough for the heap's size).
 LivenessState* LivenessCalculationBegin(MonoClass* filterClass, int expectedObjectCount, LivenessReportCallback callback,
                                         void* userData);
 // Queue roots for the next run: the static fields of every loaded class

@@ -178,7 +178,9 @@ TEST_F(UnloadUnusedAssetsTest, TextureKeptThroughMaterialAndRendererGoesWithBoth
         EXPECT_NE(printed.find("\nUnloading 2 unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos)
             << printed;
         if (stored)
+        {
             EXPECT_NE(PPtrResolve(textureID), nullptr) << "an unloaded stored object loads again by its ID";
+        }
     }
     if (Object* reloaded = Object::InstanceIDToObjectNoLock(PersistentManagerInstance().InstanceIdFor("sharedassets0.assets", 1)))
         DestroyObjectNoChecks(reloaded);
@@ -252,7 +254,9 @@ TEST_F(UnloadUnusedAssetsTest, BehaviourInstanceAndCoroutineLocalsKeepTheirObjec
     MonoObject* enumerator =
         mono_runtime_invoke(mono_class_get_method_from_name(keeperClass, "Hold", 1), keeper->GetInstance(), arguments, &exception);
     ASSERT_EQ(exception, nullptr);
-    StartCoroutineManaged(*keeper, enumerator);
+    // Started natively: no managed Coroutine shares the record, which the
+    // behaviour's list alone owns until it stops.
+    ASSERT_NE(CreateCoroutine(*keeper, enumerator, kNullScriptingMethod), nullptr);
 
     Unload();
     EXPECT_TRUE(Alive(fieldID));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -127,6 +128,18 @@ protected:
     MonoClass* m_Graphs = nullptr;
 };
 
+// First in this file: the very first walk of the process starts from empty tables.
+TEST_F(ManagedHeapLivenessTest, WalkWithoutFilterClassReportsNothing)
+{
+    Call(m_Graphs, "HoldInStatic", {Wrapper(61)});
+    Reports reports;
+    LivenessState* state = LivenessCalculationBegin(nullptr, 0, Collect, &reports);
+    LivenessCalculationFromStatics(state);
+    EXPECT_TRUE(LivenessCalculationRun(state));
+    LivenessCalculationEnd(state);
+    EXPECT_TRUE(reports.batches.empty());
+}
+
 TEST_F(ManagedHeapLivenessTest, RootsAreReportedOnlyWhenReachedAgain)
 {
     MonoObject* selfHolding = Wrapper(11, "HoldingProbe");
@@ -170,6 +183,13 @@ TEST_F(ManagedHeapLivenessTest, ArraysAndStructsAreFollowedAndReportedInBatches)
     std::vector<int> expected200;
     for (int i = 0; i < 200; ++i)
         expected200.push_back(100 + i);
+    // Unsafe code's pointer arrays hold addresses, not objects: one points at
+    // native memory whose first word is no class record.
+    static const uint64_t notAnObject[2] = {0xDEAD0000u, 0};
+    MonoClass* pointerClass = mono_ptr_class_get(mono_class_get_type(mono_get_int32_class()));
+    MonoArray* pointers = mono_array_new(mono_domain_get(), pointerClass, 2);
+    mono_array_set(pointers, const void*, 0, notAnObject);
+    mono_array_set(pointers, const void*, 1, reinterpret_cast<const void*>(0x10));
 
     struct Case
     {
@@ -180,6 +200,7 @@ TEST_F(ManagedHeapLivenessTest, ArraysAndStructsAreFollowedAndReportedInBatches)
         {"an array of 200 references", Call(m_Graphs, "ArrayOf", {Wrappers(100, 200)}), expected200},
         {"a struct field and a struct array", Call(m_Graphs, "Structs", {Wrappers(1, 6)}), {1, 2, 3, 4, 5, 6}},
         {"plain objects beside a wrapper", Call(m_Graphs, "Mixed", {Wrapper(7)}), {7}},
+        {"an array of pointers", (MonoObject*)pointers, {}},
     };
     for (const Case& c : cases)
     {
@@ -217,6 +238,9 @@ TEST_F(ManagedHeapLivenessTest, TablesTooSmallGiveTheSameReportsThroughRepeatedW
     EXPECT_EQ(cramped.Sorted(), roomy.Sorted());
     EXPECT_GT(statistics.grownTables, 0);
     EXPECT_GT(statistics.windows, 1);
+    // A count far beyond what the heap can hold sizes nothing beyond it.
+    SetLivenessMinimumCapacity(0);
+    EXPECT_EQ(Walk({nullptr, root}, INT_MAX).Sorted(), roomy.Sorted());
 }
 
 TEST_F(ManagedHeapLivenessTest, ClassMadeAfterTheTablesIsLearnedAndWalkedAgain)
