@@ -99,6 +99,14 @@ const Tintwork::PropertySheet& SheetOrEmpty(const Tintwork::PropertySheet* sheet
 }
 } // namespace
 
+// Waiting operations have no answer inside a capture: nobody reads the capture queue yet.
+#define QORTA_REFUSE_WHILE_CAPTURING(result)                                                                           \
+    if (IsCapturing())                                                                                                 \
+    {                                                                                                                  \
+        LogString(kLogModeError, "A waiting graphics operation was called while a display list is captured");        \
+        return result;                                                                                                 \
+    }
+
 GfxDeviceClient::GfxDeviceClient(bool threaded, bool noWorker, int bufferSize, StreamQueue* memory)
     : GfxDevice(kGfxRendererNull), m_Threaded(threaded), m_Serialize(threaded), m_NoWorker(noWorker),
       m_CurrentQueue(&m_Contexts[kMainContext].queue), m_MainQueue(&m_Contexts[kMainContext].queue),
@@ -1217,6 +1225,7 @@ void GfxDeviceClient::UpdateGpuSkinSource(GPUSkinningInfo* info, const VertexDat
     ClientGPUSkinningInfo* wrapper = static_cast<ClientGPUSkinningInfo*>(info);
     if (!m_Threaded)
         return m_RealDevice->UpdateGpuSkinSource(wrapper->GetReal(), source);
+    QORTA_REFUSE_WHILE_CAPTURING()
     BeginCommand(kGfxCmd_UpdateGpuSkinSource);
     Write(*m_CurrentQueue, GfxSkinSourcePayload{wrapper->GetReal(), &source});
     Publish();
@@ -1506,6 +1515,7 @@ SparseTextureTileSize GfxDeviceClient::MakeSparseTexture(int textureID, int widt
     if (!m_Serialize)
         return m_RealDevice->MakeSparseTexture(textureID, width, height, format, mipCount, colorSpace);
     SparseTextureTileSize tile;
+    QORTA_REFUSE_WHILE_CAPTURING(tile)
     m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeSparseTexture);
     Write(*m_CurrentQueue, GfxSparseTexturePayload{textureID, width, height, format, mipCount, colorSpace, &tile});
@@ -1623,6 +1633,7 @@ void GfxDeviceClient::WaitForGpuIdle()
 {
     if (!m_Serialize)
         return m_RealDevice->WaitForGpuIdle();
+    QORTA_REFUSE_WHILE_CAPTURING()
     BeginCommand(kGfxCmd_WaitForGpuIdle);
     Synchronous();
 }
@@ -1631,6 +1642,8 @@ uint32_t GfxDeviceClient::PlaceCommandFence()
 {
     if (!m_Threaded)
         return 0;
+    // Recorded, the fence would be counted at every play of the list.
+    QORTA_REFUSE_WHILE_CAPTURING(0)
     BeginCommand(kGfxCmd_PlaceCommandFence);
     Publish();
     return ++m_FenceCount;
@@ -1751,14 +1764,6 @@ void GfxDeviceClient::ImmModeEnd()
         return m_RealDevice->ImmModeEnd();
     BeginCommand(kGfxCmd_ImmModeEnd), Publish();
 }
-
-// Waiting operations have no answer inside a capture: nobody reads the capture queue yet.
-#define QORTA_REFUSE_WHILE_CAPTURING(result)                                                                           \
-    if (IsCapturing())                                                                                                 \
-    {                                                                                                                  \
-        LogString(kLogModeError, "A waiting graphics operation was called while a display list is captured");        \
-        return result;                                                                                                 \
-    }
 
 bool GfxDeviceClient::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32)
 {
