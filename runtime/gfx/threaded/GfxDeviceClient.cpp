@@ -145,8 +145,9 @@ GfxDeviceClient::~GfxDeviceClient()
             m_ContextBorrowCount = 1;
             ReleaseContextOnThread();
         }
-        BeginCommand(kGfxCmd_Quit);
-        Publish();
+        // Into the main queue also while a capture is open: only it has a reader.
+        Write<int32_t>(*m_MainQueue, kGfxCmd_Quit);
+        m_MainQueue->PublishWritePosition();
         m_Worker->WaitDone();
     }
     if (m_DynamicVBO != nullptr)
