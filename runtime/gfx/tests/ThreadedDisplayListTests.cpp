@@ -105,6 +105,31 @@ TEST_F(ThreadedDisplayListTest, AnUploadMakesTheCaptureUnusableButTakesEffectOnc
     }
 }
 
+// The worker frees a released record (and fills a made one) when it runs the
+// command: a list that replayed it would free the record again at every play.
+TEST_F(ThreadedDisplayListTest, MakingOrReleasingResourcesMakesTheCaptureUnusable)
+{
+    const std::function<void(GfxDeviceClient&)> calls[] = {
+        [](GfxDeviceClient& c) { c.ReleaseVBO(c.MakeVBO()); },
+        [](GfxDeviceClient& c) { c.ReleaseSurface(c.MakeColorSurface(5, 4, 4, 1, 1, 0, 2, 0)); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        SCOPED_TRACE(i);
+        GfxDeviceClient& client = Make(kGfxCreateThreaded);
+        client.StartDisplayListCapture();
+        calls[i](client);
+        GfxDisplayList* list = nullptr;
+        EXPECT_FALSE(client.FinishDisplayListCapture(list));
+        EXPECT_EQ(nullptr, list);
+        client.WaitForGpuIdle();
+        if (list != nullptr)
+            list->Release();
+        QORTA_DELETE(m_Client, kMemGfxDevice);
+        m_Client = nullptr;
+    }
+}
+
 TEST_F(ThreadedDisplayListTest, MissingOrShortValuesPlayAsZeroAndIdentity)
 {
     const float nine[9] = {2, 2, 2, 2, 2, 2, 2, 2, 2};

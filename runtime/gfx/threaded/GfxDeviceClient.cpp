@@ -710,6 +710,8 @@ void GfxDeviceClient::ReleaseTextureCombiners(TextureCombinersHandle*& combiners
     ClientCombinerRecord* record = static_cast<ClientCombinerRecord*>(combiners);
     if (m_Serialize)
     {
+        // The worker frees the record: a list must not replay that.
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseTextureCombiners);
         Write(*m_CurrentQueue, record);
     }
@@ -927,7 +929,7 @@ bool GfxDeviceClient::HasProgramForStage(int stage) const
 void GfxDeviceClient::ReleaseGpuProgram(GpuProgram* program)
 {
     if (m_Serialize)
-        BeginCommand(kGfxCmd_ReleaseGpuProgram), Write(*m_CurrentQueue, program);
+        m_CurrentContext->uncacheable = 1, BeginCommand(kGfxCmd_ReleaseGpuProgram), Write(*m_CurrentQueue, program);
     else
         m_RealDevice->ReleaseGpuProgram(program);
 }
@@ -1194,6 +1196,7 @@ void GfxDeviceClient::ReleaseGpuSkinningInfo(GPUSkinningInfo* info)
     ClientGPUSkinningInfo* wrapper = static_cast<ClientGPUSkinningInfo*>(info);
     if (m_Threaded)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseGpuSkinningInfo);
         Write(*m_CurrentQueue, wrapper->GetReal());
         Publish();
@@ -1265,6 +1268,7 @@ RenderSurfaceBase* GfxDeviceClient::MakeColorSurface(int textureID, int width, i
                                                       dimension, createFlags);
         return record;
     }
+    m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeColorSurface);
     Write(*m_CurrentQueue, GfxColorSurfacePayload{record, textureID, width, height, samples, depth, colorFormat,
                                                   dimension, createFlags});
@@ -1288,6 +1292,7 @@ RenderSurfaceBase* GfxDeviceClient::MakeDepthSurface(int textureID, int width, i
             m_RealDevice->MakeDepthSurface(textureID, width, height, samples, colorFormat, depthFormat, createFlags);
         return record;
     }
+    m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeDepthSurface);
     Write(*m_CurrentQueue, GfxDepthSurfacePayload{record, textureID, width, height, samples, colorFormat, depthFormat,
                                                   createFlags});
@@ -1317,6 +1322,7 @@ void GfxDeviceClient::ReleaseSurfaceRef(RenderSurfaceBase*& surface)
         m_ActiveDepth = nullptr;
     if (m_Serialize)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseSurface);
         Write(*m_CurrentQueue, record);
     }
@@ -2034,6 +2040,7 @@ void GfxDeviceClient::ReleaseComputeProgram(ComputeProgramHandle*& program)
     ClientComputeProgram* cell = reinterpret_cast<ClientComputeProgram*>(program);
     if (m_Serialize)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseComputeProgram);
         Write(*m_CurrentQueue, cell);
     }
@@ -2066,6 +2073,7 @@ void GfxDeviceClient::MakeComputeConstantBuffers(int count, const int* sizes, in
             reinterpret_cast<ClientConstantBufferCell*>(outCells[i])->handle = handles[i];
         return;
     }
+    m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeComputeConstantBuffers);
     Write<int32_t>(*m_CurrentQueue, count);
     for (int i = 0; i < count; ++i)
@@ -2079,6 +2087,7 @@ void GfxDeviceClient::ReleaseComputeConstantBuffers(int count, intptr_t* cells)
         return;
     if (m_Serialize)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseComputeConstantBuffers);
         Write<int32_t>(*m_CurrentQueue, count);
         for (int i = 0; i < count; ++i)
