@@ -142,11 +142,24 @@ TEST_F(GfxDeviceClientTest, FencesWaitForTheWorkerAndRefuseTheFuture)
     client.BlockOnCommandFence(fence + 1);
     ASSERT_EQ(1u, capture.Messages().size());
     EXPECT_NE(std::string::npos, capture.Messages()[0].find("CPU fence is invalid or very old!"));
+}
 
-    GfxDeviceClient& direct = *static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES20, 0));
+// One client at a time: the real device is the process's render-thread device.
+TEST_F(GfxDeviceClientTest, AClientWithoutThreadHasNoFences)
+{
+    GfxDeviceClient& direct = Make(0);
     EXPECT_EQ(0u, direct.PlaceCommandFence());
     EXPECT_EQ(0u, direct.PeekNextCommandFence());
-    QORTA_DELETE(&direct, kMemGfxDevice);
+}
+
+// The quit command must reach the worker, not the capture's recording.
+TEST_F(GfxDeviceClientTest, DestroyingAClientWhileCapturingStopsTheWorker)
+{
+    GfxDeviceClient& client = Make(kGfxCreateThreaded);
+    ASSERT_TRUE(client.StartDisplayListCapture());
+    client.TurnOffScissor();
+    QORTA_DELETE(m_Client, kMemGfxDevice);
+    m_Client = nullptr;
 }
 
 TEST_F(GfxDeviceClientTest, QueriesAreAnsweredFromTheClientsCopies)

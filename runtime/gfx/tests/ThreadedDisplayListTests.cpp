@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 using namespace GfxStream;
 
 namespace
@@ -97,6 +100,31 @@ TEST_F(ThreadedDisplayListTest, AnUploadMakesTheCaptureUnusableButTakesEffectOnc
         std::vector<std::string> log = Log();
         EXPECT_EQ(1, std::count_if(log.begin(), log.end(),
                                    [](const std::string& line) { return line.rfind("texture 30 2x2", 0) == 0; }));
+        QORTA_DELETE(m_Client, kMemGfxDevice);
+        m_Client = nullptr;
+    }
+}
+
+// The worker frees a released record (and fills a made one) when it runs the
+// command: a list that replayed it would free the record again at every play.
+TEST_F(ThreadedDisplayListTest, MakingOrReleasingResourcesMakesTheCaptureUnusable)
+{
+    const std::function<void(GfxDeviceClient&)> calls[] = {
+        [](GfxDeviceClient& c) { c.ReleaseVBO(c.MakeVBO()); },
+        [](GfxDeviceClient& c) { c.ReleaseSurface(c.MakeColorSurface(5, 4, 4, 1, 1, 0, 2, 0)); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        SCOPED_TRACE(i);
+        GfxDeviceClient& client = Make(kGfxCreateThreaded);
+        client.StartDisplayListCapture();
+        calls[i](client);
+        GfxDisplayList* list = nullptr;
+        EXPECT_FALSE(client.FinishDisplayListCapture(list));
+        EXPECT_EQ(nullptr, list);
+        client.WaitForGpuIdle();
+        if (list != nullptr)
+            list->Release();
         QORTA_DELETE(m_Client, kMemGfxDevice);
         m_Client = nullptr;
     }
@@ -205,6 +233,50 @@ TEST_F(ThreadedDisplayListTest, AWaitingCallInsideACaptureIsRefused)
     EXPECT_EQ(1u, capture.Messages().size());
     GfxDisplayList* list = nullptr;
     EXPECT_TRUE(stream.client->FinishDisplayListCapture(list));
+    // The play written into the unread ring holds a reference too.
     list->Release();
+    list->Release();
+}
+
+// Every call that waits for the worker is refused inside a capture: recorded,
+// it would wait for a reader the capture queue does not have yet, and a fence
+// counted at each play would let later fences pass early.
+TEST_F(ThreadedDisplayListTest, EveryWaitingCallInsideACaptureRecordsNothing)
+{
+    ClientGPUSkinningInfo skin(nullptr);
+    // The client passes the source on by address only.
+    const uint64_t sourceBytes[8] = {};
+    const VertexData& source = *reinterpret_cast<const VertexData*>(sourceBytes);
+    const std::function<void(GfxDeviceClient&)> calls[] = {
+        [](GfxDeviceClient& c) { c.WaitForGpuIdle(); },
+        [](GfxDeviceClient& c) { c.MakeSparseTexture(7, 64, 64, 4, 1, 0); },
+        [](GfxDeviceClient& c) { EXPECT_EQ(0u, c.PlaceCommandFence()); },
+        [&](GfxDeviceClient& c) { c.UpdateGpuSkinSource(&skin, source); },
+    };
+    int expectedSize = 0;
+    {
+        StreamClient empty;
+        empty.client->StartDisplayListCapture();
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(empty.client->FinishDisplayListCapture(list));
+        expectedSize = static_cast<ThreadedDisplayList*>(list)->GetCommandSize();
+        list->Release();
+        list->Release();
+    }
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        SCOPED_TRACE(i);
+        StreamClient stream;
+        stream.client->StartDisplayListCapture();
+        LogCapture capture;
+        calls[i](*stream.client);
+        EXPECT_EQ(1u, capture.Messages().size());
+        EXPECT_EQ(0u, stream.client->GetFenceCount());
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(stream.client->FinishDisplayListCapture(list));
+        EXPECT_EQ(expectedSize, static_cast<ThreadedDisplayList*>(list)->GetCommandSize());
+        list->Release();
+        list->Release();
+    }
 }
 } // namespace

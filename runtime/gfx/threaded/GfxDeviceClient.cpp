@@ -99,6 +99,14 @@ const Tintwork::PropertySheet& SheetOrEmpty(const Tintwork::PropertySheet* sheet
 }
 } // namespace
 
+// Waiting operations have no answer inside a capture: nobody reads the capture queue yet.
+#define QORTA_REFUSE_WHILE_CAPTURING(result)                                                                           \
+    if (IsCapturing())                                                                                                 \
+    {                                                                                                                  \
+        LogString(kLogModeError, "A waiting graphics operation was called while a display list is captured");        \
+        return result;                                                                                                 \
+    }
+
 GfxDeviceClient::GfxDeviceClient(bool threaded, bool noWorker, int bufferSize, StreamQueue* memory)
     : GfxDevice(kGfxRendererNull), m_Threaded(threaded), m_Serialize(threaded), m_NoWorker(noWorker),
       m_CurrentQueue(&m_Contexts[kMainContext].queue), m_MainQueue(&m_Contexts[kMainContext].queue),
@@ -137,8 +145,9 @@ GfxDeviceClient::~GfxDeviceClient()
             m_ContextBorrowCount = 1;
             ReleaseContextOnThread();
         }
-        BeginCommand(kGfxCmd_Quit);
-        Publish();
+        // Into the main queue also while a capture is open: only it has a reader.
+        Write<int32_t>(*m_MainQueue, kGfxCmd_Quit);
+        m_MainQueue->PublishWritePosition();
         m_Worker->WaitDone();
     }
     if (m_DynamicVBO != nullptr)
@@ -701,6 +710,8 @@ void GfxDeviceClient::ReleaseTextureCombiners(TextureCombinersHandle*& combiners
     ClientCombinerRecord* record = static_cast<ClientCombinerRecord*>(combiners);
     if (m_Serialize)
     {
+        // The worker frees the record: a list must not replay that.
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseTextureCombiners);
         Write(*m_CurrentQueue, record);
     }
@@ -918,7 +929,7 @@ bool GfxDeviceClient::HasProgramForStage(int stage) const
 void GfxDeviceClient::ReleaseGpuProgram(GpuProgram* program)
 {
     if (m_Serialize)
-        BeginCommand(kGfxCmd_ReleaseGpuProgram), Write(*m_CurrentQueue, program);
+        m_CurrentContext->uncacheable = 1, BeginCommand(kGfxCmd_ReleaseGpuProgram), Write(*m_CurrentQueue, program);
     else
         m_RealDevice->ReleaseGpuProgram(program);
 }
@@ -1185,6 +1196,7 @@ void GfxDeviceClient::ReleaseGpuSkinningInfo(GPUSkinningInfo* info)
     ClientGPUSkinningInfo* wrapper = static_cast<ClientGPUSkinningInfo*>(info);
     if (m_Threaded)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseGpuSkinningInfo);
         Write(*m_CurrentQueue, wrapper->GetReal());
         Publish();
@@ -1217,6 +1229,7 @@ void GfxDeviceClient::UpdateGpuSkinSource(GPUSkinningInfo* info, const VertexDat
     ClientGPUSkinningInfo* wrapper = static_cast<ClientGPUSkinningInfo*>(info);
     if (!m_Threaded)
         return m_RealDevice->UpdateGpuSkinSource(wrapper->GetReal(), source);
+    QORTA_REFUSE_WHILE_CAPTURING()
     BeginCommand(kGfxCmd_UpdateGpuSkinSource);
     Write(*m_CurrentQueue, GfxSkinSourcePayload{wrapper->GetReal(), &source});
     Publish();
@@ -1255,6 +1268,7 @@ RenderSurfaceBase* GfxDeviceClient::MakeColorSurface(int textureID, int width, i
                                                       dimension, createFlags);
         return record;
     }
+    m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeColorSurface);
     Write(*m_CurrentQueue, GfxColorSurfacePayload{record, textureID, width, height, samples, depth, colorFormat,
                                                   dimension, createFlags});
@@ -1278,6 +1292,7 @@ RenderSurfaceBase* GfxDeviceClient::MakeDepthSurface(int textureID, int width, i
             m_RealDevice->MakeDepthSurface(textureID, width, height, samples, colorFormat, depthFormat, createFlags);
         return record;
     }
+    m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeDepthSurface);
     Write(*m_CurrentQueue, GfxDepthSurfacePayload{record, textureID, width, height, samples, colorFormat, depthFormat,
                                                   createFlags});
@@ -1307,6 +1322,7 @@ void GfxDeviceClient::ReleaseSurfaceRef(RenderSurfaceBase*& surface)
         m_ActiveDepth = nullptr;
     if (m_Serialize)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseSurface);
         Write(*m_CurrentQueue, record);
     }
@@ -1506,6 +1522,7 @@ SparseTextureTileSize GfxDeviceClient::MakeSparseTexture(int textureID, int widt
     if (!m_Serialize)
         return m_RealDevice->MakeSparseTexture(textureID, width, height, format, mipCount, colorSpace);
     SparseTextureTileSize tile;
+    QORTA_REFUSE_WHILE_CAPTURING(tile)
     m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeSparseTexture);
     Write(*m_CurrentQueue, GfxSparseTexturePayload{textureID, width, height, format, mipCount, colorSpace, &tile});
@@ -1623,6 +1640,7 @@ void GfxDeviceClient::WaitForGpuIdle()
 {
     if (!m_Serialize)
         return m_RealDevice->WaitForGpuIdle();
+    QORTA_REFUSE_WHILE_CAPTURING()
     BeginCommand(kGfxCmd_WaitForGpuIdle);
     Synchronous();
 }
@@ -1631,6 +1649,8 @@ uint32_t GfxDeviceClient::PlaceCommandFence()
 {
     if (!m_Threaded)
         return 0;
+    // Recorded, the fence would be counted at every play of the list.
+    QORTA_REFUSE_WHILE_CAPTURING(0)
     BeginCommand(kGfxCmd_PlaceCommandFence);
     Publish();
     return ++m_FenceCount;
@@ -1751,14 +1771,6 @@ void GfxDeviceClient::ImmModeEnd()
         return m_RealDevice->ImmModeEnd();
     BeginCommand(kGfxCmd_ImmModeEnd), Publish();
 }
-
-// Waiting operations have no answer inside a capture: nobody reads the capture queue yet.
-#define QORTA_REFUSE_WHILE_CAPTURING(result)                                                                           \
-    if (IsCapturing())                                                                                                 \
-    {                                                                                                                  \
-        LogString(kLogModeError, "A waiting graphics operation was called while a display list is captured");        \
-        return result;                                                                                                 \
-    }
 
 bool GfxDeviceClient::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32)
 {
@@ -2028,6 +2040,7 @@ void GfxDeviceClient::ReleaseComputeProgram(ComputeProgramHandle*& program)
     ClientComputeProgram* cell = reinterpret_cast<ClientComputeProgram*>(program);
     if (m_Serialize)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseComputeProgram);
         Write(*m_CurrentQueue, cell);
     }
@@ -2060,6 +2073,7 @@ void GfxDeviceClient::MakeComputeConstantBuffers(int count, const int* sizes, in
             reinterpret_cast<ClientConstantBufferCell*>(outCells[i])->handle = handles[i];
         return;
     }
+    m_CurrentContext->uncacheable = 1;
     BeginCommand(kGfxCmd_MakeComputeConstantBuffers);
     Write<int32_t>(*m_CurrentQueue, count);
     for (int i = 0; i < count; ++i)
@@ -2073,6 +2087,7 @@ void GfxDeviceClient::ReleaseComputeConstantBuffers(int count, intptr_t* cells)
         return;
     if (m_Serialize)
     {
+        m_CurrentContext->uncacheable = 1;
         BeginCommand(kGfxCmd_ReleaseComputeConstantBuffers);
         Write<int32_t>(*m_CurrentQueue, count);
         for (int i = 0; i < count; ++i)

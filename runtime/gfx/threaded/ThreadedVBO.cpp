@@ -18,6 +18,8 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client)
     m_Holder = QORTA_NEW(ThreadedVBOHolder, kMemGfxDevice)();
     if (m_Client.WritesCommands())
     {
+        // A list replaying this would make a buffer at every play.
+        m_Client.GetCurrentRecordingContext().uncacheable = 1;
         StreamQueue& queue = m_Client.GetCurrentQueue();
         Write<int32_t>(queue, kGfxCmd_MakeVBO);
         Write(queue, m_Holder);
@@ -34,7 +36,9 @@ ThreadedVBO::~ThreadedVBO()
 {
     if (m_Client.WritesCommands())
     {
-        // The worker releases the real VBO and frees the holder.
+        // The worker releases the real VBO and frees the holder: a list must
+        // not replay that.
+        m_Client.GetCurrentRecordingContext().uncacheable = 1;
         StreamQueue& queue = m_Client.GetCurrentQueue();
         Write<int32_t>(queue, kGfxCmd_ReleaseVBO);
         Write(queue, m_Holder);
