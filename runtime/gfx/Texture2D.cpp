@@ -280,7 +280,7 @@ int Texture2D::GetMipmapCount() const { return m_MipMap ? MipChainLength(m_Width
 bool Texture2D::GetPixelView(PixelBufferView& view, int imageIndex, int mipLevel) const
 {
     view = PixelBufferView();
-    if (m_ImageData == nullptr || IsCompressedTextureFormat(m_TextureFormat))
+    if (m_ImageData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || !HasPixels())
         return false;
     // Levels and images beyond the stored block would address memory past it.
     if (imageIndex < 0 || imageIndex >= m_ImageCount || mipLevel < 0 || mipLevel >= GetMipmapCount())
@@ -544,7 +544,7 @@ int Texture2D::SourceLevelFor(int width, int height, bool fit) const
 
 bool Texture2D::CopyImageInto(const PixelBufferView& destination, bool scale, int imageIndex)
 {
-    if (m_ImageData == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (m_ImageData == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount || !HasPixels())
     {
         LogString(kLogModeError, "Texture is not accessible.");
         return false;
