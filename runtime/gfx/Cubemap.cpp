@@ -7,6 +7,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageOperations.h"
 #include "runtime/gfx/ImagePixelAccess.h"
+#include "runtime/gfx/ImageSize.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
 #include <algorithm>
@@ -144,6 +145,8 @@ void Cubemap::RegenerateMipLevels()
         LogString(kLogModeError, "Cubemap must have 6 faces", GetInstanceID());
         return;
     }
+    if (!FacesAreSquare())
+        return;
     for (int face = 0; face < kCubeFaceCount; ++face)
         BuildMipChain(m_ImageData + (size_t)face * m_CompleteImageSize, m_Width, m_Width, 1, m_TextureFormat);
 }
@@ -162,11 +165,26 @@ void Cubemap::SendToDevice(bool force)
         LogString(kLogModeError, "GetGLWidth() != GetGLHeight() || m_ImageCount != 6", GetInstanceID());
         return;
     }
+    // The device walks its face size's chain through each stored face; a
+    // device size above the stored one (a power of two or block rounding)
+    // gets only the levels that lie inside the face, none when level 0 does
+    // not fit.
+    int mipCount = ReadMipCount();
+    while (mipCount > 0 &&
+           MipLevelByteOffset(GetGLWidth(), GetGLWidth(), m_TextureFormat, mipCount) > m_CompleteImageSize)
+        --mipCount;
+    if (mipCount == 0)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(),
+                        "Cubemap '%s' faces of %d x %d do not fill its %d x %d device faces; not uploaded",
+                        GetObjectName(), m_Width, m_Height, GetGLWidth(), GetGLWidth());
+        return;
+    }
     if (!HasCurrentGfxDevice())
         return;
     uint32_t flags = force || !m_Uploaded ? 1u : 0u;
     CurrentGfxDevice().TransferTextureCube(m_TextureID, m_ImageData, kCubeFaceCount * m_CompleteImageSize,
-                                           m_CompleteImageSize, GetGLWidth(), m_TextureFormat, ReadMipCount(), flags,
+                                           m_CompleteImageSize, GetGLWidth(), m_TextureFormat, mipCount, flags,
                                            DeviceColorSpace());
     TextureIDMap::InsertUnique(m_TextureID, this);
     m_TextureSettings.m_WrapMode = TextureSettings::kWrapClamp;
@@ -180,9 +198,17 @@ void Cubemap::SendToDevice(bool force)
     }
 }
 
+bool Cubemap::FacesAreSquare() const
+{
+    if (m_Width == m_Height)
+        return true;
+    LogString(kLogModeError, "Cubemap faces must be square", GetInstanceID());
+    return false;
+}
+
 void Cubemap::SmoothEdges(int width)
 {
-    if (m_ImageData == nullptr || !m_MipMap || m_ImageCount != kCubeFaceCount)
+    if (m_ImageData == nullptr || !m_MipMap || m_ImageCount != kCubeFaceCount || !FacesAreSquare())
         return;
     std::vector<float> storage[kCubeFaceCount];
     float* faces[kCubeFaceCount];

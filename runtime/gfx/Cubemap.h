@@ -39,6 +39,9 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(Cubemap)
 
 private:
+    // Stored faces can be anything; the per-face walks need s x s faces.
+    bool FacesAreSquare() const;
+
     std::vector<PPtr<Texture2D>> m_SourceTextures;
 };
 

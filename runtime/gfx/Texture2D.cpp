@@ -280,7 +280,7 @@ int Texture2D::GetMipmapCount() const { return m_MipMap ? MipChainLength(m_Width
 bool Texture2D::GetPixelView(PixelBufferView& view, int imageIndex, int mipLevel) const
 {
     view = PixelBufferView();
-    if (m_ImageData == nullptr || IsCompressedTextureFormat(m_TextureFormat))
+    if (m_ImageData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || !HasPixels())
         return false;
     // Levels and images beyond the stored block would address memory past it.
     if (imageIndex < 0 || imageIndex >= m_ImageCount || mipLevel < 0 || mipLevel >= GetMipmapCount())
@@ -544,7 +544,7 @@ int Texture2D::SourceLevelFor(int width, int height, bool fit) const
 
 bool Texture2D::CopyImageInto(const PixelBufferView& destination, bool scale, int imageIndex)
 {
-    if (m_ImageData == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (m_ImageData == nullptr || imageIndex < 0 || imageIndex >= m_ImageCount || !HasPixels())
     {
         LogString(kLogModeError, "Texture is not accessible.");
         return false;
@@ -602,8 +602,15 @@ void Texture2D::CopyCompressedLevelPadded(uint8_t* destination, int dstWidth, in
     const int level = SourceLevelFor(dstWidth, dstHeight, true);
     const int sourceWidth = std::max(1, m_Width >> level);
     const int sourceHeight = std::max(1, m_Height >> level);
-    // Block copies need room for the whole source level.
-    if (sourceWidth > dstWidth || sourceHeight > dstHeight)
+    // Block copies need room for the whole source level, and both levels
+    // must be laid out as whole 4 x 4 blocks: PVRTC, ASTC and small ETC/EAC
+    // levels hold fewer bytes than the block rows would read and write.
+    auto wholeBlocks = [this](int width, int height) {
+        return (int64_t)ImageByteSizeForFormat(width, height, m_TextureFormat) ==
+               (int64_t)((width + 3) / 4) * ((height + 3) / 4) * CompressedBlockBytes(m_TextureFormat);
+    };
+    if (sourceWidth > dstWidth || sourceHeight > dstHeight || !wholeBlocks(sourceWidth, sourceHeight) ||
+        !wholeBlocks(dstWidth, dstHeight))
     {
         memset(destination, 0, (size_t)ImageByteSizeForFormat(dstWidth, dstHeight, m_TextureFormat));
         return;

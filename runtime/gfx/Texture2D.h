@@ -99,8 +99,11 @@ public:
     void SetDeviceCopyOnly(bool only) { m_DeviceCopyOnly = only; }
     const char* GetName() const override { return GetObjectName(); }
 
-    // A view of one level of one image; false without image memory or for
-    // compressed formats.
+    // False for a side of 0: the block then holds no pixel (levels still
+    // count max(1, side >> level) pixels, which would lie past it).
+    bool HasPixels() const { return m_Width > 0 && m_Height > 0; }
+    // A view of one level of one image; false without image memory, for
+    // compressed formats or without pixels.
     bool GetPixelView(PixelBufferView& view, int imageIndex, int mipLevel) const;
     bool GetPixelViewForWrite(PixelBufferView& view, int imageIndex, int mipLevel) override;
 

@@ -48,6 +48,15 @@ static bool CheckImageIndex(const Texture2D& texture, int imageIndex, const char
     return false;
 }
 
+// A side of 0 leaves nothing to address: level sizes still count one pixel.
+static bool CheckHasPixels(const Texture2D& texture)
+{
+    if (texture.HasPixels())
+        return true;
+    LogString(kLogModeError, "Unable to retrieve image reference");
+    return false;
+}
+
 void Texture2D::SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color)
 {
     if (!CheckImageAccessible() || !CheckImageIndex(*this, imageIndex, "SetPixel"))
@@ -66,6 +75,8 @@ ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y) const
 {
     if (!CheckImageAccessible() || !CheckImageIndex(*this, imageIndex, "GetPixel"))
         return kOpaqueWhite;
+    if (!CheckHasPixels(*this))
+        return kOpaqueWhite;
     const uint8_t* data = m_ImageData + (size_t)imageIndex * m_CompleteImageSize;
     const ColorRGBA32 c = GetImagePixel32(data, m_Width, m_Height, m_TextureFormat,
                                           m_TextureSettings.m_WrapMode == TextureSettings::kWrapClamp, x, y);
@@ -75,6 +86,8 @@ ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y) const
 ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v) const
 {
     if (!CheckImageAccessible() || !CheckImageIndex(*this, imageIndex, "GetPixelBilinear"))
+        return kOpaqueWhite;
+    if (!CheckHasPixels(*this))
         return kOpaqueWhite;
     const uint8_t* data = m_ImageData + (size_t)imageIndex * m_CompleteImageSize;
     return GetImagePixelBilinear(data, m_Width, m_Height, m_TextureFormat,
@@ -94,7 +107,7 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int col
         LogString(kLogModeError, "Invalid mip level");
         return;
     }
-    if (!CheckImageIndex(*this, imageIndex, "SetPixels"))
+    if (!CheckImageIndex(*this, imageIndex, "SetPixels") || !CheckHasPixels(*this))
         return;
     uint8_t* data = m_ImageData + (size_t)imageIndex * m_CompleteImageSize +
                     MipLevelByteOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
@@ -114,7 +127,7 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
         LogString(kLogModeError, "Invalid mip level");
         return false;
     }
-    if (!CheckImageIndex(*this, imageIndex, "GetPixels"))
+    if (!CheckImageIndex(*this, imageIndex, "GetPixels") || !CheckHasPixels(*this))
         return false;
     const uint8_t* data = m_ImageData + (size_t)imageIndex * m_CompleteImageSize +
                           MipLevelByteOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
@@ -133,7 +146,7 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* destination) const
         return true;
     }
     if (m_ImageData == nullptr || !IsCompressedTextureFormat(m_TextureFormat) || m_ImageCount < 1 || mipLevel < 0 ||
-        mipLevel >= GetMipmapCount())
+        mipLevel >= GetMipmapCount() || !HasPixels())
         return false;
 
     const int width = std::max(1, m_Width >> mipLevel);

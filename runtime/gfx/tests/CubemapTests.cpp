@@ -2,6 +2,7 @@
 // stored faces), per-face mip chains, and the seam smoothing checked as
 // properties: cube corners take the mean of their three faces, the two
 // texels of a shared edge agree, a 1 x 1 level is uniform.
+#include "runtime/gfx/ImageSize.h"
 #include "runtime/gfx/tests/Texture2DTestSupport.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 
@@ -100,6 +101,59 @@ TEST_F(CubemapTest, FewerThanSixStoredFacesAreNotUploaded)
     EXPECT_TRUE(Logged(log, "GetGLWidth() != GetGLHeight() || m_ImageCount != 6"));
     EXPECT_TRUE(m_Device->transfers.empty());
     cube->RegenerateMipLevels(); // no mip maps: nothing to say
+}
+
+// Stored faces that are not square: the face operations walk s x s texels
+// per level and would run past each face.
+TEST_F(CubemapTest, NonSquareStoredFacesAreNotRebuiltOrSmoothed)
+{
+    Texture2D* flat = Make();
+    ASSERT_TRUE(flat->ResetFormatAndSize(8, 2, kTexFormatRGBA32, kTexture2DMipMaps, 6, 0));
+    std::string bytes = WriteWithBody(*flat);
+    bytes.append(4, '\0'); // no source textures
+    Cubemap* cube = Make<Cubemap>(kClassCubemap);
+    ReadWithBody(*cube, bytes);
+    ASSERT_NE(cube->GetRawImageData(), nullptr);
+    const std::vector<uint8_t> before(cube->GetRawImageData(),
+                                      cube->GetRawImageData() + cube->GetRawImageDataSize());
+    LogCapture log;
+    cube->RegenerateMipLevels();
+    cube->SmoothEdges(2);
+    EXPECT_TRUE(Logged(log, "Cubemap faces must be square"));
+    EXPECT_EQ(0, memcmp(before.data(), cube->GetRawImageData(), before.size()));
+}
+
+// The device walks mip count levels of the device face size through each
+// face: that walk must stay inside the stored face.
+TEST_F(CubemapTest, CubeUploadNeverWalksPastAFace)
+{
+    struct Case
+    {
+        int size;
+        TextureFormat format;
+        int npotLevel;
+    };
+    for (const Case& c : { Case{ 2, kTexFormatDXT1, 2 }, Case{ 1, kTexFormatDXT5, 2 }, Case{ 100, kTexFormatRGBA32, 1 },
+                           Case{ 4, kTexFormatRGBA32, 1 } })
+    {
+        SCOPED_TRACE(c.size);
+        GetGfxCaps().npotLevel = 2;
+        Texture2D* flat = Make();
+        ASSERT_TRUE(flat->ResetFormatAndSize(c.size, c.size, c.format, kTexture2DMipMaps, 6, 0));
+        std::string bytes = WriteWithBody(*flat);
+        bytes.append(4, '\0');
+        GetGfxCaps().npotLevel = c.npotLevel;
+        Cubemap* cube = Make<Cubemap>(kClassCubemap);
+        ReadWithBody(*cube, bytes);
+        ASSERT_NE(cube->GetRawImageData(), nullptr);
+        m_Device->transfers.clear();
+        cube->SendUnchanged();
+        for (const RecordedTransfer& t : m_Device->transfers)
+            EXPECT_LE(MipLevelByteOffset(t.width, t.width, (TextureFormat)t.format, t.mipCount), t.faceDataSize)
+                << t.width << " wide, " << t.mipCount << " levels";
+        if (c.size == 4)
+            EXPECT_EQ(m_Device->transfers.size(), 1u);
+    }
 }
 
 TEST_F(CubemapTest, StoredFormKeepsSourceTextures)

@@ -66,6 +66,41 @@ TEST_F(Texture2DPixelsTest, SinglePixelsWrapOrClamp)
     EXPECT_NEAR(texture->GetPixelBilinear(0, 0.375f, 0.0f).a * 255, 75.0f, 0.6f);
 }
 
+// A side of 0 stores no pixel (only the spare one behind the block): a
+// level view of it would reach rows past the block.
+TEST_F(Texture2DPixelsTest, ImagesWithoutPixelsGiveNoView)
+{
+    struct Case
+    {
+        int width, height;
+        TextureFormat format;
+    };
+    for (const Case& c : { Case{ 0, 4, kTexFormatARGB32 }, Case{ 4, 0, kTexFormatRGB24 }, Case{ 0, 0, kTexFormatDXT1 },
+                           Case{ 0, 8, kTexFormatDXT5 } })
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << c.format);
+        Texture2D* texture = Make();
+        ASSERT_TRUE(texture->ResetFormatAndSize(c.width, c.height, c.format, 0, 1, 0));
+        PixelBufferView view;
+        EXPECT_FALSE(texture->GetPixelView(view, 0, 0));
+        LogCapture log;
+        const ColorRGBAf white = texture->GetPixel(0, 0, 3);
+        EXPECT_EQ(white.r + white.g + white.b + white.a, 4.0f);
+        const ColorRGBAf blended = texture->GetPixelBilinear(0, 0.5f, 0.5f);
+        EXPECT_EQ(blended.r + blended.g + blended.b + blended.a, 4.0f);
+        texture->SetPixel(0, 0, 3, ColorRGBAf(0, 0, 0, 0));
+        std::vector<ColorRGBA32> colors(64);
+        EXPECT_FALSE(texture->GetPixels32(0, colors.data()));
+        ColorRGBAf block[1];
+        EXPECT_FALSE(texture->GetPixels(0, 3, 1, 1, 0, block, 0));
+        texture->SetPixels(0, 3, 1, 1, 1, block, 0, 0);
+        texture->SetPixels32(0, colors.data(), std::max(c.width, 1) * std::max(c.height, 1));
+        DynamicArray<uint8_t> bytes;
+        EXPECT_FALSE(texture->EncodeToPNG(bytes));
+        EXPECT_TRUE(MessageLogged(log, "Unable to retrieve image reference"));
+    }
+}
+
 TEST_F(Texture2DPixelsTest, ImageIndexOfTheCountIsRefusedEverywhere)
 {
     Texture2D* texture = Make();

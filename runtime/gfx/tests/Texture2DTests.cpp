@@ -148,6 +148,35 @@ TEST_F(Texture2DTest, CompressedTextureScalesIntoRGBA32AndPadsCompressed)
     EXPECT_EQ(m_Device->transfers[1].width, 128);
 }
 
+// Formats whose levels are not whole 4 x 4 blocks (PVRTC, ASTC, ETC2 below a
+// multiple of 4) cannot be padded by copying block rows: those rows would
+// read past the level and write past the padded one. Their padded copy is blank.
+TEST_F(Texture2DTest, PaddedCopiesOnlyBlockCopyWholeBlockLevels)
+{
+    struct Case
+    {
+        int size;
+        TextureFormat format;
+        int npotLevel;
+    };
+    for (const Case& c : { Case{ 6, kTexFormatETC2_RGB, 2 }, Case{ 12, kTexFormatPVRTC_RGB4, 0 },
+                           Case{ 10, kTexFormatASTC_5x5, 0 } })
+    {
+        SCOPED_TRACE(c.format);
+        GetGfxCaps().npotLevel = c.npotLevel;
+        Texture2D* texture = Make();
+        ASSERT_TRUE(texture->ResetFormatAndSize(c.size, c.size, c.format, 0, 1, 0));
+        m_Device->transfers.clear();
+        texture->SendUnchanged();
+        ASSERT_EQ(m_Device->transfers.size(), 2u);
+        const RecordedTransfer& padded = m_Device->transfers[1];
+        EXPECT_EQ(padded.format, c.format);
+        EXPECT_EQ((int)padded.bytes.size(), ImageByteSizeForFormat(padded.width, padded.height, c.format));
+        for (uint8_t byte : padded.bytes)
+            ASSERT_EQ(byte, 0);
+    }
+}
+
 TEST_F(Texture2DTest, NonPowerOfTwoWithoutMipMapsClampsOnRestrictedDevices)
 {
     struct Case
