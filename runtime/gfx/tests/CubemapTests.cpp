@@ -152,7 +152,9 @@ TEST_F(CubemapTest, CubeUploadNeverWalksPastAFace)
             EXPECT_LE(MipLevelByteOffset(t.width, t.width, (TextureFormat)t.format, t.mipCount), t.faceDataSize)
                 << t.width << " wide, " << t.mipCount << " levels";
         if (c.size == 4)
+        {
             EXPECT_EQ(m_Device->transfers.size(), 1u);
+        }
     }
 }
 
@@ -212,7 +214,9 @@ TEST_F(CubemapTest, SeamFixAgreesOnCornersAndEdges)
         EXPECT_FLOAT_EQ(faces.At(0, 0, 0, 1), mean);
         // The face centre beyond the blend width is untouched.
         if (size == 8)
+        {
             EXPECT_EQ(faces.At(3, 4, 4, 2), original.At(3, 4, 4, 2));
+        }
     }
 }
 

@@ -161,8 +161,10 @@ TEST_F(Texture2DMesaTest, ReadPixelsOfAClearedTargetGivesTheClearColour)
         for (int i = 0; i < kSize * kSize; ++i)
             for (int channel = 0; channel < 4; ++channel)
                 if (c.channels[channel] >= 0)
+                {
                     ASSERT_EQ(texture->GetRawImageData()[i * bpp + c.channels[channel]], expected[channel])
                         << "pixel " << i << " channel " << channel;
+                }
     }
 }
 } // namespace texture2d_mesa_tests
