@@ -54,6 +54,8 @@ TEST_F(VolumeTextureTest, CreateRefusesWhatTheDeviceCannotHold)
         {0, 4, 4, kTexFormatARGB32, "Texture3D has non-power of two size"},
         {2048, 16, 16, kTexFormatARGB32, "Texture3D has out of range width / height / depth"},
         {16, 16, 2048, kTexFormatARGB32, "Texture3D has out of range width / height / depth"},
+        // Sides in range, but 2 GB of texels: past what the data size can count.
+        {1024, 1024, 512, kTexFormatARGB32, "Texture3D has out of range width / height / depth"},
         {4, 4, 4, kTexFormatDXT1, "Invalid texture format for Texture3D"},
         {4, 4, 4, 20, "Invalid texture format for Texture3D"},
     };
