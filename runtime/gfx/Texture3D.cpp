@@ -211,8 +211,10 @@ bool Texture3D::UploadToDevice(bool force)
 {
     if (!GetGfxCaps().has3DTextures || !HasCurrentGfxDevice())
         return false;
-    // Stored data may name a shape no device texture can take; it is never sent.
-    if (!IsVolumeShape(m_Width, m_Height, m_Depth, GetFormat()))
+    // Stored data may name a shape no device texture can take, or hold no
+    // image (length 0, or a block that did not fit): the uploaders convert
+    // and step through the levels of the block, so neither is sent.
+    if (m_ImageData == nullptr || !IsVolumeShape(m_Width, m_Height, m_Depth, GetFormat()))
         return false;
     CurrentGfxDevice().TransferTexture3D(m_TextureID, m_ImageData, (int)m_DataSize, m_Width, m_Height, m_Depth,
                                          GetFormat(), ReadMipCount(), (force || !m_Uploaded) ? 1u : 0u);

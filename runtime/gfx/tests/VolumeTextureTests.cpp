@@ -176,6 +176,11 @@ TEST_F(VolumeTextureTest, StoredBlockOfTheWrongLengthIsDropped)
     EXPECT_TRUE(HasMessage(log, "keeps no image"));
     ColorRGBAf color;
     EXPECT_FALSE(copy->GetPixels(&color, 0));
+    // Woken after loading it sends no block: the device would read none.
+    m_Scope.device->log.clear();
+    copy->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(copy->IsUploaded());
+    EXPECT_TRUE(m_Scope.device->log.empty());
 
     // A block of length 0 (no image kept) is valid and logs nothing.
     Texture3D* empty = NewVolume();
@@ -189,5 +194,8 @@ TEST_F(VolumeTextureTest, StoredBlockOfTheWrongLengthIsDropped)
     ReadWithBody(*stored, emptyBytes);
     EXPECT_EQ(stored->GetImageData(), nullptr);
     EXPECT_FALSE(HasMessage(quiet, "keeps no image"));
+    stored->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(stored->IsUploaded());
+    EXPECT_TRUE(m_Scope.device->log.empty());
 }
 } // namespace
