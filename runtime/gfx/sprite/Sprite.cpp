@@ -27,11 +27,12 @@ Texture2D* ResolveTexture2D(const PPtr<Texture2D>& reference)
 }
 
 // Level 0 of the texture as RGBA32 rows; false when the texture keeps no
-// pixels in memory (it is not readable).
+// pixels in memory (it is not readable). Checked before making room: a
+// stored texture without pixels may claim any size.
 bool ReadSpriteTexturePixels(Texture2D* texture, std::vector<uint8_t>& rgba)
 {
     const int width = texture->ReadDataWidth(), height = texture->ReadDataHeight();
-    if (width <= 0 || height <= 0)
+    if (texture->GetRawImageData() == nullptr || width <= 0 || height <= 0)
         return false;
     rgba.assign((size_t)width * height * 4, 0);
     return texture->GetPixels32(0, reinterpret_cast<ColorRGBA32*>(rgba.data()));

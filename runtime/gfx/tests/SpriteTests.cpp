@@ -183,6 +183,32 @@ TEST_F(SpriteTest, OutlinePathsExtrudeAndRefusals)
               std::string::npos);
 }
 
+// A downloaded texture keeps no pixels but may claim any size: the outline
+// refuses it before making room for its pixels.
+TEST_F(SpriteTest, OutlinePathsOfAnUnreadableTextureOfAnyClaimedSize)
+{
+    Texture2D* unreadable = MakeRGBA(64, 64);
+    unreadable->Apply(false, true);
+    std::string bytes = WriteWithBody(*unreadable);
+    // The empty name is one count word; width and height follow it.
+    const int32_t huge = 1 << 20;
+    memcpy(&bytes[4], &huge, 4);
+    memcpy(&bytes[8], &huge, 4);
+    Texture2D* claimed = Make();
+    ReadWithBody(*claimed, bytes);
+    ASSERT_EQ(claimed->ReadDataWidth(), huge);
+    ASSERT_EQ(claimed->GetRawImageData(), nullptr);
+
+    m_Texture = claimed;
+    Sprite* sprite = Make(Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f));
+    std::vector<std::vector<Vector2f>> paths;
+    LogCapture log;
+    sprite->GenerateOutlinePaths(0.5f, 0, true, paths, 0);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("Sprite outline generation failed"), std::string::npos);
+    EXPECT_TRUE(paths.empty());
+}
+
 TEST_F(SpriteTest, BoundsUVQueriesAndPacking)
 {
     Sprite* sprite = NewAsset<Sprite>(kClassSprite);
