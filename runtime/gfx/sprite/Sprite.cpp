@@ -65,6 +65,18 @@ void Sprite::RemoveUser(SpriteUser* user) { m_Users.erase(std::remove(m_Users.be
 
 void Sprite::AwakeAfterLoad(int) { UpdateUVs(); }
 
+void Sprite::DropStoredMeshPastItsVertices()
+{
+    if (m_RD.IsTriangleListWithinVertices())
+        return;
+    LogStringFormat(kLogModeError, GetInstanceID(),
+                    "Sprite '%s' stores %zu triangle indices that do not make whole triangles of its %zu vertices; "
+                    "it keeps no mesh.",
+                    GetObjectName(), m_RD.indices.size(), m_RD.vertices.size());
+    m_RD.vertices.clear();
+    m_RD.indices.clear();
+}
+
 void Sprite::Create(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
                     uint32_t extrude, int meshType, const Vector4f& border)
 {

@@ -98,6 +98,38 @@ TEST_F(SpriteTest, TexCoordsAfterLoadingMapThePivotIntoTheTexture)
     EXPECT_FLOAT_EQ(padded->GetRenderData().vertices[2].uv.y, 8.0f / 64.0f);
 }
 
+// Stored render data comes from downloads: a triangle list naming vertices
+// the mesh lacks, or a partial triangle, would be read past by the renderer.
+TEST_F(SpriteTest, StoredMeshWhoseIndicesLeaveItsVerticesIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> indices;
+        bool kept;
+    } cases[] = {
+        {"quad", {0, 1, 2, 2, 1, 3}, true},
+        {"index past the vertices", {0, 1, 2, 2, 1, 4}, false},
+        {"largest index", {0, 1, 0xFFFF}, false},
+        {"partial triangle", {0, 1, 2, 2}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sprite* source = Make(Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f));
+        source->GetRenderDataForPacking().indices = c.indices;
+        Sprite* loaded = NewAsset<Sprite>(kClassSprite);
+        m_Objects.push_back(loaded);
+        LogCapture log;
+        ReadWithBody(*loaded, WriteWithBody(*source));
+        loaded->AwakeAfterLoad(0);
+        const SpriteRenderData& rd = loaded->GetRenderData();
+        EXPECT_EQ(rd.vertices.size(), c.kept ? 4u : 0u);
+        EXPECT_EQ(rd.indices.size(), c.kept ? c.indices.size() : 0u);
+        EXPECT_EQ(log.Messages().size(), c.kept ? 0u : 1u);
+    }
+}
+
 TEST_F(SpriteTest, TracedMeshOnlyForReadableTexturesOfAtLeast32Pixels)
 {
     SetOpaque(8, 8, 40, 40);
