@@ -226,7 +226,7 @@ TEST_F(SpriteTest, OutlinePathsOfAnUnreadableTextureOfAnyClaimedSize)
     const int32_t huge = 1 << 20;
     memcpy(&bytes[4], &huge, 4);
     memcpy(&bytes[8], &huge, 4);
-    Texture2D* claimed = Make();
+    Texture2D* claimed = Texture2DFixture::Make();
     ReadWithBody(*claimed, bytes);
     ASSERT_EQ(claimed->ReadDataWidth(), huge);
     ASSERT_EQ(claimed->GetRawImageData(), nullptr);
