@@ -2,6 +2,7 @@
 // the image block read from stored data.
 #include "runtime/gfx/Texture3D.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageOperations.h"

@@ -3,6 +3,7 @@
 // waits for the render thread.
 #include "runtime/gfx/sprite/Sprite.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/Texture2D.h"
