@@ -1,6 +1,7 @@
 // LightmapSettings: the lightmap list, its limit and the texture-ID table.
 #include "runtime/gfx/LightmapSettings.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"

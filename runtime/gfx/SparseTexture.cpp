@@ -1,6 +1,7 @@
 // SparseTexture: creation on the device and tile uploads.
 #include "runtime/gfx/SparseTexture.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ImageSize.h"

@@ -2,6 +2,7 @@
 // the image block read from stored data.
 #include "runtime/gfx/Texture3D.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -119,24 +120,33 @@ bool Texture3D::Create(int width, int height, int depth, TextureFormat format, b
         LogString(kLogModeError, "Invalid texture format for Texture3D", GetInstanceID());
         return false;
     }
-    if ((unsigned)width > (unsigned)kMaxVolumeSide || height > kMaxVolumeSide || depth > kMaxVolumeSide)
+    // Sides within range can still make a volume past the int byte range
+    // (1024 x 1024 x 512 of four bytes): its block could not hold the levels.
+    const int mipCount = mipMap ? MipChainLength(width, height, depth) : 1;
+    const int dataSize = (unsigned)width <= (unsigned)kMaxVolumeSide && height <= kMaxVolumeSide &&
+                                 depth <= kMaxVolumeSide
+                             ? Texture3DDataSize(mipCount, width, height, depth, format)
+                             : INT_MAX;
+    if (dataSize <= 0 || dataSize == INT_MAX)
     {
         LogString(kLogModeError, "Texture3D has out of range width / height / depth", GetInstanceID());
         return false;
     }
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = (uint32_t)format;
-    m_MipMap = mipMap;
-    m_DataSize = (uint32_t)Texture3DDataSize(ReadMipCount(), width, height, depth, format);
-    const size_t blockSize = (size_t)m_DataSize + (size_t)BytesPerPixelForFormat(format);
+    // The shape changes only with a new block: a failed allocation keeps the
+    // old block with the shape that fits it.
+    const size_t blockSize = (size_t)dataSize + (size_t)BytesPerPixelForFormat(format);
     uint8_t* block = (uint8_t*)QORTA_MALLOC_ALIGNED(kMemTexture, blockSize, 32);
     if (block == nullptr)
         return false;
     memset(block, kFreshImageByte, blockSize);
     FreeImage();
     FreeDeviceCopy();
+    m_Width = width;
+    m_Height = height;
+    m_Depth = depth;
+    m_Format = (uint32_t)format;
+    m_MipMap = mipMap;
+    m_DataSize = (uint32_t)dataSize;
     m_ImageData = block;
     SetTexelSize(1.0f / (float)width, 1.0f / (float)height);
     return true;
@@ -202,8 +212,10 @@ bool Texture3D::UploadToDevice(bool force)
 {
     if (!GetGfxCaps().has3DTextures || !HasCurrentGfxDevice())
         return false;
-    // Stored data may name a shape no device texture can take; it is never sent.
-    if (!IsVolumeShape(m_Width, m_Height, m_Depth, GetFormat()))
+    // Stored data may name a shape no device texture can take, or hold no
+    // image (length 0, or a block that did not fit): the uploaders convert
+    // and step through the levels of the block, so neither is sent.
+    if (m_ImageData == nullptr || !IsVolumeShape(m_Width, m_Height, m_Depth, GetFormat()))
         return false;
     CurrentGfxDevice().TransferTexture3D(m_TextureID, m_ImageData, (int)m_DataSize, m_Width, m_Height, m_Depth,
                                          GetFormat(), ReadMipCount(), (force || !m_Uploaded) ? 1u : 0u);
@@ -228,7 +240,8 @@ void Texture3D::AdoptStoredImage(uint8_t* data, uint32_t length)
     const int expected = IsVolumeShape(m_Width, m_Height, m_Depth, GetFormat())
                              ? Texture3DDataSize(ReadMipCount(), m_Width, m_Height, m_Depth, GetFormat())
                              : 0;
-    if ((int64_t)length == (int64_t)expected)
+    // INT_MAX stands for a volume past the int range, which no block holds.
+    if ((int64_t)length == (int64_t)expected && expected != INT_MAX)
         return;
     LogStringFormat(kLogModeError, GetInstanceID(),
                     "Texture3D '%s' holds %u bytes of image data, but its size %dx%dx%d, format %u and mip maps "

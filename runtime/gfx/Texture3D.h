@@ -39,7 +39,9 @@ public:
     void RestoreDeviceCopy() override { UploadToDevice(true); }
 
     // Logs the refusal (non-power-of-two size, format outside 1-9, a side
-    // outside 0..1024) and answers false; otherwise a new 0xCD-filled block.
+    // outside 0..1024 or a volume past the int byte range) and answers false;
+    // otherwise a new 0xCD-filled block. A refusal or a failed allocation
+    // keeps the old shape and block.
     bool Create(int width, int height, int depth, TextureFormat format, bool mipMap);
     void SetPixels(int count, const ColorRGBAf* colors, int mipLevel);
     bool GetPixels(ColorRGBAf* colors, int mipLevel) const;

@@ -3,6 +3,7 @@
 // waits for the render thread.
 #include "runtime/gfx/sprite/Sprite.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/core/math/PowerOfTwo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -27,11 +28,12 @@ Texture2D* ResolveTexture2D(const PPtr<Texture2D>& reference)
 }
 
 // Level 0 of the texture as RGBA32 rows; false when the texture keeps no
-// pixels in memory (it is not readable).
+// pixels in memory (it is not readable). Checked before making room: a
+// stored texture without pixels may claim any size.
 bool ReadSpriteTexturePixels(Texture2D* texture, std::vector<uint8_t>& rgba)
 {
     const int width = texture->ReadDataWidth(), height = texture->ReadDataHeight();
-    if (width <= 0 || height <= 0)
+    if (texture->GetRawImageData() == nullptr || width <= 0 || height <= 0)
         return false;
     rgba.assign((size_t)width * height * 4, 0);
     return texture->GetPixels32(0, reinterpret_cast<ColorRGBA32*>(rgba.data()));
@@ -63,6 +65,18 @@ Sprite::~Sprite()
 void Sprite::RemoveUser(SpriteUser* user) { m_Users.erase(std::remove(m_Users.begin(), m_Users.end(), user), m_Users.end()); }
 
 void Sprite::AwakeAfterLoad(int) { UpdateUVs(); }
+
+void Sprite::DropStoredMeshPastItsVertices()
+{
+    if (m_RD.IsTriangleListWithinVertices())
+        return;
+    LogStringFormat(kLogModeError, GetInstanceID(),
+                    "Sprite '%s' stores %zu triangle indices that do not make whole triangles of its %zu vertices; "
+                    "it keeps no mesh.",
+                    GetObjectName(), m_RD.indices.size(), m_RD.vertices.size());
+    m_RD.vertices.clear();
+    m_RD.indices.clear();
+}
 
 void Sprite::Create(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
                     uint32_t extrude, int meshType, const Vector4f& border)

@@ -80,6 +80,11 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(Sprite)
 
 private:
+    // Stored render data comes from downloads: a triangle list that names
+    // vertices the mesh does not have would be read past by the renderer, so
+    // such a sprite keeps no mesh (an error names it).
+    void DropStoredMeshPastItsVertices();
+
     Rectf m_Rect;
     Vector2f m_Offset;
     Vector4f m_Border;
@@ -113,4 +118,6 @@ void Sprite::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_RD, "m_RD");
     transfer.AlignTo4();
+    if constexpr (TransferFunction::kIsReading)
+        DropStoredMeshPastItsVertices();
 }

@@ -56,6 +56,16 @@ struct SpriteRenderData
 
     // Four vertices and two triangles over the rectangle, around the pivot.
     void MakeQuadMesh(const Rectf& rect, const Vector2f& offset, float pixelsToUnits);
+    // Whole triangles whose indices all name vertices of this mesh.
+    bool IsTriangleListWithinVertices() const
+    {
+        if (indices.size() % 3 != 0)
+            return false;
+        for (uint16_t index : indices)
+            if (index >= vertices.size())
+                return false;
+        return true;
+    }
 
     static const char* GetTypeString() { return "SpriteRenderData"; }
     template<class TransferFunction>

@@ -98,6 +98,38 @@ TEST_F(SpriteTest, TexCoordsAfterLoadingMapThePivotIntoTheTexture)
     EXPECT_FLOAT_EQ(padded->GetRenderData().vertices[2].uv.y, 8.0f / 64.0f);
 }
 
+// Stored render data comes from downloads: a triangle list naming vertices
+// the mesh lacks, or a partial triangle, would be read past by the renderer.
+TEST_F(SpriteTest, StoredMeshWhoseIndicesLeaveItsVerticesIsDropped)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> indices;
+        bool kept;
+    } cases[] = {
+        {"quad", {0, 1, 2, 2, 1, 3}, true},
+        {"index past the vertices", {0, 1, 2, 2, 1, 4}, false},
+        {"largest index", {0, 1, 0xFFFF}, false},
+        {"partial triangle", {0, 1, 2, 2}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sprite* source = Make(Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f));
+        source->GetRenderDataForPacking().indices = c.indices;
+        Sprite* loaded = NewAsset<Sprite>(kClassSprite);
+        m_Objects.push_back(loaded);
+        LogCapture log;
+        ReadWithBody(*loaded, WriteWithBody(*source));
+        loaded->AwakeAfterLoad(0);
+        const SpriteRenderData& rd = loaded->GetRenderData();
+        EXPECT_EQ(rd.vertices.size(), c.kept ? 4u : 0u);
+        EXPECT_EQ(rd.indices.size(), c.kept ? c.indices.size() : 0u);
+        EXPECT_EQ(log.Messages().size(), c.kept ? 0u : 1u);
+    }
+}
+
 TEST_F(SpriteTest, TracedMeshOnlyForReadableTexturesOfAtLeast32Pixels)
 {
     SetOpaque(8, 8, 40, 40);
@@ -181,6 +213,32 @@ TEST_F(SpriteTest, OutlinePathsExtrudeAndRefusals)
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_NE(log.Messages()[0].find("Sprite outline generation failed - could not read texture pixel data."),
               std::string::npos);
+}
+
+// A downloaded texture keeps no pixels but may claim any size: the outline
+// refuses it before making room for its pixels.
+TEST_F(SpriteTest, OutlinePathsOfAnUnreadableTextureOfAnyClaimedSize)
+{
+    Texture2D* unreadable = MakeRGBA(64, 64);
+    unreadable->Apply(false, true);
+    std::string bytes = WriteWithBody(*unreadable);
+    // The empty name is one count word; width and height follow it.
+    const int32_t huge = 1 << 20;
+    memcpy(&bytes[4], &huge, 4);
+    memcpy(&bytes[8], &huge, 4);
+    Texture2D* claimed = Texture2DFixture::Make();
+    ReadWithBody(*claimed, bytes);
+    ASSERT_EQ(claimed->ReadDataWidth(), huge);
+    ASSERT_EQ(claimed->GetRawImageData(), nullptr);
+
+    m_Texture = claimed;
+    Sprite* sprite = Make(Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f));
+    std::vector<std::vector<Vector2f>> paths;
+    LogCapture log;
+    sprite->GenerateOutlinePaths(0.5f, 0, true, paths, 0);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_NE(log.Messages()[0].find("Sprite outline generation failed"), std::string::npos);
+    EXPECT_TRUE(paths.empty());
 }
 
 TEST_F(SpriteTest, BoundsUVQueriesAndPacking)

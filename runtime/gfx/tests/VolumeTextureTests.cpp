@@ -54,6 +54,8 @@ TEST_F(VolumeTextureTest, CreateRefusesWhatTheDeviceCannotHold)
         {0, 4, 4, kTexFormatARGB32, "Texture3D has non-power of two size"},
         {2048, 16, 16, kTexFormatARGB32, "Texture3D has out of range width / height / depth"},
         {16, 16, 2048, kTexFormatARGB32, "Texture3D has out of range width / height / depth"},
+        // Sides in range, but 2 GB of texels: past what the data size can count.
+        {1024, 1024, 512, kTexFormatARGB32, "Texture3D has out of range width / height / depth"},
         {4, 4, 4, kTexFormatDXT1, "Invalid texture format for Texture3D"},
         {4, 4, 4, 20, "Invalid texture format for Texture3D"},
     };
@@ -174,6 +176,11 @@ TEST_F(VolumeTextureTest, StoredBlockOfTheWrongLengthIsDropped)
     EXPECT_TRUE(HasMessage(log, "keeps no image"));
     ColorRGBAf color;
     EXPECT_FALSE(copy->GetPixels(&color, 0));
+    // Woken after loading it sends no block: the device would read none.
+    m_Scope.device->log.clear();
+    copy->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(copy->IsUploaded());
+    EXPECT_TRUE(m_Scope.device->log.empty());
 
     // A block of length 0 (no image kept) is valid and logs nothing.
     Texture3D* empty = NewVolume();
@@ -187,5 +194,8 @@ TEST_F(VolumeTextureTest, StoredBlockOfTheWrongLengthIsDropped)
     ReadWithBody(*stored, emptyBytes);
     EXPECT_EQ(stored->GetImageData(), nullptr);
     EXPECT_FALSE(HasMessage(quiet, "keeps no image"));
+    stored->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_FALSE(stored->IsUploaded());
+    EXPECT_TRUE(m_Scope.device->log.empty());
 }
 } // namespace
