@@ -3,6 +3,7 @@
 #include "runtime/gfx/gles/GfxDeviceGLES30.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/GLExtensionString.h"
