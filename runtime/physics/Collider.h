@@ -24,7 +24,6 @@ class Transform;
 
 enum : ClassID
 {
-    kClassRigidbody = 54,
     kClassCollider = 56,
 };
 
