@@ -130,6 +130,8 @@ namespace QortaEngine.Tests
             RaycastHit hit = new RaycastHit();
             hit.barycentricCoordinate = new Vector3(0.25f, 0.25f, 0.5f);
             Assert.AreEqual(new Vector3(0.25f, 0.25f, 0.5f), hit.barycentricCoordinate);
+            Assert.AreEqual(new Vector2(0f, 0f), hit.textureCoord, "no collider");
+            Assert.IsTrue(hit.transform == null && hit.rigidbody == null);
             Assert.Throws<NullReferenceException>(() => { Vector2 unused = hit.lightmapCoord; });
         }
 

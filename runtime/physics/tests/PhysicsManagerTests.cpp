@@ -210,6 +210,24 @@ TEST_F(PhysicsManagerTest, RebuildAfterAnUnloadRemakesMaterialsUnderNewIndices)
     EXPECT_TRUE(m_Manager->GetIgnoreLayerCollision(6, 4)) << "the matrix is applied to the new scene";
 }
 
+// The kit's reports reach the engine log: notes (206) are dropped, errors and
+// failed assertions are logged, prints become plain lines.
+TEST_F(PhysicsManagerTest, KitReportsReachTheLogExceptNotes)
+{
+    LogCapture log;
+    qphys::Sdk* sdk = PhysicsSDKInstance();
+    sdk->report(qphys::kErrorNote, "a note", "Kit.cpp", 7);
+    EXPECT_TRUE(log.Messages().empty());
+    sdk->report(qphys::kErrorInvalidParameter, "a bad value", "Kit.cpp", 9);
+    EXPECT_EQ(sdk->output()->reportAssertViolation("an assertion", "Kit.cpp", 11), 0);
+    sdk->output()->print("a line");
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0].find("a bad value"), std::string::npos);
+    EXPECT_NE(messages[1].find("an assertion"), std::string::npos);
+    EXPECT_NE(messages[2].find("a line"), std::string::npos);
+}
+
 // A kit that does not load: fatal texts, inert setters, minimum penetration 1.
 class PhysicsWithoutKitTest : public ObjectModelTest
 {
