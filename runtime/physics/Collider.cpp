@@ -85,7 +85,17 @@ bool Collider::IsActiveAndEnabled() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled;
 }
 
-Transform& Collider::GetTransform() const { return *GetGameObject().FindTransformComponent(); }
+Transform* Collider::GetTransformPtr() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+}
+
+Vector3f Collider::WorldPositionOrOrigin() const
+{
+    Transform* transform = GetTransformPtr();
+    return transform != nullptr ? transform->WorldPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+}
 
 void Collider::AwakeAfterLoad(int mode)
 {
@@ -132,7 +142,7 @@ void Collider::SetIsTrigger(bool trigger)
 AABB Collider::ReadBounds() const
 {
     if (m_Shape == nullptr)
-        return AABB(GetTransform().WorldPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+        return AABB(WorldPositionOrOrigin(), Vector3f(0.0f, 0.0f, 0.0f));
     const qphys::Bounds bounds = m_Shape->getWorldBounds();
     const Vector3f lo = FromKit(bounds.min), hi = FromKit(bounds.max);
     return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
@@ -205,30 +215,30 @@ void Collider::OnTransformFlags(int mask)
 
 void Collider::UpdateGlobalPose()
 {
-    if (m_Shape == nullptr)
+    Transform* transform = GetTransformPtr();
+    if (m_Shape == nullptr || transform == nullptr)
         return;
-    Transform& transform = GetTransform();
     qphys::Pose pose;
-    pose.q = ToKit(transform.WorldRotation());
-    pose.p = ToKit(transform.WorldPosition());
+    pose.q = ToKit(transform->WorldRotation());
+    pose.p = ToKit(transform->WorldPosition());
     m_Shape->setGlobalPose(pose);
 }
 
 void Collider::UpdateGlobalPoseWithCenter(const Vector3f& center)
 {
-    if (m_Shape == nullptr)
+    Transform* transform = GetTransformPtr();
+    if (m_Shape == nullptr || transform == nullptr)
         return;
-    Transform& transform = GetTransform();
     qphys::Pose pose;
-    pose.q = ToKit(transform.WorldRotation());
-    pose.p = ToKit(transform.TransformPoint(center));
+    pose.q = ToKit(transform->WorldRotation());
+    pose.p = ToKit(transform->TransformPoint(center));
     m_Shape->setGlobalPose(pose);
 }
 
 void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, Object* ignore)
 {
     qphys::Scene* scene = PhysicsSceneInstance();
-    if (scene == nullptr)
+    if (scene == nullptr || GetGameObjectPtr() == nullptr)
         return;
     if (m_IsTrigger)
     {
@@ -329,7 +339,7 @@ void Collider::ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, fl
     squaredDistance = INFINITY;
     if (m_Shape == nullptr)
     {
-        closest = GetTransform().WorldPosition();
+        closest = WorldPositionOrOrigin();
         squaredDistance = SqrMagnitude(point - closest);
         return;
     }
@@ -352,7 +362,7 @@ bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit) const
 
 void Collider::OnLayersChanged()
 {
-    if (m_Shape != nullptr)
+    if (m_Shape != nullptr && GetGameObjectPtr() != nullptr)
         m_Shape->setGroup((uint16_t)GetGameObject().GetLayer());
 }
 

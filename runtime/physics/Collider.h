@@ -102,7 +102,11 @@ public:
     void OnForceRecreateCollider();
 
     bool IsActiveAndEnabled() const;
-    Transform& GetTransform() const;
+    // Null while the collider has no game object (or it no transform): stored
+    // data may name none.
+    Transform* GetTransformPtr() const;
+    // The transform's world position, the origin without one.
+    Vector3f WorldPositionOrOrigin() const;
 
 protected:
     PPtr<PhysicMaterial> m_Material;

@@ -142,10 +142,11 @@ void SphereCollider::SetCenter(const Vector3f& center)
 
 AABB SphereCollider::ReadBounds() const
 {
-    if (m_Shape == nullptr)
+    Transform* transform = GetTransformPtr();
+    if (m_Shape == nullptr || transform == nullptr)
         return Collider::ReadBounds();
     const float r = GetScaledRadius();
-    return AABB(GetTransform().TransformPoint(m_Center), Vector3f(r, r, r));
+    return AABB(transform->TransformPoint(m_Center), Vector3f(r, r, r));
 }
 
 void SphereCollider::CreateShape(Object* ignore)
@@ -223,9 +224,15 @@ Quaternionf CapsuleCollider::AxisRotation(int direction)
 
 void CapsuleCollider::ComputeShapeWorldPose(Vector3f& position, Quaternionf& rotation) const
 {
-    Transform& transform = GetTransform();
-    position = transform.TransformPoint(m_Center);
-    rotation = transform.WorldRotation() * AxisRotation(m_Direction);
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+    {
+        position = m_Center;
+        rotation = AxisRotation(m_Direction);
+        return;
+    }
+    position = transform->TransformPoint(m_Center);
+    rotation = transform->WorldRotation() * AxisRotation(m_Direction);
 }
 
 void CapsuleCollider::SetRadius(float radius)
@@ -303,7 +310,7 @@ void CapsuleCollider::ApplyScaleToShape()
 // A static capsule moves its own actor.
 void CapsuleCollider::UpdateGlobalPose()
 {
-    if (m_Shape == nullptr)
+    if (m_Shape == nullptr || GetTransformPtr() == nullptr)
         return;
     Vector3f position;
     Quaternionf rotation;

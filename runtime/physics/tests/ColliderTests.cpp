@@ -4,6 +4,8 @@
 // ignored pairs across re-created shapes.
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 #include "runtime/transfer/TypeTree.h"
@@ -267,6 +269,26 @@ TEST_F(ColliderTest, AMaterialWithoutKitMaterialYetIsMadeFirst)
     EXPECT_EQ(box->GetShape()->getMaterial(), material->GetMaterialIndex());
     box->SetSharedMaterial(PPtr<PhysicMaterial>());
     EXPECT_EQ(box->GetShape()->getMaterial(), 0);
+}
+
+// Stored data may name a game object that is not there: the live shape goes
+// and nothing reaches for the missing transform.
+TEST_F(ColliderTest, StoredDataNamingAMissingGameObjectLeavesNoShape)
+{
+    Qorta::GameObject* gone = NewObject("gone");
+    for (ClassID classID : {kClassBoxCollider, kClassSphereCollider, kClassCapsuleCollider})
+    {
+        Collider* source = static_cast<Collider*>(AddComponentByClassID(*gone, classID, nullptr, nullptr));
+        const std::string bytes = StoredBytes(*source);
+        Collider* live = static_cast<Collider*>(AddComponentByClassID(*NewObject("live"), classID, nullptr, nullptr));
+        ASSERT_NE(live->GetShape(), nullptr);
+        DestroyGameObjectHierarchy(*gone);
+        LoadBytes(*live, bytes);
+        live->AwakeAfterLoad(0);
+        EXPECT_EQ(live->GetShape(), nullptr) << classID;
+        EXPECT_EQ(live->ReadBounds().m_Extent, Vector3f(0.0f, 0.0f, 0.0f)) << classID;
+        gone = NewObject("gone");
+    }
 }
 
 // Ignored pairs are kept by collider and survive disabling, re-parenting and
