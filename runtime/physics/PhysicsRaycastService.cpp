@@ -44,6 +44,16 @@ bool Overlaps(const MinMax& a, const MinMax& b)
            a.hi.z >= b.lo.z;
 }
 
+// Particles can carry positions that are not finite; such a segment must not
+// widen the shared bounds (the kit refuses those, and every segment with them).
+bool FiniteSegment(const RaycastSegment& segment)
+{
+    const Vector3f& a = segment.start;
+    const Vector3f& b = segment.end;
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+           std::isfinite(b.y) && std::isfinite(b.z);
+}
+
 MinMax Widened(const Vector3f& lo, const Vector3f& hi)
 {
     const Vector3f m(kBoxMargin, kBoxMargin, kBoxMargin);
@@ -103,11 +113,14 @@ int PhysXRaycast::BatchRaycast(const RaycastSegment* segments, int count, Raycas
 
     Vector3f lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
     for (int i = 0; i < count; ++i)
-        for (const Vector3f& p : {segments[i].start, segments[i].end})
-        {
-            lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-            hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-        }
+        if (FiniteSegment(segments[i]))
+            for (const Vector3f& p : {segments[i].start, segments[i].end})
+            {
+                lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+            }
+    if (!(lo.x <= hi.x))
+        return 0;
     const MinMax all = Widened(lo, hi);
 
     qphys::Shape* candidates[kMaxCandidates];
@@ -127,6 +140,8 @@ int PhysXRaycast::BatchRaycast(const RaycastSegment* segments, int count, Raycas
     for (int i = 0; i < count; ++i)
     {
         const RaycastSegment& segment = segments[i];
+        if (!FiniteSegment(segment))
+            continue;
         const MinMax own{Vector3f(std::min(segment.start.x, segment.end.x), std::min(segment.start.y, segment.end.y),
                                   std::min(segment.start.z, segment.end.z)),
                          Vector3f(std::max(segment.start.x, segment.end.x), std::max(segment.start.y, segment.end.y),
@@ -136,7 +151,7 @@ int PhysXRaycast::BatchRaycast(const RaycastSegment* segments, int count, Raycas
             any = Overlaps(own, boxes[c]);
         const Vector3f delta = segment.end - segment.start;
         const float length = Magnitude(delta);
-        if (!any || !(length > kShortestSegment))
+        if (!any || !(length > kShortestSegment) || !std::isfinite(length))
             continue;
         const Vector3f direction = delta / length;
         const Vector3f half = direction * (length * 0.5f);

@@ -149,6 +149,20 @@ TEST_F(BatchedRaycastTest, OnlyTheFirst256CandidatesAreConsidered)
     EXPECT_EQ(count, 256);
 }
 
+TEST_F(BatchedRaycastTest, SegmentsThatAreNotFiniteAreSkippedWithoutCostingTheOthers)
+{
+    BoxCollider* wall = BoxAt("wall", Vector3f(5.0f, 0.0f, 0.0f));
+    const RaycastSegment segments[] = {
+        Segment(Vector3f(INFINITY, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)),
+        Segment(Vector3f(0.0f, NAN, 0.0f), Vector3f(10.0f, 0.0f, 0.0f)),
+        Segment(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(10.0f, 0.0f, 0.0f)),
+    };
+    RaycastSegmentHit hits[3];
+    ASSERT_EQ(IRaycastInstance()->BatchRaycast(segments, 3, hits, kAll, false), 1);
+    EXPECT_EQ(hits[0].segmentIndex, 2);
+    EXPECT_EQ(hits[0].hit.colliderInstanceID, wall->GetInstanceID());
+}
+
 // Worker threads (particle collision) call the batched raycast at once.
 class BatchedRaycastConcurrency : public BatchedRaycastTest
 {
