@@ -14,6 +14,7 @@
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/physics/PhysicsManager.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/player/PreloadManager.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
@@ -108,6 +109,7 @@ void StartEngine()
     CreateManager(kClassInputManager, kInputManagerSlot);
     CreateManager(kClassTimeManager, kTimeManagerSlot);
     CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
+    CreateManager(kClassPhysicsManager, kPhysicsManagerSlot)->AwakeAfterLoad(0);
     SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
 }
 

@@ -37,6 +37,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     TextAssetBindingRows,
     CachingBindingRows,
     WWWBindingRows,
+    PhysicsBindingRows,
 };
 } // namespace
 

@@ -48,6 +48,7 @@ InternalCallGroup CurveGradientBindingRows();
 InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
 InternalCallGroup WWWBindingRows();
+InternalCallGroup PhysicsBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -7,6 +7,7 @@
 #include "runtime/scene/modules/EngineModules.h"
 
 #include "runtime/audio/AudioModule.h"
+#include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics2d/Physics2DModule.h"
 #include "runtime/scene/gameobject/RectTransform.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
@@ -20,7 +21,7 @@ void RegisterUIModuleClasses(void*) { RegisterClass_RectTransform(); }
 
 void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
-void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysicsClassCallbacks, nullptr}); }
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysics2DModuleClasses, nullptr}); }
 // The audio bindings are registered with all others at start-up, so the

@@ -6,6 +6,7 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/physics/PrimitiveColliders.h"
 
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -139,7 +140,7 @@ struct SceneObjects
     const char* child; // parented to the first root, or null
 };
 const SceneObjects kScenes[] = {
-    {"mainData", {"Main Camera", "Title", "Directional Light"}, nullptr},
+    {"mainData", {"Main Camera", "Title", "Directional Light"}, "Button"},
     {"level0", {"Main Camera", "Player", "Ground"}, "Player Shadow"},
     {"level1", {"Main Camera", "Score Board", nullptr}, "Score Text"},
 };
@@ -269,6 +270,22 @@ LightmapSettings* NewDemoLightmapSettings(Texture2D* lightmap)
 // the objects already in the writer.
 void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone);
 
+// The first scene's button: a box collider that touch rays find.
+void AddSceneColliders(const std::vector<Qorta::GameObject*>& objects)
+{
+    if (Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    for (Qorta::GameObject* gameObject : objects)
+    {
+        if (std::string(gameObject->GetObjectName()) != "Button")
+            continue;
+        gameObject->FindTransformComponent()->SetLocalPosition(DataFolderButton::Position());
+        AddComponentsByNames(*gameObject, std::vector<const char*>{"BoxCollider", nullptr}.data());
+        if (auto* box = static_cast<BoxCollider*>(gameObject->FindComponentExactClass(kClassBoxCollider)))
+            box->SetSize(DataFolderButton::Size());
+    }
+}
+
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
                      std::vector<Qorta::GameObject*>& roots, AudioClip* tone)
 {
@@ -286,6 +303,7 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     }
     if (tone != nullptr)
         AddSceneSound(objects, tone);
+    AddSceneColliders(objects);
     for (Qorta::GameObject* gameObject : objects)
     {
         writer.AddObject(++localID, *gameObject);

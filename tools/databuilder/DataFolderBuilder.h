@@ -5,6 +5,8 @@
 // the save start-up prefab) and "Managed" (the engine and game assemblies).
 #pragma once
 
+#include "runtime/core/math/Vector3f.h"
+
 #include <string>
 #include <vector>
 
@@ -90,6 +92,14 @@ struct DataFolderTone
     static constexpr double kFrequency = 441.0;
     static constexpr float kPeak = 0.5f;
     static constexpr int kSampleRate = 44100;
+};
+
+// The first scene's button, a child of "Main Camera" (at the origin) with a
+// box collider of this size at this position, on the default layer.
+struct DataFolderButton
+{
+    static Vector3f Position() { return Vector3f(0.0f, 0.0f, 3.0f); }
+    static Vector3f Size() { return Vector3f(2.0f, 0.5f, 0.2f); }
 };
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or

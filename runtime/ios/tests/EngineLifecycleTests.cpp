@@ -15,6 +15,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "testing/ChildTestProcess.h"
 #include "testing/FileTestSupport.h"
@@ -27,6 +28,7 @@
 #include <iterator>
 #include <gtest/gtest.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,37 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
     }
     EngineCleanup();
     printf("cleaned up\n");
+}
+
+// A script's raycast straight down onto the first scene's button: the stored
+// physics manager and box collider make the scene the ray meets.
+TEST(EngineLifecycleChild, DISABLED_ARaycastFromAboveHitsTheButton)
+{
+    StartPlayer();
+    EngineUpdateInput();
+    EXPECT_EQ(EngineRunFrame(), 0);
+    MonoClass* physics = FindScriptClassByName("QortaEngine.dll", "QortaEngine", "Physics");
+    ASSERT_NE(physics, nullptr);
+    MonoMethod* raycast = mono_class_get_method_from_name(physics, "Raycast", 5);
+    ASSERT_NE(raycast, nullptr);
+    const Vector3f button = DataFolderButton::Position();
+    Vector3f origin(button.x + 0.5f, 10.0f, button.z);
+    Vector3f down(0.0f, -1.0f, 0.0f);
+    alignas(8) unsigned char hit[48] = {};
+    float distance = INFINITY;
+    int mask = -1;
+    void* arguments[] = {&origin, &down, hit, &distance, &mask};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(raycast, nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_TRUE(*static_cast<MonoBoolean*>(mono_object_unbox(result)));
+    float hitDistance = 0.0f;
+    memcpy(&hitDistance, hit + 28, 4);
+    MonoObject* collider = nullptr;
+    memcpy(&collider, hit + 40, sizeof(collider));
+    ASSERT_NE(collider, nullptr);
+    printf("hit %s at %.4f\n", mono_class_get_name(mono_object_get_class(collider)), hitDistance);
+    EngineCleanup();
 }
 
 TEST(EngineLifecycleChild, DISABLED_FramesAfterCleanupRunNothing)
@@ -273,9 +306,9 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
     EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
     // The save start-up prefab lives in the build's resources, not in the scene.
-    for (const char* name : {"Main Camera", "Title", "Directional Light", "Cube", "Save Settings"})
+    for (const char* name : {"Main Camera", "Title", "Directional Light", "Cube", "Button", "Save Settings"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 5u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 6u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
     // Transform, TolqDefaults and TolqStartup.
     EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
@@ -290,6 +323,16 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
                               "Reload Assembly may not be called multiple times", "Exception",
                               "Loading manager failed"})
         EXPECT_EQ(child.output.find(fault), std::string::npos) << fault << child.output;
+}
+
+TEST_F(EngineLifecycleTest, AScriptRaycastFromAboveHitsTheButtonAtItsTop)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("ARaycastFromAboveHitsTheButton");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    char expected[64];
+    snprintf(expected, sizeof(expected), "hit Collider at %.4f\n", 10.0f - DataFolderButton::Size().y * 0.5f);
+    EXPECT_EQ(CountOf(child.output, expected), 1u) << child.output;
 }
 
 // The builder runs no managed code: the demo's scripts are stored by

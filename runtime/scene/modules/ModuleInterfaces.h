@@ -7,6 +7,11 @@
 // modules.
 #pragma once
 
+#include "runtime/core/math/Ray.h"
+#include "runtime/core/math/Vector3f.h"
+
+#include <cstdint>
+
 class IAnimationStateNetworkProvider
 {
 public:
@@ -19,10 +24,42 @@ public:
     virtual ~IPhysics() = default;
 };
 
+// A hit of the raycast service: the collider's instance ID and that of its
+// rigid body (the collider's own when it has none).
+struct RaycastServiceHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int colliderInstanceID;
+    int rigidbodyInstanceID;
+};
+static_assert(sizeof(RaycastServiceHit) == 32);
+
+// A segment of a batched raycast; the first word belongs to the caller.
+struct RaycastSegment
+{
+    uint32_t userWord;
+    Vector3f start;
+    Vector3f end;
+};
+static_assert(sizeof(RaycastSegment) == 28);
+
+struct RaycastSegmentHit
+{
+    int segmentIndex;
+    RaycastServiceHit hit;
+};
+
+// The 3D raycast service. The batched raycast may run on worker threads.
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // Writes at most one hit per segment into hits (room for count records)
+    // and returns the number written.
+    virtual int BatchRaycast(const RaycastSegment* segments, int count, RaycastSegmentHit* hits, uint32_t layerMask,
+                             bool staticOnly) = 0;
+    virtual bool Raycast(const Ray& ray, float distance, uint32_t layerMask, RaycastServiceHit& hit) = 0;
 };
 
 class ITerrainManager

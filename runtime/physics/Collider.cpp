@@ -1,0 +1,394 @@
+// Collider: the life of the kit shape (made while the game object is active
+// and the collider enabled), its actor, trigger flags, layer, material, actor
+// group, bounds and the raycast against the one shape.
+#include "runtime/physics/Collider.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/physics/KitConversions.h"
+#include "runtime/physics/PhysicMaterial.h"
+#include "runtime/physics/PhysicsManager.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+const char* const kColliderIllegalParameters =
+    "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
+const char* const kColliderCouldNotCreateActor =
+    "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
+const char* const kColliderInvalidParameter = "Invalid parameter because it was infinity or nan.";
+
+namespace
+{
+const uint32_t kTriggerFlags = qphys::kShapeTriggerMask;
+const uint32_t kNoRaycastFlag = qphys::kShapeDisableRaycasting;
+
+bool RaycastsHitTriggers()
+{
+    const PhysicsManager* manager = GetPhysicsManager();
+    return manager == nullptr || manager->GetRaycastsHitTriggers();
+}
+
+void HandleColliderTransformChanged(Object* receiver, int, MessageData& data)
+{
+    Collider* collider = static_cast<Collider*>(receiver);
+    const PhysicsManager* manager = GetPhysicsManager();
+    if (manager == nullptr || manager->ColliderTransformMessagesEnabled())
+        collider->OnTransformFlags(data.GetInt());
+}
+
+void HandleColliderLayersChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Collider*>(receiver)->OnLayersChanged();
+}
+
+void HandleForceRecreateCollider(Object* receiver, int, MessageData&)
+{
+    static_cast<Collider*>(receiver)->OnForceRecreateCollider();
+}
+
+bool AllFinite(const Vector3f& p, const Quaternionf& q)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) &&
+           std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+} // namespace
+
+int KitMaterialIndexOf(PhysicMaterial* material)
+{
+    if (material == nullptr)
+        return 0;
+    // A collider may wake before its material (load order): the material's
+    // kit material is made now instead of handing the kit index -1.
+    material->EnsureKitMaterial();
+    return material->GetMaterialIndex() < 0 ? 0 : material->GetMaterialIndex();
+}
+
+Collider::Collider(MemoryLabel label, int creationMode) : Qorta::Component(label, creationMode) {}
+
+Collider::~Collider()
+{
+    // The destroy rules deactivate a collider first; one freed without them
+    // must still not leave a shape that points back at it.
+    Collider::ReleaseShape();
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->RemoveIgnoredPairsOf(this);
+}
+
+bool Collider::IsActiveAndEnabled() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Enabled;
+}
+
+Transform* Collider::GetTransformPtr() const
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+}
+
+Vector3f Collider::WorldPositionOrOrigin() const
+{
+    Transform* transform = GetTransformPtr();
+    return transform != nullptr ? transform->WorldPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void Collider::AwakeAfterLoad(int mode)
+{
+    Qorta::Component::AwakeAfterLoad(mode);
+    if (IsActiveAndEnabled())
+    {
+        if (m_Shape != nullptr)
+        {
+            if (SupportsMaterial())
+                SetSharedMaterial(m_Material);
+            SetIsTrigger(m_IsTrigger);
+        }
+        CreateShapeIfActive();
+    }
+    else
+        ReleaseShape();
+}
+
+void Collider::OnDeactivate(int deactivationMode)
+{
+    Qorta::Component::OnDeactivate(deactivationMode);
+    ReleaseShape();
+}
+
+void Collider::SetEnabled(bool enabled)
+{
+    if (m_Enabled == enabled)
+        return;
+    m_Enabled = enabled;
+    ReleaseShape();
+    CreateShapeIfActive();
+}
+
+void Collider::SetIsTrigger(bool trigger)
+{
+    m_IsTrigger = trigger;
+    if (m_Shape == nullptr)
+        return;
+    m_Shape->setFlag(kTriggerFlags, trigger);
+    m_Shape->setFlag(kNoRaycastFlag, trigger && !RaycastsHitTriggers());
+    UpdateAttachedBodyMass();
+}
+
+AABB Collider::ReadBounds() const
+{
+    if (m_Shape == nullptr)
+        return AABB(WorldPositionOrOrigin(), Vector3f(0.0f, 0.0f, 0.0f));
+    const qphys::Bounds bounds = m_Shape->getWorldBounds();
+    const Vector3f lo = FromKit(bounds.min), hi = FromKit(bounds.max);
+    return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
+
+void Collider::ReleaseShape()
+{
+    if (m_Shape == nullptr)
+        return;
+    qphys::Shape* shape = m_Shape;
+    m_Shape = nullptr;
+    qphys::CcdSkeleton* skeleton = shape->getCCDSkeleton();
+    qphys::Actor& actor = shape->getActor();
+    if (actor.userData != nullptr)
+        actor.releaseShape(*shape);
+    else
+        actor.getScene().releaseActor(actor);
+    if (skeleton != nullptr)
+        actor.getScene().getSdk().releaseCCDSkeleton(*skeleton);
+}
+
+void Collider::RecreateShape()
+{
+    if (m_Shape == nullptr)
+        return;
+    ReleaseShape();
+    CreateShape(nullptr);
+}
+
+bool Collider::ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
+                                        Quaternionf& rotation) const
+{
+    if (&own == &body)
+    {
+        position = Vector3f(0.0f, 0.0f, 0.0f);
+        rotation = Quaternionf::Identity();
+        return true;
+    }
+    const Quaternionf inverse = Conjugate(body.WorldRotation());
+    const Matrix4x4f toBody = Matrix4x4f::FromInverseRotationTranslation(body.WorldPosition(), body.WorldRotation());
+    position = toBody.MultiplyPoint3(own.WorldPosition());
+    rotation = inverse * own.WorldRotation();
+    if (!AllFinite(position, rotation))
+    {
+        LogString(kLogModeError, kColliderInvalidParameter);
+        return false;
+    }
+    return true;
+}
+
+bool Collider::ComputeRelativeTransformWithCenter(Transform& own, Transform& body, const Vector3f& center,
+                                                  Vector3f& position, Quaternionf& rotation) const
+{
+    const Matrix4x4f toBody = Matrix4x4f::FromInverseRotationTranslation(body.WorldPosition(), body.WorldRotation());
+    position = toBody.MultiplyPoint3(own.TransformPoint(center));
+    rotation = Conjugate(body.WorldRotation()) * own.WorldRotation();
+    if (!AllFinite(position, rotation))
+    {
+        LogString(kLogModeError, kColliderInvalidParameter);
+        return false;
+    }
+    return true;
+}
+
+void Collider::OnTransformFlags(int mask)
+{
+    if (m_Shape != nullptr && (mask & kParentChanged) != 0 && GetAttachedRigidbody() != FindAttachedRigidbody(nullptr))
+        RecreateShape();
+}
+
+void Collider::UpdateGlobalPose()
+{
+    Transform* transform = GetTransformPtr();
+    if (m_Shape == nullptr || transform == nullptr)
+        return;
+    qphys::Pose pose;
+    pose.q = ToKit(transform->WorldRotation());
+    pose.p = ToKit(transform->WorldPosition());
+    m_Shape->setGlobalPose(pose);
+}
+
+void Collider::UpdateGlobalPoseWithCenter(const Vector3f& center)
+{
+    Transform* transform = GetTransformPtr();
+    if (m_Shape == nullptr || transform == nullptr)
+        return;
+    qphys::Pose pose;
+    pose.q = ToKit(transform->WorldRotation());
+    pose.p = ToKit(transform->TransformPoint(center));
+    m_Shape->setGlobalPose(pose);
+}
+
+void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, Object* ignore)
+{
+    qphys::Scene* scene = PhysicsSceneInstance();
+    if (scene == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    if (m_IsTrigger)
+    {
+        desc.shapeFlags |= kTriggerFlags;
+        if (!RaycastsHitTriggers())
+            desc.shapeFlags |= kNoRaycastFlag;
+    }
+    Object* body = FindAttachedRigidbody(ignore);
+    desc.userData = this;
+    if (applyMaterial)
+        desc.materialIndex = (uint16_t)(KitMaterialIndexOf(m_Material.Resolve()) & 0xFFFF);
+    desc.group = (uint16_t)GetGameObject().GetLayer();
+    if (!desc.valid())
+    {
+        LogString(kLogModeError, kColliderIllegalParameters, GetInstanceID());
+        return;
+    }
+    if (body != nullptr)
+    {
+        // Bodies join with the rigid body; until then FindAttachedRigidbody
+        // finds none and this branch is not taken.
+        return;
+    }
+    qphys::ActorDesc actorDesc;
+    actorDesc.shapes.push_back(&desc);
+    qphys::Actor* actor = scene->createActor(actorDesc);
+    if (actor == nullptr || actor->getNbShapes() == 0)
+    {
+        if (actor != nullptr)
+            scene->releaseActor(*actor);
+        LogString(kLogModeError, kColliderCouldNotCreateActor, GetInstanceID());
+        return;
+    }
+    m_Shape = actor->getShapes()[0];
+    UpdateGlobalPose();
+    OnGameObjectMaskChanged(GetGameObject().GetMessageMask());
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->ApplyIgnoredPairsOf(*this);
+}
+
+qphys::Shape* Collider::CreateShapeIfActive()
+{
+    if (m_Shape == nullptr && IsActiveAndEnabled())
+        CreateShape(nullptr);
+    return m_Shape;
+}
+
+void Collider::CreateShapeIgnoring(Object* ignore)
+{
+    if (IsActiveAndEnabled())
+        CreateShape(ignore);
+}
+
+Object* Collider::FindAttachedRigidbody(Object*) const { return nullptr; }
+
+Object* Collider::GetAttachedRigidbody() const
+{
+    if (m_Shape == nullptr)
+        return nullptr;
+    return static_cast<Object*>(m_Shape->getActor().userData);
+}
+
+void Collider::SetSharedMaterial(PPtr<PhysicMaterial> material)
+{
+    if (!SupportsMaterial())
+    {
+        const char* className = Object::ClassNameForID(DynamicClassID());
+        LogStringFormat(kLogModeError, GetInstanceID(),
+                        "Setting the Material property is not supported for Colliders of type %s.",
+                        className != nullptr ? className : "");
+    }
+    if (m_Material != material)
+        m_Material = material;
+    if (m_Shape != nullptr)
+        m_Shape->setMaterial((uint16_t)(KitMaterialIndexOf(m_Material.Resolve()) & 0xFFFF));
+}
+
+int Collider::GetMaterialIndex() const
+{
+    PhysicMaterial* material = m_Material.Resolve();
+    return material != nullptr && material->GetMaterialIndex() >= 0 ? material->GetMaterialIndex() : 0;
+}
+
+void Collider::OnGameObjectMaskChanged(uint32_t mask)
+{
+    if (m_Shape == nullptr || m_Shape->getActor().userData != nullptr)
+        return;
+    uint16_t group = 0;
+    if ((mask & 1) != 0)
+        group = 2;
+    else if ((mask & 2) != 0)
+        group = 1;
+    m_Shape->getActor().setGroup(group);
+}
+
+void Collider::ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& squaredDistance) const
+{
+    squaredDistance = INFINITY;
+    if (m_Shape == nullptr)
+    {
+        closest = WorldPositionOrOrigin();
+        squaredDistance = SqrMagnitude(point - closest);
+        return;
+    }
+    const AABB bounds = ReadBounds();
+    const Vector3f lo = bounds.GetMin(), hi = bounds.GetMax();
+    closest = Vector3f(std::clamp(point.x, lo.x, hi.x), std::clamp(point.y, lo.y, hi.y), std::clamp(point.z, lo.z, hi.z));
+    squaredDistance = SqrMagnitude(point - closest);
+}
+
+bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit) const
+{
+    if (m_Shape == nullptr)
+        return false;
+    qphys::RaycastHit kitHit;
+    if (!m_Shape->raycast(ToKit(ray), KitRayDistance(distance), kitHit))
+        return false;
+    hit = RaycastHitFromKitHit(kitHit);
+    return true;
+}
+
+void Collider::OnLayersChanged()
+{
+    if (m_Shape != nullptr && GetGameObjectPtr() != nullptr)
+        m_Shape->setGroup((uint16_t)GetGameObject().GetLayer());
+}
+
+void Collider::OnForceRecreateCollider()
+{
+    if (IsActiveAndEnabled())
+        CreateShape(nullptr);
+}
+
+void Collider::RegisterClass()
+{
+    RegisterClassWithBase(kClassCollider, kClassComponent, Qorta::Component::RegisterClass, "Collider",
+                          sizeof(Collider), nullptr, true);
+}
+
+void Collider::InitializeClass()
+{
+    RegisterMessageHandler(kClassCollider, kLayersChanged, HandleColliderLayersChanged, kMessageParameterNone);
+    RegisterMessageHandler(kClassCollider, kForceRecreateCollider, HandleForceRecreateCollider,
+                           kMessageParameterNone);
+    RegisterMessageHandler(kClassCollider, kTransformChanged, HandleColliderTransformChanged, kMessageParameterInt);
+}
+
+void RegisterClass_Collider()
+{
+    RegisterClassCallbacks(kClassCollider, Collider::RegisterClass, Collider::InitializeClass, nullptr, nullptr);
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(Collider)

@@ -1,0 +1,148 @@
+// Collider: the base of the 3D colliders. A collider stands for at most one
+// kit shape, on the actor of the rigid body it belongs to or on a static
+// actor of its own; the shape follows the transform, the layer, the enabled
+// and trigger switches and the material.
+#pragma once
+
+#include "runtime/core/math/AABB.h"
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/Quaternionf.h"
+#include "runtime/physics/PhysicsManager.h" // the stored name of PPtr<PhysicMaterial>
+#include "runtime/physics/RaycastHit.h"
+#include "runtime/scene/gameobject/Component.h"
+#include "runtime/scene/transfer/PPtr.h"
+#include "runtime/scene/transfer/TransferPasses.h"
+
+namespace qphys
+{
+class Shape;
+struct ShapeDesc;
+struct Pose;
+} // namespace qphys
+
+class Transform;
+
+enum : ClassID
+{
+    kClassCollider = 56,
+};
+
+// The error texts colliders log.
+extern const char* const kColliderIllegalParameters;
+extern const char* const kColliderCouldNotCreateActor;
+extern const char* const kColliderInvalidParameter;
+
+class Collider : public Qorta::Component
+{
+public:
+    enum : int
+    {
+        kForceMassUpdate = (int)0x80000000,
+        kPositionChanged = 1,
+        kRotationChanged = 2,
+        kScaleChanged = 8,
+        kParentChanged = 0x20,
+    };
+
+    Collider(MemoryLabel label, int creationMode);
+    ~Collider() override;
+
+    int DynamicClassID() const override { return kClassCollider; }
+    void AwakeAfterLoad(int mode) override;
+    void OnGameObjectMaskChanged(uint32_t mask) override;
+    void OnDeactivate(int deactivationMode) override;
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(Collider)
+
+    static const char* GetClassStringStatic() { return "Collider"; }
+    static void RegisterClass();
+    static void InitializeClass();
+
+    virtual void SetEnabled(bool enabled);
+    virtual bool SupportsMaterial() const { return true; }
+    virtual void SetIsTrigger(bool trigger);
+    virtual AABB ReadBounds() const;
+    // ignore: a rigid body not to attach to (the one going away), or none.
+    virtual void CreateShape(Object* ignore) = 0;
+    virtual void ApplyScaleToShape() = 0;
+    virtual void ReleaseShape();
+    virtual void RecreateShape();
+    // The shape's pose in the body's space (rotation and translation only).
+    virtual bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
+                                          Quaternionf& rotation) const;
+    virtual void OnTransformFlags(int mask);
+    virtual void UpdateGlobalPose();
+
+    bool GetEnabled() const { return m_Enabled; }
+    bool GetIsTrigger() const { return m_IsTrigger; }
+    qphys::Shape* GetShape() const { return m_Shape; }
+
+    void CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, Object* ignore);
+    qphys::Shape* CreateShapeIfActive();
+    void CreateShapeIgnoring(Object* ignore);
+    // The rigid body whose actor would carry the shape; none until the rigid
+    // body joins the module (every collider is static so far).
+    Object* FindAttachedRigidbody(Object* ignore) const;
+    // The user data of the shape's actor: none without a shape or for a
+    // static actor.
+    Object* GetAttachedRigidbody() const;
+    PPtr<PhysicMaterial> GetMaterialPPtr() const { return m_Material; }
+    void SetSharedMaterial(PPtr<PhysicMaterial> material);
+    int GetMaterialIndex() const;
+    void UpdateAttachedBodyMass() {}
+
+    void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& squaredDistance) const;
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit) const;
+
+    bool ComputeRelativeTransformWithCenter(Transform& own, Transform& body, const Vector3f& center,
+                                            Vector3f& position, Quaternionf& rotation) const;
+    void UpdateGlobalPoseWithCenter(const Vector3f& center);
+
+    void OnLayersChanged();
+    void OnForceRecreateCollider();
+
+    bool IsActiveAndEnabled() const;
+    // Null while the collider has no game object (or it no transform): stored
+    // data may name none.
+    Transform* GetTransformPtr() const;
+    // The transform's world position, the origin without one.
+    Vector3f WorldPositionOrOrigin() const;
+
+protected:
+    PPtr<PhysicMaterial> m_Material;
+    qphys::Shape* m_Shape = nullptr;
+    bool m_IsTrigger = false;
+    bool m_Enabled = true;
+};
+
+void RegisterClass_Collider();
+
+// The kit material index of a material (making its kit material first when
+// it has none yet), 0 for none.
+int KitMaterialIndexOf(PhysicMaterial* material);
+
+template<class TransferFunction>
+void Collider::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    if (SupportsMaterial())
+        transfer.Transfer(m_Material, "m_Material", kMetaFlag800);
+    transfer.Transfer(m_IsTrigger, "m_IsTrigger", kMetaFlag800);
+    transfer.Transfer(m_Enabled, "m_Enabled", kMetaFlag100 | kMetaFlag1);
+    transfer.AlignTo4();
+}
+
+// What each concrete collider repeats: the factory, the class registered
+// under Collider by its own name, the class callbacks and the serialize entries.
+#define QORTA_IMPLEMENT_COLLIDER_CLASS(TYPE)                                                                     \
+    Object* TYPE::Factory(MemoryLabel label, int creationMode) { return ProduceObject<TYPE>(label, creationMode); } \
+    void TYPE::RegisterClass()                                                                                   \
+    {                                                                                                            \
+        RegisterClassWithBase(kClass##TYPE, kClassCollider, Collider::RegisterClass, #TYPE, sizeof(TYPE),        \
+                              Factory, false);                                                                   \
+    }                                                                                                            \
+    void RegisterClass_##TYPE()                                                                                  \
+    {                                                                                                            \
+        RegisterClassCallbacks(kClass##TYPE, TYPE::RegisterClass, nullptr, nullptr, nullptr);                   \
+    }                                                                                                            \
+    QORTA_IMPLEMENT_OBJECT_SERIALIZE(TYPE)

@@ -1,0 +1,352 @@
+// Box, sphere and capsule colliders: kit sizes from the stored sizes and the
+// world scale (the stored values never change with scale), descriptors,
+// setters that update a live shape, bounds and the capsule's axis.
+#include "runtime/physics/PrimitiveColliders.h"
+
+#include "runtime/physics/KitConversions.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const float kMinKitSize = 1e-5f;
+
+Vector3f WorldScale(const Collider& collider)
+{
+    Qorta::GameObject* gameObject = collider.GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+    return transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+} // namespace
+
+// ---- box
+
+void BoxCollider::ResetToDefaults()
+{
+    Collider::ResetToDefaults();
+    m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    m_Size = Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+// The object's local bounds come with the renderers; until then the defaults.
+void BoxCollider::ResetFromSiblings()
+{
+    SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+Vector3f BoxCollider::GetScaledHalfExtents() const
+{
+    const Vector3f s = WorldScale(*this);
+    return Vector3f(std::fabs(m_Size.x * s.x * 0.5f), std::fabs(m_Size.y * s.y * 0.5f),
+                    std::fabs(m_Size.z * s.z * 0.5f));
+}
+
+void BoxCollider::SetSize(const Vector3f& size)
+{
+    if (m_Size != size)
+        m_Size = size;
+    if (m_Shape != nullptr)
+    {
+        m_Shape->setDimensions(ToKit(GetScaledHalfExtents()));
+        UpdateAttachedBodyMass();
+    }
+}
+
+void BoxCollider::SetCenter(const Vector3f& center)
+{
+    if (m_Center != center)
+        m_Center = center;
+    OnTransformFlags(kForceMassUpdate | kPositionChanged | kRotationChanged);
+}
+
+void BoxCollider::CreateShape(Object* ignore)
+{
+    ReleaseShape();
+    qphys::BoxShapeDesc desc;
+    desc.dimensions = ToKit(GetScaledHalfExtents());
+    CreateShapeAndActor(desc, true, ignore);
+}
+
+void BoxCollider::ApplyScaleToShape()
+{
+    if (m_Shape != nullptr)
+        m_Shape->setDimensions(ToKit(GetScaledHalfExtents()));
+}
+
+void BoxCollider::OnTransformFlags(int mask)
+{
+    Collider::OnTransformFlags(mask);
+    if (m_Shape == nullptr)
+        return;
+    UpdateGlobalPose();
+    if ((mask & kScaleChanged) != 0)
+        ApplyScaleToShape();
+}
+
+void BoxCollider::AwakeAfterLoad(int mode)
+{
+    if (m_Shape != nullptr)
+    {
+        SetSize(m_Size);
+        SetCenter(m_Center);
+    }
+    Collider::AwakeAfterLoad(mode);
+}
+
+// ---- sphere
+
+void SphereCollider::ResetToDefaults()
+{
+    Collider::ResetToDefaults();
+    m_Radius = 0.5f;
+    m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void SphereCollider::ResetFromSiblings()
+{
+    SetRadius(0.5f);
+    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+float SphereCollider::GetScaledRadius() const
+{
+    const Vector3f s = WorldScale(*this);
+    const float scale = std::max(MaxAbs(s.x, s.y), std::fabs(s.z));
+    return std::max(kMinKitSize, std::fabs(m_Radius * scale));
+}
+
+void SphereCollider::SetRadius(float radius)
+{
+    if (m_Radius != radius)
+        m_Radius = radius;
+    if (m_Shape != nullptr)
+    {
+        m_Shape->setRadius(GetScaledRadius());
+        UpdateAttachedBodyMass();
+    }
+}
+
+void SphereCollider::SetCenter(const Vector3f& center)
+{
+    if (m_Center != center)
+        m_Center = center;
+    OnTransformFlags(kForceMassUpdate | kPositionChanged | kRotationChanged);
+}
+
+AABB SphereCollider::ReadBounds() const
+{
+    Transform* transform = GetTransformPtr();
+    if (m_Shape == nullptr || transform == nullptr)
+        return Collider::ReadBounds();
+    const float r = GetScaledRadius();
+    return AABB(transform->TransformPoint(m_Center), Vector3f(r, r, r));
+}
+
+void SphereCollider::CreateShape(Object* ignore)
+{
+    ReleaseShape();
+    qphys::SphereShapeDesc desc;
+    desc.radius = GetScaledRadius();
+    CreateShapeAndActor(desc, true, ignore);
+}
+
+void SphereCollider::ApplyScaleToShape()
+{
+    if (m_Shape != nullptr)
+        m_Shape->setRadius(GetScaledRadius());
+}
+
+void SphereCollider::OnTransformFlags(int mask)
+{
+    Collider::OnTransformFlags(mask);
+    if (m_Shape == nullptr)
+        return;
+    UpdateGlobalPose();
+    if ((mask & kScaleChanged) != 0)
+        ApplyScaleToShape();
+}
+
+void SphereCollider::AwakeAfterLoad(int mode)
+{
+    if (m_Shape != nullptr)
+    {
+        SetRadius(m_Radius);
+        SetCenter(m_Center);
+    }
+    Collider::AwakeAfterLoad(mode);
+}
+
+// ---- capsule
+
+void CapsuleCollider::ResetToDefaults()
+{
+    Collider::ResetToDefaults();
+    m_Radius = 0.5f;
+    m_Height = 1.0f;
+    m_Direction = 1;
+    m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void CapsuleCollider::ResetFromSiblings()
+{
+    SetRadius(0.5f);
+    SetHeight(1.0f);
+    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+// The height follows the y scale and the radius the larger of the x and z
+// scales whatever the direction says; the direction only turns the shape.
+Vector2f CapsuleCollider::GetScaledRadiusAndHeight() const
+{
+    const Vector3f s = WorldScale(*this);
+    const float w = MaxAbs(s.x, s.z);
+    const float radius = std::max(kMinKitSize, m_Radius * w);
+    const float height = std::max(kMinKitSize, std::max(kMinKitSize, std::fabs(m_Height * s.y)) - 2.0f * m_Radius * w);
+    return Vector2f(radius, height);
+}
+
+Quaternionf CapsuleCollider::AxisRotation(int direction)
+{
+    switch (direction)
+    {
+    case 0: return Quaternionf(0.0f, 0.0f, 0.70710677f, 0.70710677f);
+    case 2: return Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f);
+    default: return Quaternionf(1.0f, 0.0f, 0.0f, -4.371139e-8f);
+    }
+}
+
+void CapsuleCollider::ComputeShapeWorldPose(Vector3f& position, Quaternionf& rotation) const
+{
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+    {
+        position = m_Center;
+        rotation = AxisRotation(m_Direction);
+        return;
+    }
+    position = transform->TransformPoint(m_Center);
+    rotation = transform->WorldRotation() * AxisRotation(m_Direction);
+}
+
+void CapsuleCollider::SetRadius(float radius)
+{
+    if (m_Radius != radius)
+        m_Radius = radius;
+    if (m_Shape != nullptr)
+    {
+        m_Shape->setRadius(GetScaledRadiusAndHeight().x);
+        UpdateAttachedBodyMass();
+    }
+}
+
+void CapsuleCollider::SetHeight(float height)
+{
+    if (m_Height != height)
+        m_Height = height;
+    if (m_Shape != nullptr)
+    {
+        m_Shape->setHeight(GetScaledRadiusAndHeight().y);
+        UpdateAttachedBodyMass();
+    }
+}
+
+void CapsuleCollider::SetCenter(const Vector3f& center)
+{
+    if (m_Center != center)
+        m_Center = center;
+    OnTransformFlags(kForceMassUpdate | kPositionChanged | kRotationChanged);
+}
+
+void CapsuleCollider::SetDirection(int direction)
+{
+    if (m_Direction != direction)
+        m_Direction = direction;
+    OnTransformFlags(kForceMassUpdate);
+}
+
+AABB CapsuleCollider::ReadBounds() const
+{
+    if (m_Shape == nullptr)
+        return Collider::ReadBounds();
+    Vector3f position;
+    Quaternionf rotation;
+    ComputeShapeWorldPose(position, rotation);
+    const Vector2f kit = GetScaledRadiusAndHeight();
+    const Matrix4x4f m = Matrix4x4f::FromRotationTranslation(position, rotation);
+    const Vector3f a = m.MultiplyPoint3(Vector3f(0.0f, kit.y * 0.5f, 0.0f));
+    const Vector3f b = m.MultiplyPoint3(Vector3f(0.0f, -kit.y * 0.5f, 0.0f));
+    const Vector3f lo(std::min(a.x, b.x) - kit.x, std::min(a.y, b.y) - kit.x, std::min(a.z, b.z) - kit.x);
+    const Vector3f hi(std::max(a.x, b.x) + kit.x, std::max(a.y, b.y) + kit.x, std::max(a.z, b.z) + kit.x);
+    return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+}
+
+void CapsuleCollider::CreateShape(Object* ignore)
+{
+    ReleaseShape();
+    qphys::CapsuleShapeDesc desc;
+    const Vector2f kit = GetScaledRadiusAndHeight();
+    desc.radius = kit.x;
+    desc.height = kit.y;
+    desc.flags = 0;
+    CreateShapeAndActor(desc, true, ignore);
+}
+
+void CapsuleCollider::ApplyScaleToShape()
+{
+    if (m_Shape == nullptr)
+        return;
+    const Vector2f kit = GetScaledRadiusAndHeight();
+    m_Shape->setRadius(kit.x);
+    m_Shape->setHeight(kit.y);
+}
+
+// A static capsule moves its own actor.
+void CapsuleCollider::UpdateGlobalPose()
+{
+    if (m_Shape == nullptr || GetTransformPtr() == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    ComputeShapeWorldPose(position, rotation);
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+    {
+        LogString(kLogModeError, kColliderInvalidParameter);
+        return;
+    }
+    qphys::Actor& actor = m_Shape->getActor();
+    actor.setGlobalPosition(ToKit(position));
+    actor.setGlobalOrientationQuat(ToKit(rotation));
+}
+
+void CapsuleCollider::OnTransformFlags(int mask)
+{
+    Collider::OnTransformFlags(mask);
+    if (m_Shape == nullptr)
+        return;
+    UpdateGlobalPose();
+    if ((mask & kScaleChanged) != 0)
+        ApplyScaleToShape();
+}
+
+void CapsuleCollider::AwakeAfterLoad(int mode)
+{
+    if (m_Shape != nullptr)
+    {
+        SetRadius(m_Radius);
+        SetHeight(m_Height);
+        SetCenter(m_Center);
+        OnTransformFlags(kForceMassUpdate);
+    }
+    Collider::AwakeAfterLoad(mode);
+}
+
+QORTA_IMPLEMENT_COLLIDER_CLASS(BoxCollider)
+QORTA_IMPLEMENT_COLLIDER_CLASS(SphereCollider)
+QORTA_IMPLEMENT_COLLIDER_CLASS(CapsuleCollider)

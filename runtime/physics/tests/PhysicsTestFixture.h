@@ -1,0 +1,59 @@
+// 3D physics test support: a fresh registry with the scene classes, the
+// physics classes (whose class set-up brings up the kit) and a PhysicsManager
+// in its global slot; helpers place game objects with colliders.
+#pragma once
+
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicMaterial.h"
+#include "runtime/physics/PhysicsManager.h"
+#include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/tests/ObjectTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class PhysicsTest : public ObjectModelTest
+{
+public:
+    // The scene and physics classes registered and set up (the kit with them).
+    static void SetUpClassesForTest();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An active game object with a transform at the position.
+    Qorta::GameObject* NewObject(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f));
+    BoxCollider* AddBox(Qorta::GameObject* gameObject, const Vector3f& size = Vector3f(1.0f, 1.0f, 1.0f));
+    SphereCollider* AddSphere(Qorta::GameObject* gameObject, float radius = 0.5f);
+    CapsuleCollider* AddCapsule(Qorta::GameObject* gameObject);
+    PhysicMaterial* NewMaterial(const char* name);
+    static Transform* TransformOf(Qorta::GameObject* gameObject) { return gameObject->FindTransformComponent(); }
+
+    PhysicsManager* m_Manager = nullptr;
+};
+
+// The stored bytes of an object and reading them back.
+std::string StoredBytes(Object& object);
+void LoadBytes(Object& object, const std::string& bytes);
+
+template<class T>
+T StoredAt(const std::string& bytes, size_t offset)
+{
+    T value;
+    memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+#define EXPECT_VEC3_NEAR(actual, ex, ey, ez, tolerance)                \
+    do                                                                  \
+    {                                                                   \
+        const Vector3f actualValue = (actual);                          \
+        EXPECT_NEAR(actualValue.x, (ex), (tolerance)) << #actual ".x";  \
+        EXPECT_NEAR(actualValue.y, (ey), (tolerance)) << #actual ".y";  \
+        EXPECT_NEAR(actualValue.z, (ez), (tolerance)) << #actual ".z";  \
+    } while (0)
