@@ -3,6 +3,7 @@
 // half the ring and in chunks beyond, names are unaligned, read-backs ask for
 // more while a block comes back full, and a block larger than the ring passes.
 #include "runtime/core/threads/Thread.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/tests/ThreadedDeviceTestSupport.h"
 #include "runtime/gfx/threaded/GfxCommandPayloads.h"
 #include "runtime/gfx/threaded/GfxCommands.h"
