@@ -28,10 +28,11 @@ inline std::vector<uint8_t> JpegTestPattern(int width, int height, uint32_t seed
     return rgb;
 }
 
-// Encodes the RGB24 pixels; restartRows > 0 puts a restart marker after every
-// that many MCU rows.
-inline std::vector<uint8_t> WriteTestJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality = 90,
-                                          int restartRows = 0)
+// Encodes pixels of the given component count and colour space (rows packed);
+// restartRows > 0 puts a restart marker after every that many MCU rows.
+inline std::vector<uint8_t> WriteTestJpegPixels(const std::vector<uint8_t>& pixels, int width, int height,
+                                                int components, J_COLOR_SPACE colorSpace, int quality = 90,
+                                                int restartRows = 0)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -42,17 +43,17 @@ inline std::vector<uint8_t> WriteTestJpeg(const std::vector<uint8_t>& rgb, int w
     jpeg_mem_dest(&cinfo, &out, &outSize);
     cinfo.image_width = (JDIMENSION)width;
     cinfo.image_height = (JDIMENSION)height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = colorSpace;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < cinfo.num_components; ++c)
         cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(&rgb[(size_t)cinfo.next_scanline * width * 3]);
+        JSAMPROW row = const_cast<JSAMPROW>(&pixels[(size_t)cinfo.next_scanline * width * components]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -60,4 +61,11 @@ inline std::vector<uint8_t> WriteTestJpeg(const std::vector<uint8_t>& rgb, int w
     jpeg_destroy_compress(&cinfo);
     free(out);
     return bytes;
+}
+
+// Encodes the RGB24 pixels.
+inline std::vector<uint8_t> WriteTestJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality = 90,
+                                          int restartRows = 0)
+{
+    return WriteTestJpegPixels(rgb, width, height, 3, JCS_RGB, quality, restartRows);
 }

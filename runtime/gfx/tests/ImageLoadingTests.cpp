@@ -70,30 +70,8 @@ TEST_F(ImageLoadingTest, UndecodableBytesGiveThePlaceholder)
     std::vector<uint8_t> cutPng(png.begin(), png.begin() + (ptrdiff_t)png.size() / 2);
     std::vector<uint8_t> wide = WriteTestPng(PngSpec(10001, 1, 8, PNG_COLOR_TYPE_GRAY),
                                              { std::vector<uint8_t>(10001, 7) });
-    std::vector<uint8_t> cmyk;
-    {
-        // Four components: only grey and colour JPEGs load.
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr errors;
-        cinfo.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&cinfo);
-        unsigned char* out = nullptr;
-        unsigned long outSize = 0;
-        jpeg_mem_dest(&cinfo, &out, &outSize);
-        cinfo.image_width = 4, cinfo.image_height = 4, cinfo.input_components = 4, cinfo.in_color_space = JCS_CMYK;
-        jpeg_set_defaults(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        std::vector<uint8_t> row(16, 100);
-        while (cinfo.next_scanline < cinfo.image_height)
-        {
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&cinfo, &r, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        cmyk.assign(out, out + outSize);
-        jpeg_destroy_compress(&cinfo);
-        free(out);
-    }
+    // Four components: only grey and colour JPEGs load.
+    const std::vector<uint8_t> cmyk = WriteTestJpegPixels(std::vector<uint8_t>(4 * 4 * 4, 100), 4, 4, 4, JCS_CMYK, 75);
     struct Case
     {
         const char* name;
@@ -195,27 +173,8 @@ TEST_F(ImageLoadingTest, JpegsLoadAsRGB24TopRowFirst)
     EXPECT_NEAR(bottom.b, 250, 3);
 
     // A grey JPEG loads with r = g = b.
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = 8, cinfo.image_height = 8, cinfo.input_components = 1, cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(8, 140);
-    while (cinfo.next_scanline < cinfo.image_height)
-    {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> grey(out, out + outSize);
-    jpeg_destroy_compress(&cinfo);
-    free(out);
+    const std::vector<uint8_t> grey =
+        WriteTestJpegPixels(std::vector<uint8_t>(8 * 8, 140), 8, 8, 1, JCS_GRAYSCALE, 100);
     Texture2D* greyTexture = Make();
     ASSERT_TRUE(LoadInto(*greyTexture, grey));
     const Rgba g = TexelAt(*greyTexture, 3, 3);
