@@ -196,6 +196,9 @@ void GfxDeviceGLES20::ImmModeEnd()
 
 bool GfxDeviceGLES20::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    // Targets are bound lazily: until the pending set is applied, GL still
+    // has the previous target (a render texture after OpenFrame) bound.
+    RenderTargetsGLES20::ApplyPendingRenderTargets();
     GL().glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }

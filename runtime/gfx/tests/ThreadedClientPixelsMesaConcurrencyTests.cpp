@@ -1,11 +1,13 @@
 // Frames drawn through the threaded client on Mesa equal the frames the
 // OpenGL ES 2.0 device draws directly, byte for byte: clears, immediate mode,
-// a static mesh, a streamed chunk and a display list played after its colour
-// property changed. The clear and the flat quads are also
-// checked against the colours they were given.
+// a static mesh, a streamed chunk, a display list played after its colour
+// property changed, and a frame that switches to a render texture and back.
+// The clears and the flat quads are also checked against the colours they
+// were given.
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
+#include "runtime/gfx/tests/TargetSwitchFrame.h"
 #include "runtime/gfx/threaded/GfxDeviceClient.h"
 #include "runtime/gfx/threaded/ThreadedDisplayList.h"
 #include "runtime/gfx/PropertySheet.h"
@@ -182,5 +184,23 @@ TEST_F(ThreadedClientPixelsConcurrency, TheThreadedClientDrawsTheDirectDevicesFr
     // centre is 4.5 / 8 of the way up.
     EXPECT_TRUE(PixelNear(At(direct, 4, 12), {143, 143, 112, 255}, 1));
     EXPECT_TRUE(PixelNear(At(direct, 12, 12), {255, 255, 255, 255}));
+}
+
+TEST_F(ThreadedClientPixelsConcurrency, ATargetSwitchThroughTheClientDrawsTheDirectDevicesFrame)
+{
+    using namespace targetswitch;
+    const Pixels direct = targetswitch::DrawFrame(*m_Device);
+
+    GfxDeviceClient* client = QORTA_NEW(GfxDeviceClient, kMemGfxDevice)(true, false, 0, nullptr);
+    client->StartWorkerOver(static_cast<GfxThreadableDevice*>(m_Device));
+    const Pixels threaded = targetswitch::DrawFrame(*client);
+    QORTA_DELETE(client, kMemGfxDevice);
+
+    EXPECT_EQ(direct.back, threaded.back);
+    EXPECT_EQ(direct.texture, threaded.texture);
+    EXPECT_TRUE(PixelNear(PixelAt(direct.back, 8, 3), Bytes(kBackQuad)));
+    EXPECT_TRUE(PixelNear(PixelAt(direct.back, 8, 12), Bytes(kBackClear), 1));
+    EXPECT_TRUE(PixelNear(PixelAt(direct.texture, 3, 8), Bytes(kTextureQuad)));
+    EXPECT_TRUE(PixelNear(PixelAt(direct.texture, 12, 8), Bytes(kTextureClear)));
 }
 } // namespace
