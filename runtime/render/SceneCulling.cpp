@@ -2,10 +2,14 @@
 #include "runtime/render/SceneCulling.h"
 
 #include "platform/occlusion/OcclusionKit.h"
+#include "platform/occlusion/OcclusionShadowCuller.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -152,15 +156,28 @@ void CullSceneFrustum(const SceneCullSetup& setup, IndexList* output)
     }
 }
 
-void CullSceneOcclusion(SceneCullSetup& setup, IndexList* output, OcclusionVisibility& visibility)
+namespace
 {
-    OcclusionFrustum frustum;
+void SetupOcclusionFrustum(const SceneCullSetup& setup, OcclusionFrustum& frustum)
+{
     OcclusionFrustumInit(frustum, reinterpret_cast<const float(*)[4]>(setup.planes));
     if (setup.planeCount > 6)
         OcclusionFrustumAddExtraPlanes(frustum, reinterpret_cast<const float(*)[4]>(setup.planes + 6), setup.planeCount - 6);
     OcclusionFrustumSetMatrix(frustum, setup.worldToClip.GetPtr());
     const float eye[3] = {setup.eyePosition.x, setup.eyePosition.y, setup.eyePosition.z};
     OcclusionFrustumSetEye(frustum, eye);
+}
+
+struct AlignedFree
+{
+    void operator()(void* block) const { std::free(block); }
+};
+} // namespace
+
+void CullSceneOcclusion(SceneCullSetup& setup, IndexList* output, OcclusionVisibility& visibility)
+{
+    OcclusionFrustum frustum;
+    SetupOcclusionFrustum(setup, frustum);
 
     int answer = kOcclusionQueryUnusable;
     if (setup.occlusionQuery != nullptr)
@@ -195,4 +212,86 @@ void CullSceneOcclusion(SceneCullSetup& setup, IndexList* output, OcclusionVisib
         list.size = count;
         FilterVisibleNodes(list, entries.nodes, entries.bounds, setup);
     }
+}
+
+void CullShadowCastersOcclusion(const SceneCullSetup& setup, IndexList* output)
+{
+    OcclusionFrustum frustum;
+    SetupOcclusionFrustum(setup, frustum);
+
+    // Lists 1 to 4 as one run of boxes; the camera's visible indices of them
+    // as indices into that run (still in increasing order).
+    int starts[kSceneCullListCount] = {};
+    int boxCount = 0;
+    for (int l = 1; l < kSceneCullListCount; ++l)
+    {
+        starts[l] = boxCount;
+        boxCount += std::max(setup.lists[l].count, 0);
+    }
+    std::vector<int> seen;
+    if (setup.cameraVisible != nullptr)
+        for (int l = 1; l < kSceneCullListCount; ++l)
+            for (int i = 0; i < setup.cameraVisible[l].size; ++i)
+                seen.push_back(setup.cameraVisible[l].indices[i] + starts[l]);
+    std::vector<float> boxes(size_t(boxCount) * 6);
+    for (int l = 1; l < kSceneCullListCount; ++l)
+        for (int i = 0; i < setup.lists[l].count; ++i)
+        {
+            const Vector3f minimum = setup.lists[l].bounds[i].GetMin(), maximum = setup.lists[l].bounds[i].GetMax();
+            float* box = &boxes[size_t(starts[l] + i) * 6];
+            box[0] = minimum.x, box[1] = minimum.y, box[2] = minimum.z;
+            box[3] = maximum.x, box[4] = maximum.y, box[5] = maximum.z;
+        }
+
+    // One word per box: on the stack up to 124 blocks of 16 bytes.
+    alignas(16) int stackScratch[124 * 4];
+    std::vector<int> heapScratch;
+    int* scratch = stackScratch;
+    if ((size_t(boxCount) * 4 + 15) / 16 > 124)
+    {
+        heapScratch.resize(size_t(boxCount));
+        scratch = heapScratch.data();
+    }
+
+    if (setup.occlusionQuery != nullptr)
+        OcclusionSetQuerySettings(setup.occlusionQuery, setup.occlusionSettings);
+    const size_t areaSize = (kOcclusionShadowCullerSize + 15) & ~size_t(15);
+    std::unique_ptr<void, AlignedFree> area(std::aligned_alloc(16, areaSize));
+    OcclusionShadowCuller* culler = nullptr;
+    if (area != nullptr && setup.cameraVisibility != nullptr)
+    {
+        const OcclusionLight light = {{setup.lightDirection.x, setup.lightDirection.y, setup.lightDirection.z}};
+        culler = OcclusionCreateShadowCuller(area.get(), areaSize, setup.occlusionData, *setup.cameraVisibility,
+                                             light, boxes.data(), boxCount, seen.data(), int(seen.size()));
+    }
+    // Nothing known of what the camera reached: every caster in the frustum.
+    if (culler == nullptr)
+    {
+        CullSceneFrustum(setup, output);
+        return;
+    }
+
+    // Static answers are object indices of the data, which name the static
+    // entries; one past the entries (data and scene out of step) is dropped.
+    IndexList& statics = output[0];
+    statics.size = OcclusionQueryStaticShadowCasters(culler, frustum, statics.indices, statics.capacity);
+    statics.size = int(std::remove_if(statics.indices, statics.indices + statics.size,
+                                      [&](int index) { return index >= setup.lists[0].count; }) -
+                       statics.indices);
+    const int dynamicCount = OcclusionQueryDynamicShadowCasters(culler, frustum, scratch, boxCount);
+    OcclusionDestroyShadowCuller(culler);
+    for (int l = 1; l < kSceneCullListCount; ++l)
+        output[l].size = 0;
+    for (int k = 0; k < dynamicCount; ++k)
+    {
+        const int v = scratch[k];
+        int l = kSceneCullListCount - 1;
+        while (l > 1 && starts[l] > v)
+            --l;
+        IndexList& list = output[l];
+        if (list.size < list.capacity)
+            list.indices[list.size++] = v - starts[l];
+    }
+    for (int l = 0; l < kSceneCullListCount; ++l)
+        FilterVisibleNodes(output[l], setup.lists[l].nodes, setup.lists[l].bounds, setup);
 }

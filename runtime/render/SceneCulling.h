@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct OcclusionData;
 struct OcclusionQuery;
 struct OcclusionVisibility;
 
@@ -54,6 +55,13 @@ struct SceneCullSetup
     OcclusionQuery* occlusionQuery = nullptr;
     uint32_t occlusionSettings = 0;
     uint32_t occlusionQueryFlags = 0;
+    // The shadow-caster cull through the occlusion data: the data, the
+    // camera's five visible lists and its query result of this frame, and the
+    // direction towards the (directional) light.
+    const OcclusionData* occlusionData = nullptr;
+    const IndexList* cameraVisible = nullptr;
+    const OcclusionVisibility* cameraVisibility = nullptr;
+    Vector3f lightDirection;
 };
 
 bool IsSceneNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullSetup& setup);
@@ -64,3 +72,10 @@ void CullSceneFrustum(const SceneCullSetup& setup, IndexList* output);
 // the query's box test; an unusable query clears both occlusion flags and
 // falls back to the frustum cull. visibility receives the query's result.
 void CullSceneOcclusion(SceneCullSetup& setup, IndexList* output, OcclusionVisibility& visibility);
+// Shadow casters of a directional light through the occlusion layer's
+// caster culler: the static list from the data's objects, the other lists
+// from their boxes, each kept when it may throw a shadow into what the
+// camera's query reached (or the camera saw it). Without a usable camera
+// query or culler it is the frustum cull. Allocates the culler's work area
+// and, past 124 blocks of 16 bytes, the scratch of dynamic indices.
+void CullShadowCastersOcclusion(const SceneCullSetup& setup, IndexList* output);

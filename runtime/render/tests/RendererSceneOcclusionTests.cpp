@@ -195,3 +195,71 @@ TEST_F(SceneOcclusionTest, StoredSettingsAndRefusedData)
         EXPECT_EQ(Scene().GetStaticCount(), 0);
     }
 }
+
+// Shadow casters of a directional light after a camera in A looked through
+// the open portal A-B (B-C closed): a caster in C is kept only when the light
+// throws its shadow towards B; a dynamic one outside every cell always stays;
+// without occlusion data or a usable camera query it is the frustum cull.
+TEST_F(SceneOcclusionTest, ShadowCastersKeptWhenTheyCanShadowWhatTheCameraReached)
+{
+    TestRenderer* inA = NewRenderer("a", Vector3f(5, 5, 5));
+    TestRenderer* inC = NewRenderer("c", Vector3f(25, 5, 5));
+    TestRenderer* dynamicInC = NewRenderer("dc", Vector3f(26, 5, 5));
+    TestRenderer* nowhere = NewRenderer("out", Vector3f(50, 5, 5));
+    Prepare();
+    const int portal = m_Settings->GetInstanceID();
+    Load(Corridor(), {inA->GetInstanceID(), 0, inC->GetInstanceID()}, {portal, portal});
+    Scene().SetPortalOpen(1, false);
+    const int dc = dynamicInC->GetSceneHandle() - Scene().GetStaticCount();
+    const int out = nowhere->GetSceneHandle() - Scene().GetStaticCount();
+    const std::vector<int> bothDynamic = {std::min(dc, out), std::max(dc, out)};
+
+    struct Case
+    {
+        const char* name;
+        Vector3f eye;
+        Vector3f toLight;
+        bool withData;
+        std::vector<int> statics;
+        std::vector<int> dynamics;
+    };
+    const Case cases[] = {
+        {"light from +x: C's casters shadow B", {5, 5, 5}, {1, 0, 0}, true, {0, 2}, bothDynamic},
+        {"light from -x: C's casters shadow only C", {5, 5, 5}, {-1, 0, 0}, true, {0}, {out}},
+        {"no occlusion data", {5, 5, 5}, {-1, 0, 0}, false, {0, 2}, bothDynamic},
+        {"camera outside every cell", {-50, 5, 5}, {-1, 0, 0}, true, {0, 2}, bothDynamic},
+    };
+    RendererScene& scene = Scene();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneCullSetup setup;
+        const Vector3f normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (int i = 0; i < 6; ++i)
+            setup.planes[i] = Plane{normals[i], 1000.0f};
+        setup.planeCount = 6;
+        setup.eyePosition = c.eye;
+        setup.occlusionQuery = scene.GetOcclusionQuery();
+        setup.lists[0] = {scene.GetBounds(), scene.GetEntries(), scene.GetStaticCount()};
+        setup.lists[1] = {scene.GetDynamicBounds(), scene.GetDynamicEntries(), scene.GetDynamicCount()};
+        std::vector<int> storage[4] = {
+            std::vector<int>(size_t(scene.GetStaticCount())), std::vector<int>(size_t(scene.GetDynamicCount())),
+            std::vector<int>(size_t(scene.GetStaticCount())), std::vector<int>(size_t(scene.GetDynamicCount()))};
+        IndexList camera[kSceneCullListCount], casters[kSceneCullListCount];
+        for (int l = 0; l < 2; ++l)
+        {
+            camera[l] = {storage[l].data(), 0, int(storage[l].size())};
+            casters[l] = {storage[l + 2].data(), 0, int(storage[l + 2].size())};
+        }
+        OcclusionVisibility visibility;
+        CullSceneOcclusion(setup, camera, visibility);
+
+        setup.occlusionData = c.withData ? scene.GetOcclusionData() : nullptr;
+        setup.cameraVisible = camera;
+        setup.cameraVisibility = &visibility;
+        setup.lightDirection = c.toLight;
+        CullShadowCastersOcclusion(setup, casters);
+        EXPECT_EQ(std::vector<int>(casters[0].indices, casters[0].indices + casters[0].size), c.statics);
+        EXPECT_EQ(std::vector<int>(casters[1].indices, casters[1].indices + casters[1].size), c.dynamics);
+    }
+}
