@@ -3,8 +3,10 @@
 #include "runtime/render/tests/RendererSceneFixture.h"
 
 #include "runtime/scene/tests/SerializeTestSupport.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/transfer/TypeTree.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -218,4 +220,70 @@ TEST_F(RendererSceneTest, SortKeyIsOrderOverLayerIndex)
     EXPECT_EQ(uint32_t(renderer->GetSortingKey()), 0xFFFF0000u);
     EXPECT_STREQ(renderer->GetSortingLayerName(), "");
     EXPECT_EQ(renderer->GetSortingLayerID(), 0);
+}
+
+namespace
+{
+// The renderer scene with real materials.
+class RendererMaterials : public RendererSceneTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        RendererSceneTest::AddStandIns(standIns);
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) { return c.classID == Qorta::Material::kClassID; }),
+                       standIns.end());
+        RegisterClass_Material();
+    }
+    Qorta::Material* Keep(Qorta::Material* material)
+    {
+        if (material != nullptr)
+            m_Materials.push_back(material);
+        return material;
+    }
+    void TearDown() override
+    {
+        for (Qorta::Material* material : m_Materials)
+            DestroyObjectNoChecks(material);
+        RendererSceneTest::TearDown();
+    }
+    std::vector<Qorta::Material*> m_Materials;
+};
+} // namespace
+
+TEST_F(RendererMaterials, OneInstancePerSlot)
+{
+    Qorta::Material* shared = Keep(Qorta::Material::CreateEmpty(kInstantiateOrCreateFromCodeAwakeFromLoad));
+    ASSERT_NE(shared, nullptr);
+    shared->SetObjectName("Shared");
+    TestRenderer* renderer = NewRenderer("r");
+    TestRenderer* other = NewRenderer("o");
+    for (TestRenderer* r : {renderer, other})
+    {
+        r->SetMaterialCount(2);
+        r->SetMaterialSlot(0, PPtr<Qorta::Material>(shared));
+        r->SetMaterialSlot(1, PPtr<Qorta::Material>(shared));
+    }
+
+    Qorta::Material* first = Keep(renderer->GetOrCreateMaterialInstance(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, shared);
+    EXPECT_STREQ(first->GetObjectName(), "Shared (Instance)");
+    EXPECT_EQ(first->GetOwner(), renderer->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialSlot(0).GetInstanceID(), first->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialSlot(1).GetInstanceID(), shared->GetInstanceID()) << "only the asked slot";
+    EXPECT_EQ(renderer->GetOrCreateMaterialInstance(0), first) << "a second call: the same instance";
+
+    Qorta::Material* second = Keep(renderer->GetOrCreateMaterialInstance(1));
+    EXPECT_NE(second, first) << "each slot its own instance, though both held the same material";
+    EXPECT_EQ(renderer->GetMaterialSlot(1).GetInstanceID(), second->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialArray().size(), 2u);
+
+    // Another renderer holding the first's instance gets its own copy of it.
+    other->SetMaterialSlot(0, PPtr<Qorta::Material>(first));
+    Qorta::Material* others = Keep(other->GetOrCreateMaterialInstance(0));
+    EXPECT_NE(others, first);
+    EXPECT_EQ(others->GetOwner(), other->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialSlot(0).GetInstanceID(), first->GetInstanceID());
 }
