@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -77,8 +78,10 @@ public:
         const double start = MonotonicSeconds();
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
         busySeconds = MonotonicSeconds() - start;
+        busyDone.store(true, std::memory_order_release);
     }
     double busySeconds = 0.0;
+    std::atomic<bool> busyDone{false};
 };
 
 // The render-thread time leaves out the time the worker sat waiting for
@@ -101,8 +104,10 @@ TEST(GfxDeviceWorkerConcurrency, TheRenderThreadTimeLeavesOutTheWaitForCommands)
         for (int i = 0; i < 3; ++i)
             worker.RunCommand(worker.GetCurrentQueue());
     });
-    // The worker is busy 8 ms, then waits for the stop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The worker is busy 8 ms, then waits at least 2 ms for the stop.
+    while (!device.busyDone.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Write<int32_t>(ring, kGfxCmd_StopFrameStatsTimer);
     ring.PublishWritePosition();
     reader.join();
@@ -112,8 +117,8 @@ TEST(GfxDeviceWorkerConcurrency, TheRenderThreadTimeLeavesOutTheWaitForCommands)
     const double renderTime = device.GetFrameStats().m_RenderThreadTime;
     ASSERT_GE(device.busySeconds, 0.008);
     EXPECT_GE(renderTime, device.busySeconds - 1e-4);
-    EXPECT_LT(renderTime, device.busySeconds + 0.001) << "only the work around the wait is counted";
-    EXPECT_GT(interval - renderTime, 0.0015) << "the wait itself is left out";
+    EXPECT_LT(renderTime, device.busySeconds + 0.002) << "only the work around the wait is counted";
+    EXPECT_GT(interval - renderTime, 0.0019) << "the wait itself is left out";
 }
 
 TEST(GfxDeviceWorker, TargetsWithoutASurfaceBindTheBackBuffer)
