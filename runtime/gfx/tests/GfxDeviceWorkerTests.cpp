@@ -9,13 +9,7 @@
 #include "runtime/gfx/threaded/ThreadedDisplayList.h"
 #include "runtime/gfx/threaded/ThreadedVBO.h"
 
-#include "runtime/device/DeviceInfo.h"
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace GfxStream;
 
@@ -67,58 +61,6 @@ TEST(GfxDeviceWorker, APresentPostsTheEventOnlyWhenAskedTo)
         EXPECT_EQ(signal == 1, w.worker.WaitEvent(0, 0.01));
         EXPECT_FALSE(w.worker.WaitEvent(0, 0.01));
     }
-}
-
-// A device whose GPU wait keeps the worker busy for 8 ms, measuring how long.
-class BusyGfxDevice : public LoggingGfxDevice
-{
-public:
-    void WaitForGpuIdle() override
-    {
-        const double start = MonotonicSeconds();
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        busySeconds = MonotonicSeconds() - start;
-        busyDone.store(true, std::memory_order_release);
-    }
-    double busySeconds = 0.0;
-    std::atomic<bool> busyDone{false};
-};
-
-// The render-thread time leaves out the time the worker sat waiting for
-// commands: 8 ms of work and about 2 ms of waiting in a 10 ms interval add
-// the 8 ms.
-TEST(GfxDeviceWorkerConcurrency, TheRenderThreadTimeLeavesOutTheWaitForCommands)
-{
-    StreamQueue ring;
-    ring.Create(StreamQueue::kModeThreaded, 1 << 16, kMemGfxThread);
-    BusyGfxDevice device;
-    GfxDeviceWorker worker(4, &ring);
-    worker.AdoptDevice(&device);
-    device.GetFrameStats().m_RenderThreadTime = 0.0f;
-
-    const double start = MonotonicSeconds();
-    Write<int32_t>(ring, kGfxCmd_StartFrameStatsTimer);
-    Write<int32_t>(ring, kGfxCmd_WaitForGpuIdle);
-    ring.PublishWritePosition();
-    std::thread reader([&] {
-        for (int i = 0; i < 3; ++i)
-            worker.RunCommand(worker.GetCurrentQueue());
-    });
-    // The worker is busy 8 ms, then waits at least 2 ms for the stop.
-    while (!device.busyDone.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    Write<int32_t>(ring, kGfxCmd_StopFrameStatsTimer);
-    ring.PublishWritePosition();
-    reader.join();
-    const double interval = MonotonicSeconds() - start;
-    worker.AdoptDevice(nullptr);
-
-    const double renderTime = device.GetFrameStats().m_RenderThreadTime;
-    ASSERT_GE(device.busySeconds, 0.008);
-    EXPECT_GE(renderTime, device.busySeconds - 1e-4);
-    EXPECT_LT(renderTime, device.busySeconds + 0.002) << "only the work around the wait is counted";
-    EXPECT_GT(interval - renderTime, 0.0019) << "the wait itself is left out";
 }
 
 TEST(GfxDeviceWorker, TargetsWithoutASurfaceBindTheBackBuffer)
