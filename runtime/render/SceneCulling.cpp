@@ -232,7 +232,12 @@ void CullShadowCastersOcclusion(const SceneCullSetup& setup, IndexList* output)
     if (setup.cameraVisible != nullptr)
         for (int l = 1; l < kSceneCullListCount; ++l)
             for (int i = 0; i < setup.cameraVisible[l].size; ++i)
-                seen.push_back(setup.cameraVisible[l].indices[i] + starts[l]);
+            {
+                // An index past its list would name an entry of the next one.
+                const int index = setup.cameraVisible[l].indices[i];
+                if (index >= 0 && index < setup.lists[l].count)
+                    seen.push_back(index + starts[l]);
+            }
     std::vector<float> boxes(size_t(boxCount) * 6);
     for (int l = 1; l < kSceneCullListCount; ++l)
         for (int i = 0; i < setup.lists[l].count; ++i)
