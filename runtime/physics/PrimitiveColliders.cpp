@@ -3,6 +3,7 @@
 // setters that update a live shape, bounds and the capsule's axis.
 #include "runtime/physics/PrimitiveColliders.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"

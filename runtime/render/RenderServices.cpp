@@ -2,6 +2,7 @@
 #include "runtime/render/RenderServices.h"
 
 #include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"

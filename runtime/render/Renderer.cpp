@@ -2,6 +2,7 @@
 // property block, sorting and the visibility messages.
 #include "runtime/render/Renderer.h"
 
+#include "runtime/render/CullingGeometry.h"
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/scene/object/ClassRegistry.h"

@@ -4,6 +4,7 @@
 
 #include "platform/occlusion/OcclusionKit.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"

@@ -2,6 +2,7 @@
 // default-named one at every pass; the texture is bound globally with the
 // clip-to-texture matrix and goes back to the pool at the camera's end.
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/ShaderErrors.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/tests/RenderTargetTestDevice.h"
