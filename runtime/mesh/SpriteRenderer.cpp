@@ -63,8 +63,11 @@ const Sprite* DrawableSprite(const SpriteRenderer& renderer)
     // Indices past the vertices would have the device read outside the
     // chunk the sprite was written into.
     const SpriteRenderData& data = sprite->GetRenderData();
-    if (data.indices.empty() || !data.IsTriangleListWithinVertices())
+    if (data.indices.empty())
         return nullptr;
+    for (uint16_t index : data.indices)
+        if (index >= data.vertices.size())
+            return nullptr;
     return sprite;
 }
 
