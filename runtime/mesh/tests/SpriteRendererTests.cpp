@@ -4,6 +4,8 @@
 #include "runtime/mesh/tests/MeshSceneFixture.h"
 #include "runtime/render/BatchRenderer.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/transfer/TypeTree.h"
 
 #include <cmath>
 #include <string>
@@ -82,6 +84,16 @@ protected:
         return node;
     }
 };
+
+void DumpFields(const TypeTree& node, int depth, std::string& out)
+{
+    char line[256];
+    snprintf(line, sizeof(line), "%*s%s %s %d 0x%x\n", depth * 2, "", node.m_Type.c_str(), node.m_Name.c_str(),
+             node.m_ByteSize, node.m_MetaFlag);
+    out += line;
+    for (const TypeTree& child : node.m_Children)
+        DumpFields(child, depth + 1, out);
+}
 
 ChannelAssigns PositionColorUV()
 {
@@ -234,4 +246,30 @@ TEST_F(SpriteRendererTest, AnimationBindsTheSpriteAsAReferenceCurve)
     EXPECT_EQ(binding->AttributeToPropertyPath(target), "");
     CurveTarget wrong;
     EXPECT_EQ(binding->Resolve(*sprite, GenericBinding(), wrong), kBindingFailed);
+}
+
+TEST_F(SpriteRendererTest, StoredFormAddsTheSpriteAndTheColourToTheRenderer)
+{
+    SpriteRenderer* renderer = NewSpriteRenderer("stored", NewSprite(3));
+    renderer->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    TypeTree layout;
+    BuildObjectLayout(*renderer, layout, 0);
+    EXPECT_EQ(layout.m_Type, "SpriteRenderer");
+    std::string dump;
+    DumpFields(layout, 0, dump);
+    // The colour carries the vector-node marks every stored colour has.
+    const size_t sprite = dump.find("  PPtr<Sprite> m_Sprite");
+    ASSERT_NE(sprite, std::string::npos) << dump;
+    EXPECT_EQ(dump.substr(sprite), "  PPtr<Sprite> m_Sprite 8 0x0\n"
+                                   "    int m_FileID 4 0x1\n"
+                                   "    int m_PathID 4 0x1\n"
+                                   "  ColorRGBA m_Color 16 0x204000\n"
+                                   "    float r 4 0x200001\n    float g 4 0x200001\n    float b 4 0x200001\n"
+                                   "    float a 4 0x200001\n");
+
+    SpriteRenderer* loaded = NewSpriteRenderer("loaded", nullptr);
+    const std::string written = WriteObjectBytes(*renderer);
+    ReadObjectBytes(*loaded, written);
+    EXPECT_EQ(loaded->GetSprite(), renderer->GetSprite());
+    EXPECT_EQ(loaded->GetColor(), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
 }
