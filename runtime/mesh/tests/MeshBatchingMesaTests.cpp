@@ -2,11 +2,13 @@
 // the 16 x 16 target: quads of three renderers, each moved by its own world
 // matrix, fill exactly the pixels those matrices give, in their vertex
 // colours, through one dynamic batch and through one static batch of a
-// combined mesh.
+// combined mesh; two tinted sprites of one sprite batch land where their
+// matrices place them, in their tints.
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/mesh/MeshCombiner.h"
 #include "runtime/mesh/MeshRendererBatching.h"
+#include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
 #include "runtime/render/BatchRenderer.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -165,4 +167,93 @@ TEST_F(MeshBatchingMesaTest, OneStaticBatchDrawsTheCombinedQuads)
     DrawNodes(nodes);
     EXPECT_EQ(m_BatchesDrawn, 1);
     ExpectQuads();
+}
+
+namespace
+{
+class SpriteBatchingMesaTest : public MeshBatchingMesaTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        MeshBatchingMesaTest::AddStandIns(standIns);
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) { return c.classID == 212 || c.classID == 213; }),
+                       standIns.end());
+        RegisterClass_Sprite();
+        RegisterClass_SpriteRenderer();
+    }
+    void SetUp() override
+    {
+        MeshBatchingMesaTest::SetUp();
+        SpriteRenderer::InitializeClass();
+    }
+    void TearDown() override
+    {
+        SpriteRenderer::CleanupClass();
+        MeshBatchingMesaTest::TearDown();
+    }
+
+    // A sprite whose quad spans (0, 0) to (w, h) in local space.
+    Sprite* NewQuadSprite(float w, float h)
+    {
+        auto* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
+        sprite->ResetToDefaults();
+        SpriteRenderData& data = sprite->GetRenderDataForPacking();
+        data.vertices.resize(4);
+        data.vertices[0].pos = Vector3f(0, 0, 0);
+        data.vertices[1].pos = Vector3f(w, 0, 0);
+        data.vertices[2].pos = Vector3f(w, h, 0);
+        data.vertices[3].pos = Vector3f(0, h, 0);
+        data.indices = {0, 1, 2, 0, 2, 3};
+        return sprite;
+    }
+};
+} // namespace
+
+TEST_F(SpriteBatchingMesaTest, TintedSpritesOfOneBatchLandWhereTheirMatricesPlaceThem)
+{
+    // Two renderers sharing one sprite, each tinted (in gamma space: the
+    // project renders in gamma), drawn as one batch.
+    Sprite* sprite = NewQuadSprite(0.5f, 0.5f);
+    struct Placed
+    {
+        float x, y;
+        ColorRGBAf tint;
+        Pixel expected;
+    };
+    const Placed placed[2] = {{-0.75f, -0.75f, ColorRGBAf(1, 0.5f, 1, 1), {255, 128, 255, 255}},
+                              {0.25f, 0.0f, ColorRGBAf(0, 0.25f, 1, 1), {0, 64, 255, 255}}};
+    std::vector<BatchEntry> nodes;
+    for (const Placed& p : placed)
+    {
+        SpriteRenderer* renderer = Add<SpriteRenderer>(NewObject("sprite"), kClassSpriteRenderer);
+        renderer->SetSprite_INTERNAL(PPtr<Sprite>(sprite));
+        renderer->SetColor(p.tint);
+        BatchEntry node;
+        node.worldMatrix = Matrix4x4f::FromTranslation(Vector3f(p.x, p.y, 0));
+        node.renderer = renderer;
+        nodes.push_back(node);
+    }
+    m_Target->Device().ApplyRasterState(m_Target->Raster(kCullOff));
+    m_Target->Clear(0, 0, 0, 1);
+    m_Target->Device().SetVertexColorsPresent(true);
+    ChannelAssigns channels;
+    for (ShaderChannel c : {kShaderChannelVertex, kShaderChannelColor})
+        channels.Bind(c, ShaderChannelBinding::DefaultSlotForChannel(c));
+    const int batchesBefore = m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls;
+    SpriteRenderer::RenderMultiple(nodes.data(), nodes.size(), channels);
+    EXPECT_EQ(m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls - batchesBefore, 1);
+
+    const int n = BatchGlesTarget::kSize;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const float cx = (x + 0.5f) * 2.0f / n - 1.0f, cy = (y + 0.5f) * 2.0f / n - 1.0f;
+            Pixel expected = {0, 0, 0, 255};
+            for (const Placed& p : placed)
+                if (cx > p.x && cx < p.x + 0.5f && cy > p.y && cy < p.y + 0.5f)
+                    expected = p.expected;
+            ASSERT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected, 1)) << x << ", " << y;
+        }
 }
