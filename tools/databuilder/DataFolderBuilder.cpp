@@ -21,6 +21,7 @@
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
+#include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
@@ -335,6 +336,55 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     writer.AddObject(++localID, *gameObject);
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+}
+
+// The first scene's batches: twenty small copies of the cube sharing one
+// mesh and the diffuse material (one dynamic batch), and two sprite renderers
+// sharing the demo sprite (one sprite batch).
+const int kDemoBatchedCubes = 20;
+
+void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                    std::vector<Object*>& assets, Qorta::Material* material, Sprite* sprite)
+{
+    auto addObject = [&](Qorta::GameObject* gameObject) {
+        roots.push_back(gameObject);
+        writer.AddObject(++localID, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    };
+    if (Object::FindClassRecord(kClassMeshRenderer) != nullptr)
+    {
+        Mesh* cube = NewDemoCubeMesh();
+        cube->SetObjectName("Small Cube");
+        assets.push_back(cube);
+        writer.AddObject(++localID, *cube);
+        for (int i = 0; i < kDemoBatchedCubes; ++i)
+        {
+            Qorta::GameObject* gameObject =
+                NewGameObjectWithComponents("Small Cube", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+            Transform* transform = gameObject->FindTransformComponent();
+            transform->SetLocalPosition(Vector3f(-1.9f + 0.2f * (float)i, -1.2f, 0.0f));
+            transform->SetLocalScale(Vector3f(0.1f, 0.1f, 0.1f));
+            static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+            if (material != nullptr)
+            {
+                MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+                renderer->SetMaterialCount(1);
+                renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+            }
+            addObject(gameObject);
+        }
+    }
+    if (sprite == nullptr || Object::FindClassRecord(kClassSpriteRenderer) == nullptr)
+        return;
+    for (int i = 0; i < 2; ++i)
+    {
+        Qorta::GameObject* gameObject = NewGameObjectWithComponents("Demo Sprite", "Transform", "SpriteRenderer", nullptr);
+        gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(i == 0 ? -1.0f : 1.0f, 1.0f, 0.0f));
+        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(gameObject->FindComponentExactClass(kClassSpriteRenderer));
+        renderer->SetSprite_INTERNAL(PPtr<Sprite>(sprite));
+        addObject(gameObject);
+    }
 }
 
 // The first scene's sound: the camera hears, the title plays the tone clip.
@@ -751,6 +801,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             if (demo.texture != nullptr)
                 writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
+            if (demo.sprite != nullptr)
+                writer.MapExternalObject(demo.sprite->GetInstanceID(), sharedFile, (int32_t)kDemoSpriteLocalID);
         }
         if (firstScene)
         {
@@ -788,6 +840,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         AddSceneObjects(writer, localID, scene, sceneRoots, tone);
         if (firstScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
+        if (firstScene)
+            AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)

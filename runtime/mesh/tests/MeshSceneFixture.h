@@ -34,7 +34,7 @@ protected:
         MeshFilter::InitializeClass();
         BuildMessageHandlerTable();
         CreateRendererScene();
-        m_Device = QORTA_NEW(MeshRecordingDevice, kMemGfxDevice)();
+        m_Device = MakeDevice();
         SetCurrentGfxDevice(m_Device);
     }
     void TearDown() override
@@ -44,6 +44,9 @@ protected:
         DestroyRendererScene();
         SetCurrentGfxDevice(nullptr);
     }
+
+    // Fixtures that record more of the device make their own.
+    virtual MeshRecordingDevice* MakeDevice() { return QORTA_NEW(MeshRecordingDevice, kMemGfxDevice)(); }
 
     // A game object with a filter and a renderer showing the mesh.
     MeshRenderer* NewMeshObject(const char* name, Mesh* mesh, MeshFilter** outFilter = nullptr)

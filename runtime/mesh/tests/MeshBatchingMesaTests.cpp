@@ -1,0 +1,259 @@
+// Batched mesh renderers drawing on the OpenGL ES 2.0 device on Mesa into
+// the 16 x 16 target: quads of three renderers, each moved by its own world
+// matrix, fill exactly the pixels those matrices give, in their vertex
+// colours, through one dynamic batch and through one static batch of a
+// combined mesh; two tinted sprites of one sprite batch land where their
+// matrices place them, in their tints.
+#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
+#include "runtime/gfx/tests/MesaRequirement.h"
+#include "runtime/mesh/MeshCombiner.h"
+#include "runtime/mesh/MeshRendererBatching.h"
+#include "runtime/mesh/SpriteRenderer.h"
+#include "runtime/mesh/tests/MeshSceneFixture.h"
+#include "runtime/render/BatchRenderer.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/serialize/BuildSettings.h"
+
+namespace
+{
+struct BatchGlesTarget : GfxDeviceGLES20Test
+{
+    void TestBody() override {}
+    using GfxDeviceGLES20Test::Clear;
+    using GfxDeviceGLES20Test::Device;
+    using GfxDeviceGLES20Test::Raster;
+    using GfxDeviceGLES20Test::ReadPixel;
+    using GfxDeviceGLES20Test::SetUpDevice;
+    using GfxDeviceGLES20Test::TearDownDevice;
+    using GfxDeviceGLES20Test::m_Context;
+    static constexpr int kSize = GfxDeviceGLES20Test::kSize;
+};
+
+// A quad from (0, 0) to (w, h) in local space, in one colour, moved to (x, y).
+struct PlacedQuad
+{
+    float x, y, w, h;
+    ColorBytes color;
+};
+
+const std::vector<PlacedQuad> kQuads = {
+    {-1.0f, -1.0f, 0.5f, 0.75f, {255, 0, 0, 255}},
+    {-0.25f, 0.0f, 0.5f, 0.5f, {0, 255, 0, 255}},
+    {0.5f, -0.5f, 0.25f, 1.25f, {0, 0, 255, 255}},
+};
+
+class MeshBatchingMesaTest : public MeshSceneTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        MeshSceneTest::AddStandIns(standIns);
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) { return c.classID == 141; }),
+                       standIns.end());
+        RegisterClass_BuildSettings();
+    }
+    void SetUp() override
+    {
+        MeshSceneTest::SetUp();
+        GlobalManagerTable::SetupClassIDs();
+        m_Build = static_cast<BuildSettings*>(
+            Object::CreateByClassID(kClassBuildSettings, 0, kMemManager, kCreateObjectDefault));
+        m_Build->ResetToDefaults();
+        SetGlobalManagerSlot(kBuildSettingsSlot, m_Build);
+        m_Target = std::make_unique<BatchGlesTarget>();
+        m_Target->SetUpDevice(kGfxRendererOpenGLES20);
+        QORTA_REQUIRE_GL_OR_SKIP(m_Target->m_Context && m_Target->m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
+    }
+    void TearDown() override
+    {
+        SetGlobalManagerSlot(kBuildSettingsSlot, nullptr);
+        SceneTest::TearDown();
+        Renderer::ClearUpdateList();
+        DestroyRendererScene();
+        m_Target->TearDownDevice();
+    }
+
+    static Mesh* NewQuadMesh(const PlacedQuad& q)
+    {
+        const Vector3f positions[4] = {{0, 0, 0}, {q.w, 0, 0}, {q.w, q.h, 0}, {0, q.h, 0}};
+        const ColorBytes colors[4] = {q.color, q.color, q.color, q.color};
+        const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        Mesh* mesh = Mesh::CreateForScript();
+        mesh->SetVertices(positions, 4);
+        mesh->SetColors32(colors, 4);
+        mesh->SetTrianglesFromScript(triangles, 6, 0, kPrimitiveTriangles);
+        return mesh;
+    }
+    static Matrix4x4f Place(const PlacedQuad& q) { return Matrix4x4f::FromTranslation(Vector3f(q.x, q.y, 0)); }
+
+    void DrawNodes(const std::vector<BatchEntry>& nodes)
+    {
+        m_Target->Device().ApplyRasterState(m_Target->Raster(kCullOff));
+        m_Target->Clear(0, 0, 0, 1);
+        m_Target->Device().SetVertexColorsPresent(true);
+        ChannelAssigns channels;
+        for (ShaderChannel c : {kShaderChannelVertex, kShaderChannelColor})
+            channels.Bind(c, ShaderChannelBinding::DefaultSlotForChannel(c));
+        const int batchesBefore = m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls;
+        MeshRendererRenderMultiple(nodes.data(), nodes.size(), channels);
+        m_BatchesDrawn = m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls - batchesBefore;
+    }
+
+    // Every pixel: the colour of the quad covering its centre, else black.
+    void ExpectQuads()
+    {
+        const int n = BatchGlesTarget::kSize;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+            {
+                const float cx = (x + 0.5f) * 2.0f / n - 1.0f, cy = (y + 0.5f) * 2.0f / n - 1.0f;
+                Pixel expected = {0, 0, 0, 255};
+                for (const PlacedQuad& q : kQuads)
+                    if (cx > q.x && cx < q.x + q.w && cy > q.y && cy < q.y + q.h)
+                        expected = {q.color.r, q.color.g, q.color.b, q.color.a};
+                ASSERT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected)) << x << ", " << y;
+            }
+    }
+
+    BuildSettings* m_Build = nullptr;
+    std::unique_ptr<BatchGlesTarget> m_Target;
+    int m_BatchesDrawn = 0;
+};
+} // namespace
+
+TEST_F(MeshBatchingMesaTest, OneDynamicBatchPlacesEachQuadByItsMatrix)
+{
+    std::vector<BatchEntry> nodes;
+    for (const PlacedQuad& q : kQuads)
+    {
+        BatchEntry node;
+        node.worldMatrix = Place(q);
+        node.renderer = NewMeshObject("quad", NewQuadMesh(q));
+        nodes.push_back(node);
+    }
+    DrawNodes(nodes);
+    EXPECT_EQ(m_BatchesDrawn, 1);
+    ExpectQuads();
+}
+
+TEST_F(MeshBatchingMesaTest, OneStaticBatchDrawsTheCombinedQuads)
+{
+    std::vector<CombineInstance> instances;
+    for (const PlacedQuad& q : kQuads)
+    {
+        CombineInstance instance;
+        instance.mesh = NewQuadMesh(q);
+        instance.transform = Place(q);
+        instances.push_back(instance);
+    }
+    Mesh* combined = Mesh::CreateForScript();
+    ASSERT_TRUE(StaticBatching::InternalCombineVertices(instances, "combined", *combined, true));
+    StaticBatching::InternalCombineIndices(instances, *combined, false, false);
+    combined->SetKeepIndices(true);
+    combined->UploadMeshData(true);
+    ASSERT_FALSE(combined->GetIndexBuffer().empty());
+
+    std::vector<BatchEntry> nodes;
+    for (int j = 0; j < 3; ++j)
+    {
+        MeshRenderer* renderer = NewMeshObject("part", combined);
+        renderer->AssignSubsetIndex(0, j);
+        BatchEntry node;
+        node.renderer = renderer;
+        node.subsetIndex = j;
+        nodes.push_back(node);
+    }
+    DrawNodes(nodes);
+    EXPECT_EQ(m_BatchesDrawn, 1);
+    ExpectQuads();
+}
+
+namespace
+{
+class SpriteBatchingMesaTest : public MeshBatchingMesaTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        MeshBatchingMesaTest::AddStandIns(standIns);
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) { return c.classID == 212 || c.classID == 213; }),
+                       standIns.end());
+        RegisterClass_Sprite();
+        RegisterClass_SpriteRenderer();
+    }
+    void SetUp() override
+    {
+        MeshBatchingMesaTest::SetUp();
+        SpriteRenderer::InitializeClass();
+    }
+    void TearDown() override
+    {
+        SpriteRenderer::CleanupClass();
+        MeshBatchingMesaTest::TearDown();
+    }
+
+    // A sprite whose quad spans (0, 0) to (w, h) in local space.
+    Sprite* NewQuadSprite(float w, float h)
+    {
+        auto* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
+        sprite->ResetToDefaults();
+        SpriteRenderData& data = sprite->GetRenderDataForPacking();
+        data.vertices.resize(4);
+        data.vertices[0].pos = Vector3f(0, 0, 0);
+        data.vertices[1].pos = Vector3f(w, 0, 0);
+        data.vertices[2].pos = Vector3f(w, h, 0);
+        data.vertices[3].pos = Vector3f(0, h, 0);
+        data.indices = {0, 1, 2, 0, 2, 3};
+        return sprite;
+    }
+};
+} // namespace
+
+TEST_F(SpriteBatchingMesaTest, TintedSpritesOfOneBatchLandWhereTheirMatricesPlaceThem)
+{
+    // Two renderers sharing one sprite, each tinted (in gamma space: the
+    // project renders in gamma), drawn as one batch.
+    Sprite* sprite = NewQuadSprite(0.5f, 0.5f);
+    struct Placed
+    {
+        float x, y;
+        ColorRGBAf tint;
+        Pixel expected;
+    };
+    const Placed placed[2] = {{-0.75f, -0.75f, ColorRGBAf(1, 0.5f, 1, 1), {255, 128, 255, 255}},
+                              {0.25f, 0.0f, ColorRGBAf(0, 0.25f, 1, 1), {0, 64, 255, 255}}};
+    std::vector<BatchEntry> nodes;
+    for (const Placed& p : placed)
+    {
+        SpriteRenderer* renderer = Add<SpriteRenderer>(NewObject("sprite"), kClassSpriteRenderer);
+        renderer->SetSprite_INTERNAL(PPtr<Sprite>(sprite));
+        renderer->SetColor(p.tint);
+        BatchEntry node;
+        node.worldMatrix = Matrix4x4f::FromTranslation(Vector3f(p.x, p.y, 0));
+        node.renderer = renderer;
+        nodes.push_back(node);
+    }
+    m_Target->Device().ApplyRasterState(m_Target->Raster(kCullOff));
+    m_Target->Clear(0, 0, 0, 1);
+    m_Target->Device().SetVertexColorsPresent(true);
+    ChannelAssigns channels;
+    for (ShaderChannel c : {kShaderChannelVertex, kShaderChannelColor})
+        channels.Bind(c, ShaderChannelBinding::DefaultSlotForChannel(c));
+    const int batchesBefore = m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls;
+    SpriteRenderer::RenderMultiple(nodes.data(), nodes.size(), channels);
+    EXPECT_EQ(m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls - batchesBefore, 1);
+
+    const int n = BatchGlesTarget::kSize;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const float cx = (x + 0.5f) * 2.0f / n - 1.0f, cy = (y + 0.5f) * 2.0f / n - 1.0f;
+            Pixel expected = {0, 0, 0, 255};
+            for (const Placed& p : placed)
+                if (cx > p.x && cx < p.x + 0.5f && cy > p.y && cy < p.y + 0.5f)
+                    expected = p.expected;
+            ASSERT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected, 1)) << x << ", " << y;
+        }
+}
