@@ -28,6 +28,9 @@
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
+#include "runtime/render/RenderSettings.h"
+#include "runtime/render/lights/Light.h"
+#include "runtime/render/lights/LightProbes.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -70,12 +73,12 @@ const CoreClassListEntry kCoreClassList[] = {
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
-    {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
-    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
+    {"TextMesh", 102, nullptr}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
+    {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
     {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
-    {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
+    {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
@@ -176,6 +179,16 @@ void InstallTextureRegistrations()
     if (uploads.UploadTexturesReadOnLoadingThread == nullptr)
         uploads.UploadTexturesReadOnLoadingThread = Texture2D::UploadQueuedTextures;
 }
+
+// Spot lights without a cookie fall back to the built-in "Soft.psd".
+void InstallLightRegistrations()
+{
+    RenderSettingsSlots& settings = Registered<RenderSettingsSlots>();
+    if (settings.FindBuiltinSpotCookie == nullptr)
+        settings.FindBuiltinSpotCookie = [] {
+            return dynamic_cast<Texture2D*>(BuiltinResourcesInstance().Get(kClassTexture2D, "Soft.psd"));
+        };
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -197,5 +210,6 @@ void RegisterCoreClassCallbacks()
     InstallLightmapRegistrations();
     InstallTextureRegistrations();
     InstallMeshRegistrations();
+    InstallLightRegistrations();
     RegisterModuleClasses(nullptr);
 }

@@ -3,6 +3,7 @@
 // shader's quad and the other half keeps its pixels; a whole-target viewport
 // takes the device clear; the rectangle clear is scissored.
 #include "runtime/gfx/GpuProgram.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
