@@ -82,13 +82,14 @@ void LightProbes::AwakeAfterLoad(int mode)
 }
 
 void LightProbes::SetData(std::vector<Vector3f> positions, std::vector<LightProbeCoefficients> coefficients,
-                          std::vector<Tetrahedron> tetrahedra, std::vector<Vector3f> hullRays)
+                          std::vector<Tetrahedron> tetrahedra, std::vector<Vector3f> hullRays, bool validate)
 {
     m_BakedPositions = std::move(positions);
     m_BakedCoefficients = std::move(coefficients);
     m_Tetrahedra = std::move(tetrahedra);
     m_HullRays = std::move(hullRays);
-    ValidateTessellation();
+    if (validate)
+        ValidateTessellation();
 }
 
 bool LightProbes::ValidateTessellation()

@@ -102,9 +102,10 @@ public:
     const std::vector<LightProbeCoefficients>& GetCoefficients() const { return m_BakedCoefficients; }
     const std::vector<Tetrahedron>& GetTetrahedra() const { return m_Tetrahedra; }
 
-    // Replaces the whole asset; ValidateTessellation runs as after a load.
+    // Replaces the whole asset; ValidateTessellation runs unless told not to
+    // (writers of test data that must reach a file as given).
     void SetData(std::vector<Vector3f> positions, std::vector<LightProbeCoefficients> coefficients,
-                 std::vector<Tetrahedron> tetrahedra, std::vector<Vector3f> hullRays);
+                 std::vector<Tetrahedron> tetrahedra, std::vector<Vector3f> hullRays, bool validate = true);
     // Logs and changes nothing unless count is 27 × the probe count.
     void SetCoefficients(const float* data, int count);
 

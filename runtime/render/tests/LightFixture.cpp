@@ -2,6 +2,8 @@
 #include "runtime/render/tests/LightFixture.h"
 
 #include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -18,7 +20,7 @@ std::vector<std::string>& LightTest::EffectLog()
 
 void LightTest::AddStandIns(std::vector<StandInClass>& standIns)
 {
-    RendererSceneTest::AddStandIns(standIns);
+    CameraTest::AddStandIns(standIns);
     standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
                                   [](const StandInClass& c) { return c.classID == 108 || c.classID == 104; }),
                    standIns.end());
@@ -30,16 +32,32 @@ void LightTest::AddStandIns(std::vector<StandInClass>& standIns)
     RegisterClass_LightProbes();
 }
 
-void LightTest::RegisterMoreHandlers() { Light::InitializeClass(); }
+void LightTest::RegisterMoreHandlers()
+{
+    CameraTest::RegisterMoreHandlers();
+    Light::InitializeClass();
+}
+
+Vector4f LightRecordingDevice::Vector(const char* name)
+{
+    return GetBuiltinParamValues().GetVectorParam(FastPropertyName(name).BuiltinIndex());
+}
+
+Matrix4x4f LightRecordingDevice::Matrix(const char* name)
+{
+    return GetBuiltinParamValues().GetMatrixParam(FastPropertyName(name).BuiltinIndex());
+}
 
 void LightTest::SetUp()
 {
-    RendererSceneTest::SetUp();
+    CameraTest::SetUp();
     CreateLightManager();
     m_Settings = static_cast<RenderSettings*>(
         Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault));
     m_Settings->ResetToDefaults();
     SetGlobalManagerSlot(kRenderSettingsSlot, m_Settings);
+    m_Device = QORTA_NEW(LightRecordingDevice, kMemGfxDevice)();
+    SetCurrentGfxDevice(m_Device);
     EffectLog().clear();
     static int nextHalo = 0;
     static int nextFlare = 0;
@@ -63,8 +81,11 @@ void LightTest::SetUp()
 void LightTest::TearDown()
 {
     SetGlobalManagerSlot(kRenderSettingsSlot, nullptr);
-    RendererSceneTest::TearDown();
+    CameraTest::TearDown();
     Registered<LightEffectSlots>() = {};
+    SetCurrentGfxDevice(nullptr);
+    m_Device = nullptr;
+    GetGfxCaps().maxLights = 8;
     DestroyLightManager();
 }
 
