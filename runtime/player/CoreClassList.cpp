@@ -28,6 +28,8 @@
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
+#include "runtime/render/OcclusionComponents.h"
+#include "runtime/render/WindZone.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/lights/LightProbes.h"
@@ -67,7 +69,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, RegisterClass_Camera}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, RegisterClass_Mesh}, {"MeshRenderer", 23, RegisterClass_MeshRenderer}, {"MeshFilter", 33, RegisterClass_MeshFilter},
     {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
-    {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, nullptr},
+    {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, RegisterClass_OcclusionPortal},
     {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
@@ -81,10 +83,10 @@ const CoreClassListEntry kCoreClassList[] = {
     {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
-    {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
+    {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, RegisterClass_OcclusionArea}, {"ParticleSystem", 198, nullptr},
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
-    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, nullptr},
+    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, RegisterClass_WindZone},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},

@@ -6,6 +6,8 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/Texture2D.h"
+#include "runtime/render/OcclusionComponents.h"
+#include "runtime/render/WindZone.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -30,6 +32,9 @@ void LightTest::AddStandIns(std::vector<StandInClass>& standIns)
     RegisterClass_Light();
     RegisterClass_RenderSettings();
     RegisterClass_LightProbes();
+    RegisterClass_WindZone();
+    RegisterClass_OcclusionArea();
+    RegisterClass_OcclusionPortal();
 }
 
 void LightTest::RegisterMoreHandlers()
