@@ -28,6 +28,7 @@
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
+#include "runtime/render/Skybox.h"
 #include "runtime/render/OcclusionComponents.h"
 #include "runtime/render/WindZone.h"
 #include "runtime/render/RenderSettings.h"
@@ -70,7 +71,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"Mesh", 43, RegisterClass_Mesh}, {"MeshRenderer", 23, RegisterClass_MeshRenderer}, {"MeshFilter", 33, RegisterClass_MeshFilter},
     {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
     {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, RegisterClass_OcclusionPortal},
-    {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
+    {"Skybox", 45, RegisterClass_Skybox}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
