@@ -7,6 +7,7 @@
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/render/OcclusionComponents.h"
+#include "runtime/render/Projector.h"
 #include "runtime/render/WindZone.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -33,6 +34,7 @@ void LightTest::AddStandIns(std::vector<StandInClass>& standIns)
     RegisterClass_RenderSettings();
     RegisterClass_LightProbes();
     RegisterClass_WindZone();
+    RegisterClass_Projector();
     RegisterClass_OcclusionArea();
     RegisterClass_OcclusionPortal();
 }
