@@ -116,11 +116,20 @@ size_t BuildForwardLightsBlock(std::vector<uint8_t>& buffer, const int* candidat
         while (n < count && candidates[n] < onScreenEnd)
             ++n;
     }
-    // One scratch block: the ranked importances, then room for the pixel lights.
+    // One scratch block: the ranked importances, then room for the pixel
+    // lights; on the stack for the usual few candidates, else allocated.
     const size_t slots = size_t(std::max(n, 1));
-    std::unique_ptr<uint8_t[]> scratch(new uint8_t[slots * (sizeof(LightImportance) + sizeof(void*))]);
-    LightImportance* ranked = reinterpret_cast<LightImportance*>(scratch.get());
-    const ActiveLight** pixel = reinterpret_cast<const ActiveLight**>(scratch.get() + slots * sizeof(LightImportance));
+    constexpr size_t kStackSlots = 16;
+    alignas(8) uint8_t stackScratch[kStackSlots * (sizeof(LightImportance) + sizeof(void*))];
+    std::unique_ptr<uint8_t[]> heapScratch;
+    uint8_t* scratch = stackScratch;
+    if (slots > kStackSlots)
+    {
+        heapScratch.reset(new uint8_t[slots * (sizeof(LightImportance) + sizeof(void*))]);
+        scratch = heapScratch.get();
+    }
+    LightImportance* ranked = reinterpret_cast<LightImportance*>(scratch);
+    const ActiveLight** pixel = reinterpret_cast<const ActiveLight**>(scratch + slots * sizeof(LightImportance));
     int pixelCount = 0;
     const Vector3f center = renderer.worldBounds.m_Center;
     SortLightsByImportance(candidates, n, lights, center, ranked);
