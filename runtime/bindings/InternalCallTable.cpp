@@ -38,6 +38,8 @@ InternalCallGroup (*const kBindingFiles[])() = {
     CachingBindingRows,
     WWWBindingRows,
     PhysicsBindingRows,
+    LightBindingRows,
+    WindZoneBindingRows,
 };
 } // namespace
 

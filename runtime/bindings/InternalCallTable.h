@@ -49,6 +49,8 @@ InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
 InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
+InternalCallGroup LightBindingRows();
+InternalCallGroup WindZoneBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
