@@ -40,6 +40,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     PhysicsBindingRows,
     LightBindingRows,
     WindZoneBindingRows,
+    ProjectorOcclusionBindingRows,
 };
 } // namespace
 

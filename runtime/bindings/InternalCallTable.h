@@ -51,6 +51,7 @@ InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
 InternalCallGroup LightBindingRows();
 InternalCallGroup WindZoneBindingRows();
+InternalCallGroup ProjectorOcclusionBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
