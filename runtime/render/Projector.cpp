@@ -200,10 +200,9 @@ void Projector::DrawForCamera(CameraCullOutput& output)
                 continue;
             for (int slot = 0; slot < renderer->ReadMaterialCount(); ++slot)
             {
+                // A slot whose material does not resolve still receives the pass.
                 Qorta::Material* own = renderer->ReadMaterial(slot);
-                if (own == nullptr)
-                    continue;
-                Shader* ownShader = own->GetShader();
+                Shader* ownShader = own != nullptr ? own->GetShader() : nullptr;
                 Tintwork::RuntimeShader* ownRuntime = ownShader != nullptr ? ownShader->GetRuntimeShader() : nullptr;
                 if (ownRuntime != nullptr && ownRuntime->ignoreProjector)
                     continue;
