@@ -121,6 +121,19 @@ TEST_F(ProjectorMesaTest, ProjectedTexelsLandWhereTheMatricesSay)
     output.nodes.push_back(node);
     m_Projector->DrawForCamera(output);
     EXPECT_EQ(renderer.draws, 1);
+    // A camera without the projector's layer, or a renderer on an ignored
+    // layer, gets nothing.
+    m_Camera->SetCullingMask(~1u);
+    m_Projector->DrawForCamera(output);
+    m_Camera->SetCullingMask(~0u);
+    m_Projector->m_IgnoreLayers.m_Bits = 1u;
+    m_Projector->DrawForCamera(output);
+    m_Projector->m_IgnoreLayers.m_Bits = 0u;
+    EXPECT_EQ(renderer.draws, 1);
+    // The material's geometry queue 2000 is drawn at 2501.
+    EXPECT_EQ(m_Material->GetRenderQueue(), 2000);
+    EXPECT_EQ(m_Projector->RenderQueue(), 2501);
+    m_Projector->DrawForCamera(output);
 
     // The device now holds "_Projector" for the quad: draw it with the camera's matrices.
     Matrix4x4f projection;
