@@ -299,3 +299,17 @@ bool OcclusionBufferTestBox(const OcclusionVisibility& visibility, const float m
     }
     return !inAnyCell;
 }
+
+int OcclusionQueryLightVisibility(const OcclusionVisibility& visibility, const float* spheres, int* indices, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float* s = spheres + 4 * indices[i];
+        const float minimum[3] = {s[0] - s[3], s[1] - s[3], s[2] - s[3]};
+        const float maximum[3] = {s[0] + s[3], s[1] + s[3], s[2] + s[3]};
+        if (OcclusionBufferTestBox(visibility, minimum, maximum))
+            indices[kept++] = indices[i];
+    }
+    return kept;
+}

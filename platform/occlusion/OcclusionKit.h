@@ -87,3 +87,8 @@ int OcclusionQueryPortalVisibility(OcclusionQuery* query, uint32_t flags, const 
 // Whether a box may be visible after the query: in the frustum and touching a
 // reached cell, or outside every cell.
 bool OcclusionBufferTestBox(const OcclusionVisibility& visibility, const float minimum[3], const float maximum[3]);
+
+// Lights after a portal query: keeps, in order, the indices whose sphere
+// (x, y, z, radius at spheres[4·i]) may be visible; returns the new count.
+int OcclusionQueryLightVisibility(const OcclusionVisibility& visibility, const float* spheres, int* indices,
+                                  int count);

@@ -38,6 +38,9 @@ InternalCallGroup (*const kBindingFiles[])() = {
     CachingBindingRows,
     WWWBindingRows,
     PhysicsBindingRows,
+    LightBindingRows,
+    WindZoneBindingRows,
+    ProjectorOcclusionBindingRows,
 };
 } // namespace
 

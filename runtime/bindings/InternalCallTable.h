@@ -49,6 +49,9 @@ InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
 InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
+InternalCallGroup LightBindingRows();
+InternalCallGroup WindZoneBindingRows();
+InternalCallGroup ProjectorOcclusionBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

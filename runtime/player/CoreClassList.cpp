@@ -29,6 +29,13 @@
 #include "runtime/render/LODGroup.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SceneSettings.h"
+#include "runtime/render/Projector.h"
+#include "runtime/render/Skybox.h"
+#include "runtime/render/OcclusionComponents.h"
+#include "runtime/render/WindZone.h"
+#include "runtime/render/RenderSettings.h"
+#include "runtime/render/lights/Light.h"
+#include "runtime/render/lights/LightProbes.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -65,24 +72,24 @@ const CoreClassListEntry kCoreClassList[] = {
     {"EditorExtension", 18, RegisterClass_EditorExtension}, {"Camera", 20, RegisterClass_Camera}, {"Material", 21, RegisterClass_Material},
     {"Mesh", 43, RegisterClass_Mesh}, {"MeshRenderer", 23, RegisterClass_MeshRenderer}, {"MeshFilter", 33, RegisterClass_MeshFilter},
     {"Renderer", 25, RegisterClass_Renderer}, {"ParticleRenderer", 26, nullptr}, {"Texture", 27, RegisterClass_Texture},
-    {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, nullptr},
-    {"Skybox", 45, nullptr}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
+    {"Texture2D", 28, RegisterClass_Texture2D}, {"SceneSettings", 29, RegisterClass_SceneSettings}, {"OcclusionPortal", 41, RegisterClass_OcclusionPortal},
+    {"Skybox", 45, RegisterClass_Skybox}, {"QualitySettings", 47, RegisterClass_QualitySettings}, {"Shader", 48, RegisterClass_Shader},
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
     {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
-    {"TextMesh", 102, nullptr}, {"Light", 108, nullptr}, {"CGProgram", 109, RegisterClass_CGProgram},
-    {"LightProbes", 197, nullptr}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
-    {"Projector", 119, nullptr}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
+    {"TextMesh", 102, nullptr}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
+    {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
+    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
-    {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, nullptr}, {"NamedObject", 130, RegisterClass_NamedObject},
+    {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
-    {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, nullptr}, {"ParticleSystem", 198, nullptr},
+    {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, RegisterClass_OcclusionArea}, {"ParticleSystem", 198, nullptr},
     {"ParticleSystemRenderer", 199, nullptr}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
-    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, nullptr},
+    {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, RegisterClass_WindZone},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
     {"SpriteRenderer", 212, RegisterClass_SpriteRenderer}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},
@@ -182,6 +189,16 @@ void InstallTextureRegistrations()
     if (uploads.UploadTexturesReadOnLoadingThread == nullptr)
         uploads.UploadTexturesReadOnLoadingThread = Texture2D::UploadQueuedTextures;
 }
+
+// Spot lights without a cookie fall back to the built-in "Soft.psd".
+void InstallLightRegistrations()
+{
+    RenderSettingsSlots& settings = Registered<RenderSettingsSlots>();
+    if (settings.FindBuiltinSpotCookie == nullptr)
+        settings.FindBuiltinSpotCookie = [] {
+            return dynamic_cast<Texture2D*>(BuiltinResourcesInstance().Get(kClassTexture2D, "Soft.psd"));
+        };
+}
 } // namespace
 
 const CoreClassListEntry* CoreClassList(int* count)
@@ -203,5 +220,6 @@ void RegisterCoreClassCallbacks()
     InstallLightmapRegistrations();
     InstallTextureRegistrations();
     InstallMeshRegistrations();
+    InstallLightRegistrations();
     RegisterModuleClasses(nullptr);
 }

@@ -37,6 +37,8 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/render/RenderSettings.h"
+#include "runtime/render/lights/Light.h"
 #include "testing/DemoCubeMesh.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
@@ -105,6 +107,19 @@ std::string DiffuseShaderText()
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
            "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\n" +
            GlslProgram("_Color", "uniform lowp vec4 _Color;\n") + "} }\nFallback Off\n}\n";
+}
+
+// The first scene's sky: six passes, one flat colour per cube face (+z, -z,
+// +x, -x, +y, -y).
+std::string SixSidedSkyShaderText()
+{
+    static const char* const kFaceColors[6] = {"vec4(0.4, 0.6, 0.9, 1.0)", "vec4(0.3, 0.5, 0.8, 1.0)",
+                                               "vec4(0.5, 0.7, 1.0, 1.0)", "vec4(0.2, 0.4, 0.7, 1.0)",
+                                               "vec4(0.7, 0.8, 1.0, 1.0)", "vec4(0.3, 0.3, 0.3, 1.0)"};
+    std::string text = "Shader \"Skybox/Flat Faces\" {\nSubShader { Tags { \"Queue\" = \"Background\" }\n";
+    for (const char* color : kFaceColors)
+        text += "Pass { ZWrite Off Cull Off\n" + GlslProgram(color, "") + "}\n";
+    return text + "}\nFallback Off\n}\n";
 }
 
 Shader* NewShaderAsset(const std::string& text)
@@ -271,6 +286,50 @@ LightmapSettings* NewDemoLightmapSettings(Texture2D* lightmap)
 // the objects already in the writer.
 void AddSceneSound(const std::vector<Qorta::GameObject*>& objects, AudioClip* tone);
 
+// The first scene's render settings: ambient (0.2, 0.2, 0.2) and the flat-faced
+// sky; its shader and material are written before it.
+RenderSettings* NewDemoRenderSettings(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& managers)
+{
+    if (Object::FindClassRecord(kClassRenderSettings) == nullptr)
+        return nullptr;
+    auto* settings = static_cast<RenderSettings*>(
+        Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault));
+    settings->ResetToDefaults();
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    if (Shader* sky = NewShaderAsset(SixSidedSkyShaderText()))
+    {
+        auto* material = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        material->SetObjectName("Flat Faces Sky");
+        material->SetShader(sky);
+        writer.AddObject(++localID, *sky);
+        writer.AddObject(++localID, *material);
+        managers.push_back(sky);
+        managers.push_back(material);
+        settings->SetSkybox(material);
+    }
+    return settings;
+}
+
+// The first scene's directional light, on "Directional Light".
+void AddSceneLights(const std::vector<Qorta::GameObject*>& objects)
+{
+    if (Object::FindClassRecord(kClassLight) == nullptr)
+        return;
+    for (Qorta::GameObject* gameObject : objects)
+    {
+        if (std::string(gameObject->GetObjectName()) != "Directional Light")
+            continue;
+        AddComponentsByNames(*gameObject, std::vector<const char*>{"Light", nullptr}.data());
+        if (auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(kClassLight)))
+        {
+            light->ResetToDefaults();
+            light->SetType(kLightDirectional);
+            light->SetEnabledStored(true);
+        }
+    }
+}
+
 // The first scene's button: a box collider that touch rays find.
 void AddSceneColliders(const std::vector<Qorta::GameObject*>& objects)
 {
@@ -305,6 +364,7 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     if (tone != nullptr)
         AddSceneSound(objects, tone);
     AddSceneColliders(objects);
+    AddSceneLights(objects);
     for (Qorta::GameObject* gameObject : objects)
     {
         writer.AddObject(++localID, *gameObject);
@@ -834,6 +894,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             {
                 writer.AddObject(++localID, *lightmaps);
                 managers.push_back(lightmaps);
+            }
+            if (RenderSettings* renderSettings = NewDemoRenderSettings(writer, localID, managers))
+            {
+                writer.AddObject(++localID, *renderSettings);
+                managers.push_back(renderSettings);
             }
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;

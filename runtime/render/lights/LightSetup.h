@@ -1,0 +1,32 @@
+// Light values into shaders and the device: the SH constants, the forward
+// base pass (vertex lights and main light), an additional-light pass, the
+// fixed-function light slots and the scissor of a light pass.
+#pragma once
+
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/render/ViewportHelpers.h"
+
+#include <vector>
+
+class GfxDevice;
+class Light;
+struct ActiveLight;
+struct ForwardLightsBlock;
+
+void SetSHConstants(GfxDevice& device, const float sh[27]);
+void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block);
+void SetupAdditionalLightPass(GfxDevice& device, const Light& light, float fade);
+void SetupLightColorAndTexture(GfxDevice& device, const Light& light, float scale);
+void SetupLightKeyword(const Light& light);
+// False (out untouched) for a directional light without a cookie.
+bool ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
+void SetupFixedFunctionVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights);
+// Null entries take no slot.
+void GraphicsSetupVertexLights(GfxDevice& device, const std::vector<Light*>& lights);
+// The pixel rectangle before the back-buffer flip.
+RectInt LightScissorPixelRect(const Rectf& screenRect, const Rectf& viewport, bool offsetGiven);
+void SetLightScissorRect(const Rectf& screenRect, const Rectf& viewport, bool offsetGiven, GfxDevice& device);
+void RestoreScissorRect(int enabled, const RectInt& rect, GfxDevice& device);
+// The keyword index of "VERTEXLIGHT_ON".
+int VertexLightKeywordIndex();
