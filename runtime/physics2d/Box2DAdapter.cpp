@@ -682,6 +682,15 @@ bool FixtureTestPoint(const b2Fixture* fixture, const Vector2f& p)
 {
     return Finite(p) && fixture->TestPoint(ToB2(p));
 }
+int FixturePolygonVertices(const b2Fixture* fixture, Vector2f* out, int capacity)
+{
+    if (fixture->GetType() != b2Shape::e_polygon)
+        return 0;
+    const b2PolygonShape* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+    for (int i = 0; i < polygon->m_count && i < capacity; ++i)
+        out[i] = FromB2(polygon->m_vertices[i]);
+    return polygon->m_count;
+}
 void FixtureAABB(const b2Fixture* fixture, int child, Vector2f& lower, Vector2f& upper)
 {
     b2AABB box;

@@ -218,6 +218,8 @@ float FixtureShapeRadius(const b2Fixture* fixture);
 float FixtureRestitutionThreshold(const b2Fixture* fixture);
 int FixtureChildCount(const b2Fixture* fixture);
 bool FixtureTestPoint(const b2Fixture* fixture, const Vector2f& worldPoint);
+// A polygon fixture's vertices in body space; 0 for other shapes.
+int FixturePolygonVertices(const b2Fixture* fixture, Vector2f* out, int capacity);
 // World box of one child, as the library computes it.
 void FixtureAABB(const b2Fixture* fixture, int child, Vector2f& lower, Vector2f& upper);
 

@@ -10,6 +10,7 @@
 #include "runtime/physics2d/EdgeCollider2D.h"
 #include "runtime/physics2d/Physics2DSettings.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
+#include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 
@@ -21,6 +22,7 @@ void RegisterPhysics2DModuleClasses(void*)
     RegisterClass_CircleCollider2D();
     RegisterClass_BoxCollider2D();
     RegisterClass_EdgeCollider2D();
+    RegisterClass_PolygonCollider2D();
     RegisterClass_PhysicsMaterial2D();
     // The 3D module, once it joins, fills the other half of these slots.
     static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};

@@ -2,6 +2,7 @@
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
 #include "runtime/physics2d/PhysicsMaterial2D.h"
+#include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ void ColliderSceneTest::AddStandIns(std::vector<StandInClass>& standIns)
     RegisterClass_BoxCollider2D();
     RegisterClass_CircleCollider2D();
     RegisterClass_EdgeCollider2D();
+    RegisterClass_PolygonCollider2D();
     RegisterClass_PhysicsMaterial2D();
 }
 
