@@ -276,6 +276,8 @@ void DestroyWorld(b2World* world)
     WorldExtras* extras = ExtrasOf(world);
     // The world's destruction reports nothing to the engine.
     world->SetContactListener(nullptr);
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+        ForgetJointsOfBody(body);
     gExtras.erase(world);
     delete world;
     delete extras;
@@ -319,6 +321,7 @@ void Step(b2World* world, float dt, int velocityIterations, int positionIteratio
 {
     if (world == nullptr || world->IsLocked() || !Finite(dt) || dt < 0.0f)
         return;
+    RetuneSoftJoints(world);
     world->Step(dt, std::max(velocityIterations, 1), std::max(positionIterations, 1));
     if (WorldExtras* extras = ExtrasOf(world))
         extras->listener.SensorPass(world);
@@ -365,6 +368,7 @@ void DestroyBody(b2World* world, b2Body* body)
                 --extras->listener.sensorFixtures;
         }
     }
+    ForgetJointsOfBody(body);
     world->DestroyBody(body);
 }
 
