@@ -38,6 +38,8 @@ InternalCallGroup (*const kBindingFiles[])() = {
     CachingBindingRows,
     WWWBindingRows,
     PhysicsBindingRows,
+    Collider2DBindingRows,
+    Joint2DBindingRows,
 };
 } // namespace
 

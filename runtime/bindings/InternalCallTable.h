@@ -49,6 +49,8 @@ InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
 InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
+InternalCallGroup Collider2DBindingRows();
+InternalCallGroup Joint2DBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
