@@ -1,0 +1,154 @@
+// Scripts reach the 2D colliders and joints: polygon paths and their errors,
+// primitives, joint value structs passed whole, bool words, and the lookup's
+// exception for a missing component.
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/physics2d/Collider2D.h"
+#include "runtime/physics2d/Joint2DKinds.h"
+#include "runtime/physics2d/Physics2DManager.h"
+#include "runtime/physics2d/Physics2DModule.h"
+#include "runtime/physics2d/Physics2DSettings.h"
+#include "runtime/physics2d/PolygonCollider2D.h"
+#include "runtime/physics2d/Rigidbody2D.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scripting/ScriptingInvocation.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+class Physics2DBindingsTest : public BindingsTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) {
+                                          return c.classID == kClassRigidbody2D || c.classID == kClassCollider2D;
+                                      }),
+                       standIns.end());
+        RegisterPhysics2DModuleClasses(nullptr);
+    }
+    void SetUp() override
+    {
+        BindingsTest::SetUp();
+        Collider2D::InitializeClass();
+        Joint2D::InitializeClass();
+        BuildMessageHandlerTable();
+        m_Settings = static_cast<Physics2DSettings*>(Object::CreateByClassID(kClassPhysics2DSettings, 0, kMemBaseObject, 0));
+        m_Settings->ResetToDefaults();
+        SetGlobalManagerSlot(kPhysics2DSettingsSlot, m_Settings);
+        ASSERT_NE(GetPhysics2DWorld(), nullptr);
+    }
+
+    std::string Run(const char* operation, Object* self, int n = 0, float x = 0, float y = 0)
+    {
+        ScriptingInvocation call(FixtureClass("Physics2DProbe"), "Run");
+        call.arguments.PushString(operation);
+        call.arguments.PushObject(self != nullptr ? GetOrCreateManagedWrapper(self) : nullptr);
+        call.arguments.PushInt(n);
+        call.arguments.PushFloat(x);
+        call.arguments.PushFloat(y);
+        MonoObject* returned = call.Call();
+        return returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
+    }
+
+    static const void* Row(const char* name)
+    {
+        for (const InternalCallRow& row : GeneratedInternalCallRows())
+            if (std::strcmp(row.name, name) == 0)
+                return row.function;
+        return nullptr;
+    }
+
+    Physics2DSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(Physics2DBindingsTest, PolygonPathsFromScripts)
+{
+    Qorta::GameObject* gameObject = NewObject("polygon");
+    PolygonCollider2D* polygon = Add<PolygonCollider2D>(gameObject, kClassPolygonCollider2D);
+    struct Case
+    {
+        const char* operation;
+        int n;
+        float x, y;
+        const char* expected;
+    } const cases[] = {
+        {"GetPath", 0, 0, 0, "count 5"},
+        {"GetPath", 1, 0, 0, "ArgumentException: Path 1 does not exist."},
+        {"GetPath", -1, 0, 0, "ArgumentException: Path -1 does not exist; negative path index is invalid."},
+        {"SetPath", -1, 1, 1, "ArgumentException: Path -1 does not exist; negative path index is invalid."},
+        // Out of range: logged, nothing changes, the collider is rebuilt.
+        {"SetPath", 5, 1, 1, "paths 1 shapes 1"},
+        {"SetPath", 0, 2, 2, "paths 1 shapes 1"},
+        {"OverlapPoint", 0, 0.5f, 0.5f, "true"},
+        {"OverlapPoint", 0, 1.5f, 1.5f, "false"},
+        {"pathCount=", 3, 0, 0, "total 3"},
+        {"GetPath", 2, 0, 0, "count 0"},
+        {"pathCount=", 0, 0, 0, "total 0"},
+        {"points", 0, 0, 0, "count 0"}, // an empty array, never null
+        {"SetPath", 0, 1, 1, "paths 1 shapes 1"}, // index 0 of an empty outline adds the path
+        {"CreatePrimitive", 2, 1, 1, "total 3"}, // refused: too few sides
+        {"CreatePrimitive", 6, 0, 1, "total 3"}, // refused: zero scale
+        {"CreatePrimitive", 6, 1, 1, "total 6"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string result;
+        const std::string output = Output([&] { result = Run(c.operation, polygon, c.n, c.x, c.y); });
+        EXPECT_EQ(result, c.expected) << c.operation << " " << c.n;
+        if (std::strcmp(c.operation, "SetPath") == 0 && c.n == 5)
+        {
+            EXPECT_NE(output.find("Failed setting path. Index is out of bounds."), std::string::npos) << output;
+        }
+        if (std::strcmp(c.operation, "CreatePrimitive") == 0 && c.n == 2)
+        {
+            EXPECT_NE(output.find("less than two sides"), std::string::npos) << output;
+        }
+    }
+    // A wrapper whose component is gone: the lookup's empty exception.
+    MonoObject* wrapper = GetOrCreateManagedWrapper(polygon);
+    DestroyObjectWithChecks(polygon, 0);
+    ScriptingInvocation call(FixtureClass("Physics2DProbe"), "Run");
+    call.arguments.PushString("GetPath");
+    call.arguments.PushObject(wrapper);
+    call.arguments.PushInt(0);
+    call.arguments.PushFloat(0);
+    call.arguments.PushFloat(0);
+    MonoObject* returned = call.Call();
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str(), std::string("NullReferenceException: "));
+}
+
+TEST_F(Physics2DBindingsTest, JointValuesTravelWhole)
+{
+    Qorta::GameObject* gameObject = NewObject("hinged");
+    Add<Rigidbody2D>(gameObject, kClassRigidbody2D);
+    HingeJoint2D* hinge = Add<HingeJoint2D>(gameObject, kClassHingeJoint2D);
+    DistanceJoint2D* rod = Add<DistanceJoint2D>(gameObject, kClassDistanceJoint2D);
+    EXPECT_EQ(Run("limits=", hinge, 0, 30, -30), "limits 30 -30 True");
+    // A copy changed and not assigned back leaves the joint alone.
+    EXPECT_EQ(Run("motor copy", hinge, 0, 77), "speed 0");
+    EXPECT_EQ(Run("suspension new", hinge), "0 0 0");
+    EXPECT_EQ(Run("anchor=", hinge, 0, 0.25f, 1), "anchor 0.25");
+    EXPECT_EQ(Run("distance=", rod, 0, 0.0f), "distance 0.005");
+    EXPECT_EQ(Run("GetReactionForce", rod, 0, 0.00005f), "force 0");
+    EXPECT_EQ(Run("distance=", hinge, 0, 1.0f).rfind("InvalidCastException", 0), 0u);
+
+    // A bool word of 2 is true, and the getter gives the stored byte back.
+    typedef void (*SetBool)(MonoObject*, int32_t);
+    typedef int32_t (*GetBool)(MonoObject*);
+    SetBool set = reinterpret_cast<SetBool>(Row("QortaEngine.Joint2D::set_collideConnected"));
+    GetBool get = reinterpret_cast<GetBool>(Row("QortaEngine.Joint2D::get_collideConnected"));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(get, nullptr);
+    set(GetOrCreateManagedWrapper(hinge), 2);
+    EXPECT_TRUE(hinge->GetCollideConnected());
+    EXPECT_EQ(get(GetOrCreateManagedWrapper(hinge)), 1);
+}
