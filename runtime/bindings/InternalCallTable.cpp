@@ -40,6 +40,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     PhysicsBindingRows,
     Collider2DBindingRows,
     Joint2DBindingRows,
+    Physics2DBindingRows,
 };
 } // namespace
 

@@ -51,6 +51,7 @@ InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
 InternalCallGroup Collider2DBindingRows();
 InternalCallGroup Joint2DBindingRows();
+InternalCallGroup Physics2DBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

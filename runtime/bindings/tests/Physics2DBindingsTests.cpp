@@ -152,3 +152,72 @@ TEST_F(Physics2DBindingsTest, JointValuesTravelWhole)
     EXPECT_TRUE(hinge->GetCollideConnected());
     EXPECT_EQ(get(GetOrCreateManagedWrapper(hinge)), 1);
 }
+
+namespace
+{
+class Physics2DQueryBindingsTest : public Physics2DBindingsTest
+{
+protected:
+    std::string Query(const char* operation, Qorta::GameObject* target, float x, float y)
+    {
+        ScriptingInvocation call(FixtureClass("Physics2DQueryProbe"), "Run");
+        call.arguments.PushString(operation);
+        call.arguments.PushObject(target != nullptr ? GetOrCreateManagedWrapper(target) : nullptr);
+        call.arguments.PushFloat(x);
+        call.arguments.PushFloat(y);
+        MonoObject* returned = call.Call();
+        return returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
+    }
+    Qorta::GameObject* NewPolygonAt(const char* name, float x, int layer = 0)
+    {
+        Qorta::GameObject* gameObject = NewObject(name);
+        TransformOf(gameObject)->SetLocalPosition(Vector3f(x, 0, 0));
+        gameObject->SetLayer(layer);
+        Add<PolygonCollider2D>(gameObject, kClassPolygonCollider2D)->CreatePrimitive(4, Vector2f(0.5f, 0.5f), Vector2f());
+        return gameObject;
+    }
+};
+} // namespace
+
+TEST_F(Physics2DQueryBindingsTest, QueriesInTheirThreeShapes)
+{
+    NewPolygonAt("first", 2);
+    NewPolygonAt("second", 4);
+    NewPolygonAt("third", 6);
+    NewPolygonAt("hidden", 10, 2); // layer 2: outside the default mask
+    Qorta::GameObject* body = NewPolygonAt("body", 20);
+    Rigidbody2D* rigidbody = Add<Rigidbody2D>(body, kClassRigidbody2D);
+    struct Case
+    {
+        const char* operation;
+        float x, y;
+        const char* expected;
+    } const cases[] = {
+        {"Raycast miss keeps", 0, 50, "miss 0 null"},
+        {"Raycast", 0, 0, "first 1.5 first"},
+        {"RaycastAll", 0, 50, "count 0"},
+        {"RaycastAll", 0, 0, "count 4"},
+        {"RaycastNonAlloc short", 0, 0, "2 first second"},
+        {"RaycastNonAlloc null", 0, 0, "ArgumentNullException: Value cannot be null.\nParameter name: results"},
+        {"OverlapPoint", 4, 0, "second"},
+        {"OverlapPoint", 40, 0, "null"},
+        {"OverlapPoint", 10, 0, "null"},
+        {"OverlapPoint all layers", 10, 0, "hidden"},
+        {"OverlapPointAll", 40, 0, "count 0"},
+        {"OverlapPointNonAlloc short", 6, 0, "count 1 True"},
+        {"compare dead", 0, 0, "0 0"},
+        {"deleteStopsCallbacks", 0, 0, "changeStopsCallbacks True"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Query(c.operation, nullptr, c.x, c.y), c.expected) << c.operation;
+
+    // The drag hold restores what it changed even when a held body is gone.
+    EXPECT_EQ(Query("drag", body, 0, 0), "kinematic True");
+    EXPECT_TRUE(rigidbody->GetIsKinematic());
+    EXPECT_EQ(Query("release", nullptr, 0, 0), "ok");
+    EXPECT_FALSE(rigidbody->GetIsKinematic());
+    EXPECT_EQ(Query("drag", body, 0, 0), "kinematic True");
+    DestroyObjectWithChecks(rigidbody, 0);
+    EXPECT_EQ(Query("release", nullptr, 0, 0), "ok");
+    EXPECT_EQ(Query("release", nullptr, 0, 0), "ok");
+}
