@@ -6,6 +6,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -137,36 +138,49 @@ double Cross(const float* v, int o, int a, int b)
     return ax * by - ay * bx;
 }
 
-// Counter-clockwise with no reflex corner (straight corners pass).
-bool IsConvexLoop(const float* v, const std::vector<int>& loop)
+// A convex piece under construction: at most 8 corners, counter-clockwise.
+struct TessLoop
 {
-    const size_t n = loop.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Cross(v, loop[i], loop[(i + 1) % n], loop[(i + 2) % n]) < 0)
+    int v[8];
+    int n = 0;
+};
+
+// Counter-clockwise with no reflex corner (straight corners pass).
+bool IsConvexLoop(const float* v, const TessLoop& loop)
+{
+    for (int i = 0; i < loop.n; ++i)
+        if (Cross(v, loop.v[i], loop.v[(i + 1) % loop.n], loop.v[(i + 2) % loop.n]) < 0)
             return false;
     return true;
 }
 
-// The union of two counter-clockwise loops that share the edge a -> b of the
-// first (b -> a of the second), or an empty loop when they do not.
-std::vector<int> JoinAcross(const std::vector<int>& first, const std::vector<int>& second, size_t edge)
+// The union of two loops that share the edge a -> b of the first (b -> a of
+// the second); false when they do not share it.
+bool JoinAcross(const TessLoop& first, const TessLoop& second, int a, int b, TessLoop& joined)
 {
-    const size_t n = first.size(), m = second.size();
-    const int a = first[edge], b = first[(edge + 1) % n];
-    size_t at = m;
-    for (size_t k = 0; k < m; ++k)
-        if (second[k] == b && second[(k + 1) % m] == a)
+    int edge = -1, at = -1;
+    for (int k = 0; k < first.n; ++k)
+        if (first.v[k] == a && first.v[(k + 1) % first.n] == b)
+            edge = k;
+    for (int k = 0; k < second.n; ++k)
+        if (second.v[k] == b && second.v[(k + 1) % second.n] == a)
             at = k;
-    if (at == m)
-        return {};
-    std::vector<int> joined;
-    joined.reserve(n + m - 2);
-    // The first from b round to a, then the second's vertices between a and b.
-    for (size_t k = 0; k < n; ++k)
-        joined.push_back(first[(edge + 1 + k) % n]);
-    for (size_t k = 2; k < m; ++k)
-        joined.push_back(second[(at + k) % m]);
-    return joined;
+    if (edge < 0 || at < 0)
+        return false;
+    joined.n = 0;
+    // The first from b round to a, then the second's corners between a and b.
+    for (int k = 0; k < first.n; ++k)
+        joined.v[joined.n++] = first.v[(edge + 1 + k) % first.n];
+    for (int k = 2; k < second.n; ++k)
+        joined.v[joined.n++] = second.v[(at + k) % second.n];
+    return true;
+}
+
+int FindLoop(std::vector<int>& owner, int t)
+{
+    while (owner[(size_t)t] != t)
+        t = owner[(size_t)t] = owner[(size_t)owner[(size_t)t]];
+    return t;
 }
 } // namespace
 
@@ -174,56 +188,68 @@ bool TessTessellate(Tessellator* tess) { return TessellateTriangles(tess, GLU_TE
 
 bool TessTessellatePolygons(Tessellator* tess, TessWindingRule rule, int maxVertices)
 {
-    if (maxVertices < 3)
-        maxVertices = 3;
+    maxVertices = maxVertices < 3 ? 3 : (maxVertices > 8 ? 8 : maxVertices);
     if (!TessellateTriangles(tess, rule == kTessWindingOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO))
         return false;
     const float* v = tess->vertices.data();
-    std::vector<std::vector<int>> loops;
-    loops.reserve(tess->elements.size() / 3);
-    for (size_t t = 0; t + 2 < tess->elements.size(); t += 3)
+    const int triangles = (int)(tess->elements.size() / 3);
+    // Scratch kept per thread: rebuilding colliders every step allocates
+    // nothing here once the buffers have grown.
+    static thread_local std::vector<TessLoop> loops;
+    static thread_local std::vector<std::pair<uint64_t, int>> edges;
+    static thread_local std::vector<int> owner;
+    loops.assign((size_t)triangles, TessLoop());
+    for (int t = 0; t < triangles; ++t)
     {
-        std::vector<int> loop(tess->elements.begin() + (ptrdiff_t)t, tess->elements.begin() + (ptrdiff_t)t + 3);
-        if (Cross(v, loop[0], loop[1], loop[2]) < 0)
-            std::swap(loop[1], loop[2]);
-        loops.push_back(std::move(loop));
+        TessLoop& loop = loops[(size_t)t];
+        loop.n = 3;
+        for (int k = 0; k < 3; ++k)
+            loop.v[k] = tess->elements[(size_t)t * 3 + (size_t)k];
+        if (Cross(v, loop.v[0], loop.v[1], loop.v[2]) < 0)
+            std::swap(loop.v[1], loop.v[2]);
     }
-    // Greedy: each loop swallows neighbours while the union stays convex and
-    // small enough; a swallowed loop is left empty.
-    bool merged = true;
-    while (merged)
-    {
-        merged = false;
-        for (size_t i = 0; i < loops.size(); ++i)
+    // The inner edges: a directed edge of one triangle met reversed in
+    // another. Removing them one by one wherever the union stays convex and
+    // small enough gives the pieces; an edge refused once stays refused, as
+    // merging elsewhere only sharpens the corners at its ends.
+    edges.clear();
+    for (int t = 0; t < triangles; ++t)
+        for (int k = 0; k < 3; ++k)
         {
-            if (loops[i].empty())
-                continue;
-            for (size_t edge = 0; edge < loops[i].size(); ++edge)
-            {
-                for (size_t j = 0; j < loops.size(); ++j)
-                {
-                    if (j == i || loops[j].empty() || loops[i].size() + loops[j].size() - 2 > (size_t)maxVertices)
-                        continue;
-                    std::vector<int> joined = JoinAcross(loops[i], loops[j], edge);
-                    if (joined.empty() || !IsConvexLoop(v, joined))
-                        continue;
-                    loops[i] = std::move(joined);
-                    loops[j].clear();
-                    merged = true;
-                    edge = (size_t)-1; // the loop changed: walk its edges again
-                    break;
-                }
-            }
+            const uint32_t a = (uint32_t)loops[(size_t)t].v[k], b = (uint32_t)loops[(size_t)t].v[(k + 1) % 3];
+            edges.push_back({((uint64_t)a << 32) | b, t});
         }
+    std::sort(edges.begin(), edges.end());
+    owner.resize((size_t)triangles);
+    for (int t = 0; t < triangles; ++t)
+        owner[(size_t)t] = t;
+    for (const std::pair<uint64_t, int>& edge : edges)
+    {
+        const int a = (int)(edge.first >> 32), b = (int)(edge.first & 0xFFFFFFFFu);
+        if (a > b)
+            continue; // each inner edge once, from its lower end
+        const uint64_t reversed = ((uint64_t)(uint32_t)b << 32) | (uint32_t)a;
+        auto found = std::lower_bound(edges.begin(), edges.end(), std::make_pair(reversed, -1));
+        if (found == edges.end() || found->first != reversed)
+            continue;
+        const int first = FindLoop(owner, edge.second), second = FindLoop(owner, found->second);
+        if (first == second || loops[(size_t)first].n + loops[(size_t)second].n - 2 > maxVertices)
+            continue;
+        TessLoop joined;
+        if (!JoinAcross(loops[(size_t)first], loops[(size_t)second], a, b, joined) || !IsConvexLoop(v, joined))
+            continue;
+        loops[(size_t)first] = joined;
+        loops[(size_t)second].n = 0;
+        owner[(size_t)second] = first;
     }
     tess->elements.clear();
     tess->elementSize = maxVertices;
-    for (const std::vector<int>& loop : loops)
+    for (const TessLoop& loop : loops)
     {
-        if (loop.empty())
+        if (loop.n == 0)
             continue;
         for (int k = 0; k < maxVertices; ++k)
-            tess->elements.push_back(k < (int)loop.size() ? loop[(size_t)k] : -1);
+            tess->elements.push_back(k < loop.n ? loop.v[k] : -1);
     }
     return true;
 }
