@@ -3,6 +3,7 @@
 // exception for a missing component.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
 #include "runtime/physics2d/Physics2DManager.h"
@@ -17,6 +18,7 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -220,4 +222,45 @@ TEST_F(Physics2DQueryBindingsTest, QueriesInTheirThreeShapes)
     DestroyObjectWithChecks(rigidbody, 0);
     EXPECT_EQ(Query("release", nullptr, 0, 0), "ok");
     EXPECT_EQ(Query("release", nullptr, 0, 0), "ok");
+}
+
+// The demo's pendulum: a box hung by a hinge limited to +-30 degrees over a
+// concave polygon floor swings within its limits, and a script finds it with
+// Physics2D.OverlapPoint wherever it is.
+TEST_F(Physics2DQueryBindingsTest, PendulumSwingsWithinItsLimitsAndScriptsFindIt)
+{
+    Qorta::GameObject* floor = NewObject("Pendulum Floor");
+    const Vector2f outline[] = {Vector2f(-6, -5), Vector2f(6, -5), Vector2f(6, -3), Vector2f(3, -3.5f),
+                                Vector2f(-3, -3.5f), Vector2f(-6, -3)};
+    PolygonCollider2D* floorCollider = Add<PolygonCollider2D>(floor, kClassPolygonCollider2D);
+    floorCollider->GetPolygonForEdit().SetOnePath(outline, 6);
+    floorCollider->OnPolygonChanged();
+    EXPECT_GE(floorCollider->GetShapeCount(), 2);
+
+    Qorta::GameObject* box = NewObject("Pendulum");
+    TransformOf(box)->SetLocalPosition(Vector3f(1.5f, 0, 0));
+    Rigidbody2D* body = Add<Rigidbody2D>(box, kClassRigidbody2D);
+    Add<BoxCollider2D>(box, kClassBoxCollider2D);
+    HingeJoint2D* hinge = Add<HingeJoint2D>(box, kClassHingeJoint2D);
+    hinge->SetAnchor(Vector2f(-1.5f, 0));
+    hinge->SetConnectedAnchor(Vector2f(0, 0));
+    hinge->SetLimits(JointAngleLimit2D{-30, 30});
+    ASSERT_NE(hinge->GetJoint(), nullptr);
+
+    bool reachedLimit = false;
+    for (int step = 0; step < 200; ++step)
+    {
+        GetPhysics2DManager()->FixedUpdate();
+        // Within the limit and the library's angular slop.
+        ASSERT_LE(std::fabs(hinge->GetJointAngle()), 32.5f) << step;
+        reachedLimit = reachedLimit || hinge->GetLimitState() != 0;
+        if (step % 50 == 49)
+        {
+            const Vector2f at = body->GetPosition();
+            EXPECT_EQ(Query("OverlapPoint", nullptr, at.x, at.y), "Pendulum") << step;
+        }
+    }
+    EXPECT_TRUE(reachedLimit);
+    // Hanging 1.5 from the hinge: never down to the floor.
+    EXPECT_GT(body->GetPosition().y, -1.0f);
 }
