@@ -268,3 +268,34 @@ TEST_F(Joint2DTest, StoredFormsOfTheKinds)
     const std::string wheelTail = Floats({0.7f, 2.0f, 90.0f}) + Words({0}) + Floats({0, 10000});
     EXPECT_EQ(body2.substr(body2.size() - wheelTail.size()), wheelTail);
 }
+
+TEST_F(Joint2DTest, SpringsAndWheelsFollowTheirSettings)
+{
+    Rigidbody2D* body = NewBody("spring", Vector3f(0, -1, 0));
+    Rigidbody2D* other = NewBody("other", Vector3f(3, 0, 0));
+    SpringJoint2D* spring = AddJoint<SpringJoint2D>(body, kClassSpringJoint2D);
+    float length, lower, upper;
+    // Frequency 1 (the default): a spring, free between the limits.
+    Box2DAdapter::JointLengths(spring->GetJoint(), length, lower, upper);
+    EXPECT_FLOAT_EQ(length, 1.0f);
+    EXPECT_LT(lower, 0.01f);
+    EXPECT_GT(upper, 1000.0f);
+    // Frequency 0: a rod at the length.
+    spring->SetFrequency(0.0f);
+    spring->SetDistance(2.0f);
+    Box2DAdapter::JointLengths(spring->GetJoint(), length, lower, upper);
+    EXPECT_FLOAT_EQ(lower, 2.0f);
+    EXPECT_FLOAT_EQ(upper, 2.0f);
+    Step(100);
+    EXPECT_NEAR(body->GetPosition().y, -2.0f, 0.01f);
+
+    // A wheel whose connected body is cleared loses its joint.
+    WheelJoint2D* wheel = AddJoint<WheelJoint2D>(body, kClassWheelJoint2D);
+    wheel->SetConnectedBody(PPtr<Rigidbody2D>(other));
+    ASSERT_NE(wheel->GetJoint(), nullptr);
+    EXPECT_VEC2_NEAR(Box2DAdapter::JointLocalAxisA(wheel->GetJoint()), 0, 1, 1e-6);
+    wheel->SetConnectedBody(PPtr<Rigidbody2D>());
+    EXPECT_EQ(wheel->GetJoint(), nullptr);
+    EXPECT_EQ(wheel->GetJointSpeed(), 0.0f);
+    EXPECT_EQ(wheel->GetMotorTorque(0.02f), 0.0f);
+}
