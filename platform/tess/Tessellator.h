@@ -17,8 +17,21 @@ void TessAddContour(Tessellator* tess, const void* points, int stride, int count
 // output arrays are then empty.
 bool TessTessellate(Tessellator* tess);
 
+// Tessellates the contours added so far into convex polygons of at most
+// maxVertices (3 to 8) vertices, by the given winding rule: the triangles are
+// merged greedily across shared edges while the union stays convex. Each
+// element then takes maxVertices index places, the unused ones holding -1;
+// every polygon is counter-clockwise. Clears the contours; false on an error.
+enum TessWindingRule
+{
+    kTessWindingNonZero = 0,
+    kTessWindingOdd = 1,
+};
+bool TessTessellatePolygons(Tessellator* tess, TessWindingRule rule, int maxVertices);
+
 // Output of the last Tessellate: vertices as x, y pairs (the input points and
-// any made where edges cross), and three vertex indices per triangle.
+// any made where edges cross), and three vertex indices per triangle (or
+// maxVertices per polygon after TessTessellatePolygons).
 const float* TessGetVertices(const Tessellator* tess);
 int TessGetVertexCount(const Tessellator* tess);
 const int* TessGetElements(const Tessellator* tess);

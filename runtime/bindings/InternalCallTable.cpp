@@ -41,6 +41,9 @@ InternalCallGroup (*const kBindingFiles[])() = {
     LightBindingRows,
     WindZoneBindingRows,
     ProjectorOcclusionBindingRows,
+    Collider2DBindingRows,
+    Joint2DBindingRows,
+    Physics2DBindingRows,
 };
 } // namespace
 

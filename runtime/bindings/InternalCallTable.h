@@ -52,6 +52,9 @@ InternalCallGroup PhysicsBindingRows();
 InternalCallGroup LightBindingRows();
 InternalCallGroup WindZoneBindingRows();
 InternalCallGroup ProjectorOcclusionBindingRows();
+InternalCallGroup Collider2DBindingRows();
+InternalCallGroup Joint2DBindingRows();
+InternalCallGroup Physics2DBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

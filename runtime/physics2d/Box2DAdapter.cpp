@@ -276,6 +276,8 @@ void DestroyWorld(b2World* world)
     WorldExtras* extras = ExtrasOf(world);
     // The world's destruction reports nothing to the engine.
     world->SetContactListener(nullptr);
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+        ForgetJointsOfBody(body);
     gExtras.erase(world);
     delete world;
     delete extras;
@@ -319,6 +321,7 @@ void Step(b2World* world, float dt, int velocityIterations, int positionIteratio
 {
     if (world == nullptr || world->IsLocked() || !Finite(dt) || dt < 0.0f)
         return;
+    RetuneSoftJoints(world);
     world->Step(dt, std::max(velocityIterations, 1), std::max(positionIterations, 1));
     if (WorldExtras* extras = ExtrasOf(world))
         extras->listener.SensorPass(world);
@@ -365,6 +368,7 @@ void DestroyBody(b2World* world, b2Body* body)
                 --extras->listener.sensorFixtures;
         }
     }
+    ForgetJointsOfBody(body);
     world->DestroyBody(body);
 }
 
@@ -681,6 +685,15 @@ int FixtureChildCount(const b2Fixture* fixture) { return fixture->GetShape()->Ge
 bool FixtureTestPoint(const b2Fixture* fixture, const Vector2f& p)
 {
     return Finite(p) && fixture->TestPoint(ToB2(p));
+}
+int FixturePolygonVertices(const b2Fixture* fixture, Vector2f* out, int capacity)
+{
+    if (fixture->GetType() != b2Shape::e_polygon)
+        return 0;
+    const b2PolygonShape* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+    for (int i = 0; i < polygon->m_count && i < capacity; ++i)
+        out[i] = FromB2(polygon->m_vertices[i]);
+    return polygon->m_count;
 }
 void FixtureAABB(const b2Fixture* fixture, int child, Vector2f& lower, Vector2f& upper)
 {

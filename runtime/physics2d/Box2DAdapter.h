@@ -218,6 +218,8 @@ float FixtureShapeRadius(const b2Fixture* fixture);
 float FixtureRestitutionThreshold(const b2Fixture* fixture);
 int FixtureChildCount(const b2Fixture* fixture);
 bool FixtureTestPoint(const b2Fixture* fixture, const Vector2f& worldPoint);
+// A polygon fixture's vertices in body space; 0 for other shapes.
+int FixturePolygonVertices(const b2Fixture* fixture, Vector2f* out, int capacity);
 // World box of one child, as the library computes it.
 void FixtureAABB(const b2Fixture* fixture, int child, Vector2f& lower, Vector2f& upper);
 
@@ -233,4 +235,86 @@ void ContactWorldManifoldAndRelativeVelocity(b2Contact* contact, ContactManifold
 // for tests of the run-time tuning.
 int CountTouchingContacts(b2World* world);
 float FirstTouchingContactThreshold(b2World* world);
+
+// Joints (Box2DAdapterJoints.cpp). The library on this host has no rope joint
+// and takes stiffness and damping instead of frequency and ratio; the
+// adapter makes the engine's kinds from what it has:
+// - rope: a distance joint from the linear slop up to the length, no spring;
+//   rod: a distance joint whose both limits are the length;
+// - spring and wheel: frequency and ratio are turned into stiffness and
+//   damping by the bodies' masses at creation, on every change and before
+//   every step (so a changed mass is followed); a spring of frequency 0 is a
+//   rod;
+// - the limit state is worked out from the joint's angle or translation.
+// Non-finite values are never handed over: at creation they become 0, and
+// setters refuse them.
+enum JointKind
+{
+    kJointRod = 0,
+    kJointRope = 1,
+    kJointSpring = 2,
+    kJointHinge = 3,
+    kJointSlider = 4,
+    kJointWheel = 5,
+};
+
+struct JointSettings
+{
+    JointKind kind = kJointRod;
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    bool collideConnected = false;
+    void* userData = nullptr; // the Joint2D
+    Vector2f localAnchorA;
+    Vector2f localAnchorB;
+    float length = 1.0f;      // rod, rope, spring
+    float frequency = 0.0f;   // spring, wheel (Hz)
+    float dampingRatio = 0.0f; // spring, wheel
+    Vector2f localAxisA = Vector2f(1.0f, 0.0f); // slider, wheel
+    float referenceAngle = 0.0f; // hinge, slider (radians)
+    bool enableLimit = false;    // hinge (radians), slider (distance)
+    float lower = 0.0f;
+    float upper = 0.0f;
+    bool enableMotor = false;
+    float motorSpeed = 0.0f;    // library units
+    float maxMotorForce = 0.0f; // torque for hinge and wheel
+};
+
+b2Joint* CreateJoint(b2World* world, const JointSettings& settings);
+void DestroyJoint(b2World* world, b2Joint* joint);
+void* JointUserData(const b2Joint* joint);
+b2Body* JointBodyA(b2Joint* joint);
+b2Body* JointBodyB(b2Joint* joint);
+// Forgets the adapter's records of the joints on a body about to go.
+void ForgetJointsOfBody(b2Body* body);
+// The spring and wheel joints' stiffness and damping from the bodies' masses.
+void RetuneSoftJoints(b2World* world);
+JointKind GetJointKind(const b2Joint* joint);
+Vector2f JointLocalAnchorA(const b2Joint* joint);
+Vector2f JointLocalAnchorB(const b2Joint* joint);
+// Lengths of a distance joint: the rest length and the two limits.
+void JointLengths(const b2Joint* joint, float& length, float& minLength, float& maxLength);
+// Rod and spring: the length; rope: the maximum length.
+void SetJointDistance(b2Joint* joint, float length);
+void SetJointSpring(b2Joint* joint, float frequency, float dampingRatio);
+float JointReferenceAngle(const b2Joint* joint);
+// Hinge: the angle (radians); slider and wheel: the translation.
+float JointAngleOrTranslation(const b2Joint* joint);
+// Slider: along the axis; others 0.
+float JointLinearSpeed(const b2Joint* joint);
+void EnableJointMotor(b2Joint* joint, bool enable);
+void SetJointMotor(b2Joint* joint, float speed, float maxForce);
+void EnableJointLimit(b2Joint* joint, bool enable);
+bool IsJointLimitEnabled(const b2Joint* joint);
+bool IsJointMotorEnabled(const b2Joint* joint);
+// Ordered by the adapter.
+void SetJointLimits(b2Joint* joint, float lower, float upper);
+void JointLimits(const b2Joint* joint, float& lower, float& upper);
+// 0 inactive, 1 at the lower limit, 2 at the upper, 3 equal limits.
+int JointLimitState(const b2Joint* joint);
+Vector2f JointReactionForce(const b2Joint* joint, float inverseStep);
+float JointReactionTorque(const b2Joint* joint, float inverseStep);
+// Hinge and wheel: torque; slider: force.
+float JointMotorForce(const b2Joint* joint, float inverseStep);
+Vector2f JointLocalAxisA(const b2Joint* joint);
 } // namespace Box2DAdapter

@@ -9,7 +9,9 @@
 #include "runtime/physics2d/CollisionListener2D.h"
 #include "runtime/physics2d/EdgeCollider2D.h"
 #include "runtime/physics2d/Physics2DSettings.h"
+#include "runtime/physics2d/Joint2DKinds.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
+#include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 
@@ -21,7 +23,14 @@ void RegisterPhysics2DModuleClasses(void*)
     RegisterClass_CircleCollider2D();
     RegisterClass_BoxCollider2D();
     RegisterClass_EdgeCollider2D();
+    RegisterClass_PolygonCollider2D();
     RegisterClass_PhysicsMaterial2D();
+    RegisterClass_Joint2D();
+    RegisterClass_DistanceJoint2D();
+    RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_SpringJoint2D();
+    RegisterClass_WheelJoint2D();
     // The 3D module, once it joins, fills the other half of these slots.
     static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};
     Registered<ScriptPhysicsSlots>() = slots;

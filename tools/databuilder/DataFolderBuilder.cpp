@@ -7,6 +7,9 @@
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/physics2d/BoxCollider2D.h"
+#include "runtime/physics2d/Joint2DKinds.h"
+#include "runtime/physics2d/PolygonCollider2D.h"
 
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -372,6 +375,34 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
             writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
     }
 
+}
+
+// The first scene's pendulum: a box on a 2D body hung from the ground by a
+// hinge limited to 30 degrees either way, over a concave polygon floor.
+void AddDemoPendulum(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots)
+{
+    if (Object::FindClassRecord(kClassHingeJoint2D) == nullptr || Object::FindClassRecord(kClassPolygonCollider2D) == nullptr)
+        return;
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Pendulum Floor", "Transform", "PolygonCollider2D", nullptr);
+    const Vector2f outline[] = {Vector2f(-6, -5), Vector2f(6, -5), Vector2f(6, -3), Vector2f(3, -3.5f),
+                                Vector2f(-3, -3.5f), Vector2f(-6, -3)};
+    static_cast<PolygonCollider2D*>(floor->FindComponentExactClass(kClassPolygonCollider2D))
+        ->GetPolygonForEdit()
+        .SetOnePath(outline, 6);
+    Qorta::GameObject* box =
+        NewGameObjectWithComponents("Pendulum", "Transform", "Rigidbody2D", "BoxCollider2D", "HingeJoint2D", nullptr);
+    box->FindTransformComponent()->SetLocalPosition(Vector3f(1.5f, 0.0f, 0.0f));
+    auto* hinge = static_cast<HingeJoint2D*>(box->FindComponentExactClass(kClassHingeJoint2D));
+    hinge->SetAnchor(Vector2f(-1.5f, 0.0f));
+    hinge->SetConnectedAnchor(Vector2f(0.0f, 0.0f));
+    hinge->SetLimits(JointAngleLimit2D{-30.0f, 30.0f});
+    for (Qorta::GameObject* gameObject : {floor, box})
+    {
+        roots.push_back(gameObject);
+        writer.AddObject(++localID, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    }
 }
 
 // The first scene's cube: its mesh, then a game object that draws it with the
@@ -907,6 +938,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
             AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite);
+        if (firstScene)
+            AddDemoPendulum(writer, localID, sceneRoots);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)

@@ -110,3 +110,68 @@ TEST(TessellatorTest, ErrorsLeaveNoOutput)
     DeleteTessellator(tess);
 }
 } // namespace
+
+// Convex pieces by the odd rule: every piece counter-clockwise and convex,
+// padded with -1, and the pieces together cover exactly the region.
+TEST(TessellatorTest, ConvexPiecesCoverTheOddRegion)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<float>> contours;
+        int maxVertices;
+        double area;
+        int minPieces, maxPieces;
+    } const cases[] = {
+        { "pentagon", { { 0, 1, 0.951f, 0.309f, 0.588f, -0.809f, -0.588f, -0.809f, -0.951f, 0.309f } }, 8, 2.3776, 1, 1 },
+        { "L", { { 0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2 } }, 8, 3, 2, 3 },
+        // Same winding inside: the odd rule still leaves the hole.
+        { "square with a same-way inner square", { { 0, 0, 4, 0, 4, 4, 0, 4 }, { 1, 1, 3, 1, 3, 3, 1, 3 } }, 8, 12, 2, 8 },
+        // A 12-gon cannot be one piece of at most 8.
+        { "dodecagon in pieces of 8", { {} }, 8, 0, 2, 3 },
+        { "square as triangles", { { 0, 0, 1, 0, 1, 1, 0, 1 } }, 3, 1, 2, 2 },
+    };
+    Tessellator* tess = NewTessellator();
+    ASSERT_NE(tess, nullptr);
+    for (Case c : cases)
+    {
+        if (c.contours[0].empty())
+        {
+            for (int i = 0; i < 12; ++i)
+            {
+                c.contours[0].push_back(std::cos(i * 0.5235988f));
+                c.contours[0].push_back(std::sin(i * 0.5235988f));
+            }
+            c.area = 3.0;
+        }
+        for (const std::vector<float>& contour : c.contours)
+            TessAddContour(tess, contour.data(), 2 * sizeof(float), (int)contour.size() / 2);
+        ASSERT_TRUE(TessTessellatePolygons(tess, kTessWindingOdd, c.maxVertices)) << c.name;
+        const float* v = TessGetVertices(tess);
+        const int* e = TessGetElements(tess);
+        const int pieces = TessGetElementCount(tess);
+        EXPECT_GE(pieces, c.minPieces) << c.name;
+        EXPECT_LE(pieces, c.maxPieces) << c.name;
+        double area = 0;
+        for (int p = 0; p < pieces; ++p)
+        {
+            const int* loop = e + p * c.maxVertices;
+            int n = 0;
+            while (n < c.maxVertices && loop[n] >= 0)
+                ++n;
+            ASSERT_GE(n, 3) << c.name;
+            for (int k = n; k < c.maxVertices; ++k)
+                EXPECT_EQ(loop[k], -1) << c.name;
+            for (int k = 0; k < n; ++k)
+            {
+                const float* a = v + loop[k] * 2;
+                const float* b = v + loop[(k + 1) % n] * 2;
+                const float* d = v + loop[(k + 2) % n] * 2;
+                EXPECT_GE((b[0] - a[0]) * (d[1] - b[1]) - (b[1] - a[1]) * (d[0] - b[0]), -1e-6) << c.name;
+                area += 0.5 * ((double)a[0] * b[1] - (double)a[1] * b[0]);
+            }
+        }
+        EXPECT_NEAR(area, c.area, 1e-3) << c.name;
+    }
+    DeleteTessellator(tess);
+}

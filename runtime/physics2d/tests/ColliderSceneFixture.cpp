@@ -1,7 +1,9 @@
 // The 2D collider scene fixture.
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
+#include "runtime/physics2d/Joint2DKinds.h"
 #include "runtime/physics2d/PhysicsMaterial2D.h"
+#include "runtime/physics2d/PolygonCollider2D.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 
 #include <algorithm>
@@ -19,7 +21,14 @@ void ColliderSceneTest::AddStandIns(std::vector<StandInClass>& standIns)
     RegisterClass_BoxCollider2D();
     RegisterClass_CircleCollider2D();
     RegisterClass_EdgeCollider2D();
+    RegisterClass_PolygonCollider2D();
     RegisterClass_PhysicsMaterial2D();
+    RegisterClass_Joint2D();
+    RegisterClass_DistanceJoint2D();
+    RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_SpringJoint2D();
+    RegisterClass_WheelJoint2D();
 }
 
 void ColliderSceneTest::SetUp()
@@ -27,6 +36,7 @@ void ColliderSceneTest::SetUp()
     SceneTest::SetUp();
     // The class set-ups ran before the fixture made its message table.
     Collider2D::InitializeClass();
+    Joint2D::InitializeClass();
     BuildMessageHandlerTable();
     m_Settings = static_cast<Physics2DSettings*>(Object::CreateByClassID(kClassPhysics2DSettings, 0, kMemBaseObject, 0));
     m_Settings->ResetToDefaults();
