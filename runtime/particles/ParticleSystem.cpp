@@ -1,0 +1,198 @@
+// The particle system component: awake, playback, the active list and the
+// per-frame update jobs.
+#include "runtime/particles/ParticleSystem.h"
+
+#include "runtime/jobs/JobScheduler.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/time/PlayerPause.h"
+#include "runtime/scene/time/TimeManager.h"
+
+std::vector<ParticleSystem*> ParticleSystem::s_Active;
+bool ParticleSystem::s_UpdatePending = false;
+int ParticleSystem::s_MainGroup = -1;
+
+ParticleSystem::ParticleSystem(MemoryLabel label, int creationMode) : Qorta::Component(label, creationMode) {}
+
+ParticleSystem::~ParticleSystem() { RemoveFromActiveList(); }
+
+Object* ParticleSystem::Produce(MemoryLabel label, int creationMode)
+{
+    return ProduceObject<ParticleSystem>(label, creationMode);
+}
+
+void ParticleSystem::RegisterClass()
+{
+    RegisterClassWithBase(kClassID, kClassComponent, Qorta::Component::RegisterClass, "ParticleSystem",
+                          sizeof(ParticleSystem), Produce, false);
+}
+
+void RegisterClass_ParticleSystem()
+{
+    RegisterClassCallbacks(kClassParticleSystem, ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+
+bool ParticleSystem::GameObjectActive()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void ParticleSystem::AwakeAfterLoad(int mode)
+{
+    Qorta::Component::AwakeAfterLoad(mode);
+    m_Simulation.initial.AwakeFromLoad(m_Simulation.settings);
+    if (mode == 0 || !GameObjectActive())
+        return;
+    if (Transform* transform = GetGameObject().FindTransformComponent())
+    {
+        m_Simulation.state.localToWorld = transform->LocalToWorldMatrixNoScale();
+        Matrix4x4f::InvertAffinePart(m_Simulation.state.localToWorld, m_Simulation.state.worldToLocal);
+    }
+    m_Simulation.state.largestScriptParticleSize = 0.0f;
+    m_Simulation.state.proceduralInvalidated = false;
+    if (GetPlayerPause() == kPlayerRunning && m_Simulation.settings.playOnAwake && mode != 16)
+        Play(true);
+    if (m_Simulation.buffer.Count() > 0 || m_Simulation.state.playing)
+        AddToActiveList();
+}
+
+void ParticleSystem::OnDeactivate(int)
+{
+    WaitForUpdateJobs();
+    m_Simulation.state.stopped = true;
+    m_Simulation.state.stopEmitting = true;
+    Clear();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Play(bool restartWithPrewarm)
+{
+    if (!GameObjectActive())
+        return;
+    m_Simulation.Play(restartWithPrewarm);
+    AddToActiveList();
+}
+
+void ParticleSystem::Stop() { m_Simulation.Stop(); }
+
+void ParticleSystem::Pause()
+{
+    m_Simulation.Pause();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Clear()
+{
+    m_Simulation.Clear();
+    if (m_Simulation.state.stopEmitting)
+        RemoveFromActiveList();
+}
+
+void ParticleSystem::AddToActiveList()
+{
+    if (m_ActiveIndex >= 0)
+        return;
+    m_ActiveIndex = int(s_Active.size());
+    s_Active.push_back(this);
+}
+
+void ParticleSystem::RemoveFromActiveList()
+{
+    if (m_ActiveIndex < 0)
+        return;
+    ParticleSystem* last = s_Active.back();
+    s_Active[m_ActiveIndex] = last;
+    last->m_ActiveIndex = m_ActiveIndex;
+    s_Active.pop_back();
+    m_ActiveIndex = -1;
+}
+
+void ParticleSystem::PrepareFrame(float dt)
+{
+    Transform* transform = GetGameObject().FindTransformComponent();
+    const Matrix4x4f matrix = transform != nullptr ? transform->LocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
+    const Vector3f scale = transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
+    m_Simulation.state.updatingOnJob = true;
+    m_Simulation.PrepareUpdate(matrix, scale, dt);
+}
+
+int ParticleSystem::UpdateJob(void* userData)
+{
+    auto* system = static_cast<ParticleSystem*>(userData);
+    system->m_Simulation.Update(system->m_JobTimeStep, false, 0.0f);
+    return 0;
+}
+
+void ParticleSystem::PostUpdate()
+{
+    m_Simulation.state.updatingOnJob = false;
+    m_Simulation.MergeStaging();
+}
+
+void ParticleSystem::UpdateAll()
+{
+    TimeManager* time = TimeManagerInstance();
+    UpdateAllWithDeltaTime(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void ParticleSystem::UpdateAllWithDeltaTime(float dt)
+{
+    if (dt < 1e-4f)
+        return;
+    WaitForUpdateJobs();
+    for (size_t i = 0; i < s_Active.size();)
+    {
+        ParticleSystem* system = s_Active[i];
+        if (!system->GameObjectActive())
+        {
+            // The slot now holds another system: examine it again.
+            system->RemoveFromActiveList();
+            continue;
+        }
+        system->PrepareFrame(dt);
+        ++i;
+    }
+    s_UpdatePending = true;
+    JobScheduler* scheduler = JobSchedulerInstance();
+    s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
+    for (ParticleSystem* system : s_Active)
+    {
+        system->m_JobTimeStep = dt;
+        // Without a scheduler (or a free group) the systems update at once.
+        if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)
+            UpdateJob(system);
+    }
+}
+
+void ParticleSystem::WaitForUpdateJobs()
+{
+    if (!s_UpdatePending)
+        return;
+    if (s_MainGroup >= 0)
+    {
+        JobSchedulerInstance()->FinishJobGroup(s_MainGroup);
+        s_MainGroup = -1;
+    }
+    for (ParticleSystem* system : s_Active)
+        system->PostUpdate();
+    s_UpdatePending = false;
+}
+
+void ParticleSystem::FinishUpdateAll()
+{
+    WaitForUpdateJobs();
+    for (size_t i = 0; i < s_Active.size();)
+    {
+        ParticleSimulation& sim = s_Active[i]->m_Simulation;
+        if (sim.state.playing && sim.state.stopEmitting && sim.buffer.Count() == 0)
+        {
+            sim.state.playing = false;
+            s_Active[i]->RemoveFromActiveList();
+            continue;
+        }
+        ++i;
+    }
+}

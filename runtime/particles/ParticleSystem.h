@@ -1,0 +1,85 @@
+// ParticleSystem: the component that owns one particle effect (its stored
+// settings and modules, its particles and playback state) and the global
+// list of systems that the frame update advances, one job per system.
+#pragma once
+
+#include "runtime/particles/ParticleSimulation.h"
+#include "runtime/scene/gameobject/Component.h"
+
+#include <vector>
+
+enum : ClassID
+{
+    kClassParticleSystem = 198
+};
+
+class ParticleSystem : public Qorta::Component
+{
+public:
+    enum : ClassID
+    {
+        kClassID = kClassParticleSystem
+    };
+
+    ParticleSystem(MemoryLabel label, int creationMode);
+    ~ParticleSystem() override;
+
+    int DynamicClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "ParticleSystem"; }
+    static void RegisterClass();
+    static Object* Produce(MemoryLabel label, int creationMode);
+
+    void AwakeAfterLoad(int mode) override;
+    void OnDeactivate(int deactivationMode) override;
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(ParticleSystem)
+
+    // Playback (scripts' calls wait for the update jobs first).
+    void Play(bool restartWithPrewarm = true);
+    void Stop();
+    void Pause();
+    void Clear();
+    bool IsAlive() const { return m_Simulation.IsAlive(); }
+    size_t GetParticleCount() const { return m_Simulation.buffer.Count(); }
+    const ParticleBuffer& GetMainBuffer() const { return m_Simulation.buffer; }
+    ParticleSimulation& GetSimulation() { return m_Simulation; }
+    bool IsInActiveList() const { return m_ActiveIndex >= 0; }
+
+    // The frame: prepare every active system on the main thread and queue one
+    // job each; the first WaitForUpdateJobs collects them; FinishUpdateAll
+    // drops finished systems.
+    static void UpdateAll();
+    static void UpdateAllWithDeltaTime(float dt);
+    static void WaitForUpdateJobs();
+    static void FinishUpdateAll();
+    static size_t ActiveCount() { return s_Active.size(); }
+
+private:
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    void PrepareFrame(float dt);
+    void PostUpdate();
+    bool GameObjectActive();
+    static int UpdateJob(void* userData);
+
+    ParticleSimulation m_Simulation;
+    float m_JobTimeStep = 1.0f;
+    int m_ActiveIndex = -1;
+
+    static std::vector<ParticleSystem*> s_Active;
+    static bool s_UpdatePending;
+    static int s_MainGroup;
+};
+
+void RegisterClass_ParticleSystem();
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    m_Simulation.settings.Transfer(transfer);
+    transfer.Transfer(m_Simulation.initial, "InitialModule");
+    m_Simulation.initial.CheckConsistency();
+    transfer.Transfer(m_Simulation.emission, "EmissionModule");
+    m_Simulation.emission.CheckConsistency();
+}
