@@ -248,14 +248,14 @@ void ParticleSimulation::Clear()
         state.playing = false;
 }
 
-bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep)
+bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime)
 {
     const float F = fixedTimeStep;
     const float L0 = initial.startLifetime.ValueRange().max;
     const float D = settings.lengthInSec;
     if (!settings.looping && L0 + D < t)
         return false;
-    const float L = L0;
+    const float L = std::max(L0, subEmitterLifetime);
     const float r = std::fmod(t, F);
     simulatedTime = r + L;
     float s = t - L - r;

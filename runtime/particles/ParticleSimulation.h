@@ -6,8 +6,12 @@
 
 #include "runtime/particles/ParticleBuffer.h"
 #include "runtime/particles/ParticleSystemMainSettings.h"
+#include "runtime/particles/modules/CollisionModule.h"
 #include "runtime/particles/modules/EmissionModule.h"
 #include "runtime/particles/modules/InitialModule.h"
+#include "runtime/particles/modules/LifetimeModules.h"
+#include "runtime/particles/modules/ShapeModule.h"
+#include "runtime/particles/modules/SubModule.h"
 
 #include <cstddef>
 #include <vector>
@@ -41,13 +45,28 @@ public:
     void Clear();
     // Seconds to simulate from t and the accumulator to start with; false
     // when nothing would be alive or the window cannot be stepped in floats.
-    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep);
+    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime = 0.0f);
     bool IsAlive() const { return state.playing || !state.stopped || buffer.Count() > 0; }
 
     ParticleSystemMainSettings settings;
     ParticleSystemRunState state;
     InitialModule initial;
+    ShapeModule shape;
     EmissionModule emission;
+    // Stored and kept in range; their per-particle work joins later.
+    SizeModule size;
+    RotationModule rotation;
+    ColorModule color;
+    UVModule uv;
+    VelocityModule velocity;
+    ForceModule force;
+    ExternalForcesModule externalForces;
+    ClampVelocityModule clampVelocity;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
+    SubModule sub;
     ParticleBuffer buffer;
     ParticleBuffer staging;
 

@@ -5,8 +5,11 @@
 #include "runtime/jobs/JobScheduler.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/PlayerPause.h"
 #include "runtime/scene/time/TimeManager.h"
+
+#include <algorithm>
 
 std::vector<ParticleSystem*> ParticleSystem::s_Active;
 bool ParticleSystem::s_UpdatePending = false;
@@ -27,9 +30,18 @@ void ParticleSystem::RegisterClass()
                           sizeof(ParticleSystem), Produce, false);
 }
 
+void ParticleSystem::InitializeClass()
+{
+    // The shape module's mesh caches are read by the update jobs: a mesh
+    // change waits for them before anything is touched.
+    for (const MessageIdentifier* message : { &kDidModifyMesh, &kDidDeleteMesh })
+        RegisterMessageHandler(kClassID, *message, [](Object*, int, MessageData&) { WaitForUpdateJobs(); }, 0);
+}
+
 void RegisterClass_ParticleSystem()
 {
-    RegisterClassCallbacks(kClassParticleSystem, ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(kClassParticleSystem, ParticleSystem::RegisterClass, ParticleSystem::InitializeClass,
+                           nullptr, nullptr);
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
@@ -72,8 +84,133 @@ void ParticleSystem::Play(bool restartWithPrewarm)
 {
     if (!GameObjectActive())
         return;
+    ParticleSystemRunState& state = m_Simulation.state;
+    if (state.isSubEmitter)
+    {
+        if (!state.playing)
+            state.playing = state.stopped = true;
+        return;
+    }
+    const bool restart = state.stopped;
+    if (restart && m_Simulation.settings.prewarm && restartWithPrewarm && m_Simulation.settings.looping)
+        Simulate(0.0f, true);
     m_Simulation.Play(restartWithPrewarm);
     AddToActiveList();
+}
+
+namespace
+{
+float FixedTimeStep()
+{
+    TimeManager* time = TimeManagerInstance();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+}
+} // namespace
+
+void ParticleSystem::UpdateFullNow(float dt)
+{
+    m_Simulation.state.updatingOnJob = false;
+    if (GetGameObjectPtr() != nullptr)
+        PrepareFrame(dt);
+    m_Simulation.state.updatingOnJob = false;
+    m_Simulation.Update(dt, true, FixedTimeStep());
+    PostUpdate();
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    WaitForUpdateJobs();
+    ParticleSystemRunState& state = m_Simulation.state;
+    if (!restart)
+    {
+        state.playing = true;
+        UpdateFullNow(t);
+        state.playing = false;
+        state.stopped = false;
+        RemoveFromActiveList();
+        return;
+    }
+    m_Simulation.initial.ResetSeed(m_Simulation.settings);
+    m_Simulation.shape.ResetSeed(m_Simulation.settings);
+    state.stopped = state.stopEmitting = true;
+    Clear();
+    m_Simulation.UpdateBounds();
+    Play(false);
+    if (state.delayRemaining > 0.0f)
+    {
+        const float d = state.delayRemaining;
+        state.delayRemaining = std::max(0.0f, d - t);
+        t = d > t ? 0.0f : t - d;
+    }
+    const float subLifetime = m_Simulation.sub.GetEnabled() ? MaxSubEmitterLifetime(m_Simulation.initial.startLifetime.ValueRange().max) : 0.0f;
+    float simulated = 0.0f;
+    if (!m_Simulation.ComputePrewarm(simulated, t, FixedTimeStep(), subLifetime))
+    {
+        state.stopped = state.stopEmitting = true;
+        Clear();
+        m_Simulation.UpdateBounds();
+        return;
+    }
+    UpdateFullNow(simulated);
+    state.playing = false;
+    state.stopped = false;
+    RemoveFromActiveList();
+}
+
+float ParticleSystem::MaxSubEmitterLifetime(float base) const
+{
+    std::vector<const ParticleSystem*> walk{ this };
+    return MaxSubEmitterLifetimeWalk(base, walk);
+}
+
+float ParticleSystem::MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const
+{
+    float result = 0.0f;
+    for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
+    {
+        ParticleSystem* systems[2];
+        const int n = m_Simulation.sub.GetSubEmitters(kind, systems);
+        for (int i = 0; i < n; ++i)
+        {
+            const ParticleSystem* sub = systems[i];
+            if (std::find(walk.begin(), walk.end(), sub) != walk.end())
+                continue;
+            const float b = base + sub->m_Simulation.initial.startLifetime.ValueRange().max;
+            walk.push_back(sub);
+            const float c = sub->MaxSubEmitterLifetimeWalk(b, walk);
+            walk.pop_back();
+            result = std::max(result, std::max(b, c));
+        }
+    }
+    return result;
+}
+
+bool ParticleSystem::ComputeProceduralSupport() const
+{
+    const ParticleSimulation& s = m_Simulation;
+    const int16_t lifetimeState = s.initial.startLifetime.GetState();
+    if (!s.settings.moveWithTransform || lifetimeState > kMinMaxCurve || s.emission.m_Type == EmissionModule::kEmitOverDistance)
+        return false;
+    if (s.externalForces.GetEnabled() || s.clampVelocity.GetEnabled() || s.rotationBySpeed.GetEnabled() ||
+        s.collision.GetEnabled() || s.sub.GetEnabled())
+        return false;
+    if (s.rotation.GetEnabled() && !s.rotation.curve.CanUseSegmentedForms(s.rotation.curve.GetState()))
+        return false;
+    for (const ParticleSystemModule* module : { static_cast<const ParticleSystemModule*>(&s.velocity),
+                                                static_cast<const ParticleSystemModule*>(&s.force) })
+    {
+        if (!module->GetEnabled())
+            continue;
+        const bool isForce = module == &s.force;
+        const MinMaxCurve* curves[3] = { isForce ? &s.force.x : &s.velocity.x, isForce ? &s.force.y : &s.velocity.y,
+                                         isForce ? &s.force.z : &s.velocity.z };
+        for (const MinMaxCurve* curve : curves)
+            if (!curve->CanUseSegmentedForms(curve->GetState()))
+                return false;
+        if (isForce && s.force.randomizePerFrame)
+            return false;
+    }
+    return true;
 }
 
 void ParticleSystem::Stop() { m_Simulation.Stop(); }

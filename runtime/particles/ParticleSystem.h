@@ -27,6 +27,7 @@ public:
     int DynamicClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "ParticleSystem"; }
     static void RegisterClass();
+    static void InitializeClass();
     static Object* Produce(MemoryLabel label, int creationMode);
 
     void AwakeAfterLoad(int mode) override;
@@ -44,6 +45,15 @@ public:
     const ParticleBuffer& GetMainBuffer() const { return m_Simulation.buffer; }
     ParticleSimulation& GetSimulation() { return m_Simulation; }
     bool IsInActiveList() const { return m_ActiveIndex >= 0; }
+    // Jump to t seconds: without restart from the current time (paused
+    // after), with restart from a fresh timeline through the prewarm window.
+    void Simulate(float t, bool restart);
+    // The longest chain of start lifetimes down the sub-emitters; a system
+    // already on the walk is not visited again (stored data may hold cycles).
+    float MaxSubEmitterLifetime(float base) const;
+    bool ComputeProceduralSupport() const;
+    // The closed form is not built: frame and direct updates always step.
+    bool IsProceduralAllowed() const { return false; }
 
     // The frame: prepare every active system on the main thread and queue one
     // job each; the first WaitForUpdateJobs collects them; FinishUpdateAll
@@ -61,6 +71,8 @@ private:
     void PostUpdate();
     bool GameObjectActive();
     static int UpdateJob(void* userData);
+    void UpdateFullNow(float dt);
+    float MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const;
 
     ParticleSimulation m_Simulation;
     float m_JobTimeStep = 1.0f;
@@ -77,9 +89,36 @@ template<class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Qorta::Component::Transfer(transfer);
-    m_Simulation.settings.Transfer(transfer);
-    transfer.Transfer(m_Simulation.initial, "InitialModule");
-    m_Simulation.initial.CheckConsistency();
-    transfer.Transfer(m_Simulation.emission, "EmissionModule");
-    m_Simulation.emission.CheckConsistency();
+    ParticleSimulation& s = m_Simulation;
+    s.settings.Transfer(transfer);
+    transfer.Transfer(s.initial, "InitialModule");
+    s.initial.CheckConsistency();
+    transfer.Transfer(s.shape, "ShapeModule");
+    s.shape.CheckConsistency();
+    transfer.Transfer(s.emission, "EmissionModule");
+    s.emission.CheckConsistency();
+    transfer.Transfer(s.size, "SizeModule");
+    transfer.Transfer(s.rotation, "RotationModule");
+    transfer.Transfer(s.color, "ColorModule");
+    transfer.Transfer(s.uv, "UVModule");
+    s.uv.CheckConsistency();
+    transfer.Transfer(s.velocity, "VelocityModule");
+    transfer.Transfer(s.force, "ForceModule");
+    transfer.Transfer(s.externalForces, "ExternalForcesModule");
+    transfer.Transfer(s.clampVelocity, "ClampVelocityModule");
+    s.clampVelocity.CheckConsistency();
+    transfer.Transfer(s.sizeBySpeed, "SizeBySpeedModule");
+    s.sizeBySpeed.CheckConsistency();
+    transfer.Transfer(s.rotationBySpeed, "RotationBySpeedModule");
+    s.rotationBySpeed.CheckConsistency();
+    transfer.Transfer(s.colorBySpeed, "ColorBySpeedModule");
+    s.colorBySpeed.CheckConsistency();
+    transfer.Transfer(s.collision, "CollisionModule");
+    s.collision.CheckConsistency();
+    transfer.Transfer(s.sub, "SubModule");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        s.state.proceduralSupported = ComputeProceduralSupport();
+        s.state.proceduralInvalidated = true;
+    }
 }

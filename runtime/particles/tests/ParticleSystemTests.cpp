@@ -8,6 +8,7 @@
 #include "runtime/transfer/TypeTree.h"
 
 #include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace
@@ -85,7 +86,87 @@ TEST_F(ParticleSystemTest, StoredFormRoundTripsAndClamps)
     TopLevelNames(root, names);
     EXPECT_EQ(names, "m_GameObject:PPtr<GameObject> lengthInSec:float startDelay:float speed:float "
                      "randomSeed:unsigned int looping:bool prewarm:bool playOnAwake:bool moveWithTransform:bool "
-                     "InitialModule:InitialModule EmissionModule:EmissionModule ");
+                     "InitialModule:InitialModule ShapeModule:ShapeModule EmissionModule:EmissionModule "
+                     "SizeModule:SizeModule RotationModule:RotationModule ColorModule:ColorModule UVModule:UVModule "
+                     "VelocityModule:VelocityModule ForceModule:ForceModule ExternalForcesModule:ExternalForcesModule "
+                     "ClampVelocityModule:ClampVelocityModule SizeBySpeedModule:SizeBySpeedModule "
+                     "RotationBySpeedModule:RotationBySpeedModule ColorBySpeedModule:ColorBySpeedModule "
+                     "CollisionModule:CollisionModule SubModule:SubModule ");
+    // The shape module's node carries version 2; a colour's stored form is one word.
+    const TypeTree& shapeNode = *std::next(root.m_Children.begin(), 10);
+    EXPECT_EQ(shapeNode.m_Version, 2);
+    std::string shape;
+    for (const TypeTree& child : shapeNode.m_Children)
+        shape += child.m_Name + " ";
+    EXPECT_EQ(shape, "enabled type radius angle length boxX boxY boxZ placementMode m_Mesh randomDirection ");
+}
+
+TEST_F(ParticleSystemTest, ModuleValuesAreKeptInRangeAtLoad)
+{
+    ParticleSystem* source = NewSystem("source", 1.0f);
+    ParticleSimulation& sim = source->GetSimulation();
+    sim.shape.type = 12, sim.shape.angle = 120.0f, sim.shape.radius = 0.0f, sim.shape.boxX = -1.0f;
+    sim.collision.dampen = 3.0f, sim.collision.bounce = -1.0f, sim.collision.particleRadius = 0.0f;
+    sim.uv.tilesX = 0, sim.uv.tilesY = 3, sim.uv.rowIndex = 9, sim.uv.cycles = 2.7f, sim.uv.animationType = 5;
+    sim.clampVelocity.dampen = -2.0f;
+    sim.sizeBySpeed.range = Vector2f(2.0f, 1.0f);
+    sim.rotationBySpeed.range = Vector2f(2.0f, 1.0f);
+    sim.collision.collisionMessages = true;
+    sim.sub.SetEnabled(true);
+    ParticleSystem* copy = NewSystem("copy", 1.0f);
+    ReadBytes(*copy, WriteBytes(*source));
+    const ParticleSimulation& l = copy->GetSimulation();
+    EXPECT_EQ(l.shape.type, 9);
+    EXPECT_EQ(l.shape.angle, 90.0f);
+    EXPECT_EQ(l.shape.radius, 0.01f);
+    EXPECT_EQ(l.shape.boxX, 0.0f);
+    EXPECT_EQ(l.collision.dampen, 1.0f);
+    EXPECT_EQ(l.collision.bounce, 0.0f);
+    EXPECT_EQ(l.collision.particleRadius, 0.01f);
+    EXPECT_TRUE(l.collision.collisionMessages);
+    EXPECT_EQ(l.uv.tilesX, 1);
+    EXPECT_EQ(l.uv.rowIndex, 2);
+    EXPECT_EQ(l.uv.cycles, 2.0f);
+    EXPECT_EQ(l.uv.animationType, 1);
+    EXPECT_EQ(l.clampVelocity.dampen, 0.0f);
+    EXPECT_FLOAT_EQ(l.sizeBySpeed.range.x, 0.999f);
+    EXPECT_FLOAT_EQ(l.rotationBySpeed.range.y, 2.001f);
+    EXPECT_TRUE(l.sub.GetEnabled());
+    EXPECT_FALSE(l.state.proceduralSupported); // a sub-emitter module rules out the closed form
+}
+
+TEST_F(ParticleSystemTest, SimulateWithRestartWaitsOutTheDelay)
+{
+    ParticleSystem* system = NewSystem("delayed", 50.0f);
+    system->GetSimulation().settings.startDelay = 0.5f;
+    system->Simulate(0.2f, true);
+    const ParticleSystemRunState& state = system->GetSimulation().state;
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    EXPECT_FALSE(state.playing);
+    EXPECT_FALSE(state.stopped);
+    EXPECT_NEAR(state.delayRemaining, 0.3f, 1e-6f);
+    system->Play();
+    EXPECT_NEAR(state.delayRemaining, 0.3f, 1e-6f); // no restart
+    ParticleSystem::UpdateAllWithDeltaTime(0.25f);
+    ParticleSystem::FinishUpdateAll();
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    ParticleSystem::UpdateAllWithDeltaTime(0.25f);
+    ParticleSystem::FinishUpdateAll();
+    EXPECT_GT(system->GetParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, SubEmitterCyclesEndTheLifetimeWalk)
+{
+    ParticleSystem* a = NewSystem("a", 1.0f);
+    ParticleSystem* b = NewSystem("b", 1.0f);
+    ParticleSystem* c = NewSystem("c", 1.0f);
+    b->GetSimulation().initial.startLifetime.SetScalar(2.0f);
+    c->GetSimulation().initial.startLifetime.SetScalar(3.0f);
+    a->GetSimulation().sub.emitters[0] = PPtr<ParticleSystem>(b);
+    b->GetSimulation().sub.emitters[4] = PPtr<ParticleSystem>(c);
+    c->GetSimulation().sub.emitters[2] = PPtr<ParticleSystem>(a); // back to the start
+    EXPECT_FLOAT_EQ(a->MaxSubEmitterLifetime(1.0f), 6.0f);
+    EXPECT_FLOAT_EQ(c->MaxSubEmitterLifetime(0.0f), 3.0f); // c, a (1), b (2): back at c
 }
 
 TEST_F(ParticleSystemTest, PlaybackAndTheActiveList)
