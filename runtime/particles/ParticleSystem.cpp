@@ -3,6 +3,7 @@
 #include "runtime/particles/ParticleSystem.h"
 
 #include "runtime/jobs/JobScheduler.h"
+#include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
@@ -267,6 +268,15 @@ void ParticleSystem::PostUpdate()
 {
     m_Simulation.state.updatingOnJob = false;
     m_Simulation.MergeStaging();
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(
+                                                 gameObject->FindComponentExactClass(kClassParticleSystemRenderer))
+                                           : nullptr;
+    if (renderer == nullptr)
+        return;
+    MinMaxAABB box;
+    renderer->AccumulateBounds(*this, box, true);
+    renderer->SetLocalAABB(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
 }
 
 void ParticleSystem::UpdateAll()
