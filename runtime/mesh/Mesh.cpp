@@ -7,6 +7,7 @@
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/mesh/BatchVertexTransform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 
@@ -59,6 +60,7 @@ void Mesh::RegisterClass()
 
 void Mesh::InitializeClass()
 {
+    InstallBatchVertexTransforms();
     if (gMeshIDs == nullptr)
         gMeshIDs = new IndexFreeList();
 }

@@ -19,6 +19,7 @@
 
 class VBO;
 struct ColorRGBA32;
+struct CombineInstance;
 
 namespace Qorta
 {
@@ -199,6 +200,10 @@ public:
     // when it already is that copy).
     static Mesh* CreateInstanceForOwner(Mesh* shared, Qorta::Component& owner);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+    // Checks the input (errors stop, warnings skip the instance), then
+    // combines the vertices and the indices into the destination.
+    static void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& destination, bool mergeSubMeshes,
+                              bool useMatrices);
 
     // --- device buffers
     VBO* PrepareVertexBuffer(uint32_t wantedChannels);

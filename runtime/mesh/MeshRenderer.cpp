@@ -5,6 +5,8 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/VBO.h"
 #include "runtime/mesh/MeshDrawing.h"
+#include "runtime/mesh/MeshRendererBatching.h"
+#include "runtime/render/BatchRenderer.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
@@ -55,6 +57,7 @@ void MeshRenderer::OnTransformChanged(Object* receiver, int, MessageData& data)
 
 void MeshRenderer::InitializeClass()
 {
+    Registered<BatchRendererSlots>().MeshRenderMultiple = MeshRendererRenderMultiple;
     RegisterMessageHandler(kClassID, kTransformChanged, OnTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(
         kClassID, kDidModifyBounds,
@@ -230,6 +233,11 @@ void MeshRenderer::RefreshLocalBounds()
 
 void MeshRenderer::RenderSubset(int subsetIndex, uint32_t channels)
 {
+    RenderSubsetWithChannels(subsetIndex, DefaultChannelAssigns(channels));
+}
+
+void MeshRenderer::RenderSubsetWithChannels(int subsetIndex, const ChannelAssigns& channels)
+{
     Mesh* mesh = GetMeshForRendering();
     if (mesh == nullptr)
         return;
@@ -243,5 +251,5 @@ void MeshRenderer::RenderSubset(int subsetIndex, uint32_t channels)
         view.valueCount = (int)block->GetValues().size();
         CurrentGfxDevice().AssignPropertyBlock(view);
     }
-    DrawMeshSubset(DefaultChannelAssigns(channels), *mesh, subsetIndex);
+    DrawMeshSubset(channels, *mesh, subsetIndex);
 }

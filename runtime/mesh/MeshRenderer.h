@@ -35,6 +35,7 @@ public:
     // The channel word is the mask of the channels the pass reads; each is
     // bound to its default input.
     void RenderSubset(int subsetIndex, uint32_t channels) override;
+    void RenderSubsetWithChannels(int subsetIndex, const ChannelAssigns& channels) override;
     int ReadStaticBatchInfo() const override;
     int ReadMeshValue() const override;
 

@@ -17,6 +17,7 @@
 #include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
+#include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/player/BuiltinResources.h"
@@ -86,7 +87,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"LODGroup", 205, RegisterClass_LODGroup}, {"LightProbeGroup", 220, RegisterClass_LightProbeGroup}, {"WindZone", 182, nullptr},
     {"MonoScript", 115, RegisterClass_MonoScript}, {"MonoManager", 116, nullptr}, {"MonoBehaviour", 114, RegisterClass_MonoBehaviour},
     {"NetworkView", 148, nullptr}, {"NetworkManager", 149, nullptr}, {"MasterServerInterface", 155, nullptr},
-    {"SpriteRenderer", 212, nullptr}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},
+    {"SpriteRenderer", 212, RegisterClass_SpriteRenderer}, {"Sprite", 213, RegisterClass_Sprite}, {"SparseTexture", 171, RegisterClass_SparseTexture},
 };
 
 Shader* FindBuiltinShader(const char* fileName)
@@ -168,6 +169,11 @@ void InstallMeshRegistrations()
         immediate.DrawMeshSubset = [](const ChannelAssigns& channels, Mesh* mesh, int subMesh) {
             if (mesh != nullptr)
                 DrawMeshSubset(channels, *mesh, subMesh);
+        };
+    SpriteRendererSlots& sprites = Registered<SpriteRendererSlots>();
+    if (sprites.FindBuiltinMaterial == nullptr)
+        sprites.FindBuiltinMaterial = [](const char* fileName) {
+            return dynamic_cast<Qorta::Material*>(BuiltinResourcesInstance().Get(Qorta::Material::kClassID, fileName));
         };
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/MurmurHash.h"
+#include "runtime/gfx/VBO.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/shaders/RuntimeShader.h"
@@ -11,6 +12,11 @@
 #include <algorithm>
 
 BaseRenderer::BaseRenderer(int rendererType) : m_RendererType(uint8_t(rendererType)) {}
+
+void BaseRenderer::RenderSubsetWithChannels(int subsetIndex, const ChannelAssigns& channels)
+{
+    RenderSubset(subsetIndex, channels.GetSourceMask());
+}
 
 const TransformInfo& BaseRenderer::GetWorldAABB(AABB& out)
 {

@@ -11,6 +11,7 @@
 
 class MaterialPropertyBlock;
 class Shader;
+struct ChannelAssigns;
 namespace Qorta
 {
 class Material;
@@ -36,6 +37,10 @@ public:
 
     // --- what each renderer supplies
     virtual void RenderSubset(int /*subsetIndex*/, uint32_t /*channels*/) {}
+    // The batch renderer's draw: with the pass's channel binding. Renderers
+    // that draw through the binding itself override it; the others receive
+    // the mask of the channels the binding reads.
+    virtual void RenderSubsetWithChannels(int subsetIndex, const ChannelAssigns& channels);
     virtual void RefreshTransformInfo() {}
     virtual void NotifyBecameVisible() { m_Visible = true; }
     virtual void NotifyBecameInvisible() { m_Visible = false; }

@@ -26,7 +26,15 @@ public:
     TestRenderer(MemoryLabel label, int mode) : Renderer(kRendererMesh, label, mode) {}
     int DynamicClassID() const override { return kClassTestRenderer; }
     void RefreshLocalBounds() override { m_TransformInfo.localAABB = localBounds; }
+    void RenderSubset(int subsetIndex, uint32_t channels) override
+    {
+        if (onRenderSubset)
+            onRenderSubset(subsetIndex, channels);
+    }
+    // Stands in for another kind of renderer (batching tests).
+    void SetRendererKind(int kind) { m_RendererType = uint8_t(kind); }
     AABB localBounds{Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)};
+    std::function<void(int subsetIndex, uint32_t channels)> onRenderSubset;
     static void RegisterClass();
 };
 
