@@ -15,6 +15,12 @@
 std::vector<ParticleSystem*> ParticleSystem::s_Active;
 bool ParticleSystem::s_UpdatePending = false;
 int ParticleSystem::s_MainGroup = -1;
+JobScheduler* ParticleSystem::s_Scheduler = nullptr;
+
+namespace
+{
+JobScheduler* UpdateScheduler(JobScheduler* chosen) { return chosen != nullptr ? chosen : JobSchedulerInstance(); }
+} // namespace
 
 ParticleSystem::ParticleSystem(MemoryLabel label, int creationMode) : Qorta::Component(label, creationMode) {}
 
@@ -303,7 +309,7 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
         ++i;
     }
     s_UpdatePending = true;
-    JobScheduler* scheduler = JobSchedulerInstance();
+    JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
     s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
     for (ParticleSystem* system : s_Active)
     {
@@ -320,7 +326,7 @@ void ParticleSystem::WaitForUpdateJobs()
         return;
     if (s_MainGroup >= 0)
     {
-        JobSchedulerInstance()->FinishJobGroup(s_MainGroup);
+        UpdateScheduler(s_Scheduler)->FinishJobGroup(s_MainGroup);
         s_MainGroup = -1;
     }
     for (ParticleSystem* system : s_Active)

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class JobScheduler;
+
 enum : ClassID
 {
     kClassParticleSystem = 198
@@ -63,6 +65,9 @@ public:
     static void WaitForUpdateJobs();
     static void FinishUpdateAll();
     static size_t ActiveCount() { return s_Active.size(); }
+    // The scheduler the frame's jobs go to; null (the default) takes the
+    // process's. Benchmarks and tests choose their worker count with it.
+    static void SetUpdateScheduler(JobScheduler* scheduler) { s_Scheduler = scheduler; }
 
 private:
     void AddToActiveList();
@@ -81,6 +86,7 @@ private:
     static std::vector<ParticleSystem*> s_Active;
     static bool s_UpdatePending;
     static int s_MainGroup;
+    static JobScheduler* s_Scheduler;
 };
 
 void RegisterClass_ParticleSystem();

@@ -109,10 +109,32 @@ void ParticleSystemRenderer::RegisterClass()
                           sizeof(ParticleSystemRenderer), Produce, false);
 }
 
+namespace
+{
+int RenderModeOf(const BaseRenderer& renderer)
+{
+    return static_cast<const ParticleSystemRenderer&>(static_cast<const Renderer&>(renderer)).m_RenderMode;
+}
+} // namespace
+
+void ParticleSystemRenderer::InitializeClass()
+{
+    BatchRendererSlots& slots = Registered<BatchRendererSlots>();
+    slots.ParticleSystemRenderMultiple = RenderMultiple;
+    slots.ParticleSystemRenderMode = RenderModeOf;
+}
+
+void ParticleSystemRenderer::CleanupClass()
+{
+    BatchRendererSlots& slots = Registered<BatchRendererSlots>();
+    slots.ParticleSystemRenderMultiple = nullptr;
+    slots.ParticleSystemRenderMode = nullptr;
+}
+
 void RegisterClass_ParticleSystemRenderer()
 {
-    RegisterClassCallbacks(kClassParticleSystemRenderer, ParticleSystemRenderer::RegisterClass, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(kClassParticleSystemRenderer, ParticleSystemRenderer::RegisterClass,
+                           ParticleSystemRenderer::InitializeClass, nullptr, ParticleSystemRenderer::CleanupClass);
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystemRenderer)
@@ -220,7 +242,7 @@ void GatherParticles(size_t& offset, ParticleBuffer& target, std::vector<ColorRG
 }
 } // namespace
 
-void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, uint32_t channels, ParticleQuadVertex* target,
+void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleQuadVertex* target,
                                              int count)
 {
     if (count <= 0 || m_RenderMode == kParticleMesh)
@@ -280,7 +302,7 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, uint32_t ch
         GenerateQuads(context, MV, CW, *source, data, static_cast<ParticleQuadVertex*>(vertices), first, first + k);
         vbo.UnlockChunk(int(4 * k), 0);
         device.AssignViewMatrix(identity.GetPtr());
-        vbo.DrawLastChunk(QuadChannelAssigns(channels));
+        vbo.DrawLastChunk(channels);
         device.AssignViewMatrix(V.GetPtr());
         first += k;
     }
@@ -295,10 +317,10 @@ void ParticleSystemRenderer::RenderSubset(int, uint32_t channels)
     int n = 0;
     CountRenderedParticles(n, *system, true);
     if (n > 0)
-        RenderParticles(*system, channels, nullptr, n);
+        RenderParticles(*system, QuadChannelAssigns(channels), nullptr, n);
 }
 
-void ParticleSystemRenderer::DrawBatch(ParticleSystemRenderer* const* renderers, int count, int total, uint32_t channels)
+void ParticleSystemRenderer::DrawBatch(const BatchEntry* entries, int count, int total, const ChannelAssigns& channels)
 {
     GfxDevice& device = CurrentGfxDevice();
     const Matrix4x4f saved = ReadMatrix(&GfxDevice::ReadViewMatrix);
@@ -312,14 +334,15 @@ void ParticleSystemRenderer::DrawBatch(ParticleSystemRenderer* const* renderers,
     auto* target = static_cast<ParticleQuadVertex*>(vertices);
     for (int i = 0; i < count; ++i)
     {
-        ParticleSystem* system = SystemOf(renderers[i]->GetGameObjectPtr());
+        auto* renderer = static_cast<ParticleSystemRenderer*>(entries[i].renderer);
+        ParticleSystem* system = SystemOf(renderer->GetGameObjectPtr());
         if (system == nullptr)
             continue;
         int n = 0;
         CountRenderedParticles(n, *system, true);
         if (n <= 0)
             continue;
-        renderers[i]->RenderParticles(*system, channels, locked ? target : nullptr, n);
+        renderer->RenderParticles(*system, channels, locked ? target : nullptr, n);
         if (locked)
             target += 4 * n;
     }
@@ -327,7 +350,7 @@ void ParticleSystemRenderer::DrawBatch(ParticleSystemRenderer* const* renderers,
         return;
     vbo.UnlockChunk(4 * total, 0);
     device.AssignViewMatrix(Matrix4x4f::Identity().GetPtr());
-    vbo.DrawLastChunk(QuadChannelAssigns(channels));
+    vbo.DrawLastChunk(channels);
     if (count >= 2)
         device.CountBatchedDraw(2 * total, 4 * total, count);
     device.AssignViewMatrix(saved.GetPtr());
@@ -362,15 +385,15 @@ std::vector<ParticleBatch> PlanParticleBatches(const int* counts, int count)
     return batches;
 }
 
-void ParticleSystemRenderer::RenderMultiple(ParticleSystemRenderer* const* renderers, int count, uint32_t channels)
+void ParticleSystemRenderer::RenderMultiple(const BatchEntry* entries, size_t count, const ChannelAssigns& channels)
 {
     ParticleSystem::WaitForUpdateJobs();
-    std::vector<int> counts(size_t(std::max(count, 0)), 0);
-    for (int i = 0; i < count; ++i)
-        if (ParticleSystem* system = SystemOf(renderers[i]->GetGameObjectPtr()))
-            CountRenderedParticles(counts[size_t(i)], *system, true);
-    for (const ParticleBatch& batch : PlanParticleBatches(counts.data(), count))
-        DrawBatch(renderers + batch.first, batch.systems, batch.particles, channels);
+    std::vector<int> counts(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (ParticleSystem* system = SystemOf(entries[i].renderer->GetGameObjectPtr()))
+            CountRenderedParticles(counts[i], *system, true);
+    for (const ParticleBatch& batch : PlanParticleBatches(counts.data(), int(count)))
+        DrawBatch(entries + batch.first, batch.systems, batch.particles, channels);
 }
 
 std::vector<int> PlanMeshChunks(int particles, int verticesPerMesh, int indicesPerMesh)

@@ -5,6 +5,7 @@
 
 #include "runtime/mesh/Mesh.h"
 #include "runtime/particles/ParticleGeometry.h"
+#include "runtime/render/BatchRenderer.h"
 #include "runtime/render/Renderer.h"
 
 #include <vector>
@@ -32,6 +33,8 @@ public:
     int DynamicClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "ParticleSystemRenderer"; }
     static void RegisterClass();
+    static void InitializeClass();
+    static void CleanupClass();
     static Object* Produce(MemoryLabel label, int creationMode);
 
     QORTA_DECLARE_OBJECT_SERIALIZE(ParticleSystemRenderer)
@@ -48,8 +51,9 @@ public:
     void AccumulateBounds(ParticleSystem& system, MinMaxAABB& box, bool isRoot);
     // The particles this renderer draws for system and its renderer-less children.
     static void CountRenderedParticles(int& count, ParticleSystem& system, bool isRoot);
-    // Draws a run of renderers, packing several systems into one chunk.
-    static void RenderMultiple(ParticleSystemRenderer* const* renderers, int count, uint32_t channels);
+    // Draws a run of the batch renderer (particle system renderers in the
+    // quad modes), packing several systems into one chunk.
+    static void RenderMultiple(const BatchEntry* entries, size_t count, const ChannelAssigns& channels);
 
     ParticleQuadSettings GetQuadSettings() const;
 
@@ -64,10 +68,10 @@ public:
     PPtr<Mesh> m_Mesh[4];
 
 private:
-    static void DrawBatch(ParticleSystemRenderer* const* renderers, int count, int total, uint32_t channels);
+    static void DrawBatch(const BatchEntry* entries, int count, int total, const ChannelAssigns& channels);
     // Draws count particles; target is a place in a locked chunk, or null to
     // draw in chunks of its own.
-    void RenderParticles(ParticleSystem& system, uint32_t channels, ParticleQuadVertex* target, int count);
+    void RenderParticles(ParticleSystem& system, const ChannelAssigns& channels, ParticleQuadVertex* target, int count);
 
     AABB m_LocalAABB;
 };

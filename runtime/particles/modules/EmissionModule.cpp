@@ -13,6 +13,11 @@ void EmissionModule::CheckConsistency()
         time[i] = std::max(0.0f, time[i]);
 }
 
+namespace
+{
+constexpr float kMaxParticlesPerStep = 1e9f;
+}
+
 float EmissionModule::Rate(float x) { return std::max(0.0f, rate.Evaluate(x, 1.0f)); }
 
 void EmissionModule::Emit(EmissionState& state, int& total, int& continuous, const Vector3f& emitterVelocity,
@@ -28,6 +33,11 @@ void EmissionModule::Emit(EmissionState& state, int& total, int& continuous, con
     else
         amount = (b - a) * Rate(b / length);
 
+    // Curves read from stored data may give NaN or values no buffer could
+    // hold: such a step emits nothing, and one step never counts past 1e9.
+    if (!(amount >= 0.0f) || !std::isfinite(state.accumulator))
+        amount = 0.0f, state.accumulator = 0.0f;
+    amount = std::min(amount, kMaxParticlesPerStep);
     state.interval = amount >= 1e-4f ? 1.0f / amount : 1.0f;
     state.accumulator += amount;
     const float whole = std::trunc(state.accumulator);

@@ -30,6 +30,7 @@ protected:
         SceneTest::SetUp();
         Renderer::InitializeClass();
         ParticleSystem::InitializeClass();
+        ParticleSystemRenderer::InitializeClass();
         BuildMessageHandlerTable();
         CreateRendererScene();
     }
@@ -39,6 +40,7 @@ protected:
         SceneTest::TearDown();
         Renderer::ClearUpdateList();
         DestroyRendererScene();
+        ParticleSystemRenderer::CleanupClass();
     }
     // A system with its renderer; particles added by hand.
     ParticleSystem* NewDrawnSystem(const char* name, ParticleSystemRenderer** outRenderer = nullptr,

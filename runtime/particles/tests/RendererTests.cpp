@@ -127,6 +127,8 @@ TEST_F(ParticleSceneTest, BoundsTakeRendererlessChildren)
 
 TEST_F(ParticleSceneTest, SystemsShareChunksAndLargeOnesDrawAlone)
 {
+    // The class set-up fills the batch renderer's particle entry.
+    ASSERT_EQ(Registered<BatchRendererSlots>().ParticleSystemRenderMultiple, &ParticleSystemRenderer::RenderMultiple);
     RecordingGfxDevice& device = *QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
     SetCurrentGfxDevice(&device);
     ParticleSystemRenderer* renderers[3] = {};
@@ -138,7 +140,11 @@ TEST_F(ParticleSceneTest, SystemsShareChunksAndLargeOnesDrawAlone)
             AddParticle(*system, Vector3f(0, 0, -5), 0.1f, ColorRGBA32(1, 2, 3, 4));
     }
     RecordingDynamicVBO& vbo = device.dynamicVBO;
-    ParticleSystemRenderer::RenderMultiple(renderers, 3, kVertexMaskPosition | kVertexMaskColor);
+    ChannelAssigns channels;
+    BatchEntry entries[3];
+    for (int s = 0; s < 3; ++s)
+        entries[s].renderer = renderers[s];
+    ParticleSystemRenderer::RenderMultiple(entries, 3, channels);
     EXPECT_EQ(vbo.draws, 2);
     EXPECT_EQ(vbo.unlockedVertices, 4 * 2000);
 
@@ -146,7 +152,8 @@ TEST_F(ParticleSceneTest, SystemsShareChunksAndLargeOnesDrawAlone)
     ParticleSystem* system = NewDrawnSystem("big", &big);
     for (int i = 0; i < 6000; ++i)
         AddParticle(*system, Vector3f(0, 0, -5), 0.1f, ColorRGBA32(1, 2, 3, 4));
-    ParticleSystemRenderer::RenderMultiple(&big, 1, kVertexMaskPosition | kVertexMaskColor);
+    entries[0].renderer = big;
+    ParticleSystemRenderer::RenderMultiple(entries, 1, channels);
     EXPECT_EQ(vbo.draws, 4);
     EXPECT_EQ(vbo.unlockedVertices, 4 * 667);
     SetCurrentGfxDevice(nullptr);
