@@ -48,7 +48,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
         }
         UpdateIncremental(0, step);
     }
-    UpdateBounds();
+    UpdateBounds(boundsRenderMode, boundsVelocityScale, boundsLengthScale);
 }
 
 void ParticleSimulation::UpdateIncremental(size_t from, float step)
@@ -85,8 +85,35 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
 
 void ParticleSimulation::UpdateParticles(size_t from, float dt)
 {
-    UpdateModulesPreSimulation(from, buffer.Count(), dt);
-    KillAndIntegrate(from, dt);
+    // With the initial module the only pre-simulation module, its step
+    // (gravity, animated velocity cleared), aging, killing and integration
+    // run as one pass. A killed particle takes the last one, which has not
+    // been stepped yet, so every particle is stepped once as in separate passes.
+    Vector3f gravity = initial.GetGravity(settings, state) * dt;
+    if (!(SqrMagnitude(gravity) >= 9.999999e-9f))
+        gravity = Vector3f(0.0f, 0.0f, 0.0f);
+    const bool rotates = buffer.HasRotationalSpeed();
+    size_t count = buffer.Count();
+    Vector3f* position = buffer.position.data();
+    Vector3f* velocity = buffer.velocity.data();
+    Vector3f* animated = buffer.animatedVelocity.data();
+    float* lifetime = buffer.lifetime.data();
+    for (size_t i = from; i < count;)
+    {
+        velocity[i] += gravity;
+        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (rotates)
+            buffer.rotationalSpeed[i] = 0.0f;
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0f)
+        {
+            count = KillParticle(buffer, i, count);
+            continue;
+        }
+        position[i] += velocity[i] * dt;
+        ++i;
+    }
+    buffer.Resize(count);
 }
 
 void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
@@ -146,6 +173,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(target.randomSeed[i], kStartSpeedSalt));
         target.velocity[i] = target.velocity[i] * speed + emitterVelocity * initial.inheritVelocity;
     }
+    const Vector3f gravity = initial.GetGravity(settings, state);
     for (size_t i = first; i < count;)
     {
         const size_t k = i - first;
@@ -153,7 +181,14 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
                                ? std::clamp((float(k) + emissionState.accumulator) * emissionState.interval, 0.0f, 1.0f)
                                : 0.0f;
         const float age = frac * dt;
-        initial.Update(settings, state, target, i, i + 1, age);
+        // The initial module's step over this one particle, with the gravity
+        // taken once for the whole start.
+        const Vector3f pull = gravity * age;
+        if (SqrMagnitude(pull) >= 9.999999e-9f)
+            target.velocity[i] += pull;
+        target.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (target.HasRotationalSpeed())
+            target.rotationalSpeed[i] = 0.0f;
         target.position[i] -= emitterVelocity * ((frac + float(stepsAfter)) * dt);
         target.lifetime[i] -= age;
         if (target.lifetime[i] < 0.0f)
@@ -189,16 +224,22 @@ void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float
         return;
     }
     const float inf = std::numeric_limits<float>::infinity();
-    Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+    float loX = inf, loY = inf, loZ = inf, hiX = -inf, hiY = -inf, hiZ = -inf;
+    const Vector3f* positions = buffer.position.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = positions[i];
+        loX = p.x < loX ? p.x : loX, loY = p.y < loY ? p.y : loY, loZ = p.z < loZ ? p.z : loZ;
+        hiX = p.x > hiX ? p.x : hiX, hiY = p.y > hiY ? p.y : hiY, hiZ = p.z > hiZ ? p.z : hiZ;
+    }
+    Vector3f lo(loX, loY, loZ), hi(hiX, hiY, hiZ);
     auto grow = [&lo, &hi](const Vector3f& p) {
         lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     };
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; renderMode == 1 && i < count; ++i)
     {
         const Vector3f& p = buffer.position[i];
-        grow(p);
-        if (renderMode == 1)
         {
             const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
             const float speedSquared = SqrMagnitude(v);

@@ -69,6 +69,11 @@ public:
     SubModule sub;
     ParticleBuffer buffer;
     ParticleBuffer staging;
+    // The renderer's stretch settings the frame's bounds reach back by
+    // (render mode 1); the system copies them before each update.
+    int boundsRenderMode = 0;
+    float boundsVelocityScale = 0.0f;
+    float boundsLengthScale = 0.0f;
 
 private:
     void StartParticlesInner(ParticleBuffer& target, size_t first, const EmissionState& emissionState,

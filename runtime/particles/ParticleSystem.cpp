@@ -260,6 +260,12 @@ void ParticleSystem::PrepareFrame(float dt)
     const Matrix4x4f matrix = transform != nullptr ? transform->LocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
     const Vector3f scale = transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
     m_Simulation.state.updatingOnJob = true;
+    if (auto* renderer = static_cast<ParticleSystemRenderer*>(GetGameObject().FindComponentExactClass(kClassParticleSystemRenderer)))
+    {
+        m_Simulation.boundsRenderMode = renderer->m_RenderMode;
+        m_Simulation.boundsVelocityScale = renderer->m_VelocityScale;
+        m_Simulation.boundsLengthScale = renderer->m_LengthScale;
+    }
     m_Simulation.PrepareUpdate(matrix, scale, dt);
 }
 
