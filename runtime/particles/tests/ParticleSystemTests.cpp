@@ -202,16 +202,16 @@ TEST_F(ParticleSystemTest, PlaybackAndTheActiveList)
     EXPECT_TRUE(other->GetSimulation().state.stopped);
 }
 
-// Eight systems updated on the process's worker threads while the main
-// thread waits for them.
+// Eight systems updated on three worker threads while the main thread waits
+// for them.
 class ParticleSystemConcurrency : public ParticleSystemTest
 {
 };
 
 TEST_F(ParticleSystemConcurrency, EightSystemsOnWorkers)
 {
-    CreateJobScheduler();
-    ASSERT_NE(JobSchedulerInstance(), nullptr);
+    JobScheduler scheduler(3, 4, -1);
+    ParticleSystem::SetUpdateScheduler(&scheduler);
     std::vector<ParticleSystem*> systems;
     for (int i = 0; i < 8; ++i)
     {
@@ -226,5 +226,5 @@ TEST_F(ParticleSystemConcurrency, EightSystemsOnWorkers)
     }
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(float(systems[i]->GetParticleCount()), 100.0f + 10.0f * float(i), 2.0f) << i;
-    DestroyJobScheduler();
+    ParticleSystem::SetUpdateScheduler(nullptr);
 }
