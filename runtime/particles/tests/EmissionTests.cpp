@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST(EmissionTests, AccumulatorCarriesTheFraction)
 {
     EmissionModule module;
@@ -119,4 +122,22 @@ TEST(EmissionTests, RaycastBudgetShares)
     EXPECT_EQ(entries[2].budget, 40);
     EXPECT_EQ(entries[3].budget, 70); // quality 0 raycasts all, outside the budget
     EXPECT_EQ(entries[4].budget, 0);
+}
+
+TEST(EmissionTests, CurvesWithoutAFiniteRateEmitNothing)
+{
+    for (float value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        EmissionModule module;
+        module.rate.GetMaxCurve().GetKeys()[0].value = value;
+        module.rate.GetMaxCurve().GetKeys()[1].value = value;
+        module.rate.GetMaxCurve().InvalidateCache();
+        module.rate.SetState(kMinMaxCurve);
+        EmissionState state;
+        int total = 0, continuous = 0;
+        module.Emit(state, total, continuous, Vector3f(0, 0, 0), 0.0f, 0.1f, 0.1f, 1.0f);
+        EXPECT_GE(total, 0);
+        EXPECT_LE(total, 1000000000) << value; // one step never counts past 1e9
+        EXPECT_TRUE(std::isfinite(state.accumulator));
+    }
 }

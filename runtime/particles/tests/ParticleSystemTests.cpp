@@ -228,3 +228,27 @@ TEST_F(ParticleSystemConcurrency, EightSystemsOnWorkers)
         EXPECT_NEAR(float(systems[i]->GetParticleCount()), 100.0f + 10.0f * float(i), 2.0f) << i;
     ParticleSystem::SetUpdateScheduler(nullptr);
 }
+
+TEST_F(ParticleSystemTest, CollisionEventsOfEveryColliderOfAGameObject)
+{
+    // Events are sorted by owner component: the game object's two owners
+    // need not lie next to each other.
+    Qorta::GameObject* a = NewObject("a");
+    Qorta::GameObject* b = NewObject("b");
+    ParticleSystem* secondOwnerOfA = Add<ParticleSystem>(a, kClassParticleSystem);
+    const int ownersInOrder[] = { TransformOf(a)->GetInstanceID(), TransformOf(b)->GetInstanceID(),
+                                  secondOwnerOfA->GetInstanceID() };
+    CollisionEventStore store;
+    for (int i = 0; i < 3; ++i)
+        store.Add(CollisionEventStore::MakeEvent(Vector3f(float(i), 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 0), 7,
+                                                 ownersInOrder[i]));
+    store.Flip();
+    ScriptCollisionEvent out[4];
+    EXPECT_EQ(store.GetEvents(a->GetInstanceID(), out, 4), 2);
+    EXPECT_EQ(out[0].words[0], 0.0f);
+    EXPECT_EQ(out[1].words[0], 2.0f);
+    EXPECT_EQ(out[1].colliderInstanceID, 7);
+    EXPECT_EQ(store.GetEvents(a->GetInstanceID(), out, 1), 1);
+    EXPECT_EQ(store.GetEvents(b->GetInstanceID(), out, 4), 1);
+    EXPECT_EQ(store.GetEvents(NewObject("none")->GetInstanceID(), out, 4), 0);
+}
