@@ -24,7 +24,12 @@ JobScheduler* UpdateScheduler(JobScheduler* chosen) { return chosen != nullptr ?
 
 ParticleSystem::ParticleSystem(MemoryLabel label, int creationMode) : Qorta::Component(label, creationMode) {}
 
-ParticleSystem::~ParticleSystem() { RemoveFromActiveList(); }
+ParticleSystem::~ParticleSystem()
+{
+    // A job of this frame may still be stepping this system.
+    WaitForUpdateJobs();
+    RemoveFromActiveList();
+}
 
 Object* ParticleSystem::Produce(MemoryLabel label, int creationMode)
 {
