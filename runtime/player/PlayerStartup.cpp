@@ -1,5 +1,6 @@
 // Engine start-up from a Data folder, the first scene, quit and the
 // destruction of every object at the end of the run.
+#include "runtime/particles/ParticleSystem.h"
 #include "runtime/player/PlayerStartup.h"
 #include "runtime/core/utility/Registration.h"
 
@@ -148,6 +149,10 @@ void InstallPlayerStartupSlots()
     Registered<RenderPluginSlots>().InvokeRenderPluginEvents = DispatchNativeRenderPluginEvent;
     Registered<UnloadUnusedAssetsSlots>().UnloadUnusedAssets = UnloadUnusedAssets;
     InstallCursorStateSlots();
+    ParticleSlots& particles = Registered<ParticleSlots>();
+    particles.ParticleSystemUpdateAll = ParticleSystem::UpdateAll;
+    particles.ParticleSystemFinishUpdateAll = ParticleSystem::FinishUpdateAll;
+    particles.ParticleSystemWaitForUpdateJobs = ParticleSystem::WaitForUpdateJobs;
 }
 
 bool PlayerInitEngineGraphics()
@@ -284,6 +289,7 @@ void CleanupEngine()
     Registered<PlayerStartupSlots>() = {};
     Registered<RenderPluginSlots>() = {};
     Registered<UnloadUnusedAssetsSlots>() = {};
+    Registered<ParticleSlots>() = {};
     gGraphicsInitialized = false;
 }
 

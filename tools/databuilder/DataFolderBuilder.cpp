@@ -25,6 +25,8 @@
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
+#include "runtime/particles/ParticleSystem.h"
+#include "runtime/particles/ParticleSystemRenderer.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/managers/GameManager.h"
@@ -47,6 +49,7 @@
 #include "testing/WavWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +68,9 @@ const int64_t kDiffuseMaterialLocalID = 1001;
 const int64_t kDemoTextureLocalID = 1002;
 const int64_t kDemoSpriteLocalID = 1003;
 const int64_t kDemoCubemapLocalID = 1004;
+const int64_t kParticleShaderLocalID = 1005;
+const int64_t kParticleTextureLocalID = 1006;
+const int64_t kParticleMaterialLocalID = 1007;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -123,6 +129,23 @@ std::string SixSidedSkyShaderText()
     for (const char* color : kFaceColors)
         text += "Pass { ZWrite Off Cull Off\n" + GlslProgram(color, "") + "}\n";
     return text + "}\nFallback Off\n}\n";
+}
+
+// The particles' own shader: the texture times the vertex colour,
+// alpha-blended over the scene without writing depth.
+std::string ParticleShaderText()
+{
+    return "Shader \"Particles/Alpha Blended\" {\nProperties { _MainTex (\"Particle Texture\", 2D) = \"white\" {} }\n"
+           "SubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
+           "Blend SrcAlpha OneMinusSrcAlpha\nZWrite Off\nCull Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
+           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; "
+           "xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\n"
+           "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
 }
 
 Shader* NewShaderAsset(const std::string& text)
@@ -269,6 +292,66 @@ DemoTextures MakeDemoTextures()
                     memcpy(texels + face * faceBytes + i, kDemoFaceColors[face], 4);
     }
     return demo;
+}
+
+// The particles' texture: a soft white disc whose alpha falls off smoothly
+// from the centre to the rim.
+const int kParticleTextureSize = 32;
+
+Texture2D* MakeParticleTexture()
+{
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetObjectName("Particle Glow");
+    texture->ResetFormatAndSize(kParticleTextureSize, kParticleTextureSize, kTexFormatRGBA32, 0, 1, 0);
+    if (uint8_t* texels = texture->GetRawImageData())
+        for (int y = 0; y < kParticleTextureSize; ++y)
+            for (int x = 0; x < kParticleTextureSize; ++x)
+            {
+                const float half = kParticleTextureSize * 0.5f;
+                const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+                const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+                const float falloff = (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r); // smooth to 0 at the rim
+                uint8_t* t = texels + ((size_t)y * kParticleTextureSize + x) * 4;
+                t[0] = t[1] = t[2] = 255;
+                t[3] = (uint8_t)(falloff * 255.0f + 0.5f);
+            }
+    return texture;
+}
+
+// The first scene's fountain: a looping particle system (rate 50, speed 2,
+// lifetime 2) pointing up, drawn with the particle material.
+void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassParticleSystem) == nullptr ||
+        Object::FindClassRecord(kClassParticleSystemRenderer) == nullptr)
+        return;
+    Qorta::GameObject* gameObject =
+        NewGameObjectWithComponents("Fountain", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    roots.push_back(gameObject);
+    Transform* transform = gameObject->FindTransformComponent();
+    transform->SetLocalPosition(Vector3f(0.0f, -1.0f, 5.0f));
+    // The emitter's z axis points up.
+    transform->SetLocalRotation(Quaternionf(-0.70710677f, 0.0f, 0.0f, 0.70710677f));
+    auto* system = static_cast<ParticleSystem*>(gameObject->FindComponentExactClass(kClassParticleSystem));
+    ParticleSimulation& sim = system->GetSimulation();
+    sim.settings.looping = true;
+    sim.emission.rate.SetScalar(50.0f);
+    sim.initial.startSpeed.SetScalar(2.0f);
+    sim.initial.startLifetime.SetScalar(2.0f);
+    sim.initial.startSize.SetScalar(0.3f);
+    sim.initial.gravityModifier = 0.3f;
+    auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject->FindComponentExactClass(kClassParticleSystemRenderer));
+    if (material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    writer.AddObject(++localID, *gameObject);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
@@ -864,6 +947,26 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kDiffuseMaterialLocalID, *diffuseMaterial);
     }
 
+    // The particle shader, its soft round texture and the material the demo
+    // fountain draws with.
+    Shader* particleShader = NewShaderAsset(ParticleShaderText());
+    Texture2D* particleTexture = particleShader != nullptr ? MakeParticleTexture() : nullptr;
+    Qorta::Material* particleMaterial = nullptr;
+    if (particleShader != nullptr && particleTexture != nullptr)
+    {
+        managers.push_back(particleShader);
+        managers.push_back(particleTexture);
+        shared.AddObject(kParticleShaderLocalID, *particleShader);
+        shared.AddObject(kParticleTextureLocalID, *particleTexture);
+        particleMaterial = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        particleMaterial->SetObjectName("Particle Glow");
+        particleMaterial->SetShader(particleShader);
+        particleMaterial->SetTexture(FastPropertyName("_MainTex"), particleTexture);
+        managers.push_back(particleMaterial);
+        shared.AddObject(kParticleMaterialLocalID, *particleMaterial);
+    }
+
     DemoTextures demo = MakeDemoTextures();
     for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
         if (object != nullptr)
@@ -880,7 +983,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         SerializedFileWriter writer;
         int64_t localID = 0;
         const bool firstScene = std::string(scene.fileName) == "mainData";
-        if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr))
+        if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
         {
             int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
             for (const std::pair<int, int64_t>& stored : save.sharedIDs)
@@ -894,6 +997,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
             if (demo.sprite != nullptr)
                 writer.MapExternalObject(demo.sprite->GetInstanceID(), sharedFile, (int32_t)kDemoSpriteLocalID);
+            if (particleMaterial != nullptr)
+            {
+                writer.MapExternalObject(particleShader->GetInstanceID(), sharedFile, (int32_t)kParticleShaderLocalID);
+                writer.MapExternalObject(particleTexture->GetInstanceID(), sharedFile, (int32_t)kParticleTextureLocalID);
+                writer.MapExternalObject(particleMaterial->GetInstanceID(), sharedFile, (int32_t)kParticleMaterialLocalID);
+            }
         }
         if (firstScene)
         {
@@ -940,6 +1049,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite);
         if (firstScene)
             AddDemoPendulum(writer, localID, sceneRoots);
+        if (firstScene)
+            AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)

@@ -1,0 +1,378 @@
+// The frame step of one particle system: sub-steps, emission, start, aging,
+// killing, integration, staging merge, bounds and playback state.
+#include "runtime/particles/ParticleSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+float ParticleSimulation::GetTimeStep(float dt, bool fixed, float fixedTimeStep)
+{
+    if (fixed)
+        return fixedTimeStep;
+    if (dt > kMaxSubStep)
+        return dt / std::ceil(dt / kMaxSubStep);
+    return dt;
+}
+
+void ParticleSimulation::PrepareUpdate(const Matrix4x4f& emitterMatrix, const Vector3f& emitterScale, float dt)
+{
+    const Vector3f oldPosition = state.localToWorld.GetPosition();
+    state.localToWorld = emitterMatrix;
+    Matrix4x4f::InvertAffinePart(emitterMatrix, state.worldToLocal);
+    state.emitterScale = emitterScale;
+    if (state.playing && dt > 1e-4f)
+        state.emitterVelocity = settings.moveWithTransform ? Vector3f(0.0f, 0.0f, 0.0f)
+                                                           : (emitterMatrix.GetPosition() - oldPosition) / dt;
+    MergeStaging();
+}
+
+void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
+{
+    dt *= std::max(0.0f, settings.speed);
+    const float step = GetTimeStep(dt, fixed, fixedTimeStep);
+    if (step < 1e-5f)
+        return;
+    if (state.playing)
+    {
+        state.pendingTime += dt;
+        if (emission.m_Type == EmissionModule::kEmitOverDistance)
+        {
+            float to = state.time + state.pendingTime;
+            to = settings.looping ? std::fmod(to, settings.lengthInSec) : std::min(to, settings.lengthInSec);
+            int total = 0, continuous = 0;
+            if (emission.GetEnabled())
+                emission.Emit(state.emission, total, continuous, state.emitterVelocity, state.time, to, dt,
+                              settings.lengthInSec);
+            StartParticles(buffer, to, dt, continuous, total, 0);
+        }
+        UpdateIncremental(0, step);
+    }
+    UpdateBounds(boundsRenderMode, boundsVelocityScale, boundsLengthScale);
+}
+
+void ParticleSimulation::UpdateIncremental(size_t from, float step)
+{
+    if (state.delayRemaining > 0.0f)
+    {
+        const float d = state.delayRemaining;
+        state.delayRemaining = std::max(0.0f, d - state.pendingTime);
+        state.pendingTime = std::max(0.0f, state.pendingTime - d);
+    }
+    if (state.pendingTime < step)
+        return;
+    const int n = int(state.pendingTime / step);
+    for (int i = 0; state.pendingTime >= step; ++i)
+    {
+        const float before = state.time;
+        state.AdvanceTime(settings, step);
+        const float after = state.time;
+        if (!settings.looping && after >= settings.lengthInSec)
+            state.stopped = state.stopEmitting = true;
+        UpdateParticles(from, step);
+        if (emission.m_Type != EmissionModule::kEmitOverDistance && !state.stopEmitting)
+        {
+            int total = 0, continuous = 0;
+            if (emission.GetEnabled())
+                emission.Emit(state.emission, total, continuous, state.emitterVelocity, before, after, step,
+                              settings.lengthInSec);
+            StartParticles(buffer, after, step, continuous, total, n - 1 - i);
+        }
+        state.pendingTime -= step;
+        MergeStaging();
+    }
+}
+
+void ParticleSimulation::UpdateParticles(size_t from, float dt)
+{
+    // With the initial module the only pre-simulation module, its step
+    // (gravity, animated velocity cleared), aging, killing and integration
+    // run as one pass. A killed particle takes the last one, which has not
+    // been stepped yet, so every particle is stepped once as in separate passes.
+    Vector3f gravity = initial.GetGravity(settings, state) * dt;
+    if (!(SqrMagnitude(gravity) >= 9.999999e-9f))
+        gravity = Vector3f(0.0f, 0.0f, 0.0f);
+    const bool rotates = buffer.HasRotationalSpeed();
+    size_t count = buffer.Count();
+    Vector3f* position = buffer.position.data();
+    Vector3f* velocity = buffer.velocity.data();
+    Vector3f* animated = buffer.animatedVelocity.data();
+    float* lifetime = buffer.lifetime.data();
+    for (size_t i = from; i < count;)
+    {
+        velocity[i] += gravity;
+        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (rotates)
+            buffer.rotationalSpeed[i] = 0.0f;
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0f)
+        {
+            count = KillParticle(buffer, i, count);
+            continue;
+        }
+        position[i] += velocity[i] * dt;
+        ++i;
+    }
+    buffer.Resize(count);
+}
+
+void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
+{
+    initial.Update(settings, state, buffer, from, to, dt);
+}
+
+size_t ParticleSimulation::KillParticle(ParticleBuffer& target, size_t i, size_t count)
+{
+    target.CopyParticle(i, count - 1);
+    return count - 1;
+}
+
+void ParticleSimulation::KillAndIntegrate(size_t from, float dt)
+{
+    size_t count = buffer.Count();
+    for (size_t i = from; i < count;)
+    {
+        buffer.lifetime[i] -= dt;
+        if (buffer.lifetime[i] < 0.0f)
+            count = KillParticle(buffer, i, count);
+        else
+            ++i;
+    }
+    buffer.Resize(count);
+    for (size_t i = from; i < count; ++i)
+        buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt;
+    if (buffer.HasRotationalSpeed())
+        for (size_t i = from; i < count; ++i)
+            buffer.rotation[i] += dt * buffer.rotationalSpeed[i];
+}
+
+void ParticleSimulation::StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total,
+                                        int stepsAfter)
+{
+    if (total == 0)
+        return;
+    const size_t count = target.Count();
+    const uint32_t limit = uint32_t(initial.maxNumParticles);
+    const size_t n = std::min<uint64_t>(limit, uint64_t(count) + uint64_t(uint32_t(total)));
+    const size_t first = std::min(count, n);
+    target.Resize(n);
+    const Matrix4x4f emitterMatrix = settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
+    StartParticlesInner(target, first, state.emission, state.emitterVelocity, emitterMatrix, t, dt, continuous,
+                        stepsAfter);
+}
+
+void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t first, const EmissionState& emissionState,
+                                             const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t,
+                                             float dt, int continuous, int stepsAfter)
+{
+    initial.Start(settings, state, target, emitterMatrix, first, t);
+    const float x = t / settings.lengthInSec;
+    size_t count = target.Count();
+    for (size_t i = first; i < count; ++i)
+    {
+        const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(target.randomSeed[i], kStartSpeedSalt));
+        target.velocity[i] = target.velocity[i] * speed + emitterVelocity * initial.inheritVelocity;
+    }
+    const Vector3f gravity = initial.GetGravity(settings, state);
+    for (size_t i = first; i < count;)
+    {
+        const size_t k = i - first;
+        const float frac = k < size_t(std::max(0, continuous))
+                               ? std::clamp((float(k) + emissionState.accumulator) * emissionState.interval, 0.0f, 1.0f)
+                               : 0.0f;
+        const float age = frac * dt;
+        // The initial module's step over this one particle, with the gravity
+        // taken once for the whole start.
+        const Vector3f pull = gravity * age;
+        if (SqrMagnitude(pull) >= 9.999999e-9f)
+            target.velocity[i] += pull;
+        target.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (target.HasRotationalSpeed())
+            target.rotationalSpeed[i] = 0.0f;
+        target.position[i] -= emitterVelocity * ((frac + float(stepsAfter)) * dt);
+        target.lifetime[i] -= age;
+        if (target.lifetime[i] < 0.0f)
+        {
+            count = KillParticle(target, i, count);
+            continue;
+        }
+        target.position[i] += (target.velocity[i] + target.animatedVelocity[i]) * (frac * dt);
+        if (target.HasRotationalSpeed())
+            target.rotation[i] += target.rotationalSpeed[i] * frac * dt;
+        ++i;
+    }
+    target.Resize(count);
+}
+
+void ParticleSimulation::MergeStaging()
+{
+    const size_t extra = staging.Count();
+    if (extra == 0)
+        return;
+    const size_t at = buffer.Count();
+    buffer.Resize(at + extra);
+    buffer.AppendFrom(staging, at, buffer.HasAxisOfRotation(), buffer.GetEmitAccumulatorCount() > 0);
+    staging.Resize(0);
+}
+
+void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float lengthScale)
+{
+    const size_t count = buffer.Count();
+    if (count == 0)
+    {
+        state.boundsMin = state.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    float loX = inf, loY = inf, loZ = inf, hiX = -inf, hiY = -inf, hiZ = -inf;
+    const Vector3f* positions = buffer.position.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f& p = positions[i];
+        loX = p.x < loX ? p.x : loX, loY = p.y < loY ? p.y : loY, loZ = p.z < loZ ? p.z : loZ;
+        hiX = p.x > hiX ? p.x : hiX, hiY = p.y > hiY ? p.y : hiY, hiZ = p.z > hiZ ? p.z : hiZ;
+    }
+    Vector3f lo(loX, loY, loZ), hi(hiX, hiY, hiZ);
+    auto grow = [&lo, &hi](const Vector3f& p) {
+        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    };
+    for (size_t i = 0; renderMode == 1 && i < count; ++i)
+    {
+        const Vector3f& p = buffer.position[i];
+        {
+            const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
+            const float speedSquared = SqrMagnitude(v);
+            if (speedSquared > 1e-5f)
+                grow(p - buffer.velocity[i] * (velocityScale + lengthScale * buffer.size[i] / std::sqrt(speedSquared)));
+        }
+    }
+    const float pad = std::max(0.71f * initial.startSize.ValueRange().max, state.largestScriptParticleSize);
+    state.boundsMin = lo - Vector3f(pad, pad, pad);
+    state.boundsMax = hi + Vector3f(pad, pad, pad);
+}
+
+void ParticleSimulation::Play(bool restartWithPrewarm)
+{
+    state.stopEmitting = false;
+    state.playing = true;
+    if (!state.stopped)
+        return;
+    // Stopped stays set: a later Play restarts the timeline again.
+    if (!settings.prewarm)
+        state.delayRemaining = settings.startDelay;
+    (void)restartWithPrewarm;
+    state.time = 0.0f;
+    state.loopCount = 0;
+    state.pendingTime = 0.0f;
+    state.emission = EmissionState();
+    state.proceduralInvalidated = false;
+}
+
+void ParticleSimulation::Stop()
+{
+    state.stopped = true;
+    state.stopEmitting = true;
+}
+
+void ParticleSimulation::Pause()
+{
+    state.playing = false;
+    state.stopped = false;
+}
+
+void ParticleSimulation::Clear()
+{
+    buffer.Resize(0);
+    staging.Resize(0);
+    if (state.stopEmitting)
+        state.playing = false;
+}
+
+bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime)
+{
+    const float F = fixedTimeStep;
+    const float L0 = initial.startLifetime.ValueRange().max;
+    const float D = settings.lengthInSec;
+    if (!settings.looping && L0 + D < t)
+        return false;
+    const float L = std::max(L0, subEmitterLifetime);
+    const float r = std::fmod(t, F);
+    simulatedTime = r + L;
+    float s = t - L - r;
+    float sign = 1.0f, magnitude;
+    if (!settings.prewarm)
+    {
+        simulatedTime = std::min(simulatedTime, t);
+        if (s < 0.0f)
+            s = 0.0f;
+        magnitude = std::fabs(s);
+    }
+    else
+    {
+        sign = s < 0.0f ? -1.0f : 1.0f;
+        magnitude = std::fabs(s);
+        while (s < 0.0f)
+            s += D;
+    }
+    state.time = std::fmod(s, D);
+    const float E = magnitude + s;
+    if (s + F <= s || E + F <= E)
+        return false;
+    EmissionState scratch;
+    if (s + 1e-4f < E)
+    {
+        float x = s, y;
+        do
+        {
+            y = x + F;
+            int total = 0, continuous = 0;
+            if (emission.GetEnabled())
+                emission.Emit(scratch, total, continuous, Vector3f(0.0f, 0.0f, 0.0f), std::fmod(x, D),
+                              std::fmod(y, D), F, D);
+            x = y;
+        } while (y + 1e-4f < E);
+    }
+    float f = scratch.accumulator;
+    if (sign <= 0.0f)
+        f = 1.0f - f;
+    state.emission.accumulator = f + 1e-4f;
+    return true;
+}
+
+void DistributeRaycastBudget(RaycastBudgetEntry* entries, int count, int qualityBudget)
+{
+    int counted = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        RaycastBudgetEntry& e = entries[i];
+        e.budget = 0;
+        if (!e.usesWorldCollision)
+            continue;
+        if (e.quality <= 0)
+            e.budget = e.particleCount;
+        else
+            ++counted;
+    }
+    if (counted == 0)
+        return;
+    int left = qualityBudget;
+    const int share = std::max(0, left / counted);
+    for (int i = 0; i < count; ++i)
+    {
+        RaycastBudgetEntry& e = entries[i];
+        if (!e.usesWorldCollision || e.quality <= 0)
+            continue;
+        e.budget = std::min(share, e.particleCount);
+        left = std::max(0, left - e.budget);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        RaycastBudgetEntry& e = entries[i];
+        if (!e.usesWorldCollision || e.quality <= 0)
+            continue;
+        const int extra = std::min(e.particleCount - e.budget, left);
+        e.budget += extra;
+        left -= extra;
+    }
+}

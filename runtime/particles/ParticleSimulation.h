@@ -1,0 +1,95 @@
+// The simulation of one particle system, free of the object model: its main
+// settings, run state, modules and buffers, and the frame step that cuts a
+// frame into sub-steps, emits, starts, ages, kills and moves particles. The
+// ParticleSystem component owns one and drives it from the frame update.
+#pragma once
+
+#include "runtime/particles/ParticleBuffer.h"
+#include "runtime/particles/ParticleSystemMainSettings.h"
+#include "runtime/particles/modules/CollisionModule.h"
+#include "runtime/particles/modules/EmissionModule.h"
+#include "runtime/particles/modules/InitialModule.h"
+#include "runtime/particles/modules/LifetimeModules.h"
+#include "runtime/particles/modules/ShapeModule.h"
+#include "runtime/particles/modules/SubModule.h"
+
+#include <cstddef>
+#include <vector>
+
+class ParticleSimulation
+{
+public:
+    static constexpr float kMaxSubStep = 0.03f;
+
+    // fixed: the fixed time step; else dt cut into equal steps of at most 0.03 s.
+    static float GetTimeStep(float dt, bool fixed, float fixedTimeStep);
+
+    // The emitter's frame for this update: its matrix without scale, and its
+    // velocity from the distance moved when particles live in world space.
+    void PrepareUpdate(const Matrix4x4f& emitterMatrix, const Vector3f& emitterScale, float dt);
+    // One frame step of dt (before playback speed).
+    void Update(float dt, bool fixed, float fixedTimeStep);
+    void UpdateIncremental(size_t from, float step);
+    void UpdateParticles(size_t from, float dt);
+    void UpdateModulesPreSimulation(size_t from, size_t to, float dt);
+    void KillAndIntegrate(size_t from, float dt);
+    void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
+    void MergeStaging();
+    // The box of the positions, padded by the largest particle's reach.
+    void UpdateBounds(int renderMode = 0, float velocityScale = 0.0f, float lengthScale = 0.0f);
+
+    // Playback: the state words as scripts see them.
+    void Play(bool restartWithPrewarm);
+    void Stop();
+    void Pause();
+    void Clear();
+    // Seconds to simulate from t and the accumulator to start with; false
+    // when nothing would be alive or the window cannot be stepped in floats.
+    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime = 0.0f);
+    bool IsAlive() const { return state.playing || !state.stopped || buffer.Count() > 0; }
+
+    ParticleSystemMainSettings settings;
+    ParticleSystemRunState state;
+    InitialModule initial;
+    ShapeModule shape;
+    EmissionModule emission;
+    // Stored and kept in range; their per-particle work joins later.
+    SizeModule size;
+    RotationModule rotation;
+    ColorModule color;
+    UVModule uv;
+    VelocityModule velocity;
+    ForceModule force;
+    ExternalForcesModule externalForces;
+    ClampVelocityModule clampVelocity;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
+    CollisionModule collision;
+    SubModule sub;
+    ParticleBuffer buffer;
+    ParticleBuffer staging;
+    // The renderer's stretch settings the frame's bounds reach back by
+    // (render mode 1); the system copies them before each update.
+    int boundsRenderMode = 0;
+    float boundsVelocityScale = 0.0f;
+    float boundsLengthScale = 0.0f;
+
+private:
+    void StartParticlesInner(ParticleBuffer& target, size_t first, const EmissionState& emissionState,
+                             const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
+                             int continuous, int stepsAfter);
+    size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
+};
+
+// One system's say in the frame's world-collision raycasts.
+struct RaycastBudgetEntry
+{
+    bool usesWorldCollision;
+    int quality;
+    int particleCount;
+    int budget;
+};
+// Shares the quality level's budget: quality 0 raycasts every particle, the
+// others split the budget evenly and then hand the rest out in list order.
+void DistributeRaycastBudget(RaycastBudgetEntry* entries, int count, int qualityBudget);

@@ -1,0 +1,362 @@
+// The particle system component: awake, playback, the active list and the
+// per-frame update jobs.
+#include "runtime/particles/ParticleSystem.h"
+
+#include "runtime/jobs/JobScheduler.h"
+#include "runtime/particles/ParticleSystemRenderer.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageIdentifier.h"
+#include "runtime/scene/time/PlayerPause.h"
+#include "runtime/scene/time/TimeManager.h"
+
+#include <algorithm>
+
+std::vector<ParticleSystem*> ParticleSystem::s_Active;
+bool ParticleSystem::s_UpdatePending = false;
+int ParticleSystem::s_MainGroup = -1;
+JobScheduler* ParticleSystem::s_Scheduler = nullptr;
+
+namespace
+{
+JobScheduler* UpdateScheduler(JobScheduler* chosen) { return chosen != nullptr ? chosen : JobSchedulerInstance(); }
+} // namespace
+
+ParticleSystem::ParticleSystem(MemoryLabel label, int creationMode) : Qorta::Component(label, creationMode) {}
+
+ParticleSystem::~ParticleSystem()
+{
+    // A job of this frame may still be stepping this system.
+    WaitForUpdateJobs();
+    RemoveFromActiveList();
+}
+
+Object* ParticleSystem::Produce(MemoryLabel label, int creationMode)
+{
+    return ProduceObject<ParticleSystem>(label, creationMode);
+}
+
+void ParticleSystem::RegisterClass()
+{
+    RegisterClassWithBase(kClassID, kClassComponent, Qorta::Component::RegisterClass, "ParticleSystem",
+                          sizeof(ParticleSystem), Produce, false);
+}
+
+void ParticleSystem::InitializeClass()
+{
+    // The shape module's mesh caches are read by the update jobs: a mesh
+    // change waits for them before anything is touched.
+    for (const MessageIdentifier* message : { &kDidModifyMesh, &kDidDeleteMesh })
+        RegisterMessageHandler(kClassID, *message, [](Object*, int, MessageData&) { WaitForUpdateJobs(); }, 0);
+}
+
+void RegisterClass_ParticleSystem()
+{
+    RegisterClassCallbacks(kClassParticleSystem, ParticleSystem::RegisterClass, ParticleSystem::InitializeClass,
+                           nullptr, nullptr);
+}
+
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
+
+bool ParticleSystem::GameObjectActive()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void ParticleSystem::AwakeAfterLoad(int mode)
+{
+    Qorta::Component::AwakeAfterLoad(mode);
+    m_Simulation.initial.AwakeFromLoad(m_Simulation.settings);
+    if (mode == 0 || !GameObjectActive())
+        return;
+    if (Transform* transform = GetGameObject().FindTransformComponent())
+    {
+        m_Simulation.state.localToWorld = transform->LocalToWorldMatrixNoScale();
+        Matrix4x4f::InvertAffinePart(m_Simulation.state.localToWorld, m_Simulation.state.worldToLocal);
+    }
+    m_Simulation.state.largestScriptParticleSize = 0.0f;
+    m_Simulation.state.proceduralInvalidated = false;
+    if (GetPlayerPause() == kPlayerRunning && m_Simulation.settings.playOnAwake && mode != 16)
+        Play(true);
+    if (m_Simulation.buffer.Count() > 0 || m_Simulation.state.playing)
+        AddToActiveList();
+}
+
+void ParticleSystem::OnDeactivate(int)
+{
+    WaitForUpdateJobs();
+    m_Simulation.state.stopped = true;
+    m_Simulation.state.stopEmitting = true;
+    Clear();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Play(bool restartWithPrewarm)
+{
+    if (!GameObjectActive())
+        return;
+    ParticleSystemRunState& state = m_Simulation.state;
+    if (state.isSubEmitter)
+    {
+        if (!state.playing)
+            state.playing = state.stopped = true;
+        return;
+    }
+    const bool restart = state.stopped;
+    if (restart && m_Simulation.settings.prewarm && restartWithPrewarm && m_Simulation.settings.looping)
+        Simulate(0.0f, true);
+    m_Simulation.Play(restartWithPrewarm);
+    AddToActiveList();
+}
+
+namespace
+{
+float FixedTimeStep()
+{
+    TimeManager* time = TimeManagerInstance();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+}
+} // namespace
+
+void ParticleSystem::UpdateFullNow(float dt)
+{
+    m_Simulation.state.updatingOnJob = false;
+    if (GetGameObjectPtr() != nullptr)
+        PrepareFrame(dt);
+    m_Simulation.state.updatingOnJob = false;
+    m_Simulation.Update(dt, true, FixedTimeStep());
+    PostUpdate();
+}
+
+void ParticleSystem::Simulate(float t, bool restart)
+{
+    WaitForUpdateJobs();
+    ParticleSystemRunState& state = m_Simulation.state;
+    if (!restart)
+    {
+        state.playing = true;
+        UpdateFullNow(t);
+        state.playing = false;
+        state.stopped = false;
+        RemoveFromActiveList();
+        return;
+    }
+    m_Simulation.initial.ResetSeed(m_Simulation.settings);
+    m_Simulation.shape.ResetSeed(m_Simulation.settings);
+    state.stopped = state.stopEmitting = true;
+    Clear();
+    m_Simulation.UpdateBounds();
+    Play(false);
+    if (state.delayRemaining > 0.0f)
+    {
+        const float d = state.delayRemaining;
+        state.delayRemaining = std::max(0.0f, d - t);
+        t = d > t ? 0.0f : t - d;
+    }
+    const float subLifetime = m_Simulation.sub.GetEnabled() ? MaxSubEmitterLifetime(m_Simulation.initial.startLifetime.ValueRange().max) : 0.0f;
+    float simulated = 0.0f;
+    if (!m_Simulation.ComputePrewarm(simulated, t, FixedTimeStep(), subLifetime))
+    {
+        state.stopped = state.stopEmitting = true;
+        Clear();
+        m_Simulation.UpdateBounds();
+        return;
+    }
+    UpdateFullNow(simulated);
+    state.playing = false;
+    state.stopped = false;
+    RemoveFromActiveList();
+}
+
+float ParticleSystem::MaxSubEmitterLifetime(float base) const
+{
+    std::vector<const ParticleSystem*> walk{ this };
+    return MaxSubEmitterLifetimeWalk(base, walk);
+}
+
+float ParticleSystem::MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const
+{
+    float result = 0.0f;
+    for (int kind = SubModule::kBirth; kind <= SubModule::kDeath; ++kind)
+    {
+        ParticleSystem* systems[2];
+        const int n = m_Simulation.sub.GetSubEmitters(kind, systems);
+        for (int i = 0; i < n; ++i)
+        {
+            const ParticleSystem* sub = systems[i];
+            if (std::find(walk.begin(), walk.end(), sub) != walk.end())
+                continue;
+            const float b = base + sub->m_Simulation.initial.startLifetime.ValueRange().max;
+            walk.push_back(sub);
+            const float c = sub->MaxSubEmitterLifetimeWalk(b, walk);
+            walk.pop_back();
+            result = std::max(result, std::max(b, c));
+        }
+    }
+    return result;
+}
+
+bool ParticleSystem::ComputeProceduralSupport() const
+{
+    const ParticleSimulation& s = m_Simulation;
+    const int16_t lifetimeState = s.initial.startLifetime.GetState();
+    if (!s.settings.moveWithTransform || lifetimeState > kMinMaxCurve || s.emission.m_Type == EmissionModule::kEmitOverDistance)
+        return false;
+    if (s.externalForces.GetEnabled() || s.clampVelocity.GetEnabled() || s.rotationBySpeed.GetEnabled() ||
+        s.collision.GetEnabled() || s.sub.GetEnabled())
+        return false;
+    if (s.rotation.GetEnabled() && !s.rotation.curve.CanUseSegmentedForms(s.rotation.curve.GetState()))
+        return false;
+    for (const ParticleSystemModule* module : { static_cast<const ParticleSystemModule*>(&s.velocity),
+                                                static_cast<const ParticleSystemModule*>(&s.force) })
+    {
+        if (!module->GetEnabled())
+            continue;
+        const bool isForce = module == &s.force;
+        const MinMaxCurve* curves[3] = { isForce ? &s.force.x : &s.velocity.x, isForce ? &s.force.y : &s.velocity.y,
+                                         isForce ? &s.force.z : &s.velocity.z };
+        for (const MinMaxCurve* curve : curves)
+            if (!curve->CanUseSegmentedForms(curve->GetState()))
+                return false;
+        if (isForce && s.force.randomizePerFrame)
+            return false;
+    }
+    return true;
+}
+
+void ParticleSystem::Stop() { m_Simulation.Stop(); }
+
+void ParticleSystem::Pause()
+{
+    m_Simulation.Pause();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::Clear()
+{
+    m_Simulation.Clear();
+    if (m_Simulation.state.stopEmitting)
+        RemoveFromActiveList();
+}
+
+void ParticleSystem::AddToActiveList()
+{
+    if (m_ActiveIndex >= 0)
+        return;
+    m_ActiveIndex = int(s_Active.size());
+    s_Active.push_back(this);
+}
+
+void ParticleSystem::RemoveFromActiveList()
+{
+    if (m_ActiveIndex < 0)
+        return;
+    ParticleSystem* last = s_Active.back();
+    s_Active[m_ActiveIndex] = last;
+    last->m_ActiveIndex = m_ActiveIndex;
+    s_Active.pop_back();
+    m_ActiveIndex = -1;
+}
+
+void ParticleSystem::PrepareFrame(float dt)
+{
+    Transform* transform = GetGameObject().FindTransformComponent();
+    const Matrix4x4f matrix = transform != nullptr ? transform->LocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
+    const Vector3f scale = transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
+    m_Simulation.state.updatingOnJob = true;
+    if (auto* renderer = static_cast<ParticleSystemRenderer*>(GetGameObject().FindComponentExactClass(kClassParticleSystemRenderer)))
+    {
+        m_Simulation.boundsRenderMode = renderer->m_RenderMode;
+        m_Simulation.boundsVelocityScale = renderer->m_VelocityScale;
+        m_Simulation.boundsLengthScale = renderer->m_LengthScale;
+    }
+    m_Simulation.PrepareUpdate(matrix, scale, dt);
+}
+
+int ParticleSystem::UpdateJob(void* userData)
+{
+    auto* system = static_cast<ParticleSystem*>(userData);
+    system->m_Simulation.Update(system->m_JobTimeStep, false, 0.0f);
+    return 0;
+}
+
+void ParticleSystem::PostUpdate()
+{
+    m_Simulation.state.updatingOnJob = false;
+    m_Simulation.MergeStaging();
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    auto* renderer = gameObject != nullptr ? static_cast<ParticleSystemRenderer*>(
+                                                 gameObject->FindComponentExactClass(kClassParticleSystemRenderer))
+                                           : nullptr;
+    if (renderer == nullptr)
+        return;
+    MinMaxAABB box;
+    renderer->AccumulateBounds(*this, box, true);
+    renderer->SetLocalAABB(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
+}
+
+void ParticleSystem::UpdateAll()
+{
+    TimeManager* time = TimeManagerInstance();
+    UpdateAllWithDeltaTime(time != nullptr ? time->GetDeltaTime() : 0.0f);
+}
+
+void ParticleSystem::UpdateAllWithDeltaTime(float dt)
+{
+    if (dt < 1e-4f)
+        return;
+    WaitForUpdateJobs();
+    for (size_t i = 0; i < s_Active.size();)
+    {
+        ParticleSystem* system = s_Active[i];
+        if (!system->GameObjectActive())
+        {
+            // The slot now holds another system: examine it again.
+            system->RemoveFromActiveList();
+            continue;
+        }
+        system->PrepareFrame(dt);
+        ++i;
+    }
+    s_UpdatePending = true;
+    JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
+    s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
+    for (ParticleSystem* system : s_Active)
+    {
+        system->m_JobTimeStep = dt;
+        // Without a scheduler (or a free group) the systems update at once.
+        if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)
+            UpdateJob(system);
+    }
+}
+
+void ParticleSystem::WaitForUpdateJobs()
+{
+    if (!s_UpdatePending)
+        return;
+    if (s_MainGroup >= 0)
+    {
+        UpdateScheduler(s_Scheduler)->FinishJobGroup(s_MainGroup);
+        s_MainGroup = -1;
+    }
+    for (ParticleSystem* system : s_Active)
+        system->PostUpdate();
+    s_UpdatePending = false;
+}
+
+void ParticleSystem::FinishUpdateAll()
+{
+    WaitForUpdateJobs();
+    for (size_t i = 0; i < s_Active.size();)
+    {
+        ParticleSimulation& sim = s_Active[i]->m_Simulation;
+        if (sim.state.playing && sim.state.stopEmitting && sim.buffer.Count() == 0)
+        {
+            sim.state.playing = false;
+            s_Active[i]->RemoveFromActiveList();
+            continue;
+        }
+        ++i;
+    }
+}

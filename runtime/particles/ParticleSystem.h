@@ -1,0 +1,130 @@
+// ParticleSystem: the component that owns one particle effect (its stored
+// settings and modules, its particles and playback state) and the global
+// list of systems that the frame update advances, one job per system.
+#pragma once
+
+#include "runtime/particles/ParticleSimulation.h"
+#include "runtime/scene/gameobject/Component.h"
+
+#include <vector>
+
+class JobScheduler;
+
+enum : ClassID
+{
+    kClassParticleSystem = 198
+};
+
+class ParticleSystem : public Qorta::Component
+{
+public:
+    enum : ClassID
+    {
+        kClassID = kClassParticleSystem
+    };
+
+    ParticleSystem(MemoryLabel label, int creationMode);
+    ~ParticleSystem() override;
+
+    int DynamicClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "ParticleSystem"; }
+    static void RegisterClass();
+    static void InitializeClass();
+    static Object* Produce(MemoryLabel label, int creationMode);
+
+    void AwakeAfterLoad(int mode) override;
+    void OnDeactivate(int deactivationMode) override;
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(ParticleSystem)
+
+    // Playback (scripts' calls wait for the update jobs first).
+    void Play(bool restartWithPrewarm = true);
+    void Stop();
+    void Pause();
+    void Clear();
+    bool IsAlive() const { return m_Simulation.IsAlive(); }
+    size_t GetParticleCount() const { return m_Simulation.buffer.Count(); }
+    const ParticleBuffer& GetMainBuffer() const { return m_Simulation.buffer; }
+    ParticleSimulation& GetSimulation() { return m_Simulation; }
+    bool IsInActiveList() const { return m_ActiveIndex >= 0; }
+    // Jump to t seconds: without restart from the current time (paused
+    // after), with restart from a fresh timeline through the prewarm window.
+    void Simulate(float t, bool restart);
+    // The longest chain of start lifetimes down the sub-emitters; a system
+    // already on the walk is not visited again (stored data may hold cycles).
+    float MaxSubEmitterLifetime(float base) const;
+    bool ComputeProceduralSupport() const;
+    // The closed form is not built: frame and direct updates always step.
+    bool IsProceduralAllowed() const { return false; }
+
+    // The frame: prepare every active system on the main thread and queue one
+    // job each; the first WaitForUpdateJobs collects them; FinishUpdateAll
+    // drops finished systems.
+    static void UpdateAll();
+    static void UpdateAllWithDeltaTime(float dt);
+    static void WaitForUpdateJobs();
+    static void FinishUpdateAll();
+    static size_t ActiveCount() { return s_Active.size(); }
+    // The scheduler the frame's jobs go to; null (the default) takes the
+    // process's. Benchmarks and tests choose their worker count with it.
+    static void SetUpdateScheduler(JobScheduler* scheduler) { s_Scheduler = scheduler; }
+
+private:
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    void PrepareFrame(float dt);
+    void PostUpdate();
+    bool GameObjectActive();
+    static int UpdateJob(void* userData);
+    void UpdateFullNow(float dt);
+    float MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const;
+
+    ParticleSimulation m_Simulation;
+    float m_JobTimeStep = 1.0f;
+    int m_ActiveIndex = -1;
+
+    static std::vector<ParticleSystem*> s_Active;
+    static bool s_UpdatePending;
+    static int s_MainGroup;
+    static JobScheduler* s_Scheduler;
+};
+
+void RegisterClass_ParticleSystem();
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    ParticleSimulation& s = m_Simulation;
+    s.settings.Transfer(transfer);
+    transfer.Transfer(s.initial, "InitialModule");
+    s.initial.CheckConsistency();
+    transfer.Transfer(s.shape, "ShapeModule");
+    s.shape.CheckConsistency();
+    transfer.Transfer(s.emission, "EmissionModule");
+    s.emission.CheckConsistency();
+    transfer.Transfer(s.size, "SizeModule");
+    transfer.Transfer(s.rotation, "RotationModule");
+    transfer.Transfer(s.color, "ColorModule");
+    transfer.Transfer(s.uv, "UVModule");
+    s.uv.CheckConsistency();
+    transfer.Transfer(s.velocity, "VelocityModule");
+    transfer.Transfer(s.force, "ForceModule");
+    transfer.Transfer(s.externalForces, "ExternalForcesModule");
+    transfer.Transfer(s.clampVelocity, "ClampVelocityModule");
+    s.clampVelocity.CheckConsistency();
+    transfer.Transfer(s.sizeBySpeed, "SizeBySpeedModule");
+    s.sizeBySpeed.CheckConsistency();
+    transfer.Transfer(s.rotationBySpeed, "RotationBySpeedModule");
+    s.rotationBySpeed.CheckConsistency();
+    transfer.Transfer(s.colorBySpeed, "ColorBySpeedModule");
+    s.colorBySpeed.CheckConsistency();
+    transfer.Transfer(s.collision, "CollisionModule");
+    s.collision.CheckConsistency();
+    transfer.Transfer(s.sub, "SubModule");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        s.state.proceduralSupported = ComputeProceduralSupport();
+        s.state.proceduralInvalidated = true;
+    }
+}

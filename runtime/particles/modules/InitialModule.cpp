@@ -1,0 +1,166 @@
+// Start values, seeding, gravity and the module's consistency rule.
+#include "runtime/particles/modules/InitialModule.h"
+
+#include "runtime/scene/modules/ModuleInterfaces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+ParticleGravitySource s_GravitySource = nullptr;
+}
+
+void SetParticleGravitySource(ParticleGravitySource source) { s_GravitySource = source; }
+
+uint32_t ParticleTime16(float x)
+{
+    if (!(x > 0.0f))
+        return 0;
+    if (x > 1.0f)
+        return 65535;
+    return uint32_t(x * 65535.0f + 0.5f);
+}
+
+ColorRGBA32 BlendParticleColor(ColorRGBA32 a, ColorRGBA32 b, uint32_t weight)
+{
+    auto mix = [weight](uint8_t x, uint8_t y) { return uint8_t(int(x) + ((int(y) - int(x)) * int(weight) >> 8)); };
+    return ColorRGBA32(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
+}
+
+namespace
+{
+// Index k of the first key from 1 whose time is at least t, and the weight
+// 0..255 between keys k - 1 and k.
+void FindGradientSpan(const uint16_t* times, int count, uint32_t t, int& k, uint32_t& weight)
+{
+    t = std::clamp<uint32_t>(t, times[0], times[count - 1]);
+    k = 1;
+    while (k < count - 1 && times[k] < t)
+        ++k;
+    const uint32_t span = times[k] == times[k - 1] ? 1u : uint32_t(times[k] - times[k - 1]);
+    weight = (((t - times[k - 1]) * 65536u) / span) >> 8;
+    weight = std::min<uint32_t>(weight, 255u);
+}
+} // namespace
+
+ColorRGBA32 EvaluateGradientKeys(const Gradient& gradient, uint32_t time16)
+{
+    ColorRGBA32 result(255, 255, 255, 255);
+    uint16_t times[Gradient::kMaxKeys];
+    const int colorCount = gradient.GetNumColorKeys();
+    if (colorCount >= 2)
+    {
+        for (int i = 0; i < colorCount; ++i)
+            times[i] = gradient.GetColorTime(i);
+        int k;
+        uint32_t weight;
+        FindGradientSpan(times, colorCount, time16, k, weight);
+        result = BlendParticleColor(gradient.GetKey(k - 1), gradient.GetKey(k), weight);
+    }
+    const int alphaCount = gradient.GetNumAlphaKeys();
+    if (alphaCount >= 2)
+    {
+        for (int i = 0; i < alphaCount; ++i)
+            times[i] = gradient.GetAlphaTime(i);
+        int k;
+        uint32_t weight;
+        FindGradientSpan(times, alphaCount, time16, k, weight);
+        const int a0 = gradient.GetKey(k - 1).a, a1 = gradient.GetKey(k).a;
+        result.a = uint8_t(a0 + ((a1 - a0) * int(weight) >> 8));
+    }
+    return result;
+}
+
+void InitialModule::CheckConsistency()
+{
+    const float lifetime = startLifetime.GetScalar();
+    startLifetime.SetScalar(lifetime < 0.05f ? 0.05f : std::min(lifetime, 100000.0f));
+    const float size = startSize.GetScalar();
+    startSize.SetScalar(size > 0.0f ? size : 0.0f);
+    maxNumParticles = std::max(0, maxNumParticles);
+}
+
+void InitialModule::ResetSeed(const ParticleSystemMainSettings& settings)
+{
+    random.Seed(settings.randomSeed != 0 ? settings.randomSeed : NextParticleSeed());
+}
+
+void InitialModule::Start(const ParticleSystemMainSettings& settings, const ParticleSystemRunState&,
+                          ParticleBuffer& buffer, const Matrix4x4f& emitterMatrix, size_t first, float t)
+{
+    const float x = t / settings.lengthInSec;
+    const uint32_t time16 = ParticleTime16(x);
+    const Vector3f origin = emitterMatrix.GetPosition();
+    const Vector3f direction = emitterMatrix.GetAxis(2);
+    const size_t count = buffer.Count();
+    for (size_t i = first; i < count; ++i)
+    {
+        const uint32_t word = random.NextWord();
+        const float r = ParticleRandomGenerator::ToFloat(word & 0x7FFFFFu);
+        const uint32_t b = ParticleRandomGenerator::ToByte(word);
+        ColorRGBA32 color;
+        switch (startColor.minMaxState)
+        {
+        case 0:
+            color = startColor.maxColor;
+            break;
+        case 1:
+            color = EvaluateGradientKeys(startColor.maxGradient, time16);
+            break;
+        case 2:
+            color = BlendParticleColor(startColor.minColor, startColor.maxColor, b);
+            break;
+        default:
+            color = BlendParticleColor(EvaluateGradientKeys(startColor.minGradient, time16),
+                                       EvaluateGradientKeys(startColor.maxGradient, time16), b);
+            break;
+        }
+        const float size = std::max(0.0f, startSize.Evaluate(x, r));
+        const float lifetime = std::max(0.0f, startLifetime.Evaluate(x, r));
+        const float rotation = startRotation.Evaluate(x, r);
+        buffer.position[i] = origin;
+        buffer.velocity[i] = direction;
+        buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        buffer.lifetime[i] = lifetime;
+        buffer.startLifetime[i] = lifetime;
+        buffer.size[i] = size;
+        buffer.rotation[i] = rotation;
+        if (buffer.HasRotationalSpeed())
+            buffer.rotationalSpeed[i] = 0.0f;
+        buffer.color[i] = color;
+        buffer.randomSeed[i] = random.NextWord();
+        if (buffer.HasAxisOfRotation())
+            buffer.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int a = 0; a < buffer.GetEmitAccumulatorCount(); ++a)
+            buffer.emitAccumulator[a][i] = 0.0f;
+    }
+}
+
+Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state) const
+{
+    if (IPhysicsInstance() == nullptr || s_GravitySource == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f g = s_GravitySource() * gravityModifier;
+    if (settings.moveWithTransform)
+    {
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertAffinePart(state.localToWorld, inverse);
+        g = inverse.MultiplyVector3(g);
+    }
+    return g;
+}
+
+void InitialModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                           ParticleBuffer& buffer, size_t first, size_t end, float dt) const
+{
+    const Vector3f d = GetGravity(settings, state) * dt;
+    if (SqrMagnitude(d) >= 9.999999e-9f)
+        for (size_t i = first; i < end; ++i)
+            buffer.velocity[i] += d;
+    for (size_t i = first; i < end; ++i)
+        buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    if (buffer.HasRotationalSpeed())
+        for (size_t i = first; i < end; ++i)
+            buffer.rotationalSpeed[i] = 0.0f;
+}

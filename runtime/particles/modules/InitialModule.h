@@ -1,0 +1,67 @@
+// The always-present module that gives new particles their start values
+// (lifetime, size, rotation, colour, seed, position and direction at the
+// emitter) and adds gravity every step. It also holds the start speed, the
+// inherited share of the emitter's velocity and the particle limit.
+#pragma once
+
+#include "runtime/particles/MinMaxCurve.h"
+#include "runtime/particles/ParticleBuffer.h"
+#include "runtime/particles/ParticleRandom.h"
+#include "runtime/particles/ParticleSystemMainSettings.h"
+#include "runtime/particles/ParticleSystemModule.h"
+
+class InitialModule : public ParticleSystemModule
+{
+public:
+    InitialModule() : ParticleSystemModule(true) {}
+    static const char* GetTypeString() { return "InitialModule"; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    void CheckConsistency();
+
+    void AwakeFromLoad(const ParticleSystemMainSettings& settings) { ResetSeed(settings); }
+    void ResetSeed(const ParticleSystemMainSettings& settings);
+    void Start(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
+               const Matrix4x4f& emitterMatrix, size_t first, float t);
+    Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state) const;
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
+                size_t first, size_t end, float dt) const;
+
+    MinMaxCurve startLifetime;
+    MinMaxCurve startSpeed;
+    MinMaxGradient startColor;
+    MinMaxCurve startSize;
+    MinMaxCurve startRotation;
+    float gravityModifier = 0.0f;
+    float inheritVelocity = 0.0f;
+    int32_t maxNumParticles = 1000;
+    ParticleRandomGenerator random;
+};
+
+// The physics module installs its gravity query here next to its IPhysics
+// instance; without either the particles feel no gravity.
+typedef Vector3f (*ParticleGravitySource)();
+void SetParticleGravitySource(ParticleGravitySource source);
+
+// The 16-bit time of a normalized time: 0 for x <= 0 or NaN, 65535 above 1.
+uint32_t ParticleTime16(float x);
+// a + (b - a) · weight / 256 per channel, weight 0 to 255.
+ColorRGBA32 BlendParticleColor(ColorRGBA32 a, ColorRGBA32 b, uint32_t weight);
+// A gradient's colour at a 16-bit time from its own keys.
+ColorRGBA32 EvaluateGradientKeys(const Gradient& gradient, uint32_t time16);
+
+template<class TransferFunction>
+void InitialModule::Transfer(TransferFunction& transfer)
+{
+    m_Enabled = true;
+    ParticleSystemModule::Transfer(transfer);
+    transfer.Transfer(startLifetime, "startLifetime");
+    transfer.Transfer(startSpeed, "startSpeed");
+    transfer.Transfer(startColor, "startColor");
+    transfer.Transfer(startSize, "startSize");
+    transfer.Transfer(startRotation, "startRotation");
+    transfer.Transfer(gravityModifier, "gravityModifier");
+    transfer.Transfer(inheritVelocity, "inheritVelocity");
+    transfer.Transfer(maxNumParticles, "maxNumParticles");
+}
