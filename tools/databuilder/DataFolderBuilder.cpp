@@ -62,6 +62,8 @@ const char kDefaultResourcesFileName[] = "qorta default resources";
 // Local IDs of the built-in table's shaders in the default resources.
 const int64_t kErrorShaderLocalID = 17;
 const int64_t kClearShaderLocalID = 68;
+const int64_t kSpritesDefaultShaderLocalID = 10753;
+const int64_t kSpritesDefaultMaterialLocalID = 10754;
 // After the preload list and the save kit's objects.
 const int64_t kDiffuseShaderLocalID = 1000;
 const int64_t kDiffuseMaterialLocalID = 1001;
@@ -71,6 +73,8 @@ const int64_t kDemoCubemapLocalID = 1004;
 const int64_t kParticleShaderLocalID = 1005;
 const int64_t kParticleTextureLocalID = 1006;
 const int64_t kParticleMaterialLocalID = 1007;
+const int64_t kSpriteMaterialLocalID = 1008;
+const int64_t kSpriteShaderLocalID = 1009;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -131,11 +135,12 @@ std::string SixSidedSkyShaderText()
     return text + "}\nFallback Off\n}\n";
 }
 
-// The particles' own shader: the texture times the vertex colour,
-// alpha-blended over the scene without writing depth.
-std::string ParticleShaderText()
+// A shader drawing its texture times the vertex colour, alpha-blended over
+// the scene without writing depth: the particles' own and the sprites' default.
+std::string TextureTimesVertexColorShaderText(const char* name, const char* textureLabel)
 {
-    return "Shader \"Particles/Alpha Blended\" {\nProperties { _MainTex (\"Particle Texture\", 2D) = \"white\" {} }\n"
+    return std::string("Shader \"") + name + "\" {\nProperties { _MainTex (\"" + textureLabel +
+           "\", 2D) = \"white\" {} }\n"
            "SubShader { Tags { \"Queue\" = \"Transparent\" } Pass {\n"
            "Blend SrcAlpha OneMinusSrcAlpha\nZWrite Off\nCull Off\n"
            "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
@@ -518,7 +523,8 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
 const int kDemoBatchedCubes = 20;
 
 void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                    std::vector<Object*>& assets, Qorta::Material* material, Sprite* sprite)
+                    std::vector<Object*>& assets, Qorta::Material* material, Sprite* sprite,
+                    Qorta::Material* spriteMaterial)
 {
     auto addObject = [&](Qorta::GameObject* gameObject) {
         roots.push_back(gameObject);
@@ -557,6 +563,11 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
         gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(i == 0 ? -1.0f : 1.0f, 1.0f, 0.0f));
         SpriteRenderer* renderer = static_cast<SpriteRenderer*>(gameObject->FindComponentExactClass(kClassSpriteRenderer));
         renderer->SetSprite_INTERNAL(PPtr<Sprite>(sprite));
+        if (spriteMaterial != nullptr)
+        {
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(spriteMaterial));
+        }
         addObject(gameObject);
     }
 }
@@ -949,7 +960,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     // The particle shader, its soft round texture and the material the demo
     // fountain draws with.
-    Shader* particleShader = NewShaderAsset(ParticleShaderText());
+    Shader* particleShader = NewShaderAsset(TextureTimesVertexColorShaderText("Particles/Alpha Blended", "Particle Texture"));
     Texture2D* particleTexture = particleShader != nullptr ? MakeParticleTexture() : nullptr;
     Qorta::Material* particleMaterial = nullptr;
     if (particleShader != nullptr && particleTexture != nullptr)
@@ -965,6 +976,23 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         particleMaterial->SetTexture(FastPropertyName("_MainTex"), particleTexture);
         managers.push_back(particleMaterial);
         shared.AddObject(kParticleMaterialLocalID, *particleMaterial);
+    }
+
+    // The sprites' material: the texture (each renderer's sprite) times the
+    // vertex colour (its tint). The default resources hold the same pair for
+    // sprite renderers made at run time.
+    Shader* spriteShader = NewShaderAsset(TextureTimesVertexColorShaderText("Sprites/Default", "Sprite Texture"));
+    Qorta::Material* spriteMaterial = nullptr;
+    if (spriteShader != nullptr)
+    {
+        managers.push_back(spriteShader);
+        shared.AddObject(kSpriteShaderLocalID, *spriteShader);
+        spriteMaterial = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        spriteMaterial->SetObjectName("Sprites-Default");
+        spriteMaterial->SetShader(spriteShader);
+        managers.push_back(spriteMaterial);
+        shared.AddObject(kSpriteMaterialLocalID, *spriteMaterial);
     }
 
     DemoTextures demo = MakeDemoTextures();
@@ -1002,6 +1030,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(particleShader->GetInstanceID(), sharedFile, (int32_t)kParticleShaderLocalID);
                 writer.MapExternalObject(particleTexture->GetInstanceID(), sharedFile, (int32_t)kParticleTextureLocalID);
                 writer.MapExternalObject(particleMaterial->GetInstanceID(), sharedFile, (int32_t)kParticleMaterialLocalID);
+            }
+            if (spriteMaterial != nullptr)
+            {
+                writer.MapExternalObject(spriteShader->GetInstanceID(), sharedFile, (int32_t)kSpriteShaderLocalID);
+                writer.MapExternalObject(spriteMaterial->GetInstanceID(), sharedFile, (int32_t)kSpriteMaterialLocalID);
             }
         }
         if (firstScene)
@@ -1046,7 +1079,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (firstScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
-            AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite);
+            AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
         if (firstScene)
             AddDemoPendulum(writer, localID, sceneRoots);
         if (firstScene)
@@ -1073,6 +1106,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         SerializedFileWriter resources;
         resources.AddObject(kErrorShaderLocalID, *errorShader);
         resources.AddObject(kClearShaderLocalID, *clearShader);
+        if (spriteMaterial != nullptr)
+        {
+            resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);
+            resources.AddObject(kSpritesDefaultMaterialLocalID, *spriteMaterial);
+        }
         written = written && WriteFile(folder / kDefaultResourcesFileName, resources.Build(), error);
         managers.push_back(errorShader);
         managers.push_back(clearShader);
