@@ -7,6 +7,7 @@
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -26,6 +27,8 @@ namespace
 {
 const uint32_t kTriggerFlags = qphys::kShapeTriggerMask;
 const uint32_t kNoRaycastFlag = qphys::kShapeDisableRaycasting;
+// Raycast colliders carry no mass.
+const int kRaycastColliderClassID = 140;
 
 bool RaycastsHitTriggers()
 {
@@ -258,8 +261,39 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
     }
     if (body != nullptr)
     {
-        // Bodies join with the rigid body; until then FindAttachedRigidbody
-        // finds none and this branch is not taken.
+        Rigidbody* rigidbody = static_cast<Rigidbody*>(body);
+        if (rigidbody->m_CollisionDetection != 0)
+        {
+            if (rigidbody->m_CollisionDetection == 2)
+                desc.shapeFlags |= qphys::kShapeDynamicDynamicCcd;
+            desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+        }
+        rigidbody->CreateActor(true);
+        qphys::Actor* actor = rigidbody->GetActor();
+        Transform* own = GetTransformPtr();
+        Transform* bodyTransform = rigidbody->GetGameObject().FindTransformComponent();
+        if (actor == nullptr || own == nullptr || bodyTransform == nullptr)
+        {
+            if (desc.ccdSkeleton != nullptr)
+                scene->getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
+            LogString(kLogModeError, kColliderCouldNotCreateActor, GetInstanceID());
+            return;
+        }
+        Vector3f position;
+        Quaternionf rotation;
+        if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+        {
+            desc.localPose.p = ToKit(position);
+            desc.localPose.q = ToKit(rotation);
+            m_Shape = actor->createShape(desc);
+        }
+        if (m_Shape == nullptr && desc.ccdSkeleton != nullptr)
+            actor->getScene().getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
+        if (!m_IsTrigger && DynamicClassID() != kRaycastColliderClassID)
+            actor->updateMassFromShapes(0.0f, actor->getMass());
+        if (m_Shape != nullptr)
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->ApplyIgnoredPairsOf(*this);
         return;
     }
     qphys::ActorDesc actorDesc;
@@ -292,7 +326,65 @@ void Collider::CreateShapeIgnoring(Object* ignore)
         CreateShape(ignore);
 }
 
-Object* Collider::FindAttachedRigidbody(Object*) const { return nullptr; }
+Object* Collider::FindAttachedRigidbody(Object* ignore) const
+{
+    for (Transform* transform = GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    {
+        Qorta::GameObject* gameObject = transform->GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        Object* body = gameObject->FindComponentDerivedFrom(kClassRigidbody);
+        if (body != nullptr && body != ignore)
+            return body;
+    }
+    return nullptr;
+}
+
+void Collider::UpdateAttachedBodyMass()
+{
+    if (Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody()))
+        body->UpdateMassDistribution();
+}
+
+qphys::CcdSkeleton* Collider::CreateCCDSkeleton(float) { return nullptr; }
+
+void Collider::RebuildCCDSkeleton()
+{
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    if (m_Shape == nullptr || body == nullptr || body->m_CollisionDetection == 0)
+        return;
+    qphys::CcdSkeleton* old = m_Shape->getCCDSkeleton();
+    m_Shape->setCCDSkeleton(CreateCCDSkeleton(0.5f));
+    if (old != nullptr)
+        m_Shape->getActor().getScene().getSdk().releaseCCDSkeleton(*old);
+}
+
+void Collider::ApplyTransformToShape(int mask, int massMask)
+{
+    if (m_Shape == nullptr)
+        return;
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    if (body == nullptr)
+    {
+        UpdateGlobalPose();
+        return;
+    }
+    Transform* own = GetTransformPtr();
+    Transform* bodyTransform = body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
+    if (own == nullptr || bodyTransform == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+    {
+        qphys::Pose pose;
+        pose.p = ToKit(position);
+        pose.q = ToKit(rotation);
+        m_Shape->setLocalPose(pose);
+    }
+    if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & massMask) != 0)
+        UpdateAttachedBodyMass();
+}
 
 Object* Collider::GetAttachedRigidbody() const
 {
