@@ -10,6 +10,7 @@
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/PhysicMaterial.h"
+#include "runtime/physics/PhysicsModuleInterface.h"
 #include "runtime/physics/PhysicsRaycastService.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -450,6 +451,7 @@ void PhysicsManager::InitializeClass()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     PhysXRaycast::Create();
+    PhysicsModule::Create();
     PhysicsKitState& state = KitState();
     state.sdk = qphys::createSdk(qphys::kInterfaceVersion, state.allocator, &state.errorStream);
     if (state.sdk == nullptr)
@@ -472,6 +474,7 @@ void PhysicsManager::InitializeClass()
 void PhysicsManager::CleanupClass()
 {
     PhysXRaycast::Destroy();
+    PhysicsModule::Destroy();
     RemovePhysicsLoopHooks();
     EventHookList::Unregister(EngineEventHooksInstance().lists[kHookSceneUnloaded], RecreateSceneIfEmpty);
     PhysicsKitState& state = KitState();
