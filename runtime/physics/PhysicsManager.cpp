@@ -8,6 +8,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/physics/Collider.h"
+#include "runtime/physics/ControllerManagerHolder.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsModuleInterface.h"
@@ -467,6 +468,7 @@ void PhysicsManager::InitializeClass()
     state.cooking = true;
     state.sdk->setParameter(98, 0.0f);
     CreateScenes();
+    CreateControllerManager();
     InstallPhysicsLoopHooks();
     EventHookList::Register(EngineEventHooksInstance().lists[kHookSceneUnloaded], RecreateSceneIfEmpty);
 }
@@ -480,6 +482,7 @@ void PhysicsManager::CleanupClass()
     PhysicsKitState& state = KitState();
     if (state.sdk == nullptr)
         return;
+    ReleaseControllerManager();
     for (Object* material : LoadedMaterials())
         material->ReleaseMainThreadResources();
     ReleaseMainAndClothScenes();
