@@ -38,6 +38,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     CachingBindingRows,
     WWWBindingRows,
     PhysicsBindingRows,
+    RigidbodyBindingRows,
 };
 } // namespace
 

@@ -49,6 +49,7 @@ InternalCallGroup TextAssetBindingRows();
 InternalCallGroup CachingBindingRows();
 InternalCallGroup WWWBindingRows();
 InternalCallGroup PhysicsBindingRows();
+InternalCallGroup RigidbodyBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -11,6 +11,8 @@
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/ScriptCollision.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 void RegisterPhysicsClassCallbacks(void*)
 {
@@ -22,4 +24,6 @@ void RegisterPhysicsClassCallbacks(void*)
     RegisterClass_PhysicMaterial();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    // The 3D half of the script collision slots; the 2D module fills the other.
+    Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;
 }

@@ -11,6 +11,7 @@
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
 #include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/ScriptCollision.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 
 namespace
@@ -64,8 +65,7 @@ public:
         static_cast<CapsuleCollider&>(capsule).SetHeight(height);
     }
 
-    // The script's Collision object joins with the managed physics types.
-    MonoObject* ConvertContactToScripting(const void*) override { return nullptr; }
+    MonoObject* ConvertContactToScripting(const void* record) override { return BuildScriptCollision(record); }
 
     int GetColliderMaterialInstanceID(Object& collider) override
     {

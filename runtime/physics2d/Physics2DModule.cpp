@@ -22,7 +22,6 @@ void RegisterPhysics2DModuleClasses(void*)
     RegisterClass_BoxCollider2D();
     RegisterClass_EdgeCollider2D();
     RegisterClass_PhysicsMaterial2D();
-    // The 3D module, once it joins, fills the other half of these slots.
-    static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};
-    Registered<ScriptPhysicsSlots>() = slots;
+    // The 2D half of these slots; the 3D module fills the other.
+    Registered<ScriptPhysicsSlots>().collision2DToScripting = Collision2DToScripting;
 }
