@@ -109,7 +109,7 @@ namespace QortaEngine.Tests
             Assert.IsFalse(body.SweepTest(Vector3.zero, out hit));
             Assert.Throws<NullReferenceException>(() => body.SweepTest(new Vector3(0f, 0f, 1f), out hit));
             Assert.Throws<NullReferenceException>(() => { float unused = body.mass; });
-            Assert.Throws<NullReferenceException>(() => body.AddForce(Vector3.up));
+            Assert.Throws<NullReferenceException>(() => body.AddForce(new Vector3(0f, 1f, 0f)));
         }
 
         [Test]

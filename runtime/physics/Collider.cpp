@@ -54,6 +54,18 @@ void HandleForceRecreateCollider(Object* receiver, int, MessageData&)
     static_cast<Collider*>(receiver)->OnForceRecreateCollider();
 }
 
+// Recomputing a child's pose relative to its moved body gives the same pose
+// up to float rounding; within these bounds the shape stays put.
+bool SamePose(const qphys::Pose& a, const qphys::Pose& b)
+{
+    const auto near = [](float x, float y, float tolerance) {
+        return std::fabs(x - y) <= tolerance * std::max(1.0f, std::max(std::fabs(x), std::fabs(y)));
+    };
+    return near(a.p.x, b.p.x, 1e-5f) && near(a.p.y, b.p.y, 1e-5f) && near(a.p.z, b.p.z, 1e-5f) &&
+           near(a.q.x, b.q.x, 1e-6f) && near(a.q.y, b.q.y, 1e-6f) && near(a.q.z, b.q.z, 1e-6f) &&
+           near(a.q.w, b.q.w, 1e-6f);
+}
+
 bool AllFinite(const Vector3f& p, const Quaternionf& q)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) &&
@@ -375,14 +387,21 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
         return;
     Vector3f position;
     Quaternionf rotation;
+    bool moved = false;
     if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
     {
         qphys::Pose pose;
         pose.p = ToKit(position);
         pose.q = ToKit(rotation);
-        m_Shape->setLocalPose(pose);
+        const qphys::Pose current = m_Shape->getLocalPose();
+        // A shape carried along by its body (the panels' widgets every
+        // frame) keeps its place on the actor: neither the compound nor the
+        // mass properties change.
+        moved = !SamePose(current, pose);
+        if (moved)
+            m_Shape->setLocalPose(pose);
     }
-    if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & massMask) != 0)
+    if ((moved && body->GetGameObjectPtr() != GetGameObjectPtr()) || (mask & massMask) != 0)
         UpdateAttachedBodyMass();
 }
 
