@@ -27,9 +27,10 @@ const float kMinMass = 1e-7f;
 const float kWakeCounter = 0.4f;
 const float kSweepInfinity = 1e6f;
 const int kRaycastColliderClass = 140;
-// The deactivation that precedes destroying the component: the actor is
-// released by the destructor instead of moving scenes.
-const int kDeactivateToDestroyComponent = 3;
+// The deactivation that precedes destroying the whole hierarchy: the actor is
+// released by the destructor instead of moving scenes (and its colliders go
+// too, so none is re-created).
+const int kDeactivateToDestroyHierarchy = 3;
 
 Transform* BodyTransform(const Rigidbody& body)
 {
@@ -304,7 +305,7 @@ void Rigidbody::AwakeAfterLoad(int mode)
 void Rigidbody::OnDeactivate(int deactivationMode)
 {
     Qorta::Component::OnDeactivate(deactivationMode);
-    if (deactivationMode != kDeactivateToDestroyComponent)
+    if (deactivationMode != kDeactivateToDestroyHierarchy)
         CreateActor(false);
     m_DepthLink.Unlink();
 }

@@ -21,11 +21,6 @@ class Actor;
 struct RootMotionPayload;
 class Rigidbody;
 
-enum : ClassID
-{
-    kClassRigidbody = 54,
-};
-
 enum RigidbodyInterpolation : uint8_t
 {
     kRigidbodyInterpolateNone = 0,
