@@ -7,6 +7,9 @@
 
 namespace qphys::detail
 {
+bool cookingStarted();
+OutputStream* cookingOutput();
+
 inline bool finite(float v) { return std::isfinite(v); }
 inline bool finite(const Vec3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
 inline bool finite(const Quat& q) { return finite(q.x) && finite(q.y) && finite(q.z) && finite(q.w); }

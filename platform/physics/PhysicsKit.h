@@ -36,6 +36,31 @@ private:
     float m_sweptRadius = 0;
 };
 
+// Kit meshes, made from cooked streams by the SDK: the triangles (with the
+// flip flag applied) or the hull's points.
+class TriangleMesh : public KitObject
+{
+public:
+    uint32_t getCount(bool triangles) const { return triangles ? (uint32_t)(m_indices.size() / 3) : (uint32_t)m_points.size(); }
+    const std::vector<Vec3>& points() const { return m_points; }
+    const std::vector<uint32_t>& indices() const { return m_indices; }
+
+private:
+    friend class Sdk;
+    std::vector<Vec3> m_points;
+    std::vector<uint32_t> m_indices;
+};
+
+class ConvexMesh : public KitObject
+{
+public:
+    const std::vector<Vec3>& points() const { return m_points; }
+
+private:
+    friend class Sdk;
+    std::vector<Vec3> m_points;
+};
+
 class Material : public KitObject
 {
 public:
@@ -312,6 +337,15 @@ public:
     float getParameter(int parameter) const;
     CcdSkeleton* createCCDSkeleton(const SimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(CcdSkeleton& skeleton);
+    // Meshes from cooked streams. The stream comes from stored data: every
+    // count, index and float is checked before a mesh exists; refused bytes
+    // give none and an error report.
+    TriangleMesh* createTriangleMesh(Stream& stream);
+    ConvexMesh* createConvexMesh(Stream& stream);
+    void releaseTriangleMesh(TriangleMesh& mesh);
+    void releaseConvexMesh(ConvexMesh& mesh);
+    uint32_t getNbTriangleMeshes() const { return (uint32_t)m_triangleMeshes.size(); }
+    uint32_t getNbConvexMeshes() const { return (uint32_t)m_convexMeshes.size(); }
     // Refuses while scenes are alive.
     void release();
 
@@ -331,6 +365,8 @@ private:
     float m_params[kParamCount] = {};
     std::vector<Scene*> m_scenes;
     std::vector<CcdSkeleton*> m_skeletons;
+    std::vector<TriangleMesh*> m_triangleMeshes;
+    std::vector<ConvexMesh*> m_convexMeshes;
 };
 
 // One SDK per process at a time. The allocator takes every allocation of the
@@ -339,9 +375,16 @@ private:
 Sdk* createSdk(uint32_t version, Allocator& allocator, OutputStream* output, const SdkDesc& desc = {},
                int* errorCode = nullptr);
 
-// Cooking: started and closed around mesh work; kit meshes come later.
+// Cooking: started and closed around mesh work. The cooked format is the
+// kit's own (MeshCooking.cpp): magic "QCMS", version, kind, counts, then the
+// little-endian floats and 32-bit indices.
 bool initCooking(OutputStream* output);
 void closeCooking();
+// False (with a report) when cooking is not started or the description is
+// refused: fewer than 3 points, an index past the points, a non-finite
+// point, more than 65535 points with 16-bit indices.
+bool cookTriangleMesh(const TriangleMeshDesc& desc, Stream& stream);
+bool cookConvexMesh(const ConvexMeshDesc& desc, Stream& stream);
 
 // Test switch: the next creations of the SDK or of cooking fail.
 void setFailForTesting(bool sdkCreation, bool cookingStart);

@@ -389,6 +389,37 @@ struct SceneDesc
     Notify* notify = nullptr;
 };
 
+// Mesh descriptions handed to cooking.
+enum MeshFlags : uint32_t
+{
+    kMeshFlipNormals = 1,
+    kMesh16BitIndices = 2,
+};
+
+enum ConvexFlags : uint32_t
+{
+    kConvexComputeHull = 4, // the hull is built from the points
+};
+
+struct TriangleMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 6; // three 16-bit indices with kMesh16BitIndices, else three 32-bit
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+
+struct ConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t pointStrideBytes = 12;
+    const void* points = nullptr;
+    uint32_t flags = 0;
+};
+
 // A simple closed triangle mesh for a CCD skeleton.
 struct SimpleTriangleMesh
 {

@@ -33,6 +33,7 @@ HeapAllocator g_heap;
 Allocator* g_allocator = nullptr;
 Sdk* g_sdk = nullptr;
 bool g_failSdk = false, g_failCooking = false, g_cooking = false;
+OutputStream* g_cookingOutput = nullptr;
 
 // Bullet's hooks are set once per process and forward to the allocator of
 // the live SDK. Every Bullet block is aligned to at least 16.
@@ -129,6 +130,12 @@ void Sdk::release()
     for (CcdSkeleton* skeleton : m_skeletons)
         delete skeleton;
     m_skeletons.clear();
+    for (TriangleMesh* mesh : m_triangleMeshes)
+        delete mesh;
+    m_triangleMeshes.clear();
+    for (ConvexMesh* mesh : m_convexMeshes)
+        delete mesh;
+    m_convexMeshes.clear();
     m_skeletons.shrink_to_fit();
     m_scenes.shrink_to_fit();
     g_sdk = nullptr;
@@ -247,10 +254,21 @@ bool initCooking(OutputStream* output)
         return false;
     }
     g_cooking = true;
+    g_cookingOutput = output;
     return true;
 }
 
-void closeCooking() { g_cooking = false; }
+void closeCooking()
+{
+    g_cooking = false;
+    g_cookingOutput = nullptr;
+}
+
+namespace detail
+{
+bool cookingStarted() { return g_cooking; }
+OutputStream* cookingOutput() { return g_cookingOutput; }
+} // namespace detail
 
 // Materials. Values are checked here; the scene reads them at every contact
 // point of the next step, so a change reaches live contacts then.

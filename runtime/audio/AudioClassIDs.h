@@ -6,7 +6,6 @@
 enum : ClassID
 {
     kClassAudioManager = 11,
-    kClassRigidbody = 54,
     kClassAudioListener = 81,
     kClassAudioSource = 82,
     kClassAudioClip = 83,

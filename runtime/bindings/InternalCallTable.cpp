@@ -44,6 +44,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     Collider2DBindingRows,
     Joint2DBindingRows,
     Physics2DBindingRows,
+    RigidbodyBindingRows,
 };
 } // namespace
 

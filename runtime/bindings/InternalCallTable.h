@@ -55,6 +55,7 @@ InternalCallGroup ProjectorOcclusionBindingRows();
 InternalCallGroup Collider2DBindingRows();
 InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
+InternalCallGroup RigidbodyBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -7,6 +7,7 @@
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -26,6 +27,8 @@ namespace
 {
 const uint32_t kTriggerFlags = qphys::kShapeTriggerMask;
 const uint32_t kNoRaycastFlag = qphys::kShapeDisableRaycasting;
+// Raycast colliders carry no mass.
+const int kRaycastColliderClassID = 140;
 
 bool RaycastsHitTriggers()
 {
@@ -49,6 +52,18 @@ void HandleColliderLayersChanged(Object* receiver, int, MessageData&)
 void HandleForceRecreateCollider(Object* receiver, int, MessageData&)
 {
     static_cast<Collider*>(receiver)->OnForceRecreateCollider();
+}
+
+// Recomputing a child's pose relative to its moved body gives the same pose
+// up to float rounding; within these bounds the shape stays put.
+bool SamePose(const qphys::Pose& a, const qphys::Pose& b)
+{
+    const auto near = [](float x, float y, float tolerance) {
+        return std::fabs(x - y) <= tolerance * std::max(1.0f, std::max(std::fabs(x), std::fabs(y)));
+    };
+    return near(a.p.x, b.p.x, 1e-5f) && near(a.p.y, b.p.y, 1e-5f) && near(a.p.z, b.p.z, 1e-5f) &&
+           near(a.q.x, b.q.x, 1e-6f) && near(a.q.y, b.q.y, 1e-6f) && near(a.q.z, b.q.z, 1e-6f) &&
+           near(a.q.w, b.q.w, 1e-6f);
 }
 
 bool AllFinite(const Vector3f& p, const Quaternionf& q)
@@ -258,8 +273,39 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
     }
     if (body != nullptr)
     {
-        // Bodies join with the rigid body; until then FindAttachedRigidbody
-        // finds none and this branch is not taken.
+        Rigidbody* rigidbody = static_cast<Rigidbody*>(body);
+        if (rigidbody->m_CollisionDetection != 0)
+        {
+            if (rigidbody->m_CollisionDetection == 2)
+                desc.shapeFlags |= qphys::kShapeDynamicDynamicCcd;
+            desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+        }
+        rigidbody->CreateActor(true);
+        qphys::Actor* actor = rigidbody->GetActor();
+        Transform* own = GetTransformPtr();
+        Transform* bodyTransform = rigidbody->GetGameObject().FindTransformComponent();
+        if (actor == nullptr || own == nullptr || bodyTransform == nullptr)
+        {
+            if (desc.ccdSkeleton != nullptr)
+                scene->getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
+            LogString(kLogModeError, kColliderCouldNotCreateActor, GetInstanceID());
+            return;
+        }
+        Vector3f position;
+        Quaternionf rotation;
+        if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+        {
+            desc.localPose.p = ToKit(position);
+            desc.localPose.q = ToKit(rotation);
+            m_Shape = actor->createShape(desc);
+        }
+        if (m_Shape == nullptr && desc.ccdSkeleton != nullptr)
+            actor->getScene().getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
+        if (!m_IsTrigger && DynamicClassID() != kRaycastColliderClassID)
+            actor->updateMassFromShapes(0.0f, actor->getMass());
+        if (m_Shape != nullptr)
+            if (PhysicsManager* manager = GetPhysicsManager())
+                manager->ApplyIgnoredPairsOf(*this);
         return;
     }
     qphys::ActorDesc actorDesc;
@@ -292,7 +338,72 @@ void Collider::CreateShapeIgnoring(Object* ignore)
         CreateShape(ignore);
 }
 
-Object* Collider::FindAttachedRigidbody(Object*) const { return nullptr; }
+Object* Collider::FindAttachedRigidbody(Object* ignore) const
+{
+    for (Transform* transform = GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    {
+        Qorta::GameObject* gameObject = transform->GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        Object* body = gameObject->FindComponentDerivedFrom(kClassRigidbody);
+        if (body != nullptr && body != ignore)
+            return body;
+    }
+    return nullptr;
+}
+
+void Collider::UpdateAttachedBodyMass()
+{
+    if (Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody()))
+        body->UpdateMassDistribution();
+}
+
+qphys::CcdSkeleton* Collider::CreateCCDSkeleton(float) { return nullptr; }
+
+void Collider::RebuildCCDSkeleton()
+{
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    if (m_Shape == nullptr || body == nullptr || body->m_CollisionDetection == 0)
+        return;
+    qphys::CcdSkeleton* old = m_Shape->getCCDSkeleton();
+    m_Shape->setCCDSkeleton(CreateCCDSkeleton(0.5f));
+    if (old != nullptr)
+        m_Shape->getActor().getScene().getSdk().releaseCCDSkeleton(*old);
+}
+
+void Collider::ApplyTransformToShape(int mask, int massMask)
+{
+    if (m_Shape == nullptr)
+        return;
+    Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody());
+    if (body == nullptr)
+    {
+        UpdateGlobalPose();
+        return;
+    }
+    Transform* own = GetTransformPtr();
+    Transform* bodyTransform = body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
+    if (own == nullptr || bodyTransform == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    bool moved = false;
+    if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+    {
+        qphys::Pose pose;
+        pose.p = ToKit(position);
+        pose.q = ToKit(rotation);
+        const qphys::Pose current = m_Shape->getLocalPose();
+        // A shape carried along by its body (the panels' widgets every
+        // frame) keeps its place on the actor: neither the compound nor the
+        // mass properties change.
+        moved = !SamePose(current, pose);
+        if (moved)
+            m_Shape->setLocalPose(pose);
+    }
+    if ((moved && body->GetGameObjectPtr() != GetGameObjectPtr()) || (mask & massMask) != 0)
+        UpdateAttachedBodyMass();
+}
 
 Object* Collider::GetAttachedRigidbody() const
 {

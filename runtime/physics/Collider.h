@@ -16,6 +16,7 @@
 namespace qphys
 {
 class Shape;
+class CcdSkeleton;
 struct ShapeDesc;
 struct Pose;
 } // namespace qphys
@@ -72,6 +73,9 @@ public:
                                           Quaternionf& rotation) const;
     virtual void OnTransformFlags(int mask);
     virtual void UpdateGlobalPose();
+    // The skeleton continuous collision detection sweeps, scaled by factor;
+    // none for kinds without one.
+    virtual qphys::CcdSkeleton* CreateCCDSkeleton(float factor);
 
     bool GetEnabled() const { return m_Enabled; }
     bool GetIsTrigger() const { return m_IsTrigger; }
@@ -80,8 +84,8 @@ public:
     void CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, Object* ignore);
     qphys::Shape* CreateShapeIfActive();
     void CreateShapeIgnoring(Object* ignore);
-    // The rigid body whose actor would carry the shape; none until the rigid
-    // body joins the module (every collider is static so far).
+    // The rigid body whose actor would carry the shape: the first on this
+    // game object or an ancestor that is active and not the one ignored.
     Object* FindAttachedRigidbody(Object* ignore) const;
     // The user data of the shape's actor: none without a shape or for a
     // static actor.
@@ -89,7 +93,12 @@ public:
     PPtr<PhysicMaterial> GetMaterialPPtr() const { return m_Material; }
     void SetSharedMaterial(PPtr<PhysicMaterial> material);
     int GetMaterialIndex() const;
-    void UpdateAttachedBodyMass() {}
+    void UpdateAttachedBodyMass();
+    void RebuildCCDSkeleton();
+    // After a transform change: a shape on a body takes its pose relative to
+    // the body (and the body new mass properties when asked or when the body
+    // sits elsewhere); a static shape follows the transform.
+    void ApplyTransformToShape(int mask, int massMask);
 
     void ClosestPointOnBounds(const Vector3f& point, Vector3f& closest, float& squaredDistance) const;
     bool Raycast(const Ray& ray, float distance, RaycastHit& hit) const;

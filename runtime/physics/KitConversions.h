@@ -12,6 +12,7 @@
 inline qphys::Vec3 ToKit(const Vector3f& v) { return {v.x, v.y, v.z}; }
 inline Vector3f FromKit(const qphys::Vec3& v) { return Vector3f(v.x, v.y, v.z); }
 inline qphys::Quat ToKit(const Quaternionf& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternionf FromKit(const qphys::Quat& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
 inline qphys::Ray ToKit(const Ray& ray) { return {ToKit(ray.m_Origin), ToKit(ray.m_Direction)}; }
 
 // The largest float stands for "no limit" in kit raycasts.

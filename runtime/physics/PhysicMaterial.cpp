@@ -202,7 +202,7 @@ void PhysicMaterial::CopyToSceneDefault()
 void PhysicMaterial::SyncSceneDefault()
 {
     const PhysicsManager* manager = GetPhysicsManager();
-    if (manager != nullptr && manager->GetResolvedDefaultMaterial() == this)
+    if (manager != nullptr && manager->GetResolvedDefaultMaterialID() == GetInstanceID())
         CopyToSceneDefault();
 }
 

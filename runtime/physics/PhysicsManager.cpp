@@ -8,9 +8,12 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/physics/Collider.h"
+#include "runtime/physics/ControllerManagerHolder.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/PhysicMaterial.h"
+#include "runtime/physics/PhysicsModuleInterface.h"
 #include "runtime/physics/PhysicsRaycastService.h"
+#include "runtime/physics/Rigidbody.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/modules/EngineEventHooks.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -134,6 +137,18 @@ qphys::Scene* PhysicsSceneInstance() { return KitState().mainScene; }
 qphys::Scene* InactiveBodiesSceneInstance() { return KitState().inactiveScene; }
 size_t ClothSceneSlotCount() { return KitState().clothScenes.size(); }
 
+void ReleaseEmptyClothScenes()
+{
+    PhysicsKitState& state = KitState();
+    for (qphys::Scene*& scene : state.clothScenes)
+    {
+        if (scene == nullptr || scene->getNbActors() != 0)
+            continue;
+        state.sdk->releaseScene(*scene);
+        scene = nullptr;
+    }
+}
+
 PhysicsManager* GetPhysicsManager() { return dynamic_cast<PhysicsManager*>(GlobalManagerAt(kPhysicsManagerSlot)); }
 
 void NormalizeLayerMatrix(PhysicsManager::LayerMatrix& matrix)
@@ -145,6 +160,9 @@ PhysicsManager::PhysicsManager(MemoryLabel label, int creationMode)
     : GlobalGameManager(label, creationMode), m_Gravity(0.0f, -9.81f, 0.0f), m_SolverIterationCount(6),
       m_RaycastsHitTriggers(true)
 {
+    for (IntrusiveRingLink& bucket : m_DepthBuckets)
+        bucket.MakeEmptyRing();
+    m_InterpolationList.MakeEmptyRing();
     m_LayerCollisionMatrix.assign(kLayerCount, kAllLayers);
     if (qphys::Sdk* sdk = PhysicsSDKInstance())
     {
@@ -157,7 +175,16 @@ PhysicsManager::PhysicsManager(MemoryLabel label, int creationMode)
     Object::CollectDerivedClassIDs(kClassCollider, m_ColliderClasses, 0);
 }
 
-PhysicsManager::~PhysicsManager() { RemoveReports(); }
+PhysicsManager::~PhysicsManager()
+{
+    RemoveReports();
+    // The bodies outlive the manager's lists; only the links go.
+    for (IntrusiveRingLink& bucket : m_DepthBuckets)
+        while (!bucket.IsEmptyRing())
+            bucket.next->Unlink();
+    while (!m_InterpolationList.IsEmptyRing())
+        m_InterpolationList.next->Unlink();
+}
 
 void PhysicsManager::ResetToDefaults()
 {
@@ -191,9 +218,15 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     WakeAllDynamicActors();
 }
 
-// The main scene's dynamic actors are those of rigid bodies, which join with
-// the simulation step; until then there is nothing to wake.
-void PhysicsManager::WakeAllDynamicActors() {}
+// The main scene's dynamic actors are those of the bodies filed in the depth
+// buckets.
+void PhysicsManager::WakeAllDynamicActors()
+{
+    for (int depth = 0; depth < kDepthBucketCount; ++depth)
+        for (Rigidbody* body : BucketMembers(depth))
+            if (body->GetActor() != nullptr)
+                body->GetActor()->wakeUp(0.4f);
+}
 
 float PhysicsManager::GetMinPenetrationForPenalty() const
 {
@@ -272,13 +305,19 @@ void PhysicsManager::ApplyLayerCollisionMatrix()
             scene->setGroupCollisionFlag((uint16_t)i, (uint16_t)j, (m_LayerCollisionMatrix[i] & (1u << j)) != 0);
 }
 
+PhysicMaterial* PhysicsManager::GetResolvedDefaultMaterial() const
+{
+    return PPtr<PhysicMaterial>(m_DefaultMaterialID).Resolve();
+}
+
 void PhysicsManager::ApplyDefaultMaterial()
 {
-    m_DefaultMaterialPtr = m_DefaultMaterial.Resolve();
-    if (m_DefaultMaterialPtr != nullptr)
+    PhysicMaterial* material = m_DefaultMaterial.Resolve();
+    m_DefaultMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    if (material != nullptr)
     {
-        m_DefaultMaterialPtr->EnsureKitMaterial();
-        m_DefaultMaterialPtr->CopyToSceneDefault();
+        material->EnsureKitMaterial();
+        material->CopyToSceneDefault();
         return;
     }
     qphys::Scene* scene = PhysicsSceneInstance();
@@ -413,6 +452,7 @@ void PhysicsManager::InitializeClass()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
     PhysXRaycast::Create();
+    PhysicsModule::Create();
     PhysicsKitState& state = KitState();
     state.sdk = qphys::createSdk(qphys::kInterfaceVersion, state.allocator, &state.errorStream);
     if (state.sdk == nullptr)
@@ -428,16 +468,21 @@ void PhysicsManager::InitializeClass()
     state.cooking = true;
     state.sdk->setParameter(98, 0.0f);
     CreateScenes();
+    CreateControllerManager();
+    InstallPhysicsLoopHooks();
     EventHookList::Register(EngineEventHooksInstance().lists[kHookSceneUnloaded], RecreateSceneIfEmpty);
 }
 
 void PhysicsManager::CleanupClass()
 {
     PhysXRaycast::Destroy();
+    PhysicsModule::Destroy();
+    RemovePhysicsLoopHooks();
     EventHookList::Unregister(EngineEventHooksInstance().lists[kHookSceneUnloaded], RecreateSceneIfEmpty);
     PhysicsKitState& state = KitState();
     if (state.sdk == nullptr)
         return;
+    ReleaseControllerManager();
     for (Object* material : LoadedMaterials())
         material->ReleaseMainThreadResources();
     ReleaseMainAndClothScenes();

@@ -7,7 +7,9 @@
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/physics/PhysicsReports.h"
 #include "runtime/physics/RaycastHit.h"
+#include "runtime/scene/gameobject/IntrusiveRingLink.h"
 #include "runtime/scene/managers/GameManager.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
@@ -31,6 +33,8 @@ enum : ClassID
 
 class Collider;
 class PhysicMaterial;
+class Rigidbody;
+struct InterpolationNode;
 template<>
 struct PPtrClassName<PhysicMaterial>
 {
@@ -43,6 +47,8 @@ qphys::Scene* PhysicsSceneInstance();
 qphys::Scene* InactiveBodiesSceneInstance();
 // The cloth-scene slots (all empty until cloth arrives).
 size_t ClothSceneSlotCount();
+// Releases the scenes of the slots that hold no cloth and empties them.
+void ReleaseEmptyClothScenes();
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -50,7 +56,7 @@ public:
     typedef std::vector<uint32_t, StlAllocator<uint32_t, kMemPhysics>> LayerMatrix;
     typedef std::vector<Collider*, StlAllocator<Collider*, kMemPhysics>> ColliderList;
     typedef std::vector<RaycastHit, StlAllocator<RaycastHit, kMemPhysics>> HitList;
-    enum { kLayerCount = 32 };
+    enum { kLayerCount = 32, kDepthBucketCount = 64 };
 
     PhysicsManager(MemoryLabel label, int creationMode);
     ~PhysicsManager() override;
@@ -83,8 +89,11 @@ public:
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
     PPtr<PhysicMaterial> GetDefaultMaterial() const { return m_DefaultMaterial; }
     void SetDefaultMaterial(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
-    // The default material as the last ApplyDefaultMaterial resolved it.
-    PhysicMaterial* GetResolvedDefaultMaterial() const { return m_DefaultMaterialPtr; }
+    // The default material as the last ApplyDefaultMaterial resolved it, held
+    // by instance ID: a destroyed material resolves to none instead of a
+    // dangling pointer that a later material could reuse.
+    int GetResolvedDefaultMaterialID() const { return m_DefaultMaterialID; }
+    PhysicMaterial* GetResolvedDefaultMaterial() const;
 
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
@@ -107,9 +116,28 @@ public:
     void ApplyLayerCollisionMatrix();
     void ApplyDefaultMaterial();
     void WakeAllDynamicActors();
-    // Empty report hooks until the simulation step joins.
-    void InstallReports() {}
-    void RemoveReports() {}
+    // The contact, trigger and joint-break report objects of the main scene.
+    void InstallReports();
+    void RemoveReports();
+
+    // The simulation step (PhysicsStep.cpp): the player loop's physics hooks.
+    void FixedStep();
+    void ZeroTimeStep();
+    void RestoreInterpolatedPoses();
+    void InterpolatePoses();
+    void DeliverReports();
+    void UpdateSkinningAndCloth();
+    void FinishSkinningAndCloth() {}
+    float GetAverageFrameTime() const { return m_AverageFrameTime; }
+    // Files a body in the bucket of its hierarchy depth (deeper than 62
+    // shares bucket 63, with an error each time).
+    void AddToDepthBucket(int depth, IntrusiveRingLink& link);
+    void AddInterpolationNode(InterpolationNode& node);
+    // The bodies of a bucket in write-back order.
+    std::vector<Rigidbody*> BucketMembers(int depth) const;
+    PhysicsReportQueues& ReportQueues() { return m_Reports; }
+    // OnTransformChanged for the collider classes and for Rigidbody.
+    void SetBodyTransformMessagesEnabled(bool enabled);
 
     // Queries of the main scene (see PhysicsQueries.cpp).
     bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
@@ -139,13 +167,30 @@ private:
                               void (PhysicsManager::*set)(float));
 
     bool m_ColliderTransformMessages = true;
-    PhysicMaterial* m_DefaultMaterialPtr = nullptr;
+    int m_DefaultMaterialID = 0;
     ColliderList m_OverlapResults;
     HitList m_RaycastAllHits;
     HitList m_CapsuleCastAllHits;
     std::vector<ClassID> m_ColliderClasses;
     std::vector<std::pair<const Collider*, const Collider*>> m_IgnoredPairs;
+    IntrusiveRingLink m_DepthBuckets[kDepthBucketCount];
+    IntrusiveRingLink m_InterpolationList;
+    PhysicsReportQueues m_Reports;
+    qphys::TriggerReport* m_TriggerReport = nullptr;
+    qphys::ContactReport* m_ContactReport = nullptr;
+    qphys::Notify* m_JointBreakReport = nullptr;
+    float m_AverageFrameTime = 0.0f;
 };
+
+// The smoothing factor between two fixed steps (clamped to 0..1) and, in
+// delta, the unclamped time since the last step. The times are subtracted in
+// double: late in a run both rounded to float lie on a grid coarser than the
+// step.
+// The five physics hooks of the player loop (filled by the class set-up).
+void InstallPhysicsLoopHooks();
+void RemovePhysicsLoopHooks();
+
+float InterpolationFactor3D(double now, double lastFixedTime, float fixedStep, float& delta);
 
 // The manager in its global slot, null when there is none.
 PhysicsManager* GetPhysicsManager();

@@ -1,21 +1,29 @@
 // The 3D physics module's class list, in class-ID order of the module's
-// table: the manager, the collider base, the box collider, the material and
-// the sphere and capsule colliders. The rigid body, joints, mesh, wheel and
-// raycast colliders, the character controller, cloth and the terrain
-// collider take their places as they join.
+// table: the rigid body, the manager, the collider base, the box collider,
+// the constant force, the material and the sphere and capsule colliders.
+// Joints, mesh, wheel and raycast colliders, the character controller,
+// cloth and the terrain collider take their places as they join.
 #include "runtime/physics/PhysicsModule.h"
 
 #include "runtime/physics/Collider.h"
+#include "runtime/physics/ConstantForce.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/physics/PhysicsManager.h"
 #include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/ScriptCollision.h"
+#include "runtime/scripting/ScriptingRegistrations.h"
 
 void RegisterPhysicsClassCallbacks(void*)
 {
+    RegisterClass_Rigidbody();
     RegisterClass_PhysicsManager();
     RegisterClass_Collider();
     RegisterClass_BoxCollider();
+    RegisterClass_ConstantForce();
     RegisterClass_PhysicMaterial();
     RegisterClass_SphereCollider();
     RegisterClass_CapsuleCollider();
+    // The 3D half of the script collision slots; the 2D module fills the other.
+    Registered<ScriptPhysicsSlots>().collisionToScripting = BuildScriptCollision;
 }

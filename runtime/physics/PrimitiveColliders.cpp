@@ -3,6 +3,7 @@
 // setters that update a live shape, bounds and the capsule's axis.
 #include "runtime/physics/PrimitiveColliders.h"
 
+#include "platform/physics/PhysicsKit.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -24,6 +25,33 @@ Vector3f WorldScale(const Collider& collider)
 }
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+// The size changes that give a body new mass properties.
+const int kMassChangeMask = Collider::kForceMassUpdate | Collider::kScaleChanged;
+
+// A closed box around the shape's centre: the skeleton the continuous
+// collision detection sweeps.
+qphys::CcdSkeleton* CreateBoxSkeleton(const Vector3f& halfExtents)
+{
+    qphys::Sdk* sdk = PhysicsSDKInstance();
+    if (sdk == nullptr)
+        return nullptr;
+    float points[8][3];
+    for (int i = 0; i < 8; ++i)
+    {
+        points[i][0] = (i & 1) ? halfExtents.x : -halfExtents.x;
+        points[i][1] = (i & 2) ? halfExtents.y : -halfExtents.y;
+        points[i][2] = (i & 4) ? halfExtents.z : -halfExtents.z;
+    }
+    static const uint32_t kTriangles[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                               {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    qphys::SimpleTriangleMesh mesh;
+    mesh.numVertices = 8;
+    mesh.numTriangles = 12;
+    mesh.points = points;
+    mesh.triangles = kTriangles;
+    return sdk->createCCDSkeleton(mesh);
+}
 } // namespace
 
 // ---- box
@@ -57,6 +85,7 @@ void BoxCollider::SetSize(const Vector3f& size)
     {
         m_Shape->setDimensions(ToKit(GetScaledHalfExtents()));
         UpdateAttachedBodyMass();
+        RebuildCCDSkeleton();
     }
 }
 
@@ -86,7 +115,7 @@ void BoxCollider::OnTransformFlags(int mask)
     Collider::OnTransformFlags(mask);
     if (m_Shape == nullptr)
         return;
-    UpdateGlobalPose();
+    ApplyTransformToShape(mask, kMassChangeMask);
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
 }
@@ -131,6 +160,7 @@ void SphereCollider::SetRadius(float radius)
     {
         m_Shape->setRadius(GetScaledRadius());
         UpdateAttachedBodyMass();
+        RebuildCCDSkeleton();
     }
 }
 
@@ -169,7 +199,7 @@ void SphereCollider::OnTransformFlags(int mask)
     Collider::OnTransformFlags(mask);
     if (m_Shape == nullptr)
         return;
-    UpdateGlobalPose();
+    ApplyTransformToShape(mask, kMassChangeMask);
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
 }
@@ -244,6 +274,7 @@ void CapsuleCollider::SetRadius(float radius)
     {
         m_Shape->setRadius(GetScaledRadiusAndHeight().x);
         UpdateAttachedBodyMass();
+        RebuildCCDSkeleton();
     }
 }
 
@@ -255,6 +286,7 @@ void CapsuleCollider::SetHeight(float height)
     {
         m_Shape->setHeight(GetScaledRadiusAndHeight().y);
         UpdateAttachedBodyMass();
+        RebuildCCDSkeleton();
     }
 }
 
@@ -331,7 +363,7 @@ void CapsuleCollider::OnTransformFlags(int mask)
     Collider::OnTransformFlags(mask);
     if (m_Shape == nullptr)
         return;
-    UpdateGlobalPose();
+    ApplyTransformToShape(mask, kMassChangeMask);
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
 }
@@ -346,6 +378,43 @@ void CapsuleCollider::AwakeAfterLoad(int mode)
         OnTransformFlags(kForceMassUpdate);
     }
     Collider::AwakeAfterLoad(mode);
+}
+
+qphys::CcdSkeleton* BoxCollider::CreateCCDSkeleton(float factor)
+{
+    return CreateBoxSkeleton(GetScaledHalfExtents() * factor);
+}
+
+qphys::CcdSkeleton* SphereCollider::CreateCCDSkeleton(float factor)
+{
+    const float r = GetScaledRadius() * factor;
+    return CreateBoxSkeleton(Vector3f(r, r, r));
+}
+
+qphys::CcdSkeleton* CapsuleCollider::CreateCCDSkeleton(float factor)
+{
+    const Vector2f kit = GetScaledRadiusAndHeight();
+    const float r = kit.x * factor;
+    return CreateBoxSkeleton(Vector3f(r, (kit.y * 0.5f + kit.x) * factor, r));
+}
+
+bool CapsuleCollider::ComputeRelativeTransform(Transform&, Transform& body, Vector3f& position,
+                                               Quaternionf& rotation) const
+{
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    ComputeShapeWorldPose(worldPosition, worldRotation);
+    const Matrix4x4f toBody = Matrix4x4f::FromInverseRotationTranslation(body.WorldPosition(), body.WorldRotation());
+    position = toBody.MultiplyPoint3(worldPosition);
+    rotation = Conjugate(body.WorldRotation()) * worldRotation;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z) ||
+        !std::isfinite(rotation.x) || !std::isfinite(rotation.y) || !std::isfinite(rotation.z) ||
+        !std::isfinite(rotation.w))
+    {
+        LogString(kLogModeError, kColliderInvalidParameter);
+        return false;
+    }
+    return true;
 }
 
 QORTA_IMPLEMENT_COLLIDER_CLASS(BoxCollider)

@@ -25,6 +25,12 @@ public:
     void ApplyScaleToShape() override;
     void OnTransformFlags(int mask) override;
     void UpdateGlobalPose() override { UpdateGlobalPoseWithCenter(m_Center); }
+    bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
+                                  Quaternionf& rotation) const override
+    {
+        return ComputeRelativeTransformWithCenter(own, body, m_Center, position, rotation);
+    }
+    qphys::CcdSkeleton* CreateCCDSkeleton(float factor) override;
 
     QORTA_DECLARE_OBJECT_SERIALIZE(BoxCollider)
     static const char* GetClassStringStatic() { return "BoxCollider"; }
@@ -55,6 +61,12 @@ public:
     void ApplyScaleToShape() override;
     void OnTransformFlags(int mask) override;
     void UpdateGlobalPose() override { UpdateGlobalPoseWithCenter(m_Center); }
+    bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
+                                  Quaternionf& rotation) const override
+    {
+        return ComputeRelativeTransformWithCenter(own, body, m_Center, position, rotation);
+    }
+    qphys::CcdSkeleton* CreateCCDSkeleton(float factor) override;
 
     QORTA_DECLARE_OBJECT_SERIALIZE(SphereCollider)
     static const char* GetClassStringStatic() { return "SphereCollider"; }
@@ -85,6 +97,9 @@ public:
     void ApplyScaleToShape() override;
     void OnTransformFlags(int mask) override;
     void UpdateGlobalPose() override;
+    bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
+                                  Quaternionf& rotation) const override;
+    qphys::CcdSkeleton* CreateCCDSkeleton(float factor) override;
 
     QORTA_DECLARE_OBJECT_SERIALIZE(CapsuleCollider)
     static const char* GetClassStringStatic() { return "CapsuleCollider"; }

@@ -31,7 +31,6 @@ void RegisterPhysics2DModuleClasses(void*)
     RegisterClass_SliderJoint2D();
     RegisterClass_SpringJoint2D();
     RegisterClass_WheelJoint2D();
-    // The 3D module, once it joins, fills the other half of these slots.
-    static ScriptPhysicsSlots slots{nullptr, Collision2DToScripting};
-    Registered<ScriptPhysicsSlots>() = slots;
+    // The 2D half of these slots; the 3D module fills the other.
+    Registered<ScriptPhysicsSlots>().collision2DToScripting = Collision2DToScripting;
 }

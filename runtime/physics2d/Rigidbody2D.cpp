@@ -6,7 +6,7 @@
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Physics2DRegistrations.h"
 #include "runtime/physics2d/Physics2DSettings.h"
-#include "runtime/physics2d/RootMotionPayload.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"

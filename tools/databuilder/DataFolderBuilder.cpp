@@ -10,6 +10,7 @@
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
 #include "runtime/physics2d/PolygonCollider2D.h"
+#include "runtime/physics/Rigidbody.h"
 
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -515,6 +516,30 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     writer.AddObject(++localID, *gameObject);
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+
+    // A copy that falls onto a floor under 3D physics.
+    if (Object::FindClassRecord(kClassRigidbody) == nullptr)
+        return;
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Floor", "Transform", "BoxCollider", nullptr);
+    floor->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::FloorPosition());
+    static_cast<BoxCollider*>(floor->FindComponentExactClass(kClassBoxCollider))->SetSize(DataFolderFallingCube::FloorSize());
+    Qorta::GameObject* falling = NewGameObjectWithComponents("Falling Cube", "Transform", "MeshFilter", "MeshRenderer",
+                                                             "BoxCollider", "Rigidbody", nullptr);
+    falling->FindTransformComponent()->SetLocalPosition(DataFolderFallingCube::Start());
+    static_cast<MeshFilter*>(falling->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    if (material != nullptr)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(falling->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    for (Qorta::GameObject* added : {floor, falling})
+    {
+        roots.push_back(added);
+        writer.AddObject(++localID, *added);
+        for (int i = 0; i < added->GetComponentCount(); ++i)
+            writer.AddObject(++localID, *added->ComponentAtIndex(i));
+    }
 }
 
 // The first scene's batches: twenty small copies of the cube sharing one

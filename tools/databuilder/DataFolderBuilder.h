@@ -102,6 +102,21 @@ struct DataFolderButton
     static Vector3f Size() { return Vector3f(2.0f, 0.5f, 0.2f); }
 };
 
+// The first scene's falling cube: a copy of the demo cube (size 1) with a
+// rigid body and a box collider, dropped from Start() onto "Floor", a box
+// collider of FloorSize() at FloorPosition(). It comes to rest with its
+// centre half its height above the floor's top.
+struct DataFolderFallingCube
+{
+    static Vector3f Start() { return Vector3f(4.0f, 2.0f, 6.0f); }
+    static Vector3f FloorPosition() { return Vector3f(4.0f, -1.0f, 6.0f); }
+    static Vector3f FloorSize() { return Vector3f(4.0f, 1.0f, 4.0f); }
+    static Vector3f RestingCenter()
+    {
+        return Vector3f(Start().x, FloorPosition().y + FloorSize().y * 0.5f + 0.5f, Start().z);
+    }
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.

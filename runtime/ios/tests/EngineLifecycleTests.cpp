@@ -11,6 +11,7 @@
 #include "runtime/player/PlayerLoop.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/input/InputManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -21,6 +22,7 @@
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -138,6 +141,31 @@ TEST(EngineLifecycleChild, DISABLED_RunsFramesAndCleansUp)
     }
     EngineCleanup();
     printf("cleaned up\n");
+}
+
+// The first scene's falling cube after two seconds of frames at the real
+// clock: the stored rigid body, its box collider and the floor's.
+TEST(EngineLifecycleChild, DISABLED_TheFallingCubeComesToRest)
+{
+    StartPlayer();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2200))
+    {
+        EngineUpdateInput();
+        EXPECT_EQ(EngineRunFrame(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
+    for (Object* object : gameObjects)
+    {
+        Qorta::GameObject* gameObject = static_cast<Qorta::GameObject*>(object);
+        if (std::string(gameObject->GetObjectName()) != "Falling Cube")
+            continue;
+        const Vector3f position = gameObject->FindTransformComponent()->WorldPosition();
+        printf("falling cube at %.4f %.4f %.4f\n", position.x, position.y, position.z);
+    }
+    EngineCleanup();
 }
 
 // A script's raycast straight down onto the first scene's button: the stored
@@ -307,12 +335,12 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
     // The save start-up prefab lives in the build's resources, not in the scene.
     for (const char* name : {"Main Camera", "Title", "Directional Light", "Cube", "Button", "Save Settings",
-                             "Pendulum Floor", "Pendulum", "Fountain"})
+                             "Pendulum Floor", "Pendulum", "Fountain", "Floor", "Falling Cube"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
     // Twenty small cubes of one dynamic batch and two sprites of one sprite batch.
     EXPECT_EQ(CountOf(child.output, "scene object: Small Cube\n"), 20u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Demo Sprite\n"), 2u) << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 31u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 33u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
     // Transform, TolqDefaults and TolqStartup.
     EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
@@ -327,6 +355,21 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
                               "Reload Assembly may not be called multiple times", "Exception",
                               "Loading manager failed"})
         EXPECT_EQ(child.output.find(fault), std::string::npos) << fault << child.output;
+}
+
+TEST_F(EngineLifecycleTest, TheDemosFallingCubeRestsOnItsFloor)
+{
+    WriteBundle(DemoOptions());
+    ChildTestResult child = RunChild("TheFallingCubeComesToRest");
+    EXPECT_TRUE(child.Passed()) << child.output;
+    Vector3f position;
+    const size_t at = child.output.find("falling cube at ");
+    ASSERT_NE(at, std::string::npos) << child.output;
+    ASSERT_EQ(sscanf(child.output.c_str() + at, "falling cube at %f %f %f", &position.x, &position.y, &position.z), 3);
+    const Vector3f resting = DataFolderFallingCube::RestingCenter();
+    EXPECT_NEAR(position.x, resting.x, 0.01f) << child.output;
+    EXPECT_NEAR(position.y, resting.y, 0.01f) << child.output;
+    EXPECT_NEAR(position.z, resting.z, 0.01f) << child.output;
 }
 
 TEST_F(EngineLifecycleTest, AScriptRaycastFromAboveHitsTheButtonAtItsTop)

@@ -3,6 +3,7 @@
 // mirroring of the default material into the scene's material 0.
 #include "platform/physics/PhysicsKit.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
 #include <cmath>
@@ -163,5 +164,32 @@ TEST_F(PhysicMaterialTest, TheDefaultMaterialIsMirroredAfterEverySetter)
     PhysicMaterial* other = NewMaterial("Other");
     other->SetBounciness(0.1f);
     EXPECT_EQ(sceneDefault->getRestitution(), 0.9f) << "only the default material is mirrored";
+}
+} // namespace
+
+namespace
+{
+// The manager holds the default material by instance ID: once it is
+// destroyed it resolves to none, and no later material (which may reuse its
+// memory) is taken for it.
+TEST_F(PhysicMaterialTest, ADestroyedDefaultMaterialIsNoLongerMirrored)
+{
+    PhysicMaterial* material = NewMaterial("Default");
+    m_Manager->SetDefaultMaterial(PPtr<PhysicMaterial>(material));
+    m_Manager->ApplyDefaultMaterial();
+    const int destroyedID = material->GetInstanceID();
+    EXPECT_EQ(m_Manager->GetResolvedDefaultMaterialID(), destroyedID);
+    qphys::Material* sceneDefault = PhysicsSceneInstance()->getMaterialFromIndex(0);
+    material->SetBounciness(0.5f);
+    DestroyObjectWithChecks(material, 1);
+
+    EXPECT_EQ(m_Manager->GetResolvedDefaultMaterial(), nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        PhysicMaterial* later = NewMaterial("Later");
+        EXPECT_NE(later->GetInstanceID(), destroyedID);
+        later->SetBounciness(0.25f);
+    }
+    EXPECT_EQ(sceneDefault->getRestitution(), 0.5f) << "a later material is not the default one";
 }
 } // namespace

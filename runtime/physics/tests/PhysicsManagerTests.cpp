@@ -2,6 +2,8 @@
 // any row count, the kit parameters, the layer table, gravity, the scene
 // rebuild after an unload and a run without a kit.
 #include "platform/physics/PhysicsKit.h"
+#include "platform/physics/ControllerManager.h"
+#include "runtime/physics/ControllerManagerHolder.h"
 #include "runtime/physics/tests/PhysicsTestFixture.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -278,5 +280,33 @@ TEST_F(PhysicsWithoutKitTest, SettersAreInertAndGettersAnswerTheirFallbacks)
     EXPECT_EQ(manager->GetMaxAngularVelocity(), 0.0f);
     const std::string bytes = StoredBytes(*manager);
     EXPECT_EQ(StoredAt<float>(bytes, 36), 1.0f);
+}
+} // namespace
+
+namespace
+{
+class ControllerManagerTest : public PhysicsTest
+{
+};
+
+// The class set-up makes the controller manager beside the SDK; controllers
+// made through it are kinematic actors of the scene they were made in.
+TEST_F(ControllerManagerTest, LivesBesideTheSdkAndOwnsItsControllers)
+{
+    qphys::ControllerManager* manager = GetControllerManager();
+    ASSERT_NE(manager, nullptr);
+    qphys::Scene* scene = PhysicsSceneInstance();
+    const uint32_t actors = scene->getNbActors();
+    qphys::CapsuleControllerDesc desc;
+    desc.position = {0.0f, 1.0f, 0.0f};
+    qphys::CapsuleController* controller = manager->createController(*scene, desc);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->getActor()->isKinematic());
+    EXPECT_EQ(scene->getNbActors(), actors + 1);
+    desc.radius = -1.0f;
+    EXPECT_EQ(manager->createController(*scene, desc), nullptr);
+    manager->purgeControllers();
+    EXPECT_EQ(manager->getNbControllers(), 0u);
+    EXPECT_EQ(scene->getNbActors(), actors);
 }
 } // namespace

@@ -14,7 +14,42 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
+
+class Rigidbody;
+
+enum : ClassID
+{
+    kClassTestJoint = 57,            // stands in for the joint base in the break tests
+    kClassContactRecorder3D = 228,
+};
+
+// Stands in for a joint component: the break report needs only a component.
+class TestJoint : public Qorta::Component
+{
+public:
+    TestJoint(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return kClassTestJoint; }
+};
+
+// Records the physics messages its game object receives: "<object>
+// <message> <other>", the other being the trigger argument's game object or,
+// for a collision, the other side's collider's game object; a velocity
+// change records the velocity's y, a joint break the impulse.
+class ContactRecorder3D : public Qorta::Component
+{
+public:
+    ContactRecorder3D(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return kClassContactRecorder3D; }
+    // As a script with the collision methods (bits 1 and 2) and, with 0x20,
+    // "OnDidVelocityChange" would ask.
+    uint32_t MessageInterestMask() override { return InterestMask(); }
+    static uint32_t& InterestMask();
+    static std::vector<std::string>& Log();
+    static std::function<void(const std::string&)>& AfterRecord();
+};
 
 class PhysicsTest : public ObjectModelTest
 {
@@ -32,6 +67,10 @@ protected:
     SphereCollider* AddSphere(Qorta::GameObject* gameObject, float radius = 0.5f);
     CapsuleCollider* AddCapsule(Qorta::GameObject* gameObject);
     PhysicMaterial* NewMaterial(const char* name);
+    Rigidbody* AddBody(Qorta::GameObject* gameObject, float mass = 1.0f);
+    ContactRecorder3D* AddRecorder(Qorta::GameObject* gameObject);
+    // Steps the main scene n times by the fixed step (0.02 s, no time manager).
+    void Step(int n = 1);
     static Transform* TransformOf(Qorta::GameObject* gameObject) { return gameObject->FindTransformComponent(); }
 
     PhysicsManager* m_Manager = nullptr;

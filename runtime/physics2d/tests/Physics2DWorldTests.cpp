@@ -2,7 +2,7 @@
 // MovePosition's gravity), the smoothing factor, load clamps, the move
 // stashes, teleports and root motion.
 #include "runtime/physics2d/BoxCollider2D.h"
-#include "runtime/physics2d/RootMotionPayload.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
 #include "runtime/physics2d/tests/Physics2DTestFixture.h"
 
 #include <cmath>

@@ -18,10 +18,50 @@ public:
     virtual ~IAnimationStateNetworkProvider() = default;
 };
 
+class Object;
+class Mesh;
+class MemoryStream;
+struct Matrix4x4f;
+typedef struct _MonoObject MonoObject;
+
+// A rigid body's pose and velocities as network state carries them (52 bytes).
+struct RigidbodyState
+{
+    Vector3f position;
+    float rotation[4]; // x, y, z, w
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+static_assert(sizeof(RigidbodyState) == 52);
+
+// The 3D physics module as other modules see it, in slot order. Bodies are
+// Rigidbody components with an actor; kit meshes and streams are opaque.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    virtual void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) = 0;
+    virtual Vector3f GetRigidbodyVelocity(Object& rigidbody) = 0;
+    virtual Vector3f GetGravity() = 0;
+    virtual void* CreateKitMeshFromStream(bool convex, MemoryStream& stream) = 0;
+    virtual void ReleaseKitTriangleMesh(void* mesh) = 0;
+    virtual void ReleaseKitConvexMesh(void* mesh) = 0;
+    virtual void SetCapsuleColliderHeight(Object& capsule, float height) = 0;
+    // The script's collision object for a contact record (side set), or null
+    // when scripting has no converter.
+    virtual MonoObject* ConvertContactToScripting(const void* record) = 0;
+    virtual int GetColliderMaterialInstanceID(Object& collider) = 0;
+    virtual int GetMeshColliderSharedMeshInstanceID(Object& collider) = 0;
+    virtual bool CookMeshIntoStream(Mesh& mesh, bool convex, const Matrix4x4f& transform, int transformFlags,
+                                    MemoryStream& stream) = 0;
+    virtual void* CookPhysicsMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int transformFlags) = 0;
+    virtual MemoryStream* CookMeshToNewStream(Mesh& mesh, bool convex) = 0;
+    virtual void ReleaseStream(MemoryStream* stream) = 0;
+    virtual void ReleaseKitHeightField(void* heightField) = 0;
+    virtual void* CreateKitHeightField(const void* description) = 0;
+    virtual void SetUpSkinnedCloth(Object& cloth, const void* positions, const void* normals, const void* tangents,
+                                   int stride) = 0;
 };
 
 // A hit of the raycast service: the collider's instance ID and that of its

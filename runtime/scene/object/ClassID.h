@@ -17,6 +17,8 @@ enum : ClassID
     kClassEditorExtension = 18,
     kClassRenderer = 25,
     kClassTexture = 27,
+    // Named here because modules beside 3D physics (audio) ask for it too.
+    kClassRigidbody = 54,
     kClassMonoBehaviour = 114,
     kClassNamedObject = 130,
     kClassLightmapSettings = 157,

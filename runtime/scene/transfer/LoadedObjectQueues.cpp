@@ -10,7 +10,6 @@ namespace
 // Classes that leave the game-object and asset queues, by exact class ID:
 // their subclasses are sorted by the derivation tests like any other class.
 const ClassID kClassRigidbody2D = 50;
-const ClassID kClassRigidbody = 54;
 const ClassID kClassAnimator = 95;
 const ClassID kClassTerrainData = 156;
 const ClassID kClassCanvas = 223;

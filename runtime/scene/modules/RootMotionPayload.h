@@ -1,6 +1,6 @@
 // The animator's root motion, handed to the components of its game object
-// with "OnAnimatorMoveBuiltin"; the first component that applies it sets
-// the handled flag.
+// with "OnAnimatorMoveBuiltin"; the first component that applies it (a 2D or
+// 3D rigid body) sets the handled flag.
 #pragma once
 
 #include "runtime/core/math/Quaternionf.h"

@@ -1,0 +1,121 @@
+// PhysicsModule: IPhysics by forwarding. Height fields and skinned cloth
+// answer nothing until terrain and cloth join; mesh colliders do not exist
+// yet, so a collider answers no shared mesh.
+#include "runtime/physics/PhysicsModuleInterface.h"
+
+#include "platform/physics/PhysicsKit.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/KitConversions.h"
+#include "runtime/physics/MemoryStream.h"
+#include "runtime/physics/MeshCooking.h"
+#include "runtime/physics/PhysicsManager.h"
+#include "runtime/physics/PrimitiveColliders.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/ScriptCollision.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+
+namespace
+{
+class PhysicsModuleImpl : public IPhysics
+{
+public:
+    void SetRigidbodyState(Object& rigidbody, const RigidbodyState& state) override
+    {
+        Rigidbody& body = static_cast<Rigidbody&>(rigidbody);
+        body.SetPosition(state.position);
+        body.SetRotation(Quaternionf(state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]));
+        body.SetVelocity(state.velocity);
+        body.SetAngularVelocity(state.angularVelocity);
+    }
+
+    void GetRigidbodyState(Object& rigidbody, RigidbodyState& state) override
+    {
+        Rigidbody& body = static_cast<Rigidbody&>(rigidbody);
+        state.position = body.GetPosition();
+        const Quaternionf q = body.GetRotation();
+        state.rotation[0] = q.x;
+        state.rotation[1] = q.y;
+        state.rotation[2] = q.z;
+        state.rotation[3] = q.w;
+        state.velocity = body.GetVelocity();
+        state.angularVelocity = body.GetAngularVelocity();
+    }
+
+    Vector3f GetRigidbodyVelocity(Object& rigidbody) override
+    {
+        return static_cast<Rigidbody&>(rigidbody).GetVelocity();
+    }
+
+    Vector3f GetGravity() override
+    {
+        const PhysicsManager* manager = GetPhysicsManager();
+        return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+
+    void* CreateKitMeshFromStream(bool convex, MemoryStream& stream) override
+    {
+        return ::CreateKitMeshFromStream(convex ? 1 : 0, stream);
+    }
+
+    void ReleaseKitTriangleMesh(void* mesh) override { ::ReleaseKitTriangleMesh(mesh); }
+    void ReleaseKitConvexMesh(void* mesh) override { ::ReleaseKitConvexMesh(mesh); }
+
+    void SetCapsuleColliderHeight(Object& capsule, float height) override
+    {
+        static_cast<CapsuleCollider&>(capsule).SetHeight(height);
+    }
+
+    MonoObject* ConvertContactToScripting(const void* record) override { return BuildScriptCollision(record); }
+
+    int GetColliderMaterialInstanceID(Object& collider) override
+    {
+        return static_cast<Collider&>(collider).GetMaterialPPtr().GetInstanceID();
+    }
+
+    int GetMeshColliderSharedMeshInstanceID(Object&) override { return 0; }
+
+    bool CookMeshIntoStream(Mesh& mesh, bool convex, const Matrix4x4f& transform, int transformFlags,
+                            MemoryStream& stream) override
+    {
+        return ::CookMeshIntoStream(mesh, convex ? 1 : 0, transform, transformFlags, stream);
+    }
+
+    void* CookPhysicsMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int transformFlags) override
+    {
+        return ::CookPhysicsMesh(mesh, convex ? 1 : 0, transform, transformFlags);
+    }
+
+    MemoryStream* CookMeshToNewStream(Mesh& mesh, bool convex) override
+    {
+        return ::CookMeshToNewStream(mesh, convex ? 1 : 0);
+    }
+
+    void ReleaseStream(MemoryStream* stream) override { delete stream; }
+    void ReleaseKitHeightField(void*) override {}
+    void* CreateKitHeightField(const void*) override { return nullptr; }
+    void SetUpSkinnedCloth(Object&, const void*, const void*, const void*, int) override {}
+};
+
+PhysicsModuleImpl* gModule = nullptr;
+} // namespace
+
+namespace PhysicsModule
+{
+void Create()
+{
+    if (gModule != nullptr)
+        return;
+    gModule = new PhysicsModuleImpl();
+    SetIPhysicsInstance(gModule);
+}
+
+void Destroy()
+{
+    if (IPhysicsInstance() == gModule)
+        SetIPhysicsInstance(nullptr);
+    delete gModule;
+    gModule = nullptr;
+}
+
+IPhysics* Instance() { return gModule; }
+} // namespace PhysicsModule

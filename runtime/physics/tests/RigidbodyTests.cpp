@@ -1,0 +1,360 @@
+// Rigidbody: the stored record, loading mends, the actor between scenes,
+// colliders on the body, forces and the constant force.
+#include "platform/physics/PhysicsKit.h"
+#include "runtime/physics/ConstantForce.h"
+#include "runtime/physics/KitConversions.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/tests/PhysicsTestFixture.h"
+#include "runtime/scene/gameobject/AddComponent.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/modules/RootMotionPayload.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+class RigidbodyTest : public PhysicsTest
+{
+};
+
+int CountMessages(LogCapture& log, const char* text)
+{
+    int count = 0;
+    for (const std::string& message : log.Messages())
+        count += message.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// Component part (the game object reference, 8 bytes), then mass, drag,
+// angular drag (floats at 8, 12, 16), use gravity (20), kinematic (21),
+// interpolate (22), padding, constraints (24) and collision detection (28).
+TEST_F(RigidbodyTest, StoredRecordRoundTripsAtItsOffsets)
+{
+    Qorta::GameObject* object = NewObject("Body");
+    Rigidbody* body = AddBody(object, 2.5f);
+    body->m_Drag = 0.25f;
+    body->m_AngularDrag = 0.5f;
+    body->m_UseGravity = false;
+    body->m_IsKinematic = true;
+    body->m_Interpolate = kRigidbodyExtrapolate;
+    body->m_Constraints = 0x70;
+    body->m_CollisionDetection = 2;
+    const std::string bytes = StoredBytes(*body);
+    ASSERT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(StoredAt<float>(bytes, 8), 2.5f);
+    EXPECT_EQ(StoredAt<float>(bytes, 12), 0.25f);
+    EXPECT_EQ(StoredAt<float>(bytes, 16), 0.5f);
+    EXPECT_EQ(StoredAt<uint8_t>(bytes, 20), 0);
+    EXPECT_EQ(StoredAt<uint8_t>(bytes, 21), 1);
+    EXPECT_EQ(StoredAt<uint8_t>(bytes, 22), 2);
+    EXPECT_EQ(StoredAt<int>(bytes, 24), 0x70);
+    EXPECT_EQ(StoredAt<int>(bytes, 28), 2);
+
+    Rigidbody* copy = AddBody(NewObject("Copy"));
+    LoadBytes(*copy, bytes);
+    EXPECT_EQ(copy->m_Mass, 2.5f);
+    EXPECT_EQ(copy->m_Constraints, 0x70);
+    EXPECT_EQ(copy->m_Interpolate, kRigidbodyExtrapolate);
+    EXPECT_EQ(copy->m_CollisionDetection, 2);
+}
+
+// Stored data skips the consistency check: the awake mends what the kit
+// would refuse.
+TEST_F(RigidbodyTest, StoredValuesTheKitRefusesTakeDefaultsOnAwake)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float mass, drag, angularDrag;
+        float wantMass, wantDrag, wantAngularDrag;
+    } cases[] = {
+        {nan, 0.1f, 0.2f, 1.0f, 0.1f, 0.2f},
+        {0.0f, inf, 0.2f, 1e-7f, 0.0f, 0.2f},
+        {-3.0f, 0.1f, nan, 1e-7f, 0.1f, 0.05f},
+        {4.0f, 0.1f, 0.2f, 4.0f, 0.1f, 0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        Rigidbody* body = AddBody(NewObject("Stored"));
+        body->m_Mass = c.mass;
+        body->m_Drag = c.drag;
+        body->m_AngularDrag = c.angularDrag;
+        const std::string bytes = StoredBytes(*body);
+        Rigidbody* loaded = AddBody(NewObject("Loaded"));
+        loaded->ReleaseActor(false);
+        LoadBytes(*loaded, bytes);
+        loaded->AwakeAfterLoad(kDidLoadFromDisk);
+        EXPECT_FLOAT_EQ(loaded->m_Mass, c.wantMass) << "mass " << c.mass;
+        EXPECT_FLOAT_EQ(loaded->GetMass(), c.wantMass) << "mass " << c.mass;
+        EXPECT_FLOAT_EQ(loaded->GetDrag(), c.wantDrag) << "drag " << c.drag;
+        EXPECT_FLOAT_EQ(loaded->GetAngularDrag(), c.wantAngularDrag) << "angular drag " << c.angularDrag;
+    }
+}
+
+TEST_F(RigidbodyTest, CheckConsistencyRaisesATinyMass)
+{
+    Rigidbody* body = AddBody(NewObject("Body"));
+    body->m_Mass = 0.0f;
+    body->CheckConsistency();
+    EXPECT_FLOAT_EQ(body->m_Mass, 1e-7f);
+}
+
+// A box dropped onto a floor comes to rest with its centre half its height
+// above the floor's top.
+TEST_F(RigidbodyTest, ABoxFallsOntoTheFloorAndRests)
+{
+    Qorta::GameObject* floor = NewObject("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+    AddBox(floor, Vector3f(20.0f, 1.0f, 20.0f));
+    Qorta::GameObject* cube = NewObject("Cube", Vector3f(0.0f, 3.0f, 0.0f));
+    AddBox(cube);
+    AddBody(cube);
+    Step(100);
+    EXPECT_VEC3_NEAR(TransformOf(cube)->WorldPosition(), 0.0f, 0.5f, 0.0f, 0.01f);
+}
+
+TEST_F(RigidbodyTest, ConstraintsWakeOnlyWhenABitIsCleared)
+{
+    struct Case
+    {
+        int from, to;
+        bool wakes;
+    } cases[] = {{0x70, 0, true}, {0, 0x70, false}, {0x7E, 0x7C, true}, {0x02, 0x06, false}};
+    for (const Case& c : cases)
+    {
+        Rigidbody* body = AddBody(NewObject("Body"));
+        body->SetConstraints(c.from);
+        body->Sleep();
+        body->SetConstraints(c.to);
+        EXPECT_EQ(!body->IsSleeping(), c.wakes) << c.from << " -> " << c.to;
+        EXPECT_EQ(body->GetConstraints(), c.to & 0x7E);
+    }
+}
+
+TEST_F(RigidbodyTest, ColliderOnAChildJoinsTheBodyAtItsRelativePose)
+{
+    Qorta::GameObject* parent = NewObject("Parent", Vector3f(1.0f, 2.0f, 3.0f));
+    Rigidbody* body = AddBody(parent);
+    Qorta::GameObject* child = NewObject("Child", Vector3f(1.0f, 4.0f, 3.0f));
+    TransformOf(child)->SetParent(TransformOf(parent));
+    BoxCollider* box = AddBox(child);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetAttachedRigidbody(), body);
+    EXPECT_VEC3_NEAR(FromKit(box->GetShape()->getLocalPose().p), 0.0f, 2.0f, 0.0f, 1e-5f);
+
+    // To another body, then to the root: static with an actor of its own.
+    Qorta::GameObject* other = NewObject("Other", Vector3f(0.0f, 0.0f, 0.0f));
+    Rigidbody* otherBody = AddBody(other);
+    TransformOf(child)->SetParent(TransformOf(other));
+    EXPECT_EQ(box->GetAttachedRigidbody(), otherBody);
+    TransformOf(child)->SetParent(nullptr);
+    ASSERT_NE(box->GetShape(), nullptr);
+    EXPECT_EQ(box->GetAttachedRigidbody(), nullptr);
+}
+
+TEST_F(RigidbodyTest, ABodyOnAnInactiveObjectIsSkipped)
+{
+    Qorta::GameObject* top = NewObject("Top");
+    Rigidbody* topBody = AddBody(top);
+    Qorta::GameObject* middle = NewObject("Middle");
+    TransformOf(middle)->SetParent(TransformOf(top));
+    Rigidbody* middleBody = AddBody(middle);
+    Qorta::GameObject* leaf = NewObject("Leaf");
+    TransformOf(leaf)->SetParent(TransformOf(middle));
+    BoxCollider* box = AddBox(leaf);
+    EXPECT_EQ(box->FindAttachedRigidbody(nullptr), middleBody);
+    EXPECT_EQ(box->FindAttachedRigidbody(middleBody), topBody) << "the ignored body is passed over";
+}
+
+TEST_F(RigidbodyTest, ATriggerGivesNoMassAndTheCentreMovesTheShape)
+{
+    Qorta::GameObject* object = NewObject("Body");
+    Rigidbody* body = AddBody(object, 3.0f);
+    BoxCollider* box = AddBox(object);
+    EXPECT_FLOAT_EQ(body->GetMass(), 3.0f);
+    box->SetIsTrigger(true);
+    EXPECT_VEC3_NEAR(body->GetInertiaTensor(), 1.0f, 1.0f, 1.0f, 1e-6f);
+    box->SetIsTrigger(false);
+    box->SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_VEC3_NEAR(FromKit(box->GetShape()->getLocalPose().p), 0.0f, 1.0f, 0.0f, 1e-5f);
+    EXPECT_VEC3_NEAR(body->GetCenterOfMass(), 0.0f, 1.0f, 0.0f, 1e-4f);
+}
+
+TEST_F(RigidbodyTest, ContinuousDetectionGivesShapesSkeletons)
+{
+    struct Case
+    {
+        int mode;
+        bool skeleton, dynamicFlag;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* object = NewObject("Body");
+        Rigidbody* body = AddBody(object);
+        BoxCollider* box = AddBox(object);
+        body->SetCollisionDetectionMode(c.mode);
+        ASSERT_NE(box->GetShape(), nullptr);
+        EXPECT_EQ(box->GetShape()->getCCDSkeleton() != nullptr, c.skeleton) << "mode " << c.mode;
+        EXPECT_EQ(box->GetShape()->getFlag(qphys::kShapeDynamicDynamicCcd), c.dynamicFlag) << "mode " << c.mode;
+    }
+}
+
+TEST_F(RigidbodyTest, AnInactiveBodyKeepsItsVelocityAndIsNotHit)
+{
+    Qorta::GameObject* object = NewObject("Body", Vector3f(5.0f, 0.0f, 0.0f));
+    Rigidbody* body = AddBody(object);
+    AddBox(object);
+    body->SetUseGravity(false);
+    body->SetVelocity(Vector3f(0.0f, 0.0f, 2.0f));
+    object->Deactivate(0);
+    EXPECT_FALSE(body->IsInMainScene());
+    RaycastHit hit;
+    EXPECT_FALSE(m_Manager->Raycast(Ray(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)), INFINITY, hit,
+                                    0xFFFFFFFFu));
+    object->Activate();
+    EXPECT_TRUE(body->IsInMainScene());
+    EXPECT_VEC3_NEAR(body->GetVelocity(), 0.0f, 0.0f, 2.0f, 1e-6f);
+}
+
+TEST_F(RigidbodyTest, ExplosionWithRadiusZeroPushesFully)
+{
+    Qorta::GameObject* object = NewObject("Body", Vector3f(10.0f, 0.0f, 0.0f));
+    Rigidbody* body = AddBody(object);
+    AddBox(object);
+    body->SetUseGravity(false);
+    body->AddExplosionForce(5.0f, Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 0.0f, qphys::kVelocityChange);
+    Step(1);
+    EXPECT_NEAR(body->GetVelocity().x, 5.0f, 1e-3f);
+}
+
+TEST_F(RigidbodyTest, InertiaTensorMustBePositive)
+{
+    LogCapture log;
+    Rigidbody* body = AddBody(NewObject("Body"));
+    body->SetInertiaTensor(Vector3f(1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(CountMessages(log, kInertiaTensorError), 1);
+    EXPECT_FALSE(body->HasAutomaticMassDistribution());
+}
+
+TEST_F(RigidbodyTest, RootMotionOnAKinematicBodyMovesIt)
+{
+    Qorta::GameObject* object = NewObject("Body", Vector3f(1.0f, 0.0f, 0.0f));
+    Rigidbody* body = AddBody(object);
+    body->SetIsKinematic(true);
+    RootMotionPayload record;
+    record.positionDelta = Vector3f(0.0f, 0.0f, 2.0f);
+    record.rotation = Quaternionf::Identity();
+    body->OnAnimatorMoveBuiltin(record);
+    EXPECT_EQ(record.handled, 1);
+    EXPECT_VEC3_NEAR(body->GetPosition(), 1.0f, 0.0f, 2.0f, 1e-6f);
+    body->OnAnimatorMoveBuiltin(record);
+    // A handled record is not applied twice.
+    EXPECT_VEC3_NEAR(body->GetPosition(), 1.0f, 0.0f, 2.0f, 1e-6f);
+}
+
+// The game's panels: kinematic bodies without gravity moved by their
+// transforms each frame; their widgets' colliders move with them for rays.
+TEST_F(RigidbodyTest, APanelMovedEachFrameCarriesItsWidgetsColliders)
+{
+    Qorta::GameObject* panel = NewObject("Panel");
+    Rigidbody* body = AddBody(panel);
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+    Qorta::GameObject* widget = NewObject("Widget", Vector3f(0.0f, 1.0f, 0.0f));
+    TransformOf(widget)->SetParent(TransformOf(panel));
+    AddBox(widget, Vector3f(0.5f, 0.5f, 0.5f));
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        TransformOf(panel)->SetWorldPosition(Vector3f(2.0f * (float)frame, 0.0f, 0.0f));
+        Step(1);
+        // The write-back leaves a transform-driven body alone.
+        EXPECT_VEC3_NEAR(TransformOf(panel)->WorldPosition(), 2.0f * (float)frame, 0.0f, 0.0f, 1e-5f);
+        RaycastHit hit;
+        const Ray down(Vector3f(2.0f * (float)frame, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+        ASSERT_TRUE(m_Manager->Raycast(down, INFINITY, hit, 0xFFFFFFFFu)) << "frame " << frame;
+        EXPECT_NEAR(hit.distance, 3.75f, 1e-4f) << "frame " << frame;
+    }
+}
+
+// ---- constant force
+
+class ConstantForceTest : public PhysicsTest
+{
+protected:
+    ConstantForce* AddConstantForce(Qorta::GameObject* object)
+    {
+        return static_cast<ConstantForce*>(AddComponentByClassID(*object, kClassConstantForce, nullptr, nullptr));
+    }
+};
+
+TEST_F(ConstantForceTest, StoredRecordRoundTrips)
+{
+    Qorta::GameObject* object = NewObject("Body");
+    AddBody(object);
+    ConstantForce* force = AddConstantForce(object);
+    force->m_Force = Vector3f(1.0f, 2.0f, 3.0f);
+    force->m_RelativeTorque = Vector3f(4.0f, 5.0f, 6.0f);
+    const std::string bytes = StoredBytes(*force);
+    // Behaviour part (8 + the enabled byte padded to 12), then four vectors.
+    ASSERT_EQ(bytes.size(), 12u + 48u);
+    EXPECT_EQ(StoredAt<float>(bytes, 12), 1.0f);
+    EXPECT_EQ(StoredAt<float>(bytes, 56), 6.0f);
+    Qorta::GameObject* other = NewObject("Other");
+    AddBody(other);
+    ConstantForce* copy = AddConstantForce(other);
+    LoadBytes(*copy, bytes);
+    EXPECT_EQ(copy->m_Force, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(copy->m_RelativeTorque, Vector3f(4.0f, 5.0f, 6.0f));
+}
+
+TEST_F(ConstantForceTest, PushesEachStepAndSkipsKinematicBodies)
+{
+    struct Case
+    {
+        bool kinematic;
+        float wantSpeed;
+    } cases[] = {{false, 10.0f * 0.02f * 10.0f}, {true, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* object = NewObject("Body");
+        Rigidbody* body = AddBody(object);
+        body->SetUseGravity(false);
+        body->SetIsKinematic(c.kinematic);
+        ConstantForce* force = AddConstantForce(object);
+        force->m_Force = Vector3f(0.0f, 10.0f, 0.0f);
+        for (int i = 0; i < 10; ++i)
+        {
+            force->FixedStepUpdate();
+            Step(1);
+        }
+        EXPECT_NEAR(body->GetVelocity().y, c.wantSpeed, 1e-3f) << "kinematic " << c.kinematic;
+    }
+}
+
+TEST_F(ConstantForceTest, RelativeForcePushesAlongTheBodysForward)
+{
+    Qorta::GameObject* object = NewObject("Body");
+    TransformOf(object)->SetWorldRotation(Quaternionf(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+    Rigidbody* body = AddBody(object);
+    body->SetUseGravity(false);
+    ConstantForce* force = AddConstantForce(object);
+    force->m_RelativeForce = Vector3f(0.0f, 0.0f, 1.0f);
+    force->FixedStepUpdate();
+    Step(1);
+    EXPECT_VEC3_NEAR(body->GetVelocity(), 0.02f, 0.0f, 0.0f, 1e-5f);
+}
+
+TEST_F(ConstantForceTest, WithoutABodyItLogsEachStep)
+{
+    LogCapture log;
+    Qorta::GameObject* object = NewObject("Lonely");
+    ConstantForce* force = static_cast<ConstantForce*>(Object::CreateByClassID(kClassConstantForce, 0,
+                                                                                kMemBaseObject, kCreateObjectDefault));
+    force->FixedStepUpdate();
+    force->FixedStepUpdate();
+    EXPECT_EQ(CountMessages(log, kConstantForceNeedsRigidbody), 2);
+    (void)object;
+    DestroyObjectWithChecks(force, 1);
+}
+} // namespace
