@@ -1,10 +1,12 @@
 // Occlusion data from scenes and bundles: loading must refuse what does not
 // fit and never read past the bytes; loaded data must answer a query over a
 // frustum taken from the input's tail without touching memory outside its
-// arrays. A broken rule aborts.
+// arrays; a shadow-caster culler over that query answers only indices of the
+// data's objects and of the boxes it was given. A broken rule aborts.
 #include "fuzz/FuzzProcess.h"
 
 #include "platform/occlusion/OcclusionKit.h"
+#include "platform/occlusion/OcclusionShadowCuller.h"
 #include "testing/OcclusionDataWriter.h"
 
 #include <cstdio>
@@ -67,6 +69,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
         const float minimum[3] = {0, 0, 0}, maximum[3] = {1, 1, 1};
         (void)OcclusionBufferTestBox(visibility, minimum, maximum);
+
+        // Casters: two small boxes (the camera saw the second) and a huge one.
+        const float boxes[3][6] = {{0, 0, 0, 1, 1, 1}, {8, 8, 8, 9, 9, 9}, {-1e30f, 4, 4, 1e30f, 6, 6}};
+        const int seen[] = {1};
+        const OcclusionLight light = {{0.3f, 1.0f, -0.2f}};
+        void* area = std::aligned_alloc(16, (kOcclusionShadowCullerSize + 15) & ~size_t(15));
+        if (OcclusionShadowCuller* culler = OcclusionCreateShadowCuller(
+                area, kOcclusionShadowCullerSize, loaded, visibility, light, &boxes[0][0], 3, seen, 1))
+        {
+            std::vector<int> casters(size_t(objects) + 3);
+            const int statics = OcclusionQueryStaticShadowCasters(culler, frustum, casters.data(), objects);
+            for (int i = 0; i < statics; ++i)
+                if (casters[size_t(i)] < 0 || casters[size_t(i)] >= objects)
+                {
+                    fprintf(stderr, "occlusion data fault: static caster %d\n", casters[size_t(i)]);
+                    abort();
+                }
+            const int dynamics = OcclusionQueryDynamicShadowCasters(culler, frustum, casters.data(), 3);
+            for (int i = 0; i < dynamics; ++i)
+                if (casters[size_t(i)] < 0 || casters[size_t(i)] >= 3)
+                {
+                    fprintf(stderr, "occlusion data fault: dynamic caster %d\n", casters[size_t(i)]);
+                    abort();
+                }
+            OcclusionDestroyShadowCuller(culler);
+        }
+        std::free(area);
         OcclusionDestroyQuery(query);
     }
     OcclusionReleaseData(loaded);

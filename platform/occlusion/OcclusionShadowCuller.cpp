@@ -93,9 +93,11 @@ SweepAnswer Sweep(const OcclusionShadowCuller& culler, const float* minimum, con
     {
         center[a] = (minimum[a] + maximum[a]) * 0.5f;
         extent[a] = (maximum[a] - minimum[a]) * 0.5f;
-        // Far enough to pass every cell: the farthest corner of their bounds.
-        const float far = std::fmax(std::fabs(center[a] - culler.cellBounds.minimum[a]),
-                                    std::fabs(center[a] - culler.cellBounds.maximum[a]));
+        // Far enough for the centre to pass every cell grown by the box's
+        // half size (a large box touches a cell long after its centre passed
+        // the cell's own bounds): the farthest corner of their grown bounds.
+        const float far = std::fmax(std::fabs(center[a] - (culler.cellBounds.minimum[a] - extent[a])),
+                                    std::fabs(center[a] - (culler.cellBounds.maximum[a] + extent[a])));
         reach += far * far;
     }
     const float length = std::sqrt(reach);

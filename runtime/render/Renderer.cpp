@@ -11,6 +11,7 @@
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -393,6 +394,10 @@ void Renderer::ClearSubsetIndices()
 
 Qorta::Material* Renderer::GetOrCreateMaterialInstance(int index)
 {
+    // A slot below 0 (or past the largest count) cannot be made: no instance
+    // is created for it and the material array stays as it is.
+    if (index < 0 || index == std::numeric_limits<int>::max())
+        return nullptr;
     Qorta::Material* material = index >= 0 && size_t(index) < m_Materials.size() ? m_Materials[size_t(index)].Resolve() : nullptr;
     Qorta::Material* instance = Qorta::Material::InstantiateForOwner(material, this);
     if (instance == material || instance == nullptr)

@@ -77,9 +77,9 @@ struct AlignedArea
 };
 
 // Dynamic boxes: 0 in C, 1 outside every cell (x 50), 2 in C but seen by the
-// camera, 3 in A.
-const float kBoxes[4][6] = {
-    {24, 4, 4, 26, 6, 6}, {50, 4, 4, 51, 5, 5}, {22, 4, 4, 23, 5, 5}, {4, 4, 4, 5, 5, 5}};
+// camera, 3 in A, 4 in C and very tall (its centre lies in C's height).
+const float kBoxes[5][6] = {{24, 4, 4, 26, 6, 6}, {50, 4, 4, 51, 5, 5},      {22, 4, 4, 23, 5, 5},
+                            {4, 4, 4, 5, 5, 5},    {25, 4, -3000, 26, 6, 3000}};
 const int kSeen[] = {2};
 } // namespace
 
@@ -97,14 +97,18 @@ TEST(OcclusionShadowCuller, CastersThatCanShadowReachedCells)
     };
     const Case cases[] = {
         // Shadows fall towards -x: C's casters reach into B.
-        {"light from +x", {{1, 0, 0}}, 1000, {0, 1, 2}, {0, 1, 2, 3}},
+        {"light from +x", {{1, 0, 0}}, 1000, {0, 1, 2}, {0, 1, 2, 3, 4}},
         // Shadows fall towards +x: C's casters stay in C; the seen box and the
         // one outside every cell stay.
         {"light from -x", {{-1, 0, 0}}, 1000, {0, 1}, {1, 2, 3}},
         {"light from above", {{0, 1, 0}}, 1000, {0, 1}, {1, 2, 3}},
         {"light from +x, C outside the frustum", {{1, 0, 0}}, 21.5f, {0, 1}, {3}},
         // A light slanting from +x and above still sweeps C's casters into B.
-        {"slanting light from +x", {{1, 1, 0}}, 1000, {0, 1, 2}, {0, 1, 2, 3}},
+        {"slanting light from +x", {{1, 1, 0}}, 1000, {0, 1, 2}, {0, 1, 2, 3, 4}},
+        // Nearly from the side (z): the small casters of C pass beside B, the
+        // tall one (z -3000 to 3000) travels about 500 before it reaches B,
+        // far more than the cells' own size, and still shadows it.
+        {"light from +x and nearly +z", {{1, 0, 100}}, 1000, {0, 1}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases)
     {
@@ -112,7 +116,7 @@ TEST(OcclusionShadowCuller, CastersThatCanShadowReachedCells)
         AlignedArea area;
         OcclusionShadowCuller* culler =
             OcclusionCreateShadowCuller(area.bytes, kOcclusionShadowCullerSize, camera.data, camera.visibility,
-                                        c.light, &kBoxes[0][0], 4, kSeen, 1);
+                                        c.light, &kBoxes[0][0], 5, kSeen, 1);
         ASSERT_NE(culler, nullptr);
         const OcclusionFrustum frustum = CameraInA::Frustum(c.frustumMaxX);
         std::vector<int> statics(8), dynamics(8);
@@ -133,7 +137,7 @@ TEST(OcclusionShadowCuller, RefusedWithoutAUsableCameraQuery)
     AlignedArea area;
     const OcclusionLight light = {{1, 0, 0}};
     auto make = [&](void* where, size_t size, const OcclusionData* data, const OcclusionLight& l) {
-        return OcclusionCreateShadowCuller(where, size, data, camera.visibility, l, &kBoxes[0][0], 4, kSeen, 1);
+        return OcclusionCreateShadowCuller(where, size, data, camera.visibility, l, &kBoxes[0][0], 5, kSeen, 1);
     };
     EXPECT_EQ(make(area.bytes, kOcclusionShadowCullerSize, camera.data, light), nullptr) << "no query run yet";
     ASSERT_EQ(camera.Look(-50), kOcclusionQueryUnusable);

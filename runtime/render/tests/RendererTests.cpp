@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -286,4 +287,9 @@ TEST_F(RendererMaterials, OneInstancePerSlot)
     EXPECT_NE(others, first);
     EXPECT_EQ(others->GetOwner(), other->GetInstanceID());
     EXPECT_EQ(renderer->GetMaterialSlot(0).GetInstanceID(), first->GetInstanceID());
+
+    // A slot that cannot exist gets nothing, and the slots stay as they are.
+    for (int index : {-1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        EXPECT_EQ(renderer->GetOrCreateMaterialInstance(index), nullptr) << index;
+    EXPECT_EQ(renderer->GetMaterialArray().size(), 2u);
 }
