@@ -17,8 +17,13 @@
 #include "runtime/text/TextMeshCache.h"
 #include "runtime/text/TextRegistrations.h"
 #include "runtime/text/TrailRenderer.h"
+#include "runtime/text/FontFaces.h"
+#include "runtime/text/SystemFonts.h"
+#include "platform/ios/DeviceContainer.h"
+#include "testing/FileTestSupport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -98,6 +103,9 @@ protected:
         TrailRenderer::InitializeClass();
         BuildMessageHandlerTable();
         CreateRendererScene();
+        // An empty system font tree unless a test fills it.
+        DeviceContainer::SetRoot(m_Root.Path());
+        ForgetOsFontMap();
         InitializeFontSystem();
         m_Device = QORTA_NEW(GlyphRecordingDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Device);
@@ -111,6 +119,9 @@ protected:
     {
         ClearCachedTextMeshes();
         Registered<TextSlots>() = {};
+        ForgetOsFontMap();
+        FontCatalogue().clear();
+        DeviceContainer::SetRoot("");
         SceneTest::TearDown();
         Renderer::ClearUpdateList();
         DestroyRendererScene();
@@ -152,6 +163,15 @@ protected:
     }
     static std::vector<uint16_t> UTF16(const char* text) { return std::vector<uint16_t>(text, text + strlen(text)); }
 
+    // Copies a font file into the system font folder, under the name given.
+    void InstallSystemFont(const char* folder, const char* name, const char* source)
+    {
+        const std::string directory = m_Root.Path() + "/System/Library/Fonts/" + folder;
+        std::filesystem::create_directories(directory);
+        std::filesystem::copy_file(source, directory + "/" + name, std::filesystem::copy_options::overwrite_existing);
+    }
+
+    TemporaryFolder m_Root;
     GlyphRecordingDevice* m_Device = nullptr;
     int m_SavedMaxTexture = 0;
 };
