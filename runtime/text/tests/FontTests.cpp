@@ -16,13 +16,6 @@ CharacterInfo Entry(int index, float advance, float x = 0)
     return e;
 }
 
-int CountMessages(LogCapture& log, const char* text)
-{
-    int n = 0;
-    for (const std::string& m : log.Messages())
-        n += m.find(text) != std::string::npos ? 1 : 0;
-    return n;
-}
 } // namespace
 
 using FontTest = TextSceneTest;

@@ -39,6 +39,14 @@ inline std::vector<char> ReadFileBytes(const char* path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline int CountMessages(LogCapture& log, const char* text)
+{
+    int n = 0;
+    for (const std::string& m : log.Messages())
+        n += m.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 // Keeps each texture's texels as the region uploads leave them.
 class GlyphRecordingDevice : public RecordingGfxDevice
 {
