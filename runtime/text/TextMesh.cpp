@@ -13,8 +13,10 @@ TextMesh::TextMesh(MemoryLabel label, int creationMode) : Qorta::Component(label
 
 TextMesh::~TextMesh()
 {
-    if (m_Mesh != nullptr)
-        DestroyObjectNoChecks(m_Mesh);
+    // The mesh is ours, but a sweep over all objects may have reached it first.
+    if (m_MeshInstanceID != 0)
+        if (Object* mesh = Object::InstanceIDToObjectNoLock(m_MeshInstanceID))
+            DestroyObjectNoChecks(mesh);
 }
 
 Object* TextMesh::Produce(MemoryLabel label, int creationMode) { return ProduceObject<TextMesh>(label, creationMode); }
@@ -63,9 +65,14 @@ void TextMesh::AwakeAfterLoad(int mode)
 
 Mesh* TextMesh::GetOrCreateMesh()
 {
-    if (m_Mesh == nullptr)
-        m_Mesh = Mesh::CreateForEngine();
-    return m_Mesh;
+    Object* live = m_MeshInstanceID != 0 ? Object::InstanceIDToObjectNoLock(m_MeshInstanceID) : nullptr;
+    if (live == nullptr)
+    {
+        Mesh* mesh = Mesh::CreateForEngine();
+        m_MeshInstanceID = mesh != nullptr ? mesh->GetInstanceID() : 0;
+        return mesh;
+    }
+    return static_cast<Mesh*>(live);
 }
 
 Font* TextMesh::GetFont() const

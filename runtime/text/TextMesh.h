@@ -80,7 +80,8 @@ private:
     int32_t m_FontStyle = 0;
     ColorRGBA32 m_Color{ 255, 255, 255, 255 };
     bool m_RichText = true;
-    Mesh* m_Mesh = nullptr;
+    // The generated mesh, by instance ID: it is hidden and owned here.
+    int m_MeshInstanceID = 0;
     int m_ApplyCount = 0;
 };
 

@@ -16,7 +16,7 @@ std::vector<CachedTextMesh*> gCache;
 
 void DestroyEntry(CachedTextMesh* entry)
 {
-    if (entry->mesh != nullptr)
+    if (entry->mesh != nullptr && Object::InstanceIDToObjectNoLock(entry->meshInstanceID) == entry->mesh)
         DestroyObjectNoChecks(entry->mesh);
     delete entry;
 }
@@ -40,6 +40,7 @@ void Generate(CachedTextMesh& entry, Font& font)
     if (entry.mesh == nullptr)
     {
         entry.mesh = Mesh::CreateForEngine();
+        entry.meshInstanceID = entry.mesh->GetInstanceID();
         entry.mesh->MarkDynamic();
     }
     else

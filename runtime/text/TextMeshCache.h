@@ -41,6 +41,7 @@ struct CachedTextMesh
     Rectf textRect;
     std::vector<uint16_t> text;
     Mesh* mesh = nullptr;
+    int meshInstanceID = 0;
     std::vector<Vector2f> cursorPositions;
     int lastUsedFrame = 0;
 

@@ -105,8 +105,11 @@ TEST_F(TextMeshTest, GeneratedPixelsBecomeWorldUnits)
 TEST_F(TextMeshTest, StoredFormRoundTripsAndMatchesItsTypeTree)
 {
     Font* font = MakeBlockFont(NewFont(), 0.1f);
-    Qorta::GameObject* go = NewObject("label");
-    TextMesh* text = Add<TextMesh>(go, kClassTextMesh);
+    // Standalone components: the stored form names no game object.
+    auto newTextMesh = [] {
+        return static_cast<TextMesh*>(Object::CreateByClassID(kClassTextMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    TextMesh* text = newTextMesh();
     text->SetFont(PPtr<Font>(font));
     text->SetText(EngineString("stored"));
     text->SetAnchor(4);
@@ -118,7 +121,7 @@ TEST_F(TextMeshTest, StoredFormRoundTripsAndMatchesItsTypeTree)
     text->SetColor(ColorRGBA32(1, 2, 3, 4));
     text->SetOffsetZ(0.25f);
     const std::string stored = WriteStored(*text);
-    TextMesh* copy = Add<TextMesh>(NewObject("copy"), kClassTextMesh);
+    TextMesh* copy = newTextMesh();
     ReadStored(*copy, stored);
     EXPECT_STREQ(copy->GetText().c_str(), "stored");
     EXPECT_EQ(copy->GetAnchor(), 4);
