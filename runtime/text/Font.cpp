@@ -72,7 +72,8 @@ int Font::CharacterToIndex(int code) const
         else if (m_ConvertCase == 2 && code >= 'A' && code <= 'Z')
             code += 'a' - 'A';
     }
-    return code - m_AsciiStartOffset;
+    // The offset comes from files: wrap instead of overflowing.
+    return (int)((uint32_t)code - (uint32_t)m_AsciiStartOffset);
 }
 
 CharacterInfo* Font::FindEntry(int code, int size, int style, bool& direct)
@@ -174,7 +175,7 @@ void Font::RebuildCharacterLookup()
 void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, int code, bool flipped, int size, int style)
 {
     CharacterInfo entry;
-    entry.index = code - m_AsciiStartOffset;
+    entry.index = (int32_t)((uint32_t)code - (uint32_t)m_AsciiStartOffset);
     entry.uv = uv;
     entry.vert = vert;
     entry.width = advance;

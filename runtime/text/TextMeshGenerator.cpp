@@ -10,7 +10,9 @@ TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, Font& fon
     : m_Text(text, text + std::max(length, 0)), m_Font(font), m_Settings(settings)
 {
     const int size = settings.fontSize != 0 ? settings.fontSize : font.GetFontSize();
-    m_EffectiveSize = (int)std::floor((float)size * settings.scale + 0.5f);
+    // Sizes come from scripts: beyond the font cap nothing renders anyway.
+    const float effective = std::floor((float)size * settings.scale + 0.5f);
+    m_EffectiveSize = effective > 0.0f ? (int)std::min(effective, (float)(kMaxFontMetric + 1)) : 0;
     TextFormatEntry first;
     first.style = settings.fontStyle;
     first.color = settings.color;
