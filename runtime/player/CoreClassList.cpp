@@ -61,6 +61,10 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/ShaderPass.h"
+#include "runtime/text/Font.h"
+#include "runtime/text/LineRenderer.h"
+#include "runtime/text/TextMesh.h"
+#include "runtime/text/TrailRenderer.h"
 
 namespace
 {
@@ -79,14 +83,14 @@ const CoreClassListEntry kCoreClassList[] = {
     {"TextAsset", 49, RegisterClass_TextAsset}, {"ComputeShader", 72, nullptr}, {"WorldParticleCollider", 76, nullptr},
     {"TagManager", 78, RegisterClass_TagManager}, {"RenderTexture", 84, RegisterClass_RenderTexture}, {"MeshParticleEmitter", 87, nullptr},
     {"ParticleEmitter", 88, nullptr}, {"Cubemap", 89, RegisterClass_Cubemap}, {"GUILayer", 92, nullptr},
-    {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, nullptr}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
-    {"TextMesh", 102, nullptr}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
+    {"ScriptMapper", 94, RegisterClass_ScriptMapper}, {"TrailRenderer", 96, RegisterClass_TrailRenderer}, {"DelayedCallManager", 98, RegisterClass_DelayedCallManager},
+    {"TextMesh", 102, RegisterClass_TextMesh}, {"Light", 108, RegisterClass_Light}, {"CGProgram", 109, RegisterClass_CGProgram},
     {"LightProbes", 197, RegisterClass_LightProbes}, {"ResourceManager", 147, RegisterClass_ResourceManager}, {"Texture3D", 117, RegisterClass_Texture3D},
-    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, nullptr}, {"Flare", 121, nullptr},
+    {"Projector", 119, RegisterClass_Projector}, {"LineRenderer", 120, RegisterClass_LineRenderer}, {"Flare", 121, nullptr},
     {"Halo", 122, nullptr}, {"LensFlare", 123, nullptr}, {"FlareLayer", 124, nullptr},
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
     {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
-    {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, nullptr},
+    {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, RegisterClass_Font},
     {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, RegisterClass_OcclusionArea}, {"ParticleSystem", 198, RegisterClass_ParticleSystem},
     {"ParticleSystemRenderer", 199, RegisterClass_ParticleSystemRenderer}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
@@ -223,5 +227,6 @@ void RegisterCoreClassCallbacks()
     InstallTextureRegistrations();
     InstallMeshRegistrations();
     InstallLightRegistrations();
+    InstallTextRegistrations();
     RegisterModuleClasses(nullptr);
 }

@@ -18,5 +18,6 @@ struct CoreClassListEntry
 void RegisterCoreClassCallbacks();
 // The renderers' and cameras' parts of the player's seams (RendererRegistrations.cpp).
 void InstallRendererRegistrations();
+void InstallTextRegistrations();
 
 const CoreClassListEntry* CoreClassList(int* count);

@@ -45,6 +45,7 @@
 #include "runtime/shaders/Shader.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
+#include "runtime/text/Font.h"
 #include "testing/DemoCubeMesh.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
@@ -54,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -65,6 +67,12 @@ const int64_t kErrorShaderLocalID = 17;
 const int64_t kClearShaderLocalID = 68;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
+// The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
+const int64_t kFontMaterialLocalID = 10100;
+const int64_t kFontShaderLocalID = 10101;
+const int64_t kBuiltinFontLocalID = 10102;
+const int64_t kFontTextureLocalID = 10103;
+const char kBuiltinFontSource[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // After the preload list and the save kit's objects.
 const int64_t kDiffuseShaderLocalID = 1000;
 const int64_t kDiffuseMaterialLocalID = 1001;
@@ -152,6 +160,21 @@ std::string TextureTimesVertexColorShaderText(const char* name, const char* text
            "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
            "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n#endif\n\" } }\n"
            "} }\nFallback Off\n}\n";
+}
+
+// Text: the vertex colour with its alpha times the glyph texture's coverage.
+std::string FontShaderText()
+{
+    const std::string program =
+        "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
+        "varying lowp vec4 color;\nvarying mediump vec2 uv;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }\n"
+        "#endif\n#ifdef FRAGMENT\nvarying lowp vec4 color;\nvarying mediump vec2 uv;\nuniform sampler2D _MainTex;\n"
+        "void main() { gl_FragColor = vec4(color.rgb, color.a * texture2D(_MainTex, uv).a); }\n#endif\n\" } }\n";
+    return "Shader \"GUI/Text Shader\" {\nProperties { _MainTex (\"Font Texture\", 2D) = \"white\" {} }\n"
+           "SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n" +
+           program + "} }\nFallback Off\n}\n";
 }
 
 Shader* NewShaderAsset(const std::string& text)
@@ -1136,6 +1159,41 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);
             resources.AddObject(kSpritesDefaultMaterialLocalID, *spriteMaterial);
         }
+        // The built-in font, its glyph texture and the material that draws it.
+        std::ifstream fontFile(kBuiltinFontSource, std::ios::binary);
+        const std::string fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
+        Shader* fontShader = NewShaderAsset(FontShaderText());
+        auto* fontTexture =
+            static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+        auto* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* fontMaterial = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        if (!fontBytes.empty() && fontShader != nullptr && fontTexture != nullptr && font != nullptr && fontMaterial != nullptr)
+        {
+            fontShader->SetObjectName("Font");
+            fontTexture->SetObjectName("Font Texture");
+            fontTexture->ResetFormatAndSize(256, 256, kTexFormatAlpha8, 0, 1, 0);
+            fontMaterial->SetObjectName("Font Material");
+            fontMaterial->SetShader(fontShader);
+            fontMaterial->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(fontTexture);
+            font->ResetToDefaults();
+            font->SetObjectName("Arial");
+            font->SetConvertCase(kDynamicFontConvertCase);
+            font->SetFontSize(16);
+            font->SetLineSpacing(19);
+            font->SetAscent(15);
+            font->SetFontData(Font::FontData(fontBytes.begin(), fontBytes.end()));
+            font->GetFontNamesForWrite().push_back(EngineString("Arial"));
+            font->SetTexture(PPtr<Texture>(fontTexture));
+            font->SetMaterial(PPtr<Qorta::Material>(fontMaterial));
+            resources.AddObject(kFontMaterialLocalID, *fontMaterial);
+            resources.AddObject(kFontShaderLocalID, *fontShader);
+            resources.AddObject(kBuiltinFontLocalID, *font);
+            resources.AddObject(kFontTextureLocalID, *fontTexture);
+        }
+        for (Object* object : std::initializer_list<Object*>{ fontShader, fontTexture, font, fontMaterial })
+            if (object != nullptr)
+                managers.push_back(object);
         written = written && WriteFile(folder / kDefaultResourcesFileName, resources.Build(), error);
         managers.push_back(errorShader);
         managers.push_back(clearShader);

@@ -1,0 +1,31 @@
+// Finding the face that draws a character: the font's own faces, its
+// fallback fonts' already loaded faces, then the device's system fonts
+// through the process-wide family map.
+#pragma once
+
+#include "runtime/text/Font.h"
+#include "runtime/text/FreeTypeAdapter.h"
+
+#include <string>
+#include <vector>
+
+struct SystemFontLocation
+{
+    std::string path;
+    int faceIndex = 0;
+};
+typedef std::map<FontFaceKey, SystemFontLocation> OsFontMap;
+
+// Found flag, then what the catalogue or FreeType says of face j of a file.
+bool ReadFontFaceInfo(const std::string& path, int faceIndex, FontFaceInfo& info);
+// The family map of the system fonts, built on first use.
+const OsFontMap& GetOsFontMap();
+void ForgetOsFontMap();
+
+FontFace* FaceCacheGetFace(FontFaceCache& cache, const FontFaceKey& key, const Font::FontReferences& fallbacks);
+FontFace* FaceCacheGetFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key,
+                                        const Font::FontReferences& fallbacks, uint32_t code);
+FontFace* FaceCacheFindFaceForCharacter(FontFaceCache& cache, const Font::FontNames& names,
+                                        const Font::FontReferences& fallbacks, int style, uint32_t code);
+// Canonical style names: "Regular", "Bold", "Italic", "Bold Italic".
+const char* CanonicalStyleName(int styleBits);

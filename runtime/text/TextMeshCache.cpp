@@ -1,0 +1,215 @@
+// The text-mesh cache and the temporary UTF-16 text.
+#include "runtime/text/TextMeshCache.h"
+
+#include "runtime/core/log/Log.h"
+#include "runtime/core/utility/UTF8Conversion.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/text/TextMeshGenerator.h"
+#include "runtime/text/TextRegistrations.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+std::vector<CachedTextMesh*> gCache;
+
+void DestroyEntry(CachedTextMesh* entry)
+{
+    if (entry->mesh != nullptr && Object::InstanceIDToObjectNoLock(entry->meshInstanceID) == entry->mesh)
+        DestroyObjectNoChecks(entry->mesh);
+    delete entry;
+}
+
+void Generate(CachedTextMesh& entry, Font& font)
+{
+    TextMeshSettings settings;
+    settings.color = entry.color;
+    settings.fontSize = entry.fontSize;
+    settings.width = entry.wrapWidth;
+    settings.richText = entry.richText;
+    settings.fontStyle = entry.fontStyle;
+    settings.lineSpacing = entry.lineSpacing;
+    settings.alignment = entry.alignment;
+    settings.tabSize = (int)entry.tabSize;
+    settings.pixelCorrect = entry.pixelCorrect;
+    TextMeshGenerator generator(entry.text.data(), (int)entry.text.size(), font, settings);
+    generator.Prepare();
+    generator.Generate();
+    entry.textRect = generator.GetTextRect();
+    if (entry.mesh == nullptr)
+    {
+        entry.mesh = Mesh::CreateForEngine();
+        entry.meshInstanceID = entry.mesh->GetInstanceID();
+        entry.mesh->MarkDynamic();
+    }
+    else
+        entry.mesh->Clear(false);
+    const std::vector<TextVertex>& vertices = generator.GetVertices();
+    std::vector<Vector3f> positions(vertices.size());
+    std::vector<ColorBytes> colors(vertices.size());
+    std::vector<Vector2f> uv(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        positions[i] = vertices[i].position;
+        const uint32_t c = vertices[i].color;
+        colors[i] = ColorBytes{ uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(c >> 24) };
+        uv[i] = vertices[i].uv;
+    }
+    Mesh& mesh = *entry.mesh;
+    mesh.SetVertices(positions.data(), (int)positions.size());
+    mesh.SetColors32(colors.data(), (int)colors.size());
+    mesh.SetUV(0, uv.data(), (int)uv.size());
+    mesh.SetSubMeshCount(generator.GetMaterialCount(), false);
+    for (int m = 0; m < generator.GetMaterialCount(); ++m)
+    {
+        const std::vector<uint16_t>& list = generator.GetIndices(m);
+        if (list.empty())
+            continue;
+        std::vector<uint32_t> wide(list.begin(), list.end());
+        mesh.SetTrianglesFromScript(wide.data(), (int)wide.size(), m, kPrimitiveTriangles);
+    }
+    const Rectf& r = entry.textRect;
+    mesh.SetBounds(AABB(Vector3f(r.x + r.width / 2, r.y + r.height / 2, 0),
+                        Vector3f(std::fabs(r.width) / 2, std::fabs(r.height) / 2, 0)));
+    entry.cursorPositions = generator.GetPositions();
+}
+} // namespace
+
+void TempUTF16String::FromUTF8(const char* utf8)
+{
+    Release();
+    const size_t bytes = utf8 != nullptr ? strlen(utf8) : 0;
+    if (bytes == 0)
+        return;
+    text = new uint16_t[bytes];
+    owned = true;
+    size_t count = 0;
+    if (!UTF8ToUTF16(utf8, bytes, reinterpret_cast<UTF16*>(text), count))
+        count = 0;
+    length = (int)count;
+}
+
+void TempUTF16String::Copy(const uint16_t* source, int count)
+{
+    Release();
+    if (count <= 0)
+        return;
+    text = new uint16_t[count];
+    memcpy(text, source, sizeof(uint16_t) * count);
+    length = count;
+    owned = true;
+}
+
+void TempUTF16String::Release()
+{
+    if (owned)
+        delete[] text;
+    text = nullptr;
+    length = 0;
+    owned = false;
+}
+
+Font* GetDefaultTextFont()
+{
+    static Font* s_Default = nullptr;
+    static bool s_Looked = false;
+    if (!s_Looked)
+        if (Object* (*builtin)() = Registered<TextSlots>().GetBuiltinFont)
+        {
+            s_Looked = true;
+            Object* object = builtin();
+            s_Default = object != nullptr && object->DynamicClassID() == kClassFont ? static_cast<Font*>(object) : nullptr;
+        }
+    return s_Default;
+}
+
+Vector2f CachedTextMesh::GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect)
+{
+    const float th = entry.textRect.height;
+    if (entry.anchor < 0 || entry.anchor > 8)
+        return Vector2f(0, 0);
+    const int column = entry.anchor % 3, row = entry.anchor / 3;
+    float x = column == 0 ? rect.x : column == 1 ? (entry.anchor == 7 ? (rect.x + (rect.x + rect.width)) / 2 : rect.x + rect.width / 2) : rect.x + rect.width;
+    float y = row == 0 ? rect.y : row == 1 ? (rect.y + (rect.y + rect.height) - th) / 2 : rect.y + rect.height - th;
+    if (entry.pixelCorrect)
+    {
+        x = std::floor(x + 0.5f);
+        y = std::floor(y + 0.5f);
+    }
+    return Vector2f(x, y);
+}
+
+CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
+                                  float wrapWidth, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                  uint32_t color, int fontSize, int fontStyle)
+{
+    if (font == nullptr)
+        font = GetDefaultTextFont();
+    if (font == nullptr)
+        return nullptr;
+    const bool warn = !font->IsDynamic() && (fontSize != 0 || fontStyle != 0);
+    if (!font->IsDynamic())
+        fontSize = fontStyle = 0;
+    if (alignment == 3)
+        alignment = anchor == 9 ? 0 : anchor % 3;
+    const int frame = TextFrameCount();
+    length = std::max(length, 0);
+    for (CachedTextMesh* entry : gCache)
+    {
+        if (entry->fontInstanceID != font->GetInstanceID())
+            continue;
+        if (anchor != 9 && (entry->anchor != anchor || entry->alignment != alignment))
+            continue;
+        if (entry->wrapWidth != wrapWidth || entry->tabSize != tabSize || entry->lineSpacing != lineSpacing)
+            continue;
+        if ((int)entry->text.size() != length || (length > 0 && memcmp(entry->text.data(), text, 2 * (size_t)length) != 0))
+            continue;
+        if (entry->fontSize != fontSize || entry->fontStyle != fontStyle || entry->richText != richText ||
+            entry->pixelCorrect != pixelCorrect || entry->color != color)
+            continue;
+        entry->lastUsedFrame = frame;
+        return entry;
+    }
+    if (warn)
+        LogString(kLogModeWarning, "Font size and style overrides are only supported for dynamic fonts.");
+    CachedTextMesh* entry = new CachedTextMesh();
+    entry->wrapWidth = wrapWidth;
+    entry->anchor = anchor == 9 ? 0 : anchor;
+    entry->alignment = alignment;
+    entry->lineSpacing = lineSpacing;
+    entry->tabSize = tabSize;
+    entry->richText = richText;
+    entry->fontInstanceID = font->GetInstanceID();
+    entry->fontSize = fontSize;
+    entry->fontStyle = fontStyle;
+    entry->color = color;
+    entry->pixelCorrect = pixelCorrect;
+    entry->text.assign(text, text + length);
+    entry->lastUsedFrame = frame;
+    Generate(*entry, *font);
+    gCache.push_back(entry);
+    return entry;
+}
+
+void PruneCachedTextMeshes()
+{
+    const int frame = TextFrameCount();
+    for (size_t i = gCache.size(); i-- > 0;)
+        if (frame - gCache[i]->lastUsedFrame > 5)
+        {
+            DestroyEntry(gCache[i]);
+            gCache.erase(gCache.begin() + (ptrdiff_t)i);
+        }
+}
+
+void ClearCachedTextMeshes()
+{
+    // Destroying an entry's mesh may reach text code: empty the list first.
+    std::vector<CachedTextMesh*> entries;
+    entries.swap(gCache);
+    for (CachedTextMesh* entry : entries)
+        DestroyEntry(entry);
+}
+
+int CachedTextMeshCount() { return (int)gCache.size(); }

@@ -1,0 +1,58 @@
+// The cache of generated text meshes: a mesh of a text with given settings is
+// laid out once and reused while it is asked for; entries idle for more than
+// five frames are dropped. Also TempUTF16String, the temporary UTF-16 text.
+#pragma once
+
+#include "runtime/core/math/Rectf.h"
+#include "runtime/core/math/Vector2f.h"
+#include "runtime/text/Font.h"
+
+#include <cstdint>
+#include <vector>
+
+class Mesh;
+
+struct TempUTF16String
+{
+    uint16_t* text = nullptr;
+    int length = 0;
+    bool owned = false;
+
+    void FromUTF8(const char* utf8);
+    void Copy(const uint16_t* source, int count);
+    void Assign(const uint16_t* source, int count) { Copy(source, count); }
+    void Release();
+    ~TempUTF16String() { Release(); }
+};
+
+struct CachedTextMesh
+{
+    float wrapWidth = 0;
+    int anchor = 0;
+    int alignment = 0;
+    float lineSpacing = 1;
+    float tabSize = 4;
+    bool richText = false;
+    int fontInstanceID = 0;
+    int fontSize = 0;
+    int fontStyle = 0;
+    uint32_t color = 0xFFFFFFFF;
+    bool pixelCorrect = false;
+    Rectf textRect;
+    std::vector<uint16_t> text;
+    Mesh* mesh = nullptr;
+    int meshInstanceID = 0;
+    std::vector<Vector2f> cursorPositions;
+    int lastUsedFrame = 0;
+
+    static Vector2f GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect);
+};
+
+// The default font: the built-in "Arial.ttf", looked up once.
+Font* GetDefaultTextFont();
+CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
+                                  float wrapWidth, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                  uint32_t color, int fontSize, int fontStyle);
+void PruneCachedTextMeshes();
+void ClearCachedTextMeshes();
+int CachedTextMeshCount();

@@ -1,0 +1,194 @@
+// The text layout engine and the text-mesh cache over a static font whose
+// characters are 8 units wide and 10 tall, with lines 12 apart.
+#include "runtime/text/TextMeshGenerator.h"
+#include "runtime/text/tests/TextTestFixture.h"
+
+namespace
+{
+Font* MakeGridFont(Font* font)
+{
+    font->SetLineSpacing(12);
+    font->SetPixelScale(0.1f);
+    Font::CharacterArray rects;
+    for (int c = 32; c < 127; ++c)
+    {
+        CharacterInfo e;
+        e.index = c;
+        e.width = 8;
+        e.vert = Rectf(0, 0, 8, -10);
+        e.uv = Rectf(float(c % 16) / 16, float(c / 16) / 8, 1.0f / 16, 1.0f / 8);
+        rects.push_back(e);
+    }
+    font->SetCharacterRects(rects);
+    return font;
+}
+
+struct Layout
+{
+    std::vector<Vector2f> positions;
+    std::vector<TextVertex> vertices;
+    std::vector<int> lineStarts;
+    Rectf rect;
+    bool fits;
+    float maxLineWidth;
+};
+
+Layout Lay(Font& font, const char* text, float width = 0, int alignment = 0, int tabSize = 4)
+{
+    const std::vector<uint16_t> utf16(text, text + strlen(text));
+    TextMeshSettings settings;
+    settings.width = width;
+    settings.alignment = alignment;
+    settings.tabSize = tabSize;
+    TextMeshGenerator generator(utf16.data(), (int)utf16.size(), font, settings);
+    Layout out;
+    generator.Prepare();
+    out.fits = generator.Generate();
+    out.positions = generator.GetPositions();
+    out.vertices = generator.GetVertices();
+    out.lineStarts = generator.GetLineStarts();
+    out.rect = generator.GetTextRect();
+    out.maxLineWidth = generator.GetMaxLineWidth();
+    return out;
+}
+} // namespace
+
+using TextLayoutTest = TextSceneTest;
+
+TEST_F(TextLayoutTest, PensAdvanceWrapAndStopAtTabs)
+{
+    Font* font = MakeGridFont(NewFont());
+    struct Case
+    {
+        const char* text;
+        float width;
+        int index;
+        float x, y;
+    };
+    const Case cases[] = {
+        { "ab", 0, 1, 8, 0 },
+        { "ab", 0, 2, 16, 0 },        // the implied line end
+        { "a\nb", 0, 2, 0, 12 },
+        { "aa bb", 30, 3, 0, 12 },    // the second word moves down
+        { "aa bb", 30, 4, 8, 12 },
+        { "aaaaa", 20, 2, 0, 12 },    // a long word breaks before the crossing character
+        { "a\tb", 0, 2, 32, 0 },      // tab stop at 4 spaces of 8
+        { "aaaaa\tb", 0, 6, 64, 0 },
+        { "a\tb", 20, 2, 0, 12 },     // a stop beyond the width starts a new line
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" width " << c.width << " index " << c.index);
+        const Layout layout = Lay(*font, c.text, c.width);
+        EXPECT_EQ(layout.positions[c.index].x, c.x);
+        EXPECT_EQ(layout.positions[c.index].y, c.y);
+    }
+}
+
+TEST_F(TextLayoutTest, EmptyTextIsOneLineAndTheRectCoversTheLines)
+{
+    Font* font = MakeGridFont(NewFont());
+    const Layout empty = Lay(*font, "");
+    EXPECT_TRUE(empty.fits);
+    EXPECT_EQ(empty.lineStarts.size(), 1u);
+    EXPECT_EQ(empty.vertices.size(), 4u);
+    EXPECT_EQ(empty.rect.height, 12.0f);
+    EXPECT_EQ(empty.rect.width, 0.0f);
+
+    const Layout wrapped = Lay(*font, "aa bb", 30);
+    EXPECT_EQ(wrapped.lineStarts, (std::vector<int>{ 0, 3 }));
+    EXPECT_EQ(wrapped.maxLineWidth, 24.0f) << "the first line counts its trailing space";
+    EXPECT_EQ(wrapped.rect.height, 24.0f);
+    // The quad of the first glyph: y down, from the pen minus the vertex rectangle.
+    EXPECT_EQ(wrapped.vertices[0].position.y, 0.0f);
+    EXPECT_EQ(wrapped.vertices[2].position.y, 10.0f);
+}
+
+TEST_F(TextLayoutTest, LinesAlignByTheirWidth)
+{
+    Font* font = MakeGridFont(NewFont());
+    struct Case
+    {
+        int alignment;
+        float firstX, rectX;
+    };
+    for (const Case& c : { Case{ 0, 0, 0 }, Case{ 1, -8, -8 }, Case{ 2, -16, -16 } })
+    {
+        SCOPED_TRACE(c.alignment);
+        const Layout layout = Lay(*font, "ab", 0, c.alignment);
+        EXPECT_EQ(layout.vertices[0].position.x, c.firstX);
+        EXPECT_EQ(layout.rect.x, c.rectX);
+        EXPECT_EQ(layout.rect.width, 16.0f);
+    }
+}
+
+TEST_F(TextLayoutTest, KerningPairsApplyAcrossSpaces)
+{
+    Font* font = MakeGridFont(NewFont());
+    font->GetKerningValuesForWrite().push_back({ { 'a', 'b' }, -2.0f });
+    EXPECT_EQ(Lay(*font, "ab").vertices[4].position.x, 6.0f);
+    EXPECT_EQ(Lay(*font, "a b").vertices[8].position.x, 14.0f);
+    EXPECT_EQ(Lay(*font, "ba").vertices[4].position.x, 8.0f);
+}
+
+TEST_F(TextLayoutTest, CacheReusesEntriesAndForgetsIdleOnes)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("cache");
+    auto get = [&](int anchor, uint32_t color = 0xFFFFFFFF) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, anchor, 0, 0, 4, 1, false, false, color, 0, 0);
+    };
+    CachedTextMesh* first = get(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->mesh, nullptr);
+    EXPECT_EQ(get(0), first);
+    EXPECT_EQ(get(9), first) << "anchor 9 matches any anchor";
+    EXPECT_NE(get(4), first);
+    EXPECT_NE(get(0, 0xFF0000FF), first);
+    EXPECT_EQ(CachedTextMeshCount(), 3);
+    EXPECT_EQ(first->textRect.width, 40.0f);
+    EXPECT_EQ(first->mesh->GetVertexCount(), 24u);
+
+    Frame() = 7;
+    get(0);
+    PruneCachedTextMeshes();
+    EXPECT_EQ(CachedTextMeshCount(), 1) << "the two entries last used at frame 1 went";
+    Frame() = 12;
+    PruneCachedTextMeshes();
+    EXPECT_EQ(CachedTextMeshCount(), 1) << "5 frames idle is not yet too many";
+    Frame() = 13;
+    PruneCachedTextMeshes();
+    EXPECT_EQ(CachedTextMeshCount(), 0);
+}
+
+TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
+{
+    Font* font = MakeGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("x");
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        GetCachedTextMesh(text.data(), 1, font, 0, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 12, 0);
+    EXPECT_EQ(CountMessages(log, "Font size and style overrides are only supported for dynamic fonts."), 1);
+}
+
+TEST_F(TextLayoutTest, AlignedOffsetsFollowTheAnchor)
+{
+    CachedTextMesh entry;
+    entry.textRect = Rectf(0, 0, 40, 12);
+    const Rectf rect(10, 20, 100, 50);
+    struct Case
+    {
+        int anchor;
+        float x, y;
+    };
+    const Case cases[] = { { 0, 10, 20 }, { 1, 60, 20 }, { 2, 110, 20 }, { 3, 10, 39 },
+                           { 5, 110, 39 }, { 6, 10, 58 }, { 7, 60, 58 }, { 8, 110, 58 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.anchor);
+        entry.anchor = c.anchor;
+        const Vector2f o = CachedTextMesh::GetAlignedOffset(entry, rect);
+        EXPECT_EQ(o.x, c.x);
+        EXPECT_EQ(o.y, c.y);
+    }
+}
