@@ -491,7 +491,8 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
 
 // The first scene's pendulum: a box on a 2D body hung from the ground by a
 // hinge limited to 30 degrees either way, over a concave polygon floor.
-void AddDemoPendulum(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots)
+void AddDemoPendulum(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     Sprite* sprite, Qorta::Material* spriteMaterial)
 {
     if (Object::FindClassRecord(kClassHingeJoint2D) == nullptr || Object::FindClassRecord(kClassPolygonCollider2D) == nullptr)
         return;
@@ -501,8 +502,22 @@ void AddDemoPendulum(SerializedFileWriter& writer, int64_t& localID, std::vector
     static_cast<PolygonCollider2D*>(floor->FindComponentExactClass(kClassPolygonCollider2D))
         ->GetPolygonForEdit()
         .SetOnePath(outline, 6);
+    // The swinging box shows the demo sprite where sprite renderers exist.
+    const bool drawn = sprite != nullptr && Object::FindClassRecord(kClassSpriteRenderer) != nullptr;
     Qorta::GameObject* box =
-        NewGameObjectWithComponents("Pendulum", "Transform", "Rigidbody2D", "BoxCollider2D", "HingeJoint2D", nullptr);
+        drawn ? NewGameObjectWithComponents("Pendulum", "Transform", "Rigidbody2D", "BoxCollider2D", "HingeJoint2D",
+                                            "SpriteRenderer", nullptr)
+              : NewGameObjectWithComponents("Pendulum", "Transform", "Rigidbody2D", "BoxCollider2D", "HingeJoint2D", nullptr);
+    if (drawn)
+    {
+        auto* renderer = static_cast<SpriteRenderer*>(box->FindComponentExactClass(kClassSpriteRenderer));
+        renderer->SetSprite_INTERNAL(PPtr<Sprite>(sprite));
+        if (spriteMaterial != nullptr)
+        {
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(spriteMaterial));
+        }
+    }
     box->FindTransformComponent()->SetLocalPosition(Vector3f(1.5f, 0.0f, 0.0f));
     auto* hinge = static_cast<HingeJoint2D*>(box->FindComponentExactClass(kClassHingeJoint2D));
     hinge->SetAnchor(Vector2f(-1.5f, 0.0f));
@@ -1129,7 +1144,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (firstScene)
             AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
         if (firstScene)
-            AddDemoPendulum(writer, localID, sceneRoots);
+            AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
         if (firstScene)
             AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
         if (firstScene && scripted)
