@@ -8,10 +8,8 @@
 
 namespace
 {
-ParticleGravitySource s_GravitySource = nullptr;
 }
 
-void SetParticleGravitySource(ParticleGravitySource source) { s_GravitySource = source; }
 
 uint32_t ParticleTime16(float x)
 {
@@ -139,9 +137,10 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
 
 Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state) const
 {
-    if (IPhysicsInstance() == nullptr || s_GravitySource == nullptr)
+    IPhysics* physics = IPhysicsInstance();
+    if (physics == nullptr)
         return Vector3f(0.0f, 0.0f, 0.0f);
-    Vector3f g = s_GravitySource() * gravityModifier;
+    Vector3f g = physics->GetGravity() * gravityModifier;
     if (settings.moveWithTransform)
     {
         Matrix4x4f inverse;

@@ -39,11 +39,6 @@ public:
     ParticleRandomGenerator random;
 };
 
-// The physics module installs its gravity query here next to its IPhysics
-// instance; without either the particles feel no gravity.
-typedef Vector3f (*ParticleGravitySource)();
-void SetParticleGravitySource(ParticleGravitySource source);
-
 // The 16-bit time of a normalized time: 0 for x <= 0 or NaN, 65535 above 1.
 uint32_t ParticleTime16(float x);
 // a + (b - a) · weight / 256 per channel, weight 0 to 255.

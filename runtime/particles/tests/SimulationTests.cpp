@@ -21,8 +21,28 @@ ParticleSimulation MakeStillSystem(float rate)
     return sim;
 }
 
+// Answers only the gravity; the rest of the module does nothing.
 class TestPhysics : public IPhysics
 {
+public:
+    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object&, RigidbodyState&) override {}
+    Vector3f GetRigidbodyVelocity(Object&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    Vector3f GetGravity() override { return Vector3f(0.0f, -9.81f, 0.0f); }
+    void* CreateKitMeshFromStream(bool, MemoryStream&) override { return nullptr; }
+    void ReleaseKitTriangleMesh(void*) override {}
+    void ReleaseKitConvexMesh(void*) override {}
+    void SetCapsuleColliderHeight(Object&, float) override {}
+    MonoObject* ConvertContactToScripting(const void*) override { return nullptr; }
+    int GetColliderMaterialInstanceID(Object&) override { return 0; }
+    int GetMeshColliderSharedMeshInstanceID(Object&) override { return 0; }
+    bool CookMeshIntoStream(Mesh&, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
+    void* CookPhysicsMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
+    MemoryStream* CookMeshToNewStream(Mesh&, bool) override { return nullptr; }
+    void ReleaseStream(MemoryStream*) override {}
+    void ReleaseKitHeightField(void*) override {}
+    void* CreateKitHeightField(const void*) override { return nullptr; }
+    void SetUpSkinnedCloth(Object&, const void*, const void*, const void*, int) override {}
 };
 } // namespace
 
@@ -157,7 +177,6 @@ TEST(SimulationTests, GravityInLocalSpace)
 {
     TestPhysics physics;
     SetIPhysicsInstance(&physics);
-    SetParticleGravitySource([] { return Vector3f(0.0f, -9.81f, 0.0f); });
     ParticleSimulation sim;
     sim.initial.gravityModifier = 1.0f;
     // 90 degrees about x: local y is world z, local z is world -y.
@@ -171,7 +190,6 @@ TEST(SimulationTests, GravityInLocalSpace)
     EXPECT_NEAR(local.z, 9.81f, 1e-5f);
     sim.settings.moveWithTransform = false;
     EXPECT_NEAR(sim.initial.GetGravity(sim.settings, sim.state).y, -9.81f, 1e-5f);
-    SetParticleGravitySource(nullptr);
     SetIPhysicsInstance(nullptr);
     EXPECT_EQ(sim.initial.GetGravity(sim.settings, sim.state).y, 0.0f);
 }
