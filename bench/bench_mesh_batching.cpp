@@ -206,6 +206,8 @@ struct BatchingFixture
             for (int k = 0; k < kCubesPerStaticMesh; ++k)
             {
                 MeshRenderer* renderer = NewRenderer(combined[m]);
+                // One material slot, drawing the cube's sub-mesh of the combined mesh.
+                renderer->SetMaterialCount(1);
                 renderer->AssignSubsetIndex(0, k);
                 staticRenderers.push_back(renderer);
             }
@@ -219,7 +221,8 @@ struct BatchingFixture
 
         rawVertices.resize(size_t(kCubes) * kCubeVertices);
         rawIndices.resize(size_t(kCubes) * kCubeIndices);
-        ready = combined[kStaticMeshes - 1] != nullptr && combined[0]->GetSubMeshCount() == kCubesPerStaticMesh;
+        ready = combined[kStaticMeshes - 1] != nullptr && combined[0]->GetSubMeshCount() == kCubesPerStaticMesh &&
+                staticRenderers[0]->ReadStaticBatchInfo() != 0;
     }
 
     Mesh* NewCubeMesh()

@@ -167,7 +167,11 @@ TEST_F(MeshBatchingMesaTest, OneStaticBatchDrawsTheCombinedQuads)
     for (int j = 0; j < 3; ++j)
     {
         MeshRenderer* renderer = NewMeshObject("part", combined);
+        // One material slot: without one there is no sub-mesh to assign,
+        // and the parts would be drawn as a dynamic batch instead.
+        renderer->SetMaterialCount(1);
         renderer->AssignSubsetIndex(0, j);
+        ASSERT_NE(renderer->ReadStaticBatchInfo(), 0);
         BatchEntry node;
         node.renderer = renderer;
         node.subsetIndex = j;
