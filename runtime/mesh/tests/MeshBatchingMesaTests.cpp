@@ -3,7 +3,12 @@
 // matrix, fill exactly the pixels those matrices give, in their vertex
 // colours, through one dynamic batch and through one static batch of a
 // combined mesh; two tinted sprites of one sprite batch land where their
-// matrices place them, in their tints.
+// matrices place them, in their tints; a tinted sprite of a 2 x 2 nearest
+// texture, through a texture x vertex-colour pass, shows each texel times the
+// tint in its quarter.
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 #include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/mesh/MeshCombiner.h"
@@ -13,6 +18,10 @@
 #include "runtime/render/BatchRenderer.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/BuildSettings.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/Shader.h"
+
+#include <cmath>
 
 namespace
 {
@@ -158,7 +167,11 @@ TEST_F(MeshBatchingMesaTest, OneStaticBatchDrawsTheCombinedQuads)
     for (int j = 0; j < 3; ++j)
     {
         MeshRenderer* renderer = NewMeshObject("part", combined);
+        // One material slot: without one there is no sub-mesh to assign,
+        // and the parts would be drawn as a dynamic batch instead.
+        renderer->SetMaterialCount(1);
         renderer->AssignSubsetIndex(0, j);
+        ASSERT_NE(renderer->ReadStaticBatchInfo(), 0);
         BatchEntry node;
         node.renderer = renderer;
         node.subsetIndex = j;
@@ -256,4 +269,121 @@ TEST_F(SpriteBatchingMesaTest, TintedSpritesOfOneBatchLandWhereTheirMatricesPlac
                     expected = p.expected;
             ASSERT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected, 1)) << x << ", " << y;
         }
+}
+
+namespace
+{
+const char kTextureTimesVertexColor[] = R"(Shader "Test/TextureTimesVertexColor" {
+Properties { _MainTex ("Texture", 2D) = "white" {} }
+SubShader { Pass {
+    Cull Off ZTest Always
+    Program "vp" { SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+varying lowp vec4 c;
+varying mediump vec2 t;
+void main() { c = _glesColor; t = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 c;
+varying mediump vec2 t;
+void main() { gl_FragColor = texture2D(_MainTex, t) * c; }
+#endif
+" } }
+} }
+})";
+
+class TexturedSpriteMesaTest : public SpriteBatchingMesaTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        SpriteBatchingMesaTest::AddStandIns(standIns);
+        RegisterClass_Texture();
+        RegisterClass_Texture2D();
+    }
+    void SetUp() override
+    {
+        SpriteBatchingMesaTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        Tintwork::InitializeModule();
+        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
+        Shader::RegisterClass();
+        Qorta::Material::RegisterClass();
+        RegisterAllClasses();
+        m_Material = Qorta::Material::CreateWithString(kTextureTimesVertexColor, 0);
+        ASSERT_TRUE(m_Material->GetShader()->IsSupported());
+    }
+    void TearDown() override
+    {
+        if (m_Material != nullptr)
+        {
+            Shader* shader = m_Material->GetShader();
+            DestroyObjectNoChecks(m_Material);
+            DestroyObjectNoChecks(shader);
+        }
+        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
+        SpriteBatchingMesaTest::TearDown();
+        ShutdownShaders();
+    }
+
+    Qorta::Material* m_Material = nullptr;
+};
+} // namespace
+
+TEST_F(TexturedSpriteMesaTest, TintedTextureShowsEachTexelTimesTheTint)
+{
+    // Texel (x, y) of the 2 x 2 texture, row 0 at v = 0 (the bottom).
+    const ColorRGBA32 texels[4] = {{200, 100, 50, 255}, {0, 255, 128, 255}, {255, 255, 255, 255}, {60, 120, 240, 255}};
+    auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    ASSERT_TRUE(texture->ResetFormatAndSize(2, 2, kTexFormatRGBA32, 0, 1, 0));
+    for (int i = 0; i < 4; ++i)
+        texture->SetPixel(0, i % 2, i / 2, ColorRGBAf(texels[i].r / 255.0f, texels[i].g / 255.0f, texels[i].b / 255.0f,
+                                                      texels[i].a / 255.0f));
+    texture->SetFilterMode(TextureSettings::kFilterNearest);
+    texture->Apply(false, false);
+    ASSERT_TRUE(texture->IsUploaded());
+
+    // One sprite over the whole target, its uv over the whole texture.
+    Sprite* sprite = NewQuadSprite(2.0f, 2.0f);
+    SpriteRenderData& data = sprite->GetRenderDataForPacking();
+    data.texture = PPtr<Texture2D>(texture);
+    const Vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        data.vertices[size_t(i)].uv = uv[i];
+    SpriteRenderer* renderer = Add<SpriteRenderer>(NewObject("sprite"), kClassSpriteRenderer);
+    renderer->SetSprite_INTERNAL(PPtr<Sprite>(sprite));
+    renderer->SetColor(ColorRGBAf(1, 0.5f, 1, 1));
+    BatchEntry node;
+    node.worldMatrix = Matrix4x4f::FromTranslation(Vector3f(-1, -1, 0));
+    node.renderer = renderer;
+
+    m_Target->Device().ApplyRasterState(m_Target->Raster(kCullOff));
+    m_Target->Clear(0, 0, 0, 1);
+    // The material names no texture: _MainTex comes from the renderer's
+    // property block, which the sprite fills.
+    const ShaderChannelBinding* channels = m_Material->SetPass(0, 0);
+    ASSERT_NE(channels, nullptr);
+    SpriteRenderer::RenderMultiple(&node, 1, static_cast<const ChannelAssigns&>(*channels));
+
+    // The tint reaches the pass as vertex-colour bytes (0.5 -> 128).
+    const int tint[4] = {255, 128, 255, 255};
+    const int n = BatchGlesTarget::kSize;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const ColorRGBA32& t = texels[(y < n / 2 ? 0 : 2) + (x < n / 2 ? 0 : 1)];
+            const int bytes[4] = {t.r, t.g, t.b, t.a};
+            int expected[4];
+            for (int c = 0; c < 4; ++c)
+                expected[c] = int(std::lround(bytes[c] * tint[c] / 255.0));
+            ASSERT_TRUE(PixelNear(m_Target->ReadPixel(x, y), {expected[0], expected[1], expected[2], expected[3]}, 1))
+                << x << ", " << y;
+        }
+    DestroyObjectNoChecks(texture);
 }

@@ -1,9 +1,12 @@
 // Pass filters and shader warm-up over fixed-function shaders: a pass that
 // requires soft vegetation follows the quality level; the warm-up draws
-// every pass once and counts the same on every call.
+// every pass once and counts the same on every call, and a program shared by
+// two passes is warmed once, each of its variants once.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/ShaderErrors.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/render/PassFilters.h"
@@ -12,10 +15,16 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/shaders/RuntimeShader.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/ShaderBuildHooks.h"
+#include "runtime/shaders/ShaderPass.h"
+#include "runtime/shaders/ShaderProgram.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -109,4 +118,85 @@ TEST_F(PassFilterTest, WarmingUpTwiceCountsTheSame)
         EXPECT_EQ(buffer.unlockedVertices, 3);
         EXPECT_TRUE(HasText(log, "Shader warmup: 2 shaders 3 combinations ")) << round;
     }
+}
+
+namespace
+{
+// Stand-ins for the device's GLSL programs; the null device releases none,
+// so the test owns them.
+class WarmupStandInProgram : public GpuProgram
+{
+public:
+    void ApplyParameters(const uint8_t*) override {}
+};
+
+std::vector<std::unique_ptr<GpuProgram>>& WarmupStandIns()
+{
+    static std::vector<std::unique_ptr<GpuProgram>> programs;
+    return programs;
+}
+
+GpuProgram* MakeWarmupStandIn(const char*, GpuProgramSetup&)
+{
+    WarmupStandIns().push_back(std::make_unique<WarmupStandInProgram>());
+    return WarmupStandIns().back().get();
+}
+
+// A stage program of the given keyword variants.
+Tintwork::Program* StandInStageProgram(int stage, const std::vector<uint64_t>& variants)
+{
+    auto* program = QORTA_NEW(Tintwork::Program, kMemShader)(0, stage);
+    for (uint64_t keywords : variants)
+    {
+        Tintwork::ShaderErrors errors;
+        program->AddVariant(QORTA_NEW(Tintwork::SubProgram, kMemShader)("!!GLES v", errors), keywords);
+    }
+    return program;
+}
+} // namespace
+
+TEST_F(PassFilterTest, AProgramSharedByTwoPassesWarmsOnce)
+{
+    RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeWarmupStandIn);
+    // Two passes whose vertex and fragment programs are the same objects: the
+    // vertex program (two keyword variants) is the one warmed, once.
+    Qorta::Material* shared = Qorta::Material::CreateWithString(
+        R"(Shader "Test/Shared" { SubShader { Pass { Color (1, 1, 1, 1) } Pass { Color (0, 0, 1, 1) } } })", 0);
+    Tintwork::RuntimeShader* form = shared->GetShader()->GetRuntimeShader();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->subShaders.size(), 1u);
+    ASSERT_EQ(form->subShaders[0]->passes.size(), 2u);
+    const uint64_t keyword = uint64_t(1) << ShaderKeywordIndex("SHARED_ON");
+    Tintwork::Program* vertex = StandInStageProgram(kShaderStageVertex, {0, keyword});
+    Tintwork::Program* fragment = StandInStageProgram(kShaderStageFragment, {0});
+    ASSERT_EQ(vertex->GetVariantCount(), 2u);
+    for (Tintwork::ShaderPass* pass : form->subShaders[0]->passes)
+    {
+        pass->state.AttachStageProgram(kShaderStageVertex, vertex);
+        pass->state.AttachStageProgram(kShaderStageFragment, fragment);
+    }
+    vertex->Release();
+    fragment->Release();
+
+    auto& buffer = static_cast<RecordingDynamicVBO&>(CurrentGfxDevice().AccessDynamicVBO());
+    for (int round = 0; round < 2; ++round)
+    {
+        LogCapture log;
+        const int drawsBefore = buffer.draws;
+        const ShaderWarmupCounts counts = WarmupAllShaders();
+        // The fixture's two shaders give 3; the shared program adds its 2
+        // variants, not 4.
+        EXPECT_EQ(counts.shaders, 3) << round;
+        EXPECT_EQ(counts.combinations, 5) << round;
+        EXPECT_EQ(buffer.draws - drawsBefore, 5) << round;
+        EXPECT_TRUE(HasText(log, "Shader warmup: 3 shaders 5 combinations ")) << round;
+    }
+    // The warm-up leaves the global keywords as it found them.
+    EXPECT_EQ(GlobalShaderKeywords().mask, 0u);
+
+    Shader* shader = shared->GetShader();
+    DestroyObjectNoChecks(shared);
+    DestroyObjectNoChecks(shader);
+    RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
+    WarmupStandIns().clear();
 }

@@ -118,9 +118,11 @@ void RegisterClassCallbacks(ClassID classID, ClassCallback registerClass, ClassC
 
 void RegisterAllClasses()
 {
-    if (gClassCallbacks == nullptr || gRegistry == nullptr)
+    if (gRegistry == nullptr)
         return;
-    for (size_t i = 0; i < gClassCallbacks->size(); ++i)
+    // Classes registered directly, with no callbacks entered, still need
+    // their derivation table.
+    for (size_t i = 0; gClassCallbacks != nullptr && i < gClassCallbacks->size(); ++i)
     {
         ClassCallback registerClass = (*gClassCallbacks)[i].registerClass;
         if (registerClass != nullptr)
