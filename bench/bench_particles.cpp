@@ -11,6 +11,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
+#include "testing/GravityOnlyPhysics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,13 +25,9 @@ constexpr int kParticlesPerSystem = 1000;
 constexpr float kFrame = 0.02f; // one sub-step
 constexpr float kLifetime = 1.0f;
 
-class BenchPhysics : public IPhysics
-{
-};
-
 struct ParticleScene
 {
-    BenchPhysics physics;
+    GravityOnlyPhysics physics;
     std::vector<ParticleSystem*> systems;
 
     ParticleScene()
@@ -43,7 +40,6 @@ struct ParticleScene
         BuildMessageHandlerTable();
         BuildComponentRequirementTable();
         SetIPhysicsInstance(&physics);
-        SetParticleGravitySource([] { return Vector3f(0.0f, -9.81f, 0.0f); });
         for (int i = 0; i < kSystems; ++i)
         {
             Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));

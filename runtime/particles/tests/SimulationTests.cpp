@@ -2,6 +2,7 @@
 // the particle limit, seeding and gravity in local space.
 #include "runtime/particles/ParticleSimulation.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
+#include "testing/GravityOnlyPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +22,6 @@ ParticleSimulation MakeStillSystem(float rate)
     return sim;
 }
 
-// Answers only the gravity; the rest of the module does nothing.
-class TestPhysics : public IPhysics
-{
-public:
-    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
-    void GetRigidbodyState(Object&, RigidbodyState&) override {}
-    Vector3f GetRigidbodyVelocity(Object&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
-    Vector3f GetGravity() override { return Vector3f(0.0f, -9.81f, 0.0f); }
-    void* CreateKitMeshFromStream(bool, MemoryStream&) override { return nullptr; }
-    void ReleaseKitTriangleMesh(void*) override {}
-    void ReleaseKitConvexMesh(void*) override {}
-    void SetCapsuleColliderHeight(Object&, float) override {}
-    MonoObject* ConvertContactToScripting(const void*) override { return nullptr; }
-    int GetColliderMaterialInstanceID(Object&) override { return 0; }
-    int GetMeshColliderSharedMeshInstanceID(Object&) override { return 0; }
-    bool CookMeshIntoStream(Mesh&, bool, const Matrix4x4f&, int, MemoryStream&) override { return false; }
-    void* CookPhysicsMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
-    MemoryStream* CookMeshToNewStream(Mesh&, bool) override { return nullptr; }
-    void ReleaseStream(MemoryStream*) override {}
-    void ReleaseKitHeightField(void*) override {}
-    void* CreateKitHeightField(const void*) override { return nullptr; }
-    void SetUpSkinnedCloth(Object&, const void*, const void*, const void*, int) override {}
-};
 } // namespace
 
 TEST(SimulationTests, FramesAreCutIntoSubSteps)
@@ -175,7 +153,7 @@ TEST(SimulationTests, SeedZeroReseedsFreshly)
 
 TEST(SimulationTests, GravityInLocalSpace)
 {
-    TestPhysics physics;
+    GravityOnlyPhysics physics;
     SetIPhysicsInstance(&physics);
     ParticleSimulation sim;
     sim.initial.gravityModifier = 1.0f;
