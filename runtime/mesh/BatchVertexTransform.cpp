@@ -146,6 +146,10 @@ void TransformVerticesKernelSelect(void* destination, const Matrix4x4f& matrix, 
 int TransformSubmeshVertices(void* destination, const Matrix4x4f& matrix, const VertexData& vertices,
                              uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
+    // The range comes from stored sub-mesh data: one past the vertices is
+    // not read.
+    if ((uint64_t)firstVertex + vertexCount > vertices.GetVertexCount())
+        return 0;
     BatchVertexSources sources;
     bool severalStreams = false;
     for (int c = 0; c < kVertexChannelCount; ++c)

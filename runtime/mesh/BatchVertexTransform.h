@@ -48,7 +48,8 @@ void TransformVerticesKernelSelect(void* destination, const Matrix4x4f& matrix, 
                                    uint32_t color, bool withNormal, bool withTangent);
 
 // The masked channels of vertices firstVertex .. firstVertex + count of the
-// vertex data. Returns the number of vertices written (0 without positions).
+// vertex data. Returns the number of vertices written (0 without positions
+// or for a range past the vertices).
 int TransformSubmeshVertices(void* destination, const Matrix4x4f& matrix, const VertexData& vertices,
                              uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask);
 // Sprite vertices with a packed colour, then the indices each plus the

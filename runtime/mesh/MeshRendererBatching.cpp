@@ -14,6 +14,7 @@
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
 #include <bit>
+#include <cstring>
 
 namespace
 {
@@ -28,6 +29,28 @@ bool DynamicBatchingEnabled()
 {
     const BuildSettings* settings = BuildSettingsInstance();
     return settings != nullptr && settings->m_EnableDynamicBatching;
+}
+
+// A sub-mesh's vertex range is stored beside its indices: its vertices are
+// copied into the batch by that range and its indices renumbered from it, so
+// a range past the vertices or indices outside it would read past the mesh
+// or address a neighbour's vertices.
+bool SubMeshRangeHolds(const Mesh& mesh, const SubMesh& sub)
+{
+    if ((uint64_t)sub.firstVertex + sub.vertexCount > mesh.GetVertexCount())
+        return false;
+    const std::vector<uint8_t>& buffer = mesh.GetIndexBuffer();
+    if ((uint64_t)sub.firstByte + (uint64_t)sub.indexCount * 2 > buffer.size())
+        return false;
+    const uint8_t* first = buffer.data() + sub.firstByte;
+    for (uint32_t i = 0; i < sub.indexCount; ++i)
+    {
+        uint16_t index;
+        memcpy(&index, first + (size_t)i * 2, 2);
+        if (index < sub.firstVertex || index - sub.firstVertex >= sub.vertexCount)
+            return false;
+    }
+    return true;
 }
 
 MeshRenderer& RendererOf(const BatchEntry& node) { return static_cast<MeshRenderer&>(*node.renderer); }
@@ -150,7 +173,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
         }
 
         if (!dynamicBatching || !CanDynamicBatchSubMesh(*mesh, mask, first.vertexCount) ||
-            indices >= kDynamicBatchMaxIndices || topology == kPrimitiveLineStrip)
+            indices >= kDynamicBatchMaxIndices || topology == kPrimitiveLineStrip || !SubMeshRangeHolds(*mesh, first))
         {
             DrawSingly(device, nodes, n, n + 1, channels, block, scale);
             ++n;
@@ -169,7 +192,8 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
             if (sub.topology != topology || !CanDynamicBatchSubMesh(*nextMesh, mask, sub.vertexCount) ||
                 vertices + sub.vertexCount > kDynamicBatchMaxVertices ||
                 indices + BatchIndexCount(sub) > kDynamicBatchMaxIndices ||
-                nextMesh->PrepareVertexBuffer(mask) == nullptr || (nextMesh->GetUploadedChannels() & mask) != masked)
+                !SubMeshRangeHolds(*nextMesh, sub) || nextMesh->PrepareVertexBuffer(mask) == nullptr ||
+                (nextMesh->GetUploadedChannels() & mask) != masked)
                 break;
             vertices += sub.vertexCount;
             indices += BatchIndexCount(sub);

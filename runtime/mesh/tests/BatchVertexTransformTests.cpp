@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -193,6 +194,12 @@ TEST(BatchVertexTransform, SubMeshVerticesFromTheSplitLayout)
     }
     VertexData empty;
     EXPECT_EQ(TransformSubmeshVertices(out.data(), m, empty, 0, 2, mask), 0);
+    // A range past the vertices writes nothing rather than read past them.
+    std::fill(out.begin(), out.end(), 0xCD);
+    EXPECT_EQ(TransformSubmeshVertices(out.data(), m, vertices, 4, 2, mask), 0);
+    EXPECT_EQ(TransformSubmeshVertices(out.data(), m, vertices, 0xFFFFFFFFu, 2, mask), 0);
+    for (uint8_t byte : out)
+        ASSERT_EQ(byte, 0xCD);
 }
 
 TEST(BatchVertexTransform, SpriteVerticesTakeTheColourAndMovedIndices)

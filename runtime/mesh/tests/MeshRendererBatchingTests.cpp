@@ -256,6 +256,34 @@ TEST_F(MeshBatchingTest, ARunStopsBeforeTheBatchWouldReach65536Vertices)
                                                     "matrix 218 flags 0", "draw 0 3"}));
 }
 
+// Stored sub-meshes carry their own vertex range: one that runs past the
+// vertices, or whose indices leave it, is drawn singly instead of being
+// copied into a batch.
+TEST_F(MeshBatchingTest, StoredVertexRangesThatDoNotHoldAreDrawnSingly)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t firstVertex, vertexCount;
+    };
+    const Case cases[] = {{"range past the vertices", 2, 100}, {"indices outside the range", 0, 2}};
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = NewMesh("tri", 4, {0, 1, 2});
+        SubMesh& sub = const_cast<SubMesh&>(mesh->GetSubMesh(0));
+        sub.firstVertex = c.firstVertex;
+        sub.vertexCount = c.vertexCount;
+        const std::vector<BatchEntry> nodes = {Node(NewMeshObject("a", mesh), 1), Node(NewMeshObject("b", mesh), 2)};
+        auto* device = static_cast<BatchRecordingDevice*>(m_Device);
+        device->AssignScaleParam(1.0f);
+        gBatchLog.clear();
+        MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+        EXPECT_EQ(gBatchLog, (std::vector<std::string>{"scale 1", "matrix 1 flags 0", "draw 0 3", "scale 1",
+                                                        "matrix 2 flags 0", "draw 0 3"}))
+            << c.name;
+    }
+}
+
 TEST_F(MeshBatchingTest, SubMeshesMayBatchWithin300VerticesAnd900Attributes)
 {
     Mesh* mesh300 = NewMesh("300", 300, {0, 1, 2});
