@@ -5,6 +5,7 @@
 
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/VBO.h"
+#include "runtime/mesh/BatchVertexTransform.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshRenderer.h"
@@ -51,6 +52,14 @@ bool SubMeshRangeHolds(const Mesh& mesh, const SubMesh& sub)
             return false;
     }
     return true;
+}
+
+// The channels a batch of this mesh carries: those the pass reads, the mesh
+// uploaded and its vertices hold (a channel the pass reads but the mesh
+// lacks is uploaded as nothing, and the batch writes nothing for it).
+uint32_t BatchChannels(const Mesh& mesh, uint32_t mask)
+{
+    return BatchChannelsOf(mesh.GetAvailableChannels(), mesh.GetUploadedChannels() & mask);
 }
 
 MeshRenderer& RendererOf(const BatchEntry& node) { return static_cast<MeshRenderer&>(*node.renderer); }
@@ -128,7 +137,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
             continue;
         }
         const int key = renderer.ReadStaticBatchInfo();
-        const uint32_t masked = mesh->GetUploadedChannels() & mask;
+        const uint32_t masked = BatchChannels(*mesh, mask);
         const int kind = nodes[n].transformType;
         const SubMesh first = GetSubMeshClamped(*mesh, nodes[n].subsetIndex);
         const int topology = first.topology;
@@ -147,7 +156,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
                     break;
                 const SubMesh sub = GetSubMeshClamped(*nextMesh, nodes[end].subsetIndex);
                 if (sub.topology != topology || nextMesh->PrepareVertexBuffer(mask) != vbo ||
-                    (nextMesh->GetUploadedChannels() & mask) != masked ||
+                    BatchChannels(*nextMesh, mask) != masked ||
                     indices + BatchIndexCount(sub) > kStaticBatchMaxIndices)
                     break;
                 indices += BatchIndexCount(sub);
@@ -193,7 +202,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
                 vertices + sub.vertexCount > kDynamicBatchMaxVertices ||
                 indices + BatchIndexCount(sub) > kDynamicBatchMaxIndices ||
                 !SubMeshRangeHolds(*nextMesh, sub) || nextMesh->PrepareVertexBuffer(mask) == nullptr ||
-                (nextMesh->GetUploadedChannels() & mask) != masked)
+                BatchChannels(*nextMesh, mask) != masked)
                 break;
             vertices += sub.vertexCount;
             indices += BatchIndexCount(sub);

@@ -225,6 +225,37 @@ TEST_F(MeshBatchingTest, SmallMeshesBecomeOneDynamicBatch)
     }
 }
 
+// The batch's vertex layout holds the channels the vertices are written
+// with: a channel the pass reads but the meshes lack (normals here) is left
+// out, and a missing second texture coordinate is the first, as in the
+// meshes' own buffers.
+TEST_F(MeshBatchingTest, ABatchLaysOutTheChannelsItsVerticesCarry)
+{
+    Mesh* plain = NewMesh("plain", 3, {0, 1, 2});
+    Mesh* textured = NewMesh("textured", 3, {0, 1, 2});
+    const Vector2f uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+    textured->SetUV(0, uv, 3);
+    struct Case
+    {
+        Mesh* mesh;
+        uint32_t passMask;
+        const char* open;
+    };
+    const Case cases[] = {
+        {plain, kVertexMaskPosition | kVertexMaskNormal, "open dynamic mask 1 vertices 6 indices 6 topology 0"},
+        {textured, kVertexMaskPosition | kVertexMaskNormal | kVertexMaskUV2,
+         "open dynamic mask 17 vertices 6 indices 6 topology 0"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<BatchEntry> nodes = {Node(NewMeshObject("a", c.mesh), 1), Node(NewMeshObject("b", c.mesh), 2)};
+        gBatchLog.clear();
+        MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(c.passMask));
+        ASSERT_FALSE(gBatchLog.empty());
+        EXPECT_EQ(gBatchLog[0], c.open);
+    }
+}
+
 TEST_F(MeshBatchingTest, ALeftoverNodeDrawsWithTheScaleHeldBefore)
 {
     Mesh* small = NewMesh("small", 3, {0, 1, 2});
