@@ -114,7 +114,7 @@ bool CanDynamicBatchSubMesh(const Mesh& mesh, uint32_t channelMask, uint32_t ver
     return vertexCount * (uint32_t)std::popcount(channelMask) <= kDynamicBatchMaxMeshAttributes;
 }
 
-void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const ChannelAssigns& channels)
+void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const ChannelAssigns& channels)
 {
     GfxDevice& device = CurrentGfxDevice();
     const float scale = device.GetBuiltinParamValues().GetInstanceScale().w;

@@ -171,7 +171,7 @@ TEST_F(MeshBatchingTest, SubMeshesOfOneStaticBatchDrawAsOneBatch)
     static_cast<BatchRecordingDevice*>(m_Device)->AssignScaleParam(0.5f);
     gBatchLog.clear();
 
-    MeshRendererRenderMultiple(nodes.data(), nodes.size(), channels);
+    MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), channels);
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"open static 0", "add static 0 3 0 3", "add static 3 3 6 3",
                                                     "add static 6 3 12 6", "close static at 10 flags 4",
                                                     "scale 0.5", "matrix 20 flags 4", "draw 0 3"}));
@@ -181,7 +181,7 @@ TEST_F(MeshBatchingTest, SubMeshesOfOneStaticBatchDrawAsOneBatch)
     combined->UploadMeshData(true);
     ASSERT_TRUE(combined->GetIndexBuffer().empty());
     gBatchLog.clear();
-    MeshRendererRenderMultiple(nodes.data(), 2, channels);
+    MeshRenderer::RenderMultiple(nodes.data(), 2, channels);
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"scale 0.5", "matrix 10 flags 4", "draw 0 3", "scale 0.5",
                                                     "matrix 10 flags 4", "draw 6 3"}));
 }
@@ -220,7 +220,7 @@ TEST_F(MeshBatchingTest, SmallMeshesBecomeOneDynamicBatch)
         m_Build->m_EnableDynamicBatching = c.dynamicBatching;
         device->AssignScaleParam(0.5f);
         gBatchLog.clear();
-        MeshRendererRenderMultiple(c.nodes->data(), c.nodes->size(), channels);
+        MeshRenderer::RenderMultiple(c.nodes->data(), c.nodes->size(), channels);
         EXPECT_EQ(gBatchLog, c.log) << c.name;
     }
 }
@@ -250,7 +250,7 @@ TEST_F(MeshBatchingTest, ABatchLaysOutTheChannelsItsVerticesCarry)
     {
         const std::vector<BatchEntry> nodes = {Node(NewMeshObject("a", c.mesh), 1), Node(NewMeshObject("b", c.mesh), 2)};
         gBatchLog.clear();
-        MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(c.passMask));
+        MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(c.passMask));
         ASSERT_FALSE(gBatchLog.empty());
         EXPECT_EQ(gBatchLog[0], c.open);
     }
@@ -265,7 +265,7 @@ TEST_F(MeshBatchingTest, ALeftoverNodeDrawsWithTheScaleHeldBefore)
     auto* device = static_cast<BatchRecordingDevice*>(m_Device);
     device->AssignScaleParam(0.25f);
     gBatchLog.clear();
-    MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+    MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"open dynamic mask 1 vertices 6 indices 6 topology 0", "scale 1",
                                                     "close dynamic 2 flags 0", "scale 0.25", "matrix 3 flags 0",
                                                     "draw 0 3"}));
@@ -281,7 +281,7 @@ TEST_F(MeshBatchingTest, ARunStopsBeforeTheBatchWouldReach65536Vertices)
     auto* device = static_cast<BatchRecordingDevice*>(m_Device);
     device->AssignScaleParam(1.0f);
     gBatchLog.clear();
-    MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+    MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"open dynamic mask 1 vertices 65400 indices 654 topology 0",
                                                     "scale 1", "close dynamic 218 flags 0", "scale 1",
                                                     "matrix 218 flags 0", "draw 0 3"}));
@@ -308,7 +308,7 @@ TEST_F(MeshBatchingTest, StoredVertexRangesThatDoNotHoldAreDrawnSingly)
         auto* device = static_cast<BatchRecordingDevice*>(m_Device);
         device->AssignScaleParam(1.0f);
         gBatchLog.clear();
-        MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+        MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
         EXPECT_EQ(gBatchLog, (std::vector<std::string>{"scale 1", "matrix 1 flags 0", "draw 0 3", "scale 1",
                                                         "matrix 2 flags 0", "draw 0 3"}))
             << c.name;
