@@ -146,13 +146,22 @@ void TransformVerticesKernelSelect(void* destination, const Matrix4x4f& matrix, 
 int TransformSubmeshVertices(void* destination, const Matrix4x4f& matrix, const VertexData& vertices,
                              uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask)
 {
+    // The range comes from stored sub-mesh data: one past the vertices is
+    // not read.
+    if ((uint64_t)firstVertex + vertexCount > vertices.GetVertexCount())
+        return 0;
     BatchVertexSources sources;
     bool severalStreams = false;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
-        if ((channelMask & (1u << c)) == 0 || !vertices.HasChannel(c))
+        if ((channelMask & (1u << c)) == 0)
             continue;
-        const ChannelInfo& channel = vertices.GetChannel(c);
+        // Without second texture coordinates the first stand in, as in the
+        // mesh's own buffer.
+        const int from = c == kVertexChannelUV2 && !vertices.HasChannel(c) ? kVertexChannelUV : c;
+        if (!vertices.HasChannel(from))
+            continue;
+        const ChannelInfo& channel = vertices.GetChannel(from);
         const StreamInfo& stream = vertices.GetStream(channel.stream);
         sources.channels[c].address =
             vertices.GetDataPtr() + stream.offset + (size_t)firstVertex * stream.stride + channel.offset;
@@ -163,6 +172,13 @@ int TransformSubmeshVertices(void* destination, const Matrix4x4f& matrix, const 
         return 0;
     TransformVerticesDispatch(sources, destination, matrix, vertexCount, severalStreams);
     return (int)vertexCount;
+}
+
+uint32_t BatchChannelsOf(uint32_t availableChannels, uint32_t channelMask)
+{
+    const uint32_t written =
+        availableChannels | ((availableChannels & kVertexMaskUV) != 0 ? (uint32_t)kVertexMaskUV2 : 0u);
+    return written & channelMask;
 }
 
 void TransformVerticesAndOffsetIndices(void* destVertices, uint16_t* destIndices, uint32_t channelMask,

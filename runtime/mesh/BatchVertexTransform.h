@@ -48,9 +48,16 @@ void TransformVerticesKernelSelect(void* destination, const Matrix4x4f& matrix, 
                                    uint32_t color, bool withNormal, bool withTangent);
 
 // The masked channels of vertices firstVertex .. firstVertex + count of the
-// vertex data. Returns the number of vertices written (0 without positions).
+// vertex data; absent channels are left out, except that the first texture
+// coordinates stand in for missing second ones (see BatchChannelsOf).
+// Returns the number of vertices written (0 without positions or for a range
+// past the vertices).
 int TransformSubmeshVertices(void* destination, const Matrix4x4f& matrix, const VertexData& vertices,
                              uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask);
+// The channels of the mask that TransformSubmeshVertices writes for vertex
+// data holding the available channels: the layout a batch must be opened
+// with.
+uint32_t BatchChannelsOf(uint32_t availableChannels, uint32_t channelMask);
 // Sprite vertices with a packed colour, then the indices each plus the
 // offset (16-bit arithmetic). Normals when mask bit 1 is set, tangents when
 // bit 5 is set too.

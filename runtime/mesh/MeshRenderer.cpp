@@ -57,7 +57,7 @@ void MeshRenderer::OnTransformChanged(Object* receiver, int, MessageData& data)
 
 void MeshRenderer::InitializeClass()
 {
-    Registered<BatchRendererSlots>().MeshRenderMultiple = MeshRendererRenderMultiple;
+    Registered<BatchRendererSlots>().MeshRenderMultiple = RenderMultiple;
     RegisterMessageHandler(kClassID, kTransformChanged, OnTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(
         kClassID, kDidModifyBounds,

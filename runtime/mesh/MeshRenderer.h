@@ -6,6 +6,10 @@
 #include "runtime/mesh/Mesh.h"
 #include "runtime/render/Renderer.h"
 
+#include <cstddef>
+
+struct BatchEntry;
+
 enum : ClassID
 {
     kClassMeshRenderer = 23
@@ -38,6 +42,9 @@ public:
     void RenderSubsetWithChannels(int subsetIndex, const ChannelAssigns& channels) override;
     int ReadStaticBatchInfo() const override;
     int ReadMeshValue() const override;
+    // The batch renderer's entry for runs of mesh renderers (static batches,
+    // dynamic batches or single draws; MeshRendererBatching.cpp).
+    static void RenderMultiple(const BatchEntry* nodes, size_t count, const ChannelAssigns& channels);
 
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMeshPPtr() const { return m_MeshReference; }

@@ -5,6 +5,7 @@
 
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/VBO.h"
+#include "runtime/mesh/BatchVertexTransform.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshRenderer.h"
@@ -14,6 +15,7 @@
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
 #include <bit>
+#include <cstring>
 
 namespace
 {
@@ -28,6 +30,36 @@ bool DynamicBatchingEnabled()
 {
     const BuildSettings* settings = BuildSettingsInstance();
     return settings != nullptr && settings->m_EnableDynamicBatching;
+}
+
+// A sub-mesh's vertex range is stored beside its indices: its vertices are
+// copied into the batch by that range and its indices renumbered from it, so
+// a range past the vertices or indices outside it would read past the mesh
+// or address a neighbour's vertices.
+bool SubMeshRangeHolds(const Mesh& mesh, const SubMesh& sub)
+{
+    if ((uint64_t)sub.firstVertex + sub.vertexCount > mesh.GetVertexCount())
+        return false;
+    const std::vector<uint8_t>& buffer = mesh.GetIndexBuffer();
+    if ((uint64_t)sub.firstByte + (uint64_t)sub.indexCount * 2 > buffer.size())
+        return false;
+    const uint8_t* first = buffer.data() + sub.firstByte;
+    for (uint32_t i = 0; i < sub.indexCount; ++i)
+    {
+        uint16_t index;
+        memcpy(&index, first + (size_t)i * 2, 2);
+        if (index < sub.firstVertex || index - sub.firstVertex >= sub.vertexCount)
+            return false;
+    }
+    return true;
+}
+
+// The channels a batch of this mesh carries: those the pass reads, the mesh
+// uploaded and its vertices hold (a channel the pass reads but the mesh
+// lacks is uploaded as nothing, and the batch writes nothing for it).
+uint32_t BatchChannels(const Mesh& mesh, uint32_t mask)
+{
+    return BatchChannelsOf(mesh.GetAvailableChannels(), mesh.GetUploadedChannels() & mask);
 }
 
 MeshRenderer& RendererOf(const BatchEntry& node) { return static_cast<MeshRenderer&>(*node.renderer); }
@@ -82,7 +114,7 @@ bool CanDynamicBatchSubMesh(const Mesh& mesh, uint32_t channelMask, uint32_t ver
     return vertexCount * (uint32_t)std::popcount(channelMask) <= kDynamicBatchMaxMeshAttributes;
 }
 
-void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const ChannelAssigns& channels)
+void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const ChannelAssigns& channels)
 {
     GfxDevice& device = CurrentGfxDevice();
     const float scale = device.GetBuiltinParamValues().GetInstanceScale().w;
@@ -105,7 +137,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
             continue;
         }
         const int key = renderer.ReadStaticBatchInfo();
-        const uint32_t masked = mesh->GetUploadedChannels() & mask;
+        const uint32_t masked = BatchChannels(*mesh, mask);
         const int kind = nodes[n].transformType;
         const SubMesh first = GetSubMeshClamped(*mesh, nodes[n].subsetIndex);
         const int topology = first.topology;
@@ -124,7 +156,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
                     break;
                 const SubMesh sub = GetSubMeshClamped(*nextMesh, nodes[end].subsetIndex);
                 if (sub.topology != topology || nextMesh->PrepareVertexBuffer(mask) != vbo ||
-                    (nextMesh->GetUploadedChannels() & mask) != masked ||
+                    BatchChannels(*nextMesh, mask) != masked ||
                     indices + BatchIndexCount(sub) > kStaticBatchMaxIndices)
                     break;
                 indices += BatchIndexCount(sub);
@@ -150,7 +182,7 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
         }
 
         if (!dynamicBatching || !CanDynamicBatchSubMesh(*mesh, mask, first.vertexCount) ||
-            indices >= kDynamicBatchMaxIndices || topology == kPrimitiveLineStrip)
+            indices >= kDynamicBatchMaxIndices || topology == kPrimitiveLineStrip || !SubMeshRangeHolds(*mesh, first))
         {
             DrawSingly(device, nodes, n, n + 1, channels, block, scale);
             ++n;
@@ -169,7 +201,8 @@ void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const Cha
             if (sub.topology != topology || !CanDynamicBatchSubMesh(*nextMesh, mask, sub.vertexCount) ||
                 vertices + sub.vertexCount > kDynamicBatchMaxVertices ||
                 indices + BatchIndexCount(sub) > kDynamicBatchMaxIndices ||
-                nextMesh->PrepareVertexBuffer(mask) == nullptr || (nextMesh->GetUploadedChannels() & mask) != masked)
+                !SubMeshRangeHolds(*nextMesh, sub) || nextMesh->PrepareVertexBuffer(mask) == nullptr ||
+                BatchChannels(*nextMesh, mask) != masked)
                 break;
             vertices += sub.vertexCount;
             indices += BatchIndexCount(sub);

@@ -29,6 +29,3 @@ SubMesh GetSubMeshClamped(const Mesh& mesh, int subMeshIndex);
 // indices or vertices, or above 300 vertices; else whether vertexCount x the
 // number of channels stays within 900.
 bool CanDynamicBatchSubMesh(const Mesh& mesh, uint32_t channelMask, uint32_t vertexCount);
-
-// The batch renderer's entry for mesh renderers.
-void MeshRendererRenderMultiple(const BatchEntry* nodes, size_t count, const ChannelAssigns& channels);

@@ -306,7 +306,9 @@ void SpriteRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const
         }
         int indexCount = 0, vertexCount = 0;
         renderer.GetGeometryCounts(indexCount, vertexCount);
-        if (runIndices + indexCount <= kSpriteBatchMaxIndices)
+        // A sprite may carry many vertices for few indices: the vertex total
+        // ends a run too, or the batch's offset indices would wrap.
+        if (runIndices + indexCount <= kSpriteBatchMaxIndices && runVertices + vertexCount <= kSpriteBatchMaxVertices)
         {
             runIndices += indexCount;
             runVertices += vertexCount;

@@ -33,6 +33,8 @@ struct SpriteRendererSlots
 };
 
 constexpr int kSpriteBatchMaxIndices = 2048;
+// 16-bit indices number this many vertices of one batch.
+constexpr int kSpriteBatchMaxVertices = 65536;
 
 class SpriteRenderer : public Renderer
 {

@@ -79,16 +79,18 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
 void BatchRenderer::Flush()
 {
     const size_t count = m_Entries.size();
-    if (count == 1)
+    RenderMultipleFunction renderMultiple = count > 1 ? RenderMultipleForKind(m_CurrentKind) : nullptr;
+    if (renderMultiple != nullptr)
+        renderMultiple(m_Entries.data(), count, *m_CurrentChannels);
+    else
     {
-        const BatchEntry& entry = m_Entries[0];
-        AssignDeviceWorldMatrix(entry.worldMatrix, entry.transformType);
-        entry.renderer->RenderSubsetWithChannels(entry.subsetIndex, *m_CurrentChannels);
-    }
-    else if (count > 1)
-    {
-        if (RenderMultipleFunction renderMultiple = RenderMultipleForKind(m_CurrentKind))
-            renderMultiple(m_Entries.data(), count, *m_CurrentChannels);
+        // A run of one, or a kind whose module has not filled its entry yet:
+        // each draw as an unbatched one.
+        for (const BatchEntry& entry : m_Entries)
+        {
+            AssignDeviceWorldMatrix(entry.worldMatrix, entry.transformType);
+            entry.renderer->RenderSubsetWithChannels(entry.subsetIndex, *m_CurrentChannels);
+        }
     }
     m_Entries.clear();
     m_CurrentChannels = nullptr;

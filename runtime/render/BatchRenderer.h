@@ -28,8 +28,8 @@ struct BatchEntry
 typedef void (*RenderMultipleFunction)(const BatchEntry* entries, size_t count, const ChannelAssigns& channels);
 
 // The multi-draw routines of the renderer kinds that batch, filled by the
-// modules that own those renderers. A run handed to an empty entry draws
-// nothing. The particle system renderer's render mode decides whether its
+// modules that own those renderers. A run of a kind whose entry is empty is
+// drawn one draw at a time. The particle system renderer's render mode decides whether its
 // draws may be merged; while that entry is empty they are drawn singly.
 struct BatchRendererSlots
 {

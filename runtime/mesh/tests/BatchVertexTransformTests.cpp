@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -193,6 +194,39 @@ TEST(BatchVertexTransform, SubMeshVerticesFromTheSplitLayout)
     }
     VertexData empty;
     EXPECT_EQ(TransformSubmeshVertices(out.data(), m, empty, 0, 2, mask), 0);
+    // A range past the vertices writes nothing rather than read past them.
+    std::fill(out.begin(), out.end(), 0xCD);
+    EXPECT_EQ(TransformSubmeshVertices(out.data(), m, vertices, 4, 2, mask), 0);
+    EXPECT_EQ(TransformSubmeshVertices(out.data(), m, vertices, 0xFFFFFFFFu, 2, mask), 0);
+    for (uint8_t byte : out)
+        ASSERT_EQ(byte, 0xCD);
+}
+
+TEST(BatchVertexTransform, AMissingSecondUVIsTheFirst)
+{
+    // The meshes' buffers give shaders the first coordinates as the second
+    // when there is no second: batched vertices carry the same.
+    const uint32_t mask = kVertexMaskPosition | kVertexMaskUV;
+    VertexData vertices;
+    vertices.Resize(2, mask, kSplitStreamLayout, kFullPrecisionChannelFormats);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        int stride = 0;
+        float* uv = reinterpret_cast<float*>(vertices.GetChannelPointer(kVertexChannelUV, stride) + i * stride);
+        uv[0] = 0.25f + i, uv[1] = 0.5f;
+    }
+    const uint32_t wanted = mask | kVertexMaskUV2;
+    ASSERT_EQ(PackedVertexSize(wanted), 28u);
+    std::vector<uint8_t> out(28 * 2 + 4);
+    EXPECT_EQ(TransformSubmeshVertices(out.data(), Matrix4x4f(), vertices, 0, 2, wanted), 2);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        float f[7];
+        memcpy(f, out.data() + 28 * i, 28);
+        EXPECT_FLOAT_EQ(f[3], 0.25f + i);
+        EXPECT_FLOAT_EQ(f[5], 0.25f + i) << "second coordinates";
+        EXPECT_FLOAT_EQ(f[6], 0.5f);
+    }
 }
 
 TEST(BatchVertexTransform, SpriteVerticesTakeTheColourAndMovedIndices)

@@ -105,7 +105,7 @@ protected:
         for (ShaderChannel c : {kShaderChannelVertex, kShaderChannelColor})
             channels.Bind(c, ShaderChannelBinding::DefaultSlotForChannel(c));
         const int batchesBefore = m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls;
-        MeshRendererRenderMultiple(nodes.data(), nodes.size(), channels);
+        MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), channels);
         m_BatchesDrawn = m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls - batchesBefore;
     }
 

@@ -171,7 +171,7 @@ TEST_F(MeshBatchingTest, SubMeshesOfOneStaticBatchDrawAsOneBatch)
     static_cast<BatchRecordingDevice*>(m_Device)->AssignScaleParam(0.5f);
     gBatchLog.clear();
 
-    MeshRendererRenderMultiple(nodes.data(), nodes.size(), channels);
+    MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), channels);
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"open static 0", "add static 0 3 0 3", "add static 3 3 6 3",
                                                     "add static 6 3 12 6", "close static at 10 flags 4",
                                                     "scale 0.5", "matrix 20 flags 4", "draw 0 3"}));
@@ -181,7 +181,7 @@ TEST_F(MeshBatchingTest, SubMeshesOfOneStaticBatchDrawAsOneBatch)
     combined->UploadMeshData(true);
     ASSERT_TRUE(combined->GetIndexBuffer().empty());
     gBatchLog.clear();
-    MeshRendererRenderMultiple(nodes.data(), 2, channels);
+    MeshRenderer::RenderMultiple(nodes.data(), 2, channels);
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"scale 0.5", "matrix 10 flags 4", "draw 0 3", "scale 0.5",
                                                     "matrix 10 flags 4", "draw 6 3"}));
 }
@@ -220,8 +220,39 @@ TEST_F(MeshBatchingTest, SmallMeshesBecomeOneDynamicBatch)
         m_Build->m_EnableDynamicBatching = c.dynamicBatching;
         device->AssignScaleParam(0.5f);
         gBatchLog.clear();
-        MeshRendererRenderMultiple(c.nodes->data(), c.nodes->size(), channels);
+        MeshRenderer::RenderMultiple(c.nodes->data(), c.nodes->size(), channels);
         EXPECT_EQ(gBatchLog, c.log) << c.name;
+    }
+}
+
+// The batch's vertex layout holds the channels the vertices are written
+// with: a channel the pass reads but the meshes lack (normals here) is left
+// out, and a missing second texture coordinate is the first, as in the
+// meshes' own buffers.
+TEST_F(MeshBatchingTest, ABatchLaysOutTheChannelsItsVerticesCarry)
+{
+    Mesh* plain = NewMesh("plain", 3, {0, 1, 2});
+    Mesh* textured = NewMesh("textured", 3, {0, 1, 2});
+    const Vector2f uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+    textured->SetUV(0, uv, 3);
+    struct Case
+    {
+        Mesh* mesh;
+        uint32_t passMask;
+        const char* open;
+    };
+    const Case cases[] = {
+        {plain, kVertexMaskPosition | kVertexMaskNormal, "open dynamic mask 1 vertices 6 indices 6 topology 0"},
+        {textured, kVertexMaskPosition | kVertexMaskNormal | kVertexMaskUV2,
+         "open dynamic mask 17 vertices 6 indices 6 topology 0"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<BatchEntry> nodes = {Node(NewMeshObject("a", c.mesh), 1), Node(NewMeshObject("b", c.mesh), 2)};
+        gBatchLog.clear();
+        MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(c.passMask));
+        ASSERT_FALSE(gBatchLog.empty());
+        EXPECT_EQ(gBatchLog[0], c.open);
     }
 }
 
@@ -234,7 +265,7 @@ TEST_F(MeshBatchingTest, ALeftoverNodeDrawsWithTheScaleHeldBefore)
     auto* device = static_cast<BatchRecordingDevice*>(m_Device);
     device->AssignScaleParam(0.25f);
     gBatchLog.clear();
-    MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+    MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"open dynamic mask 1 vertices 6 indices 6 topology 0", "scale 1",
                                                     "close dynamic 2 flags 0", "scale 0.25", "matrix 3 flags 0",
                                                     "draw 0 3"}));
@@ -250,10 +281,38 @@ TEST_F(MeshBatchingTest, ARunStopsBeforeTheBatchWouldReach65536Vertices)
     auto* device = static_cast<BatchRecordingDevice*>(m_Device);
     device->AssignScaleParam(1.0f);
     gBatchLog.clear();
-    MeshRendererRenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+    MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
     EXPECT_EQ(gBatchLog, (std::vector<std::string>{"open dynamic mask 1 vertices 65400 indices 654 topology 0",
                                                     "scale 1", "close dynamic 218 flags 0", "scale 1",
                                                     "matrix 218 flags 0", "draw 0 3"}));
+}
+
+// Stored sub-meshes carry their own vertex range: one that runs past the
+// vertices, or whose indices leave it, is drawn singly instead of being
+// copied into a batch.
+TEST_F(MeshBatchingTest, StoredVertexRangesThatDoNotHoldAreDrawnSingly)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t firstVertex, vertexCount;
+    };
+    const Case cases[] = {{"range past the vertices", 2, 100}, {"indices outside the range", 0, 2}};
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = NewMesh("tri", 4, {0, 1, 2});
+        SubMesh& sub = const_cast<SubMesh&>(mesh->GetSubMesh(0));
+        sub.firstVertex = c.firstVertex;
+        sub.vertexCount = c.vertexCount;
+        const std::vector<BatchEntry> nodes = {Node(NewMeshObject("a", mesh), 1), Node(NewMeshObject("b", mesh), 2)};
+        auto* device = static_cast<BatchRecordingDevice*>(m_Device);
+        device->AssignScaleParam(1.0f);
+        gBatchLog.clear();
+        MeshRenderer::RenderMultiple(nodes.data(), nodes.size(), Binding(kVertexMaskPosition));
+        EXPECT_EQ(gBatchLog, (std::vector<std::string>{"scale 1", "matrix 1 flags 0", "draw 0 3", "scale 1",
+                                                        "matrix 2 flags 0", "draw 0 3"}))
+            << c.name;
+    }
 }
 
 TEST_F(MeshBatchingTest, SubMeshesMayBatchWithin300VerticesAnd900Attributes)

@@ -170,6 +170,24 @@ TEST_F(SpriteRendererTest, RunsAreCutIntoBatchesOf2048Indices)
     }
 }
 
+TEST_F(SpriteRendererTest, ABatchStaysWithin16BitVertexNumbers)
+{
+    // Few indices over many vertices: a second sprite of 40000 vertices in
+    // the same batch would number its vertices past 65535.
+    std::vector<BatchEntry> nodes;
+    for (int i = 0; i < 2; ++i)
+    {
+        Sprite* sprite = NewSprite(3);
+        sprite->GetRenderDataForPacking().vertices.resize(40000);
+        nodes.push_back(Node(NewSpriteRenderer("wide", sprite)));
+    }
+    SpriteRenderer::RenderMultiple(nodes.data(), nodes.size(), PositionColorUV());
+    const std::string white = std::to_string(0xFFFFFFFFu);
+    EXPECT_EQ(gSpriteLog, (std::vector<std::string>{"open mask 13 vertices 40000 indices 3", "add 40000/3 colour " + white,
+                                                     "close 0", "open mask 13 vertices 40000 indices 3",
+                                                     "add 40000/3 colour " + white, "close 0"}));
+}
+
 TEST_F(SpriteRendererTest, ASingleSpriteIsStreamedIntoAChunk)
 {
     Sprite* sprite = NewSprite(3);

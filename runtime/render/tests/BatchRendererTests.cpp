@@ -159,14 +159,17 @@ TEST_F(BatchRendererTest, ParticleSystemDrawsWaitForTheirModule)
     EXPECT_EQ(gRunLog, (std::vector<std::string>{"matrix 0 flags 0", "draw p/0 mask 9", "matrix 1 flags 0",
                                                  "draw q/1 mask 9"}));
 
-    // With the render mode known, a run goes to the particle entry: empty, it draws nothing.
+    // With the render mode known but no multi-draw entry yet, a run is still
+    // drawn: one draw at a time.
     gRunLog.clear();
     static int sMode = 0;
     Registered<BatchRendererSlots>().ParticleSystemRenderMode = [](const BaseRenderer&) { return sMode; };
     batch.Add(Drawable("r", kRendererParticleSystem), 0, &m_PassA, At(0), 0);
     batch.Add(Drawable("s", kRendererParticleSystem), 1, &m_PassA, At(1), 0);
     batch.Flush();
-    EXPECT_TRUE(gRunLog.empty());
+    EXPECT_EQ(gRunLog, (std::vector<std::string>{"matrix 0 flags 0", "draw r/0 mask 9", "matrix 1 flags 0",
+                                                 "draw s/1 mask 9"}));
+    gRunLog.clear();
 
     Registered<BatchRendererSlots>().ParticleSystemRenderMultiple = [](const BatchEntry* e, size_t n,
                                                                         const ChannelAssigns&) { RecordRun("particle", e, n); };
