@@ -169,8 +169,11 @@ size_t BuildForwardLightsBlock(std::vector<uint8_t>& buffer, const int* candidat
     {
         const ActiveLight& a = lights.lights[0];
         const bool excluded = a.lightmapping == kLightmappingAuto && probes != nullptr && !options.dualLightmaps;
-        // The renderer's layer was checked by the candidate culling.
-        if (!a.hasCookie && !excluded)
+        // The main light is taken whether or not it is among the candidates,
+        // so its culling mask is checked against the renderer's layer here.
+        const bool layerLit =
+            renderer.renderer == nullptr || (a.cullingMask >> (uint32_t(renderer.renderer->ReadLayer()) & 31u) & 1u) != 0;
+        if (!a.hasCookie && !excluded && layerLit)
             block.mainLight = &a;
     }
 
