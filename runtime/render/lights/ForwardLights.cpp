@@ -151,8 +151,11 @@ size_t BuildForwardLightsBlock(std::vector<uint8_t>& buffer, const int* candidat
         const size_t offset = AppendBytes(buffer, sizeof(ForwardLightsBlock) + sizeof(void*) * size_t(pixelCount + vertexLights));
         std::memcpy(buffer.data() + offset, &block, sizeof(block));
         uint8_t* refs = buffer.data() + offset + sizeof(block);
-        std::memcpy(refs, pixels, sizeof(void*) * size_t(pixelCount));
-        std::memcpy(refs + sizeof(void*) * size_t(pixelCount), vertices, sizeof(void*) * size_t(vertexLights));
+        // The vertex-lit path passes no pixel array: memcpy must not see a null source.
+        if (pixelCount > 0)
+            std::memcpy(refs, pixels, sizeof(void*) * size_t(pixelCount));
+        if (vertexLights > 0)
+            std::memcpy(refs + sizeof(void*) * size_t(pixelCount), vertices, sizeof(void*) * size_t(vertexLights));
         return offset;
     };
 
