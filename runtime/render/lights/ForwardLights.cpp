@@ -151,8 +151,11 @@ size_t BuildForwardLightsBlock(std::vector<uint8_t>& buffer, const int* candidat
         const size_t offset = AppendBytes(buffer, sizeof(ForwardLightsBlock) + sizeof(void*) * size_t(pixelCount + vertexLights));
         std::memcpy(buffer.data() + offset, &block, sizeof(block));
         uint8_t* refs = buffer.data() + offset + sizeof(block);
-        std::memcpy(refs, pixels, sizeof(void*) * size_t(pixelCount));
-        std::memcpy(refs + sizeof(void*) * size_t(pixelCount), vertices, sizeof(void*) * size_t(vertexLights));
+        // The vertex-lit path passes no pixel array: memcpy must not see a null source.
+        if (pixelCount > 0)
+            std::memcpy(refs, pixels, sizeof(void*) * size_t(pixelCount));
+        if (vertexLights > 0)
+            std::memcpy(refs + sizeof(void*) * size_t(pixelCount), vertices, sizeof(void*) * size_t(vertexLights));
         return offset;
     };
 
@@ -169,8 +172,11 @@ size_t BuildForwardLightsBlock(std::vector<uint8_t>& buffer, const int* candidat
     {
         const ActiveLight& a = lights.lights[0];
         const bool excluded = a.lightmapping == kLightmappingAuto && probes != nullptr && !options.dualLightmaps;
-        // The renderer's layer was checked by the candidate culling.
-        if (!a.hasCookie && !excluded)
+        // The main light is taken whether or not it is among the candidates,
+        // so its culling mask is checked against the renderer's layer here.
+        const bool layerLit =
+            renderer.renderer == nullptr || (a.cullingMask >> (uint32_t(renderer.renderer->ReadLayer()) & 31u) & 1u) != 0;
+        if (!a.hasCookie && !excluded && layerLit)
             block.mainLight = &a;
     }
 

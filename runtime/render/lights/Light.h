@@ -240,6 +240,14 @@ public:
     void BuildVertexLightData();
     void AssignVertexLight(class GfxDevice& device, int slot, float scale);
 
+    // --- shader set-up (defined with the light set-up)
+    // "_LightColor0" = final colour × scale; "_LightTexture0" = the light texture.
+    void SetupColorAndTexture(class GfxDevice& device, float scale) const;
+    // Clears the five light keywords and sets the light's own.
+    void SetupKeyword() const;
+    // False (out untouched) for a directional light without a cookie.
+    bool ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
+
 private:
     friend class LightManager;
     void RefreshCachedTransform();

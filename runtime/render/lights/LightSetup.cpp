@@ -83,10 +83,10 @@ void SetSHConstants(GfxDevice& device, const float L[27])
     SetVector(device, gSH[6], Vector4f(0.5f * c3 * at(8, 0), 0.5f * c3 * at(8, 1), 0.5f * c3 * at(8, 2), 1.0f));
 }
 
-bool ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out)
+bool Light::ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const
 {
-    const float inverseRange = 1.0f / light.GetRange();
-    switch (light.GetLightTextureKind())
+    const float inverseRange = 1.0f / GetRange();
+    switch (GetLightTextureKind())
     {
     case kLightTexturePoint:
         out = ScaleMatrix(inverseRange, inverseRange, inverseRange);
@@ -95,7 +95,7 @@ bool ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matr
     case kLightTextureDirectionalCookie:
     {
         out = Matrix4x4f::FromTranslation(Vector3f(0.5f, 0.5f, 0.0f));
-        const float inverseSize = 1.0f / light.GetCookieSize();
+        const float inverseSize = 1.0f / GetCookieSize();
         out *= ScaleMatrix(inverseSize, inverseSize, 0.0f);
         out *= worldToLight;
         return true;
@@ -103,7 +103,7 @@ bool ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matr
     case kLightTextureSpot:
     {
         Matrix4x4f projection;
-        projection.Get(3, 2) = 2.0f / light.GetSpotCotangent();
+        projection.Get(3, 2) = 2.0f / GetSpotCotangent();
         projection.Get(3, 3) = 0.0f;
         out = projection;
         out *= ScaleMatrix(inverseRange, inverseRange, inverseRange);
@@ -115,11 +115,11 @@ bool ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matr
     }
 }
 
-void SetupLightColorAndTexture(GfxDevice& device, const Light& light, float scale)
+void Light::SetupColorAndTexture(GfxDevice& device, float scale) const
 {
-    const ColorRGBAf& c = light.GetFinalColor();
+    const ColorRGBAf& c = GetFinalColor();
     SetVector(device, gLightColorForward, Vector4f(c.r * scale, c.g * scale, c.b * scale, c.a * scale));
-    if (Texture* texture = light.GetLightTexture())
+    if (Texture* texture = GetLightTexture())
         if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
         {
             static const FastPropertyName kLightTexture0("_LightTexture0");
@@ -127,12 +127,12 @@ void SetupLightColorAndTexture(GfxDevice& device, const Light& light, float scal
         }
 }
 
-void SetupLightKeyword(const Light& light)
+void Light::SetupKeyword() const
 {
     ShaderKeywordSet& set = GlobalShaderKeywords();
     for (int k = 0; k < kLightKeywordCount; ++k)
         set.Disable(k);
-    set.Enable(light.GetLightKeyword());
+    set.Enable(GetLightKeyword());
 }
 
 void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block)
@@ -183,10 +183,10 @@ void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block)
         const Light& light = *block.mainLight->light;
         SetVector(device, gWorldSpaceLightPos, LightDirectionToLight(light));
         Matrix4x4f matrix;
-        if (ComputeLightMatrix(light, light.GetWorldToLightMatrix(), matrix))
+        if (light.ComputeLightMatrix(light.GetWorldToLightMatrix(), matrix))
             device.GetBuiltinParamValues().SetMatrixParam(gLightMatrix.Get(), matrix);
-        SetupLightKeyword(light);
-        SetupLightColorAndTexture(device, light, 1.0f);
+        light.SetupKeyword();
+        light.SetupColorAndTexture(device, 1.0f);
     }
     else
         SetVector(device, gLightColorForward, Vector4f(0, 0, 0, 0));
@@ -202,10 +202,10 @@ void SetupAdditionalLightPass(GfxDevice& device, const Light& light, float fade)
         SetVector(device, gWorldSpaceLightPos, Vector4f(p.x, p.y, p.z, 1.0f));
     }
     Matrix4x4f matrix;
-    if (ComputeLightMatrix(light, light.GetWorldToLightMatrix(), matrix))
+    if (light.ComputeLightMatrix(light.GetWorldToLightMatrix(), matrix))
         device.GetBuiltinParamValues().SetMatrixParam(gLightMatrix.Get(), matrix);
-    SetupLightKeyword(light);
-    SetupLightColorAndTexture(device, light, fade);
+    light.SetupKeyword();
+    light.SetupColorAndTexture(device, fade);
 }
 
 void SetupFixedFunctionVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights)
@@ -216,7 +216,7 @@ void SetupFixedFunctionVertexLights(GfxDevice& device, int count, const ActiveLi
     device.SwitchOffLightsFrom(std::max(n, 0));
 }
 
-void GraphicsSetupVertexLights(GfxDevice& device, const std::vector<Light*>& lights)
+void Graphics::SetupVertexLights(GfxDevice& device, const std::vector<Light*>& lights)
 {
     ColorRGBAf ambient(0, 0, 0, 0);
     if (RenderSettings* settings = RenderSettingsInstance())

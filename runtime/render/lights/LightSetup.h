@@ -17,13 +17,12 @@ struct ForwardLightsBlock;
 void SetSHConstants(GfxDevice& device, const float sh[27]);
 void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block);
 void SetupAdditionalLightPass(GfxDevice& device, const Light& light, float fade);
-void SetupLightColorAndTexture(GfxDevice& device, const Light& light, float scale);
-void SetupLightKeyword(const Light& light);
-// False (out untouched) for a directional light without a cookie.
-bool ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
 void SetupFixedFunctionVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights);
+namespace Graphics
+{
 // Null entries take no slot.
-void GraphicsSetupVertexLights(GfxDevice& device, const std::vector<Light*>& lights);
+void SetupVertexLights(GfxDevice& device, const std::vector<Light*>& lights);
+} // namespace Graphics
 // The pixel rectangle before the back-buffer flip.
 RectInt LightScissorPixelRect(const Rectf& screenRect, const Rectf& viewport, bool offsetGiven);
 void SetLightScissorRect(const Rectf& screenRect, const Rectf& viewport, bool offsetGiven, GfxDevice& device);

@@ -107,6 +107,36 @@ TEST_F(ForwardLightsTest, FifthLightGoesIntoTheSH)
     EXPECT_LT(block.sh[3 * 1], 0.0f); // Y1 = -0.4886·y towards a light above
 }
 
+TEST_F(ForwardLightsTest, MainLightSkipsRenderersOnLayersOutsideItsMask)
+{
+    Light* sun = NewLight("Sun", kLightDirectional);
+    ActiveLight a;
+    a.light = sun;
+    a.type = kLightDirectional;
+    a.cullingMask = ~(1u << 5);
+    a.onScreen = true;
+    m_Lights.lights.push_back(a);
+    m_Lights.directionalCount = 1;
+    m_Lights.hasMainLight = true;
+    TestRenderer* renderer = NewRenderer("R");
+    m_Renderer.renderer = renderer;
+    ForwardLightsOptions options;
+    const struct
+    {
+        uint32_t layer;
+        bool lit;
+    } cases[] = {{0, true}, {5, false}};
+    for (const auto& c : cases)
+    {
+        renderer->GetGameObject().SetLayer(c.layer);
+        m_Buffer.clear();
+        // The candidate culling leaves out a light whose mask lacks the layer.
+        const int candidates[] = {0};
+        const size_t offset = BuildForwardLightsBlock(m_Buffer, candidates, c.lit ? 1 : 0, m_Lights, m_Renderer, options);
+        EXPECT_EQ(ForwardLightsBlockAt(m_Buffer, offset).mainLight != nullptr, c.lit) << c.layer;
+    }
+}
+
 TEST_F(ForwardLightsTest, VertexLitListFollowsTheDeviceLimit)
 {
     AddPointLights({10, 9, 8, 7, 6, 5, 4, 3, 2, 1});

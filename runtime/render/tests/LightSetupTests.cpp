@@ -103,7 +103,7 @@ TEST_F(LightTest, SetupVertexLightsSkipsNullEntries)
     Light* a = NewLight("A", kLightPoint);
     Light* b = NewLight("B", kLightSpot);
     m_Settings->SetAmbientLight(ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f));
-    GraphicsSetupVertexLights(*m_Device, {a, nullptr, b});
+    Graphics::SetupVertexLights(*m_Device, {a, nullptr, b});
     EXPECT_EQ(m_Device->log, (std::vector<std::string>{"light 0", "light 1", "off from 2"}));
     EXPECT_EQ(m_Device->lights[1].type, kLightSpot);
     EXPECT_FLOAT_EQ(m_Device->ambient.g, 0.2f);
