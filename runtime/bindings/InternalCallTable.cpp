@@ -41,6 +41,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     Collider2DBindingRows,
     Joint2DBindingRows,
     Physics2DBindingRows,
+    Rigidbody2DBindingRows,
 };
 } // namespace
 

@@ -52,6 +52,7 @@ InternalCallGroup PhysicsBindingRows();
 InternalCallGroup Collider2DBindingRows();
 InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
+InternalCallGroup Rigidbody2DBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
