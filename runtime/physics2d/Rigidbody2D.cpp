@@ -295,9 +295,11 @@ Vector2f Rigidbody2D::GetPosition() const
     return Vector2f(p.x, p.y);
 }
 
+// A NaN coordinate is refused (clamping would send it to -1e6); infinities
+// clamp to the limit.
 void Rigidbody2D::SetPosition(const Vector2f& position)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || std::isnan(position.x) || std::isnan(position.y))
         return;
     const Vector2f clamped(Clamp(position.x, -kLimit, kLimit), Clamp(position.y, -kLimit, kLimit));
     Box2DAdapter::SetTransform(m_Body, clamped, Box2DAdapter::GetAngle(m_Body));
@@ -316,7 +318,7 @@ float Rigidbody2D::GetRotation() const
 
 void Rigidbody2D::SetRotation(float degrees)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || std::isnan(degrees))
         return;
     Box2DAdapter::SetTransform(m_Body, Box2DAdapter::GetPosition(m_Body), Clamp(degrees, -kLimit, kLimit) * kDegToRad);
     Box2DAdapter::SetAwake(m_Body, true);

@@ -270,3 +270,27 @@ TEST_F(Rigidbody2DBindingsTest, ScriptsMakeMaterials)
     EXPECT_EQ(Run("material named", nullptr, 0.7f), "'Ice' 0.7");
     EXPECT_EQ(Run("material named", nullptr, -1), "'Ice' 0");
 }
+
+// Non-finite input from a script is refused and leaves the body where it was.
+TEST_F(Rigidbody2DBindingsTest, NonFiniteInputIsIgnored)
+{
+    Rigidbody2D* body = NewBody("body");
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const Case cases[] = {
+        {"position=", 2, 3, "2 3"},
+        {"position=", nan, 1, "2 3"},
+        {"rotation=", 30, 0, "30"},
+        {"rotation=", nan, 0, "30"},
+        {"rotation=", 0, 0, "0"},
+        {"AddForce impulse", nan, 1, "0 0"},
+        {"AddForceAtPosition impulse", inf, 0, "0 0 0"},
+        {"AddTorque impulse", nan, 0, "0"},
+        {"velocity=", inf, 0, "0 0"},
+        {"MovePosition", nan, 0, "0 0"},
+    };
+    RunCases(body, std::begin(cases), std::end(cases));
+    GetPhysics2DManager()->FixedUpdate();
+    EXPECT_FLOAT_EQ(body->GetPosition().x, 2.0f);
+    EXPECT_TRUE(std::isfinite(body->GetPosition().y));
+}
