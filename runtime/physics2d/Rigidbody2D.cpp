@@ -496,16 +496,18 @@ void Rigidbody2D::SetIsKinematic(bool value)
     Box2DAdapter::SetAwake(m_Body, true);
     if (!value)
         return;
-    if (m_MovePositionPending || m_MoveRotationPending)
-    {
+    // Each velocity stops where it lives: in the stash while its move is
+    // pending (the body keeps the move's velocity until the restore), else on
+    // the body. Zeroing only the stashes whenever either move was pending
+    // left a kinematic body spinning (or drifting) for good.
+    if (m_MovePositionPending)
         m_StashedVelocity = Vector2f();
-        m_StashedAngularVelocity = 0.0f;
-    }
     else
-    {
         Box2DAdapter::SetLinearVelocity(m_Body, Vector2f());
+    if (m_MoveRotationPending)
+        m_StashedAngularVelocity = 0.0f;
+    else
         Box2DAdapter::SetAngularVelocity(m_Body, 0.0f);
-    }
 }
 
 void Rigidbody2D::SetFixedAngle(bool value)

@@ -294,3 +294,25 @@ TEST_F(Rigidbody2DBindingsTest, NonFiniteInputIsIgnored)
     EXPECT_FLOAT_EQ(body->GetPosition().x, 2.0f);
     EXPECT_TRUE(std::isfinite(body->GetPosition().y));
 }
+
+// While a move is pending the script's velocities go to the stash, which the
+// body takes back after the step.
+TEST_F(Rigidbody2DBindingsTest, VelocitiesSetDuringAMoveAreRestoredAfterTheStep)
+{
+    Rigidbody2D* body = NewBody("mover");
+    EXPECT_EQ(Run("gravityScale=", body, 0), "0");
+    EXPECT_EQ(Run("MovePosition", body, 1, 0), "0 0");
+    EXPECT_EQ(Run("velocity=", body, 0, 3), "0 3");
+    EXPECT_EQ(Run("MoveRotation", body, 45), "0");
+    EXPECT_EQ(Run("angularVelocity=", body, 90), "90");
+    GetPhysics2DManager()->FixedUpdate();
+    EXPECT_NEAR(body->GetPosition().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(body->GetRotation(), 45.0f, 0.01f);
+    EXPECT_EQ(Run("velocity", body), "0 3 90");
+
+    // Made kinematic during a move: the body stops after it.
+    EXPECT_EQ(Run("MovePosition", body, 2, 0), "0 3");
+    EXPECT_EQ(Run("isKinematic=", body, 1), "True");
+    GetPhysics2DManager()->FixedUpdate();
+    EXPECT_EQ(Run("velocity", body), "0 0 0");
+}
