@@ -45,6 +45,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     Joint2DBindingRows,
     Physics2DBindingRows,
     RigidbodyBindingRows,
+    Rigidbody2DBindingRows,
 };
 } // namespace
 

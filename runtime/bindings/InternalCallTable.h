@@ -56,6 +56,7 @@ InternalCallGroup Collider2DBindingRows();
 InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
+InternalCallGroup Rigidbody2DBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -348,18 +348,6 @@ int32_t Physics2D_OverlapAreaNonAlloc(const Vector2f* a, const Vector2f* b, Mono
                                [&](Collider2DList& list) { return OverlapAreaAll(*a, *b, mask, minDepth, maxDepth, list); });
 }
 
-// Rigidbody2D: the kinematic flag (the drag hold's).
-int32_t Rigidbody2D_get_isKinematic(MonoObject* self)
-{
-    Rigidbody2D* body = ScriptingObjectToChecked<Rigidbody2D>(self, kClassRigidbody2D);
-    return body != nullptr && body->GetIsKinematic() ? 1 : 0;
-}
-void Rigidbody2D_set_isKinematic(MonoObject* self, int32_t value)
-{
-    if (Rigidbody2D* body = ScriptingObjectToChecked<Rigidbody2D>(self, kClassRigidbody2D))
-        body->SetIsKinematic(value != 0);
-}
-
 #define ROW(NAME, FUNCTION) {"QortaEngine.Physics2D::" NAME, (const void*)&FUNCTION}
 #define PROPERTY_ROWS(NAME) ROW("get_" #NAME, Physics2D_get_##NAME), ROW("set_" #NAME, Physics2D_set_##NAME)
 #define CAST_ROWS(KIND)                                                                              \
@@ -402,8 +390,6 @@ const InternalCallRow kPhysics2DRows[] = {
     OVERLAP_ROWS(OverlapPoint),
     OVERLAP_ROWS(OverlapCircle),
     OVERLAP_ROWS(OverlapArea),
-    {"QortaEngine.Rigidbody2D::get_isKinematic", (const void*)&Rigidbody2D_get_isKinematic},
-    {"QortaEngine.Rigidbody2D::set_isKinematic", (const void*)&Rigidbody2D_set_isKinematic},
 };
 #undef ROW
 #undef PROPERTY_ROWS

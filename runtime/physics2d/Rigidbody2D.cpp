@@ -295,9 +295,11 @@ Vector2f Rigidbody2D::GetPosition() const
     return Vector2f(p.x, p.y);
 }
 
+// A NaN coordinate is refused (clamping would send it to -1e6); infinities
+// clamp to the limit.
 void Rigidbody2D::SetPosition(const Vector2f& position)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || std::isnan(position.x) || std::isnan(position.y))
         return;
     const Vector2f clamped(Clamp(position.x, -kLimit, kLimit), Clamp(position.y, -kLimit, kLimit));
     Box2DAdapter::SetTransform(m_Body, clamped, Box2DAdapter::GetAngle(m_Body));
@@ -316,7 +318,7 @@ float Rigidbody2D::GetRotation() const
 
 void Rigidbody2D::SetRotation(float degrees)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || std::isnan(degrees))
         return;
     Box2DAdapter::SetTransform(m_Body, Box2DAdapter::GetPosition(m_Body), Clamp(degrees, -kLimit, kLimit) * kDegToRad);
     Box2DAdapter::SetAwake(m_Body, true);
@@ -494,16 +496,18 @@ void Rigidbody2D::SetIsKinematic(bool value)
     Box2DAdapter::SetAwake(m_Body, true);
     if (!value)
         return;
-    if (m_MovePositionPending || m_MoveRotationPending)
-    {
+    // Each velocity stops where it lives: in the stash while its move is
+    // pending (the body keeps the move's velocity until the restore), else on
+    // the body. Zeroing only the stashes whenever either move was pending
+    // left a kinematic body spinning (or drifting) for good.
+    if (m_MovePositionPending)
         m_StashedVelocity = Vector2f();
-        m_StashedAngularVelocity = 0.0f;
-    }
     else
-    {
         Box2DAdapter::SetLinearVelocity(m_Body, Vector2f());
+    if (m_MoveRotationPending)
+        m_StashedAngularVelocity = 0.0f;
+    else
         Box2DAdapter::SetAngularVelocity(m_Body, 0.0f);
-    }
 }
 
 void Rigidbody2D::SetFixedAngle(bool value)
