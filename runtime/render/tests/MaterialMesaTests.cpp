@@ -4,12 +4,8 @@
 // renderer base draw the blend they name. Expected bytes come from the
 // formulas here.
 #include "runtime/gfx/CurrentLoadingShader.h"
-#include "runtime/gfx/PropertySheet.h"
-#include "runtime/gfx/ShaderKeywords.h"
-#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/render/BaseRenderer.h"
+#include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/settings/PlayerSettings.h"
@@ -40,23 +36,14 @@ void main() { gl_FragColor = _Color; }
 } }
 })";
 
-class MaterialMesaTest : public GfxDeviceGLES20Test
+class MaterialMesaTest : public ShaderObjectsMesaTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLES20Test::SetUp();
-        QORTA_REQUIRE_GL_OR_SKIP(m_Context && m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
+        ShaderObjectsMesaTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        Tintwork::InitializeModule();
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
-        GlobalShaderKeywords().mask = 0;
-        Object::CleanupRegistry();
-        Object::InitializeRegistry();
-        Object::RegisterClass();
-        Shader::RegisterClass();
-        Qorta::Material::RegisterClass();
         PlayerSettings::RegisterClass();
         m_Settings = static_cast<PlayerSettings*>(
             Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
@@ -80,11 +67,7 @@ protected:
             DestroyObjectNoChecks(m_Settings);
         }
         Registered<GfxDeviceSlots>().HasSRGBTextureSupport = nullptr;
-        Object::CleanupRegistry();
-        GlobalShaderKeywords().mask = 0;
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
-        GfxDeviceGLES20Test::TearDown();
-        ShutdownShaders();
+        ShaderObjectsMesaTest::TearDown();
     }
 
     void DrawQuad()

@@ -2,14 +2,10 @@
 // looking down +z with the camera's own frustum throws its texture space
 // onto a quad that fills the view, so each pixel's colour is its own
 // position across the image, (x + 0.5) / 16 and (y + 0.5) / 16.
-#include "runtime/gfx/PropertySheet.h"
-#include "runtime/gfx/ShaderKeywords.h"
-#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/Projector.h"
+#include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
@@ -50,23 +46,14 @@ public:
     int draws = 0;
 };
 
-class ProjectorMesaTest : public GfxDeviceGLES20Test
+class ProjectorMesaTest : public ShaderObjectsMesaTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLES20Test::SetUp();
-        QORTA_REQUIRE_GL_OR_SKIP(m_Context && m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
+        ShaderObjectsMesaTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        Tintwork::InitializeModule();
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
-        GlobalShaderKeywords().mask = 0;
-        Object::CleanupRegistry();
-        Object::InitializeRegistry();
-        Object::RegisterClass();
-        Shader::RegisterClass();
-        Qorta::Material::RegisterClass();
         // Through the callbacks, so that the derivation table is built: the
         // driver resolves its current camera by class.
         RegisterClass_Camera();
@@ -97,11 +84,7 @@ protected:
                 DestroyObjectNoChecks(object);
         if (CameraRenderDriverInstanceUnchecked() != nullptr)
             DestroyCameraRenderDriver();
-        Object::CleanupRegistry();
-        GlobalShaderKeywords().mask = 0;
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
-        GfxDeviceGLES20Test::TearDown();
-        ShutdownShaders();
+        ShaderObjectsMesaTest::TearDown();
     }
 
     Camera* m_Camera = nullptr;

@@ -2,13 +2,9 @@
 // down +z sees the middle of the cube's +z face. A six-pass material of six
 // flat colours shows pass 0's colour there; a one-pass material draws the
 // cube-map form, whose texture coordinate is the direction (0, 0, 1).
-#include "runtime/gfx/PropertySheet.h"
-#include "runtime/gfx/ShaderKeywords.h"
-#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Skybox.h"
+#include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
@@ -53,23 +49,14 @@ std::string CubeText()
     return "Shader \"Test/Cube\" { SubShader {\n" + PassText("vec4(tc.xyz * 0.5 + 0.5, 1.0)") + "} Fallback Off }";
 }
 
-class SkyboxMesaTest : public GfxDeviceGLES20Test
+class SkyboxMesaTest : public ShaderObjectsMesaTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLES20Test::SetUp();
-        QORTA_REQUIRE_GL_OR_SKIP(m_Context && m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
+        ShaderObjectsMesaTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        Tintwork::InitializeModule();
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
-        GlobalShaderKeywords().mask = 0;
-        Object::CleanupRegistry();
-        Object::InitializeRegistry();
-        Object::RegisterClass();
-        Shader::RegisterClass();
-        Qorta::Material::RegisterClass();
         Camera::RegisterClass();
         m_Camera = static_cast<Camera*>(Object::CreateByClassID(kClassCamera, 0, kMemBaseObject, kCreateObjectDefault));
         m_Camera->ResetToDefaults();
@@ -85,11 +72,7 @@ protected:
         }
         if (m_Camera != nullptr)
             DestroyObjectNoChecks(m_Camera);
-        Object::CleanupRegistry();
-        GlobalShaderKeywords().mask = 0;
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
-        GfxDeviceGLES20Test::TearDown();
-        ShutdownShaders();
+        ShaderObjectsMesaTest::TearDown();
     }
     Qorta::Material* NewMaterial(const std::string& text)
     {

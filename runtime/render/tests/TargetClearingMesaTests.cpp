@@ -2,13 +2,8 @@
 // clear ignores the viewport, a half-width viewport is cleared by the clear
 // shader's quad and the other half keeps its pixels; a whole-target viewport
 // takes the device clear; the rectangle clear is scissored.
-#include "runtime/gfx/GpuProgram.h"
-#include "runtime/gfx/PropertySheet.h"
-#include "runtime/gfx/ShaderKeywords.h"
-#include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/render/TargetClearing.h"
+#include "runtime/render/tests/ShaderObjectsMesaTest.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/Shader.h"
 
@@ -48,22 +43,14 @@ void main() { gl_FragColor = color; }
 
 Shader* gClearShader = nullptr;
 
-class TargetClearingMesaTest : public GfxDeviceGLES20Test
+class TargetClearingMesaTest : public ShaderObjectsMesaTest
 {
 protected:
     void SetUp() override
     {
-        GfxDeviceGLES20Test::SetUp();
-        QORTA_REQUIRE_GL_OR_SKIP(m_Context && m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
+        ShaderObjectsMesaTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        Tintwork::InitializeModule();
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
-        GlobalShaderKeywords().mask = 0;
-        Object::CleanupRegistry();
-        Object::InitializeRegistry();
-        Object::RegisterClass();
-        Shader::RegisterClass();
         gClearShader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
         gClearShader->AssignScript(EngineString(ClearShaderText().c_str()));
         ASSERT_TRUE(gClearShader->IsSupported());
@@ -80,10 +67,7 @@ protected:
         if (gClearShader != nullptr)
             DestroyObjectNoChecks(gClearShader);
         gClearShader = nullptr;
-        Object::CleanupRegistry();
-        RegisterGpuProgramFactory(kGpuProgramFactoryGLES, nullptr);
-        GfxDeviceGLES20Test::TearDown();
-        ShutdownShaders();
+        ShaderObjectsMesaTest::TearDown();
     }
     static int Byte(float value) { return int(std::lround(value * 255.0f)); }
 };
