@@ -6,6 +6,7 @@
 // Input: size byte pair, style byte, then the font's stored bytes.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -83,6 +84,9 @@ void WriteFuzzSeeds()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The glyph texture is cleared and filled through the current device.
+    if (!HasCurrentGfxDevice())
+        SetCurrentGfxDevice(CreateNullGfxDevice());
     FuzzInput input(data, size);
     const int requestSize = input.Take<uint8_t>() | (input.Take<uint8_t>() << 8);
     const int style = input.Take<uint8_t>() & 3;
