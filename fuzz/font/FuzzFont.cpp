@@ -79,6 +79,19 @@ void WriteFuzzSeeds()
     std::string truncated = Seed(*sans, 16, 0);
     truncated.resize(truncated.size() / 3);
     FuzzSeeds::Add("dynamic-sans-truncated", truncated);
+    // Well-formed stored fonts whose font data is cut short or damaged: these
+    // bytes reach FreeType.
+    Font::FontData cut = sans->GetFontData();
+    cut.resize(cut.size() / 3);
+    Font* cutFont = NewDynamicFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    cutFont->SetFontData(cut);
+    FuzzSeeds::Add("dynamic-sans-data-cut", Seed(*cutFont, 16, 0));
+    Font::FontData damaged = sans->GetFontData();
+    for (size_t i = 12; i < damaged.size(); i += 997)
+        damaged[i] = (char)(damaged[i] ^ 0x5A);
+    Font* damagedFont = NewDynamicFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    damagedFont->SetFontData(damaged);
+    FuzzSeeds::Add("dynamic-sans-data-damaged", Seed(*damagedFont, 16, 1));
     DestroyAllObjects();
 }
 
