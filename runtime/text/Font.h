@@ -283,8 +283,11 @@ void RegisterClass_Font();
 // Regenerates the mesh of every live text mesh (after a glyph texture rebuild).
 void RefreshAllTextMeshes();
 // The font system's start-up and clean-up (FreeType and the system-font tables).
-void InitializeFontSystem();
-void CleanupFontSystem();
+namespace FontSystem
+{
+void Initialize();
+void Cleanup();
+} // namespace FontSystem
 // The process-wide glyph-texture rebuild nesting.
 int FontRebuildNesting();
 
