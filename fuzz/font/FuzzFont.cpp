@@ -6,6 +6,7 @@
 // Input: size byte pair, style byte, then the font's stored bytes.
 #include "fuzz/FuzzProcess.h"
 
+#include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
@@ -78,11 +79,27 @@ void WriteFuzzSeeds()
     std::string truncated = Seed(*sans, 16, 0);
     truncated.resize(truncated.size() / 3);
     FuzzSeeds::Add("dynamic-sans-truncated", truncated);
+    // Well-formed stored fonts whose font data is cut short or damaged: these
+    // bytes reach FreeType.
+    Font::FontData cut = sans->GetFontData();
+    cut.resize(cut.size() / 3);
+    Font* cutFont = NewDynamicFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    cutFont->SetFontData(cut);
+    FuzzSeeds::Add("dynamic-sans-data-cut", Seed(*cutFont, 16, 0));
+    Font::FontData damaged = sans->GetFontData();
+    for (size_t i = 12; i < damaged.size(); i += 997)
+        damaged[i] = (char)(damaged[i] ^ 0x5A);
+    Font* damagedFont = NewDynamicFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    damagedFont->SetFontData(damaged);
+    FuzzSeeds::Add("dynamic-sans-data-damaged", Seed(*damagedFont, 16, 1));
     DestroyAllObjects();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The glyph texture is cleared and filled through the current device.
+    if (!HasCurrentGfxDevice())
+        SetCurrentGfxDevice(CreateNullGfxDevice());
     FuzzInput input(data, size);
     const int requestSize = input.Take<uint8_t>() | (input.Take<uint8_t>() << 8);
     const int style = input.Take<uint8_t>() & 3;

@@ -41,7 +41,7 @@ void Font::RegisterClass()
 
 void RegisterClass_Font()
 {
-    RegisterClassCallbacks(kClassFont, Font::RegisterClass, InitializeFontSystem, nullptr, CleanupFontSystem);
+    RegisterClassCallbacks(kClassFont, Font::RegisterClass, FontSystem::Initialize, nullptr, FontSystem::Cleanup);
 }
 
 QORTA_IMPLEMENT_OBJECT_SERIALIZE(Font)

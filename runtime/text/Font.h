@@ -209,7 +209,12 @@ public:
     PPtr<Qorta::Material> GetMaterial() const { return m_DefaultMaterial; }
     void SetMaterial(PPtr<Qorta::Material> m) { m_DefaultMaterial = m; }
     const FontData& GetFontData() const { return m_FontData; }
-    void SetFontData(const FontData& data) { m_FontData = data; }
+    // The faces read the old bytes: they are closed first.
+    void SetFontData(const FontData& data)
+    {
+        CloseFaces();
+        m_FontData = data;
+    }
     const FontNames& GetFontNames() const { return m_FontNames; }
     FontNames& GetFontNamesForWrite() { return m_FontNames; }
     const FontReferences& GetFallbackFonts() const { return m_FallbackFonts; }
@@ -278,14 +283,21 @@ void RegisterClass_Font();
 // Regenerates the mesh of every live text mesh (after a glyph texture rebuild).
 void RefreshAllTextMeshes();
 // The font system's start-up and clean-up (FreeType and the system-font tables).
-void InitializeFontSystem();
-void CleanupFontSystem();
+namespace FontSystem
+{
+void Initialize();
+void Cleanup();
+} // namespace FontSystem
 // The process-wide glyph-texture rebuild nesting.
 int FontRebuildNesting();
 
 template<class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
+    // The faces opened from the font data read its bytes, which a read
+    // replaces: they are closed, and the next awakening opens them again.
+    if constexpr (TransferFunction::kIsReading)
+        CloseFaces();
     NamedObject::Transfer(transfer);
     transfer.SetVersion(4);
     transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");

@@ -55,16 +55,16 @@ const char* CanonicalStyleName(int styleBits)
 int FontRebuildNesting() { return gRebuildNesting; }
 int& FontRebuildNestingCounter() { return gRebuildNesting; }
 
-void InitializeFontSystem()
+void FontSystem::Initialize()
 {
     InitSystemFontTables();
     if (InitFontLibraryWithHooks() != 0)
         LogString(kLogModeError, "Could not initialize FreeType");
 }
 
-void CleanupFontSystem()
+void FontSystem::Cleanup()
 {
-    DoneFontLibrary();
+    DoneFreeTypeLibrary();
     ForgetOsFontMap();
     DestroySystemFontTables();
 }
@@ -109,7 +109,7 @@ void ForgetOsFontMap()
     gOsFontMap = nullptr;
 }
 
-FontFace* FaceCacheGetFace(FontFaceCache& cache, const FontFaceKey& key, const Font::FontReferences& fallbacks)
+FontFace* FaceCache::GetFace(FontFaceCache& cache, const FontFaceKey& key, const Font::FontReferences& fallbacks)
 {
     auto own = cache.find(key);
     if (own != cache.end())
@@ -130,25 +130,25 @@ FontFace* FaceCacheGetFace(FontFaceCache& cache, const FontFaceKey& key, const F
     return face;
 }
 
-FontFace* FaceCacheGetFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key,
-                                        const Font::FontReferences& fallbacks, uint32_t code)
+FontFace* FaceCache::GetFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key,
+                                          const Font::FontReferences& fallbacks, uint32_t code)
 {
-    FontFace* face = FaceCacheGetFace(cache, key, fallbacks);
+    FontFace* face = FaceCache::GetFace(cache, key, fallbacks);
     if (face != nullptr && FontFaceGlyphIndex(face, code) != 0)
         return face;
     if (key.style == 0)
         return nullptr;
-    face = FaceCacheGetFace(cache, FontFaceKey{ key.name, 0 }, fallbacks);
+    face = FaceCache::GetFace(cache, FontFaceKey{ key.name, 0 }, fallbacks);
     return face != nullptr && FontFaceGlyphIndex(face, code) != 0 ? face : nullptr;
 }
 
-FontFace* FaceCacheFindFaceForCharacter(FontFaceCache& cache, const Font::FontNames& names,
-                                        const Font::FontReferences& fallbacks, int style, uint32_t code)
+FontFace* FaceCache::FindFaceForCharacter(FontFaceCache& cache, const Font::FontNames& names,
+                                          const Font::FontReferences& fallbacks, int style, uint32_t code)
 {
     for (const EngineString& storedName : names)
     {
         const std::string name(storedName.c_str(), storedName.size());
-        if (FontFace* face = FaceCacheGetFaceWithCharacter(cache, FontFaceKey{ name, style }, fallbacks, code))
+        if (FontFace* face = FaceCache::GetFaceWithCharacter(cache, FontFaceKey{ name, style }, fallbacks, code))
             return face;
         if (name.find(" Bold") == std::string::npos && name.find(" Italic") == std::string::npos)
             continue;
@@ -166,11 +166,11 @@ FontFace* FaceCacheFindFaceForCharacter(FontFaceCache& cache, const Font::FontNa
             bare.erase(at, 7);
             bareStyle |= 2;
         }
-        if (FontFace* face = FaceCacheGetFaceWithCharacter(cache, FontFaceKey{ bare, bareStyle }, fallbacks, code))
+        if (FontFace* face = FaceCache::GetFaceWithCharacter(cache, FontFaceKey{ bare, bareStyle }, fallbacks, code))
             return face;
     }
     for (const std::string& name : SystemFallbackFontNames())
-        if (FontFace* face = FaceCacheGetFaceWithCharacter(cache, FontFaceKey{ name, style }, fallbacks, code))
+        if (FontFace* face = FaceCache::GetFaceWithCharacter(cache, FontFaceKey{ name, style }, fallbacks, code))
             return face;
     return nullptr;
 }
@@ -224,7 +224,7 @@ bool Font::RenderGlyph(int code, int size, int style, RenderedGlyph& out)
     // Sizes come from scripts and files: beyond the cap no glyph is made.
     if (size <= 0 || size > kMaxFontMetric || !FontLibraryReady())
         return false;
-    FontFace* face = FaceCacheFindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, (uint32_t)code);
+    FontFace* face = FaceCache::FindFaceForCharacter(m_FaceCache, m_FontNames, m_FallbackFonts, style, (uint32_t)code);
     if (face == nullptr)
     {
         Object* (*builtin)() = Registered<TextSlots>().GetBuiltinFont;
@@ -234,8 +234,8 @@ bool Font::RenderGlyph(int code, int size, int style, RenderedGlyph& out)
                                 : nullptr;
         if (builtinFont == nullptr)
             return false;
-        face = FaceCacheFindFaceForCharacter(builtinFont->m_FaceCache, m_FontNames, builtinFont->m_FallbackFonts, style,
-                                             (uint32_t)code);
+        face = FaceCache::FindFaceForCharacter(builtinFont->m_FaceCache, m_FontNames, builtinFont->m_FallbackFonts,
+                                               style, (uint32_t)code);
         if (face == nullptr)
             return false;
     }

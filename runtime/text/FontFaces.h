@@ -22,10 +22,16 @@ bool ReadFontFaceInfo(const std::string& path, int faceIndex, FontFaceInfo& info
 const OsFontMap& GetOsFontMap();
 void ForgetOsFontMap();
 
-FontFace* FaceCacheGetFace(FontFaceCache& cache, const FontFaceKey& key, const Font::FontReferences& fallbacks);
-FontFace* FaceCacheGetFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key,
-                                        const Font::FontReferences& fallbacks, uint32_t code);
-FontFace* FaceCacheFindFaceForCharacter(FontFaceCache& cache, const Font::FontNames& names,
-                                        const Font::FontReferences& fallbacks, int style, uint32_t code);
+// The face search of a font's cache: its own faces, its fallback fonts' loaded
+// faces, then the system fonts.
+namespace FaceCache
+{
+FontFace* GetFace(FontFaceCache& cache, const FontFaceKey& key, const Font::FontReferences& fallbacks);
+FontFace* GetFaceWithCharacter(FontFaceCache& cache, const FontFaceKey& key, const Font::FontReferences& fallbacks,
+                               uint32_t code);
+FontFace* FindFaceForCharacter(FontFaceCache& cache, const Font::FontNames& names,
+                               const Font::FontReferences& fallbacks, int style, uint32_t code);
+} // namespace FaceCache
+
 // Canonical style names: "Regular", "Bold", "Italic", "Bold Italic".
 const char* CanonicalStyleName(int styleBits);

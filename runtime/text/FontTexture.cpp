@@ -146,6 +146,10 @@ bool Font::AddCharacterToTexture(int code, int size, int style)
     const int w = width + s + 2 * p;
     const int h = rows + s + 2 * p;
 
+    // A rectangle larger than a cell fits none: answer at once instead of
+    // walking every cell of the texture.
+    if (w > m_CellSize || h > m_CellSize)
+        return false;
     int x = 0, y = 0;
     for (;;)
     {

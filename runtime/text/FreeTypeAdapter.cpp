@@ -63,7 +63,7 @@ int InitFontLibraryWithHooks()
     return 0;
 }
 
-void DoneFontLibrary()
+void DoneFreeTypeLibrary()
 {
     if (gGreyBitmapMade && gLibrary != nullptr)
         FT_Bitmap_Done(gLibrary, &gGreyBitmap);

@@ -37,7 +37,7 @@ struct RenderedGlyph
 // then FreeType's default modules. Returns FreeType's error code; 7 when the
 // memory record could not be had.
 int InitFontLibraryWithHooks();
-void DoneFontLibrary();
+void DoneFreeTypeLibrary();
 bool FontLibraryReady();
 
 // Null when FreeType refuses the data (a failed open is no face). The data

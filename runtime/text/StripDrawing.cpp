@@ -6,9 +6,15 @@
 #include "runtime/gfx/VBO.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <cstdint>
+
 bool DrawCameraFacingStrip(LineParameters& parameters, const Vector3f* points, int n, const Matrix4x4f& cameraToWorld,
                            const MaterialPropertyBlock* block, uint32_t channels)
 {
+    // The chunk counts its bytes in 32 bits: a longer strip would wrap that
+    // count and be written past the chunk's end.
+    if (n < 2 || n > INT32_MAX / (2 * (int)sizeof(StripVertex)))
+        return false;
     GfxDevice& device = CurrentGfxDevice();
     DynamicVBO& vbo = device.AccessDynamicVBO();
     void* vertices = nullptr;

@@ -112,16 +112,18 @@ void TempUTF16String::Release()
 
 Font* GetDefaultTextFont()
 {
-    static Font* s_Default = nullptr;
-    static bool s_Looked = false;
-    if (!s_Looked)
+    // Kept by instance ID: once the font is destroyed it is looked up again.
+    static int s_DefaultID = 0;
+    Object* object = s_DefaultID != 0 ? Object::InstanceIDToObjectNoLock(s_DefaultID) : nullptr;
+    if (object == nullptr)
+    {
+        s_DefaultID = 0;
         if (Object* (*builtin)() = Registered<TextSlots>().GetBuiltinFont)
-        {
-            s_Looked = true;
-            Object* object = builtin();
-            s_Default = object != nullptr && object->DynamicClassID() == kClassFont ? static_cast<Font*>(object) : nullptr;
-        }
-    return s_Default;
+            object = builtin();
+        if (object != nullptr && object->DynamicClassID() == kClassFont)
+            s_DefaultID = object->GetInstanceID();
+    }
+    return object != nullptr && object->DynamicClassID() == kClassFont ? static_cast<Font*>(object) : nullptr;
 }
 
 Vector2f CachedTextMesh::GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect)

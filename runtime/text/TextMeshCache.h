@@ -48,7 +48,7 @@ struct CachedTextMesh
     static Vector2f GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect);
 };
 
-// The default font: the built-in "Arial.ttf", looked up once.
+// The default font: the built-in "Arial.ttf", looked up again when destroyed.
 Font* GetDefaultTextFont();
 CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, int anchor, int alignment,
                                   float wrapWidth, float tabSize, float lineSpacing, bool richText, bool pixelCorrect,

@@ -1,6 +1,7 @@
 // Font faces: the font's own data, synthetic styles, the system family map
 // and glyph rendering compared with FreeType's own output.
 #include "runtime/text/tests/TextTestFixture.h"
+#include "runtime/text/tests/TextTestSupport.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -73,6 +74,23 @@ TEST_F(FontFaceTest, BoldDataServesItsFamilyAtBothStyles)
     EXPECT_EQ(Tight(glyph), reference.texels);
 }
 
+
+TEST_F(FontFaceTest, ReadingNewDataIntoALiveFontDropsTheFacesOfTheOldData)
+{
+    // The faces of the bold data read its bytes; reading the regular font's
+    // stored form over it replaces those bytes, so no face of them may stay.
+    Font* font = NewDynamicFont(kDejaVuSansBold, 16);
+    Font* regular = NewDynamicFont(kDejaVuSans, 16);
+    ReadStored(*font, WriteStored(*regular));
+    EXPECT_TRUE(font->GetFaceCache().empty()) << "the read replaced the bytes the faces were reading";
+    font->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    RenderedGlyph glyph;
+    ASSERT_TRUE(font->RenderGlyph('H', 32, 1, glyph));
+    const ReferenceGlyph widened = ReferenceRender(kDejaVuSans, 'H', 32, 0x14000, 0, FT_LOAD_NO_HINTING,
+                                                   FT_RENDER_MODE_NORMAL);
+    EXPECT_EQ(glyph.width, widened.width);
+    EXPECT_EQ(Tight(glyph), widened.texels) << "bold is made from the regular face of the new data";
+}
 TEST_F(FontFaceTest, MissingStylesAreMadeByStretchAndShear)
 {
     Font* font = NewDynamicFont(kDejaVuSans, 32);

@@ -204,3 +204,17 @@ TEST_F(FontTextureTest, AFontWithoutTextureAnswersFalse)
     Font* staticFont = NewFont();
     EXPECT_TRUE(Request(*staticFont, UTF16("A")));
 }
+
+TEST_F(FontTextureTest, AGlyphLargerThanTheCellFailsWithoutWalkingEveryCell)
+{
+    // A stored size of 0 gives cells of one texel; with padding no character
+    // rectangle fits one. The cells are not searched one by one for room that
+    // cannot be there (16 million of them at 4096 x 4096).
+    Font* font = NewDynamicFont(kDejaVuSans, 0);
+    font->SetCharacterPadding(2);
+    ASSERT_TRUE(font->ResetCachedTexture());
+    ASSERT_EQ(font->GetCellSize(), 1);
+    EXPECT_FALSE(font->AddCharacterToTexture('A', 0, 0));
+    EXPECT_EQ(font->GetCellIndex(), 0) << "the cell in use stays";
+    EXPECT_TRUE(font->GetCharacterRects().empty());
+}

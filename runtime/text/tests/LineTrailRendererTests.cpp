@@ -2,6 +2,7 @@
 // forms, and a trail ageing under a stepped time manager.
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/time/TimeManager.h"
+#include "runtime/text/StripDrawing.h"
 #include "runtime/text/tests/TextTestFixture.h"
 #include "runtime/text/tests/TextTestSupport.h"
 #include "runtime/transfer/FieldRenameTable.h"
@@ -51,6 +52,21 @@ TEST_F(LineTrailTest, VertexCountsDecideWhetherTheLineDraws)
     line->SetPosition(0, Vector3f(1, 1, 1));
     EXPECT_EQ(CountMessages(log, "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"), 1);
     EXPECT_EQ(CountMessages(log, "LineRenderer.SetPosition index out of bounds!"), 1);
+}
+
+TEST_F(LineTrailTest, StripsTooLongForOneVertexChunkAreNotDrawn)
+{
+    // 2n vertices of 24 bytes must fit the chunk's 32-bit byte count; a longer
+    // strip is refused before anything is locked or written.
+    const Vector3f points[2] = { Vector3f(0, 0, 1), Vector3f(1, 0, 1) };
+    LineParameters parameters;
+    const Matrix4x4f identity = Matrix4x4f::Identity();
+    for (int n : { 1 << 30, 100000000, 44739243 })
+        EXPECT_FALSE(DrawCameraFacingStrip(parameters, points, n, identity, nullptr, kStripChannelMask)) << n;
+    EXPECT_EQ(m_Device->dynamicVBO.lockedMode, -1);
+    EXPECT_EQ(m_Device->dynamicVBO.draws, 0);
+    EXPECT_TRUE(DrawCameraFacingStrip(parameters, points, 2, identity, nullptr, kStripChannelMask));
+    EXPECT_EQ(m_Device->dynamicVBO.draws, 1);
 }
 
 TEST_F(LineTrailTest, BoundsCoverThePositionsOnlyAndFollowLocalSpace)

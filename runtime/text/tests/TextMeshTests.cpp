@@ -48,6 +48,20 @@ TEST_F(TextMeshTest, NewTextMeshesUseTheBuiltinFontAndDefaults)
     EXPECT_EQ(text->GetFont(), GetDefaultTextFont());
 }
 
+TEST_F(TextMeshTest, TheDefaultFontIsLookedUpAgainOnceDestroyed)
+{
+    static Font* s_Builtin = nullptr;
+    s_Builtin = NewFont();
+    Registered<TextSlots>().GetBuiltinFont = [] { return (Object*)s_Builtin; };
+    Font* first = GetDefaultTextFont();
+    EXPECT_EQ(first, s_Builtin);
+    DestroyObjectNoChecks(first);
+    s_Builtin = nullptr;
+    EXPECT_EQ(GetDefaultTextFont(), nullptr) << "a destroyed font is not handed out";
+    s_Builtin = NewFont();
+    EXPECT_EQ(GetDefaultTextFont(), s_Builtin) << "a new built-in font is found";
+}
+
 TEST_F(TextMeshTest, SettersRegenerateOnlyOnChange)
 {
     Font* font = MakeBlockFont(NewFont(), 0.1f);

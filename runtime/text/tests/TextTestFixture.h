@@ -114,7 +114,7 @@ protected:
         // An empty system font tree unless a test fills it.
         DeviceContainer::SetRoot(m_Root.Path());
         ForgetOsFontMap();
-        InitializeFontSystem();
+        FontSystem::Initialize();
         m_Device = QORTA_NEW(GlyphRecordingDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Device);
         m_SavedMaxTexture = GetGfxCaps().maxTextureSize;
