@@ -2,6 +2,8 @@
 // killing, integration, staging merge, bounds and playback state.
 #include "runtime/particles/ParticleSimulation.h"
 
+#include "runtime/core/log/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -289,7 +291,20 @@ void ParticleSimulation::Clear()
         state.playing = false;
 }
 
-bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime)
+namespace
+{
+bool PrewarmPrecisionError(int instanceID)
+{
+    LogString(kLogModeError,
+              "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large "
+              "value.",
+              instanceID);
+    return false;
+}
+} // namespace
+
+bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime,
+                                        int instanceID)
 {
     const float F = fixedTimeStep;
     const float L0 = initial.startLifetime.ValueRange().max;
@@ -312,13 +327,17 @@ bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fix
     {
         sign = s < 0.0f ? -1.0f : 1.0f;
         magnitude = std::fabs(s);
+        // A window start so far back that adding the duration no longer
+        // moves it (a huge or infinite lifetime) could never be stepped up.
+        if (!std::isfinite(s) || (s < 0.0f && !(s + D > s)))
+            return PrewarmPrecisionError(instanceID);
         while (s < 0.0f)
             s += D;
     }
     state.time = std::fmod(s, D);
     const float E = magnitude + s;
-    if (s + F <= s || E + F <= E)
-        return false;
+    if (!std::isfinite(E) || s + F <= s || E + F <= E)
+        return PrewarmPrecisionError(instanceID);
     EmissionState scratch;
     if (s + 1e-4f < E)
     {

@@ -44,8 +44,10 @@ public:
     void Pause();
     void Clear();
     // Seconds to simulate from t and the accumulator to start with; false
-    // when nothing would be alive or the window cannot be stepped in floats.
-    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime = 0.0f);
+    // when nothing would be alive or the window cannot be stepped in floats
+    // (that one logs an error naming instanceID).
+    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime = 0.0f,
+                        int instanceID = 0);
     bool IsAlive() const { return state.playing || !state.stopped || buffer.Count() > 0; }
 
     ParticleSystemMainSettings settings;

@@ -156,7 +156,7 @@ void ParticleSystem::Simulate(float t, bool restart)
     }
     const float subLifetime = m_Simulation.sub.GetEnabled() ? MaxSubEmitterLifetime(m_Simulation.initial.startLifetime.ValueRange().max) : 0.0f;
     float simulated = 0.0f;
-    if (!m_Simulation.ComputePrewarm(simulated, t, FixedTimeStep(), subLifetime))
+    if (!m_Simulation.ComputePrewarm(simulated, t, FixedTimeStep(), subLifetime, GetInstanceID()))
     {
         state.stopped = state.stopEmitting = true;
         Clear();
