@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace
@@ -99,6 +100,19 @@ TEST_F(ParticleSystemTest, StoredFormRoundTripsAndClamps)
     for (const TypeTree& child : shapeNode.m_Children)
         shape += child.m_Name + " ";
     EXPECT_EQ(shape, "enabled type radius angle length boxX boxY boxZ placementMode m_Mesh randomDirection ");
+}
+
+// NaN read from outside bytes fails every comparison: it loads as the lower bound.
+TEST_F(ParticleSystemTest, NaNDurationAndLifetimeLoadAsTheirLowerBounds)
+{
+    ParticleSystem* source = NewSystem("source", 1.0f);
+    ParticleSimulation& sim = source->GetSimulation();
+    sim.settings.lengthInSec = std::numeric_limits<float>::quiet_NaN();
+    sim.initial.startLifetime.SetScalar(std::numeric_limits<float>::quiet_NaN());
+    ParticleSystem* copy = NewSystem("copy", 1.0f);
+    ReadBytes(*copy, WriteBytes(*source));
+    EXPECT_FLOAT_EQ(copy->GetSimulation().settings.lengthInSec, 0.1f);
+    EXPECT_FLOAT_EQ(copy->GetSimulation().initial.startLifetime.GetScalar(), 0.05f);
 }
 
 TEST_F(ParticleSystemTest, ModuleValuesAreKeptInRangeAtLoad)
