@@ -33,7 +33,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
 {
     dt *= std::max(0.0f, settings.speed);
     const float step = GetTimeStep(dt, fixed, fixedTimeStep);
-    if (step < 1e-5f)
+    if (!(step >= 1e-5f)) // NaN too
         return;
     if (state.playing)
     {
@@ -61,6 +61,11 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
         state.delayRemaining = std::max(0.0f, d - state.pendingTime);
         state.pendingTime = std::max(0.0f, state.pendingTime - d);
     }
+    // A playback speed of any size may come from stored data: one update
+    // runs at most kMaxStepsPerUpdate sub-steps and drops the time beyond
+    // them (a time that subtracting a step no longer changes never ran out).
+    if (!(state.pendingTime <= step * float(kMaxStepsPerUpdate)))
+        state.pendingTime = state.pendingTime > 0.0f ? step * float(kMaxStepsPerUpdate) : 0.0f;
     if (state.pendingTime < step)
         return;
     const int n = int(state.pendingTime / step);

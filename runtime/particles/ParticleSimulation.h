@@ -20,6 +20,8 @@ class ParticleSimulation
 {
 public:
     static constexpr float kMaxSubStep = 0.03f;
+    // An update's sub-steps stop here; the time beyond them is dropped.
+    static constexpr int kMaxStepsPerUpdate = 100000;
 
     // fixed: the fixed time step; else dt cut into equal steps of at most 0.03 s.
     static float GetTimeStep(float dt, bool fixed, float fixedTimeStep);
