@@ -65,7 +65,7 @@ void PrepareQuadContext(ParticleQuadContext& c, const ParticleQuadCamera& camera
         c.K = -(camera.widthAtFar * settings.maxParticleSize) / camera.farClip, c.C = 0.0f;
     c.tilesX = tilesX < 1 ? 1 : tilesX;
     c.tilesY = tilesY < 1 ? 1 : tilesY;
-    c.tileCount = float(c.tilesX * c.tilesY);
+    c.tileCount = float(c.tilesX) * float(c.tilesY); // int product could overflow
     c.invTilesX = 1.0f / float(c.tilesX);
     c.invTilesY = 1.0f / float(c.tilesY);
     c.frames = frames;

@@ -135,6 +135,14 @@ TEST(GeometryTests, SheetTiles)
     EXPECT_NEAR(quad[0].tangent.z, 0.4f, 1e-5f);
 }
 
+// Stored tile counts have no upper bound: their product is taken in floats.
+TEST(GeometryTests, HugeSheetTileCounts)
+{
+    ParticleQuadContext c;
+    PrepareQuadContext(c, OrthoCamera(), ParticleQuadSettings(), 100000, 100000, true);
+    EXPECT_FLOAT_EQ(c.tileCount, 1e10f);
+}
+
 TEST(GeometryTests, StretchedAndOrientedQuads)
 {
     ParticleQuadSettings settings;
