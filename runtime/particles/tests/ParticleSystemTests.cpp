@@ -243,6 +243,32 @@ TEST_F(ParticleSystemConcurrency, EightSystemsOnWorkers)
     ParticleSystem::SetUpdateScheduler(nullptr);
 }
 
+// A system destroyed between the frame's start and its wait: the destruction
+// waits for the job still stepping it, and the others finish their frame.
+TEST_F(ParticleSystemConcurrency, SystemDestroyedWhileItsJobRuns)
+{
+    JobScheduler scheduler(3, 4, -1);
+    ParticleSystem::SetUpdateScheduler(&scheduler);
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 4; ++i)
+    {
+        systems.push_back(NewSystem("system", 20000.0f));
+        systems.back()->Play();
+    }
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ParticleSystem::UpdateAllWithDeltaTime(0.05f);
+        if (frame % 2 == 0)
+            DestroyGameObjectHierarchy(systems.back()->GetGameObject());
+        else
+            DestroyObjectWithChecks(systems.back(), 1); // the component alone
+        systems.pop_back();
+        ParticleSystem::FinishUpdateAll();
+        EXPECT_EQ(ParticleSystem::ActiveCount(), systems.size());
+    }
+    ParticleSystem::SetUpdateScheduler(nullptr);
+}
+
 TEST_F(ParticleSystemTest, CollisionEventsOfEveryColliderOfAGameObject)
 {
     // Events are sorted by owner component: the game object's two owners
