@@ -269,6 +269,27 @@ TEST_F(ParticleSystemConcurrency, SystemDestroyedWhileItsJobRuns)
     ParticleSystem::SetUpdateScheduler(nullptr);
 }
 
+// A batch destruction (as an unload does) frees the game object before its
+// components and does not deactivate them: the system's own destruction must
+// not run the frame's post-update on itself, whose game object is gone.
+TEST_F(ParticleSystemConcurrency, BatchDestroyedWhileItsJobRuns)
+{
+    JobScheduler scheduler(3, 4, -1);
+    ParticleSystem::SetUpdateScheduler(&scheduler);
+    ParticleSystem* doomed = NewSystem("doomed", 20000.0f);
+    ParticleSystem* kept = NewSystem("kept", 20000.0f);
+    doomed->Play();
+    kept->Play();
+    ParticleSystem::UpdateAllWithDeltaTime(0.05f);
+    Qorta::GameObject& gameObject = doomed->GetGameObject();
+    const int ids[] = { gameObject.GetInstanceID(), TransformOf(&gameObject)->GetInstanceID(), doomed->GetInstanceID() };
+    DestroyObjectsByInstanceID(ids, 3);
+    ParticleSystem::FinishUpdateAll();
+    EXPECT_EQ(ParticleSystem::ActiveCount(), 1u);
+    EXPECT_GT(kept->GetParticleCount(), 0u);
+    ParticleSystem::SetUpdateScheduler(nullptr);
+}
+
 TEST_F(ParticleSystemTest, CollisionEventsOfEveryColliderOfAGameObject)
 {
     // Events are sorted by owner component: the game object's two owners
