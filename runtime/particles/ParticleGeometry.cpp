@@ -5,6 +5,7 @@
 #include "runtime/core/math/Quaternionf.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -65,7 +66,7 @@ void PrepareQuadContext(ParticleQuadContext& c, const ParticleQuadCamera& camera
         c.K = -(camera.widthAtFar * settings.maxParticleSize) / camera.farClip, c.C = 0.0f;
     c.tilesX = tilesX < 1 ? 1 : tilesX;
     c.tilesY = tilesY < 1 ? 1 : tilesY;
-    c.tileCount = float(c.tilesX * c.tilesY);
+    c.tileCount = float(c.tilesX) * float(c.tilesY); // int product could overflow
     c.invTilesX = 1.0f / float(c.tilesX);
     c.invTilesY = 1.0f / float(c.tilesY);
     c.frames = frames;
@@ -96,7 +97,13 @@ void GenerateQuads(const ParticleQuadContext& c, const Matrix4x4f& MV, const Mat
 {
     const int mode = c.settings.renderMode;
     if (mode < kParticleBillboard || mode > kParticleVertical)
+    {
+        // Any stored or scripted mode reaches here: its place in a locked
+        // chunk becomes collapsed transparent quads instead of stale bytes.
+        if (end > first)
+            std::memset(static_cast<void*>(target), 0, (end - first) * 4 * sizeof(ParticleQuadVertex));
         return;
+    }
     for (size_t i = first; i < end; ++i, target += 4)
     {
         const Vector3f P = MV.MultiplyPoint3(particles.position[i]);

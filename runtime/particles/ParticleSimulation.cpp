@@ -2,6 +2,8 @@
 // killing, integration, staging merge, bounds and playback state.
 #include "runtime/particles/ParticleSimulation.h"
 
+#include "runtime/core/log/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,7 +33,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
 {
     dt *= std::max(0.0f, settings.speed);
     const float step = GetTimeStep(dt, fixed, fixedTimeStep);
-    if (step < 1e-5f)
+    if (!(step >= 1e-5f)) // NaN too
         return;
     if (state.playing)
     {
@@ -59,6 +61,11 @@ void ParticleSimulation::UpdateIncremental(size_t from, float step)
         state.delayRemaining = std::max(0.0f, d - state.pendingTime);
         state.pendingTime = std::max(0.0f, state.pendingTime - d);
     }
+    // A playback speed of any size may come from stored data: one update
+    // runs at most kMaxStepsPerUpdate sub-steps and drops the time beyond
+    // them (a time that subtracting a step no longer changes never ran out).
+    if (!(state.pendingTime <= step * float(kMaxStepsPerUpdate)))
+        state.pendingTime = state.pendingTime > 0.0f ? step * float(kMaxStepsPerUpdate) : 0.0f;
     if (state.pendingTime < step)
         return;
     const int n = int(state.pendingTime / step);
@@ -289,7 +296,20 @@ void ParticleSimulation::Clear()
         state.playing = false;
 }
 
-bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime)
+namespace
+{
+bool PrewarmPrecisionError(int instanceID)
+{
+    LogString(kLogModeError,
+              "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large "
+              "value.",
+              instanceID);
+    return false;
+}
+} // namespace
+
+bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime,
+                                        int instanceID)
 {
     const float F = fixedTimeStep;
     const float L0 = initial.startLifetime.ValueRange().max;
@@ -312,13 +332,17 @@ bool ParticleSimulation::ComputePrewarm(float& simulatedTime, float t, float fix
     {
         sign = s < 0.0f ? -1.0f : 1.0f;
         magnitude = std::fabs(s);
+        // A window start so far back that adding the duration no longer
+        // moves it (a huge or infinite lifetime) could never be stepped up.
+        if (!std::isfinite(s) || (s < 0.0f && !(s + D > s)))
+            return PrewarmPrecisionError(instanceID);
         while (s < 0.0f)
             s += D;
     }
     state.time = std::fmod(s, D);
     const float E = magnitude + s;
-    if (s + F <= s || E + F <= E)
-        return false;
+    if (!std::isfinite(E) || s + F <= s || E + F <= E)
+        return PrewarmPrecisionError(instanceID);
     EmissionState scratch;
     if (s + 1e-4f < E)
     {

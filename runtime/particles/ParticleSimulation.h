@@ -20,6 +20,8 @@ class ParticleSimulation
 {
 public:
     static constexpr float kMaxSubStep = 0.03f;
+    // An update's sub-steps stop here; the time beyond them is dropped.
+    static constexpr int kMaxStepsPerUpdate = 100000;
 
     // fixed: the fixed time step; else dt cut into equal steps of at most 0.03 s.
     static float GetTimeStep(float dt, bool fixed, float fixedTimeStep);
@@ -44,8 +46,10 @@ public:
     void Pause();
     void Clear();
     // Seconds to simulate from t and the accumulator to start with; false
-    // when nothing would be alive or the window cannot be stepped in floats.
-    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime = 0.0f);
+    // when nothing would be alive or the window cannot be stepped in floats
+    // (that one logs an error naming instanceID).
+    bool ComputePrewarm(float& simulatedTime, float t, float fixedTimeStep, float subEmitterLifetime = 0.0f,
+                        int instanceID = 0);
     bool IsAlive() const { return state.playing || !state.stopped || buffer.Count() > 0; }
 
     ParticleSystemMainSettings settings;

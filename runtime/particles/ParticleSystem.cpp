@@ -26,8 +26,11 @@ ParticleSystem::ParticleSystem(MemoryLabel label, int creationMode) : Qorta::Com
 
 ParticleSystem::~ParticleSystem()
 {
-    // A job of this frame may still be stepping this system.
-    WaitForUpdateJobs();
+    // A job of this frame may still be stepping this system: let the jobs
+    // end, but leave the post-updates to the frame's wait. A batch
+    // destruction may already have freed this system's game object (and
+    // others'), which a post-update would read.
+    FinishUpdateJobGroup();
     RemoveFromActiveList();
 }
 
@@ -156,7 +159,7 @@ void ParticleSystem::Simulate(float t, bool restart)
     }
     const float subLifetime = m_Simulation.sub.GetEnabled() ? MaxSubEmitterLifetime(m_Simulation.initial.startLifetime.ValueRange().max) : 0.0f;
     float simulated = 0.0f;
-    if (!m_Simulation.ComputePrewarm(simulated, t, FixedTimeStep(), subLifetime))
+    if (!m_Simulation.ComputePrewarm(simulated, t, FixedTimeStep(), subLifetime, GetInstanceID()))
     {
         state.stopped = state.stopEmitting = true;
         Clear();
@@ -331,15 +334,20 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     }
 }
 
-void ParticleSystem::WaitForUpdateJobs()
+void ParticleSystem::FinishUpdateJobGroup()
 {
-    if (!s_UpdatePending)
-        return;
     if (s_MainGroup >= 0)
     {
         UpdateScheduler(s_Scheduler)->FinishJobGroup(s_MainGroup);
         s_MainGroup = -1;
     }
+}
+
+void ParticleSystem::WaitForUpdateJobs()
+{
+    if (!s_UpdatePending)
+        return;
+    FinishUpdateJobGroup();
     for (ParticleSystem* system : s_Active)
         system->PostUpdate();
     s_UpdatePending = false;

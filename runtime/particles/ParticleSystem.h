@@ -76,6 +76,8 @@ private:
     void PostUpdate();
     bool GameObjectActive();
     static int UpdateJob(void* userData);
+    // Waits for the frame's jobs without the post-updates.
+    static void FinishUpdateJobGroup();
     void UpdateFullNow(float dt);
     float MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const;
 

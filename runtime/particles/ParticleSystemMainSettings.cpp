@@ -8,7 +8,8 @@
 
 void ParticleSystemMainSettings::CheckConsistency()
 {
-    lengthInSec = std::min(std::max(lengthInSec, kMinLength), kMaxLength);
+    // Written so that NaN (which fails every comparison) becomes the minimum.
+    lengthInSec = lengthInSec > kMinLength ? std::min(lengthInSec, kMaxLength) : kMinLength;
     startDelay = std::max(0.0f, startDelay);
     speed = std::max(0.0f, speed);
 }

@@ -436,7 +436,9 @@ void SortParticles(const Matrix4x4f& matrix, ParticleBuffer& particles, int sort
             const float age = particles.startLifetime[i] - particles.lifetime[i];
             key = age * (sortMode == 3 ? -kSortKeyScale : kSortKeyScale);
         }
-        entries[i] = Entry{ int32_t(i), int32_t(key) };
+        // Truncated toward zero, saturated at the 32-bit range (NaN sorts as 0).
+        const float limit = 2147483520.0f; // the largest float below 2^31
+        entries[i] = Entry{ int32_t(i), key != key ? 0 : int32_t(std::clamp(key, -limit, limit)) };
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     // Entry p's key becomes the destination of the particle now at p.

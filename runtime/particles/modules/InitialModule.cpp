@@ -73,7 +73,7 @@ ColorRGBA32 EvaluateGradientKeys(const Gradient& gradient, uint32_t time16)
 void InitialModule::CheckConsistency()
 {
     const float lifetime = startLifetime.GetScalar();
-    startLifetime.SetScalar(lifetime < 0.05f ? 0.05f : std::min(lifetime, 100000.0f));
+    startLifetime.SetScalar(lifetime > 0.05f ? std::min(lifetime, 100000.0f) : 0.05f); // NaN too
     const float size = startSize.GetScalar();
     startSize.SetScalar(size > 0.0f ? size : 0.0f);
     maxNumParticles = std::max(0, maxNumParticles);

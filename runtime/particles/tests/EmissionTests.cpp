@@ -1,4 +1,5 @@
 // Emission counts, bursts, the system clock, prewarm and the raycast budget.
+#include "runtime/core/tests/LogCapture.h"
 #include "runtime/particles/ParticleSimulation.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,27 @@ TEST(EmissionTests, PrewarmWindow)
     dead.settings.looping = false;
     dead.settings.lengthInSec = 1.0f;
     EXPECT_FALSE(dead.ComputePrewarm(simulated, 10.0f, 0.5f));
+}
+
+// A start lifetime no float window can step (stored curves may hold any
+// value) fails the prewarm with the precision error instead of looping.
+TEST(EmissionTests, PrewarmWithAnUnsteppableLifetimeFails)
+{
+    for (float lifetime : { 1e30f, std::numeric_limits<float>::infinity(), 4e6f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        ParticleSimulation sim;
+        sim.settings.lengthInSec = 0.1f;
+        sim.settings.prewarm = true;
+        sim.initial.startLifetime.SetScalar(lifetime);
+        LogCapture log;
+        float simulated = 0.0f;
+        EXPECT_FALSE(sim.ComputePrewarm(simulated, 0.0f, 0.02f, 0.0f, 7)) << lifetime;
+        const std::vector<std::string> messages = log.Messages();
+        ASSERT_EQ(messages.size(), 1u) << lifetime;
+        EXPECT_NE(messages[0].find("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' "
+                                   "is likely a too large value."),
+                  std::string::npos);
+    }
 }
 
 TEST(EmissionTests, RaycastBudgetShares)

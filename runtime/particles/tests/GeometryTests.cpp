@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -133,6 +135,30 @@ TEST(GeometryTests, SheetTiles)
     EXPECT_FLOAT_EQ(quad[0].tangent.x, 0.75f);
     EXPECT_FLOAT_EQ(quad[1].tangent.x, 1.0f);
     EXPECT_NEAR(quad[0].tangent.z, 0.4f, 1e-5f);
+}
+
+// Stored tile counts have no upper bound: their product is taken in floats.
+TEST(GeometryTests, HugeSheetTileCounts)
+{
+    ParticleQuadContext c;
+    PrepareQuadContext(c, OrthoCamera(), ParticleQuadSettings(), 100000, 100000, true);
+    EXPECT_FLOAT_EQ(c.tileCount, 1e10f);
+}
+
+// A render mode outside the quad modes (stored data or a script may set any)
+// leaves no stale chunk bytes: its quads collapse, transparent.
+TEST(GeometryTests, UnknownRenderModeWritesCollapsedQuads)
+{
+    ParticleQuadSettings settings;
+    settings.renderMode = 9;
+    ParticleQuadContext c;
+    PrepareQuadContext(c, OrthoCamera(), settings, 1, 1, false);
+    OneParticle p(Vector3f(1, 2, -10), 1.0f);
+    ParticleQuadVertex quad[4];
+    std::memset(static_cast<void*>(quad), 0xFF, sizeof(quad));
+    Generate(c, p, quad);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(quad);
+    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(quad), [](unsigned char b) { return b == 0; }));
 }
 
 TEST(GeometryTests, StretchedAndOrientedQuads)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace
@@ -99,6 +100,19 @@ TEST_F(ParticleSystemTest, StoredFormRoundTripsAndClamps)
     for (const TypeTree& child : shapeNode.m_Children)
         shape += child.m_Name + " ";
     EXPECT_EQ(shape, "enabled type radius angle length boxX boxY boxZ placementMode m_Mesh randomDirection ");
+}
+
+// NaN read from outside bytes fails every comparison: it loads as the lower bound.
+TEST_F(ParticleSystemTest, NaNDurationAndLifetimeLoadAsTheirLowerBounds)
+{
+    ParticleSystem* source = NewSystem("source", 1.0f);
+    ParticleSimulation& sim = source->GetSimulation();
+    sim.settings.lengthInSec = std::numeric_limits<float>::quiet_NaN();
+    sim.initial.startLifetime.SetScalar(std::numeric_limits<float>::quiet_NaN());
+    ParticleSystem* copy = NewSystem("copy", 1.0f);
+    ReadBytes(*copy, WriteBytes(*source));
+    EXPECT_FLOAT_EQ(copy->GetSimulation().settings.lengthInSec, 0.1f);
+    EXPECT_FLOAT_EQ(copy->GetSimulation().initial.startLifetime.GetScalar(), 0.05f);
 }
 
 TEST_F(ParticleSystemTest, ModuleValuesAreKeptInRangeAtLoad)
@@ -226,6 +240,53 @@ TEST_F(ParticleSystemConcurrency, EightSystemsOnWorkers)
     }
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(float(systems[i]->GetParticleCount()), 100.0f + 10.0f * float(i), 2.0f) << i;
+    ParticleSystem::SetUpdateScheduler(nullptr);
+}
+
+// A system destroyed between the frame's start and its wait: the destruction
+// waits for the job still stepping it, and the others finish their frame.
+TEST_F(ParticleSystemConcurrency, SystemDestroyedWhileItsJobRuns)
+{
+    JobScheduler scheduler(3, 4, -1);
+    ParticleSystem::SetUpdateScheduler(&scheduler);
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 4; ++i)
+    {
+        systems.push_back(NewSystem("system", 20000.0f));
+        systems.back()->Play();
+    }
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ParticleSystem::UpdateAllWithDeltaTime(0.05f);
+        if (frame % 2 == 0)
+            DestroyGameObjectHierarchy(systems.back()->GetGameObject());
+        else
+            DestroyObjectWithChecks(systems.back(), 1); // the component alone
+        systems.pop_back();
+        ParticleSystem::FinishUpdateAll();
+        EXPECT_EQ(ParticleSystem::ActiveCount(), systems.size());
+    }
+    ParticleSystem::SetUpdateScheduler(nullptr);
+}
+
+// A batch destruction (as an unload does) frees the game object before its
+// components and does not deactivate them: the system's own destruction must
+// not run the frame's post-update on itself, whose game object is gone.
+TEST_F(ParticleSystemConcurrency, BatchDestroyedWhileItsJobRuns)
+{
+    JobScheduler scheduler(3, 4, -1);
+    ParticleSystem::SetUpdateScheduler(&scheduler);
+    ParticleSystem* doomed = NewSystem("doomed", 20000.0f);
+    ParticleSystem* kept = NewSystem("kept", 20000.0f);
+    doomed->Play();
+    kept->Play();
+    ParticleSystem::UpdateAllWithDeltaTime(0.05f);
+    Qorta::GameObject& gameObject = doomed->GetGameObject();
+    const int ids[] = { gameObject.GetInstanceID(), TransformOf(&gameObject)->GetInstanceID(), doomed->GetInstanceID() };
+    DestroyObjectsByInstanceID(ids, 3);
+    ParticleSystem::FinishUpdateAll();
+    EXPECT_EQ(ParticleSystem::ActiveCount(), 1u);
+    EXPECT_GT(kept->GetParticleCount(), 0u);
     ParticleSystem::SetUpdateScheduler(nullptr);
 }
 

@@ -97,6 +97,11 @@ TEST(ParticleBatchTests, SortModes)
     buffer.position[1] = Vector3f(0, 0, -10);
     SortParticles(Matrix4x4f::Identity(), buffer, 1, nullptr, nullptr);
     EXPECT_EQ(buffer.position[0].z, -10.0f);
+    // Keys beyond the 32-bit range saturate instead of wrapping around.
+    buffer.position[0] = Vector3f(0, 0, 1e5f);
+    buffer.position[1] = Vector3f(0, 0, 1.0f);
+    SortParticles(Matrix4x4f::Identity(), buffer, 1, nullptr, nullptr);
+    EXPECT_EQ(buffer.position[0].z, 1.0f);
 }
 
 TEST_F(ParticleSceneTest, BoundsTakeRendererlessChildren)

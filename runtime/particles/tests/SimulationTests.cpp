@@ -39,6 +39,21 @@ TEST(SimulationTests, FramesAreCutIntoSubSteps)
     EXPECT_EQ(sim.state.boundsMax.x, 7.0f);
 }
 
+// A stored playback speed may be any size: an update runs a bounded number of
+// sub-steps (a frame whose time outgrows the step's precision used to loop
+// for ever) and drops the time beyond them.
+TEST(SimulationTests, HugePlaybackSpeedEndsTheUpdate)
+{
+    for (float speed : { 1e30f, 1e9f })
+    {
+        ParticleSimulation sim = MakeStillSystem(0.0f);
+        sim.settings.speed = speed;
+        sim.Update(0.05f, false, 0.02f);
+        EXPECT_LT(sim.state.pendingTime, 0.03f) << speed;
+        EXPECT_NEAR(float(sim.state.loopCount), 600.0f, 2.0f) << speed; // 100000 steps of 0.03 through 5 s
+    }
+}
+
 TEST(SimulationTests, StartDelayIsConsumedFirst)
 {
     ParticleSimulation sim = MakeStillSystem(0.0f);
