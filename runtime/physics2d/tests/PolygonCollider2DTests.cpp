@@ -161,3 +161,21 @@ TEST_F(ColliderSceneTest, PolygonStoredFormIsPathCountThenPaths)
     EXPECT_EQ(copy->GetPolygon().GetPath(1)[0].y, 8.0f);
     DestroyObjectWithChecks(copy, 0);
 }
+
+// A collider whose game object reference does not resolve (a broken stored
+// file) has no shapes and empty bounds at the origin.
+TEST_F(ColliderSceneTest, ColliderWithoutGameObjectHasEmptyBounds)
+{
+    Object* object = Object::CreateByClassID(kClassPolygonCollider2D, 0, kMemBaseObject, kCreateObjectDefault);
+    object->ResetToDefaults();
+    PolygonCollider2D* collider = static_cast<PolygonCollider2D*>(object);
+    ASSERT_EQ(collider->GetGameObjectPtr(), nullptr);
+    collider->OnPolygonChanged();
+    EXPECT_EQ(collider->GetShapeCount(), 0);
+    const Collider2DBounds bounds = collider->GetBounds();
+    EXPECT_EQ(bounds.center.x, 0.0f);
+    EXPECT_EQ(bounds.center.y, 0.0f);
+    EXPECT_EQ(bounds.extents.x, 0.0f);
+    EXPECT_FALSE(collider->OverlapPoint(Vector2f(0, 0)));
+    DestroyObjectWithChecks(object, 0);
+}
