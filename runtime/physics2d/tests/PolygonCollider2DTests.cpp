@@ -70,6 +70,10 @@ TEST_F(ColliderSceneTest, PolygonOutlinesBecomeConvexFixtures)
         {"a sliver island is dropped", {Square(0, 1), {{10, 0}, {11, 0}, {10.5f, s}}}, 1, 1, 2, 1},
         {"points within the weld distance collapse", {{{0, 0}, {1, 0}, {1.001f, 0.001f}, {1, 1}, {0, 1}}}, 1, 1, 0, 1},
         {"no paths", {}, 0, 0, 0, 0},
+        {"a self-crossing bowtie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, 2, 2, 0, 2},
+        {"overlapping islands leave their overlap empty", {Square(0, 2), Square(1, 3)}, 2, 8, 0, 6},
+        {"a NaN point drops its path", {Square(0, 1), {{5, 5}, {6, 5}, {std::nanf(""), 6}}}, 1, 1, 0, 1},
+        {"a path of one repeated point", {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}}, 0, 0, 1, 0},
     };
     for (const Case& c : cases)
     {
