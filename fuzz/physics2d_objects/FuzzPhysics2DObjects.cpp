@@ -4,7 +4,10 @@
 // its outline is cut into fixtures or its joint made, then the world steps
 // and answers the queries that touch it.
 //
-// Input: a selector byte (the class, by remainder), then the object's bytes.
+// Input: a selector byte (the class, by remainder; with bit 0 of the quotient
+// set the component keeps the game object link it read, else it is put back
+// on its own game object so that its outline or joint is built), then the
+// object's bytes.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/physics2d/BoxCollider2D.h"
@@ -112,6 +115,7 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("polygon-collider", Stored(*polygon, 0));
     polygon->CreatePrimitive(20, Vector2f(1.0f, 2.0f), Vector2f(0.5f, 0.0f));
     FuzzSeeds::Add("polygon-primitive", Stored(*polygon, 0));
+    FuzzSeeds::Add("polygon-own-link", Stored(*polygon, kClassCount));
 
     Rigidbody2D* connected = NewConnectedBody();
     DistanceJoint2D* distance = static_cast<DistanceJoint2D*>(NewPhysics2DObject(kClassDistanceJoint2D));
@@ -141,7 +145,9 @@ void WriteFuzzSeeds()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput input(data, size);
-    const ClassID classID = kPhysics2DClasses[input.Take<uint8_t>() % kClassCount];
+    const uint8_t selector = input.Take<uint8_t>();
+    const ClassID classID = kPhysics2DClasses[selector % kClassCount];
+    const bool keepReadLink = ((selector / kClassCount) & 1) != 0;
     const std::string body = input.TakeRest();
     DynamicArray<UInt8> bytes(kMemTempAlloc);
     bytes.assign(reinterpret_cast<const UInt8*>(body.data()), reinterpret_cast<const UInt8*>(body.data()) + body.size());
@@ -153,7 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NewConnectedBody();
     if (Object* object = NewPhysics2DObject(classID))
     {
+        Qorta::Component* component = static_cast<Qorta::Component*>(object);
+        Qorta::GameObject* gameObject = component->GetGameObjectPtr();
         ReadObjectFromMemory(*object, bytes, 0);
+        if (!keepReadLink)
+            component->SetGameObjectInternal(gameObject);
         object->CheckConsistency();
         object->AwakeAfterLoad(0);
         StepAndQuery(*object);

@@ -219,13 +219,14 @@ MonoArray* PolygonCollider2D_GetPath(MonoObject* self, int32_t index)
     const Polygon2D::Path& path = polygon.GetPath(index);
     return Vector2ArrayOf(path.data(), (int)path.size());
 }
+// The negative index is refused before the collider is looked up.
 void PolygonCollider2D_SetPath(MonoObject* self, int32_t index, MonoArray* value)
 {
+    if (index < 0)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Path %d does not exist; negative path index is invalid.", index));
     COLLIDER2D_SELF(PolygonCollider2D);
     if (collider == nullptr)
         return;
-    if (index < 0)
-        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Path %d does not exist; negative path index is invalid.", index));
     const std::vector<Vector2f> points = PointsOf(value);
     collider->GetPolygonForEdit().SetPath(index, Polygon2D::Path(points.begin(), points.end()));
     collider->OnPolygonChanged();

@@ -220,7 +220,11 @@ void Collider2D::CreateFixtures(b2Body* body, const Box2DAdapter::ShapeDesc* sha
 Collider2DBounds Collider2D::GetBounds() const
 {
     Collider2DBounds bounds;
-    const Vector3f position = GetGameObject().FindTransformComponent()->WorldPosition();
+    // A component whose game object did not resolve (a broken stored file)
+    // has no shapes: empty bounds at the origin.
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+    const Vector3f position = transform != nullptr ? transform->WorldPosition() : Vector3f(0.0f, 0.0f, 0.0f);
     bounds.center = position;
     bounds.extents = Vector3f(0.0f, 0.0f, 0.0f);
     if (m_Fixtures.empty())

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -172,6 +173,76 @@ TEST(TessellatorTest, ConvexPiecesCoverTheOddRegion)
             }
         }
         EXPECT_NEAR(area, c.area, 1e-3) << c.name;
+    }
+    DeleteTessellator(tess);
+}
+
+// Hostile outlines (duplicate and collinear points on a grid, crossing
+// edges, stars, several contours at once): every piece names existing
+// vertices, is padded with -1 after 3 to maxVertices corners, has no reflex
+// corner, and the pieces cover what the triangles of the same rule cover.
+TEST(TessellatorTest, ConvexPiecesHoldOnHostileOutlines)
+{
+    struct Pieces
+    {
+        double area = 0;
+        bool sound = true;
+    };
+    auto read = [](const Tessellator* tess, int maxVertices) {
+        Pieces pieces;
+        const float* v = TessGetVertices(tess);
+        const int* e = TessGetElements(tess);
+        for (int p = 0; p < TessGetElementCount(tess); ++p)
+        {
+            const int* loop = e + p * maxVertices;
+            int n = 0;
+            while (n < maxVertices && loop[n] >= 0)
+                pieces.sound &= loop[n++] < TessGetVertexCount(tess);
+            pieces.sound &= n >= 3;
+            for (int k = n; k < maxVertices; ++k)
+                pieces.sound &= loop[k] == -1;
+            if (!pieces.sound)
+                return pieces;
+            for (int k = 0; k < n; ++k)
+            {
+                const float* a = v + loop[k] * 2;
+                const float* b = v + loop[(k + 1) % n] * 2;
+                const float* c = v + loop[(k + 2) % n] * 2;
+                pieces.sound &= ((double)b[0] - a[0]) * ((double)c[1] - b[1]) - ((double)b[1] - a[1]) * ((double)c[0] - b[0]) > -1e-3;
+                pieces.area += 0.5 * ((double)a[0] * b[1] - (double)a[1] * b[0]);
+            }
+        }
+        return pieces;
+    };
+    std::mt19937 generator(7);
+    Tessellator* tess = NewTessellator();
+    ASSERT_NE(tess, nullptr);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::vector<std::vector<float>> contours(1 + generator() % 3);
+        for (std::vector<float>& contour : contours)
+        {
+            const int count = (int)(generator() % 40);
+            const int shape = (int)(generator() % 3);
+            for (int i = 0; i < count; ++i)
+            {
+                const float angle = (float)i * 6.2831853f / (float)count, radius = i % 2 ? 1.0f : 3.0f;
+                contour.push_back(shape == 0 ? (float)(generator() % 5) : shape == 1 ? radius * std::cos(angle) : (float)(generator() % 10000) / 1000.0f);
+                contour.push_back(shape == 0 ? (float)(generator() % 5) : shape == 1 ? radius * std::sin(angle) : (float)(generator() % 10000) / 1000.0f);
+            }
+        }
+        Pieces triangles;
+        for (int maxVertices : {3, 5, 8})
+        {
+            for (const std::vector<float>& contour : contours)
+                TessAddContour(tess, contour.data(), 2 * sizeof(float), (int)contour.size() / 2);
+            ASSERT_TRUE(TessTessellatePolygons(tess, kTessWindingOdd, maxVertices)) << round;
+            const Pieces pieces = read(tess, maxVertices);
+            ASSERT_TRUE(pieces.sound) << "round " << round << ", at most " << maxVertices;
+            if (maxVertices == 3)
+                triangles = pieces;
+            EXPECT_NEAR(pieces.area, triangles.area, 1e-3 * (1 + triangles.area)) << round;
+        }
     }
     DeleteTessellator(tess);
 }

@@ -114,18 +114,36 @@ TEST_F(Physics2DBindingsTest, PolygonPathsFromScripts)
             EXPECT_NE(output.find("less than two sides"), std::string::npos) << output;
         }
     }
-    // A wrapper whose component is gone: the lookup's empty exception.
+    // A wrapper whose component is gone: the lookup's empty exception, after
+    // the argument checks that run before it (a negative path index, the
+    // primitive's sides).
     MonoObject* wrapper = GetOrCreateManagedWrapper(polygon);
     DestroyObjectWithChecks(polygon, 0);
-    ScriptingInvocation call(FixtureClass("Physics2DProbe"), "Run");
-    call.arguments.PushString("GetPath");
-    call.arguments.PushObject(wrapper);
-    call.arguments.PushInt(0);
-    call.arguments.PushFloat(0);
-    call.arguments.PushFloat(0);
-    MonoObject* returned = call.Call();
-    ASSERT_NE(returned, nullptr);
-    EXPECT_EQ(ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str(), std::string("NullReferenceException: "));
+    const Case gone[] = {
+        {"GetPath", 0, 0, 0, "NullReferenceException: "},
+        {"SetPath", 0, 1, 1, "NullReferenceException: "},
+        {"SetPath", -1, 1, 1, "ArgumentException: Path -1 does not exist; negative path index is invalid."},
+        {"CreatePrimitive", 2, 1, 1, "NullReferenceException: "}, // from the point count read after it
+    };
+    for (const Case& c : gone)
+    {
+        std::string result;
+        const std::string output = Output([&] {
+            ScriptingInvocation call(FixtureClass("Physics2DProbe"), "Run");
+            call.arguments.PushString(c.operation);
+            call.arguments.PushObject(wrapper);
+            call.arguments.PushInt(c.n);
+            call.arguments.PushFloat(c.x);
+            call.arguments.PushFloat(c.y);
+            MonoObject* returned = call.Call();
+            result = returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
+        });
+        EXPECT_EQ(result, c.expected) << "gone: " << c.operation << " " << c.n;
+        if (std::strcmp(c.operation, "CreatePrimitive") == 0)
+        {
+            EXPECT_NE(output.find("less than two sides"), std::string::npos) << output;
+        }
+    }
 }
 
 TEST_F(Physics2DBindingsTest, JointValuesTravelWhole)

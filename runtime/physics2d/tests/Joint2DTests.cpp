@@ -5,6 +5,7 @@
 #include "runtime/physics2d/Joint2DKinds.h"
 #include "runtime/physics2d/tests/ColliderSceneFixture.h"
 
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "testing/SerializedFileWriter.h"
 
@@ -298,4 +299,43 @@ TEST_F(Joint2DTest, SpringsAndWheelsFollowTheirSettings)
     EXPECT_EQ(wheel->GetJoint(), nullptr);
     EXPECT_EQ(wheel->GetJointSpeed(), 0.0f);
     EXPECT_EQ(wheel->GetMotorTorque(0.02f), 0.0f);
+}
+
+// A body that goes takes the library joints on it along: the joints of both
+// ends forget them, the world steps on, and a rebuild connects to the ground.
+TEST_F(Joint2DTest, ABodyGoingAwayTakesItsJointsAlong)
+{
+    Rigidbody2D* body = NewBody("stays", Vector3f(0, 0, 0));
+    Rigidbody2D* other = NewBody("goes", Vector3f(3, 0, 0));
+    HingeJoint2D* hinge = AddJoint<HingeJoint2D>(body, kClassHingeJoint2D);
+    hinge->SetConnectedBody(PPtr<Rigidbody2D>(other));
+    SliderJoint2D* slider = AddJoint<SliderJoint2D>(other, kClassSliderJoint2D);
+    slider->SetConnectedBody(PPtr<Rigidbody2D>(body));
+    ASSERT_NE(hinge->GetJoint(), nullptr);
+    ASSERT_NE(slider->GetJoint(), nullptr);
+
+    other->GetGameObject().Deactivate(0);
+    EXPECT_EQ(hinge->GetJoint(), nullptr);
+    EXPECT_EQ(slider->GetJoint(), nullptr);
+    Step(3);
+    other->GetGameObject().Activate();
+    Step(3);
+
+    DestroyObjectWithChecks(&other->GetGameObject(), 0);
+    Step(3);
+    EXPECT_EQ(hinge->GetJoint(), nullptr);
+    EXPECT_EQ(hinge->GetJointAngle(), 0.0f);
+    hinge->ReCreate(false);
+    ASSERT_NE(hinge->GetJoint(), nullptr);
+    EXPECT_EQ(Box2DAdapter::JointBodyB(hinge->GetJoint()), GetPhysics2DGroundBody());
+    // Destroying twice is harmless.
+    hinge->DestroyJoint(false);
+    hinge->DestroyJoint(false);
+    hinge->ChangeEnabled(false);
+    hinge->ChangeEnabled(false);
+    hinge->ChangeEnabled(true);
+    ASSERT_NE(hinge->GetJoint(), nullptr);
+    Step(3);
+    DestroyObjectWithChecks(&body->GetGameObject(), 0);
+    Step(3);
 }

@@ -70,6 +70,10 @@ TEST_F(ColliderSceneTest, PolygonOutlinesBecomeConvexFixtures)
         {"a sliver island is dropped", {Square(0, 1), {{10, 0}, {11, 0}, {10.5f, s}}}, 1, 1, 2, 1},
         {"points within the weld distance collapse", {{{0, 0}, {1, 0}, {1.001f, 0.001f}, {1, 1}, {0, 1}}}, 1, 1, 0, 1},
         {"no paths", {}, 0, 0, 0, 0},
+        {"a self-crossing bowtie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, 2, 2, 0, 2},
+        {"overlapping islands leave their overlap empty", {Square(0, 2), Square(1, 3)}, 2, 8, 0, 6},
+        {"a NaN point drops its path", {Square(0, 1), {{5, 5}, {6, 5}, {std::nanf(""), 6}}}, 1, 1, 0, 1},
+        {"a path of one repeated point", {{{1, 1}, {1, 1}, {1, 1}, {1, 1}}}, 0, 0, 1, 0},
     };
     for (const Case& c : cases)
     {
@@ -160,4 +164,22 @@ TEST_F(ColliderSceneTest, PolygonStoredFormIsPathCountThenPaths)
     ASSERT_EQ(copy->GetPolygon().GetPathCount(), 2);
     EXPECT_EQ(copy->GetPolygon().GetPath(1)[0].y, 8.0f);
     DestroyObjectWithChecks(copy, 0);
+}
+
+// A collider whose game object reference does not resolve (a broken stored
+// file) has no shapes and empty bounds at the origin.
+TEST_F(ColliderSceneTest, ColliderWithoutGameObjectHasEmptyBounds)
+{
+    Object* object = Object::CreateByClassID(kClassPolygonCollider2D, 0, kMemBaseObject, kCreateObjectDefault);
+    object->ResetToDefaults();
+    PolygonCollider2D* collider = static_cast<PolygonCollider2D*>(object);
+    ASSERT_EQ(collider->GetGameObjectPtr(), nullptr);
+    collider->OnPolygonChanged();
+    EXPECT_EQ(collider->GetShapeCount(), 0);
+    const Collider2DBounds bounds = collider->GetBounds();
+    EXPECT_EQ(bounds.center.x, 0.0f);
+    EXPECT_EQ(bounds.center.y, 0.0f);
+    EXPECT_EQ(bounds.extents.x, 0.0f);
+    EXPECT_FALSE(collider->OverlapPoint(Vector2f(0, 0)));
+    DestroyObjectWithChecks(object, 0);
 }
