@@ -3,6 +3,7 @@
 // exception for a missing component.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/bindings/tests/Physics2DBindingsTestFixture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Joint2DKinds.h"
@@ -23,30 +24,9 @@
 
 namespace
 {
-class Physics2DBindingsTest : public BindingsTest
+class Physics2DBindingsTest : public Physics2DWorldBindingsTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
-                                      [](const StandInClass& c) {
-                                          return c.classID == kClassRigidbody2D || c.classID == kClassCollider2D;
-                                      }),
-                       standIns.end());
-        RegisterPhysics2DModuleClasses(nullptr);
-    }
-    void SetUp() override
-    {
-        BindingsTest::SetUp();
-        Collider2D::InitializeClass();
-        Joint2D::InitializeClass();
-        BuildMessageHandlerTable();
-        m_Settings = static_cast<Physics2DSettings*>(Object::CreateByClassID(kClassPhysics2DSettings, 0, kMemBaseObject, 0));
-        m_Settings->ResetToDefaults();
-        SetGlobalManagerSlot(kPhysics2DSettingsSlot, m_Settings);
-        ASSERT_NE(GetPhysics2DWorld(), nullptr);
-    }
-
     std::string Run(const char* operation, Object* self, int n = 0, float x = 0, float y = 0)
     {
         ScriptingInvocation call(FixtureClass("Physics2DProbe"), "Run");
@@ -58,16 +38,6 @@ protected:
         MonoObject* returned = call.Call();
         return returned != nullptr ? ScriptStringToUTF8String(reinterpret_cast<MonoString*>(returned)).c_str() : "(none)";
     }
-
-    static const void* Row(const char* name)
-    {
-        for (const InternalCallRow& row : GeneratedInternalCallRows())
-            if (std::strcmp(row.name, name) == 0)
-                return row.function;
-        return nullptr;
-    }
-
-    Physics2DSettings* m_Settings = nullptr;
 };
 } // namespace
 

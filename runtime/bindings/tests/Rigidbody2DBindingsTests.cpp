@@ -4,6 +4,7 @@
 // materials made by scripts.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
+#include "runtime/bindings/tests/Physics2DBindingsTestFixture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Collider2D.h"
 #include "runtime/physics2d/Joint2D.h"
@@ -24,30 +25,9 @@
 
 namespace
 {
-class Rigidbody2DBindingsTest : public BindingsTest
+class Rigidbody2DBindingsTest : public Physics2DWorldBindingsTest
 {
 protected:
-    void AddStandIns(std::vector<StandInClass>& standIns) override
-    {
-        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
-                                      [](const StandInClass& c) {
-                                          return c.classID == kClassRigidbody2D || c.classID == kClassCollider2D;
-                                      }),
-                       standIns.end());
-        RegisterPhysics2DModuleClasses(nullptr);
-    }
-    void SetUp() override
-    {
-        BindingsTest::SetUp();
-        Collider2D::InitializeClass();
-        Joint2D::InitializeClass();
-        BuildMessageHandlerTable();
-        m_Settings = static_cast<Physics2DSettings*>(Object::CreateByClassID(kClassPhysics2DSettings, 0, kMemBaseObject, 0));
-        m_Settings->ResetToDefaults();
-        SetGlobalManagerSlot(kPhysics2DSettingsSlot, m_Settings);
-        ASSERT_NE(GetPhysics2DWorld(), nullptr);
-    }
-
     std::string RunWrapper(const char* operation, MonoObject* self, float x = 0, float y = 0)
     {
         ScriptingInvocation call(FixtureClass("Rigidbody2DProbe"), "Run");
@@ -72,14 +52,6 @@ protected:
         return body;
     }
 
-    static const void* Row(const char* name)
-    {
-        for (const InternalCallRow& row : GeneratedInternalCallRows())
-            if (std::strcmp(row.name, name) == 0)
-                return row.function;
-        return nullptr;
-    }
-
     struct Case
     {
         const char* operation;
@@ -92,7 +64,6 @@ protected:
             EXPECT_EQ(Run(c->operation, body, c->x, c->y), c->expected) << c->operation << " " << c->x << " " << c->y;
     }
 
-    Physics2DSettings* m_Settings = nullptr;
 };
 } // namespace
 
