@@ -17,6 +17,7 @@
 #include "runtime/gfx/tests/MesaRequirement.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ class CachingBindTestDevice : public GfxDeviceNull
 public:
     void BindTexture(int, int unit, int, int textureID, int dimension, float) override
     {
+        if (textureID != 0)
+            bound.insert(textureID);
         const GLuint name = GLuint(TextureIdMap::Find(textureID));
         TextureUnitStateGLES& record = gDeviceStateGLES->textureUnits[unit];
         if (record.boundTextureId == int32_t(name) && record.textureDimension == dimension)
@@ -122,7 +125,18 @@ public:
         TextureIdMap::Remove(textureID);
         ++freed;
     }
+    // Frees every texture the test left: the names die with the context, but
+    // the process-wide map would keep them under IDs that MakeTextureID hands
+    // out later, and a later context would bind its own, unrelated texture.
+    void FreeLeftTextures()
+    {
+        for (int textureID : bound)
+            if (TextureIdMap::Find(textureID) != 0)
+                FreeDeviceTexture(textureID);
+        bound.clear();
+    }
     int freed = 0;
+    std::set<int> bound; // every texture ID the code bound (uploads and surfaces bind theirs)
 };
 
 class Gles30Fixture : public testing::Test
@@ -141,6 +155,8 @@ protected:
     }
     void TearDown() override
     {
+        if (context.IsOpen())
+            device.FreeLeftTextures();
         Registered<ImageBlitterSlots>() = {};
         SetRenderThreadGfxDevice(nullptr);
         GetGfxCaps().ResetToDefaults();

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class BindingTestDevice : public GfxDeviceNull
 public:
     void BindTexture(int, int unit, int, int textureID, int dimension, float) override
     {
+        if (textureID != 0)
+            bound.insert(textureID);
         GL().glActiveTexture(GL_TEXTURE0 + unit);
         GL().glBindTexture(dimension == 4 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, GLuint(TextureIdMap::Find(textureID)));
     }
@@ -40,8 +43,18 @@ public:
                      ((flags & 4) ? GL_STENCIL_BUFFER_BIT : 0));
     }
     void FreeDeviceTexture(int textureID) override { textures.FreeDeviceTexture(textureID); }
+    // Frees every texture the test left: the names die with the context, but
+    // the process-wide map would keep them under IDs that MakeTextureID hands
+    // out later, and a later context would bind its own, unrelated texture.
+    void FreeLeftTextures()
+    {
+        for (int textureID : bound)
+            textures.FreeDeviceTexture(textureID);
+        bound.clear();
+    }
 
     TexturesGLES20 textures;
+    std::set<int> bound; // every texture ID the code bound (uploads and surfaces bind theirs)
 };
 
 struct RecordedUpload
@@ -234,6 +247,8 @@ public:
     }
     ~GlesSurfaceFixture()
     {
+        if (context.IsOpen())
+            device.FreeLeftTextures();
         SetRenderThreadGfxDevice(nullptr);
         GetGfxCaps().ResetToDefaults();
     }
