@@ -1,6 +1,7 @@
 // Scripts reach the 2D colliders and joints: polygon paths and their errors,
-// primitives, joint value structs passed whole, bool words, and the lookup's
-// exception for a missing component.
+// primitives, joint value structs passed whole, bool words, the lookup's
+// exception for a missing component, and queries over a pendulum scene loaded
+// from its stored file.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/bindings/tests/Physics2DBindingsTestFixture.h"
@@ -14,9 +15,14 @@
 #include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
+#include "runtime/serialize/PersistentManager.h"
+#include "testing/FileTestSupport.h"
+#include "testing/SerializedFileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,10 +218,36 @@ TEST_F(Physics2DQueryBindingsTest, QueriesInTheirThreeShapes)
     EXPECT_EQ(Query("release", nullptr, 0, 0), "ok");
 }
 
-// The demo's pendulum: a box hung by a hinge limited to +-30 degrees over a
-// concave polygon floor swings within its limits, and a script finds it with
-// Physics2D.OverlapPoint wherever it is.
-TEST_F(Physics2DQueryBindingsTest, PendulumSwingsWithinItsLimitsAndScriptsFindIt)
+namespace
+{
+// Query tests over objects loaded from a serialized file: a path-name
+// persistent manager of its own and a folder for the written files.
+class Physics2DStoredQueryBindingsTest : public Physics2DQueryBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DQueryBindingsTest::SetUp();
+        ASSERT_EQ(PersistentManagerPointer(), nullptr);
+        PathNamePersistentManager::Create();
+    }
+    void TearDown() override
+    {
+        // Loaded objects detach from their file as they go, so the manager outlives them.
+        Physics2DQueryBindingsTest::TearDown();
+        PersistentManager::DestroyGlobal();
+    }
+
+    TemporaryFolder m_Folder;
+};
+} // namespace
+
+// The demo's pendulum as a scene holds it: a box hung by a hinge limited to
+// +-30 degrees over a concave polygon floor, written to a serialized file,
+// read back through the loading path a scene load takes (entered, then awakened
+// in class order) after the originals are gone. The loaded box swings within
+// its limits, and a script finds it with Physics2D.OverlapPoint wherever it is.
+TEST_F(Physics2DStoredQueryBindingsTest, PendulumSwingsWithinItsLimitsAndScriptsFindIt)
 {
     Qorta::GameObject* floor = NewObject("Pendulum Floor");
     const Vector2f outline[] = {Vector2f(-6, -5), Vector2f(6, -5), Vector2f(6, -3), Vector2f(3, -3.5f),
@@ -223,32 +255,86 @@ TEST_F(Physics2DQueryBindingsTest, PendulumSwingsWithinItsLimitsAndScriptsFindIt
     PolygonCollider2D* floorCollider = Add<PolygonCollider2D>(floor, kClassPolygonCollider2D);
     floorCollider->GetPolygonForEdit().SetOnePath(outline, 6);
     floorCollider->OnPolygonChanged();
-    EXPECT_GE(floorCollider->GetShapeCount(), 2);
 
     Qorta::GameObject* box = NewObject("Pendulum");
     TransformOf(box)->SetLocalPosition(Vector3f(1.5f, 0, 0));
     Rigidbody2D* body = Add<Rigidbody2D>(box, kClassRigidbody2D);
-    Add<BoxCollider2D>(box, kClassBoxCollider2D);
+    BoxCollider2D* boxCollider = Add<BoxCollider2D>(box, kClassBoxCollider2D);
     HingeJoint2D* hinge = Add<HingeJoint2D>(box, kClassHingeJoint2D);
     hinge->SetAnchor(Vector2f(-1.5f, 0));
     hinge->SetConnectedAnchor(Vector2f(0, 0));
     hinge->SetLimits(JointAngleLimit2D{-30, 30});
-    ASSERT_NE(hinge->GetJoint(), nullptr);
+
+    SerializedFileWriter writer;
+    writer.AddObject(1, *floor);
+    writer.AddObject(2, *TransformOf(floor));
+    writer.AddObject(3, *floorCollider);
+    writer.AddObject(4, *box);
+    writer.AddObject(5, *TransformOf(box));
+    writer.AddObject(6, *body);
+    writer.AddObject(7, *boxCollider);
+    writer.AddObject(8, *hinge);
+    m_Folder.WriteFile("pendulum", writer.Build());
+    DestroyObjectWithChecks(floor, 0);
+    DestroyObjectWithChecks(box, 0);
+    // Nothing left in the world for the script to find but what is loaded.
+    ASSERT_EQ(Query("OverlapPoint", nullptr, 1.5f, 0), "null");
+
+    PersistentManager& persistent = PersistentManagerInstance();
+    ASSERT_TRUE(persistent.LoadStreamFromFile("pendulum", m_Folder / "pendulum"));
+    DynamicArray<int> instanceIDs;
+    ASSERT_EQ(persistent.LoadObjectsForIntegration("pendulum", nullptr, instanceIDs, -1, true, nullptr), 0);
+    ASSERT_EQ(instanceIDs.size(), 8u);
+    {
+        LoadedObjectQueues queues;
+        queues.Init(kMemTempAlloc);
+        persistent.MovePendingToQueues(queues);
+        queues.RegisterAll();
+        // A scene's objects are never read from its file again.
+        persistent.CloseStream("pendulum");
+        queues.AwakeAll(kDidLoadThreaded);
+    }
+
+    Qorta::GameObject* loadedFloor = nullptr;
+    Qorta::GameObject* loadedBox = nullptr;
+    for (int instanceID : instanceIDs)
+        if (Qorta::GameObject* object = Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID)))
+            (std::strcmp(object->GetObjectName(), "Pendulum") == 0 ? loadedBox : loadedFloor) = object;
+    ASSERT_NE(loadedFloor, nullptr);
+    ASSERT_NE(loadedBox, nullptr);
+    ASSERT_TRUE(loadedBox->IsActiveInHierarchy());
+    auto* loadedFloorCollider =
+        static_cast<PolygonCollider2D*>(loadedFloor->FindComponentExactClass(kClassPolygonCollider2D));
+    auto* loadedBody = static_cast<Rigidbody2D*>(loadedBox->FindComponentExactClass(kClassRigidbody2D));
+    auto* loadedBoxCollider = static_cast<BoxCollider2D*>(loadedBox->FindComponentExactClass(kClassBoxCollider2D));
+    auto* loadedHinge = static_cast<HingeJoint2D*>(loadedBox->FindComponentExactClass(kClassHingeJoint2D));
+    ASSERT_NE(loadedFloorCollider, nullptr);
+    ASSERT_NE(loadedBody, nullptr);
+    ASSERT_NE(loadedBoxCollider, nullptr);
+    ASSERT_NE(loadedHinge, nullptr);
+    // The concave floor splits into convex pieces again; the box is in the
+    // world with its shape on its body, and the hinge holds it to the ground.
+    EXPECT_GE(loadedFloorCollider->GetShapeCount(), 2);
+    EXPECT_EQ(loadedBoxCollider->GetShapeCount(), 1);
+    EXPECT_NEAR(loadedBody->GetPosition().x, 1.5f, 1e-6f);
+    EXPECT_TRUE(loadedHinge->GetUseLimits());
+    ASSERT_NE(loadedHinge->GetJoint(), nullptr);
 
     bool reachedLimit = false;
     for (int step = 0; step < 200; ++step)
     {
         GetPhysics2DManager()->FixedUpdate();
         // Within the limit and the library's angular slop.
-        ASSERT_LE(std::fabs(hinge->GetJointAngle()), 32.5f) << step;
-        reachedLimit = reachedLimit || hinge->GetLimitState() != 0;
+        ASSERT_LE(std::fabs(loadedHinge->GetJointAngle()), 32.5f) << step;
+        reachedLimit = reachedLimit || loadedHinge->GetLimitState() != 0;
         if (step % 50 == 49)
         {
-            const Vector2f at = body->GetPosition();
+            const Vector2f at = loadedBody->GetPosition();
             EXPECT_EQ(Query("OverlapPoint", nullptr, at.x, at.y), "Pendulum") << step;
         }
     }
     EXPECT_TRUE(reachedLimit);
     // Hanging 1.5 from the hinge: never down to the floor.
-    EXPECT_GT(body->GetPosition().y, -1.0f);
+    EXPECT_GT(loadedBody->GetPosition().y, -1.0f);
+    EXPECT_EQ(Query("OverlapPoint", nullptr, 0, -4), "Pendulum Floor");
 }
