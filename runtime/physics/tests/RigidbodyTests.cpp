@@ -101,6 +101,43 @@ TEST_F(RigidbodyTest, CheckConsistencyRaisesATinyMass)
     EXPECT_FLOAT_EQ(body->m_Mass, 1e-7f);
 }
 
+// Values set at run time keep the stored fields what the actor holds: a tiny
+// mass is raised as the consistency check would, a non-finite or negative one
+// is refused and the body keeps its mass (and later colliders still share it).
+TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float mass, drag;
+        float wantMass, wantDrag;
+    } cases[] = {
+        {nan, nan, 2.0f, 0.3f},
+        {inf, -1.0f, 2.0f, 0.3f},
+        {0.0f, 0.0f, 1e-7f, 0.0f},
+        {-5.0f, inf, 1e-7f, 0.3f},
+        {4.0f, 0.5f, 4.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* object = NewObject("Body");
+        Rigidbody* body = AddBody(object, 2.0f);
+        body->SetDrag(0.3f);
+        body->SetAngularDrag(0.3f);
+        body->SetMass(c.mass);
+        body->SetDrag(c.drag);
+        body->SetAngularDrag(c.drag);
+        EXPECT_FLOAT_EQ(body->m_Mass, c.wantMass) << "mass " << c.mass;
+        EXPECT_FLOAT_EQ(body->GetMass(), c.wantMass) << "mass " << c.mass;
+        EXPECT_FLOAT_EQ(body->m_Drag, c.wantDrag) << "drag " << c.drag;
+        EXPECT_FLOAT_EQ(body->GetDrag(), c.wantDrag) << "drag " << c.drag;
+        EXPECT_FLOAT_EQ(body->m_AngularDrag, c.wantDrag) << "angular drag " << c.drag;
+        AddBox(object);
+        EXPECT_FLOAT_EQ(body->GetMass(), c.wantMass) << "a collider added after mass " << c.mass;
+    }
+}
+
 // A box dropped onto a floor comes to rest with its centre half its height
 // above the floor's top.
 TEST_F(RigidbodyTest, ABoxFallsOntoTheFloorAndRests)
