@@ -171,6 +171,38 @@ TEST_F(PhysicsStepTest, VelocityChangeIsSentWhenTheMaskAsks)
     }
 }
 
+// A script's "OnDidVelocityChange" may deactivate or destroy the next body of
+// the same depth: the step goes on with the bodies still there.
+TEST_F(PhysicsStepTest, VelocityChangeHandlerMayRemoveAnotherBody)
+{
+    for (bool destroy : {false, true})
+    {
+        ContactRecorder3D::Log().clear();
+        ContactRecorder3D::InterestMask() = 0x20;
+        Qorta::GameObject* first = NewObject("First", Vector3f(0.0f, 10.0f, 0.0f));
+        AddBody(first);
+        AddRecorder(first);
+        Qorta::GameObject* second = NewObject("Second", Vector3f(5.0f, 10.0f, 0.0f));
+        AddBody(second);
+        AddRecorder(second);
+        const int secondID = second->GetInstanceID();
+        ContactRecorder3D::AfterRecord() = [&](const std::string& line) {
+            if (line.rfind("First", 0) != 0 || PPtrResolve(secondID) == nullptr)
+                return;
+            if (destroy)
+                DestroyObjectWithChecks(second, 0);
+            else
+                second->Deactivate(0);
+        };
+        Step(1);
+        ContactRecorder3D::AfterRecord() = nullptr;
+        EXPECT_EQ(CountLogged("Second OnDidVelocityChange -0.196200"), 0) << destroy;
+        EXPECT_EQ(PPtrResolve(secondID) == nullptr, destroy);
+        ASSERT_EQ(ContactRecorder3D::Log().size(), 1u) << destroy;
+        first->Deactivate(0);
+    }
+}
+
 // The break report queues the joint; delivery sends the message while the
 // object is active and destroys the joint in any case.
 TEST_F(PhysicsStepTest, JointBreaksAreDeliveredThenTheJointIsDestroyed)
