@@ -239,6 +239,10 @@ void PhysicsManager::FixedStep()
         });
     }
     SetColliderTransformMessagesEnabled(true);
+    // The step's reports already point at colliders: nothing is destroyed
+    // immediately until they are delivered.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
     for (const auto& [bodyID, velocity] : velocityChanges)
     {
         Qorta::GameObject* gameObject = GameObjectOf(PPtrResolve(bodyID));
@@ -248,6 +252,7 @@ void PhysicsManager::FixedStep()
         data.SetRecord(&velocity, kMessageParameterVelocity);
         gameObject->SendMessageToComponents(kDidVelocityChange, data);
     }
+    SetDestroyImmediateForbidden(wasForbidden);
     DeliverReports();
 }
 
