@@ -314,6 +314,44 @@ TEST_F(RigidbodyTest, APanelMovedEachFrameCarriesItsWidgetsColliders)
     }
 }
 
+// A widget that changes on its own in the frame its panel moves (or whose
+// panel is scaled) takes its new place on the body.
+TEST_F(RigidbodyTest, AWidgetChangedWithItsPanelTakesItsNewPlace)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f localPosition;
+        float localTurnY, panelScale;
+        Vector3f wantPosition;
+    } cases[] = {
+        {"panel only", Vector3f(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, Vector3f(0.0f, 1.0f, 0.0f)},
+        {"widget moved", Vector3f(0.0f, 2.0f, 0.0f), 0.0f, 1.0f, Vector3f(0.0f, 2.0f, 0.0f)},
+        {"widget turned", Vector3f(0.0f, 1.0f, 0.0f), 90.0f, 1.0f, Vector3f(0.0f, 1.0f, 0.0f)},
+        {"panel scaled", Vector3f(0.0f, 1.0f, 0.0f), 0.0f, 3.0f, Vector3f(0.0f, 3.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* panel = NewObject("Panel");
+        Rigidbody* body = AddBody(panel);
+        body->SetIsKinematic(true);
+        Qorta::GameObject* widget = NewObject("Widget", Vector3f(0.0f, 1.0f, 0.0f));
+        TransformOf(widget)->SetParent(TransformOf(panel));
+        BoxCollider* box = AddBox(widget);
+        TransformOf(panel)->SetWorldPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        TransformOf(widget)->SetLocalPosition(c.localPosition);
+        TransformOf(widget)->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.0f, c.localTurnY * 3.14159265f / 180.0f, 0.0f)));
+        TransformOf(panel)->SetLocalScale(Vector3f(c.panelScale, c.panelScale, c.panelScale));
+        TransformOf(panel)->SetWorldPosition(Vector3f(2.0f, 0.0f, 0.0f));
+        const qphys::Pose pose = box->GetShape()->getLocalPose();
+        SCOPED_TRACE(c.name);
+        EXPECT_VEC3_NEAR(FromKit(pose.p), c.wantPosition.x, c.wantPosition.y, c.wantPosition.z, 1e-4f);
+        const Quaternionf want = Quaternionf::FromEulerRadians(Vector3f(0.0f, c.localTurnY * 3.14159265f / 180.0f, 0.0f));
+        EXPECT_NEAR(std::fabs(Dot(FromKit(pose.q), want)), 1.0f, 1e-5f) << c.name;
+        panel->Deactivate(0);
+    }
+}
+
 // ---- constant force
 
 class ConstantForceTest : public PhysicsTest
