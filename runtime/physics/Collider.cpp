@@ -169,6 +169,7 @@ void Collider::ReleaseShape()
         return;
     qphys::Shape* shape = m_Shape;
     m_Shape = nullptr;
+    m_BodyPoseCacheValid = false;
     qphys::CcdSkeleton* skeleton = shape->getCCDSkeleton();
     qphys::Actor& actor = shape->getActor();
     if (actor.userData != nullptr)
@@ -298,6 +299,7 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
             desc.localPose.p = ToKit(position);
             desc.localPose.q = ToKit(rotation);
             m_Shape = actor->createShape(desc);
+            m_BodyPoseCacheValid = false;
         }
         if (m_Shape == nullptr && desc.ccdSkeleton != nullptr)
             actor->getScene().getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
@@ -382,14 +384,28 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
         return;
     }
     Transform* own = GetTransformPtr();
+    if (own == nullptr)
+        return;
+    // Only moves of the body (its scale, the centre, a new parent and a mass
+    // update have their own bits): a direct child of a root body keeps its
+    // pose on the body while its own local pose is what it was.
+    Transform* parent = own->GetParent();
+    if ((mask & ~(kPositionChanged | kRotationChanged)) == 0 && m_BodyPoseCacheValid && parent != nullptr &&
+        parent->GetParent() == nullptr && parent->GetGameObjectPtr() == body->GetGameObjectPtr() &&
+        own->GetLocalPosition() == m_CachedLocalPosition && own->GetLocalRotation() == m_CachedLocalRotation)
+        return;
     Transform* bodyTransform = body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
-    if (own == nullptr || bodyTransform == nullptr)
+    if (bodyTransform == nullptr)
         return;
     Vector3f position;
     Quaternionf rotation;
     bool moved = false;
+    m_BodyPoseCacheValid = false;
     if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
     {
+        m_BodyPoseCacheValid = true;
+        m_CachedLocalPosition = own->GetLocalPosition();
+        m_CachedLocalRotation = own->GetLocalRotation();
         qphys::Pose pose;
         pose.p = ToKit(position);
         pose.q = ToKit(rotation);

@@ -122,6 +122,14 @@ protected:
     qphys::Shape* m_Shape = nullptr;
     bool m_IsTrigger = false;
     bool m_Enabled = true;
+
+private:
+    // The local pose of this collider's transform when the shape's pose on
+    // its body was last computed: a direct child of a root body whose own
+    // local pose is unchanged sits where it sat, however the body moved.
+    bool m_BodyPoseCacheValid = false;
+    Vector3f m_CachedLocalPosition;
+    Quaternionf m_CachedLocalRotation;
 };
 
 void RegisterClass_Collider();

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -214,10 +216,14 @@ void PhysicsManager::FixedStep()
         inactive->fetchResults(false);
     SimulateAndFetch(*scene, FixedDeltaTime());
 
+    // Script code answers "OnDidVelocityChange" and may deactivate, re-file
+    // or destroy any body: the buckets are walked without it, and the
+    // messages go out afterwards, parents first, to the bodies still active.
+    std::vector<std::pair<int, Vector3f>> velocityChanges;
     SetColliderTransformMessagesEnabled(false);
     for (IntrusiveRingLink& bucket : m_DepthBuckets)
     {
-        ForEachBody(bucket, [](Rigidbody& body) {
+        ForEachBody(bucket, [&velocityChanges](Rigidbody& body) {
             qphys::Actor* actor = body.GetActor();
             Transform* transform = TransformOfBody(body);
             if (actor == nullptr || transform == nullptr)
@@ -229,15 +235,24 @@ void PhysicsManager::FixedStep()
             }
             Qorta::GameObject* gameObject = body.GetGameObjectPtr();
             if (gameObject != nullptr && (gameObject->GetMessageMask() & kVelocityChangeMaskBit) != 0)
-            {
-                const Vector3f velocity = FromKit(actor->getLinearVelocity());
-                MessageData data;
-                data.SetRecord(&velocity, kMessageParameterVelocity);
-                gameObject->SendMessageToComponents(kDidVelocityChange, data);
-            }
+                velocityChanges.emplace_back(body.GetInstanceID(), FromKit(actor->getLinearVelocity()));
         });
     }
     SetColliderTransformMessagesEnabled(true);
+    // The step's reports already point at colliders: nothing is destroyed
+    // immediately until they are delivered.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
+    for (const auto& [bodyID, velocity] : velocityChanges)
+    {
+        Qorta::GameObject* gameObject = GameObjectOf(PPtrResolve(bodyID));
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
+            continue;
+        MessageData data;
+        data.SetRecord(&velocity, kMessageParameterVelocity);
+        gameObject->SendMessageToComponents(kDidVelocityChange, data);
+    }
+    SetDestroyImmediateForbidden(wasForbidden);
     DeliverReports();
 }
 

@@ -398,6 +398,13 @@ float Rigidbody::GetDrag() const { return m_Actor->getLinearDamping(); }
 
 void Rigidbody::SetDrag(float drag)
 {
+    // The kit refuses a damping that is not finite and positive: the field
+    // keeps the value the actor still holds.
+    if (!Finite(drag) || drag < 0.0f)
+    {
+        m_Actor->setLinearDamping(drag);
+        return;
+    }
     m_Drag = drag;
     m_Actor->setLinearDamping(drag);
 }
@@ -406,6 +413,11 @@ float Rigidbody::GetAngularDrag() const { return m_Actor->getAngularDamping(); }
 
 void Rigidbody::SetAngularDrag(float drag)
 {
+    if (!Finite(drag) || drag < 0.0f)
+    {
+        m_Actor->setAngularDamping(drag);
+        return;
+    }
     m_AngularDrag = drag;
     m_Actor->setAngularDamping(drag);
 }
@@ -414,7 +426,16 @@ float Rigidbody::GetMass() const { return m_Actor->getMass(); }
 
 void Rigidbody::SetMass(float mass)
 {
-    m_Mass = mass;
+    // The field stays above 1e-7 as the consistency check keeps it; a mass
+    // that is not a number (or infinite) is refused by the kit and the field
+    // keeps the mass the actor still has, which later colliders share.
+    if (!Finite(mass))
+    {
+        m_Actor->setMass(mass);
+        return;
+    }
+    m_Mass = mass <= kMinMass ? kMinMass : mass;
+    mass = m_Mass;
     if (m_AutomaticMass)
         UpdateMassDistribution();
     else

@@ -171,6 +171,43 @@ TEST_F(PhysicsStepTest, VelocityChangeIsSentWhenTheMaskAsks)
     }
 }
 
+// A script's "OnDidVelocityChange" may deactivate the next body of the same
+// depth: the step goes on with the bodies still there. It may not destroy
+// anything immediately: the step's reports still point at the colliders.
+TEST_F(PhysicsStepTest, VelocityChangeHandlerMayRemoveAnotherBody)
+{
+    for (bool destroy : {false, true})
+    {
+        ContactRecorder3D::Log().clear();
+        ContactRecorder3D::InterestMask() = 0x20 | 3;
+        Qorta::GameObject* floor = NewObject("Floor", Vector3f(0.0f, -0.5f, 0.0f));
+        AddBox(floor, Vector3f(10.0f, 1.0f, 10.0f));
+        Qorta::GameObject* first = NewObject("First", Vector3f(0.0f, 0.49f, 0.0f));
+        AddBody(first);
+        AddBox(first);
+        AddRecorder(first);
+        Qorta::GameObject* second = NewObject("Second", Vector3f(20.0f, 10.0f, 0.0f));
+        AddBody(second);
+        AddRecorder(second);
+        const int floorID = floor->GetInstanceID(), secondID = second->GetInstanceID();
+        ContactRecorder3D::AfterRecord() = [&](const std::string& line) {
+            if (line.rfind("First OnDidVelocityChange", 0) != 0 || PPtrResolve(secondID) == nullptr)
+                return;
+            if (destroy)
+                DestroyObjectWithChecks(floor, 0);
+            else
+                second->Deactivate(0);
+        };
+        Step(1);
+        ContactRecorder3D::AfterRecord() = nullptr;
+        EXPECT_EQ(CountLogged("Second OnDidVelocityChange -0.196200"), destroy ? 1 : 0) << destroy;
+        EXPECT_NE(PPtrResolve(floorID), nullptr) << "immediate destruction is refused";
+        EXPECT_TRUE(Logged("First OnCollisionEnter Floor")) << destroy;
+        for (Qorta::GameObject* object : {floor, first, second})
+            object->Deactivate(0);
+    }
+}
+
 // The break report queues the joint; delivery sends the message while the
 // object is active and destroys the joint in any case.
 TEST_F(PhysicsStepTest, JointBreaksAreDeliveredThenTheJointIsDestroyed)

@@ -101,6 +101,43 @@ TEST_F(RigidbodyTest, CheckConsistencyRaisesATinyMass)
     EXPECT_FLOAT_EQ(body->m_Mass, 1e-7f);
 }
 
+// Values set at run time keep the stored fields what the actor holds: a tiny
+// mass is raised as the consistency check would, a non-finite or negative one
+// is refused and the body keeps its mass (and later colliders still share it).
+TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float mass, drag;
+        float wantMass, wantDrag;
+    } cases[] = {
+        {nan, nan, 2.0f, 0.3f},
+        {inf, -1.0f, 2.0f, 0.3f},
+        {0.0f, 0.0f, 1e-7f, 0.0f},
+        {-5.0f, inf, 1e-7f, 0.3f},
+        {4.0f, 0.5f, 4.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* object = NewObject("Body");
+        Rigidbody* body = AddBody(object, 2.0f);
+        body->SetDrag(0.3f);
+        body->SetAngularDrag(0.3f);
+        body->SetMass(c.mass);
+        body->SetDrag(c.drag);
+        body->SetAngularDrag(c.drag);
+        EXPECT_FLOAT_EQ(body->m_Mass, c.wantMass) << "mass " << c.mass;
+        EXPECT_FLOAT_EQ(body->GetMass(), c.wantMass) << "mass " << c.mass;
+        EXPECT_FLOAT_EQ(body->m_Drag, c.wantDrag) << "drag " << c.drag;
+        EXPECT_FLOAT_EQ(body->GetDrag(), c.wantDrag) << "drag " << c.drag;
+        EXPECT_FLOAT_EQ(body->m_AngularDrag, c.wantDrag) << "angular drag " << c.drag;
+        AddBox(object);
+        EXPECT_FLOAT_EQ(body->GetMass(), c.wantMass) << "a collider added after mass " << c.mass;
+    }
+}
+
 // A box dropped onto a floor comes to rest with its centre half its height
 // above the floor's top.
 TEST_F(RigidbodyTest, ABoxFallsOntoTheFloorAndRests)
@@ -274,6 +311,44 @@ TEST_F(RigidbodyTest, APanelMovedEachFrameCarriesItsWidgetsColliders)
         const Ray down(Vector3f(2.0f * (float)frame, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
         ASSERT_TRUE(m_Manager->Raycast(down, INFINITY, hit, 0xFFFFFFFFu)) << "frame " << frame;
         EXPECT_NEAR(hit.distance, 3.75f, 1e-4f) << "frame " << frame;
+    }
+}
+
+// A widget that changes on its own in the frame its panel moves (or whose
+// panel is scaled) takes its new place on the body.
+TEST_F(RigidbodyTest, AWidgetChangedWithItsPanelTakesItsNewPlace)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f localPosition;
+        float localTurnY, panelScale;
+        Vector3f wantPosition;
+    } cases[] = {
+        {"panel only", Vector3f(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, Vector3f(0.0f, 1.0f, 0.0f)},
+        {"widget moved", Vector3f(0.0f, 2.0f, 0.0f), 0.0f, 1.0f, Vector3f(0.0f, 2.0f, 0.0f)},
+        {"widget turned", Vector3f(0.0f, 1.0f, 0.0f), 90.0f, 1.0f, Vector3f(0.0f, 1.0f, 0.0f)},
+        {"panel scaled", Vector3f(0.0f, 1.0f, 0.0f), 0.0f, 3.0f, Vector3f(0.0f, 3.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* panel = NewObject("Panel");
+        Rigidbody* body = AddBody(panel);
+        body->SetIsKinematic(true);
+        Qorta::GameObject* widget = NewObject("Widget", Vector3f(0.0f, 1.0f, 0.0f));
+        TransformOf(widget)->SetParent(TransformOf(panel));
+        BoxCollider* box = AddBox(widget);
+        TransformOf(panel)->SetWorldPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        TransformOf(widget)->SetLocalPosition(c.localPosition);
+        TransformOf(widget)->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.0f, c.localTurnY * 3.14159265f / 180.0f, 0.0f)));
+        TransformOf(panel)->SetLocalScale(Vector3f(c.panelScale, c.panelScale, c.panelScale));
+        TransformOf(panel)->SetWorldPosition(Vector3f(2.0f, 0.0f, 0.0f));
+        const qphys::Pose pose = box->GetShape()->getLocalPose();
+        SCOPED_TRACE(c.name);
+        EXPECT_VEC3_NEAR(FromKit(pose.p), c.wantPosition.x, c.wantPosition.y, c.wantPosition.z, 1e-4f);
+        const Quaternionf want = Quaternionf::FromEulerRadians(Vector3f(0.0f, c.localTurnY * 3.14159265f / 180.0f, 0.0f));
+        EXPECT_NEAR(std::fabs(Dot(FromKit(pose.q), want)), 1.0f, 1e-5f) << c.name;
+        panel->Deactivate(0);
     }
 }
 
