@@ -306,9 +306,10 @@ TEST_F(EngineLifecycleTest, GoodDataStartsOnceRunsFramesAndCleansUp)
     EXPECT_EQ(CountOf(child.output, kVersionLine), 1u) << child.output;
     EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
     // The save start-up prefab lives in the build's resources, not in the scene.
-    for (const char* name : {"Main Camera", "Title", "Directional Light", "Cube", "Button", "Save Settings"})
+    for (const char* name :
+         {"Main Camera", "Title", "Directional Light", "Cube", "Qorta", "Line", "Button", "Save Settings"})
         EXPECT_EQ(CountOf(child.output, std::string("scene object: ") + name + "\n"), 1u) << name << child.output;
-    EXPECT_EQ(CountOf(child.output, "scene object: "), 6u) << child.output;
+    EXPECT_EQ(CountOf(child.output, "scene object: "), 8u) << child.output;
     EXPECT_EQ(CountOf(child.output, "scene object: Tolq_Prefab\n"), 0u) << child.output;
     // Transform, TolqDefaults and TolqStartup.
     EXPECT_EQ(CountOf(child.output, "resource tolq_prefab: class 1 Tolq_Prefab with 3 components\n"), 1u)
