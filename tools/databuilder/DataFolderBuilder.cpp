@@ -46,6 +46,9 @@
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/text/Font.h"
+#include "runtime/text/LineRenderer.h"
+#include "runtime/text/TextMesh.h"
+#include "runtime/text/TextMeshCache.h"
 #include "testing/DemoCubeMesh.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
@@ -84,6 +87,7 @@ const int64_t kParticleTextureLocalID = 1006;
 const int64_t kParticleMaterialLocalID = 1007;
 const int64_t kSpriteMaterialLocalID = 1008;
 const int64_t kSpriteShaderLocalID = 1009;
+const int64_t kLineMaterialLocalID = 1010;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -635,6 +639,47 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
 }
 
+// The first scene's text and line: "Qorta" in the built-in font above a red
+// line. The font is still blank here (it is filled when the default
+// resources are written), so setting the text renders no glyph.
+void AddDemoTextAndLine(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        Font* font, Qorta::Material* fontMaterial, Qorta::Material* lineMaterial)
+{
+    if (Object::FindClassRecord(kClassTextMesh) == nullptr || Object::FindClassRecord(kClassLineRenderer) == nullptr)
+        return;
+    Qorta::GameObject* text = NewGameObjectWithComponents("Qorta", "Transform", "MeshRenderer", "TextMesh", nullptr);
+    roots.push_back(text);
+    text->FindTransformComponent()->SetLocalPosition(Vector3f(-1.25f, 2.0f, 5.0f));
+    auto* textRenderer = static_cast<MeshRenderer*>(text->FindComponentExactClass(kClassMeshRenderer));
+    textRenderer->SetMaterialCount(1);
+    textRenderer->SetMaterialSlot(0, PPtr<Qorta::Material>(fontMaterial));
+    auto* textMesh = static_cast<TextMesh*>(text->FindComponentExactClass(kClassTextMesh));
+    textMesh->SetFont(PPtr<Font>(font));
+    textMesh->SetCharacterSize(0.5f);
+    textMesh->SetText(EngineString("Qorta"));
+
+    Qorta::GameObject* line = NewGameObjectWithComponents("Line", "Transform", "LineRenderer", nullptr);
+    roots.push_back(line);
+    auto* lineRenderer = static_cast<LineRenderer*>(line->FindComponentExactClass(kClassLineRenderer));
+    lineRenderer->SetUseWorldSpace(true);
+    lineRenderer->SetVertexCount(2);
+    lineRenderer->SetPosition(0, Vector3f(-1.25f, 0.9f, 5.0f));
+    lineRenderer->SetPosition(1, Vector3f(1.25f, 0.9f, 5.0f));
+    lineRenderer->SetWidth(0.1f, 0.1f);
+    lineRenderer->SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1));
+    if (lineMaterial != nullptr)
+    {
+        lineRenderer->SetMaterialCount(1);
+        lineRenderer->SetMaterialSlot(0, PPtr<Qorta::Material>(lineMaterial));
+    }
+    for (Qorta::GameObject* gameObject : { text, line })
+    {
+        writer.AddObject(++localID, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    }
+}
+
 // The first scene's sound: the camera hears, the title plays the tone clip.
 AudioClip* NewToneClip()
 {
@@ -1020,6 +1065,34 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         managers.push_back(diffuseMaterial);
         shared.AddObject(kDiffuseMaterialLocalID, *diffuseMaterial);
     }
+    // The demo line's red.
+    Qorta::Material* lineMaterial = nullptr;
+    if (diffuse != nullptr)
+    {
+        lineMaterial = static_cast<Qorta::Material*>(
+            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+        lineMaterial->SetObjectName("Line");
+        lineMaterial->SetShader(diffuse);
+        lineMaterial->GetSavedProperties().m_Colors[FastPropertyName("_Color")] = ColorRGBAf(1, 0, 0, 1);
+        managers.push_back(lineMaterial);
+        shared.AddObject(kLineMaterialLocalID, *lineMaterial);
+    }
+
+    // The built-in font's objects, filled below with the default resources;
+    // the first scene's text refers to them there.
+    std::ifstream fontFile(kBuiltinFontSource, std::ios::binary);
+    const std::string fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
+    Shader* fontShader = NewShaderAsset(FontShaderText());
+    auto* fontTexture =
+        static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
+    auto* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* fontMaterial = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    for (Object* object : std::initializer_list<Object*>{ fontShader, fontTexture, font, fontMaterial })
+        if (object != nullptr)
+            managers.push_back(object);
+    const bool builtinFont =
+        !fontBytes.empty() && fontShader != nullptr && fontTexture != nullptr && font != nullptr && fontMaterial != nullptr;
 
     // The particle shader, its soft round texture and the material the demo
     // fountain draws with.
@@ -1099,6 +1172,14 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(spriteShader->GetInstanceID(), sharedFile, (int32_t)kSpriteShaderLocalID);
                 writer.MapExternalObject(spriteMaterial->GetInstanceID(), sharedFile, (int32_t)kSpriteMaterialLocalID);
             }
+            if (lineMaterial != nullptr)
+                writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
+        }
+        if (firstScene && builtinFont)
+        {
+            const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
+            writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
+            writer.MapExternalObject(fontMaterial->GetInstanceID(), resourcesFile, (int32_t)kFontMaterialLocalID);
         }
         if (firstScene)
         {
@@ -1147,6 +1228,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
         if (firstScene)
             AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
+        if (firstScene && builtinFont)
+            AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)
@@ -1175,15 +1258,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kSpritesDefaultMaterialLocalID, *spriteMaterial);
         }
         // The built-in font, its glyph texture and the material that draws it.
-        std::ifstream fontFile(kBuiltinFontSource, std::ios::binary);
-        const std::string fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
-        Shader* fontShader = NewShaderAsset(FontShaderText());
-        auto* fontTexture =
-            static_cast<Texture2D*>(Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault));
-        auto* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
-        auto* fontMaterial = static_cast<Qorta::Material*>(
-            Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
-        if (!fontBytes.empty() && fontShader != nullptr && fontTexture != nullptr && font != nullptr && fontMaterial != nullptr)
+        if (builtinFont)
         {
             fontShader->SetObjectName("Font");
             fontTexture->SetObjectName("Font Texture");
@@ -1206,9 +1281,6 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kBuiltinFontLocalID, *font);
             resources.AddObject(kFontTextureLocalID, *fontTexture);
         }
-        for (Object* object : std::initializer_list<Object*>{ fontShader, fontTexture, font, fontMaterial })
-            if (object != nullptr)
-                managers.push_back(object);
         written = written && WriteFile(folder / kDefaultResourcesFileName, resources.Build(), error);
         managers.push_back(errorShader);
         managers.push_back(clearShader);
@@ -1216,6 +1288,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     for (Qorta::GameObject* gameObject : sceneRoots)
         DestroyGameObjectHierarchy(*gameObject);
+    // The demo text's layout, kept by the text-mesh cache.
+    ClearCachedTextMeshes();
     for (Object* object : managers)
         DestroyObjectNoChecks(object);
 
