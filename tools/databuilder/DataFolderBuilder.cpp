@@ -50,6 +50,7 @@
 #include "runtime/text/TextMesh.h"
 #include "runtime/text/TextMeshCache.h"
 #include "testing/DemoCubeMesh.h"
+#include "testing/FontShaderText.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
 
@@ -164,21 +165,6 @@ std::string TextureTimesVertexColorShaderText(const char* name, const char* text
            "varying lowp vec4 xlv_COLOR;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
            "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }\n#endif\n\" } }\n"
            "} }\nFallback Off\n}\n";
-}
-
-// Text: the vertex colour with its alpha times the glyph texture's coverage.
-std::string FontShaderText()
-{
-    const std::string program =
-        "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-        "attribute vec4 _glesColor;\nattribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\n"
-        "varying lowp vec4 color;\nvarying mediump vec2 uv;\n"
-        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }\n"
-        "#endif\n#ifdef FRAGMENT\nvarying lowp vec4 color;\nvarying mediump vec2 uv;\nuniform sampler2D _MainTex;\n"
-        "void main() { gl_FragColor = vec4(color.rgb, color.a * texture2D(_MainTex, uv).a); }\n#endif\n\" } }\n";
-    return "Shader \"GUI/Text Shader\" {\nProperties { _MainTex (\"Font Texture\", 2D) = \"white\" {} }\n"
-           "SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off\n" +
-           program + "} }\nFallback Off\n}\n";
 }
 
 Shader* NewShaderAsset(const std::string& text)

@@ -13,6 +13,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/text/tests/TextTestFixture.h"
+#include "testing/FontShaderText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -22,32 +23,6 @@
 
 namespace
 {
-// The built-in font's material: the vertex colour with its alpha times the
-// glyph texture's coverage, blended over what is there.
-const char kMesaTextShader[] = R"(Shader "Test/Text Shader" {
-Properties { _MainTex ("Font Texture", 2D) = "white" {} }
-SubShader { Tags { "Queue" = "Transparent" } Pass { Blend SrcAlpha OneMinusSrcAlpha ZWrite Off Cull Off
-    Program "vp" { SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying lowp vec4 color;
-varying mediump vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; color = _glesColor; uv = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-varying lowp vec4 color;
-varying mediump vec2 uv;
-uniform sampler2D _MainTex;
-void main() { gl_FragColor = vec4(color.rgb, color.a * texture2D(_MainTex, uv).a); }
-#endif
-" } }
-} }
-Fallback Off
-})";
-
 // Vertex colours as they are.
 const char kMesaVertexColorShader[] = R"(Shader "Test/Vertex Color" {
 SubShader { Pass { ZWrite Off Cull Off
@@ -214,7 +189,7 @@ TEST_F(TextMesaTest, TextMeshPixelsAreFreeTypeCoverageOverTheClearColour)
     Texture2D* glyphTexture = static_cast<Texture2D*>(font->GetTexture().Resolve());
     ASSERT_NE(glyphTexture, nullptr);
     glyphTexture->SetFilterMode(0);
-    Qorta::Material* material = NewMaterial(kMesaTextShader);
+    Qorta::Material* material = NewMaterial(FontShaderText().c_str());
     ASSERT_NE(material, nullptr);
     ASSERT_TRUE(material->GetShader()->IsSupported());
     material->SetTexture(FastPropertyName("_MainTex"), glyphTexture);
