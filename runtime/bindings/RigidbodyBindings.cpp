@@ -4,6 +4,7 @@
 // direction before any lookup.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/physics/Collider.h"
 #include "runtime/physics/ConstantForce.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"

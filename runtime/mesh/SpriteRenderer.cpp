@@ -4,6 +4,7 @@
 #include "runtime/mesh/SpriteRenderer.h"
 
 #include "runtime/core/math/AABB.h"
+#include "runtime/core/math/simd/TransformVertices.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/Texture.h"
 #include "runtime/gfx/Texture2D.h"

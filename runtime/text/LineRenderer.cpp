@@ -11,6 +11,7 @@
 #include "runtime/render/CullingGeometry.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 #include "runtime/text/StripDrawing.h"
 #include "runtime/transfer/FieldRenameTable.h"

@@ -10,6 +10,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/TimeManager.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/text/StripDrawing.h"
 
 #include <algorithm>
