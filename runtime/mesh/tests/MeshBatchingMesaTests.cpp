@@ -9,12 +9,10 @@
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/tests/MesaRequirement.h"
 #include "runtime/mesh/MeshCombiner.h"
 #include "runtime/mesh/MeshRendererBatching.h"
 #include "runtime/mesh/SpriteRenderer.h"
-#include "runtime/mesh/tests/MeshSceneFixture.h"
+#include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/render/BatchRenderer.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/serialize/BuildSettings.h"
@@ -25,19 +23,6 @@
 
 namespace
 {
-struct BatchGlesTarget : GfxDeviceGLES20Test
-{
-    void TestBody() override {}
-    using GfxDeviceGLES20Test::Clear;
-    using GfxDeviceGLES20Test::Device;
-    using GfxDeviceGLES20Test::Raster;
-    using GfxDeviceGLES20Test::ReadPixel;
-    using GfxDeviceGLES20Test::SetUpDevice;
-    using GfxDeviceGLES20Test::TearDownDevice;
-    using GfxDeviceGLES20Test::m_Context;
-    static constexpr int kSize = GfxDeviceGLES20Test::kSize;
-};
-
 // A quad from (0, 0) to (w, h) in local space, in one colour, moved to (x, y).
 struct PlacedQuad
 {
@@ -51,12 +36,12 @@ const std::vector<PlacedQuad> kQuads = {
     {0.5f, -0.5f, 0.25f, 1.25f, {0, 0, 255, 255}},
 };
 
-class MeshBatchingMesaTest : public MeshSceneTest
+class MeshBatchingMesaTest : public MeshMesaTest
 {
 protected:
     void AddStandIns(std::vector<StandInClass>& standIns) override
     {
-        MeshSceneTest::AddStandIns(standIns);
+        MeshMesaTest::AddStandIns(standIns);
         standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
                                       [](const StandInClass& c) { return c.classID == 141; }),
                        standIns.end());
@@ -64,23 +49,17 @@ protected:
     }
     void SetUp() override
     {
-        MeshSceneTest::SetUp();
+        MeshMesaTest::SetUp();
         GlobalManagerTable::SetupClassIDs();
         m_Build = static_cast<BuildSettings*>(
             Object::CreateByClassID(kClassBuildSettings, 0, kMemManager, kCreateObjectDefault));
         m_Build->ResetToDefaults();
         SetGlobalManagerSlot(kBuildSettingsSlot, m_Build);
-        m_Target = std::make_unique<BatchGlesTarget>();
-        m_Target->SetUpDevice(kGfxRendererOpenGLES20);
-        QORTA_REQUIRE_GL_OR_SKIP(m_Target->m_Context && m_Target->m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
     }
     void TearDown() override
     {
         SetGlobalManagerSlot(kBuildSettingsSlot, nullptr);
-        SceneTest::TearDown();
-        Renderer::ClearUpdateList();
-        DestroyRendererScene();
-        m_Target->TearDownDevice();
+        MeshMesaTest::TearDown();
     }
 
     static Mesh* NewQuadMesh(const PlacedQuad& q)
@@ -112,7 +91,7 @@ protected:
     // Every pixel: the colour of the quad covering its centre, else black.
     void ExpectQuads()
     {
-        const int n = BatchGlesTarget::kSize;
+        const int n = MeshGlesTarget::kSize;
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x)
             {
@@ -126,7 +105,6 @@ protected:
     }
 
     BuildSettings* m_Build = nullptr;
-    std::unique_ptr<BatchGlesTarget> m_Target;
     int m_BatchesDrawn = 0;
 };
 } // namespace
@@ -258,7 +236,7 @@ TEST_F(SpriteBatchingMesaTest, TintedSpritesOfOneBatchLandWhereTheirMatricesPlac
     SpriteRenderer::RenderMultiple(nodes.data(), nodes.size(), channels);
     EXPECT_EQ(m_Target->Device().GetFrameStats().m_Counters.batchedDrawCalls - batchesBefore, 1);
 
-    const int n = BatchGlesTarget::kSize;
+    const int n = MeshGlesTarget::kSize;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
         {
@@ -373,7 +351,7 @@ TEST_F(TexturedSpriteMesaTest, TintedTextureShowsEachTexelTimesTheTint)
 
     // The tint reaches the pass as vertex-colour bytes (0.5 -> 128).
     const int tint[4] = {255, 128, 255, 255};
-    const int n = BatchGlesTarget::kSize;
+    const int n = MeshGlesTarget::kSize;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
         {

@@ -3,26 +3,10 @@
 // the pixels whose centres their positions cover, also after the main-memory
 // copy was dropped and under a (1, 2, 1) scale; the stored demo cube, plain
 // and quantised, shows each visible face's colour at its projected centre.
-#include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
-#include "runtime/gfx/tests/MesaRequirement.h"
-#include "runtime/mesh/tests/MeshSceneFixture.h"
+#include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "testing/DemoCubeMesh.h"
 
 #include <cmath>
-
-// The GL fixture's device and target, held by the scene fixture.
-struct GlesTarget : GfxDeviceGLES20Test
-{
-    void TestBody() override {}
-    using GfxDeviceGLES20Test::Clear;
-    using GfxDeviceGLES20Test::Device;
-    using GfxDeviceGLES20Test::Raster;
-    using GfxDeviceGLES20Test::ReadPixel;
-    using GfxDeviceGLES20Test::SetUpDevice;
-    using GfxDeviceGLES20Test::TearDownDevice;
-    using GfxDeviceGLES20Test::m_Context;
-    static constexpr int kSize = GfxDeviceGLES20Test::kSize;
-};
 
 struct ColoredRect
 {
@@ -30,25 +14,9 @@ struct ColoredRect
     ColorBytes color;
 };
 
-class MeshRendererMesaTest : public MeshSceneTest
+class MeshRendererMesaTest : public MeshMesaTest
 {
 protected:
-    void SetUp() override
-    {
-        MeshSceneTest::SetUp();
-        m_Target = std::make_unique<GlesTarget>();
-        m_Target->SetUpDevice(kGfxRendererOpenGLES20);
-        QORTA_REQUIRE_GL_OR_SKIP(m_Target->m_Context && m_Target->m_Context->IsOpen(), "no Mesa OpenGL ES 2.0 context");
-    }
-    void TearDown() override
-    {
-        // The meshes release their buffers through the GL device.
-        SceneTest::TearDown();
-        Renderer::ClearUpdateList();
-        DestroyRendererScene();
-        m_Target->TearDownDevice();
-    }
-
     static Mesh* NewRectMesh(const std::vector<ColoredRect>& rects)
     {
         std::vector<Vector3f> positions;
@@ -79,7 +47,7 @@ protected:
     // Every pixel: the colour of the last rectangle covering its centre, else black.
     void ExpectRects(const std::vector<ColoredRect>& rects, float yScale)
     {
-        const int n = GlesTarget::kSize;
+        const int n = MeshGlesTarget::kSize;
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x)
             {
@@ -92,7 +60,6 @@ protected:
             }
     }
 
-    std::unique_ptr<GlesTarget> m_Target;
 };
 
 namespace
@@ -171,8 +138,8 @@ TEST_F(MeshRendererMesaTest, TheStoredCubeShowsItsFaceColours)
             if (Dot(face.normal, back) <= 0.0f)
                 continue;
             ++visible;
-            const int x = (int)std::floor((Dot(center, right) + 1.0f) * 0.5f * GlesTarget::kSize);
-            const int y = (int)std::floor((Dot(center, up) + 1.0f) * 0.5f * GlesTarget::kSize);
+            const int x = (int)std::floor((Dot(center, right) + 1.0f) * 0.5f * MeshGlesTarget::kSize);
+            const int y = (int)std::floor((Dot(center, up) + 1.0f) * 0.5f * MeshGlesTarget::kSize);
             const Pixel expected = { face.color[0], face.color[1], face.color[2], face.color[3] };
             EXPECT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected)) << face.normal.x << face.normal.y << face.normal.z;
         }
