@@ -215,9 +215,8 @@ void ParticleSystemRenderer::CountRenderedParticles(int& count, ParticleSystem& 
 namespace
 {
 // Appends the particles of system and its renderer-less children to target
-// in world space, with their colours and sizes.
-void GatherParticles(size_t& offset, ParticleBuffer& target, std::vector<ColorRGBA32>& colors,
-                     std::vector<float>& sizes, ParticleSystem& system, bool isRoot)
+// in world space.
+void GatherParticles(size_t& offset, ParticleBuffer& target, ParticleSystem& system, bool isRoot)
 {
     if (!isRoot && RendererOf(system.GetGameObjectPtr()) != nullptr)
         return;
@@ -235,10 +234,8 @@ void GatherParticles(size_t& offset, ParticleBuffer& target, std::vector<ColorRG
             target.animatedVelocity[i] = M.MultiplyVector3(target.animatedVelocity[i]);
         }
     }
-    std::copy(source.color.begin(), source.color.end(), colors.begin() + offset);
-    std::copy(source.size.begin(), source.size.end(), sizes.begin() + offset);
     offset += c;
-    ForEachChildSystem(system, [&](ParticleSystem& child) { GatherParticles(offset, target, colors, sizes, child, false); });
+    ForEachChildSystem(system, [&](ParticleSystem& child) { GatherParticles(offset, target, child, false); });
 }
 } // namespace
 
@@ -255,15 +252,13 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     ParticleBuffer temporary;
     const ParticleBuffer* source = &sim.buffer;
     Matrix4x4f W = Matrix4x4f::Identity();
-    std::vector<ColorRGBA32> colors(n);
-    std::vector<float> sizes(n);
     if (gathered)
     {
         temporary.Resize(n);
         size_t offset = 0;
-        GatherParticles(offset, temporary, colors, sizes, system, true);
+        GatherParticles(offset, temporary, system, true);
         if (m_SortMode != 0)
-            SortParticles(V, temporary, m_SortMode, colors.data(), sizes.data());
+            SortParticles(V, temporary, m_SortMode, nullptr, nullptr);
         source = &temporary;
     }
     else
@@ -273,8 +268,6 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
                 W = transform->LocalToWorldMatrixNoScale();
         if (m_SortMode != 0)
             SortParticles(Multiply(V, W), sim.buffer, m_SortMode, nullptr, nullptr);
-        std::copy(sim.buffer.color.begin(), sim.buffer.color.begin() + n, colors.begin());
-        std::copy(sim.buffer.size.begin(), sim.buffer.size.begin() + n, sizes.begin());
     }
     int tilesX = 1, tilesY = 1;
     if (sim.uv.GetEnabled())
@@ -284,7 +277,8 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
     const Matrix4x4f MV = Multiply(V, W);
     Matrix4x4f CW;
     Matrix4x4f::InvertAffinePart(V, CW);
-    const ParticleRenderData data{ colors.data(), sizes.data(), nullptr };
+    // The buffer carries each particle's colour and size alongside it.
+    const ParticleRenderData data{ source->color.data(), source->size.data(), nullptr };
     if (target != nullptr)
     {
         GenerateQuads(context, MV, CW, *source, data, target, 0, n);

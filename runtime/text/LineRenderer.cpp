@@ -157,17 +157,22 @@ void LineRenderer::RenderSubset(int, uint32_t channels)
     Camera* camera = driver != nullptr ? driver->GetCurrentCamera() : nullptr;
     if (n < 2 || camera == nullptr)
         return;
-    std::vector<Vector3f> world(m_Positions.begin(), m_Positions.end());
+    // World-space points are drawn as they are; local ones get a transformed copy.
+    const Vector3f* points = m_Positions.data();
+    std::vector<Vector3f> world;
     if (!m_UseWorldSpace)
         if (Qorta::GameObject* gameObject = GetGameObjectPtr())
             if (Transform* transform = gameObject->FindTransformComponent())
-                for (Vector3f& p : world)
-                    p = transform->TransformPoint(p);
-    const float inf = std::numeric_limits<float>::infinity();
-    float bounds[6] = { inf, inf, inf, -inf, -inf, -inf };
+            {
+                world.reserve(m_Positions.size());
+                for (const Vector3f& p : m_Positions)
+                    world.push_back(transform->TransformPoint(p));
+                points = world.data();
+            }
+    // The line's bounds come from RefreshTransformInfo, not from the drawn strip.
     m_Parameters.colorTable = nullptr;
-    m_Parameters.outBounds = bounds;
+    m_Parameters.outBounds = nullptr;
     m_Parameters.worldToCamera = camera->GetWorldToCameraMatrix();
-    DrawCameraFacingStrip(m_Parameters, world.data(), n, camera->GetCameraToWorldMatrix(), BaseRenderer::GetPropertyBlock(),
+    DrawCameraFacingStrip(m_Parameters, points, n, camera->GetCameraToWorldMatrix(), BaseRenderer::GetPropertyBlock(),
                           channels);
 }
