@@ -2,7 +2,7 @@
 // the ranges its consistency check keeps.
 #pragma once
 
-#include "runtime/audio/AudioCurveTransfer.h"
+#include "runtime/scene/transfer/AnimationCurveTransfer.h"
 #include "runtime/core/curves/AnimationCurve.h"
 #include "runtime/scene/transfer/PPtr.h"
 

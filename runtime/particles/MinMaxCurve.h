@@ -6,6 +6,7 @@
 
 #include "runtime/core/curves/AnimationCurve.h"
 #include "runtime/core/math/Gradient.h"
+#include "runtime/scene/transfer/AnimationCurveTransfer.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
@@ -147,32 +148,12 @@ private:
     AnimationCurve m_MinCurve;
 };
 
-// One AnimationCurve field: key count, keys, the two wrap modes; the layout
-// names a "Keyframe" of four floats.
-template<class TransferFunction>
-void TransferParticleCurve(TransferFunction& transfer, AnimationCurve& curve, const char* name)
-{
-    if constexpr (TransferFunction::kIsReading)
-        curve.ReadBinary(transfer);
-    else if constexpr (TransferFunction::kIsWriting)
-        curve.WriteBinary(transfer);
-    else if constexpr (TransferFunction::kIsDescribingLayout)
-        curve.DescribeLayout(transfer, name, &curve, 0, [](LayoutTransfer& layout) {
-            for (const char* key : { "time", "value", "inSlope", "outSlope" })
-            {
-                layout.BeginField(key, "float", nullptr, 0);
-                layout.SetActiveByteSize(4);
-                layout.EndField();
-            }
-        });
-}
-
 template<class TransferFunction>
 void MinMaxCurve::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Scalar, "scalar");
-    TransferParticleCurve(transfer, m_MaxCurve, "maxCurve");
-    TransferParticleCurve(transfer, m_MinCurve, "minCurve");
+    TransferAnimationCurve(transfer, m_MaxCurve, "maxCurve");
+    TransferAnimationCurve(transfer, m_MinCurve, "minCurve");
     transfer.Transfer(m_MinMaxState, "minMaxState");
     transfer.AlignTo4();
     if constexpr (TransferFunction::kIsReading)

@@ -1,6 +1,5 @@
-// An AnimationCurve as a field of an audio class's transfer body: the key
-// count, the keys, the two wrap modes; the layout names a "Keyframe" of four
-// floats.
+// An AnimationCurve as a field of a class's transfer body: the key count,
+// the keys, the two wrap modes; the layout names a "Keyframe" of four floats.
 #pragma once
 
 #include "runtime/core/curves/AnimationCurve.h"
