@@ -227,6 +227,12 @@ void Collider::OnTransformFlags(int mask)
 {
     if (m_Shape != nullptr && (mask & kParentChanged) != 0 && GetAttachedRigidbody() != FindAttachedRigidbody(nullptr))
         RecreateShape();
+    if (m_Shape == nullptr)
+        return;
+    // A new scale or a forced update gives the body new mass properties.
+    ApplyTransformToShape(mask, kForceMassUpdate | kScaleChanged);
+    if ((mask & kScaleChanged) != 0)
+        ApplyScaleToShape();
 }
 
 void Collider::UpdateGlobalPose()

@@ -71,6 +71,8 @@ public:
     // The shape's pose in the body's space (rotation and translation only).
     virtual bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
                                           Quaternionf& rotation) const;
+    // A transform change: the shape takes the new pose, and on a new scale its
+    // size (the attached body new mass properties).
     virtual void OnTransformFlags(int mask);
     virtual void UpdateGlobalPose();
     // The skeleton continuous collision detection sweeps, scaled by factor;

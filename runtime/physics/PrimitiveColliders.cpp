@@ -26,9 +26,6 @@ Vector3f WorldScale(const Collider& collider)
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-// The size changes that give a body new mass properties.
-const int kMassChangeMask = Collider::kForceMassUpdate | Collider::kScaleChanged;
-
 // A closed box around the shape's centre: the skeleton the continuous
 // collision detection sweeps.
 qphys::CcdSkeleton* CreateBoxSkeleton(const Vector3f& halfExtents)
@@ -110,16 +107,6 @@ void BoxCollider::ApplyScaleToShape()
         m_Shape->setDimensions(ToKit(GetScaledHalfExtents()));
 }
 
-void BoxCollider::OnTransformFlags(int mask)
-{
-    Collider::OnTransformFlags(mask);
-    if (m_Shape == nullptr)
-        return;
-    ApplyTransformToShape(mask, kMassChangeMask);
-    if ((mask & kScaleChanged) != 0)
-        ApplyScaleToShape();
-}
-
 void BoxCollider::AwakeAfterLoad(int mode)
 {
     if (m_Shape != nullptr)
@@ -192,16 +179,6 @@ void SphereCollider::ApplyScaleToShape()
 {
     if (m_Shape != nullptr)
         m_Shape->setRadius(GetScaledRadius());
-}
-
-void SphereCollider::OnTransformFlags(int mask)
-{
-    Collider::OnTransformFlags(mask);
-    if (m_Shape == nullptr)
-        return;
-    ApplyTransformToShape(mask, kMassChangeMask);
-    if ((mask & kScaleChanged) != 0)
-        ApplyScaleToShape();
 }
 
 void SphereCollider::AwakeAfterLoad(int mode)
@@ -356,16 +333,6 @@ void CapsuleCollider::UpdateGlobalPose()
     qphys::Actor& actor = m_Shape->getActor();
     actor.setGlobalPosition(ToKit(position));
     actor.setGlobalOrientationQuat(ToKit(rotation));
-}
-
-void CapsuleCollider::OnTransformFlags(int mask)
-{
-    Collider::OnTransformFlags(mask);
-    if (m_Shape == nullptr)
-        return;
-    ApplyTransformToShape(mask, kMassChangeMask);
-    if ((mask & kScaleChanged) != 0)
-        ApplyScaleToShape();
 }
 
 void CapsuleCollider::AwakeAfterLoad(int mode)

@@ -23,7 +23,6 @@ public:
     void ResetFromSiblings() override;
     void CreateShape(Object* ignore) override;
     void ApplyScaleToShape() override;
-    void OnTransformFlags(int mask) override;
     void UpdateGlobalPose() override { UpdateGlobalPoseWithCenter(m_Center); }
     bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
                                   Quaternionf& rotation) const override
@@ -59,7 +58,6 @@ public:
     AABB ReadBounds() const override;
     void CreateShape(Object* ignore) override;
     void ApplyScaleToShape() override;
-    void OnTransformFlags(int mask) override;
     void UpdateGlobalPose() override { UpdateGlobalPoseWithCenter(m_Center); }
     bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
                                   Quaternionf& rotation) const override
@@ -95,7 +93,6 @@ public:
     AABB ReadBounds() const override;
     void CreateShape(Object* ignore) override;
     void ApplyScaleToShape() override;
-    void OnTransformFlags(int mask) override;
     void UpdateGlobalPose() override;
     bool ComputeRelativeTransform(Transform& own, Transform& body, Vector3f& position,
                                   Quaternionf& rotation) const override;

@@ -400,26 +400,18 @@ void Rigidbody::SetDrag(float drag)
 {
     // The kit refuses a damping that is not finite and positive: the field
     // keeps the value the actor still holds.
-    if (!Finite(drag) || drag < 0.0f)
-    {
-        m_Actor->setLinearDamping(drag);
-        return;
-    }
-    m_Drag = drag;
     m_Actor->setLinearDamping(drag);
+    if (Finite(drag) && drag >= 0.0f)
+        m_Drag = drag;
 }
 
 float Rigidbody::GetAngularDrag() const { return m_Actor->getAngularDamping(); }
 
 void Rigidbody::SetAngularDrag(float drag)
 {
-    if (!Finite(drag) || drag < 0.0f)
-    {
-        m_Actor->setAngularDamping(drag);
-        return;
-    }
-    m_AngularDrag = drag;
     m_Actor->setAngularDamping(drag);
+    if (Finite(drag) && drag >= 0.0f)
+        m_AngularDrag = drag;
 }
 
 float Rigidbody::GetMass() const { return m_Actor->getMass(); }

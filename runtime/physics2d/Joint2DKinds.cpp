@@ -58,6 +58,14 @@ float RelativeSpinOf(b2Joint* joint)
             Box2DAdapter::GetAngularVelocity(Box2DAdapter::JointBodyA(joint))) *
            kJointRadToDeg;
 }
+
+// A motor just set turns the joint's motor on at its speed (degrees to
+// radians) and strength.
+void PushJointMotor(b2Joint* joint, const JointMotor2D& motor)
+{
+    Box2DAdapter::EnableJointMotor(joint, true);
+    Box2DAdapter::SetJointMotor(joint, motor.m_MotorSpeed * kJointDegToRad, motor.m_MaximumMotorForce);
+}
 } // namespace
 
 #define QORTA_IMPLEMENT_JOINT2D_KIND(TYPE)                                                                      \
@@ -260,8 +268,7 @@ void HingeJoint2D::SetMotor(const JointMotor2D& motor)
     m_UseMotor = true;
     if (m_Joint == nullptr)
         return;
-    Box2DAdapter::EnableJointMotor(m_Joint, true);
-    Box2DAdapter::SetJointMotor(m_Joint, m_Motor.m_MotorSpeed * kJointDegToRad, m_Motor.m_MaximumMotorForce);
+    PushJointMotor(m_Joint, m_Motor);
 }
 
 void HingeJoint2D::SetLimits(const JointAngleLimit2D& limits)
@@ -355,8 +362,7 @@ void SliderJoint2D::SetMotor(const JointMotor2D& motor)
     m_UseMotor = true;
     if (m_Joint == nullptr)
         return;
-    Box2DAdapter::EnableJointMotor(m_Joint, true);
-    Box2DAdapter::SetJointMotor(m_Joint, m_Motor.m_MotorSpeed * kJointDegToRad, m_Motor.m_MaximumMotorForce);
+    PushJointMotor(m_Joint, m_Motor);
 }
 
 void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits)
@@ -440,8 +446,7 @@ void WheelJoint2D::SetMotor(const JointMotor2D& motor)
     m_UseMotor = true;
     if (m_Joint == nullptr)
         return;
-    Box2DAdapter::EnableJointMotor(m_Joint, true);
-    Box2DAdapter::SetJointMotor(m_Joint, m_Motor.m_MotorSpeed * kJointDegToRad, m_Motor.m_MaximumMotorForce);
+    PushJointMotor(m_Joint, m_Motor);
 }
 
 float WheelJoint2D::GetJointTranslation() const
