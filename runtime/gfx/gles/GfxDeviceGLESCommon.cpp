@@ -116,22 +116,6 @@ void SetUnitBit(uint32_t& mask, int unit, bool on)
 }
 } // namespace
 
-template<class Desc>
-StateDescKey<Desc>::StateDescKey(const Desc& desc)
-{
-    std::memcpy(bytes, &desc, sizeof(bytes));
-}
-
-// Depth descriptions have padding after the write flag: keys are built from
-// the members so that equal descriptions always meet.
-template<>
-StateDescKey<GfxDepthStateDesc>::StateDescKey(const GfxDepthStateDesc& desc)
-{
-    std::memset(bytes, 0, sizeof(bytes));
-    bytes[0] = desc.depthWrite;
-    std::memcpy(bytes + offsetof(GfxDepthStateDesc, depthFunc), &desc.depthFunc, sizeof(desc.depthFunc));
-}
-
 // --- Life cycle and render state ---
 
 GfxDeviceGLESCommon::GfxDeviceGLESCommon(GfxDeviceRenderer rendererKind) : GfxThreadableDevice(rendererKind)

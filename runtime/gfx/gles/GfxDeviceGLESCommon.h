@@ -13,6 +13,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
 #include "runtime/gfx/GpuProgramParameters.h"
+#include "runtime/gfx/StateDescKey.h"
 #include "runtime/gfx/TextureCombiners.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 
@@ -45,15 +46,6 @@ struct StencilStateGLES20 : DeviceStencilState
 };
 struct RasterStateGLES20 : DeviceRasterState
 {
-};
-
-// Descriptions are compared as their bytes; padding is never part of a key.
-template<class Desc>
-struct StateDescKey
-{
-    uint8_t bytes[sizeof(Desc)];
-    explicit StateDescKey(const Desc& desc);
-    bool operator<(const StateDescKey& other) const { return std::memcmp(bytes, other.bytes, sizeof(bytes)) < 0; }
 };
 
 // The GL mirrors that DeviceStateGLES does not hold. Each starts at a value

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 namespace
 {
 class GfxDeviceClientTest : public ::testing::Test
@@ -229,6 +232,21 @@ TEST_F(GfxDeviceClientTest, IdenticalStateDescriptionsShareOneRecordAndOneComman
     EXPECT_EQ(first, stream.Read<DeviceBlendState*>());
     EXPECT_EQ(kGfxCmd_MakeBlendState, stream.Command());
     EXPECT_EQ(other, stream.Read<DeviceBlendState*>());
+}
+
+// Depth descriptions carry padding after the write flag: what lies there must
+// not split equal descriptions into two records.
+TEST_F(GfxDeviceClientTest, DepthDescriptionsDifferingOnlyInPaddingShareOneRecord)
+{
+    StreamClient stream;
+    GfxDeviceClient& client = *stream.client;
+    alignas(GfxDepthStateDesc) unsigned char zeroed[sizeof(GfxDepthStateDesc)];
+    alignas(GfxDepthStateDesc) unsigned char filled[sizeof(GfxDepthStateDesc)];
+    std::memset(zeroed, 0x00, sizeof(zeroed));
+    std::memset(filled, 0xAB, sizeof(filled));
+    const GfxDepthStateDesc* a = new (zeroed) GfxDepthStateDesc;
+    const GfxDepthStateDesc* b = new (filled) GfxDepthStateDesc;
+    EXPECT_EQ(client.MakeDepthState(*a), client.MakeDepthState(*b));
 }
 
 TEST_F(GfxDeviceClientTest, TargetsOfDifferentSizesAreReportedOnceAndStillBound)

@@ -46,13 +46,6 @@ void MultiplyColumnMajor(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     out = result;
 }
 
-template<class Desc>
-std::vector<uint8_t> DescriptionKey(const Desc& desc)
-{
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&desc);
-    return std::vector<uint8_t>(bytes, bytes + sizeof(Desc));
-}
-
 GfxMatrixPayload MatrixPayload(const float matrix[16])
 {
     GfxMatrixPayload payload;
@@ -339,7 +332,7 @@ namespace
 template<class Record, class Desc, class Map, class MakeReal>
 Record* FindOrMakeState(Map& map, const Desc& desc, bool& made, MakeReal&& makeReal, bool serialize)
 {
-    std::vector<uint8_t> key = DescriptionKey(desc);
+    const StateDescKey<Desc> key(desc);
     auto found = map.find(key);
     if (found != map.end())
     {

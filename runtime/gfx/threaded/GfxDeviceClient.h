@@ -8,6 +8,7 @@
 #pragma once
 
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/StateDescKey.h"
 #include "runtime/gfx/threaded/ClientRecords.h"
 #include "runtime/gfx/threaded/GfxRecordingContext.h"
 
@@ -287,10 +288,10 @@ private:
     GfxRecordingContext m_Contexts[2];
     GfxRecordingContext* m_CurrentContext;
     ThreadedDynamicVBO* m_DynamicVBO = nullptr;
-    std::map<std::vector<uint8_t>, ClientBlendState*> m_BlendStates;
-    std::map<std::vector<uint8_t>, ClientDepthState*> m_DepthStates;
-    std::map<std::vector<uint8_t>, ClientStencilState*> m_StencilStates;
-    std::map<std::vector<uint8_t>, ClientRasterState*> m_RasterStates;
+    std::map<StateDescKey<GfxBlendStateDesc>, ClientBlendState*> m_BlendStates;
+    std::map<StateDescKey<GfxDepthStateDesc>, ClientDepthState*> m_DepthStates;
+    std::map<StateDescKey<GfxStencilStateDesc>, ClientStencilState*> m_StencilStates;
+    std::map<StateDescKey<GfxRasterStateDesc>, ClientRasterState*> m_RasterStates;
     Matrix4x4f m_World;
     Matrix4x4f m_Projection;
     mutable Matrix4x4f m_WorldView;
