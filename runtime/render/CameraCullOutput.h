@@ -8,6 +8,10 @@
 #include "platform/occlusion/OcclusionKit.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/SceneCulling.h"
+#include "runtime/render/lights/ActiveLights.h"
+#include "runtime/render/shadows/ShadowCullData.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -39,4 +43,16 @@ struct CameraCullOutput
     bool hasOcclusionData = false;
     Shader* replacementShader = nullptr;
     bool valid = false;
+    // The replacement shader's tag (shader tag id), when one was given.
+    int replacementTag = 0;
+    bool replacementHasTag = false;
+    // The lights that can reach what the camera sees; per visible node the
+    // indices of those that reach it: node i's run is lightIndices
+    // [lightOffsets[i], lightOffsets[i + 1]). lightOffsets stays empty when no
+    // per-node lists were built.
+    ActiveLights activeLights;
+    std::vector<int> lightIndices;
+    std::vector<int> lightOffsets;
+    std::vector<int> shadowCastingLights;
+    std::unique_ptr<ShadowCullData> shadowCullInfo;
 };
