@@ -51,3 +51,22 @@ void DrawReplacementDraws(const Matrix4x4f& viewMatrix, ReplacementDrawList& dra
 void RenderDepthTexturesForList(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                 const QueuedRenderObject* records, size_t count, bool separateDepthTexture,
                                 bool leftoverMode);
+
+constexpr char kDepthTextureReplacementTag[] = "RenderType";
+// Camera::SetupRender flags after drawing into a depth texture.
+constexpr int kDepthTextureSetupLeftover = 2;
+constexpr int kDepthTextureSetupTransparent = 18;
+
+// What the depth textures need of the camera, filled by the camera's rendering.
+// Any empty entry: the depth textures get nothing from the lists.
+struct DepthTextureCameraSlots
+{
+    // Bit 0 depth, bit 1 depth-normals.
+    int (*DepthTextureMode)(Camera& camera);
+    Shader* (*DepthTextureShader)(Camera& camera);
+    Shader* (*DepthNormalsTextureShader)(Camera& camera);
+    // Makes the texture active (separate) or binds its colour with the camera target's depth.
+    void (*BindDepthTarget)(Camera& camera, RenderTexture* texture, bool separate);
+    void (*SetupRender)(Camera& camera, int flags);
+};
+DepthTextureCameraSlots& GetDepthTextureCameraSlots();
