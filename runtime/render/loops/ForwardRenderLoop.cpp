@@ -135,7 +135,8 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
 
     int candidateCount = 0;
-    const int* candidates = NodeLightCandidates(*state.loop->cullOutput, node, candidateCount);
+    const int* candidates =
+        state.loop->cullOutput != nullptr ? NodeLightCandidates(*state.loop->cullOutput, node, candidateCount) : nullptr;
     ForwardLightsRenderer lightsRenderer;
     lightsRenderer.worldBounds = node.info.worldAABB;
     lightsRenderer.localBounds = node.info.localAABB;

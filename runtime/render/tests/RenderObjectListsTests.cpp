@@ -271,7 +271,12 @@ TEST_F(RenderObjectListsTest, EveryTemporaryTextureGoesBackAtTheCameraEndBeyondE
     TempRenderTexturePool& pool = *TempRenderTexturePoolInstance();
     const int count = 11;
     for (int i = 0; i < count; ++i)
+    {
         m_State->AddTempTexture(pool.Acquire(16, 16, 0, 0, 0, 0, 1));
+        // Those taken before the loop starts stay listed.
+        if (i == 2)
+            m_State->BeginCamera(false, false);
+    }
     EXPECT_EQ(pool.HandedOutCount(), count);
     m_State->ReleaseTempTextures();
     EXPECT_EQ(pool.HandedOutCount(), 0);
