@@ -13,10 +13,10 @@
 
 namespace
 {
-const char kForwardOnly[] = "Shader \"T/Forward\" { SubShader { Tags { \"RenderType\" = \"Opaque\" }"
+const char kLoopForwardOnly[] = "Shader \"T/Forward\" { SubShader { Tags { \"RenderType\" = \"Opaque\" }"
                             " Pass { Tags { \"LightMode\" = \"ForwardBase\" } " QT_PASS_A " } } }";
-const char kVertexOnly[] = "Shader \"T/VertexOnly\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } " QT_PASS_A " } } }";
-const char kReplacement[] = "Shader \"T/Replacement\" {"
+const char kLoopVertexOnly[] = "Shader \"T/VertexOnly\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } " QT_PASS_A " } } }";
+const char kLoopReplacement[] = "Shader \"T/Replacement\" {"
                             " SubShader { Tags { \"RenderType\" = \"Other\" } Pass { " QT_PASS_B " } }"
                             " SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { " QT_PASS_C " } } }";
 
@@ -72,11 +72,11 @@ TEST_F(RunRenderLoopTest, OpaqueThenSkyThenTransparentThroughThePathsLoop)
     };
     for (const Case& c : cases)
     {
-        Qorta::Material* forward = NewMaterial(kForwardOnly);
-        Qorta::Material* vertex = NewMaterial(kVertexOnly);
-        Qorta::Material* forwardT = NewMaterial(kForwardOnly);
+        Qorta::Material* forward = NewMaterial(kLoopForwardOnly);
+        Qorta::Material* vertex = NewMaterial(kLoopVertexOnly);
+        Qorta::Material* forwardT = NewMaterial(kLoopForwardOnly);
         forwardT->SetCustomRenderQueue(3000);
-        Qorta::Material* vertexT = NewMaterial(kVertexOnly);
+        Qorta::Material* vertexT = NewMaterial(kLoopVertexOnly);
         vertexT->SetCustomRenderQueue(3000);
         MakeVisible({NewDrawable("fwdT", Vector3f(0, 0, 5), {forwardT}), NewDrawable("vlT", Vector3f(0, 0, 5), {vertexT}),
                      NewDrawable("fwd", Vector3f(0, 0, 6), {forward}), NewDrawable("vl", Vector3f(0, 0, 6), {vertex})});
@@ -93,9 +93,9 @@ TEST_F(RunRenderLoopTest, OpaqueThenSkyThenTransparentThroughThePathsLoop)
 TEST_F(RunRenderLoopTest, ReplacementDrawsPickTheSubshaderByTagNearestFirst)
 {
     CameraRenderDriverInstance()->SetCurrentCamera(m_Camera);
-    Shader* replacement = NewMaterial(kReplacement)->GetShader();
-    Qorta::Material* tagged = NewMaterial(kForwardOnly);
-    Qorta::Material* untagged = NewMaterial(kVertexOnly);
+    Shader* replacement = NewMaterial(kLoopReplacement)->GetShader();
+    Qorta::Material* tagged = NewMaterial(kLoopForwardOnly);
+    Qorta::Material* untagged = NewMaterial(kLoopVertexOnly);
     MakeVisible({NewDrawable("far", Vector3f(0, 0, 9), {tagged}), NewDrawable("near", Vector3f(0, 0, 3), {tagged}),
                  NewDrawable("plain", Vector3f(0, 0, 5), {untagged})});
     struct Case

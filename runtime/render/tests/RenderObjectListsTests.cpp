@@ -18,7 +18,7 @@ namespace
 {
 const char kGeometry[] = "Shader \"T/Geometry\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { " QT_PASS_A " } } }";
 const char kTransparent[] = "Shader \"T/Transparent\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { " QT_PASS_A " } } }";
-const char kReplacement[] = "Shader \"T/Replacement\" {"
+const char kListsReplacement[] = "Shader \"T/Replacement\" {"
                             " SubShader { Tags { \"RenderType\" = \"Other\" \"Queue\" = \"Overlay\" } Pass { " QT_PASS_B " } }"
                             " SubShader { Tags { \"RenderType\" = \"Opaque\" \"Queue\" = \"Background\" } Pass { " QT_PASS_C " } } }";
 
@@ -91,13 +91,13 @@ TEST_F(RenderObjectListsTest, VisibleNodesBecomeOneRecordPerSlotSplitAtTheOpaque
         {"replacement without a tag: subshader 0 and its queue",
          [](RenderObjectListsTest& t, TestRenderer& r) {
              r.SetMaterialCount(1), r.SetMaterialSlot(0, PPtr<Qorta::Material>(t.NewMaterial(kGeometry)));
-             t.m_Output.replacementShader = t.NewMaterial(kReplacement)->GetShader();
+             t.m_Output.replacementShader = t.NewMaterial(kListsReplacement)->GetShader();
          },
          {}, {"a slot 0 queue 4000 sub 0"}},
         {"replacement with a tag: the subshader of the same value",
          [](RenderObjectListsTest& t, TestRenderer& r) {
              r.SetMaterialCount(1), r.SetMaterialSlot(0, PPtr<Qorta::Material>(t.NewMaterial(kGeometry)));
-             t.m_Output.replacementShader = t.NewMaterial(kReplacement)->GetShader();
+             t.m_Output.replacementShader = t.NewMaterial(kListsReplacement)->GetShader();
              t.m_Output.replacementHasTag = true;
              t.m_Output.replacementTag = ShaderTagIDForName("RenderType");
          },
@@ -105,7 +105,7 @@ TEST_F(RenderObjectListsTest, VisibleNodesBecomeOneRecordPerSlotSplitAtTheOpaque
         {"replacement with a tag the material's shader lacks: dropped",
          [](RenderObjectListsTest& t, TestRenderer& r) {
              r.SetMaterialCount(1), r.SetMaterialSlot(0, PPtr<Qorta::Material>(t.NewMaterial(kTransparent)));
-             t.m_Output.replacementShader = t.NewMaterial(kReplacement)->GetShader();
+             t.m_Output.replacementShader = t.NewMaterial(kListsReplacement)->GetShader();
              t.m_Output.replacementHasTag = true;
              t.m_Output.replacementTag = ShaderTagIDForName("RenderType");
          },
