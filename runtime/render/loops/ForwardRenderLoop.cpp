@@ -236,15 +236,16 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     {
         const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
         const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->UsesDualLightmapsInForward();
-        anyShadowMap = true;
+        anyShadowMap = GetShadowMapSlots().RenderShadowMap != nullptr;
         if (!RenderLightShadowMap(state, state.mainShadow, dualInForward))
             state.mainShadow.light = nullptr;
     }
     for (ShadowedLight& shadowed : state.additionalShadows)
     {
-        anyShadowMap = true;
+        anyShadowMap = anyShadowMap || GetShadowMapSlots().RenderShadowMap != nullptr;
         RenderLightShadowMap(state, shadowed, false);
     }
+    // Shadow maps were drawn into their own targets: back to the camera's.
     if (anyShadowMap && loop.camera != nullptr)
     {
         RenderTexture::SetActive(loop.camera->GetTargetTexture());
