@@ -244,3 +244,37 @@ TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
     caps.hasFixedFunction = 1;
 }
 } // namespace
+
+namespace
+{
+TEST_F(ForwardLoopTest, BasePassSeesTheMainLightAndEachAddPassItsOwnLight)
+{
+    Light* sun = NewLight("Sun", kLightDirectional);
+    sun->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    AddActiveLight(sun);
+    m_Output.activeLights.hasMainLight = true;
+    Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
+    lamp->SetColor(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    lamp->SetRenderMode(kLightRenderImportant);
+    AddActiveLight(lamp).renderMode = kLightRenderImportant;
+    TestRenderer* renderer = NewDrawable("a", Vector3f(0, 0, 5), {NewMaterial(kBaseAndAdd)});
+    MakeVisible({renderer});
+    AllLightsReachEveryNode();
+    std::vector<Vector4f> colors, positions;
+    renderer->onRenderSubset = [&](int, uint32_t) {
+        colors.push_back(m_Device->Vector("_LightColor0"));
+        positions.push_back(m_Device->Vector("_WorldSpaceLightPos0"));
+    };
+    Render(true);
+    ASSERT_EQ(colors.size(), 2u);
+    // Base: the sun's colour and its direction (w 0); add: the lamp's colour at its position (w 1).
+    EXPECT_GT(colors[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(colors[0].y, colors[0].x * 0.5f);
+    EXPECT_FLOAT_EQ(colors[0].z, colors[0].x * 0.25f);
+    EXPECT_EQ(positions[0].w, 0.0f);
+    EXPECT_EQ(colors[1].x, 0.0f);
+    EXPECT_GT(colors[1].y, 0.0f);
+    EXPECT_EQ(positions[1].w, 1.0f);
+    EXPECT_FLOAT_EQ(positions[1].z, 4.5f);
+}
+} // namespace
