@@ -2,6 +2,7 @@
 #include "runtime/render/tests/RenderLoopFixture.h"
 
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/shaders/Shader.h"
