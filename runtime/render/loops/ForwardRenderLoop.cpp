@@ -2,9 +2,12 @@
 // then the sorted draws with set-ups shared and batched where state allows.
 #include "runtime/render/loops/ForwardRenderLoop.h"
 
+#include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/LightmapSettings.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/VBO.h"
@@ -95,6 +98,22 @@ bool RenderLightShadowMap(ForwardState& state, ShadowedLight& shadowed, bool dua
                                                    !dualLightmapsInForward, shadowed.shadowMatrices);
     ResetShadowKeywords();
     return shadowed.shadowTexture != nullptr;
+}
+
+void SetShadowParamVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    const FastPropertyName property(name);
+    if (property.IsBuiltinVector())
+        device.GetBuiltinParamValues().SetVectorParam(property.BuiltinIndex(), value);
+}
+
+// The shadow map of an additional light, when one was rendered.
+const ShadowedLight* FindShadowedLight(const std::vector<ShadowedLight>& shadowed, const ActiveLight* light)
+{
+    for (const ShadowedLight& s : shadowed)
+        if (s.light == light && s.shadowTexture != nullptr)
+            return &s;
+    return nullptr;
 }
 
 void ReturnShadowTexture(RenderTexture*& texture)
@@ -231,19 +250,21 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     const bool scissorWasOn = device.QueryScissorEnabled();
     device.ReadScissorRect(savedScissor);
 
+    const bool softShadows = SoftShadowsEnabled();
+    const LightmapSettings* shadowLightmaps = LightmapSettingsInstance();
+    const bool dualInForward = shadowLightmaps != nullptr && shadowLightmaps->UsesDualLightmapsInForward();
     bool anyShadowMap = false;
     if (state.mainShadow.light != nullptr)
     {
-        const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
-        const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->UsesDualLightmapsInForward();
         anyShadowMap = GetShadowMapSlots().RenderShadowMap != nullptr;
         if (!RenderLightShadowMap(state, state.mainShadow, dualInForward))
             state.mainShadow.light = nullptr;
     }
+    bool anyShadowInUse = state.mainShadow.light != nullptr;
     for (ShadowedLight& shadowed : state.additionalShadows)
     {
         anyShadowMap = anyShadowMap || GetShadowMapSlots().RenderShadowMap != nullptr;
-        RenderLightShadowMap(state, shadowed, false);
+        anyShadowInUse = RenderLightShadowMap(state, shadowed, false) || anyShadowInUse;
     }
     // Shadow maps were drawn into their own targets: back to the camera's.
     if (anyShadowMap && loop.camera != nullptr)
@@ -299,7 +320,7 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
         current.passIndex = passIndex;
         current.lightSet = &lights;
         current.inShadowRange = 0;
-        if (state.mainShadow.light != nullptr && renderer.GetReceiveShadows() && loop.shadowCullInfo != nullptr)
+        if (anyShadowInUse && renderer.GetReceiveShadows() && loop.shadowCullInfo != nullptr)
             current.inShadowRange = IsShadowReceiverInRange(*loop.shadowCullInfo, node.info.worldAABB) ? 1 : 0;
         current.lightmapIndex = record.lightmapIndex;
         current.lightmapScaleOffset =
@@ -340,8 +361,17 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
                 const bool directional = light->type == kLightDirectional;
                 if (!directional)
                     SetLightScissorRect(light->screenRect, loop.viewportRect, false, device);
-                // Additional lights' shadow maps publish through the shadow
-                // machinery; without one the light draws unshadowed.
+                // A light without a rendered shadow map draws unshadowed.
+                const ShadowedLight* shadowed =
+                    current.inShadowRange == 1 && light->castsShadows && loop.camera != nullptr
+                        ? FindShadowedLight(state.additionalShadows, light)
+                        : nullptr;
+                if (shadowed != nullptr)
+                {
+                    SetShadowMapParams(*loop.camera, *light->light, *shadowed->shadowTexture,
+                                       shadowed->shadowMatrices[0], false);
+                    SetShadowKeywords(light->type, light->light->GetShadowType(), false, softShadows);
+                }
                 const ShaderChannelBinding* bound =
                     record.material->SetPassWithShader(passIndex, record.shader, object.subShaderIndex);
                 if (bound != nullptr)
@@ -349,6 +379,8 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
                     AssignDeviceWorldMatrix(node.info.worldMatrix, node.info.transformType);
                     renderer.RenderSubsetWithChannels(record.subsetIndex, static_cast<const ChannelAssigns&>(*bound));
                 }
+                if (shadowed != nullptr)
+                    ResetShadowKeywords();
                 if (!directional)
                     RestoreScissorRect(scissorWasOn ? 1 : 0,
                                        RectInt{savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]},
@@ -376,6 +408,15 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
                 SetupForwardBaseLights(device, lights);
                 if (lightmapSettings != nullptr)
                     SetupLightmaps(*lightmapSettings, record.lightmapIndex, current.lightmapScaleOffset, false);
+                if (current.inShadowRange == 1 && state.mainShadow.light != nullptr &&
+                    lights.mainLight == state.mainShadow.light && state.mainShadow.shadowTexture != nullptr &&
+                    loop.camera != nullptr && lights.mainLight->light != nullptr)
+                {
+                    const Light& light = *lights.mainLight->light;
+                    SetShadowMapParams(*loop.camera, light, *state.mainShadow.shadowTexture,
+                                       state.mainShadow.shadowMatrices[0], dualInForward);
+                    SetShadowKeywords(lights.mainLight->type, light.GetShadowType(), true, softShadows);
+                }
                 break;
             default:
                 device.SwitchOffLightsFrom(0);
@@ -405,6 +446,39 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     device.AssignViewMatrix(loop.worldToCamera.GetPtr());
 }
 } // namespace
+
+void SetShadowMapParams(Camera& camera, const Light& light, RenderTexture& shadowTexture,
+                        const Matrix4x4f& shadowMatrix, bool noShadowFadeInZW)
+{
+    GfxDevice& device = CurrentGfxDevice();
+    const FastPropertyName world2Shadow("_World2Shadow");
+    if (world2Shadow.IsBuiltinMatrix())
+        device.GetBuiltinParamValues().SetMatrixParam(world2Shadow.BuiltinIndex(), shadowMatrix);
+    if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
+        sheet->SetTextureProperty(FastPropertyName("_ShadowMapTexture"), &shadowTexture);
+    if (light.GetType() == kLightPoint)
+    {
+        const Vector3f& p = light.GetWorldPosition();
+        const float range = light.GetRange();
+        SetShadowParamVector(device, "_LightPositionRange",
+                             Vector4f(p.x, p.y, p.z, range != 0.0f ? 1.0f / range : 0.0f));
+    }
+    float fade[4], centerAndType[4];
+    ComputeShadowFadeParams(camera, light.GetShadowSettings().m_Strength, fade, centerAndType);
+    SetShadowParamVector(device, "qorta_LightmapFade", Vector4f(fade[0], fade[1], fade[2], fade[3]));
+    SetShadowParamVector(device, "_LightShadowData",
+                         noShadowFadeInZW ? Vector4f(fade[0], fade[1], 0.0f, 0.0f)
+                                          : Vector4f(fade[0], fade[1], fade[2], fade[3]));
+    SetShadowParamVector(device, "qorta_ShadowFadeCenterAndType",
+                         Vector4f(centerAndType[0], centerAndType[1], centerAndType[2], centerAndType[3]));
+    const int width = shadowTexture.GetWidth(), height = shadowTexture.GetHeight();
+    const float h = width > 0 ? 0.5f / float(width) : 0.0f;
+    const float v = height > 0 ? 0.5f / float(height) : 0.0f;
+    SetShadowParamVector(device, "_ShadowOffsets0", Vector4f(-h, -v, 0, 0));
+    SetShadowParamVector(device, "_ShadowOffsets1", Vector4f(h, -v, 0, 0));
+    SetShadowParamVector(device, "_ShadowOffsets2", Vector4f(-h, v, 0, 0));
+    SetShadowParamVector(device, "_ShadowOffsets3", Vector4f(h, v, 0, 0));
+}
 
 bool ForwardPassFilter(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
                        bool rgbmLightmaps, bool vertexLitFallback, bool hasPixelLights)

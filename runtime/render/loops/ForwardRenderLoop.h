@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class BaseRenderer;
+class Camera;
+class Light;
 class RenderTexture;
 class Shader;
 struct ActiveLight;
@@ -65,6 +67,13 @@ bool ForwardPassFilter(uint32_t qualityOptions, uint32_t requiredOptions, int li
 void RenderForwardObjects(RenderLoopState& state, const RenderObjectList& records, bool opaque, bool leftoverMode,
                           RenderTexture* prePassShadowTexture, const ActiveLights& activeLights, bool linear,
                           bool clearFirst);
+
+// Publishes one shadow map to shaders: "_World2Shadow", "_ShadowMapTexture",
+// the fade values ("_LightShadowData" without its distance fade when
+// noShadowFadeInZW), a point light's "_LightPositionRange" and the four
+// half-texel sampling offsets.
+void SetShadowMapParams(Camera& camera, const Light& light, RenderTexture& shadowTexture,
+                        const Matrix4x4f& shadowMatrix, bool noShadowFadeInZW);
 
 // Shadow maps come from the shadow machinery through these slots. Empty: a
 // shadow-casting light draws unshadowed.

@@ -4,7 +4,11 @@
 // transparent phase, and shadow maps for opaque lists only.
 #include "runtime/render/tests/RenderLoopFixture.h"
 
+#include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/ShaderKeywords.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/render/BatchRenderer.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/loops/ForwardRenderLoop.h"
@@ -276,5 +280,85 @@ TEST_F(ForwardLoopTest, BasePassSeesTheMainLightAndEachAddPassItsOwnLight)
     EXPECT_GT(colors[1].y, 0.0f);
     EXPECT_EQ(positions[1].w, 1.0f);
     EXPECT_FLOAT_EQ(positions[1].z, 4.5f);
+}
+} // namespace
+
+namespace
+{
+// A rendered shadow map reaches the base pass of the objects that receive it:
+// its matrix, texture and sampling offsets when the receiver draws, the
+// screen-space keyword when its pass is activated; a non-receiver's pass is
+// activated without it; the map goes back to the pool.
+TEST_F(ForwardLoopTest, TheMainShadowMapReachesItsReceiversBasePass)
+{
+    GfxCaps& caps = GetGfxCaps();
+    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
+    caps.npotRenderTextureLevel = 2;
+    for (int level = 0; level < 6; ++level)
+        if (QualitySettings::DefaultLevel(level).shadows != 0)
+        {
+            m_Quality->SetCurrentIndex(level, false);
+            break;
+        }
+    m_Quality->SetShadowDistance(100.0f);
+    m_State->camera = NewCamera("Main", 0.0f);
+    CreateTempRenderTexturePool();
+    GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight&, const AABB&, bool,
+                                             Matrix4x4f matrices[4]) -> RenderTexture* {
+        matrices[0] = Matrix4x4f::FromTranslation(Vector3f(1, 2, 3));
+        return TempRenderTexturePoolInstance()->Acquire(32, 16, 16, 0, 0, 0, 1);
+    };
+    Light* sun = NewLight("Sun", kLightDirectional);
+    sun->SetShadowType(1);
+    AddActiveLight(sun).castsShadows = true;
+    m_Output.activeLights.hasMainLight = true;
+    m_Output.shadowCullInfo.reset(new ShadowCullData());
+    m_State->shadowCullInfo = m_Output.shadowCullInfo.get();
+    Qorta::Material* material = NewMaterial(kBaseOnly);
+    TestRenderer* receiver = NewDrawable("receiver", Vector3f(0, 0, 5), {material});
+    TestRenderer* other = NewDrawable("other", Vector3f(0, 0, 6), {material});
+    other->SetReceiveShadows(false);
+    MakeVisible({receiver, other});
+    AllLightsReachEveryNode();
+    const int screenKeyword = ShadowKeywordIndex(kShadowKeywordScreen);
+    std::vector<bool> keywordAtActivation;
+    m_Device->onPassActivation = [&] {
+        keywordAtActivation.push_back(GlobalShaderKeywords().IsEnabled(screenKeyword));
+    };
+    struct Seen
+    {
+        Matrix4x4f world2Shadow;
+        Vector4f offsets3;
+        bool hasTexture;
+    };
+    std::map<std::string, Seen> seen;
+    auto record = [&](TestRenderer* r) {
+        r->onRenderSubset = [&, r](int, uint32_t) {
+            const Tintwork::PropertySheet* global = Tintwork::GlobalPropertySheet();
+            const bool hasTexture =
+                global != nullptr && global->FindTextureProperty(FastPropertyName("_ShadowMapTexture")) != nullptr;
+            seen[r->GetGameObject().GetObjectName()] =
+                Seen{m_Device->Matrix("_World2Shadow"), m_Device->Vector("_ShadowOffsets3"), hasTexture};
+        };
+    };
+    record(receiver);
+    record(other);
+    Registered<BatchRendererSlots>() = {};
+
+    Render(true);
+
+    m_Device->onPassActivation = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    // The receiver is nearer: its pass comes first.
+    EXPECT_EQ(keywordAtActivation, (std::vector<bool>{true, false}));
+    EXPECT_EQ(seen["receiver"].world2Shadow.GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(seen["receiver"].offsets3, Vector4f(0.5f / 32, 0.5f / 16, 0, 0));
+    EXPECT_TRUE(seen["receiver"].hasTexture);
+    EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(screenKeyword));
+    EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0);
+    TempRenderTexturePoolInstance()->ReleaseAll();
+    DestroyTempRenderTexturePool();
+    caps.ResetToDefaults();
+    caps.hasFixedFunction = 1;
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/render/tests/CameraFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,17 @@ public:
                       std::to_string(height));
     }
     void TurnOffScissor() override { log.push_back("scissor off"); }
+    // Asked once per pass activation.
+    bool HasProgramForStage(int stage) const override
+    {
+        if (stage == kShaderStageFragment && onPassActivation)
+            onPassActivation();
+        return GfxDeviceNull::HasProgramForStage(stage);
+    }
     Vector4f Vector(const char* name);
     Matrix4x4f Matrix(const char* name);
 
+    std::function<void()> onPassActivation;
     std::vector<std::string> log;
     std::vector<GfxVertexLight> lights;
     ColorRGBAf ambient;
