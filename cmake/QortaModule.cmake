@@ -161,16 +161,14 @@ function(qorta_module name)
       add_executable(${name}_tests ${_tests})
       target_link_libraries(${name}_tests PRIVATE qorta_${name} qorta_test_main GTest::gtest GTest::gmock)
       qorta_test_precompile(${name}_tests)
-      # A filtered program has few files, and merging a different set of them
-      # would pair files the full build never pairs: they compile one by one.
-      if(NOT QORTA_TEST_SOURCES_MATCHING)
-        qorta_unity(${name}_tests 8)
-        # A fixture in a test file's unnamed namespace is right there, but in a
-        # merged batch GCC takes the file for a header and warns about every
-        # test class derived from it.
-        if(QORTA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-          target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
-        endif()
+      # Test files compile in any grouping (file-local names are distinct
+      # within a program), so a filtered program merges its few files too.
+      qorta_unity(${name}_tests 8)
+      # A fixture in a test file's unnamed namespace is right there, but in a
+      # merged batch GCC takes the file for a header and warns about every
+      # test class derived from it.
+      if(QORTA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
       endif()
       # Test code is mostly GoogleTest's expanded macros, which the optimizer
       # spends a third of the compile on for no gain (the suite runs as fast

@@ -35,7 +35,9 @@ LAYER_LINE = re.compile(r"^([a-z0-9_]+):(.*)$")
 MODULE_NAME = re.compile(r"^[a-z0-9_]+$")
 # The core replaces the global allocation operators, which every library uses
 # whether it links the core or not.
-ALLOCATION_OPERATORS = re.compile(r"^operator (new|delete)(\[\])?\(")
+# The global allocation operators (mangled): every module may take them from
+# whichever library replaces them.
+ALLOCATION_OPERATORS = re.compile(r"^_Z(nw|na|dl|da)")
 MODULE_CALL = re.compile(r"^\s*qorta_module\(([^)]*)\)", re.MULTILINE)
 
 
@@ -172,21 +174,26 @@ def check(root):
 
 
 def archive_symbols(path):
-    """The external symbols an archive defines and the ones it leaves undefined."""
-    def listing(option):
-        return subprocess.run(["nm", "-C", "-g", option, path], capture_output=True, text=True,
-                              check=True).stdout.splitlines()
-    defined = set()
-    for line in listing("--defined-only"):
-        fields = line.split(None, 2)
+    """The external symbols an archive defines and the ones it leaves undefined,
+    as the linker sees them (mangled: demangling every symbol of every archive
+    is most of the check's time, and only a fault needs a readable name)."""
+    listing = subprocess.run(["nm", "-g", path], capture_output=True, text=True, check=True).stdout
+    defined, undefined = set(), set()
+    for line in listing.splitlines():
+        fields = line.split()
         if len(fields) == 3 and fields[1] not in ("w", "v"):
             defined.add(fields[2])
-    undefined = set()
-    for line in listing("--undefined-only"):
-        fields = line.strip().split(None, 1)
-        if len(fields) == 2 and fields[0] == "U":
+        elif len(fields) == 2 and fields[0] == "U":
             undefined.add(fields[1])
     return defined, undefined
+
+
+def demangle(symbols):
+    """Readable names for the given mangled symbols, in the same order."""
+    if not symbols:
+        return []
+    shown = subprocess.run(["c++filt"], input="\n".join(symbols), capture_output=True, text=True, check=True)
+    return shown.stdout.splitlines()
 
 
 def check_libraries(root, build):
@@ -205,11 +212,14 @@ def check_libraries(root, build):
             owners.setdefault(symbol, set()).add(name)
     for name, symbols in undefined.items():
         linked = reach(by_name[name], by_name)
+        climbing = []
         for symbol in sorted(symbols):
             found = owners.get(symbol, set())
             if found and not found & linked and not ALLOCATION_OPERATORS.match(symbol):
-                faults.append(f"{by_name[name].folder}: libqorta_{name}.a uses {symbol}, defined only in "
-                              f"{', '.join(sorted(found))}, which it does not link")
+                climbing.append((symbol, found))
+        for (symbol, found), shown in zip(climbing, demangle([symbol for symbol, _ in climbing])):
+            faults.append(f"{by_name[name].folder}: libqorta_{name}.a uses {shown}, defined only in "
+                          f"{', '.join(sorted(found))}, which it does not link")
     return faults, len(defined)
 
 

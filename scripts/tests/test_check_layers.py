@@ -150,3 +150,11 @@ class CheckLayerLibrariesTests(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+    def test_allocation_operators_may_come_from_any_module(self):
+        faults = self.check("int* CoreMake() { return new int(1); }\nvoid CoreFree(int* p) { delete p; }\n",
+                            "#include <cstdlib>\n#include <new>\n"
+                            "void* operator new(std::size_t n) { return std::malloc(n); }\n"
+                            "void operator delete(void* p) noexcept { std::free(p); }\n"
+                            "void operator delete(void* p, std::size_t) noexcept { std::free(p); }\n")
+        self.assertEqual(faults, [])
