@@ -3,6 +3,7 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "platform/ios/DeviceCrashReporter.h"
+#include "platform/ios/DeviceSystemSound.h"
 #include "runtime/audio/AudioManager.h"
 #include "runtime/core/threads/Thread.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -173,6 +174,9 @@ bool UseOfflineAudio(bool on)
     return manager->IsKitStarted();
 }
 
+// How often the device vibrated so far.
+int VibrationCount() { return DeviceSystemSound::PlayCount(DeviceSystemSound::kVibrate); }
+
 bool CallUnhandledExceptionHandlerOnWorker()
 {
     MonoClass* handler = GetEngineScriptClass("UnhandledExceptionHandler", true);
@@ -216,6 +220,7 @@ const DeviceTestCall kDeviceTestCalls[] = {
     {"QortaEngine.Tests.DeviceTestCalls::EncodeTestOgg", (const void*)EncodeTestOgg},
     {"QortaEngine.Tests.DeviceTestCalls::TextureTexelWords", (const void*)TextureTexelWords},
     {"QortaEngine.Tests.DeviceTestCalls::UseOfflineAudio", (const void*)UseOfflineAudio},
+    {"QortaEngine.Tests.DeviceTestCalls::VibrationCount", (const void*)VibrationCount},
     {"QortaEngine.Tests.DeviceTestCalls::CallUnhandledExceptionHandlerOnWorker", (const void*)CallUnhandledExceptionHandlerOnWorker},
 };
 } // namespace

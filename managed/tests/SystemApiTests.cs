@@ -210,8 +210,10 @@ namespace QortaEngine.Tests
             Assert.IsNotNull(iPhoneSettings.model);
             Assert.AreEqual(iPhone.generation, iPhoneSettings.generation);
             Assert.IsNotNull(iPhone.vendorIdentifier);
+            int vibrations = DeviceTestCalls.VibrationCount();
             Handheld.Vibrate();
             iPhoneUtils.Vibrate();
+            Assert.AreEqual(vibrations + 2, DeviceTestCalls.VibrationCount());
             Handheld.SetActivityIndicatorStyle(iOSActivityIndicatorStyle.Gray);
             Handheld.StartActivityIndicator();
             Handheld.StopActivityIndicator();

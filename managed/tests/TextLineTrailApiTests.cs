@@ -19,6 +19,7 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern byte[] EncodeTestPng(int width, int height, byte[] rgbaTopFirst);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern byte[] EncodeTestOgg();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int VibrationCount();
         // True when the engine's handler returned on a native worker thread.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool CallUnhandledExceptionHandlerOnWorker();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern uint[] TextureTexelWords(Texture2D texture, out int width, out int height);
