@@ -99,3 +99,11 @@ TEST(DemoBoundMembers, TheFirstScenesScriptMakesTheLineOrange)
     EXPECT_NE(child.output.find("text \"Qorta\"\n"), std::string::npos) << child.output;
     EXPECT_EQ(child.output.find("Exception"), std::string::npos) << child.output;
 }
+
+// Waits for the render loops: once the player's frames draw renderers, a
+// frame of the demo shows the line, and a pixel on its axis (world y 0.9,
+// z 5, x 0) reads (255, 128, 0) from the Mesa device.
+TEST(DemoBoundMembers, DISABLED_TheDemoFrameShowsAnOrangeLine)
+{
+    GTEST_SKIP() << "waits for the render loops: the player's frames draw no renderer yet";
+}
