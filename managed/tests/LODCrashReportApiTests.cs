@@ -149,6 +149,22 @@ namespace QortaEngine.Tests
             Assert.IsFalse((bool)Call("RemoveReport", "dated"), "removed already");
         }
 
+        // A report's time must be a date: one far outside the calendar is not
+        // a report, and the others still list.
+        [Test]
+        public void ATimeBeyondTheCalendarIsNoReport()
+        {
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("far", "far away", true, 1e300));
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("before", "long ago", true, -1e18));
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("near", "recent", true, 1400000000));
+            NativeCalls.StartConsoleCapture();
+            CrashReport[] reports = CrashReport.reports;
+            NativeCalls.StopConsoleCapture();
+            Assert.AreEqual(1, reports.Length);
+            StringAssert.Contains("recent", reports[0].text);
+            Assert.AreEqual("untouched", (string)ReadData("far")[2]);
+        }
+
         [Test]
         public void OnlyPlainNamesReachReports()
         {

@@ -13,6 +13,16 @@ const char* const DeviceCrashReporter::kHeaderLine = "Qorta crash report";
 namespace
 {
 const char* const kTimestampPrefix = "Timestamp: ";
+// The whole seconds of the calendar's years 1 to 9999 (UTC): the dates scripts
+// can hold, and well inside what the C library converts.
+const double kEarliestSecond = -62135596800.0;
+const double kLatestSecond = 253402300799.0;
+
+bool IsCalendarSecond(double seconds)
+{
+    const double whole = std::trunc(seconds);
+    return whole >= kEarliestSecond && whole <= kLatestSecond; // false for NaN
+}
 
 bool ParseSeconds(const std::string& text, double& seconds)
 {
@@ -20,7 +30,7 @@ bool ParseSeconds(const std::string& text, double& seconds)
         return false;
     char* end = nullptr;
     seconds = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(seconds);
+    return end == text.c_str() + text.size() && IsCalendarSecond(seconds);
 }
 } // namespace
 
@@ -49,14 +59,13 @@ std::optional<DeviceCrashReport> DeviceCrashReporter::Parse(const std::string& b
 std::string DeviceCrashReporter::RenderText(const DeviceCrashReport& report)
 {
     std::string text = "Incident Identifier: Qorta\n";
-    if (report.hasTimestamp)
+    if (report.hasTimestamp && IsCalendarSecond(report.timestamp))
     {
         const std::time_t seconds = (std::time_t)std::floor(report.timestamp);
         std::tm utc{};
-        gmtime_r(&seconds, &utc);
         char date[64];
-        std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S +0000", &utc);
-        text += std::string("Date/Time: ") + date + "\n";
+        if (gmtime_r(&seconds, &utc) != nullptr && std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S +0000", &utc) > 0)
+            text += std::string("Date/Time: ") + date + "\n";
     }
     text += "\n";
     text += report.body;

@@ -3,7 +3,7 @@
 // our own text format:
 //
 //   Qorta crash report
-//   Timestamp: 1400000000.9        (optional: seconds since 1970, UTC)
+//   Timestamp: 1400000000.9        (optional: seconds since 1970, UTC, years 1 to 9999)
 //   <body lines>
 //
 // Anything that does not start with the first line is not a report.
@@ -25,7 +25,7 @@ public:
     static const char* const kHeaderLine;
 
     // Nothing for bytes that are not a report (wrong first line, a timestamp
-    // that is not a finite number).
+    // that is not a number of seconds within the years 1 to 9999).
     static std::optional<DeviceCrashReport> Parse(const std::string& bytes);
     // The report as readable text: the incident time when there is one, then the body.
     static std::string RenderText(const DeviceCrashReport& report);

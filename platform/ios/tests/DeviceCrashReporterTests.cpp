@@ -17,6 +17,11 @@ TEST(DeviceCrashReporter, ParsesOnlyItsOwnFormat)
         {"Qorta crash report\nTimestamp: nan\nx", false, false, 0.0, ""},
         {"Qorta crash report\nTimestamp: inf\nx", false, false, 0.0, ""},
         {"Qorta crash report\nTimestamp: \nx", false, false, 0.0, ""},
+        {"Qorta crash report\nTimestamp: 253402300799.5\n", true, true, 253402300799.5, ""},
+        {"Qorta crash report\nTimestamp: -62135596800\n", true, true, -62135596800.0, ""},
+        {"Qorta crash report\nTimestamp: 253402300800\nx", false, false, 0.0, ""},
+        {"Qorta crash report\nTimestamp: -62135596801\nx", false, false, 0.0, ""},
+        {"Qorta crash report\nTimestamp: 1e300\nx", false, false, 0.0, ""},
         {"Qorta crash report", false, false, 0.0, ""},
         {"qorta crash report\n", false, false, 0.0, ""},
         {"", false, false, 0.0, ""},
@@ -44,6 +49,9 @@ TEST(DeviceCrashReporter, RendersTheIncidentTimeThenTheBody)
     EXPECT_EQ(text.size() - report.body.size(), text.rfind(report.body)) << text;
     report.hasTimestamp = false;
     EXPECT_EQ(std::string::npos, DeviceCrashReporter::RenderText(report).find("Date/Time")) << "no time, no date line";
+    report.hasTimestamp = true;
+    report.timestamp = 1e300;
+    EXPECT_EQ(std::string::npos, DeviceCrashReporter::RenderText(report).find("Date/Time")) << "no date beyond the calendar";
 }
 
 TEST(DeviceCrashReporter, AFormattedReportParsesBackExactly)
