@@ -34,6 +34,8 @@ namespace QortaEngine.Tests
                 new { heights = new[] { 1.5f, 0.5f }, stored = new[] { 1f, 0.5f }, log = "" },
                 new { heights = new[] { 0.6f, 0.6f }, stored = new[] { 0.9f }, log = "greater then or equal to a higher detail LOD level." },
                 new { heights = new[] { -0.2f, -0.5f }, stored = new[] { 0.9f }, log = "greater then or equal to a higher detail LOD level." },
+                new { heights = new[] { float.NaN, 0.5f }, stored = new[] { 0.9f }, log = "greater then or equal to a higher detail LOD level." },
+                new { heights = new[] { 0.5f, float.NaN }, stored = new[] { 0.5f, 0f }, log = "" },
                 new { heights = new[] { 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.05f },
                       stored = new[] { 0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f },
                       log = "SetLODs: Attempting to set more then the maximum number of LODS (8) clamping" },

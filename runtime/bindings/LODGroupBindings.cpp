@@ -1,6 +1,6 @@
 // Internal calls of the managed LODGroup. Levels from scripts are checked as
 // a whole before the group changes: at most eight, heights clamped to 0..1
-// and strictly falling from level to level.
+// (NaN as 0) and strictly falling from level to level.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
@@ -77,8 +77,9 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* lods)
     for (int i = 0; i < count; ++i)
     {
         const ManagedLOD& element = *static_cast<const ManagedLOD*>(ScriptArrayElementAddress(lods, i, sizeof(ManagedLOD)));
+        // NaN counts as 0, as a negative height does: the levels stay ordered.
         float height = element.screenRelativeTransitionHeight;
-        height = height < 0.0f ? 0.0f : (height > 1.0f ? 1.0f : height);
+        height = !(height > 0.0f) ? 0.0f : (height > 1.0f ? 1.0f : height);
         if (i >= 1 && height >= levels[(size_t)i - 1].screenRelativeHeight)
         {
             LogString(kLogModeError, "SetLODs: Attempting to set LOD where the screen relative size is greater then or "
