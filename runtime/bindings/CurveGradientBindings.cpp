@@ -200,7 +200,9 @@ void Gradient_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* alphaKe
 }
 
 // The step between the two keys around h, as a weight 0..256 in fixed point;
-// the times are 16-bit and sorted, and at least two keys exist.
+// the times are 16-bit and at least two keys exist. The setters sort the
+// times, but stored gradients may hold them in any order: a step that runs
+// backwards weighs 0, so the result stays between the two keys' bytes.
 int GradientStepWeight(const uint16_t* times, int count, uint32_t h, int& upper)
 {
     uint32_t c = h;
@@ -211,9 +213,12 @@ int GradientStepWeight(const uint16_t* times, int count, uint32_t h, int& upper)
     upper = 1;
     while (upper < count - 1 && times[upper] < c)
         ++upper;
-    const uint32_t span = times[upper] - times[upper - 1];
-    const uint32_t f = ((c - times[upper - 1]) * 65536u) / (span != 0 ? span : 1u);
-    return (int)(f / 256u);
+    const uint32_t from = times[upper - 1];
+    const uint32_t to = times[upper];
+    if (c <= from || to <= from)
+        return 0;
+    const uint32_t f = ((c - from) * 65536u) / (to - from);
+    return f < 65536u ? (int)(f / 256u) : 256;
 }
 
 int GradientLerpByte(int from, int to, int weight)
