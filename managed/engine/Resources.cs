@@ -38,7 +38,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAssetAtPath(string assetPath, Type type);
 
-        // Deletes the loaded asset; it loads again when next used.
+        // Deletes the loaded asset; it loads again when next used. A game
+        // object or component is refused with an error (Destroy removes those).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UnloadAsset(Object assetToUnload);
 

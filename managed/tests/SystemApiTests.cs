@@ -91,6 +91,34 @@ namespace QortaEngine.Tests
             Assert.IsNotNull(unload);
         }
 
+        // Only assets are unloaded: a scene's game object or component stays
+        // whole (deleting one would leave its game object or hierarchy
+        // pointing at freed memory).
+        [Test]
+        public void UnloadAssetLeavesGameObjectsAndComponents()
+        {
+            GameObject parent = new GameObject("parent");
+            GameObject child = new GameObject("child");
+            child.transform.parent = parent.transform;
+            LineRenderer line = child.AddComponent<LineRenderer>();
+            foreach (Object target in new Object[] { child.transform, line, child })
+            {
+                NativeCalls.StartLogCapture();
+                Resources.UnloadAsset(target);
+                StringAssert.Contains("UnloadAsset only unloads assets", NativeCalls.StopLogCapture(), target.name);
+                Assert.IsTrue(target != null, target.name + " is still there");
+            }
+            Assert.AreSame(parent.transform, child.transform.parent);
+            Assert.AreSame(line, child.GetComponent<LineRenderer>());
+            Assert.AreEqual(1, parent.transform.childCount);
+            Object.DestroyImmediate(parent);
+            Assert.IsTrue(child == null);
+
+            TextAsset asset = TestEngine.AddTextResource("unload" + Guid.NewGuid().ToString("N"), Encoding.UTF8.GetBytes("a"));
+            Resources.UnloadAsset(asset);
+            Assert.IsTrue(asset == null, "an asset is deleted");
+        }
+
         [Test]
         public void ScriptableObjectsMadeByScripts()
         {

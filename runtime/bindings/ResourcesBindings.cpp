@@ -5,6 +5,7 @@
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/player/PreloadLevelOperation.h"
 #include "runtime/player/ResourceAsyncLoad.h"
 #include "runtime/player/UnloadUnusedAssetsOperation.h"
@@ -98,10 +99,20 @@ MonoObject* Resources_CUSTOM_LoadAsync(MonoString* path, MonoObject* type)
 // Only the editor loads assets by their project path.
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString*, MonoObject*) { return nullptr; }
 
+// Only an asset is deleted: a game object or component is refused, since its
+// game object, components and hierarchy would keep pointing at it.
 void Resources_CUSTOM_UnloadAsset(MonoObject* assetToUnload)
 {
-    if (Object* object = ScriptingObjectToObject(assetToUnload))
-        UnloadObjectFromScript(object);
+    Object* object = ScriptingObjectToObject(assetToUnload);
+    if (object == nullptr)
+        return;
+    if (object->IsDerivedFrom(kClassGameObject) || object->IsDerivedFrom(kClassComponent))
+    {
+        LogString(kLogModeError, "UnloadAsset only unloads assets; game objects and components are destroyed with Destroy.",
+                  object->GetInstanceID());
+        return;
+    }
+    UnloadObjectFromScript(object);
 }
 
 MonoObject* Resources_CUSTOM_UnloadUnusedAssets() { return WrapAsyncOperation(UnloadUnusedAssetsOperation::Create()); }
