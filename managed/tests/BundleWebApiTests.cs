@@ -80,6 +80,40 @@ namespace QortaEngine.Tests
             bundle.Unload(true);
         }
 
+        // Bytes cut anywhere, or bytes of no bundle, make no bundle either way.
+        [Test]
+        public void CutOrForeignBytesMakeNoBundle()
+        {
+            byte[] whole = BundleBytes();
+            var inputs = new System.Collections.Generic.List<byte[]>();
+            foreach (int length in new[] { 1, 7, 8, 16, 24, 40, 64, whole.Length / 3, whole.Length / 2, whole.Length - 1 })
+            {
+                byte[] cut = new byte[length];
+                Array.Copy(whole, cut, length);
+                inputs.Add(cut);
+            }
+            var random = new System.Random(59);
+            byte[] noise = new byte[whole.Length];
+            random.NextBytes(noise);
+            inputs.Add(noise);
+            byte[] header = (byte[])whole.Clone();
+            for (int i = 64; i < header.Length; ++i)
+                header[i] = (byte)random.Next(256);
+            inputs.Add(header);
+            foreach (byte[] bytes in inputs)
+            {
+                NativeCalls.StartLogCapture();
+                AssetBundle now = AssetBundle.CreateFromMemoryImmediate(bytes);
+                AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(bytes);
+                Assert.IsNotNull(request, bytes.Length + " bytes");
+                WWWPeerTests.FramesUntil(() => request.isDone);
+                AssetBundle later = request.assetBundle;
+                NativeCalls.StopLogCapture();
+                Assert.IsNull(now, bytes.Length + " bytes at once");
+                Assert.IsNull(later, bytes.Length + " bytes in the background");
+            }
+        }
+
         [Test]
         public void BundleFromAMissingFileIsNull()
         {
@@ -181,6 +215,73 @@ namespace QortaEngine.Tests
                 Assert.IsTrue(bundle.Contains("assets/hero.prefab"));
                 bundle.Unload(true);
             }
+        }
+
+        // Downloads cut short: the image stays the 8 x 8 placeholder, the
+        // sound and the bundle are refused or empty, nothing breaks.
+        [Test]
+        public void CutDownloadsGiveNoMedia()
+        {
+            byte[] png = DeviceTestCalls.EncodeTestPng(3, 2, kTopFirst);
+            byte[] ogg = DeviceTestCalls.EncodeTestOgg();
+            string container = Path.Combine(m_Scratch, "cut-" + Guid.NewGuid().ToString("N") + ".qortaweb");
+            Assert.IsTrue(TestEngine.WriteBundleContainer(container));
+            byte[] bundle = File.ReadAllBytes(container);
+            Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true));
+            try
+            {
+                foreach (int length in new[] { 8, 33, png.Length / 2, png.Length - 1 })
+                {
+                    using (WWW www = Download("cut.png", Cut(png, length)))
+                    {
+                        NativeCalls.StartLogCapture();
+                        Texture2D texture = www.texture;
+                        NativeCalls.StopLogCapture();
+                        Assert.IsNotNull(texture, "png of " + length);
+                        int width, height;
+                        DeviceTestCalls.TextureTexelWords(texture, out width, out height);
+                        Assert.AreEqual(8, width, "png of " + length);
+                        Assert.AreEqual(8, height, "png of " + length);
+                        Object.DestroyImmediate(texture);
+                    }
+                }
+                foreach (int length in new[] { 4, 28, 60, ogg.Length / 2, ogg.Length - 1 })
+                {
+                    using (WWW www = Download("cut.ogg", Cut(ogg, length)))
+                    {
+                        NativeCalls.StartLogCapture();
+                        AudioClip clip = www.oggVorbis;
+                        NativeCalls.StopLogCapture();
+                        if (clip != null)
+                            Object.DestroyImmediate(clip);
+                    }
+                }
+                foreach (int length in new[] { 8, 40, bundle.Length / 2, bundle.Length - 1 })
+                {
+                    string path = Path.Combine(m_Scratch, Guid.NewGuid().ToString("N") + "-cut.qortaweb");
+                    File.WriteAllBytes(path, Cut(bundle, length));
+                    // A container cut short is a failed download.
+                    using (WWW www = new WWW(TestEngine.PeerUrl("/wwwfile?largest=700&seed=3&path=" + WWW.EscapeUrl(path))))
+                    {
+                        WWWPeerTests.FramesUntil(() => www.isDone);
+                        NativeCalls.StartLogCapture();
+                        AssetBundle cut = www.assetBundle;
+                        NativeCalls.StopLogCapture();
+                        Assert.IsNull(cut, "bundle of " + length);
+                    }
+                }
+            }
+            finally
+            {
+                DeviceTestCalls.UseOfflineAudio(false);
+            }
+        }
+
+        static byte[] Cut(byte[] bytes, int length)
+        {
+            byte[] cut = new byte[length];
+            Array.Copy(bytes, cut, length);
+            return cut;
         }
 
         [Test]

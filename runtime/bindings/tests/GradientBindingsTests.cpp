@@ -56,7 +56,7 @@ TEST(GradientBindings, StoredTimesOutOfOrderStillGiveColours)
             PutTime(bytes, i, c.times[i]);
         Gradient gradient;
         ReadWithBody(gradient, bytes);
-        alignas(16) unsigned char object[kObjectHeaderSize + sizeof(void*)] = {};
+        alignas(16) unsigned char object[ScriptFields::kObjectHeaderSize + sizeof(void*)] = {};
         ScriptFields::SetNativeValueOf(reinterpret_cast<MonoObject*>(object), &gradient);
         for (float t : kTimes)
         {
