@@ -62,6 +62,13 @@ namespace QortaEngine
             set;
         }
 
+        // The colour at time (clamped to 0..1), blended in 8-bit fixed point
+        // between the keys around it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color Evaluate(float time);
+
+        // Each array holds at most eight keys; null or longer arrays are
+        // logged errors and change nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
     }

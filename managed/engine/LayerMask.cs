@@ -1,4 +1,6 @@
 // A set of layers as a bit mask; stored as its 32-bit mask.
+using System.Runtime.CompilerServices;
+
 namespace QortaEngine
 {
     public struct LayerMask
@@ -13,6 +15,26 @@ namespace QortaEngine
         {
             LayerMask mask;
             mask.m_Mask = intVal;
+            return mask;
+        }
+
+        // "" with a logged error for a layer outside 0..31.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LayerToName(int layer);
+
+        // -1 when no layer has exactly that name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int NameToLayer(string layerName);
+
+        public static int GetMask(params string[] layerNames)
+        {
+            int mask = 0;
+            foreach (string name in layerNames)
+            {
+                int layer = NameToLayer(name);
+                if (layer != -1)
+                    mask |= 1 << layer;
+            }
             return mask;
         }
     }

@@ -20,6 +20,32 @@ namespace QortaEngine
 
         public static T Load<T>(string path) where T : Object { return (T)Load(path, typeof(T)); }
 
+        // Every object stored under the path (the path "a" takes "a" and
+        // "a/b", not "ab"; an empty path takes all) that is, or whose game
+        // object has, a systemTypeInstance.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] LoadAll(string path, Type systemTypeInstance);
+
+        public static Object[] LoadAll(string path) { return LoadAll(path, typeof(Object)); }
+
+        // Loads the path's objects in the background.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ResourceRequest LoadAsync(string path, Type type);
+
+        public static ResourceRequest LoadAsync(string path) { return LoadAsync(path, typeof(Object)); }
+
+        // Null: assets are found by project path only in the editor.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
+        // Deletes the loaded asset; it loads again when next used. A game
+        // object or component is refused with an error (Destroy removes those).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnloadAsset(Object assetToUnload);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
+
         // The engine's own resource of the type's engine class stored under the
         // path (the name is compared exactly); null when there is none or when
         // it is not of the type. An empty path throws ArgumentException

@@ -1,5 +1,7 @@
-// Routes exceptions that escape managed threads to the engine's log.
+// Routes exceptions that escape managed threads to the engine's log; on the
+// main thread the process then ends, as a device game does.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
@@ -24,6 +26,11 @@ namespace QortaEngine
             string stackTrace;
             StackTraceUtility.ExtractStringFromExceptionInternal(exception, out message, out stackTrace);
             Console.WriteLine("Unhandled Exception: " + message + "\n" + stackTrace);
+            NativeUnhandledExceptionHandler();
         }
+
+        // Ends the process at once on the main thread; returns on any other.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void NativeUnhandledExceptionHandler();
     }
 }

@@ -5,3 +5,6 @@ void RegisterTestInternalCalls();
 
 // The clock the time manager reads: seconds that only the tests advance.
 double TestClockSeconds();
+
+// The calls of the device, bundle and renderer binding tests (DeviceBindingTestCalls.cpp).
+void RegisterDeviceBindingTestCalls();

@@ -88,6 +88,8 @@ namespace QortaEngine.Tests
         // A streamed web container holding one asset bundle, written to path.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool WriteBundleContainer(string path);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void WaitForCacheScan();
+        // A new text asset holding the bytes, among the build's resources under the path.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern TextAsset AddTextResource(string path, byte[] bytes);
 
         // A new active game object named name holding one T, awake and enabled.
         public static T AddScript<T>(string name) where T : MonoBehaviour

@@ -95,9 +95,12 @@ MonoClass* HandleClass()
 }
 } // namespace
 
-MonoObject* WrapAsyncOperation(AsyncOperation* operation)
+MonoObject* WrapAsyncOperation(AsyncOperation* operation) { return WrapAsyncOperationAs(operation, HandleClass()); }
+
+AsyncOperation* AsyncOperationOfHandle(MonoObject* handle) { return handle != nullptr ? PointerField(handle) : nullptr; }
+
+MonoObject* WrapAsyncOperationAs(AsyncOperation* operation, MonoClass* klass)
 {
-    MonoClass* klass = HandleClass();
     MonoObject* handle = klass != nullptr ? ScriptObjectNew(klass) : nullptr;
     if (handle == nullptr)
     {

@@ -5,6 +5,7 @@
 #include "runtime/bindings/InternalCallTable.h"
 
 #include "runtime/core/curves/AnimationCurve.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/core/math/Gradient.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -12,6 +13,7 @@
 
 #include <mono/metadata/object.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -119,40 +121,140 @@ MonoArray* Gradient_get_alphaKeys(MonoObject* self)
     return keys;
 }
 
+// Up to eight keys copied out of a managed key array, checked before the
+// gradient is looked at: a null array or more than eight keys is a logged
+// error and the call changes nothing.
 template<class Key>
-const Key* KeysOf(MonoArray* keys, int& count)
+struct ValidatedKeys
 {
-    count = keys != nullptr ? (int)mono_array_length(keys) : 0;
-    return count > 0 ? reinterpret_cast<const Key*>(mono_array_addr_with_size(keys, sizeof(Key), 0)) : nullptr;
+    Key keys[Gradient::kMaxKeys];
+    int count = 0;
+    bool valid = false;
+};
+
+template<class Key>
+ValidatedKeys<Key> ValidateKeys(MonoArray* array, const char* nullMessage, const char* limitFormat)
+{
+    ValidatedKeys<Key> result;
+    if (array == nullptr)
+    {
+        LogString(kLogModeError, nullMessage);
+        return result;
+    }
+    const int length = (int)mono_array_length(array);
+    if (length > Gradient::kMaxKeys)
+    {
+        LogStringFormat(kLogModeError, 0, limitFormat, Gradient::kMaxKeys, length);
+        return result;
+    }
+    if (length > 0)
+        memcpy(result.keys, mono_array_addr_with_size(array, sizeof(Key), 0), (size_t)length * sizeof(Key));
+    result.count = length;
+    result.valid = true;
+    return result;
+}
+
+ValidatedKeys<GradientColorKey> ValidateColorKeys(MonoArray* array)
+{
+    return ValidateKeys<GradientColorKey>(array, "SetKeys: Invalid input ColorKey array",
+                                          "Max number of color keys is %d (given %d)");
+}
+
+ValidatedKeys<GradientAlphaKey> ValidateAlphaKeys(MonoArray* array)
+{
+    return ValidateKeys<GradientAlphaKey>(array, "SetKeys: Invalid input AlphaKey array",
+                                          "Max number of alpha keys is %d (given %d)");
 }
 
 void Gradient_set_colorKeys(MonoObject* self, MonoArray* keys)
 {
+    ValidatedKeys<GradientColorKey> colors = ValidateColorKeys(keys);
+    if (!colors.valid)
+        return;
     Gradient* gradient = NativeOf<Gradient>(self);
     SCRIPTINGAPI_NULL_CHECK_OR_RETURN(gradient);
-    int count = 0;
-    const GradientColorKey* first = KeysOf<GradientColorKey>(keys, count);
-    gradient->SetColorKeys(first, count);
+    gradient->SetColorKeys(colors.keys, colors.count);
 }
 
 void Gradient_set_alphaKeys(MonoObject* self, MonoArray* keys)
 {
+    ValidatedKeys<GradientAlphaKey> alphas = ValidateAlphaKeys(keys);
+    if (!alphas.valid)
+        return;
     Gradient* gradient = NativeOf<Gradient>(self);
     SCRIPTINGAPI_NULL_CHECK_OR_RETURN(gradient);
-    int count = 0;
-    const GradientAlphaKey* first = KeysOf<GradientAlphaKey>(keys, count);
-    gradient->SetAlphaKeys(first, count);
+    gradient->SetAlphaKeys(alphas.keys, alphas.count);
 }
 
 void Gradient_SetKeys(MonoObject* self, MonoArray* colorKeys, MonoArray* alphaKeys)
 {
+    ValidatedKeys<GradientColorKey> colors = ValidateColorKeys(colorKeys);
+    if (!colors.valid)
+        return;
+    ValidatedKeys<GradientAlphaKey> alphas = ValidateAlphaKeys(alphaKeys);
+    if (!alphas.valid)
+        return;
     Gradient* gradient = NativeOf<Gradient>(self);
     SCRIPTINGAPI_NULL_CHECK_OR_RETURN(gradient);
-    int colorCount = 0;
-    int alphaCount = 0;
-    const GradientColorKey* colors = KeysOf<GradientColorKey>(colorKeys, colorCount);
-    const GradientAlphaKey* alphas = KeysOf<GradientAlphaKey>(alphaKeys, alphaCount);
-    gradient->SetKeys(colors, colorCount, alphas, alphaCount);
+    gradient->SetKeys(colors.keys, colors.count, alphas.keys, alphas.count);
+}
+
+// The step between the two keys around h, as a weight 0..256 in fixed point;
+// the times are 16-bit and at least two keys exist. The setters sort the
+// times, but stored gradients may hold them in any order: a step that runs
+// backwards weighs 0, so the result stays between the two keys' bytes.
+int GradientStepWeight(const uint16_t* times, int count, uint32_t h, int& upper)
+{
+    uint32_t c = h;
+    if (c < times[0])
+        c = times[0];
+    if (c > times[count - 1])
+        c = times[count - 1];
+    upper = 1;
+    while (upper < count - 1 && times[upper] < c)
+        ++upper;
+    const uint32_t from = times[upper - 1];
+    const uint32_t to = times[upper];
+    if (c <= from || to <= from)
+        return 0;
+    const uint32_t f = ((c - from) * 65536u) / (to - from);
+    return f < 65536u ? (int)(f / 256u) : 256;
+}
+
+int GradientLerpByte(int from, int to, int weight)
+{
+    // An arithmetic shift: the quotient rounds toward minus infinity.
+    return from + (((to - from) * weight) >> 8);
+}
+
+ColorRGBAf Gradient_Evaluate(MonoObject* self, float time)
+{
+    // NaN fails both comparisons and is treated as 0.
+    float t = time > 0.0f ? time : 0.0f;
+    if (t > 1.0f)
+        t = 1.0f;
+    const uint32_t h = (uint32_t)(t * 65535.0f + 0.5f);
+    Gradient* gradient = NativeOf<Gradient>(self);
+    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(gradient, ColorRGBAf{0.0f, 0.0f, 0.0f, 0.0f});
+
+    uint16_t colorTimes[Gradient::kMaxKeys];
+    uint16_t alphaTimes[Gradient::kMaxKeys];
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+    {
+        colorTimes[i] = gradient->GetColorTime(i);
+        alphaTimes[i] = gradient->GetAlphaTime(i);
+    }
+    int upper = 1;
+    const int w = GradientStepWeight(colorTimes, gradient->GetNumColorKeys(), h, upper);
+    const PackedColor32& a = gradient->GetKey(upper - 1);
+    const PackedColor32& b = gradient->GetKey(upper);
+    const int r = GradientLerpByte(a.r, b.r, w);
+    const int g = GradientLerpByte(a.g, b.g, w);
+    const int bl = GradientLerpByte(a.b, b.b, w);
+    int alphaUpper = 1;
+    const int wa = GradientStepWeight(alphaTimes, gradient->GetNumAlphaKeys(), h, alphaUpper);
+    const int al = GradientLerpByte(gradient->GetKey(alphaUpper - 1).a, gradient->GetKey(alphaUpper).a, wa);
+    return ColorRGBAf{r / 255.0f, g / 255.0f, bl / 255.0f, al / 255.0f};
 }
 
 const InternalCallRow kCurveGradientRows[] = {
@@ -169,6 +271,7 @@ const InternalCallRow kCurveGradientRows[] = {
     {"QortaEngine.Gradient::get_alphaKeys", (const void*)Gradient_get_alphaKeys},
     {"QortaEngine.Gradient::set_alphaKeys", (const void*)Gradient_set_alphaKeys},
     {"QortaEngine.Gradient::SetKeys", (const void*)Gradient_SetKeys},
+    {"QortaEngine.Gradient::Evaluate", (const void*)Gradient_Evaluate},
 };
 } // namespace
 

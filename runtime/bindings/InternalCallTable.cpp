@@ -46,6 +46,14 @@ InternalCallGroup (*const kBindingFiles[])() = {
     Physics2DBindingRows,
     RigidbodyBindingRows,
     Rigidbody2DBindingRows,
+    TextMeshLineTrailBindingRows,
+    LODGroupBindingRows,
+    CursorBindingRows,
+    CrashReportBindingRows,
+    HandheldBindingRows,
+    iPhoneBindingRows,
+    SystemInfoBindingRows,
+    AssetBundleBindingRows,
 };
 } // namespace
 

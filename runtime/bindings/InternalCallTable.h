@@ -57,6 +57,14 @@ InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
+InternalCallGroup TextMeshLineTrailBindingRows();
+InternalCallGroup LODGroupBindingRows();
+InternalCallGroup CursorBindingRows();
+InternalCallGroup CrashReportBindingRows();
+InternalCallGroup HandheldBindingRows();
+InternalCallGroup iPhoneBindingRows();
+InternalCallGroup SystemInfoBindingRows();
+InternalCallGroup AssetBundleBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -1,7 +1,14 @@
 // Internal calls of the managed Resources class: every loaded object of a
 // type, hidden ones included, loads from the build's resources by path and
 // the engine's own builtin resources.
+#include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/Log.h"
+#include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/player/ResourceAsyncLoad.h"
+#include "runtime/player/UnloadUnusedAssetsOperation.h"
 #include "runtime/player/BuiltinResources.h"
 #include "runtime/player/ResourceLookup.h"
 #include "runtime/player/ResourceManager.h"
@@ -13,6 +20,9 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <vector>
+
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 namespace
@@ -52,10 +62,70 @@ MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoObject* type, MonoString* pa
     return GetBuiltinResourceForScript(type, ScriptStringToUTF8String(path));
 }
 
+// Every entry under the path (the path a takes a and a/b, not ab), in key
+// order, that is or has an object of the type.
+MonoArray* Resources_CUSTOM_LoadAll(MonoString* path, MonoObject* systemTypeInstance)
+{
+    if (systemTypeInstance == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"), nullptr);
+    MonoClass* klass = ScriptingClassFromSystemType(systemTypeInstance);
+    const ResourceManager* manager = ResourceManagerInstance();
+    std::vector<Object*> found;
+    if (klass != nullptr && manager != nullptr)
+    {
+        ResourceTypeFilter filter{MatchManagedClass, klass};
+        LoadAllResourcesUnderPath(*manager, ScriptStringToUTF8String(path), filter, found);
+    }
+    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinObject), (int)sizeof(void*), (int)found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        ScriptArraySetObject(array, (int)i, GetOrCreateManagedWrapper(found[i]));
+    return array;
+}
+
+MonoObject* Resources_CUSTOM_LoadAsync(MonoString* path, MonoObject* type)
+{
+    PreloadLevelOperation* operation = LoadResourcesAtPathAsync(ScriptStringToUTF8String(path));
+    MonoObject* request = WrapAsyncOperationAs(operation, BindingBuiltinClass(kBuiltinResourceRequest));
+    if (request == nullptr)
+        return nullptr;
+    MonoClass* klass = mono_object_get_class(request);
+    if (MonoClassField* field = mono_class_get_field_from_name(klass, "m_Path"))
+        mono_field_set_value(request, field, path);
+    if (MonoClassField* field = mono_class_get_field_from_name(klass, "m_Type"))
+        mono_field_set_value(request, field, type);
+    return request;
+}
+
+// Only the editor loads assets by their project path.
+MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString*, MonoObject*) { return nullptr; }
+
+// Only an asset is deleted: a game object or component is refused, since its
+// game object, components and hierarchy would keep pointing at it.
+void Resources_CUSTOM_UnloadAsset(MonoObject* assetToUnload)
+{
+    Object* object = ScriptingObjectToObject(assetToUnload);
+    if (object == nullptr)
+        return;
+    if (object->IsDerivedFrom(kClassGameObject) || object->IsDerivedFrom(kClassComponent))
+    {
+        LogString(kLogModeError, "UnloadAsset only unloads assets; game objects and components are destroyed with Destroy.",
+                  object->GetInstanceID());
+        return;
+    }
+    UnloadObjectFromScript(object);
+}
+
+MonoObject* Resources_CUSTOM_UnloadUnusedAssets() { return WrapAsyncOperation(UnloadUnusedAssetsOperation::Create()); }
+
 const InternalCallRow kRows[] = {
     {"QortaEngine.Resources::FindObjectsOfTypeAll", (const void*)&Resources_CUSTOM_FindObjectsOfTypeAll},
     {"QortaEngine.Resources::Load", (const void*)&Resources_CUSTOM_Load},
     {"QortaEngine.Resources::GetBuiltinResource", (const void*)&Resources_CUSTOM_GetBuiltinResource},
+    {"QortaEngine.Resources::LoadAll", (const void*)&Resources_CUSTOM_LoadAll},
+    {"QortaEngine.Resources::LoadAsync", (const void*)&Resources_CUSTOM_LoadAsync},
+    {"QortaEngine.Resources::LoadAssetAtPath", (const void*)&Resources_CUSTOM_LoadAssetAtPath},
+    {"QortaEngine.Resources::UnloadAsset", (const void*)&Resources_CUSTOM_UnloadAsset},
+    {"QortaEngine.Resources::UnloadUnusedAssets", (const void*)&Resources_CUSTOM_UnloadUnusedAssets},
 };
 } // namespace
 

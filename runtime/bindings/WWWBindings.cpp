@@ -5,12 +5,19 @@
 
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/player/AssetBundleLoading.h"
+#include "runtime/scene/modules/ModuleInterfaces.h"
+#include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/player/WWWCached.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/AssetBundle.h"
 #include "runtime/serialize/WWW.h"
 
 #include <string>
@@ -241,6 +248,77 @@ void WWW_Set_Custom_PropThreadPriority(MonoObject* self, int priority)
         download->SetThreadPriority(priority);
 }
 
+// The download's image decoded into the texture (PNG or JPEG; other bytes
+// leave the 8 x 8 placeholder). A download without an allowing policy keeps
+// its pixels from scripts.
+void DecodeDownloadInto(WWW& download, Texture2D& texture, bool compress, bool markNonReadable)
+{
+    texture.LoadImageFromMemory(download.GetData(), download.GetSize(), compress, markNonReadable);
+    if (!download.HasCrossDomainPolicy())
+        texture.SetReadAllowed(false);
+}
+
+MonoObject* WWW_CUSTOM_GetTexture(MonoObject* self, MonoBoolean markNonReadable)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || IsCachedDownload(*download))
+        return nullptr;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return nullptr;
+    if (download->DownloadFinished())
+        DecodeDownloadInto(*download, *texture, false, markNonReadable != 0);
+    else
+        texture->LoadImageFromMemory(nullptr, 0, false, false);
+    return GetOrCreateManagedWrapper(texture);
+}
+
+// Formats 10 to 12 (the compressed ones) keep the image compressed.
+void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, MonoObject* textureObject)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || IsCachedDownload(*download) || !download->DownloadFinished())
+        return;
+    Texture2D* texture = ScriptingObjectToChecked<Texture2D>(textureObject, kClassTexture2D);
+    if (texture == nullptr)
+        return;
+    const int format = (int)texture->GetTextureFormat();
+    DecodeDownloadInto(*download, *texture, format >= 10 && format <= 12, false);
+}
+
+MonoObject* WWW_CUSTOM_GetAudioClipInternal(MonoObject* self, MonoBoolean threeD, MonoBoolean stream, MonoBoolean compressed,
+                                            int audioType)
+{
+    IAudio* audio = IAudioInstance();
+    if (audio == nullptr)
+        return nullptr;
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || IsCachedDownload(*download))
+        return nullptr;
+    return GetOrCreateManagedWrapper(
+        audio->CreateAudioClipFromWWW(download, threeD != 0, stream != 0, compressed != 0, audioType));
+}
+
+// Streaming Ogg Vorbis is supported on this platform.
+MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject* self)
+{
+    IAudio* audio = IAudioInstance();
+    if (audio == nullptr)
+        return nullptr;
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr || IsCachedDownload(*download) || !download->DownloadFinished())
+        return nullptr;
+    return GetOrCreateManagedWrapper(audio->CreateOggVorbisClipFromWWW(download));
+}
+
+MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)
+{
+    WWW* download = DownloadOrRaise(self);
+    if (download == nullptr)
+        return nullptr;
+    return GetOrCreateManagedWrapper(AssetBundleFromDownload(*download));
+}
+
 const InternalCallRow kRows[] = {
     {"QortaEngine.WWW::DestroyWWW", (const void*)&WWW_CUSTOM_DestroyWWW},
     {"QortaEngine.WWW::InitWWW", (const void*)&WWW_CUSTOM_InitWWW},
@@ -259,6 +337,11 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.WWW::get_threadPriority", (const void*)&WWW_Get_Custom_PropThreadPriority},
     {"QortaEngine.WWW::set_threadPriority", (const void*)&WWW_Set_Custom_PropThreadPriority},
     {"QortaEngine.WWW::.ctor", (const void*)&WWW_CUSTOM_ctor},
+    {"QortaEngine.WWW::GetTexture", (const void*)&WWW_CUSTOM_GetTexture},
+    {"QortaEngine.WWW::LoadImageIntoTexture", (const void*)&WWW_CUSTOM_LoadImageIntoTexture},
+    {"QortaEngine.WWW::GetAudioClipInternal", (const void*)&WWW_CUSTOM_GetAudioClipInternal},
+    {"QortaEngine.WWW::get_oggVorbis", (const void*)&WWW_Get_Custom_PropOggVorbis},
+    {"QortaEngine.WWW::get_assetBundle", (const void*)&WWW_Get_Custom_PropAssetBundle},
 };
 
 bool IsWWWRequest(MonoObject* yielded, void** request)

@@ -19,6 +19,7 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/MonoBehaviourPropertyBinding.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptUpdateDispatch.h"
@@ -988,8 +989,7 @@ void MonoBehaviour::InitializeClass()
     RegisterAllMessagesHandler(kClassMonoBehaviour, HandleMessage, CanHandleMessage);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
-    if (Registered<ScriptPropertyBindingSlots>().registerBinding != nullptr)
-        Registered<ScriptPropertyBindingSlots>().registerBinding();
+    RegisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = kBehaviourSlots;
     SetScriptExecutionOrderCallback(ScriptOrderOf);
     SetAdoptScriptForClone(AdoptScript);
@@ -1001,8 +1001,7 @@ void MonoBehaviour::InitializeClass()
 
 void MonoBehaviour::CleanupClass()
 {
-    if (Registered<ScriptPropertyBindingSlots>().unregisterBinding != nullptr)
-        Registered<ScriptPropertyBindingSlots>().unregisterBinding();
+    UnregisterMonoBehaviourPropertyBinding();
     Registered<MonoBehaviourSlots>() = {};
     SetScriptExecutionOrderCallback(nullptr);
     SetAdoptScriptForClone(nullptr);

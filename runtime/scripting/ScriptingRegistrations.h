@@ -74,13 +74,6 @@ struct ScriptFieldTransferSlots
     void (*layout)(LayoutTransfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache);
 };
 
-// The animation binding of script properties, registered with the class.
-struct ScriptPropertyBindingSlots
-{
-    void (*registerBinding)();
-    void (*unregisterBinding)();
-};
-
 // The coroutines: a method's result that is an enumerator runs as one.
 struct ScriptCoroutineSlots
 {

@@ -628,8 +628,12 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
 // The first scene's text and line: "Qorta" in the built-in font above a red
 // line. The font is still blank here (it is filled when the default
 // resources are written), so setting the text renders no glyph.
+MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
+
+// With the demo's scripts, both objects carry DemoBoundMembers, which sets the
+// line's colours and the text through the script members at start.
 void AddDemoTextAndLine(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                        Font* font, Qorta::Material* fontMaterial, Qorta::Material* lineMaterial)
+                        Font* font, Qorta::Material* fontMaterial, Qorta::Material* lineMaterial, MonoScript* boundMembers)
 {
     if (Object::FindClassRecord(kClassTextMesh) == nullptr || Object::FindClassRecord(kClassLineRenderer) == nullptr)
         return;
@@ -660,6 +664,8 @@ void AddDemoTextAndLine(SerializedFileWriter& writer, int64_t& localID, std::vec
     }
     for (Qorta::GameObject* gameObject : { text, line })
     {
+        if (boundMembers != nullptr)
+            AddScript(*gameObject, *boundMembers);
         writer.AddObject(++localID, *gameObject);
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
             writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
@@ -748,7 +754,7 @@ private:
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
-    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour]
+    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers]
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
     Qorta::GameObject* tour = nullptr;
@@ -787,9 +793,9 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
-    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour"})
+    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers"})
     {
-        const bool tourScript = std::string(name) == "LevelTour";
+        const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers";
         if (tourScript && !tour)
             continue;
         MonoScript* script = static_cast<MonoScript*>(
@@ -1215,7 +1221,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (firstScene)
             AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
         if (firstScene && builtinFont)
-            AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial);
+            AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial,
+                               save.scripts.size() > 4 ? save.scripts[4] : nullptr);
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)

@@ -149,6 +149,31 @@ namespace QortaEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern WWW(string url, int version, uint crc);
 
+        // A new texture holding the downloaded PNG or JPEG (the 8 x 8
+        // placeholder while the download runs or for other bytes).
+        public Texture2D texture { get { return GetTexture(false); } }
+        public Texture2D textureNonReadable { get { return GetTexture(true); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Texture2D GetTexture(bool markNonReadable);
+
+        // Replaces the texture's image with the downloaded one once the download is done.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void LoadImageIntoTexture(Texture2D tex);
+
+        public AudioClip audioClip { get { return GetAudioClip(true); } }
+        public AudioClip GetAudioClip(bool threeD) { return GetAudioClip(threeD, false); }
+        public AudioClip GetAudioClip(bool threeD, bool stream) { return GetAudioClip(threeD, stream, AudioType.UNKNOWN); }
+        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType) { return GetAudioClipInternal(threeD, stream, false, audioType); }
+        public AudioClip GetAudioClipCompressed(bool threeD, AudioType audioType) { return GetAudioClipInternal(threeD, false, true, audioType); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern AudioClip GetAudioClipInternal(bool threeD, bool stream, bool compressed, AudioType audioType);
+
+        // Null until the download is done.
+        public extern AudioClip oggVorbis { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The bundle the download holds; null while it runs.
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         static string[] FlattenedHeadersFrom(Hashtable headers)
         {
             if (headers == null)

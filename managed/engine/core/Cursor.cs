@@ -1,0 +1,19 @@
+// The mouse cursor's image.
+using System.Runtime.CompilerServices;
+
+namespace QortaEngine
+{
+    public enum CursorMode { Auto = 0, ForceSoftware = 1 }
+
+    public sealed class Cursor
+    {
+        // A null texture goes back to the default cursor.
+        public static void SetCursor(Texture2D texture, Vector2 hotspot, CursorMode cursorMode)
+        {
+            INTERNAL_CALL_SetCursor(texture, ref hotspot, cursorMode);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetCursor(Texture2D texture, ref Vector2 hotspot, CursorMode cursorMode);
+    }
+}

@@ -1,0 +1,37 @@
+// The device's answers about itself, the screen orientation and the idle timer.
+using System.Runtime.CompilerServices;
+
+namespace QortaEngine
+{
+    public sealed class iPhoneSettings
+    {
+        public static extern int screenOrientation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // Setting it only prints a console line: the shell owns the orientation.
+        public static extern bool verticalOrientation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // Whether the screen may dim and lock while the game runs.
+        public static extern bool screenCanDarken
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern string uniqueIdentifier { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string name { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string model { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string systemName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string systemVersion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // 0 not reachable, 1 over the carrier's network, 2 over the local network.
+        public static extern int internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int generation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+}

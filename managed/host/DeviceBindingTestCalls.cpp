@@ -1,0 +1,232 @@
+// Internal calls through which the managed tests of the device, bundle and
+// renderer bindings look at engine state that scripts cannot read.
+#include "managed/host/TestInternalCalls.h"
+
+#include "platform/ios/DeviceCrashReporter.h"
+#include "platform/ios/DeviceSystemSound.h"
+#include "runtime/audio/AudioManager.h"
+#include "runtime/core/threads/Thread.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/ios/CrashReports.h"
+#include "runtime/render/LODGroup.h"
+#include "runtime/scene/animation/AnimationBinding.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
+#include "runtime/scripting/MonoScript.h"
+#include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/text/LineRenderer.h"
+#include "testing/AudioTestEncoders.h"
+#include "testing/PngTestImage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/reflection.h>
+#include <mono/metadata/threads.h>
+#include <mono/metadata/object.h>
+
+namespace
+{
+// The line's stored start and end colours as "rgba" words.
+void LineColorWords(MonoObject* line, uint32_t* start, uint32_t* end)
+{
+    LineRenderer* renderer = ScriptingObjectTo<LineRenderer>(line, kClassLineRenderer);
+    *start = renderer != nullptr ? renderer->GetParameters().startColor : 0;
+    *end = renderer != nullptr ? renderer->GetParameters().endColor : 0;
+}
+
+// A report saved by the device's crash reporter in the report folder.
+bool WriteCrashReport(MonoString* name, MonoString* body, bool hasTimestamp, double timestamp)
+{
+    DeviceCrashReport report;
+    const EngineString text = ScriptingStringToStdString(body);
+    report.body.assign(text.data(), text.size());
+    report.hasTimestamp = hasTimestamp;
+    report.timestamp = timestamp;
+    const EngineString path = CrashReportFolder() + "/" + ScriptingStringToStdString(name);
+    return DeviceCrashReporter::Save(std::string(path.data(), path.size()), report);
+}
+
+MonoString* CrashReportFolderPath()
+{
+    const EngineString folder = CrashReportFolder();
+    return ScriptStringNewLen(folder.data(), (int)folder.size());
+}
+
+// The group's level heights, in order.
+MonoArray* LODHeights(MonoObject* group)
+{
+    LODGroup* lods = ScriptingObjectTo<LODGroup>(group, kClassLODGroup);
+    const int count = lods != nullptr ? lods->GetLODCount() : 0;
+    MonoArray* heights = ScriptArrayNew(mono_get_single_class(), (int)sizeof(float), count);
+    for (int i = 0; i < count; ++i)
+        *static_cast<float*>(ScriptArrayElementAddress(heights, i, sizeof(float))) = lods->GetLODs()[(size_t)i].screenRelativeHeight;
+    return heights;
+}
+
+// The registered binding of the behaviour-enabled type, as clips use it.
+bool BindsBehaviourProperty(MonoString* name, bool objectReference)
+{
+    IAnimationBinding* binding = AnimationBindingRegistryInstance().GetBinding(kBindingTypeBehaviourEnabled);
+    GenericBinding generic;
+    const EngineString text = ScriptingStringToStdString(name);
+    return binding != nullptr && binding->ParseAttribute(text.c_str(), objectReference, generic);
+}
+
+// Writes value through the binding and reads the flag back (-1 without a binding).
+float AnimateBehaviourEnabled(MonoObject* behaviour, float value)
+{
+    IAnimationBinding* binding = AnimationBindingRegistryInstance().GetBinding(kBindingTypeBehaviourEnabled);
+    Object* target = ScriptingObjectToObject(behaviour);
+    if (binding == nullptr || target == nullptr)
+        return -1.0f;
+    CurveTarget curve;
+    if (binding->Resolve(*target, GenericBinding(), curve) != kBoundValueBool)
+        return -1.0f;
+    binding->WriteFloat(curve, value);
+    return binding->ReadFloat(curve);
+}
+
+// A script asset for the type's class, known to the scripting manager by its
+// class name (once per class).
+bool RegisterScriptOfType(MonoReflectionType* type)
+{
+    MonoManager* manager = MonoManagerPointer();
+    MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(type));
+    if (manager == nullptr || klass == nullptr)
+        return false;
+    if (manager->FindScriptByClass(klass) != nullptr)
+        return true;
+    MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, 0));
+    const std::string assembly = std::string(mono_image_get_name(mono_class_get_image(klass))) + ".dll";
+    script->Init(EngineString(), mono_class_get_name(klass), mono_class_get_namespace(klass), assembly.c_str(), false);
+    script->RebuildFromClass(klass);
+    manager->RegisterScript(script);
+    return script->GetClass() == klass;
+}
+
+// An RGBA PNG written by libpng, rows top first.
+MonoArray* EncodeTestPng(int width, int height, MonoArray* rgba)
+{
+    std::vector<std::vector<uint8_t>> rows((size_t)height);
+    const uint8_t* texels = static_cast<const uint8_t*>(ScriptArrayElementAddress(rgba, 0, 1));
+    for (int y = 0; y < height; ++y)
+        rows[(size_t)y].assign(texels + (size_t)y * width * 4, texels + (size_t)(y + 1) * width * 4);
+    const std::vector<uint8_t> file = WriteTestPng(PngSpec(width, height, 8, PNG_COLOR_TYPE_RGBA), rows);
+    return ScriptByteArrayNew(file.data(), file.size());
+}
+
+// A second of a 440 Hz mono tone as Ogg Vorbis.
+MonoArray* EncodeTestOgg()
+{
+    std::vector<float> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * (float)i / 22050.0f);
+    const std::string file = EncodeOggVorbis(samples, 1, 22050);
+    return ScriptByteArrayNew(file.data(), file.size());
+}
+
+// Level-0 texels of the texture as "rgba" words, bottom row first; null when unreadable.
+MonoArray* TextureTexelWords(MonoObject* texture, int* width, int* height)
+{
+    Texture2D* image = ScriptingObjectTo<Texture2D>(texture, kClassTexture2D);
+    *width = image != nullptr ? image->ReadDataWidth() : 0;
+    *height = image != nullptr ? image->ReadDataHeight() : 0;
+    std::vector<ColorRGBA32> texels((size_t)(*width) * (size_t)(*height));
+    if (image == nullptr || !image->GetPixels32(0, texels.data()))
+        return nullptr;
+    MonoArray* words = ScriptArrayNew(mono_get_uint32_class(), 4, (int)texels.size());
+    for (size_t i = 0; i < texels.size(); ++i)
+        *static_cast<uint32_t*>(ScriptArrayElementAddress(words, (int)i, 4)) = texels[i].GetUInt32();
+    return words;
+}
+
+// An audio manager whose kit renders nowhere (on), or none (off); true when
+// the kit runs after the call.
+bool UseOfflineAudio(bool on)
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (!on)
+    {
+        if (manager != nullptr)
+        {
+            SetGlobalManagerSlot(kAudioManagerSlot, nullptr);
+            Object::DestroyByInstanceID(manager->GetInstanceID());
+        }
+        return false;
+    }
+    if (manager == nullptr)
+    {
+        AudioManager::SetKitOutput(qaudio::OUTPUTTYPE_NOSOUND_NRT);
+        manager = static_cast<AudioManager*>(Object::CreateByClassID(kClassAudioManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetGlobalManagerSlot(kAudioManagerSlot, manager);
+        manager->AwakeAfterLoad(kDidLoadFromDisk);
+    }
+    return manager->IsKitStarted();
+}
+
+// How often the device vibrated so far.
+int VibrationCount() { return DeviceSystemSound::PlayCount(DeviceSystemSound::kVibrate); }
+
+bool CallUnhandledExceptionHandlerOnWorker()
+{
+    MonoClass* handler = GetEngineScriptClass("UnhandledExceptionHandler", true);
+    MonoMethod* method = handler != nullptr ? mono_class_get_method_from_name(handler, "NativeUnhandledExceptionHandler", 0) : nullptr;
+    if (method == nullptr)
+        return false;
+    static std::atomic<bool> returned;
+    static MonoMethod* target;
+    returned = false;
+    target = method;
+    Thread worker;
+    worker.Start(
+        [](void*) -> int {
+            MonoThread* thread = mono_thread_attach(mono_get_root_domain());
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(target, nullptr, nullptr, &exception);
+            returned = exception == nullptr;
+            mono_thread_detach(thread);
+            return 0;
+        },
+        nullptr);
+    worker.Join(0);
+    return returned;
+}
+
+struct DeviceTestCall
+{
+    const char* name;
+    const void* function;
+};
+
+const DeviceTestCall kDeviceTestCalls[] = {
+    {"QortaEngine.Tests.DeviceTestCalls::LineColorWords", (const void*)LineColorWords},
+    {"QortaEngine.Tests.DeviceTestCalls::WriteCrashReport", (const void*)WriteCrashReport},
+    {"QortaEngine.Tests.DeviceTestCalls::CrashReportFolderPath", (const void*)CrashReportFolderPath},
+    {"QortaEngine.Tests.DeviceTestCalls::LODHeights", (const void*)LODHeights},
+    {"QortaEngine.Tests.DeviceTestCalls::BindsBehaviourProperty", (const void*)BindsBehaviourProperty},
+    {"QortaEngine.Tests.DeviceTestCalls::AnimateBehaviourEnabled", (const void*)AnimateBehaviourEnabled},
+    {"QortaEngine.Tests.DeviceTestCalls::RegisterScriptOfType", (const void*)RegisterScriptOfType},
+    {"QortaEngine.Tests.DeviceTestCalls::EncodeTestPng", (const void*)EncodeTestPng},
+    {"QortaEngine.Tests.DeviceTestCalls::EncodeTestOgg", (const void*)EncodeTestOgg},
+    {"QortaEngine.Tests.DeviceTestCalls::TextureTexelWords", (const void*)TextureTexelWords},
+    {"QortaEngine.Tests.DeviceTestCalls::UseOfflineAudio", (const void*)UseOfflineAudio},
+    {"QortaEngine.Tests.DeviceTestCalls::VibrationCount", (const void*)VibrationCount},
+    {"QortaEngine.Tests.DeviceTestCalls::CallUnhandledExceptionHandlerOnWorker", (const void*)CallUnhandledExceptionHandlerOnWorker},
+};
+} // namespace
+
+void RegisterDeviceBindingTestCalls()
+{
+    for (const DeviceTestCall& call : kDeviceTestCalls)
+        mono_add_internal_call(call.name, call.function);
+}

@@ -1,0 +1,181 @@
+// Internal calls of the managed AssetBundle and AssetBundleCreateRequest:
+// bundles made from bytes (now or on the loading thread) or from an
+// uncompressed bundle file, their assets looked up by name (ASCII letters
+// lowered) and type, loaded at once or in the background, and unloaded.
+#include "runtime/bindings/AsyncOperationBindings.h"
+#include "runtime/bindings/BindingArrays.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/player/AssetBundleLoading.h"
+#include "runtime/player/AssetBundleUnload.h"
+#include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/scripting/AssetBundleManagedLookup.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/serialize/AssetBundle.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+namespace
+{
+AssetBundle* BundleSelf(MonoObject* self) { return ScriptingObjectToChecked<AssetBundle>(self, kClassAssetBundle); }
+
+// The native request behind a managed request; a disposed one raises as
+// every owned-record class does.
+AssetBundleCreateRequest* CreateRequestOf(MonoObject* self)
+{
+    return static_cast<AssetBundleCreateRequest*>(AsyncOperationOfHandle(self));
+}
+
+MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
+{
+    AssetBundleCreateRequest* request = CreateRequestOf(self);
+    if (request == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), nullptr);
+    const int bundleID = request->BundleInstanceID();
+    return bundleID != 0 ? GetOrCreateManagedWrapper(PPtrResolve(bundleID)) : nullptr;
+}
+
+void AssetBundleCreateRequest_DisableCompatibilityChecks(MonoObject* self)
+{
+    AssetBundleCreateRequest* request = CreateRequestOf(self);
+    if (request == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    request->DisableCompatibilityChecks();
+}
+
+const uint8_t* BytesOf(MonoArray* bytes)
+{
+    return ScriptArrayLength(bytes) > 0 ? static_cast<const uint8_t*>(ScriptArrayElementAddress(bytes, 0, 1)) : nullptr;
+}
+
+// The managed request keeps the native request's first reference.
+MonoObject* AssetBundle_CreateFromMemory(MonoArray* bytes)
+{
+    if (bytes == nullptr)
+        return nullptr;
+    AssetBundleCreateRequest* request = AssetBundleCreateRequest::Create(BytesOf(bytes), (size_t)ScriptArrayLength(bytes));
+    return WrapAsyncOperationAs(request, BindingBuiltinClass(kBuiltinAssetBundleCreateRequest));
+}
+
+MonoObject* AssetBundle_CreateFromMemoryImmediate(MonoArray* bytes)
+{
+    if (bytes == nullptr)
+        return nullptr;
+    return GetOrCreateManagedWrapper(
+        CreateAssetBundleFromMemoryImmediate(BytesOf(bytes), (size_t)ScriptArrayLength(bytes), true));
+}
+
+MonoObject* AssetBundle_CreateFromFile(MonoString* path)
+{
+    const EngineString text = ScriptingStringToStdString(path);
+    return GetOrCreateManagedWrapper(CreateAssetBundleFromFile(std::string_view(text.data(), text.size())));
+}
+
+MonoObject* AssetBundle_get_mainAsset(MonoObject* self)
+{
+    AssetBundle* bundle = BundleSelf(self);
+    return bundle != nullptr ? GetOrCreateManagedWrapper(bundle->MainAsset()) : nullptr;
+}
+
+bool AssetBundle_Contains(MonoObject* self, MonoString* name)
+{
+    AssetBundle* bundle = BundleSelf(self);
+    if (bundle == nullptr)
+        return false;
+    const EngineString text = ScriptingStringToStdString(name);
+    return bundle->Contains(std::string_view(text.data(), text.size()));
+}
+
+MonoObject* AssetBundle_Load(MonoObject* self, MonoString* name, MonoObject* type)
+{
+    if (type == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"), nullptr);
+    AssetBundle* bundle = BundleSelf(self);
+    if (bundle == nullptr)
+        return nullptr;
+    const EngineString text = ScriptingStringToStdString(name);
+    return GetOrCreateManagedWrapper(LoadAssetOfManagedType(*bundle, std::string_view(text.data(), text.size()), type));
+}
+
+// A preload of the entry's range, or a finished operation when the name is
+// unknown or its asset is loaded already.
+PreloadLevelOperation* StartBundleAssetLoad(const AssetBundle& bundle, std::string_view name)
+{
+    const AssetInfo* entry = bundle.SelectEntry(name);
+    if (entry == nullptr || Object::InstanceIDToObjectLocked(entry->asset.GetInstanceID()) != nullptr)
+        return PreloadLevelOperation::CreateFinished();
+    std::vector<int> instanceIDs = bundle.PreloadInstanceIDs(*entry);
+    instanceIDs.push_back(entry->asset.GetInstanceID());
+    return PreloadLevelOperation::CreatePreload(instanceIDs.data(), (int)instanceIDs.size(),
+                                                PreloadLevelOperation::kLoadAssetBundle);
+}
+
+void SetObjectField(MonoObject* object, const char* fieldName, MonoObject* value)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
+    if (field != nullptr)
+        mono_field_set_value(object, field, value);
+}
+
+MonoObject* AssetBundle_LoadAsync(MonoObject* self, MonoString* name, MonoObject* type)
+{
+    AssetBundle* bundle = BundleSelf(self);
+    if (bundle == nullptr)
+        return nullptr;
+    const EngineString text = ScriptingStringToStdString(name);
+    PreloadLevelOperation* operation = StartBundleAssetLoad(*bundle, std::string_view(text.data(), text.size()));
+    MonoObject* request = WrapAsyncOperationAs(operation, BindingBuiltinClass(kBuiltinAssetBundleRequest));
+    if (request == nullptr)
+        return nullptr;
+    SetObjectField(request, "m_AssetBundle", GetOrCreateManagedWrapper(ScriptingObjectTo<AssetBundle>(self, kClassAssetBundle)));
+    SetObjectField(request, "m_Path", (MonoObject*)name);
+    SetObjectField(request, "m_Type", type);
+    return request;
+}
+
+MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoObject* type)
+{
+    if (type == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"), nullptr);
+    AssetBundle* bundle = BundleSelf(self);
+    if (bundle == nullptr)
+        return nullptr;
+    std::vector<Object*> found;
+    LoadAllAssetsOfManagedType(*bundle, type, found);
+    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinObject), (int)sizeof(void*), (int)found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        ScriptArraySetObject(array, (int)i, GetOrCreateManagedWrapper(found[i]));
+    return array;
+}
+
+void AssetBundle_Unload(MonoObject* self, bool unloadAllLoadedObjects)
+{
+    if (AssetBundle* bundle = BundleSelf(self))
+        UnloadAssetBundle(*bundle, unloadAllLoadedObjects);
+}
+
+const InternalCallRow kAssetBundleRows[] = {
+    {"QortaEngine.AssetBundleCreateRequest::get_assetBundle", (const void*)&AssetBundleCreateRequest_get_assetBundle},
+    {"QortaEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+     (const void*)&AssetBundleCreateRequest_DisableCompatibilityChecks},
+    {"QortaEngine.AssetBundle::CreateFromMemory", (const void*)&AssetBundle_CreateFromMemory},
+    {"QortaEngine.AssetBundle::CreateFromMemoryImmediate", (const void*)&AssetBundle_CreateFromMemoryImmediate},
+    {"QortaEngine.AssetBundle::CreateFromFile", (const void*)&AssetBundle_CreateFromFile},
+    {"QortaEngine.AssetBundle::get_mainAsset", (const void*)&AssetBundle_get_mainAsset},
+    {"QortaEngine.AssetBundle::Contains", (const void*)&AssetBundle_Contains},
+    {"QortaEngine.AssetBundle::Load", (const void*)&AssetBundle_Load},
+    {"QortaEngine.AssetBundle::LoadAsync", (const void*)&AssetBundle_LoadAsync},
+    {"QortaEngine.AssetBundle::LoadAll", (const void*)&AssetBundle_LoadAll},
+    {"QortaEngine.AssetBundle::Unload", (const void*)&AssetBundle_Unload},
+};
+} // namespace
+
+InternalCallGroup AssetBundleBindingRows() { return MakeInternalCallGroup(kAssetBundleRows); }

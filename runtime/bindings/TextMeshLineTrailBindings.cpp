@@ -1,0 +1,209 @@
+// Internal calls of the managed TextMesh, LineRenderer and TrailRenderer:
+// accessors of the components; float colours from scripts become bytes the
+// way every engine colour does (above 1 gives 255, negatives and NaN give 0).
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Vector3f.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/text/LineRenderer.h"
+#include "runtime/text/TextMesh.h"
+#include "runtime/text/TrailRenderer.h"
+
+#include <cstdint>
+
+namespace
+{
+TextMesh* TextMeshSelf(MonoObject* self) { return ScriptingObjectToChecked<TextMesh>(self, kClassTextMesh); }
+LineRenderer* LineSelf(MonoObject* self) { return ScriptingObjectToChecked<LineRenderer>(self, kClassLineRenderer); }
+TrailRenderer* TrailSelf(MonoObject* self) { return ScriptingObjectToChecked<TrailRenderer>(self, TrailRenderer::kClassID); }
+
+ColorRGBA32 ScriptColorToBytes(const ColorRGBAf& color)
+{
+    const ColorBytes bytes = PackColor32(color);
+    return ColorRGBA32(bytes.r, bytes.g, bytes.b, bytes.a);
+}
+
+MonoString* TextMesh_get_text(MonoObject* self)
+{
+    TextMesh* text = TextMeshSelf(self);
+    if (text == nullptr)
+        return nullptr;
+    return ScriptStringNewLen(text->GetText().c_str(), (int)text->GetText().size());
+}
+
+void TextMesh_set_text(MonoObject* self, MonoString* value)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+        text->SetText(ScriptingStringToStdString(value));
+}
+
+#define TEXT_MESH_VALUE(Name, Type, Getter, Setter)                                                                    \
+    Type TextMesh_get_##Name(MonoObject* self)                                                                         \
+    {                                                                                                                  \
+        TextMesh* text = TextMeshSelf(self);                                                                           \
+        return text != nullptr ? (Type)text->Getter() : Type();                                                        \
+    }                                                                                                                  \
+    void TextMesh_set_##Name(MonoObject* self, Type value)                                                             \
+    {                                                                                                                  \
+        if (TextMesh* text = TextMeshSelf(self))                                                                       \
+            text->Setter(value);                                                                                       \
+    }
+
+TEXT_MESH_VALUE(fontSize, int, GetFontSize, SetFontSize)
+TEXT_MESH_VALUE(fontStyle, int, GetFontStyle, SetFontStyle)
+TEXT_MESH_VALUE(offsetZ, float, GetOffsetZ, SetOffsetZ)
+TEXT_MESH_VALUE(characterSize, float, GetCharacterSize, SetCharacterSize)
+TEXT_MESH_VALUE(lineSpacing, float, GetLineSpacing, SetLineSpacing)
+TEXT_MESH_VALUE(tabSize, float, GetTabSize, SetTabSize)
+#undef TEXT_MESH_VALUE
+
+// Alignment and anchor are stored in 16 bits: the enumeration is cut to them.
+int TextMesh_get_alignment(MonoObject* self)
+{
+    TextMesh* text = TextMeshSelf(self);
+    return text != nullptr ? text->GetAlignment() : 0;
+}
+void TextMesh_set_alignment(MonoObject* self, int value)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+        text->SetAlignment((int16_t)value);
+}
+int TextMesh_get_anchor(MonoObject* self)
+{
+    TextMesh* text = TextMeshSelf(self);
+    return text != nullptr ? text->GetAnchor() : 0;
+}
+void TextMesh_set_anchor(MonoObject* self, int value)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+        text->SetAnchor((int16_t)value);
+}
+
+bool TextMesh_get_richText(MonoObject* self)
+{
+    TextMesh* text = TextMeshSelf(self);
+    return text != nullptr && text->GetRichText();
+}
+void TextMesh_set_richText(MonoObject* self, bool value)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+        text->SetRichText(value);
+}
+
+void TextMesh_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+    {
+        const ColorRGBA32 c = text->GetColor();
+        *value = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    }
+}
+void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+        text->SetColor(ScriptColorToBytes(*value));
+}
+
+void LineRenderer_INTERNAL_CALL_SetWidth(MonoObject* self, float start, float end)
+{
+    if (LineRenderer* line = LineSelf(self))
+        line->SetWidth(start, end);
+}
+void LineRenderer_INTERNAL_CALL_SetColors(MonoObject* self, const ColorRGBAf* start, const ColorRGBAf* end)
+{
+    if (LineRenderer* line = LineSelf(self))
+        line->SetColors(*start, *end);
+}
+void LineRenderer_INTERNAL_CALL_SetVertexCount(MonoObject* self, int count)
+{
+    if (LineRenderer* line = LineSelf(self))
+        line->SetVertexCount(count);
+}
+void LineRenderer_INTERNAL_CALL_SetPosition(MonoObject* self, int index, const Vector3f* position)
+{
+    if (LineRenderer* line = LineSelf(self))
+        line->SetPosition(index, *position);
+}
+bool LineRenderer_get_useWorldSpace(MonoObject* self)
+{
+    LineRenderer* line = LineSelf(self);
+    return line != nullptr && line->GetUseWorldSpace();
+}
+void LineRenderer_set_useWorldSpace(MonoObject* self, bool value)
+{
+    if (LineRenderer* line = LineSelf(self))
+        line->SetUseWorldSpace(value);
+}
+
+#define TRAIL_FLOAT(Name, Getter, Setter)                                                                              \
+    float TrailRenderer_get_##Name(MonoObject* self)                                                                   \
+    {                                                                                                                  \
+        TrailRenderer* trail = TrailSelf(self);                                                                        \
+        return trail != nullptr ? trail->Getter() : 0.0f;                                                              \
+    }                                                                                                                  \
+    void TrailRenderer_set_##Name(MonoObject* self, float value)                                                       \
+    {                                                                                                                  \
+        if (TrailRenderer* trail = TrailSelf(self))                                                                    \
+            trail->Setter(value);                                                                                      \
+    }
+
+TRAIL_FLOAT(time, GetTime, SetTime)
+TRAIL_FLOAT(startWidth, GetStartWidth, SetStartWidth)
+TRAIL_FLOAT(endWidth, GetEndWidth, SetEndWidth)
+#undef TRAIL_FLOAT
+
+bool TrailRenderer_get_autodestruct(MonoObject* self)
+{
+    TrailRenderer* trail = TrailSelf(self);
+    return trail != nullptr && trail->GetAutodestruct();
+}
+void TrailRenderer_set_autodestruct(MonoObject* self, bool value)
+{
+    if (TrailRenderer* trail = TrailSelf(self))
+        trail->SetAutodestruct(value);
+}
+
+const InternalCallRow kTextLineTrailRows[] = {
+    {"QortaEngine.TextMesh::get_text", (const void*)&TextMesh_get_text},
+    {"QortaEngine.TextMesh::set_text", (const void*)&TextMesh_set_text},
+    {"QortaEngine.TextMesh::get_fontSize", (const void*)&TextMesh_get_fontSize},
+    {"QortaEngine.TextMesh::set_fontSize", (const void*)&TextMesh_set_fontSize},
+    {"QortaEngine.TextMesh::get_fontStyle", (const void*)&TextMesh_get_fontStyle},
+    {"QortaEngine.TextMesh::set_fontStyle", (const void*)&TextMesh_set_fontStyle},
+    {"QortaEngine.TextMesh::get_offsetZ", (const void*)&TextMesh_get_offsetZ},
+    {"QortaEngine.TextMesh::set_offsetZ", (const void*)&TextMesh_set_offsetZ},
+    {"QortaEngine.TextMesh::get_alignment", (const void*)&TextMesh_get_alignment},
+    {"QortaEngine.TextMesh::set_alignment", (const void*)&TextMesh_set_alignment},
+    {"QortaEngine.TextMesh::get_anchor", (const void*)&TextMesh_get_anchor},
+    {"QortaEngine.TextMesh::set_anchor", (const void*)&TextMesh_set_anchor},
+    {"QortaEngine.TextMesh::get_characterSize", (const void*)&TextMesh_get_characterSize},
+    {"QortaEngine.TextMesh::set_characterSize", (const void*)&TextMesh_set_characterSize},
+    {"QortaEngine.TextMesh::get_lineSpacing", (const void*)&TextMesh_get_lineSpacing},
+    {"QortaEngine.TextMesh::set_lineSpacing", (const void*)&TextMesh_set_lineSpacing},
+    {"QortaEngine.TextMesh::get_tabSize", (const void*)&TextMesh_get_tabSize},
+    {"QortaEngine.TextMesh::set_tabSize", (const void*)&TextMesh_set_tabSize},
+    {"QortaEngine.TextMesh::get_richText", (const void*)&TextMesh_get_richText},
+    {"QortaEngine.TextMesh::set_richText", (const void*)&TextMesh_set_richText},
+    {"QortaEngine.TextMesh::INTERNAL_get_color", (const void*)&TextMesh_INTERNAL_get_color},
+    {"QortaEngine.TextMesh::INTERNAL_set_color", (const void*)&TextMesh_INTERNAL_set_color},
+    {"QortaEngine.LineRenderer::INTERNAL_CALL_SetWidth", (const void*)&LineRenderer_INTERNAL_CALL_SetWidth},
+    {"QortaEngine.LineRenderer::INTERNAL_CALL_SetColors", (const void*)&LineRenderer_INTERNAL_CALL_SetColors},
+    {"QortaEngine.LineRenderer::INTERNAL_CALL_SetVertexCount", (const void*)&LineRenderer_INTERNAL_CALL_SetVertexCount},
+    {"QortaEngine.LineRenderer::INTERNAL_CALL_SetPosition", (const void*)&LineRenderer_INTERNAL_CALL_SetPosition},
+    {"QortaEngine.LineRenderer::get_useWorldSpace", (const void*)&LineRenderer_get_useWorldSpace},
+    {"QortaEngine.LineRenderer::set_useWorldSpace", (const void*)&LineRenderer_set_useWorldSpace},
+    {"QortaEngine.TrailRenderer::get_time", (const void*)&TrailRenderer_get_time},
+    {"QortaEngine.TrailRenderer::set_time", (const void*)&TrailRenderer_set_time},
+    {"QortaEngine.TrailRenderer::get_startWidth", (const void*)&TrailRenderer_get_startWidth},
+    {"QortaEngine.TrailRenderer::set_startWidth", (const void*)&TrailRenderer_set_startWidth},
+    {"QortaEngine.TrailRenderer::get_endWidth", (const void*)&TrailRenderer_get_endWidth},
+    {"QortaEngine.TrailRenderer::set_endWidth", (const void*)&TrailRenderer_set_endWidth},
+    {"QortaEngine.TrailRenderer::get_autodestruct", (const void*)&TrailRenderer_get_autodestruct},
+    {"QortaEngine.TrailRenderer::set_autodestruct", (const void*)&TrailRenderer_set_autodestruct},
+};
+} // namespace
+
+InternalCallGroup TextMeshLineTrailBindingRows() { return MakeInternalCallGroup(kTextLineTrailRows); }
