@@ -1,6 +1,7 @@
 // Routes the lower modules' registrations to the bindings and the player.
 #include "runtime/bindings/InstallEngineRegistrations.h"
 
+#include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/player/StaticEngineModules.h"
 
@@ -8,4 +9,5 @@ void InstallEngineRegistrations()
 {
     InstallInternalCallTable();
     InstallStaticEngineModules();
+    InstallGuiEventQueueSlots();
 }

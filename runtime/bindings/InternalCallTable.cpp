@@ -46,6 +46,9 @@ InternalCallGroup (*const kBindingFiles[])() = {
     Physics2DBindingRows,
     RigidbodyBindingRows,
     Rigidbody2DBindingRows,
+    FontBindingRows,
+    GUIStyleBindingRows,
+    EventBindingRows,
 };
 } // namespace
 

@@ -57,6 +57,9 @@ InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
+InternalCallGroup FontBindingRows();
+InternalCallGroup GUIStyleBindingRows();
+InternalCallGroup EventBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
