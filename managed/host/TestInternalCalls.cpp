@@ -39,6 +39,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/TextAsset.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/text/Font.h"
 
@@ -832,6 +833,16 @@ MonoBoolean EngineCharacter(MonoObject* font, int character, int size, int style
     return 1;
 }
 
+// The screen's size in pixels (touches are placed in it); the size before.
+void SetScreenSize(int width, int height, int* oldWidth, int* oldHeight)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    *oldWidth = screen != nullptr ? screen->GetWidth() : 0;
+    *oldHeight = screen != nullptr ? screen->GetHeight() : 0;
+    if (screen != nullptr)
+        screen->SetScreenSize((float)width, (float)height);
+}
+
 const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ScaleVector3", (const void*)ScaleVector3},
     {"QortaEngine.Tests.NativeCalls::ScaleVector3Ref", (const void*)ScaleVector3Ref},
@@ -909,6 +920,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::NewDynamicFont", (const void*)NewDynamicFont},
     {"QortaEngine.Tests.TestEngine::SetFontConvertCase", (const void*)SetFontConvertCase},
     {"QortaEngine.Tests.TestEngine::EngineCharacter", (const void*)EngineCharacter},
+    {"QortaEngine.Tests.TestEngine::SetScreenSize", (const void*)SetScreenSize},
 };
 } // namespace
 

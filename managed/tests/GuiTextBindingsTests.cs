@@ -92,7 +92,7 @@ namespace QortaEngine.Tests
         [Test]
         public void FontNamesRoundTrip()
         {
-            Font font = new Font();
+            Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
             string[] names = { "DejaVu Sans", "Qorta \u00e9", "" };
             font.fontNames = names;
             CollectionAssert.AreEqual(names, font.fontNames);
@@ -529,6 +529,8 @@ namespace QortaEngine.Tests
         {
             DrainQueue();
             TestEngine.ResetTouches();
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(320, 480, out oldWidth, out oldHeight);
             TestEngine.FeedTouch(0, 32f, 48f, 1.0, 1);
             TestEngine.AdvanceTouches();
             TestEngine.FeedTouch(1, 42f, 48f, 1.5, 1);
@@ -551,6 +553,7 @@ namespace QortaEngine.Tests
             TestEngine.RunFrame();
             Assert.AreEqual(0, Event.GetEventCount(), "the frame's end empties the queue");
             TestEngine.ResetTouches();
+            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
         }
 
         [Test]
