@@ -3,14 +3,21 @@
 // Init or InitCopy, freed by Cleanup) or, for a state or offset, one inside a
 // style. A missing record raises "GetRef". Drawing and measuring come with
 // the immediate-mode GUI.
+#include "runtime/bindings/GUIStyleBindings.h"
+
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/Texture2D.h"
 #include "runtime/gui/GUIStyle.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 #include "runtime/text/Font.h"
 
@@ -311,6 +318,48 @@ const InternalCallRow kStyleRows[] = {
 #undef OFFSET_PROPERTY_ROWS
 #undef STYLE_PROPERTY_ROWS
 #undef STYLE_VECTOR_ROWS
+// --- the style record as script fields store it
+
+GUIStyle* StyleOf(void* style) { return static_cast<GUIStyle*>(style); }
+
+void* NewFieldStyle() { return QORTA_NEW(GUIStyle, kMemDefault)(); }
+void DeleteFieldStyle(void* style) { QORTA_DELETE(StyleOf(style), kMemDefault); }
+void CopyFieldStyle(void* to, const void* from) { *StyleOf(to) = *static_cast<const GUIStyle*>(from); }
+void ReadFieldStyle(BinaryReadTransfer& transfer, void* style) { StyleOf(style)->Transfer(transfer); }
+void WriteFieldStyle(BinaryWriteTransfer& transfer, void* style) { StyleOf(style)->Transfer(transfer); }
+
+void DescribeFieldStyle(LayoutTransfer& transfer, const char* name, const void* address, uint32_t flags)
+{
+    GUIStyle defaults;
+    transfer.BeginField(name, GUIStyle::GetTypeString(), address, flags);
+    defaults.Transfer(transfer);
+    transfer.EndField();
+}
+
+void GetFieldStyleReferences(const void* style, int32_t ids[9])
+{
+    GUIStyle& record = *StyleOf(const_cast<void*>(style));
+    for (int i = 0; i < kGUIStyleStateCount; ++i)
+        ids[i] = record.GetStyleState(i)->m_Background.GetInstanceID();
+    ids[8] = record.m_Font.GetInstanceID();
+}
+
+void SetFieldStyleReferences(void* style, const int32_t ids[9])
+{
+    GUIStyle& record = *StyleOf(style);
+    for (int i = 0; i < kGUIStyleStateCount; ++i)
+        record.GetStyleState(i)->m_Background.SetInstanceID(ids[i]);
+    record.m_Font.SetInstanceID(ids[8]);
+}
 } // namespace
 
 InternalCallGroup GUIStyleBindingRows() { return MakeInternalCallGroup(kStyleRows); }
+
+void InstallGUIStyleFieldSlots()
+{
+    ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
+    if (slots.create != nullptr)
+        return;
+    slots = ScriptFieldStyleSlots{NewFieldStyle,        DeleteFieldStyle,        CopyFieldStyle,          ReadFieldStyle,
+                                  WriteFieldStyle,      DescribeFieldStyle,      GetFieldStyleReferences, SetFieldStyleReferences};
+}

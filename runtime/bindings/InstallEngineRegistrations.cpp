@@ -2,6 +2,7 @@
 #include "runtime/bindings/InstallEngineRegistrations.h"
 
 #include "runtime/bindings/EventBindings.h"
+#include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/player/StaticEngineModules.h"
 
@@ -10,4 +11,5 @@ void InstallEngineRegistrations()
     InstallInternalCallTable();
     InstallStaticEngineModules();
     InstallGuiEventQueueSlots();
+    InstallGUIStyleFieldSlots();
 }
