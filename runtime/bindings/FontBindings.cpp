@@ -165,15 +165,20 @@ MonoBoolean Font_GetCharacterInfo(MonoObject* self, int character, ManagedCharac
     Font* font = FontChecked(self);
     if (font == nullptr)
         return 0;
-    if (!font->LookupCharacter(character, size, style))
+    // One search for the lookup, rectangles and advance; nothing is written
+    // for a character the font does not have.
+    Rectf vert, uv;
+    bool flipped = false;
+    float advance = 0.0f;
+    if (!font->LookupCharacterRectsAndAdvance(character, size, style, vert, uv, flipped, advance))
         return 0;
     info->index = character;
     info->size = size;
     info->style = style;
-    bool flipped = false;
-    font->GetCharacterRects(character, size, style, info->vert, info->uv, flipped);
+    info->vert = vert;
+    info->uv = uv;
     info->flipped = flipped ? 1 : 0;
-    info->width = font->GetCharacterAdvance(character, size, style);
+    info->width = advance;
     return 1;
 }
 
