@@ -188,6 +188,16 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void TheDefaultVertexIsWhiteFacingBackWithItsTangent()
+        {
+            UIVertex v = UIVertex.defaultVertex;
+            Assert.AreEqual(new Color32(255, 255, 255, 255), v.color);
+            Assert.AreEqual(new Vector3(0f, 0f, -1f), v.normal);
+            Assert.AreEqual(new Vector4(1f, 0f, 0f, -1f), v.tangent);
+            Assert.AreEqual(60, Marshal.SizeOf(typeof(UIVertex)));
+        }
+
+        [Test]
         public void AFreshRecordReadsZero()
         {
             TextGenerator generator = NewGenerator();
