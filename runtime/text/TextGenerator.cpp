@@ -53,10 +53,12 @@ void TextGenerator::Populate(const char* text, Font* font, const TextGenerationS
     const float workHeight = settings.verticalOverflow != 0 ? largest : settings.generationExtents.y;
     const int fontSize = settings.fontSize != 0 ? settings.fontSize : font->GetFontSize();
 
-    int lo = settings.resizeTextMinSize;
-    int hi = std::max(settings.resizeTextMaxSize, settings.resizeTextMinSize);
-    const int first = settings.resizeTextForBestFit ? std::max(std::min(fontSize, hi), lo) : fontSize;
-    int lastGood = first, current = first;
+    // The search runs in 64 bits: the bounds come from scripts, and the span
+    // between them may not fit an int.
+    int64_t lo = settings.resizeTextMinSize;
+    int64_t hi = std::max(settings.resizeTextMaxSize, settings.resizeTextMinSize);
+    const int first = settings.resizeTextForBestFit ? (int)std::max(std::min((int64_t)fontSize, hi), lo) : fontSize;
+    int64_t lastGood = first, current = first;
     bool settled = false;
 
     TempUTF16String utf16;
@@ -103,7 +105,7 @@ void TextGenerator::Populate(const char* text, Font* font, const TextGenerationS
             continue;
         }
 
-        fontSizeUsedForBestFit = current;
+        fontSizeUsedForBestFit = (int32_t)current;
         if (workHeight < generator.GetLineHeight())
             anchor %= 3;
         const Rectf textRect = generator.GetTextRect();

@@ -5,6 +5,7 @@
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/tests/TextTestFixture.h"
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -135,5 +136,26 @@ TEST_F(TextGeneratorTest, BestFitSettlesOnTheLargestSizeThatFits)
         record.Populate("Qorta", font, settings);
         EXPECT_TRUE(record.valid);
         EXPECT_EQ(record.fontSizeUsedForBestFit, target);
+    }
+}
+
+TEST_F(TextGeneratorTest, BestFitBetweenTheWidestBoundsSettles)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    font->SetLineSpacing(19);
+    // A box lower than any line: the search walks down to the least size.
+    const int bounds[][2] = {{INT_MIN, 40}, {INT_MIN, INT_MAX}, {-50, INT_MIN}};
+    for (const auto& bound : bounds)
+    {
+        SCOPED_TRACE(bound[0]);
+        TextGenerationSettings settings = GeneratorSettings(200, 1, 0, Vector2f(0, 1));
+        settings.resizeTextForBestFit = true;
+        settings.resizeTextMinSize = bound[0];
+        settings.resizeTextMaxSize = bound[1];
+        TextGenerator record;
+        record.Populate("Qorta", font, settings);
+        EXPECT_TRUE(record.valid);
+        EXPECT_GE(record.fontSizeUsedForBestFit, bound[0]);
+        EXPECT_LE(record.fontSizeUsedForBestFit, std::max(bound[0], bound[1]));
     }
 }
