@@ -136,6 +136,7 @@ namespace QortaEngine.Tests
 
     public class TextGeneratorBindingTests
     {
+        const string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         const BindingFlags kAny = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static;
 
         static object Call(TextGenerator generator, string name, params object[] arguments)
@@ -294,6 +295,30 @@ namespace QortaEngine.Tests
                 ArgumentException refused = Assert.Throws<ArgumentException>(() => Call(generator, name, new object[] { null }));
                 Assert.AreEqual("The results list cannot be null", refused.Message, name);
             }
+        }
+
+        // Entries are copied byte for byte: a list of a smaller type would be
+        // written past its items array.
+        [Test]
+        public void AListOfAnotherTypeIsRefusedAndLeftAsItWas()
+        {
+            TextGenerator generator = NewGenerator();
+            Assert.IsTrue(Populate(generator, "AB", FontWithBlockGlyphs(), 100f, 50f, 0));
+            object[][] cases = {
+                new object[] { "GetVerticesInternal", new List<UILineInfo> { new UILineInfo(), new UILineInfo() } },
+                new object[] { "GetVerticesInternal", new List<byte> { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+                new object[] { "GetCharactersInternal", new List<UILineInfo> { new UILineInfo(), new UILineInfo(), new UILineInfo() } },
+                new object[] { "GetLinesInternal", new List<byte> { 1 } },
+                new object[] { "GetLinesInternal", new Dictionary<int, int>() },
+            };
+            foreach (object[] c in cases)
+            {
+                System.Collections.ICollection list = (System.Collections.ICollection)c[1];
+                int count = list.Count;
+                Assert.Throws<ArgumentException>(() => Call(generator, (string)c[0], c[1]), (string)c[0] + " " + c[1].GetType());
+                Assert.AreEqual(count, list.Count, (string)c[0] + " " + c[1].GetType());
+            }
+            Call(generator, "Dispose_cpp");
         }
 
         [Test]

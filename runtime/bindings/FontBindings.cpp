@@ -16,6 +16,7 @@
 #include "runtime/text/Font.h"
 #include "runtime/text/TextGenerator.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -290,13 +291,23 @@ struct ListFields
     MonoClassField* version;
 };
 
-bool FindListFields(MonoObject* list, ListFields& fields)
+// The entries are copied byte for byte into the items array, so the list must
+// be the core library's List of exactly the entry type: a list of another
+// type, or another class with fields of those names, is refused.
+bool FindListFields(MonoObject* list, MonoClass* entryClass, ListFields& fields)
 {
     MonoClass* klass = mono_object_get_class(list);
     fields.items = mono_class_get_field_from_name(klass, "_items");
     fields.size = mono_class_get_field_from_name(klass, "_size");
     fields.version = mono_class_get_field_from_name(klass, "_version");
-    return fields.items != nullptr && fields.size != nullptr && fields.version != nullptr;
+    if (entryClass == nullptr || fields.items == nullptr || fields.size == nullptr || fields.version == nullptr)
+        return false;
+    MonoClass* owner = mono_field_get_parent(fields.items);
+    if (mono_class_get_image(owner) != mono_get_corlib() || strcmp(mono_class_get_name(owner), "List`1") != 0 ||
+        strcmp(mono_class_get_namespace(owner), "System.Collections.Generic") != 0)
+        return false;
+    MonoClass* itemsClass = mono_class_from_mono_type(mono_field_get_type(fields.items));
+    return itemsClass != nullptr && mono_class_get_rank(itemsClass) == 1 && mono_class_get_element_class(itemsClass) == entryClass;
 }
 
 // Fills the list with a copy of the record's entries (valid or not). A
@@ -309,7 +320,7 @@ void FillList(MonoObject* self, MonoObject* list, BuiltinClass elementClass,
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list cannot be null"));
     TEXT_GENERATOR_RECORD_OR_RAISE(record)
     ListFields fields;
-    if (!FindListFields(list, fields))
+    if (!FindListFields(list, FontBuiltinClass(elementClass), fields))
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("The results list is not a List of the entry type"));
     const TextGenerator::List<Entry>& source = record->*entries;
     const int count = (int)source.size();
