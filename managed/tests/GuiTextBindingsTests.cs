@@ -297,6 +297,52 @@ namespace QortaEngine.Tests
             }
         }
 
+        // The font's rebuild handler runs inside the layout; a generator it
+        // disposes must not be written to afterwards, nor the record made after it.
+        [Test]
+        public void AGeneratorDisposedWhileItsFontRebuildsRaisesGetRef()
+        {
+            TextGenerator generator = NewGenerator();
+            TextGenerator later = null;
+            int rebuilds = 0;
+            Font.FontTextureRebuildCallback handler = () => {
+                if (rebuilds++ > 0)
+                    return;
+                Call(generator, "Dispose_cpp");
+                typeof(TextGenerator).GetField("m_Ptr", kAny).SetValue(generator, IntPtr.Zero);
+                later = NewGenerator();
+            };
+            // Glyphs of an earlier frame fill the texture; this frame's do not
+            // fit beside them, and do alone once it is rebuilt: the size where
+            // that happens depends on the face, so sizes are tried upwards.
+            NullReferenceException refused = null;
+            for (int size = 20; size <= 64 && rebuilds == 0; size += 4)
+            {
+                Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
+                font.RequestCharactersInTexture("ABCDEFGHIJKLMNOPQRSTUVWXYZ", size);
+                TestEngine.RunFrame();
+                font.textureRebuilt += handler;
+                Color color = Color.white;
+                object[] arguments = { generator, "abcdefghijklmnop", font, color, size, 1f, FontStyle.Normal, false,
+                                       false, 0, 0, 1, 1, false, 0, 100f, 100f, 0f, 1f, false };
+                try
+                {
+                    Call(generator, "INTERNAL_CALL_Populate_Internal_cpp", arguments);
+                }
+                catch (NullReferenceException e)
+                {
+                    refused = e;
+                }
+            }
+            Assert.Greater(rebuilds, 0);
+            Assert.IsNotNull(refused);
+            Assert.AreEqual("GetRef", refused.Message);
+            Assert.AreEqual(0, Get(later, "vertexCount"));
+            Assert.AreEqual(0, Get(later, "fontSizeUsedForBestFit"));
+            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Get(later, "rectExtents"));
+            Call(later, "Dispose_cpp");
+        }
+
         // Entries are copied byte for byte: a list of a smaller type would be
         // written past its items array.
         [Test]

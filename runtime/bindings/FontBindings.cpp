@@ -21,6 +21,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <utility>
 
 Object* PPtrResolve(int instanceID);
 
@@ -239,11 +240,16 @@ MonoBoolean TextGenerator_Populate(MonoObject* self, MonoString* text, MonoObjec
     settings.pivot = Vector2f(pivotX, pivotY);
     settings.generateOutOfBounds = generateOutOfBounds != 0;
     const EngineString utf8 = ScriptingStringToStdString(text);
-    record->Populate(utf8.c_str(), ScriptingObjectTo<Font>(font, kClassFont), settings);
-    // A script run by the font's rebuild callback may have disposed the record.
+    // The layout may run the font's rebuild callback, and a script there may
+    // dispose of the record: the layout fills one of its own (with the
+    // record's storage), handed to the record the object holds afterwards.
+    TextGenerator generated;
+    std::swap(generated, *record);
+    generated.Populate(utf8.c_str(), ScriptingObjectTo<Font>(font, kClassFont), settings);
     record = GeneratorRecordOf(self);
     if (record == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), 0);
+    *record = std::move(generated);
     return record->valid ? 1 : 0;
 }
 
