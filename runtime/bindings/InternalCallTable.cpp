@@ -54,6 +54,9 @@ InternalCallGroup (*const kBindingFiles[])() = {
     iPhoneBindingRows,
     SystemInfoBindingRows,
     AssetBundleBindingRows,
+    FontBindingRows,
+    GUIStyleBindingRows,
+    EventBindingRows,
 };
 } // namespace
 

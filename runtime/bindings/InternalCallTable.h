@@ -65,6 +65,9 @@ InternalCallGroup HandheldBindingRows();
 InternalCallGroup iPhoneBindingRows();
 InternalCallGroup SystemInfoBindingRows();
 InternalCallGroup AssetBundleBindingRows();
+InternalCallGroup FontBindingRows();
+InternalCallGroup GUIStyleBindingRows();
+InternalCallGroup EventBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
