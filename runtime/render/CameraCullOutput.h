@@ -6,9 +6,13 @@
 #pragma once
 
 #include "platform/occlusion/OcclusionKit.h"
+#include "platform/occlusion/OcclusionQuerySetup.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/SceneCulling.h"
+#include "runtime/render/lights/ActiveLights.h"
+#include "runtime/render/shadows/ShadowCullData.h"
 
+#include <memory>
 #include <vector>
 
 class Shader;
@@ -23,11 +27,15 @@ struct CulledNode
 struct CameraCullOutput
 {
     CameraCullOutput();
+    ~CameraCullOutput();
     CameraCullOutput(const CameraCullOutput&) = delete;
     CameraCullOutput& operator=(const CameraCullOutput&) = delete;
 
     // Sizes each visible list to its entry list's count.
     void AllocateVisibleLists();
+    // The occlusion layer's camera query over the static visible list, for
+    // data with staticCount objects.
+    void PrepareOcclusionQuery(int staticCount);
 
     IndexList visible[kSceneCullListCount];
     std::vector<int> visibleStorage[kSceneCullListCount];
@@ -39,4 +47,22 @@ struct CameraCullOutput
     bool hasOcclusionData = false;
     Shader* replacementShader = nullptr;
     bool valid = false;
+
+    // The lights that reach what the camera sees; per visible node, its
+    // lights are lightIndices[lightOffsets[i]] up to lightOffsets[i + 1].
+    ActiveLights activeLights;
+    std::vector<int> lightIndices;
+    std::vector<int> lightOffsets;
+    // Indices into the active lights of those that cast shadows this frame.
+    std::vector<int> shadowCastingLights;
+    std::unique_ptr<ShadowCullData> shadowCullData;
+    // The scene nodes of the one-frame renderers (entry list 2).
+    std::vector<SceneNode> intermediateNodes;
+    OcclusionCameraQuery* occlusionQuery = nullptr;
+    int replacementTag = 0;
+    bool replacementHasTag = false;
+    int renderingPath = 1;
+    bool forwardWithoutDualLightmaps = false;
+    bool needsPerObjectLights = false;
+    bool shadowCullingWanted = false;
 };
