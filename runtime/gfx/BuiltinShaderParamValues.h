@@ -27,6 +27,8 @@ struct BuiltinShaderParamValues
     void SetMatrixParam(int index, const Matrix4x4f& value) { m_Matrices[index] = value; }
     // The "qorta_Scale" vector: (0, 0, 0, s).
     void SetInstanceScale(float scale) { m_Scale = Vector4f(0.0f, 0.0f, 0.0f, scale); }
+    // The render loops keep the object's LOD fade in its z.
+    void SetInstanceLODFade(float fade) { m_Scale.z = fade; }
 
     // The device's destructor lets go of the built-in textures through this.
     void ReleaseTextures();

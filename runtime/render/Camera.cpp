@@ -11,6 +11,7 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/TargetClearing.h"
+#include "runtime/render/loops/RenderLoop.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -39,9 +40,12 @@ Vector3f Row3(const Matrix4x4f& m, int row) { return Vector3f(m.Get(row, 0), m.G
 
 CameraSlots& GetCameraSlots() { return gCameraSlots; }
 
-Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) {}
+Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationMode)
+{
+    m_RenderLoop = NewRenderLoopState(*this);
+}
 
-Camera::~Camera() = default;
+Camera::~Camera() { DeleteRenderLoopState(m_RenderLoop); }
 
 Camera* AsCamera(Object* object)
 {

@@ -30,6 +30,7 @@ enum : ClassID
 };
 
 class RenderTexture;
+struct RenderLoopState;
 
 // What the camera asks of neighbours built elsewhere. Empty slots: one
 // display, a camera render that draws nothing but its clear and sky, and no
@@ -115,7 +116,7 @@ struct CullOptions
     uint32_t words[2] = {0, 0};
 };
 
-enum RenderingPath
+enum : int
 {
     kRenderPathVertexLit = 0,
     kRenderPathForward = 1,
@@ -277,6 +278,7 @@ public:
     void RenderGUILayer();
     // Draws the sky for clear flags 1 (the render loop calls it).
     void RenderSkybox();
+    RenderLoopState& GetRenderLoop() { return *m_RenderLoop; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
@@ -336,6 +338,7 @@ private:
     bool m_IsRendering = false;
     bool m_IsCulling = false;
     bool m_UsingHDR = false;
+    RenderLoopState* m_RenderLoop = nullptr;
     int m_DepthTextureMode = 0;
     RenderTexture* m_CurrentTarget = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
@@ -345,6 +348,8 @@ private:
 };
 
 Camera* AsCamera(Object* object);
+// Fills what the render loops' depth textures ask of cameras (start-up).
+void InstallCameraDepthTextureSlots();
 CameraSlots& GetCameraSlots();
 void RegisterClass_Camera();
 

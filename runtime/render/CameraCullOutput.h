@@ -47,20 +47,22 @@ struct CameraCullOutput
     bool hasOcclusionData = false;
     Shader* replacementShader = nullptr;
     bool valid = false;
-
-    // The lights that reach what the camera sees; per visible node, its
-    // lights are lightIndices[lightOffsets[i]] up to lightOffsets[i + 1].
+    // The replacement shader's tag (shader tag id), when one was given.
+    int replacementTag = 0;
+    bool replacementHasTag = false;
+    // The lights that can reach what the camera sees; per visible node the
+    // indices of those that reach it: node i's run is lightIndices
+    // [lightOffsets[i], lightOffsets[i + 1]). lightOffsets stays empty when no
+    // per-node lists were built.
     ActiveLights activeLights;
     std::vector<int> lightIndices;
     std::vector<int> lightOffsets;
     // Indices into the active lights of those that cast shadows this frame.
     std::vector<int> shadowCastingLights;
-    std::unique_ptr<ShadowCullData> shadowCullData;
+    std::unique_ptr<ShadowCullData> shadowCullInfo;
     // The scene nodes of the one-frame renderers (entry list 2).
     std::vector<SceneNode> intermediateNodes;
     OcclusionCameraQuery* occlusionQuery = nullptr;
-    int replacementTag = 0;
-    bool replacementHasTag = false;
     int renderingPath = 1;
     bool forwardWithoutDualLightmaps = false;
     bool needsPerObjectLights = false;

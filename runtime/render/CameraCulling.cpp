@@ -216,11 +216,11 @@ void Camera::CustomCull(const CullOptions& options, CameraCullOutput& output)
     }
     if (output.shadowCullingWanted)
     {
-        output.shadowCullData.reset(new ShadowCullData());
+        output.shadowCullInfo.reset(new ShadowCullData());
         BuildShadowCullData(*this, GetPosition(), output.replacementShader, output.replacementTag,
-                            output.replacementHasTag, &output.setup, *output.shadowCullData);
+                            output.replacementHasTag, &output.setup, *output.shadowCullInfo);
         if (output.occlusionQuery != nullptr && output.setup.useOcclusionCulling)
-            output.shadowCullData->cullResults = &output;
+            output.shadowCullInfo->cullResults = &output;
     }
     CullSceneForCamera(output.setup, output);
     // The calls made while culling may have destroyed the camera.
@@ -396,7 +396,7 @@ void CullSceneForCamera(SceneCullSetup& setup, CameraCullOutput& output)
 
 void PrepareShadowCasterCulling(SceneCullSetup& setup, CameraCullOutput& output)
 {
-    Camera* camera = output.shadowCullData != nullptr ? output.shadowCullData->camera : nullptr;
+    Camera* camera = output.shadowCullInfo != nullptr ? output.shadowCullInfo->camera : nullptr;
     ActiveLightsCullParameters parameters;
     parameters.planes = setup.planes;
     parameters.planeCount = setup.planeCount;
@@ -409,7 +409,7 @@ void PrepareShadowCasterCulling(SceneCullSetup& setup, CameraCullOutput& output)
         parameters.farClip = camera->GetFar();
     }
     ShadowCullData fallback;
-    FindActiveLights(parameters, output.shadowCullData != nullptr ? *output.shadowCullData : fallback,
+    FindActiveLights(parameters, output.shadowCullInfo != nullptr ? *output.shadowCullInfo : fallback,
                      output.activeLights);
     RefreshVisibleTransformInfo(output.nodes);
 

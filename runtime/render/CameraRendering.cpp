@@ -19,6 +19,8 @@
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
+#include "runtime/render/loops/RenderLoop.h"
+#include "runtime/render/loops/ReplacementRenderLoop.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -307,9 +309,11 @@ void Camera::RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, 
     GfxDevice& device = CurrentGfxDevice();
     device.ClearTargets(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
     SetupRender(0);
-    const int renderTypeTag = ShaderTagIDForName("RenderType");
     if (GetCameraSlots().RenderWithReplacement != nullptr)
-        GetCameraSlots().RenderWithReplacement(*this, output, shader, renderTypeTag, true);
+        GetCameraSlots().RenderWithReplacement(*this, output, shader, ShaderTagIDForName(kDepthTextureReplacementTag),
+                                               true);
+    else
+        RenderNodesWithReplacement(output.nodes.data(), output.nodes.size(), *shader, kDepthTextureReplacementTag);
     device.AssignNormalizationAndWinding(0, false);
     if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
         sheet->SetTextureProperty(FastPropertyName(name), slot);
@@ -319,6 +323,23 @@ void Camera::ReleaseDepthTextures()
 {
     ReturnToPool(m_DepthTexture);
     ReturnToPool(m_DepthNormalsTexture);
+}
+
+// --- what the render loops' depth textures ask of the camera
+
+void InstallCameraDepthTextureSlots()
+{
+    DepthTextureCameraSlots& slots = GetDepthTextureCameraSlots();
+    if (slots.DepthTextureMode == nullptr)
+        slots.DepthTextureMode = [](Camera& camera) { return camera.GetDepthTextureMode(); };
+    if (slots.DepthTextureShader == nullptr)
+        slots.DepthTextureShader = [](Camera&) { return FindSupportedShader(kDepthTextureShader); };
+    if (slots.DepthNormalsTextureShader == nullptr)
+        slots.DepthNormalsTextureShader = [](Camera&) { return FindSupportedShader(kDepthNormalsTextureShader); };
+    if (slots.BindDepthTarget == nullptr)
+        slots.BindDepthTarget = [](Camera&, RenderTexture* texture, bool) { RenderTexture::SetActive(texture); };
+    if (slots.SetupRender == nullptr)
+        slots.SetupRender = [](Camera& camera, int flags) { camera.SetupRender(flags); };
 }
 
 // --- the frame
@@ -338,6 +359,8 @@ void Camera::DoRender(CameraCullOutput& output, RenderCallback callback, int ren
         callback(*this, output);
     else if (GetCameraSlots().RenderScene != nullptr)
         GetCameraSlots().RenderScene(*this, output);
+    else if (HasCurrentGfxDevice())
+        RunRenderLoop(*m_RenderLoop, output.renderingPath, output, false);
     else
     {
         // Without a render loop the frame is the clear and the sky.
@@ -415,6 +438,8 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
             return;
         if (GetCameraSlots().RenderFinalImageFilters != nullptr)
             GetCameraSlots().RenderFinalImageFilters(*this, GetTargetTexture());
+        else if (HasCurrentGfxDevice())
+            m_RenderLoop->ApplyImageFilterStage(GetTargetTexture(), false);
     }
     m_CurrentTarget = GetTargetTexture();
     m_IsRendering = false;
@@ -426,6 +451,8 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
         GetCameraSlots().ClearIntermediateRenderers(*this);
     if (GetCameraSlots().ReleaseTempTextures != nullptr)
         GetCameraSlots().ReleaseTempTextures(*this);
+    else
+        m_RenderLoop->ReleaseTempTextures();
     ReleaseDepthTextures();
 }
 

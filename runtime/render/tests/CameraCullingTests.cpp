@@ -168,8 +168,8 @@ TEST_F(CameraTest, APlainSceneGivesEmptyExtraListsAndNoOcclusionQuery)
     EXPECT_EQ(output.occlusionQuery, nullptr);
     EXPECT_FALSE(output.hasOcclusionData);
     EXPECT_TRUE(output.shadowCullingWanted);
-    ASSERT_NE(output.shadowCullData, nullptr);
-    EXPECT_EQ(output.shadowCullData->camera, camera);
+    ASSERT_NE(output.shadowCullInfo, nullptr);
+    EXPECT_EQ(output.shadowCullInfo->camera, camera);
     EXPECT_EQ(output.renderingPath, 1);
     EXPECT_TRUE(output.forwardWithoutDualLightmaps);
     // Forward: every node gets its (empty) light range.

@@ -1,0 +1,493 @@
+// The forward loop: light sets, pass entries, shadow maps through their slots,
+// then the sorted draws with set-ups shared and batched where state allows.
+#include "runtime/render/loops/ForwardRenderLoop.h"
+
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/LightmapSettings.h"
+#include "runtime/gfx/ShaderKeywords.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
+#include "runtime/gfx/VBO.h"
+#include "runtime/render/BatchRenderer.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/DeviceWorldMatrix.h"
+#include "runtime/render/LightmapSetup.h"
+#include "runtime/render/RenderSettings.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/lights/ForwardLights.h"
+#include "runtime/render/lights/Light.h"
+#include "runtime/render/lights/LightSetup.h"
+#include "runtime/render/loops/RenderLoop.h"
+#include "runtime/render/loops/RenderLoopShared.h"
+#include "runtime/render/shadows/ShadowCullData.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/shaders/Material.h"
+#include "runtime/shaders/RuntimeShader.h"
+#include "runtime/shaders/Shader.h"
+#include "runtime/shaders/ShaderPass.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+ShadowMapSlots& GetShadowMapSlots()
+{
+    static ShadowMapSlots slots{};
+    return slots;
+}
+
+namespace
+{
+constexpr size_t kLightSetBytesPerObject = 140;
+constexpr float kReceiverBoundsMargin = 0.01f;
+
+struct ReceiverBounds
+{
+    Vector3f min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                 std::numeric_limits<float>::infinity()};
+    Vector3f max{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                 -std::numeric_limits<float>::infinity()};
+
+    void Grow(const AABB& box)
+    {
+        const Vector3f lo = box.GetMin(), hi = box.GetMax();
+        min = Vector3f(std::fmin(min.x, lo.x), std::fmin(min.y, lo.y), std::fmin(min.z, lo.z));
+        max = Vector3f(std::fmax(max.x, hi.x), std::fmax(max.y, hi.y), std::fmax(max.z, hi.z));
+    }
+    AABB WithMargin() const
+    {
+        const Vector3f margin(kReceiverBoundsMargin, kReceiverBoundsMargin, kReceiverBoundsMargin);
+        const Vector3f lo = min - margin, hi = max + margin;
+        return AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+    }
+};
+
+struct ShadowedLight
+{
+    const ActiveLight* light = nullptr;
+    RenderTexture* shadowTexture = nullptr;
+    Matrix4x4f shadowMatrices[4];
+    ReceiverBounds receivers;
+};
+
+struct ForwardState
+{
+    RenderLoopState* loop = nullptr;
+    const RenderObjectList* records = nullptr;
+    std::vector<ForwardObjectEntry> objects;
+    std::vector<uint8_t> lightSets;
+    std::vector<RenderPassEntry> passes;
+    std::vector<ShadowedLight> additionalShadows;
+    ShadowedLight mainShadow;
+    bool opaque = false;
+};
+
+bool RenderLightShadowMap(ForwardState& state, ShadowedLight& shadowed, bool dualLightmapsInForward)
+{
+    const ShadowMapSlots& slots = GetShadowMapSlots();
+    if (slots.RenderShadowMap == nullptr || state.loop->shadowCullInfo == nullptr)
+        return false;
+    ShadowCascadeInfo cullInfo;
+    static_cast<ShadowCullData&>(cullInfo) = *state.loop->shadowCullInfo;
+    shadowed.shadowTexture = slots.RenderShadowMap(cullInfo, *shadowed.light, shadowed.receivers.WithMargin(),
+                                                   !dualLightmapsInForward, shadowed.shadowMatrices);
+    ResetShadowKeywords();
+    return shadowed.shadowTexture != nullptr;
+}
+
+void ReturnShadowTexture(RenderTexture*& texture)
+{
+    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
+    if (texture != nullptr && pool != nullptr)
+        pool->Release(texture);
+    texture = nullptr;
+}
+
+// Collects the object's light set, passes and shadow receivers.
+void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLights& activeLights,
+                      const ForwardLightsOptions& baseOptions, bool shadowsEnabled, bool additionalShadows,
+                      bool rgbmLightmaps, uint32_t qualityOptions)
+{
+    const QueuedRenderObject& record = (*state.records)[objectIndex];
+    const CulledNode& node = *record.node;
+    BaseRenderer& renderer = *node.renderer;
+    Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
+    if (form == nullptr)
+        return;
+    const bool lightmapped = renderer.IsLightmapped();
+    int subShader = record.subShaderIndex;
+    bool vertexLitFallback = false;
+    if (subShader == -1)
+    {
+        subShader = form->renderPathSubShader[kShaderPathForward];
+        if (subShader == -1)
+        {
+            subShader = form->renderPathSubShader[lightmapped ? kShaderPathVertexLitLightmapped : kShaderPathVertexLit];
+            vertexLitFallback = true;
+        }
+        if (subShader == -1)
+            return;
+    }
+    if (subShader < 0 || size_t(subShader) >= form->subShaders.size())
+        return;
+    const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
+
+    int candidateCount = 0;
+    const int* candidates = NodeLightCandidates(*state.loop->cullOutput, node, candidateCount);
+    ForwardLightsRenderer lightsRenderer;
+    lightsRenderer.worldBounds = node.info.worldAABB;
+    lightsRenderer.localBounds = node.info.localAABB;
+    lightsRenderer.inverseScale = node.info.scale;
+    lightsRenderer.rendererKind = renderer.GetRendererType();
+    lightsRenderer.renderer = dynamic_cast<Renderer*>(&renderer);
+    ForwardLightsOptions options = baseOptions;
+    options.lightmapped = lightmapped;
+    options.vertexLit = vertexLitFallback;
+    options.noAdditionalPass = !sub.hasForwardAddPass;
+    const size_t lightSetOffset =
+        BuildForwardLightsBlock(state.lightSets, candidates, candidateCount, activeLights, lightsRenderer, options);
+    state.objects[objectIndex] = ForwardObjectEntry{node.info.scale, node.lodFade, uint32_t(lightSetOffset), subShader};
+    const ForwardLightsBlock& lights = ForwardLightsBlockAt(state.lightSets, lightSetOffset);
+
+    if (shadowsEnabled && state.loop->shadowCullInfo != nullptr &&
+        IsShadowReceiverInRange(*state.loop->shadowCullInfo, node.info.worldAABB) && renderer.GetReceiveShadows())
+    {
+        if (lights.mainLight != nullptr && lights.mainLight->castsShadows)
+        {
+            if (state.mainShadow.light == nullptr)
+                state.mainShadow.light = lights.mainLight;
+            if (state.mainShadow.light == lights.mainLight)
+                state.mainShadow.receivers.Grow(node.info.worldAABB);
+        }
+        if (additionalShadows && sub.forwardAddShadows)
+        {
+            const ActiveLight* const* pixelLights = lights.Lights();
+            for (int i = 0; i < lights.pixelLightCount; ++i)
+            {
+                const ActiveLight* light = pixelLights[i];
+                if (light == nullptr || !light->castsShadows)
+                    continue;
+                ShadowedLight* found = nullptr;
+                for (ShadowedLight& shadowed : state.additionalShadows)
+                    if (shadowed.light == light)
+                        found = &shadowed;
+                if (found != nullptr)
+                {
+                    found->receivers.Grow(node.info.worldAABB);
+                    continue;
+                }
+                if (light->type != kLightDirectional && light->light != nullptr)
+                {
+                    const Vector3f& p = light->light->GetWorldPosition();
+                    const Matrix4x4f& m = state.loop->worldToCamera;
+                    const float viewZ = m.m_Data[2] * p.x + m.m_Data[6] * p.y + m.m_Data[10] * p.z + m.m_Data[14];
+                    if (state.loop->shadowCullInfo->shadowDistance < -viewZ - light->light->GetRange())
+                        continue;
+                }
+                ShadowedLight shadowed;
+                shadowed.light = light;
+                shadowed.receivers.Grow(node.info.worldAABB);
+                state.additionalShadows.push_back(shadowed);
+            }
+        }
+    }
+
+    int accepted = 0;
+    const size_t passCount = sub.passes.size();
+    for (size_t p = 0; p < passCount && accepted < 2; ++p)
+    {
+        const Tintwork::ShaderPass& pass = *sub.passes[p];
+        if (ForwardPassFilter(qualityOptions, uint32_t(pass.lightModeFlags & 0xFFFF), pass.GetLightMode(), lightmapped,
+                              rgbmLightmaps, vertexLitFallback, lights.pixelLightCount > 0))
+            ++accepted;
+    }
+    bool first = true;
+    for (size_t p = 0; p < passCount; ++p)
+    {
+        const Tintwork::ShaderPass& pass = *sub.passes[p];
+        const int lightMode = pass.GetLightMode();
+        if (!ForwardPassFilter(qualityOptions, uint32_t(pass.lightModeFlags & 0xFFFF), lightMode, lightmapped,
+                               rgbmLightmaps, vertexLitFallback, lights.pixelLightCount > 0))
+            continue;
+        uint32_t info = uint32_t(p) | uint32_t(lightMode) << kPassEntryLightModeShift;
+        if (first)
+            info |= kForwardPassFirst;
+        if (accepted >= 2)
+            info |= kForwardPassMulti;
+        first = false;
+        state.passes.push_back(RenderPassEntry{objectIndex, info});
+    }
+}
+
+void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, bool clearFirst)
+{
+    GfxDevice& device = CurrentGfxDevice();
+    RenderLoopState& loop = *state.loop;
+    ResetShadowKeywords();
+    int savedScissor[4];
+    const bool scissorWasOn = device.QueryScissorEnabled();
+    device.ReadScissorRect(savedScissor);
+
+    bool anyShadowMap = false;
+    if (state.mainShadow.light != nullptr)
+    {
+        const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
+        const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->UsesDualLightmapsInForward();
+        anyShadowMap = true;
+        if (!RenderLightShadowMap(state, state.mainShadow, dualInForward))
+            state.mainShadow.light = nullptr;
+    }
+    for (ShadowedLight& shadowed : state.additionalShadows)
+    {
+        anyShadowMap = true;
+        RenderLightShadowMap(state, shadowed, false);
+    }
+    if (anyShadowMap && loop.camera != nullptr)
+    {
+        RenderTexture::SetActive(loop.camera->GetTargetTexture());
+        ResetShadowKeywords();
+    }
+
+    device.AssignViewMatrix(loop.worldToCamera.GetPtr());
+    device.SetSRGBWrite(sRGBWrite);
+    if (clearFirst && loop.camera != nullptr)
+        loop.camera->Clear();
+    else
+        device.MarkActiveTargetsRestoreExpected();
+
+    const RenderObjectList& records = *state.records;
+    const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
+    const RenderSettings* renderSettings = RenderSettingsInstance();
+    BatchRenderer batch;
+    ForwardDrawState previous;
+    const ShaderChannelBinding* channels = nullptr;
+    int lastQueue = loop.queueRangeBegin;
+    int callbackQueue = loop.queueRangeBegin - 1;
+    static const Matrix4x4f kIdentity;
+    const float zeroSH[27] = {};
+
+    for (const RenderPassEntry& entry : state.passes)
+    {
+        const QueuedRenderObject& record = records[entry.objectIndex];
+        const ForwardObjectEntry& object = state.objects[entry.objectIndex];
+        const CulledNode& node = *record.node;
+        BaseRenderer& renderer = *node.renderer;
+        if (record.queue > lastQueue)
+        {
+            batch.Flush();
+            InvokeQueueCallbacksUpTo(loop, record.queue, callbackQueue);
+            lastQueue = record.queue;
+        }
+        const ForwardLightsBlock& lights = ForwardLightsBlockAt(state.lightSets, object.lightSetOffset);
+        const int lightMode = int(entry.info >> kPassEntryLightModeShift & 0xFF);
+        const int passIndex = int(entry.info & kPassEntryPassMask);
+        const bool staticBatched = record.staticBatchKey != 0;
+
+        ForwardDrawState current;
+        current.rendererKind = renderer.GetRendererType();
+        current.transformType = node.info.transformType;
+        current.scale = object.scale;
+        current.lodFade = object.lodFade;
+        current.material = record.material;
+        current.shader = record.shader;
+        current.subShaderIndex = object.subShaderIndex;
+        current.lightMode = lightMode;
+        current.passIndex = passIndex;
+        current.lightSet = &lights;
+        current.inShadowRange = 0;
+        if (state.mainShadow.light != nullptr && renderer.GetReceiveShadows() && loop.shadowCullInfo != nullptr)
+            current.inShadowRange = IsShadowReceiverInRange(*loop.shadowCullInfo, node.info.worldAABB) ? 1 : 0;
+        current.lightmapIndex = record.lightmapIndex;
+        current.lightmapScaleOffset =
+            staticBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset();
+        current.propertyBlockHash = renderer.GetPropertyBlockHash();
+
+        bool setUp = true;
+        if (lightMode != kPassLightModeForwardAdd && ForwardDrawStateEquals(current, previous))
+        {
+            setUp = false;
+            const bool multiPass = (entry.info & kForwardPassMulti) != 0;
+            if (!staticBatched &&
+                (leftoverMode || multiPass || (state.mainShadow.light != nullptr && renderer.GetCastShadows())))
+                batch.Flush();
+        }
+        else
+        {
+            batch.Flush();
+            previous = current;
+        }
+
+        if (renderSettings != nullptr)
+            renderSettings->SetupAmbient(device);
+        SetObjectScaleAndLODFade(device, object.lodFade, object.scale);
+        if (record.material != nullptr && record.shader != nullptr)
+            renderer.ApplyBlockToStateProperties(*record.material, *record.shader, object.subShaderIndex);
+
+        if (lightMode == kPassLightModeForwardAdd)
+        {
+            const ActiveLight* const* pixelLights = lights.Lights();
+            for (int i = 0; i < lights.pixelLightCount; ++i)
+            {
+                const ActiveLight* light = pixelLights[i];
+                if (light == nullptr || light->light == nullptr)
+                    continue;
+                const float fade = i == lights.pixelLightCount - 1 ? lights.lastPixelLightFade : 1.0f;
+                SetupAdditionalLightPass(device, *light->light, fade);
+                const bool directional = light->type == kLightDirectional;
+                if (!directional)
+                    SetLightScissorRect(light->screenRect, loop.viewportRect, false, device);
+                // Additional lights' shadow maps publish through the shadow
+                // machinery; without one the light draws unshadowed.
+                const ShaderChannelBinding* bound =
+                    record.material->SetPassWithShader(passIndex, record.shader, object.subShaderIndex);
+                if (bound != nullptr)
+                {
+                    AssignDeviceWorldMatrix(node.info.worldMatrix, node.info.transformType);
+                    renderer.RenderSubsetWithChannels(record.subsetIndex, static_cast<const ChannelAssigns&>(*bound));
+                }
+                if (!directional)
+                    RestoreScissorRect(scissorWasOn ? 1 : 0,
+                                       RectInt{savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]},
+                                       device);
+            }
+            // The next pass sets itself up again.
+            previous = ForwardDrawState();
+            continue;
+        }
+
+        if (setUp)
+        {
+            switch (lightMode)
+            {
+            case kPassLightModeVertex:
+            case kPassLightModeVertexLM:
+            case kPassLightModeVertexLMRGBM:
+                device.AssignWorldMatrix(kIdentity.GetPtr());
+                if (lightmapSettings != nullptr)
+                    SetupLightmaps(*lightmapSettings, record.lightmapIndex, current.lightmapScaleOffset, true);
+                SetupFixedFunctionVertexLights(device, lights.vertexLightCount, lights.VertexLights());
+                break;
+            case kPassLightModeForwardBase:
+                device.AssignWorldMatrix(kIdentity.GetPtr());
+                SetupForwardBaseLights(device, lights);
+                if (lightmapSettings != nullptr)
+                    SetupLightmaps(*lightmapSettings, record.lightmapIndex, current.lightmapScaleOffset, false);
+                break;
+            default:
+                device.SwitchOffLightsFrom(0);
+                SetSHConstants(device, zeroSH);
+                if (lightmapSettings != nullptr)
+                    SetupLightmaps(*lightmapSettings, record.lightmapIndex, current.lightmapScaleOffset, false);
+                break;
+            }
+            channels = record.material->SetPassWithShader(passIndex, record.shader, object.subShaderIndex);
+        }
+        if (channels != nullptr)
+            batch.Add(&renderer, record.subsetIndex, static_cast<const ChannelAssigns*>(channels),
+                      node.info.worldMatrix, node.info.transformType);
+        if (lightMode == kPassLightModeForwardBase)
+            ResetShadowKeywords();
+    }
+
+    batch.Flush();
+    ResetShadowKeywords();
+    RestoreScissorRect(scissorWasOn ? 1 : 0, RectInt{savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]},
+                       device);
+    ReturnShadowTexture(state.mainShadow.shadowTexture);
+    for (ShadowedLight& shadowed : state.additionalShadows)
+        ReturnShadowTexture(shadowed.shadowTexture);
+    InvokeRemainingQueueCallbacks(loop, callbackQueue);
+    device.SetSRGBWrite(false);
+    device.AssignViewMatrix(loop.worldToCamera.GetPtr());
+}
+} // namespace
+
+bool ForwardPassFilter(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                       bool rgbmLightmaps, bool vertexLitFallback, bool hasPixelLights)
+{
+    if ((requiredOptions & ~qualityOptions) != 0)
+        return false;
+    if (vertexLitFallback)
+        return VertexLitModeDrawn(lightMode, lightmapped, rgbmLightmaps);
+    switch (lightMode)
+    {
+    case kPassLightModeAlways:
+    case kPassLightModeForwardBase: return true;
+    case kPassLightModeForwardAdd: return hasPixelLights;
+    default: return false;
+    }
+}
+
+bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.rendererKind != b.rendererKind || a.transformType != b.transformType || a.material != b.material ||
+        a.shader != b.shader)
+        return false;
+    if (a.lightSet == nullptr || b.lightSet == nullptr)
+        return false;
+    const ForwardLightsBlock& la = *a.lightSet;
+    const ForwardLightsBlock& lb = *b.lightSet;
+    if (la.mainLight != lb.mainLight || la.pixelLightCount != lb.pixelLightCount ||
+        la.vertexLightCount != lb.vertexLightCount)
+        return false;
+    const int lightCount = la.pixelLightCount + la.vertexLightCount;
+    for (int i = 0; i < lightCount; ++i)
+        if (la.Lights()[i] != lb.Lights()[i])
+            return false;
+    if (std::memcmp(la.sh, lb.sh, sizeof(la.sh)) != 0)
+        return false;
+    if (std::fabs(la.lastPixelLightFade - lb.lastPixelLightFade) > 1e-6f ||
+        std::fabs(la.lastVertexLightFade - lb.lastVertexLightFade) > 1e-6f)
+        return false;
+    if (a.subShaderIndex != b.subShaderIndex || a.lightMode != b.lightMode || a.passIndex != b.passIndex)
+        return false;
+    if (std::fabs(a.scale - b.scale) > 1e-6f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
+        return false;
+    return a.inShadowRange == b.inShadowRange && a.lightmapIndex == b.lightmapIndex &&
+           a.lightmapScaleOffset == b.lightmapScaleOffset && a.propertyBlockHash == b.propertyBlockHash;
+}
+
+void RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records, bool opaque, bool leftoverMode,
+                          RenderTexture* prePassShadowTexture, const ActiveLights& activeLights, bool linear,
+                          bool clearFirst)
+{
+    (void)prePassShadowTexture; // the deferred pre-pass does not exist yet
+    const QualitySettings* quality = QualitySettingsPointer();
+    const QualitySetting* level = quality != nullptr ? &quality->GetCurrent() : nullptr;
+    const bool shadowsPossible = opaque && SupportsShadows() && level != nullptr && level->shadows != 0;
+    const bool shadowsEnabled = shadowsPossible && level->shadowDistance > 0.0f;
+    const bool rgbmLightmaps = DeviceUsesRGBMLightmaps();
+    const uint32_t qualityOptions = level != nullptr && level->softVegetation ? kPassOptionSoftVegetation : 0;
+
+    const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
+    const RenderSettings* renderSettings = RenderSettingsInstance();
+    ForwardLightsOptions baseOptions;
+    baseOptions.dualLightmaps = lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == 1;
+    baseOptions.pixelLightLimit = level != nullptr ? level->pixelLightCount : 0;
+    ColorRGBAf ambient = renderSettings != nullptr ? renderSettings->GetAmbientLight() : ColorRGBAf(0, 0, 0, 1);
+    if (linear)
+        ambient = ColorRGBAf(GammaToLinearChannel(ambient.r), GammaToLinearChannel(ambient.g),
+                             GammaToLinearChannel(ambient.b), ambient.a);
+    baseOptions.ambient = ambient;
+
+    ForwardState state;
+    state.loop = &loop;
+    state.records = &records;
+    state.opaque = opaque;
+    state.objects.resize(records.size());
+    state.lightSets.reserve(records.size() * kLightSetBytesPerObject);
+    state.passes.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        AddForwardObject(state, uint32_t(i), activeLights, baseOptions, shadowsEnabled, shadowsEnabled,
+                         rgbmLightmaps, qualityOptions);
+    // Objects that draw nothing keep their slot so entries index records directly.
+    SortPassEntries(state.passes.data(), state.passes.size(), records.data(),
+                    opaque ? kPassOrderForwardOpaque : kPassOrderForwardTransparent);
+    RenderTexture* target = loop.camera != nullptr ? loop.camera->GetTargetTexture() : nullptr;
+    const bool sRGBWrite = linear && (target == nullptr || target->GetSRGB());
+    DrawForwardPasses(state, leftoverMode, sRGBWrite, clearFirst);
+}

@@ -1,0 +1,83 @@
+// The forward loop: per-pixel lighting for one list of render objects. Each
+// object gets its light set, one entry per pass it draws ("FORWARDBASE" once,
+// "FORWARDADD" once per extra pixel light, vertex-lit passes when the shader
+// has no forward subshader); the entries are sorted, and consecutive draws
+// with equal state share one set-up and one batch.
+#pragma once
+
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/Vector4f.h"
+#include "runtime/render/loops/RenderObjectLists.h"
+
+#include <cstdint>
+
+class BaseRenderer;
+class RenderTexture;
+class Shader;
+struct ActiveLight;
+struct ActiveLights;
+struct ForwardLightsBlock;
+struct RenderLoopState;
+struct ShadowCascadeInfo;
+struct AABB;
+namespace Qorta
+{
+class Material;
+}
+
+// The one quality option a pass can require.
+constexpr uint32_t kPassOptionSoftVegetation = 1;
+
+struct ForwardObjectEntry
+{
+    float scale;
+    float lodFade;
+    uint32_t lightSetOffset;
+    int32_t subShaderIndex;
+};
+
+// What decides whether a draw continues the previous batch.
+struct ForwardDrawState
+{
+    int rendererKind = -1;
+    int transformType = -1;
+    float scale = 0.0f;
+    float lodFade = 0.0f;
+    Qorta::Material* material = nullptr;
+    Shader* shader = nullptr;
+    int subShaderIndex = -1;
+    int lightMode = 10;
+    int passIndex = -1;
+    const ForwardLightsBlock* lightSet = nullptr;
+    int inShadowRange = -1;
+    int lightmapIndex = -1;
+    Vector4f lightmapScaleOffset{0, 0, 0, 0};
+    uint32_t propertyBlockHash = 0;
+};
+
+bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b);
+bool ForwardPassFilter(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                       bool rgbmLightmaps, bool vertexLitFallback, bool hasPixelLights);
+
+// activeLights: the cull output's; leftoverMode: the records are what the
+// deferred pre-pass left; prePassShadowTexture: the main light's screen-space
+// shadows the pre-pass made (or null).
+void RenderForwardObjects(RenderLoopState& state, const RenderObjectList& records, bool opaque, bool leftoverMode,
+                          RenderTexture* prePassShadowTexture, const ActiveLights& activeLights, bool linear,
+                          bool clearFirst);
+
+// Shadow maps come from the shadow machinery through these slots. Empty: a
+// shadow-casting light draws unshadowed.
+struct ShadowMapSlots
+{
+    // The light's shadow map for the receivers inside the bounds, with its
+    // world-to-shadow matrices (four cascades); null for none.
+    RenderTexture* (*RenderShadowMap)(ShadowCascadeInfo& cullInfo, const ActiveLight& light, const AABB& receiverBounds,
+                                      bool excludeLightmapped, Matrix4x4f shadowMatrices[4]);
+    // The cascade built-ins ("_LightSplitsNear" ...) of the last rendered map.
+    void (*SetCascadeShadowParams)(const ShadowCascadeInfo& cullInfo, const Matrix4x4f shadowMatrices[4]);
+    // Blurs a screen-space shadow texture; returns the texture to use.
+    RenderTexture* (*BlurScreenSpaceShadows)(RenderTexture* shadows, float farPlane, float blurWidth,
+                                             float blurFade);
+};
+ShadowMapSlots& GetShadowMapSlots();

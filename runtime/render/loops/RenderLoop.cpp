@@ -1,0 +1,154 @@
+// The camera's render loop: lists, the opaque phase through the camera's
+// path, the skybox, the opaque image-filter stage, the transparent phase and
+// the depth textures; the render-queue callbacks between the loops' passes.
+#include "runtime/render/loops/RenderLoop.h"
+
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/ShaderKeywords.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/loops/ForwardRenderLoop.h"
+#include "runtime/render/loops/ReplacementRenderLoop.h"
+#include "runtime/render/loops/VertexLitRenderLoop.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/shaders/ShaderPass.h"
+
+#include <vector>
+
+ImageFilterSlots& GetImageFilterSlots()
+{
+    static ImageFilterSlots slots{};
+    return slots;
+}
+
+RenderLoopState* NewRenderLoopState(Camera& camera)
+{
+    RenderLoopState* state = new RenderLoopState();
+    state->camera = &camera;
+    state->tempTextureOwner = state;
+    return state;
+}
+
+void DeleteRenderLoopState(RenderLoopState* state) { delete state; }
+
+void RenderLoopState::BeginCamera(bool suppressCallbacks, bool replacementShader)
+{
+    if (camera != nullptr)
+    {
+        worldToCamera = camera->GetWorldToCameraMatrix();
+        viewportRect = camera->CalcViewportPixelRect(false);
+        cameraPosition = camera->GetPosition();
+        // The transparency sort mode is not stored yet: its default follows the projection.
+        sortByViewDepth = camera->GetOrthographic();
+    }
+    suppressQueueCallbacks = suppressCallbacks;
+    hasReplacementShader = replacementShader;
+    lists[0].clear();
+    lists[1].clear();
+    tempTextures.clear();
+}
+
+void RenderLoopState::ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque)
+{
+    const ImageFilterSlots& slots = GetImageFilterSlots();
+    if (!imageFilters.HasFilters() || slots.Render == nullptr)
+        return;
+    slots.Render(imageFilters, finalTarget, false, afterOpaque, false, camera != nullptr && camera->GetHDR());
+}
+
+void RenderLoopState::AddTempTexture(RenderTexture* texture)
+{
+    if (texture != nullptr)
+        tempTextureOwner->tempTextures.push_back(texture);
+}
+
+void RenderLoopState::ReleaseTempTextures()
+{
+    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
+    if (pool != nullptr)
+        for (RenderTexture* texture : tempTextures)
+            pool->Release(texture);
+    tempTextures.clear();
+    Tintwork::ReleaseGrabPassTextures();
+}
+
+void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float scale)
+{
+    device.AssignScaleParam(scale);
+    device.GetBuiltinParamValues().SetInstanceLODFade(lodFade);
+    ShaderKeywordSet& keywords = GlobalShaderKeywords();
+    const int keyword = ShaderKeywordIndex("ENABLE_LOD_FADE");
+    if (lodFade != 0.999f)
+        keywords.Enable(keyword);
+    else
+        keywords.Disable(keyword);
+}
+
+void InvokeQueueCallbacksUpTo(RenderLoopState& state, int upTo, int& lastQueue)
+{
+    if (upTo <= lastQueue)
+        return;
+    const int from = lastQueue;
+    lastQueue = upTo;
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    if (state.suppressQueueCallbacks || driver == nullptr || state.cullOutput == nullptr)
+        return;
+    // Callbacks may register others while they draw: run those that were there.
+    std::vector<Renderable*> due;
+    const CameraRenderDriver::RenderableMap& renderables = driver->GetRenderables();
+    for (auto it = renderables.upper_bound(from); it != renderables.end() && it->first <= upTo; ++it)
+        if (it->first >= state.queueRangeBegin)
+            due.push_back(it->second);
+    for (Renderable* renderable : due)
+        renderable->DrawForCamera(*state.cullOutput);
+}
+
+void InvokeRemainingQueueCallbacks(RenderLoopState& state, int& lastQueue)
+{
+    InvokeQueueCallbacksUpTo(state, state.queueRangeEnd - 1, lastQueue);
+}
+
+void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& cullOutput,
+                   bool suppressQueueCallbacks)
+{
+    GfxDevice& device = CurrentGfxDevice();
+    state.cullOutput = &cullOutput;
+    state.shadowCullInfo = cullOutput.shadowCullInfo.get();
+    const bool wireframe = device.GetWireframe();
+    state.BeginCamera(suppressQueueCallbacks, cullOutput.replacementShader != nullptr);
+    FillRenderObjectLists(state, cullOutput);
+
+    const bool linear = ActiveColorSpaceOrNone() == 1;
+    state.queueRangeBegin = kOpaqueQueueRangeBegin;
+    state.queueRangeEnd = kOpaqueQueueRangeEnd;
+    // The deferred pre-pass is not built yet: its objects draw forward.
+    if (renderingPath == kRenderingPathVertexLit)
+        RenderVertexLitObjects(state, state.lists[0], true, cullOutput.activeLights, linear, true);
+    else
+        RenderForwardObjects(state, state.lists[0], true, false, nullptr, cullOutput.activeLights, linear, true);
+
+    device.SetSRGBWrite(linear);
+    if (state.camera != nullptr && state.camera->GetClearFlags() == kCameraClearSkybox &&
+        GetCameraSlots().RenderSkybox != nullptr)
+        GetCameraSlots().RenderSkybox(*state.camera);
+    device.SetSRGBWrite(false);
+
+    state.ApplyImageFilterStage(state.camera != nullptr ? state.camera->GetTargetTexture() : nullptr, true);
+
+    state.queueRangeBegin = kTransparentQueueRangeBegin;
+    state.queueRangeEnd = kTransparentQueueRangeEnd;
+    if (renderingPath == kRenderingPathVertexLit)
+        RenderVertexLitObjects(state, state.lists[1], false, cullOutput.activeLights, linear, false);
+    else
+        RenderForwardObjects(state, state.lists[1], false, false, nullptr, cullOutput.activeLights, linear, false);
+
+    if (state.camera != nullptr)
+        RenderDepthTexturesForList(*state.camera, nullptr, nullptr, state.lists[1].data(), state.lists[1].size(),
+                                   false, false);
+
+    state.cullOutput = nullptr;
+    state.shadowCullInfo = nullptr;
+    device.SetWireframe(wireframe);
+}

@@ -1,0 +1,74 @@
+// RenderLoop: one camera's drawing of its culled scene. The visible renderers
+// become render-object records split into an opaque and a transparent list;
+// the opaque list draws through the camera's path (vertex-lit or forward; the
+// deferred pre-pass hands everything to forward until it exists), then the
+// skybox, the opaque image-filter stage, the transparent list and the depth
+// textures' share of it.
+#pragma once
+
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/core/math/Vector3f.h"
+#include "runtime/render/loops/ImageFilters.h"
+#include "runtime/render/loops/RenderObjectLists.h"
+
+#include <vector>
+
+class Camera;
+class GfxDevice;
+class RenderTexture;
+struct CameraCullOutput;
+struct ShadowCullData;
+
+enum RenderingPath
+{
+    kRenderingPathVertexLit = 0,
+    kRenderingPathForward = 1,
+    kRenderingPathPrePass = 2,
+};
+
+struct RenderLoopState
+{
+    Camera* camera = nullptr;
+    CameraCullOutput* cullOutput = nullptr;
+    ShadowCullData* shadowCullInfo = nullptr;
+    Matrix4x4f worldToCamera;
+    // The camera's rectangle in its current target, in pixels.
+    Rectf viewportRect{0, 0, 0, 0};
+    Vector3f cameraPosition;
+    bool sortByViewDepth = false;
+    bool suppressQueueCallbacks = false;
+    bool hasReplacementShader = false;
+    int queueRangeBegin = 0;
+    int queueRangeEnd = 0;
+    RenderLoopState* tempTextureOwner = nullptr;
+    // [0] opaque, [1] transparent; buffers kept between frames.
+    RenderObjectList lists[2]{RenderObjectList(kMemDynamicArray), RenderObjectList(kMemDynamicArray)};
+    ImageFilters imageFilters;
+    // Grows as needed: every texture taken during the camera is released at its end.
+    std::vector<RenderTexture*> tempTextures;
+
+    ImageFilters& ImageFilterLists() { return imageFilters; }
+    void BeginCamera(bool suppressCallbacks, bool replacementShader);
+    void ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque);
+    void AddTempTexture(RenderTexture* texture);
+    void ReleaseTempTextures();
+};
+
+RenderLoopState* NewRenderLoopState(Camera& camera);
+// Ignores null.
+void DeleteRenderLoopState(RenderLoopState* state);
+
+// renderingPath as the camera resolved it: 0 vertex-lit, 1 forward, 2 deferred lighting.
+void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& cullOutput,
+                   bool suppressQueueCallbacks);
+
+// Per draw: the device's scale, the "qorta_Scale" vector and "ENABLE_LOD_FADE"
+// (off only at exactly 0.999).
+void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float scale);
+
+// The render-queue callbacks of the camera render driver in [state's begin,
+// upTo] not yet run in this phase; lastQueue tracks the highest queue reached.
+void InvokeQueueCallbacksUpTo(RenderLoopState& state, int upTo, int& lastQueue);
+// The phase's remaining callbacks, [lastQueue's next, queueRangeEnd).
+void InvokeRemainingQueueCallbacks(RenderLoopState& state, int& lastQueue);

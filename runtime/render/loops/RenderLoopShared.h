@@ -1,0 +1,58 @@
+// What the forward and vertex-lit loops share: the shader's per-path
+// subshader slots, the vertex-lit pass rule, the node's light candidates.
+#pragma once
+
+#include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/loops/RenderObjectLists.h"
+#include "runtime/shaders/RuntimeShader.h"
+#include "runtime/shaders/Shader.h"
+
+// Indices of a runtime shader's renderPathSubShader.
+enum ShaderPathSlot
+{
+    kShaderPathVertexLit = 0,
+    kShaderPathVertexLitLightmapped = 1,
+    kShaderPathForward = 2,
+    kShaderPathPrePass = 3,
+};
+
+inline Tintwork::RuntimeShader* RuntimeShaderOrError(Shader* shader)
+{
+    Tintwork::RuntimeShader* form = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (form == nullptr)
+        form = ErrorShaderForm();
+    return form != nullptr && !form->subShaders.empty() ? form : nullptr;
+}
+
+// "ALWAYS" always; "VERTEX" unlit; "VERTEXLM" or "VERTEXLMRGBM" lightmapped, by the lightmap encoding.
+inline bool VertexLitModeDrawn(int lightMode, bool lightmapped, bool rgbmLightmaps)
+{
+    switch (lightMode)
+    {
+    case kPassLightModeAlways: return true;
+    case kPassLightModeVertex: return !lightmapped;
+    case kPassLightModeVertexLM: return lightmapped && !rgbmLightmaps;
+    case kPassLightModeVertexLMRGBM: return lightmapped && rgbmLightmaps;
+    default: return false;
+    }
+}
+
+// The indices into the active lights that reach the node; none without per-node lists.
+inline const int* NodeLightCandidates(const CameraCullOutput& output, const CulledNode& node, int& count)
+{
+    count = 0;
+    if (output.nodes.empty() || &node < output.nodes.data() || &node >= output.nodes.data() + output.nodes.size())
+        return nullptr;
+    const size_t index = size_t(&node - output.nodes.data());
+    if (index + 1 >= output.lightOffsets.size())
+        return nullptr;
+    const int begin = output.lightOffsets[index], end = output.lightOffsets[index + 1];
+    if (begin < 0 || end < begin || size_t(end) > output.lightIndices.size())
+        return nullptr;
+    count = end - begin;
+    return output.lightIndices.data() + begin;
+}
+
+// The device reads RGBM-encoded lightmaps. No capability flag exists for
+// it: the OpenGL ES devices decode the plain encoding.
+inline bool DeviceUsesRGBMLightmaps() { return false; }
