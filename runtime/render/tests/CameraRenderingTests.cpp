@@ -31,6 +31,8 @@ protected:
     {
         CameraTest::SetUp();
         SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+        // The render loop has tests of its own; here a frame draws nothing.
+        GetCameraSlots().RenderScene = [](Camera&, CameraCullOutput&) {};
         m_Quality = static_cast<QualitySettings*>(
             Object::CreateByClassID(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
         m_Quality->ResetToDefaults();
@@ -40,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        GetCameraSlots().RenderScene = nullptr;
         SetGlobalManagerSlot(kQualitySettingsSlot, nullptr);
         DestroyObjectNoChecks(m_Quality);
         SetCurrentGfxDevice(nullptr);
