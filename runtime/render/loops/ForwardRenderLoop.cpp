@@ -135,7 +135,8 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
 
     int candidateCount = 0;
-    const int* candidates = NodeLightCandidates(*state.loop->cullOutput, node, candidateCount);
+    const int* candidates =
+        state.loop->cullOutput != nullptr ? NodeLightCandidates(*state.loop->cullOutput, node, candidateCount) : nullptr;
     ForwardLightsRenderer lightsRenderer;
     lightsRenderer.worldBounds = node.info.worldAABB;
     lightsRenderer.localBounds = node.info.localAABB;
@@ -235,15 +236,16 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     {
         const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
         const bool dualInForward = lightmapSettings != nullptr && lightmapSettings->UsesDualLightmapsInForward();
-        anyShadowMap = true;
+        anyShadowMap = GetShadowMapSlots().RenderShadowMap != nullptr;
         if (!RenderLightShadowMap(state, state.mainShadow, dualInForward))
             state.mainShadow.light = nullptr;
     }
     for (ShadowedLight& shadowed : state.additionalShadows)
     {
-        anyShadowMap = true;
+        anyShadowMap = anyShadowMap || GetShadowMapSlots().RenderShadowMap != nullptr;
         RenderLightShadowMap(state, shadowed, false);
     }
+    // Shadow maps were drawn into their own targets: back to the camera's.
     if (anyShadowMap && loop.camera != nullptr)
     {
         RenderTexture::SetActive(loop.camera->GetTargetTexture());

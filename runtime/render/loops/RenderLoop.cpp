@@ -47,7 +47,8 @@ void RenderLoopState::BeginCamera(bool suppressCallbacks, bool replacementShader
     hasReplacementShader = replacementShader;
     lists[0].clear();
     lists[1].clear();
-    tempTextures.clear();
+    // Textures taken before the loop (the camera's depth textures) stay listed:
+    // only ReleaseTempTextures empties the list, so none is left out of the pool.
 }
 
 void RenderLoopState::ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque)

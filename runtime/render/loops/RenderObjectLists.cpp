@@ -190,7 +190,8 @@ void FillRenderObjectLists(RenderLoopState& state, const CameraCullOutput& cullO
                 queue = replacement != nullptr ? ShaderQueue(replacement, subShader) : ShaderQueue(shader, -1);
             QueuedRenderObject record;
             record.material = material;
-            record.queue = int16_t(queue);
+            // Queues past the stored 16 bits (a far "Overlay+n") keep their side of the split and their order.
+            record.queue = int16_t(std::clamp(queue, -32768, 32767));
             record.subsetIndex = uint16_t(renderer.ReadSubsetIndex(i));
             record.subShaderIndex = int16_t(subShader);
             record.materialIndex = uint16_t(i);
