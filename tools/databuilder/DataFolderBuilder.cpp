@@ -131,13 +131,12 @@ std::string ClearShaderText()
 }
 
 // The colour times the ambient (from the spherical-harmonics constants) plus
-// the main directional light's colour times n·l, per vertex; alpha 1. Both
-// sides are drawn (the depth test keeps the nearer): on this host the
-// triangles that face the camera arrive with the winding culling removes.
+// the main directional light's colour times n·l, per vertex; alpha 1; back
+// faces culled.
 std::string DiffuseShaderText()
 {
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
-           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nCull Off\n"
+           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nCull Back\n"
            "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
            "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
            "uniform vec4 _WorldSpaceLightPos0;\nuniform vec4 _LightColor0;\nuniform vec4 qorta_SHAr;\n"
