@@ -363,9 +363,18 @@ void CullSceneForCamera(SceneCullSetup& setup, CameraCullOutput& output)
                 willRender.push_back(&node);
         }
     }
+    // The became-visible and will-render calls may destroy the camera: its
+    // culling ends there, with nothing left pointing at it.
+    Camera* camera = output.shadowCullInfo != nullptr ? output.shadowCullInfo->camera : nullptr;
+    const int cameraID = camera != nullptr ? camera->GetInstanceID() : 0;
     if (scene != nullptr)
         scene->NotifyVisible(output.visible[0], output.visible[1]);
     SendWillRenderObject(willRender);
+    if (camera != nullptr && !CameraStillExists(cameraID, camera))
+    {
+        output.shadowCullInfo->camera = nullptr;
+        return;
+    }
 
     output.nodes.clear();
     for (int l = 0; l < kSceneCullListCount; ++l)

@@ -5,6 +5,7 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/render/CameraCulling.h"
 #include "runtime/render/tests/CameraFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 
 #include <algorithm>
 
@@ -229,4 +230,24 @@ TEST_F(CameraTest, OneFrameRenderersAreCulledWithTheScene)
     EXPECT_EQ(output.visible[2].indices[0], 0);
     EXPECT_EQ(output.nodes.size(), 1u);
     Scene().ClearIntermediateRenderers();
+}
+
+TEST_F(CameraTest, ACameraDestroyedByAWillRenderCallEndsItsCulling)
+{
+    Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
+    NewRenderer("seen");
+    Prepare();
+    WantWillRenderObject();
+    WillRenderHook() = [&](const std::string&) {
+        if (camera != nullptr)
+            DestroyObjectWithChecks(camera, 1);
+        camera = nullptr;
+    };
+    CameraCullOutput doomed;
+    Camera* culled = camera;
+    culled->Cull(doomed);
+    EXPECT_EQ(camera, nullptr);
+    EXPECT_FALSE(doomed.valid);
+    // Nothing of the culling still points at the destroyed camera.
+    EXPECT_TRUE(doomed.shadowCullInfo == nullptr || doomed.shadowCullInfo->camera == nullptr);
 }
