@@ -281,7 +281,7 @@ public:
     RenderLoopState& GetRenderLoop() { return *m_RenderLoop; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
-    RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
+    RenderTexture* GetCurrentTarget() const { return m_CurrentTarget.Resolve(); }
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
@@ -340,7 +340,9 @@ private:
     bool m_UsingHDR = false;
     RenderLoopState* m_RenderLoop = nullptr;
     int m_DepthTextureMode = 0;
-    RenderTexture* m_CurrentTarget = nullptr;
+    // Kept between frames (the last frame's target): held by reference, so a
+    // texture destroyed meanwhile reads as none.
+    PPtr<RenderTexture> m_CurrentTarget;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     float m_StereoSeparation = 0.022f;

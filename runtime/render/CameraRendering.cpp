@@ -154,8 +154,9 @@ int Camera::TargetAntiAliasing() const
 
 Rectf Camera::GetRenderTargetRect() const
 {
-    if (m_CurrentTarget != nullptr && m_CurrentTarget != GetTargetTexture())
-        return Rectf(0, 0, float(m_CurrentTarget->GetWidth()), float(m_CurrentTarget->GetHeight()));
+    RenderTexture* current = GetCurrentTarget();
+    if (current != nullptr && current != GetTargetTexture())
+        return Rectf(0, 0, float(current->GetWidth()), float(current->GetHeight()));
     return CalcViewportPixelRect(false);
 }
 
@@ -166,9 +167,10 @@ void Camera::SetupRender(int renderFlags)
     m_UsingHDR = GetHdr();
     const bool needsIntermediate = NeedsOpaqueIntermediate();
     // Image filters would prepare their intermediate targets here (bit 4).
-    m_CurrentTarget = nullptr;
+    RenderTexture* target = nullptr;
     if (!RendersDirectToBackBuffer(needsIntermediate))
-        m_CurrentTarget = GetTargetTexture();
+        target = GetTargetTexture();
+    m_CurrentTarget = PPtr<RenderTexture>(target);
     CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
     const RectInt pixelRect = RoundRectToPixels(CalcViewportPixelRect(false));
     if (driver != nullptr)
@@ -178,11 +180,12 @@ void Camera::SetupRender(int renderFlags)
     GfxDevice& device = CurrentGfxDevice();
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
-        m_CurrentTarget = RenderTexturesEnabled() ? RenderTexture::EnsureCreated(m_CurrentTarget) : nullptr;
-        RenderTexture::SetActive(m_CurrentTarget);
+        target = RenderTexturesEnabled() ? RenderTexture::EnsureCreated(target) : nullptr;
+        m_CurrentTarget = PPtr<RenderTexture>(target);
+        RenderTexture::SetActive(target);
         if (m_TargetDisplay == 0)
         {
-            RectInt viewport = m_CurrentTarget == nullptr ? pixelRect : RoundRectToPixels(GetRenderTargetRect());
+            RectInt viewport = target == nullptr ? pixelRect : RoundRectToPixels(GetRenderTargetRect());
             FlipRectYForBackBuffer(device, viewport);
             device.AssignViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }
@@ -288,7 +291,7 @@ void Camera::RenderDepthTextures(CameraCullOutput& output)
                            FindSupportedShader(kDepthNormalsTextureShader), ColorRGBAf(0.5f, 0.5f, 1, 1),
                            "_CameraDepthNormalsTexture");
     // Back to the camera's own target (its render texture or the back buffer).
-    RenderTexture::SetActive(m_CurrentTarget);
+    RenderTexture::SetActive(GetCurrentTarget());
 }
 
 void Camera::RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
@@ -441,7 +444,7 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
         else if (HasCurrentGfxDevice())
             m_RenderLoop->ApplyImageFilterStage(GetTargetTexture(), false);
     }
-    m_CurrentTarget = GetTargetTexture();
+    m_CurrentTarget = m_TargetTexture;
     m_IsRendering = false;
     if ((renderFlags & kRenderFlagExplicitShaderReplace) == 0 && drawsExtras)
         RenderGUILayer();

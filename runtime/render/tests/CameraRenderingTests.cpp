@@ -279,3 +279,18 @@ TEST_F(CameraRenderTest, StereoEyesDifferInViewXAndProjectionSkew)
         DestroyObjectWithChecks(&camera->GetGameObject(), 1);
     }
 }
+
+TEST_F(CameraRenderTest, ATargetTextureDestroyedAfterTheFrameIsNoLongerTheCurrentTarget)
+{
+    Camera* camera = LoggingCamera("targeted");
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::CreateByClassID(kClassRenderTexture, 0, kMemBaseObject, 0));
+    texture->SetWidth(32);
+    texture->SetHeight(32);
+    camera->SetTargetTexture(PPtr<RenderTexture>(texture));
+    Prepare();
+    Driver().RenderOffscreenCameras();
+    EXPECT_EQ(camera->GetCurrentTarget(), texture);
+    DestroyObjectNoChecks(texture);
+    EXPECT_EQ(camera->GetCurrentTarget(), nullptr);
+}
