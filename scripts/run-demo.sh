@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the player and the data builder,
 # writes the demo's Data folder and runs the player over it for N frames
-# (default 300): bash scripts/run-demo.sh [N]. The player goes through the
+# (default 300): bash scripts/run-demo.sh [N] [player options...], e.g.
+# `bash scripts/run-demo.sh 30 -write-frames frames`. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
 # drives the frames from the display link, drawing through the OpenGL ES 3.0
-# device (the Data folder allows ES 3.0 and 2.0; black frames until cameras
-# exist); the exit
+# device (the Data folder allows ES 3.0 and 2.0): the main camera's frame
+# shows the lit demo cube before the sky; the exit
 # status is the player's (0 after termination).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 frames="${1:-300}"
+shift || true
 
 bash scripts/setup.sh
 
@@ -33,4 +35,4 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
   --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3
-QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames"
+QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" "$@"

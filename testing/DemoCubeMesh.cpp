@@ -46,8 +46,10 @@ Mesh* NewDemoCubeMesh()
             uv.push_back(Vector2f((corner[0] + 1) * 0.5f, (corner[1] + 1) * 0.5f));
             colors.push_back(ColorBytes{ face.color[0], face.color[1], face.color[2], face.color[3] });
         }
-        // Front faces wind clockwise, as the device culls.
-        triangles.insert(triangles.end(), { first, first + 2, first + 1, first, first + 3, first + 2 });
+        // Front faces wind clockwise seen from outside in the engine's
+        // left-handed world (x right, y up, z forward): a camera mirrors z,
+        // and the device takes clockwise on screen as the front.
+        triangles.insert(triangles.end(), { first, first + 1, first + 2, first, first + 2, first + 3 });
     }
     Mesh* mesh = Mesh::CreateForScript();
     mesh->SetObjectName("Cube");

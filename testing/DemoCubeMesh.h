@@ -1,7 +1,8 @@
 // The demo's cube: 24 vertices (four per face, so that each face has its own
 // normal and colour), positions, normals, uv and per-face colours, two
-// triangles a face wound clockwise seen from outside (the front-face
-// winding). Written by the data builder and drawn by the mesh tests.
+// triangles a face wound clockwise seen from outside in the left-handed world
+// (the front-face winding cameras cull by). Written by the data builder and
+// drawn by the mesh tests.
 #pragma once
 
 #include "runtime/core/math/Vector3f.h"

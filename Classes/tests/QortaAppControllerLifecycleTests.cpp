@@ -296,7 +296,7 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLESDevice)
     DeviceSystem::SetSystemVersion("7.1");
     SetSystemVersionFlags();
     // Read at the start of each frame, about the frames before it.
-    static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_NotCleared = 0;
+    static int s_Renderer = -1, s_LeftOpen = 0, s_Presented = 0, s_Checked = 0, s_Black = 0;
     Registered<PlayerLoopHooks>().hooks[kHookAfterTimeUpdate] = [] {
         if (!HasCurrentGfxDevice())
             return;
@@ -306,10 +306,13 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLESDevice)
         if (context == nullptr || context == SharedEAGLContext() || context->PresentCount() == s_Presented)
             return;
         s_Presented = context->PresentCount();
+        // The demo's main camera draws every frame: no frame is left black.
         const std::vector<uint8_t>& pixels = context->PresentedPixels();
-        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
-            if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0 || pixels[i + 3] != 255)
-                ++s_NotCleared;
+        bool black = true;
+        for (size_t i = 0; black && i + 3 < pixels.size(); i += 4)
+            black = pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0;
+        ++s_Checked;
+        s_Black += black ? 1 : 0;
     };
     DeviceApplicationRun run;
     run.frames = 4;
@@ -319,7 +322,8 @@ TEST(QortaAppControllerChild, DISABLED_FramesRenderThroughTheOpenGLESDevice)
     EXPECT_EQ(atoi(expected), s_Renderer);
     EXPECT_EQ(0, s_LeftOpen);
     EXPECT_GE(s_Presented, 3);
-    EXPECT_EQ(0, s_NotCleared) << "pixels of a presented frame that are not opaque black";
+    EXPECT_GE(s_Checked, 2);
+    EXPECT_EQ(0, s_Black) << "presented frames that no camera drew";
     printf("frames checked\n");
 }
 
@@ -424,7 +428,7 @@ TEST_F(QortaAppControllerLifecycleTest, RecreationFramesAreHiddenAndRotationFram
 }
 
 // The data's API limit picks the device: 2 draws on OpenGL ES 2.0, 3 on 3.0;
-// both present the cleared frames and write them.
+// both present the frames the demo's camera draws and write them.
 TEST_F(QortaAppControllerLifecycleTest, TheOpenGLESDevicesRenderAndWriteEachPresentedFrame)
 {
     struct Case

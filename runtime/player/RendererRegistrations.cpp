@@ -1,5 +1,6 @@
 // The renderer scene, renderers and the camera render driver in the player's
 // frame and loading seams. A slot a test filled stays as it is.
+#include "runtime/gfx/ScreenManager.h"
 #include "runtime/player/CoreClassList.h"
 
 #include "runtime/player/PlayerRegistrations.h"
@@ -49,7 +50,18 @@ void InstallRendererRegistrations()
             driver->RenderOffscreenCameras();
     });
     Fill(cameras.RenderScreenCameras, +[] {
-        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
-            driver->RenderCameras();
+        CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+        if (driver == nullptr)
+            return;
+        // The on-screen cameras draw into the screen as it is this frame.
+        if (const ScreenManager* screen = ScreenManagerPointer())
+        {
+            const Rectf window(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight()));
+            const Rectf& current = driver->GetWindowRect();
+            if (window.width > 0.0f && window.height > 0.0f &&
+                (current.width != window.width || current.height != window.height))
+                driver->SetWindowRect(window);
+        }
+        driver->RenderCameras();
     });
 }

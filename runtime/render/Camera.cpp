@@ -4,12 +4,14 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/ScreenManager.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/LODManager.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/TargetClearing.h"
+#include "runtime/render/loops/RenderLoop.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -22,9 +24,6 @@
 namespace
 {
 CameraSlots gCameraSlots{};
-const char kRecursiveCulling[] = "Recursive culling with the same camera is not possible.";
-const char kAlreadyRendering[] = "Attempting to render from a camera that is currently rendering. Create a copy of "
-                                 "the camera (Camear.CopyFrom) if you wish to do this.";
 
 float LinearChannel(float c)
 {
@@ -37,30 +36,16 @@ float LinearChannel(float c)
 
 Vector3f Row3(const Matrix4x4f& m, int row) { return Vector3f(m.Get(row, 0), m.Get(row, 1), m.Get(row, 2)); }
 
-// Whether the camera with the ID is still this object, after scripts ran
-// that may have destroyed it (the pointer is compared, never followed).
-bool IsLiveCamera(int instanceID, const Camera* camera)
-{
-    return Object::InstanceIDToObjectNoLock(instanceID) == static_cast<const Object*>(camera);
-}
 } // namespace
 
 CameraSlots& GetCameraSlots() { return gCameraSlots; }
 
-CameraCullOutput::CameraCullOutput() = default;
-
-void CameraCullOutput::AllocateVisibleLists()
+Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationMode)
 {
-    for (int l = 0; l < kSceneCullListCount; ++l)
-    {
-        visibleStorage[l].resize(size_t(std::max(setup.lists[l].count, 0)));
-        visible[l] = {visibleStorage[l].data(), 0, int(visibleStorage[l].size())};
-    }
+    m_RenderLoop = NewRenderLoopState(*this);
 }
 
-Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) {}
-
-Camera::~Camera() = default;
+Camera::~Camera() { DeleteRenderLoopState(m_RenderLoop); }
 
 Camera* AsCamera(Object* object)
 {
@@ -190,7 +175,13 @@ void Camera::SetReplacementShader(PPtr<Shader> shader, const std::string& tag)
     m_ReplacementTag = tag;
 }
 
-bool Camera::GetStereoEnabled() const { return false; }
+bool Camera::GetStereoEnabled() const
+{
+    if (GetTargetTexture() != nullptr)
+        return false;
+    const ScreenManager* screen = ScreenManagerPointer();
+    return screen != nullptr && screen->GetStereoEnabled();
+}
 
 Vector3f Camera::GetPosition() const
 {
@@ -465,168 +456,6 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& v)
     return Vector3f(0, 0, v.z);
 }
 
-// --- culling
-
-bool Camera::IsValidToRender() const
-{
-    const Rectf& r = m_NormalizedViewPortRect;
-    if (!(r.width > 0.00001f && r.height > 0.00001f && r.x < 1.0f && r.x + r.width > 0.0f && r.y < 1.0f &&
-          r.y + r.height > 0.0f))
-        return false;
-    if (!(m_FarClip > m_NearClip))
-        return false;
-    if (m_Orthographic)
-        return std::fabs(m_OrthographicSize) >= 0.000001f;
-    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 0.000001f;
-}
-
-void Camera::CalculateFarCullPlane(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& outBase,
-                                   bool forcePlanes)
-{
-    ExtractFrustumPlanesFromMatrix(worldToClip, planes);
-    if (!m_ImplicitWorldToCamera && !forcePlanes)
-    {
-        outBase = planes[5].distance - farDistance;
-        return;
-    }
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f eye = cameraToWorld.GetPosition();
-    Vector3f z = cameraToWorld.GetAxis(2);
-    const float length = Magnitude(z);
-    z = length > 0.00001f ? z / length : Vector3f(0, 0, 0);
-    planes[4] = Plane{z * -1.0f, Dot(z, eye) - m_NearClip};
-    planes[5] = Plane{z, -Dot(z, eye) + farDistance};
-    outBase = -Dot(z, eye);
-}
-
-void Camera::CalculateCullingParameters(SceneCullSetup& setup)
-{
-    setup.worldToClip = GetViewProjectionMatrix();
-    setup.eyePosition = GetPosition();
-    float base = 0.0f;
-    CalculateFarCullPlane(setup.planes, setup.worldToClip, m_FarClip, base, false);
-    setup.position = setup.eyePosition;
-    setup.fieldOfView = m_FieldOfView;
-    setup.orthographicSize = m_OrthographicSize;
-    setup.viewportHeight = int(CalcViewportPixelRect(false).height);
-    setup.planeCount = 6;
-    setup.orthographic = m_Orthographic;
-    setup.cullingMask = m_CullingMask.m_Bits;
-    if (m_LayerCullSpherical)
-    {
-        std::copy(m_LayerCullDistances, m_LayerCullDistances + 32, setup.layerCullDistances);
-        setup.layerCullMode = kLayerCullSpherical;
-    }
-    else
-    {
-        for (int i = 0; i < 32; ++i)
-            setup.layerCullDistances[i] = base + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
-        setup.layerCullMode = kLayerCullPlanar;
-    }
-}
-
-void Camera::Cull(CameraCullOutput& output)
-{
-    if (m_IsCulling)
-    {
-        LogString(kLogModeError, kRecursiveCulling, GetInstanceID());
-        return;
-    }
-    if (!IsValidToRender())
-        return;
-    const int instanceID = GetInstanceID();
-    Qorta::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr)
-    {
-        MessageData data;
-        SendMessageToGameObject(kPreCull, data);
-        // A script may have destroyed this camera.
-        if (!IsLiveCamera(instanceID, this))
-            return;
-    }
-    gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !GetEnabled())
-        return;
-    RendererScene* scene = RendererSceneInstance();
-    if (scene == nullptr)
-        return;
-    m_IsCulling = true;
-    scene->ApplyPendingBounds();
-
-    SceneCullSetup& setup = output.setup;
-    setup.lists[0] = {scene->GetBounds(), scene->GetEntries(), scene->GetStaticCount()};
-    setup.lists[1] = {scene->GetDynamicBounds(), scene->GetDynamicEntries(), scene->GetDynamicCount()};
-    output.AllocateVisibleLists();
-    CalculateCullingParameters(setup);
-    output.hasOcclusionData = m_OcclusionCulling && scene->GetOcclusionData() != nullptr;
-    setup.useOcclusionCulling = output.hasOcclusionData;
-    setup.occlusionQuery = scene->GetOcclusionQuery();
-
-    LODManager* lod = LODManagerInstance();
-    const int groups = lod != nullptr ? lod->GetRecordCount() : 1;
-    output.lodMasks.assign(size_t(groups), 0);
-    output.lodFades.assign(size_t(groups), 0.0f);
-    if (lod != nullptr)
-    {
-        LODCullParameters parameters;
-        parameters.position = setup.position;
-        parameters.fieldOfView = m_FieldOfView;
-        parameters.orthographicSize = m_OrthographicSize;
-        parameters.orthographic = m_Orthographic;
-        lod->ComputeLODs(parameters, output.lodMasks.data(), output.lodFades.data());
-    }
-    setup.lodMasks = output.lodMasks.data();
-
-    if (setup.useOcclusionCulling && setup.occlusionQuery != nullptr)
-        CullSceneOcclusion(setup, output.visible, output.occlusionVisibility);
-    else
-        CullSceneFrustum(setup, output.visible);
-
-    // The scripts called from here may disable or destroy renderers: their
-    // entries stay in place with their removal waiting, and are skipped.
-    scene->NotifyVisible(output.visible[0], output.visible[1]);
-    scene->SetDeferChanges(true);
-    for (int l = 0; l < 2; ++l)
-    {
-        const IndexList& list = output.visible[l];
-        for (int i = 0; i < list.size; ++i)
-        {
-            const SceneNode& node = setup.lists[l].nodes[list.indices[i]];
-            if (node.wantsWillRenderObject && node.renderer != nullptr && !node.pendingRemoval)
-            {
-                MessageData data;
-                static_cast<Renderer*>(node.renderer)->SendMessageToGameObject(kOnWillRenderObject, data);
-            }
-        }
-    }
-    scene->SetDeferChanges(false);
-    if (!IsLiveCamera(instanceID, this))
-        return;
-    for (int l = 0; l < 2; ++l)
-    {
-        IndexList& list = output.visible[l];
-        int kept = 0;
-        for (int i = 0; i < list.size; ++i)
-        {
-            const SceneNode& node = setup.lists[l].nodes[list.indices[i]];
-            if (node.renderer == nullptr || node.pendingRemoval)
-                continue;
-            list.indices[kept++] = list.indices[i];
-            CulledNode culled;
-            culled.renderer = node.renderer;
-            culled.lodFade = node.lodMask != 0 ? output.lodFades[size_t(node.lodGroup)] : 0.0f;
-            AABB bounds;
-            culled.info = node.renderer->GetWorldAABB(bounds);
-            output.nodes.push_back(culled);
-        }
-        list.size = kept;
-    }
-    if (output.occlusionVisibility.staticIndices == output.visible[0].indices)
-        output.occlusionVisibility.staticCount = output.visible[0].size;
-    output.valid = true;
-    m_IsCulling = false;
-}
-
 // --- rendering
 
 uint32_t Camera::GetClearMask() const
@@ -644,36 +473,6 @@ void Camera::Clear()
     if (ActiveColorSpaceOrNone() == 1)
         color = ColorRGBAf(LinearChannel(color.r), LinearChannel(color.g), LinearChannel(color.b), color.a);
     ClearViewportRect(mask, CalcViewportPixelRect(true), color);
-}
-
-void Camera::Render(CameraCullOutput& output, int /*renderFlags*/)
-{
-    if (!IsValidToRender() || !output.valid)
-        return;
-    if (m_IsRendering)
-    {
-        LogString(kLogModeWarning, kAlreadyRendering, GetInstanceID());
-        return;
-    }
-    m_IsRendering = true;
-    const int instanceID = GetInstanceID();
-    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
-    if (driver != nullptr)
-        driver->SetCurrentCamera(this);
-    const Vector3f position = GetPosition();
-    m_Velocity = position - m_LastPosition;
-    m_LastPosition = position;
-    if (HasCurrentGfxDevice())
-        RenderTexture::SetActive(GetTargetTexture());
-    Clear();
-    if (m_ClearFlags == kCameraClearSkybox && gCameraSlots.RenderSkybox != nullptr)
-        gCameraSlots.RenderSkybox(*this);
-    if (gCameraSlots.RenderScene != nullptr)
-        gCameraSlots.RenderScene(*this, output);
-    if (output.replacementShader == nullptr && driver != nullptr)
-        driver->InvokeOnRenderObject();
-    if (IsLiveCamera(instanceID, this))
-        m_IsRendering = false;
 }
 
 // --- class

@@ -19,7 +19,9 @@
 #include <string>
 
 struct CameraCullOutput;
+struct CulledNode;
 struct SceneCullSetup;
+struct SceneNode;
 class Shader;
 
 enum : ClassID
@@ -27,8 +29,12 @@ enum : ClassID
     kClassCamera = 20,
 };
 
+class RenderTexture;
+struct RenderLoopState;
+
 // What the camera asks of neighbours built elsewhere. Empty slots: one
-// display, and a camera render that draws nothing but its clear.
+// display, a camera render that draws nothing but its clear and sky, and no
+// flares, GUI layer, canvases, image filters or one-frame camera renderers.
 struct CameraSlots
 {
     int (*DisplayCount)();
@@ -36,6 +42,45 @@ struct CameraSlots
     void (*RenderScene)(class Camera& camera, CameraCullOutput& output);
     // Draws the skybox material for the camera (clear flags 1).
     void (*RenderSkybox)(class Camera& camera);
+    // Draws the visible objects with a replacement shader (the depth textures).
+    void (*RenderWithReplacement)(class Camera& camera, CameraCullOutput& output, Shader* shader, int tag,
+                                  bool hasTag);
+    // The final image filters into the camera's target (null: back buffer).
+    void (*RenderFinalImageFilters)(class Camera& camera, RenderTexture* target);
+    // Returns the temporary textures taken during the camera's frame.
+    void (*ReleaseTempTextures)(class Camera& camera);
+    void (*RenderFlares)(class Camera& camera);
+    void (*RenderGUILayer)(class Camera& camera);
+    void (*ClearIntermediateRenderers)(class Camera& camera);
+    // Before an on-demand render: the canvases prepare for the camera.
+    void (*PrepareCanvasesForCamera)(class Camera& camera);
+};
+
+// Render flags.
+enum : int
+{
+    kRenderFlagStandalone = 1,
+    kRenderFlagSetRenderTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreRenderState = 8,
+    kRenderFlagSetRenderTargetFinal = 0x10,
+    kRenderFlagExplicitShaderReplace = 0x20,
+    kRenderFlagKeepIntermediateRenderers = 0x40,
+};
+
+// What an on-demand render puts back: the device's viewport, target and
+// matrices and the driver's current camera.
+struct SavedCameraRenderState
+{
+    int viewport[4] = {};
+    int currentCamera = 0;
+    int activeRenderTexture = 0;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
+
+    void Capture();
+    void Restore();
 };
 
 // A layer mask as stored: "BitField" holding "m_Bits".
@@ -50,6 +95,32 @@ struct BitField
         transfer.SetVersion(2);
         transfer.Transfer(m_Bits, "m_Bits", kMetaFlag400000 | kMetaFlag1);
     }
+};
+
+// Cull flags.
+enum : uint32_t
+{
+    kCullFlagForceEvenIfDisabled = 1,
+    kCullFlagOcclusionCull = 2,
+    kCullFlagNeedsShadowCasterCulling = 4,
+};
+
+// What a cull is asked to do; the two words are reserved (the camera passes 0).
+struct CullOptions
+{
+    class Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTag = 0;
+    bool hasTag = false;
+    uint32_t flags = 0;
+    uint32_t words[2] = {0, 0};
+};
+
+enum : int
+{
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathDeferredLighting = 2,
 };
 
 enum CameraClearFlags
@@ -166,12 +237,57 @@ public:
     void CalculateFarCullPlane(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& outBase,
                                bool forcePlanes);
     void CalculateCullingParameters(SceneCullSetup& setup);
+    void CalculateFrustumCullingParameters(SceneCullSetup& setup, const Plane* planes, int count);
     // The frame's cull: OnPreCull, the scene through the frustum (or the
-    // occlusion data), the became-visible and will-render calls, LOD.
+    // occlusion data), the became-visible and will-render calls, LOD, the
+    // lights and shadow casters.
     void Cull(CameraCullOutput& output);
+    // On-demand culling (also when disabled), with an optional replacement
+    // shader whose subshaders are chosen by the tag.
+    void CullWithOptions(Shader* replacementShader, const std::string& replacementTag, CameraCullOutput& output);
+    void CustomCull(const CullOptions& options, CameraCullOutput& output);
+    void PrepareSceneCullingParameters(const CullOptions& options, int renderingPath, CameraCullOutput& output);
+    // The stored path (or the player's when -1), clamped to its range, then
+    // lowered to what the device and the camera can do.
+    int CalculateRenderingPath() const;
+    bool IsCulling() const { return m_IsCulling; }
 
     // --- rendering
+    // The frame from valid culling results: depth textures, set-up,
+    // "OnPreRender", the render loop, "OnPostRender", OnRenderObject, GUI.
     void Render(CameraCullOutput& output, int renderFlags);
+    void SetupRender(int renderFlags);
+    void SetupCurrent();
+    typedef void (*RenderCallback)(Camera& camera, CameraCullOutput& output);
+    void DoRender(CameraCullOutput& output, RenderCallback callback, int renderFlags);
+    // On-demand rendering outside the camera loop.
+    void RenderImmediately(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    void RenderStereo(int renderFlags);
+    bool GetHdr() const;
+    void WarnIfHDRUnsupported() const;
+    bool NeedsOpaqueIntermediate() const;
+    bool RendersDirectToBackBuffer(bool needsOpaqueIntermediate) const;
+    int TargetAntiAliasing() const;
+    Rectf GetRenderTargetRect() const;
+    void SetCameraShaderProps();
+    void RenderDepthTextures(CameraCullOutput& output);
+    void RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
+                            const ColorRGBAf& clearColor, const char* name);
+    void ReleaseDepthTextures();
+    void RenderFlaresAndRenderObjects();
+    void RenderGUILayer();
+    // Draws the sky for clear flags 1 (the render loop calls it).
+    void RenderSkybox();
+    RenderLoopState& GetRenderLoop() { return *m_RenderLoop; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    RenderTexture* GetCurrentTarget() const { return m_CurrentTarget.Resolve(); }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    void SetHDR(bool value) { m_HDR = value; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
     // The clear mask of the clear flags (colour 1, depth 2, stencil 4).
     uint32_t GetClearMask() const;
     void Clear();
@@ -221,11 +337,21 @@ private:
     bool m_HDR = false;
     bool m_IsRendering = false;
     bool m_IsCulling = false;
+    bool m_UsingHDR = false;
+    RenderLoopState* m_RenderLoop = nullptr;
+    int m_DepthTextureMode = 0;
+    // Kept between frames (the last frame's target): held by reference, so a
+    // texture destroyed meanwhile reads as none.
+    PPtr<RenderTexture> m_CurrentTarget;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
 };
 
 Camera* AsCamera(Object* object);
+// Fills what the render loops' depth textures ask of cameras (start-up).
+void InstallCameraDepthTextureSlots();
 CameraSlots& GetCameraSlots();
 void RegisterClass_Camera();
 

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "platform/occlusion/OcclusionKit.h"
+#include "platform/occlusion/OcclusionQuerySetup.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/shadows/ShadowCullData.h"
 
 #include <memory>
-
 #include <vector>
 
 class Shader;
@@ -27,11 +27,15 @@ struct CulledNode
 struct CameraCullOutput
 {
     CameraCullOutput();
+    ~CameraCullOutput();
     CameraCullOutput(const CameraCullOutput&) = delete;
     CameraCullOutput& operator=(const CameraCullOutput&) = delete;
 
     // Sizes each visible list to its entry list's count.
     void AllocateVisibleLists();
+    // The occlusion layer's camera query over the static visible list, for
+    // data with staticCount objects.
+    void PrepareOcclusionQuery(int staticCount);
 
     IndexList visible[kSceneCullListCount];
     std::vector<int> visibleStorage[kSceneCullListCount];
@@ -53,6 +57,14 @@ struct CameraCullOutput
     ActiveLights activeLights;
     std::vector<int> lightIndices;
     std::vector<int> lightOffsets;
+    // Indices into the active lights of those that cast shadows this frame.
     std::vector<int> shadowCastingLights;
     std::unique_ptr<ShadowCullData> shadowCullInfo;
+    // The scene nodes of the one-frame renderers (entry list 2).
+    std::vector<SceneNode> intermediateNodes;
+    OcclusionCameraQuery* occlusionQuery = nullptr;
+    int renderingPath = 1;
+    bool forwardWithoutDualLightmaps = false;
+    bool needsPerObjectLights = false;
+    bool shadowCullingWanted = false;
 };

@@ -132,7 +132,7 @@ void CameraRenderDriver::RenderOneCamera(Camera* camera)
     // Culling runs scripts that may disable or destroy the camera.
     camera = ResolveCamera(id);
     if (camera != nullptr && camera->GetEnabled())
-        camera->Render(output, 2);
+        camera->Render(output, kRenderFlagSetRenderTarget);
 }
 
 void CameraRenderDriver::RenderOffscreenCameras()
@@ -164,7 +164,13 @@ void CameraRenderDriver::RenderCameras()
             scene->ApplyPendingRebuild();
         Camera* camera = ResolveCamera(id);
         rendered = rendered || (camera != nullptr && camera->GetEnabled());
-        RenderOneCamera(camera);
+        if (camera != nullptr && camera->GetEnabled() && camera->GetStereoEnabled())
+        {
+            SetCurrentCamera(camera);
+            camera->RenderStereo(kRenderFlagSetRenderTarget);
+        }
+        else
+            RenderOneCamera(camera);
         if (scene != nullptr)
             scene->ApplyDeferredRemovals();
     }

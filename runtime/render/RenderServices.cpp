@@ -158,4 +158,5 @@ void InstallRenderServices()
     ImmediateDrawingSlots& immediate = Registered<ImmediateDrawingSlots>();
     if (immediate.CurrentCameraWorldToCamera == nullptr)
         immediate.CurrentCameraWorldToCamera = CurrentCameraWorldToCamera;
+    InstallCameraDepthTextureSlots();
 }

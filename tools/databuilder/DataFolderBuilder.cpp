@@ -43,6 +43,7 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/text/Font.h"
@@ -129,11 +130,24 @@ std::string ClearShaderText()
     return text + "}\nFallback Off\n}\n";
 }
 
+// The colour times the ambient (from the spherical-harmonics constants) plus
+// the main directional light's colour times n·l, per vertex; alpha 1; back
+// faces culled.
 std::string DiffuseShaderText()
 {
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
-           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\n" +
-           GlslProgram("_Color", "uniform lowp vec4 _Color;\n") + "} }\nFallback Off\n}\n";
+           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nCull Back\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
+           "uniform vec4 _WorldSpaceLightPos0;\nuniform vec4 _LightColor0;\nuniform vec4 qorta_SHAr;\n"
+           "uniform vec4 qorta_SHAg;\nuniform vec4 qorta_SHAb;\nvarying lowp vec3 xlv_LIGHT;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  vec3 n = normalize(mat3(_Object2World) * _glesNormal); vec4 n1 = vec4(n, 1.0);\n"
+           "  vec3 ambient = vec3(dot(qorta_SHAr, n1), dot(qorta_SHAg, n1), dot(qorta_SHAb, n1));\n"
+           "  xlv_LIGHT = ambient + _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)); }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvarying lowp vec3 xlv_LIGHT;\n"
+           "void main() { gl_FragColor = vec4(_Color.rgb * xlv_LIGHT, 1.0); }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
 }
 
 // The first scene's sky: six passes, one flat colour per cube face (+z, -z,
@@ -400,7 +414,8 @@ RenderSettings* NewDemoRenderSettings(SerializedFileWriter& writer, int64_t& loc
     auto* settings = static_cast<RenderSettings*>(
         Object::CreateByClassID(kClassRenderSettings, 0, kMemManager, kCreateObjectDefault));
     settings->ResetToDefaults();
-    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    settings->SetAmbientLight(ColorRGBAf(ambient, ambient, ambient, 1.0f));
     if (Shader* sky = NewShaderAsset(SixSidedSkyShaderText()))
     {
         auto* material = static_cast<Qorta::Material*>(
@@ -430,7 +445,29 @@ void AddSceneLights(const std::vector<Qorta::GameObject*>& objects)
         {
             light->ResetToDefaults();
             light->SetType(kLightDirectional);
+            light->SetColor(DataFolderDemoFrame::LightColor());
+            light->SetIntensity(DataFolderDemoFrame::kLightIntensity);
             light->SetEnabledStored(true);
+            gameObject->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
+        }
+    }
+}
+
+// The first scene's camera, on "Main Camera": the sky behind what it sees.
+void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects)
+{
+    if (Object::FindClassRecord(kClassCamera) == nullptr)
+        return;
+    for (Qorta::GameObject* gameObject : objects)
+    {
+        if (std::string(gameObject->GetObjectName()) != "Main Camera")
+            continue;
+        AddComponentsByNames(*gameObject, std::vector<const char*>{"Camera", nullptr}.data());
+        if (auto* camera = static_cast<Camera*>(gameObject->FindComponentExactClass(kClassCamera)))
+        {
+            camera->ResetToDefaults();
+            camera->SetClearFlags(kCameraClearSkybox);
+            camera->SetEnabledStored(true);
         }
     }
 }
@@ -470,6 +507,8 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
         AddSceneSound(objects, tone);
     AddSceneColliders(objects);
     AddSceneLights(objects);
+    if (std::string(scene.fileName) == "mainData")
+        AddSceneCamera(objects);
     for (Qorta::GameObject* gameObject : objects)
     {
         writer.AddObject(++localID, *gameObject);
@@ -534,6 +573,7 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     writer.AddObject(++localID, *cube);
     Qorta::GameObject* gameObject = NewGameObjectWithComponents("Cube", "Transform", "MeshFilter", "MeshRenderer", nullptr);
     roots.push_back(gameObject);
+    gameObject->FindTransformComponent()->SetLocalPosition(DataFolderDemoFrame::CubePosition());
     static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
     if (material != nullptr)
     {

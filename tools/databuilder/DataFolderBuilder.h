@@ -5,6 +5,8 @@
 // the save start-up prefab) and "Managed" (the engine and game assemblies).
 #pragma once
 
+#include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
 #include <string>
@@ -115,6 +117,22 @@ struct DataFolderFallingCube
     {
         return Vector3f(Start().x, FloorPosition().y + FloorSize().y * 0.5f + 0.5f, Start().z);
     }
+};
+
+// The first scene's frame: "Main Camera" (at the origin, looking along +z)
+// renders with a sky clear; the demo cube stands at CubePosition() with the
+// "Diffuse" material (white), lit by the directional light (turned by
+// LightRotation(), of this colour and intensity) over the scene's ambient.
+// The sky's six faces have flat colours; +z is SkyFront().
+struct DataFolderDemoFrame
+{
+    static Vector3f CubePosition() { return Vector3f(0.0f, 0.0f, 3.0f); }
+    // 30 degrees about y: the light travels along (sin 30, 0, cos 30).
+    static Quaternionf LightRotation() { return Quaternionf(0.0f, 0.25881905f, 0.0f, 0.96592583f); }
+    static ColorRGBAf LightColor() { return ColorRGBAf(1.0f, 0.9f, 0.8f, 1.0f); }
+    static constexpr float kLightIntensity = 0.6f;
+    static constexpr float kAmbient = 0.2f;
+    static ColorRGBAf SkyFront() { return ColorRGBAf(0.4f, 0.6f, 0.9f, 1.0f); }
 };
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or

@@ -100,10 +100,11 @@ TEST_F(MeshRendererMesaTest, NonUniformScaleStretchesTheCopy)
 
 TEST_F(MeshRendererMesaTest, TheStoredCubeShowsItsFaceColours)
 {
-    // Seen from (1, 1, 1): an orthographic view whose camera looks down -z.
+    // Seen from (1, 1, 1): an orthographic view whose camera looks down -z,
+    // built as cameras build theirs (right = back x up: the view mirrors).
     const Vector3f back = Normalize(Vector3f(1, 1, 1));
-    const Vector3f right = Normalize(Cross(Vector3f(0, 1, 0), back));
-    const Vector3f up = Cross(back, right);
+    const Vector3f right = Normalize(Cross(back, Vector3f(0, 1, 0)));
+    const Vector3f up = Cross(right, back);
     Matrix4x4f view;
     for (int c = 0; c < 3; ++c)
     {
@@ -146,4 +147,35 @@ TEST_F(MeshRendererMesaTest, TheStoredCubeShowsItsFaceColours)
         EXPECT_EQ(visible, 3);
         EXPECT_TRUE(PixelNear(m_Target->ReadPixel(0, 15), Pixel{ 0, 0, 0, 255 }));
     }
+}
+
+TEST_F(MeshRendererMesaTest, ACubeInFrontOfACameraShowsItsNearFace)
+{
+    // A camera at the origin looking along +z, its world-to-camera matrix
+    // built as cameras build it (z flipped, so the view looks down -z), with a
+    // 60 degree perspective; the cube stands at (0, 0, 3). Back faces are
+    // culled: the near face (normal -z) fills the middle, not the far one.
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1, 1, -1));
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 0.3f, 100.0f);
+    Matrix4x4f world;
+    world.Get(2, 3) = 3.0f;
+    MeshRenderer* renderer = NewMeshObject("cube", NewDemoCubeMesh());
+    m_Target->Device().AssignViewMatrix(view.GetPtr());
+    m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
+    m_Target->Device().AssignWorldMatrix(world.GetPtr());
+    m_Target->Device().ApplyRasterState(m_Target->Raster(kCullBack));
+    m_Target->Clear(0, 0, 0, 1);
+    m_Target->Device().SetVertexColorsPresent(true);
+    renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
+
+    const DemoCubeFace& nearFace = kDemoCubeFaces[5];
+    ASSERT_EQ(nearFace.normal.z, -1.0f);
+    const Pixel expected = { nearFace.color[0], nearFace.color[1], nearFace.color[2], nearFace.color[3] };
+    const int half = MeshGlesTarget::kSize / 2;
+    for (int x : { half - 1, half })
+        for (int y : { half - 1, half })
+            EXPECT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected)) << x << ", " << y;
+    EXPECT_TRUE(PixelNear(m_Target->ReadPixel(0, 0), Pixel{ 0, 0, 0, 255 })) << "the corner shows the clear colour";
 }

@@ -105,10 +105,11 @@ TEST_F(FallingCubeMesaTest, TheRestingCubeShowsTheFaceTurnedToTheCamera)
     ASSERT_NEAR(center.y, resting.y, 0.01f);
 
     // A camera at the origin looking at the resting centre; perspective with
-    // a 20 degree field of view, near 0.3, far 100.
+    // a 20 degree field of view, near 0.3, far 100; its view built as cameras
+    // build theirs (right = back x up: the view mirrors).
     const Vector3f back = Normalize(Vector3f(0, 0, 0) - resting);
-    const Vector3f right = Normalize(Cross(Vector3f(0, 1, 0), back));
-    const Vector3f up = Cross(back, right);
+    const Vector3f right = Normalize(Cross(back, Vector3f(0, 1, 0)));
+    const Vector3f up = Cross(right, back);
     Matrix4x4f view;
     for (int c = 0; c < 3; ++c)
     {

@@ -40,10 +40,45 @@ void CameraTest::RegisterMoreHandlers()
                 recorder->onPreCull();
         },
         0);
+    auto renderMessage = [](Object* r, const char* what, bool pre) {
+        PreCullRecorder* recorder = static_cast<PreCullRecorder*>(r);
+        if (recorder->logRender)
+            SceneLog().push_back(std::string(recorder->GetGameObject().GetObjectName()) + what);
+        std::function<void()>& hook = pre ? recorder->onPreRender : recorder->onPostRender;
+        if (hook)
+            hook();
+    };
+    static auto sRenderMessage = renderMessage;
+    RegisterMessageHandler(
+        kClassPreCullRecorder, kPreRender, [](Object* r, int, MessageData&) { sRenderMessage(r, " pre render", true); },
+        0);
+    RegisterMessageHandler(
+        kClassPreCullRecorder, kPostRender, [](Object* r, int, MessageData&) { sRenderMessage(r, " post render", false); },
+        0);
+    RegisterMessageHandler(
+        kClassVisibilityRecorder, kOnWillRenderObject,
+        [](Object* r, int, MessageData&) {
+            if (WillRenderHook())
+                WillRenderHook()(static_cast<Qorta::Component*>(r)->GetGameObject().GetObjectName());
+        },
+        0);
+}
+
+std::function<void(const std::string&)>& CameraTest::WillRenderHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void CameraTest::WantWillRenderObject()
+{
+    for (int i = 0; i < Scene().GetEntryCount(); ++i)
+        Scene().EntryAt(i).wantsWillRenderObject = true;
 }
 
 void CameraTest::TearDown()
 {
+    WillRenderHook() = nullptr;
     RendererSceneTest::TearDown();
     DestroyCameraRenderDriver();
 }

@@ -21,6 +21,10 @@ public:
     PreCullRecorder(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
     int DynamicClassID() const override { return kClassPreCullRecorder; }
     std::function<void()> onPreCull;
+    // With logRender: "<name> pre render" / "<name> post render" in the log.
+    bool logRender = false;
+    std::function<void()> onPreRender;
+    std::function<void()> onPostRender;
     static void RegisterClass();
 };
 
@@ -37,4 +41,10 @@ protected:
     PreCullRecorder* RecorderOf(Camera* camera);
     CameraRenderDriver& Driver() { return *CameraRenderDriverInstance(); }
     std::vector<std::string> Order();
+    // Called with the renderer's game object name on "OnWillRenderObject";
+    // the scene's renderers want the message while it is set.
+    static std::function<void(const std::string&)>& WillRenderHook();
+    // Marks every scene entry as wanting "OnWillRenderObject" (what a script
+    // with the method gives its renderer).
+    void WantWillRenderObject();
 };

@@ -2,6 +2,7 @@
 // the light scissor.
 #include "runtime/render/tests/LightFixture.h"
 
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/render/lights/ForwardLights.h"
 #include "runtime/render/lights/LightSetup.h"

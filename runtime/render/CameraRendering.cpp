@@ -1,0 +1,582 @@
+// Camera rendering: the order of one camera's frame (depth textures, device
+// set-up, "OnPreRender", the render loop, "OnPostRender", OnRenderObject, the
+// GUI layer), the camera's built-in shader values, on-demand rendering with
+// its saved device state, and the two eyes of a stereo camera.
+#include "runtime/core/log/Log.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/gfx/BuiltinShaderParamNames.h"
+#include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/gfx/ShaderKeywords.h"
+#include "runtime/gfx/ShaderTags.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/ViewportHelpers.h"
+#include "runtime/render/loops/RenderLoop.h"
+#include "runtime/render/loops/ReplacementRenderLoop.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/time/TimeManager.h"
+#include "runtime/settings/QualitySettings.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
+
+#include <cmath>
+
+namespace
+{
+const char kAlreadyRendering[] = "Attempting to render from a camera that is currently rendering. Create a copy of "
+                                 "the camera (Camear.CopyFrom) if you wish to do this.";
+const char kHDRWithMSAA[] = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This "
+                            "camera will render without HDR buffers. Disable Antialiasing in the Quality settings if "
+                            "you want to use HDR.";
+const char kHDRUnsupported[] =
+    "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
+const char kSoftParticlesKeyword[] = "SOFTPARTICLES_ON";
+const char kDepthTextureShader[] = "Hidden/Camera-DepthTexture";
+const char kDepthNormalsTextureShader[] = "Hidden/Camera-DepthNormalTexture";
+const int kClassFlareLayer = 124;
+const int kClassGUILayer = 92;
+
+bool CameraIsStillThere(int instanceID, const Camera* camera)
+{
+    return Object::InstanceIDToObjectNoLock(instanceID) == static_cast<const Object*>(camera);
+}
+
+const QualitySetting* CurrentQuality()
+{
+    const QualitySettings* quality = QualitySettingsPointer();
+    return quality != nullptr ? &quality->GetCurrent() : nullptr;
+}
+
+int QualityAntiAliasing()
+{
+    const QualitySetting* quality = CurrentQuality();
+    return quality != nullptr ? quality->antiAliasing : 0;
+}
+
+bool HDRFormatSupported()
+{
+    if (!HasCurrentGfxDevice())
+        return false;
+    const int format = CurrentGfxDevice().DefaultHDRRenderTextureFormat();
+    return format >= 0 && format < kGfxCapsRenderTextureFormatCount && GetGfxCaps().supportsRenderTextureFormat[format];
+}
+
+void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    int index = -1;
+    if (FindBuiltinVectorParam(name, index))
+        device.GetBuiltinParamValues().SetVectorParam(index, value);
+}
+
+// A delta time for the shaders: tiny ones raised, long ones capped.
+float ShaderDeltaTime(float dt) { return dt < 0.005f ? 0.005f : std::min(dt, 0.2f); }
+
+Shader* FindSupportedShader(const char* name)
+{
+    ScriptMapper* mapper = ScriptMapperInstance();
+    Shader* shader = mapper != nullptr ? mapper->FindShaderByName(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+void ReturnToPool(RenderTexture*& texture)
+{
+    if (texture == nullptr)
+        return;
+    if (TempRenderTexturePool* pool = TempRenderTexturePoolInstance())
+        pool->Release(texture);
+    texture = nullptr;
+}
+
+// Keeps the driver's current camera around an on-demand render.
+void MakeCurrent(Camera* camera)
+{
+    if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        driver->SetCurrentCamera(camera);
+}
+} // namespace
+
+// --- decisions
+
+bool Camera::GetHdr() const
+{
+    if (!m_HDR || !HDRFormatSupported())
+        return false;
+    return QualityAntiAliasing() == 0 || CalculateRenderingPath() == kRenderPathDeferredLighting;
+}
+
+void Camera::WarnIfHDRUnsupported() const
+{
+    if (!m_HDR)
+        return;
+    if (QualityAntiAliasing() > 0 && CalculateRenderingPath() == kRenderPathForward)
+        LogString(kLogModeWarning, kHDRWithMSAA, GetInstanceID());
+    if (!HDRFormatSupported())
+        LogString(kLogModeWarning, kHDRUnsupported, GetInstanceID());
+}
+
+bool Camera::NeedsOpaqueIntermediate() const
+{
+    if (CalculateRenderingPath() == kRenderPathDeferredLighting)
+        return true;
+    if (GetGfxCaps().hasMultisampling && QualityAntiAliasing() > 1)
+        return false;
+    // Image filters after opaque geometry would need one; the camera has none.
+    return false;
+}
+
+bool Camera::RendersDirectToBackBuffer(bool needsOpaqueIntermediate) const
+{
+    if (needsOpaqueIntermediate || GetTargetTexture() != nullptr)
+        return false;
+    // The camera's explicit colour surface is the back buffer's on this host.
+    if (GetGfxCaps().hasMultisampling && QualityAntiAliasing() > 1)
+        return true;
+    return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
+}
+
+int Camera::TargetAntiAliasing() const
+{
+    RenderTexture* target = GetTargetTexture();
+    if (target != nullptr && GetGfxCaps().hasMultisampling && CalculateRenderingPath() != kRenderPathDeferredLighting)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+Rectf Camera::GetRenderTargetRect() const
+{
+    RenderTexture* current = GetCurrentTarget();
+    if (current != nullptr && current != GetTargetTexture())
+        return Rectf(0, 0, float(current->GetWidth()), float(current->GetHeight()));
+    return CalcViewportPixelRect(false);
+}
+
+// --- set-up
+
+void Camera::SetupRender(int renderFlags)
+{
+    m_UsingHDR = GetHdr();
+    const bool needsIntermediate = NeedsOpaqueIntermediate();
+    // Image filters would prepare their intermediate targets here (bit 4).
+    RenderTexture* target = nullptr;
+    if (!RendersDirectToBackBuffer(needsIntermediate))
+        target = GetTargetTexture();
+    m_CurrentTarget = PPtr<RenderTexture>(target);
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    const RectInt pixelRect = RoundRectToPixels(CalcViewportPixelRect(false));
+    if (driver != nullptr)
+        driver->WindowPixelRect() = pixelRect;
+    if (!HasCurrentGfxDevice())
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
+    {
+        target = RenderTexturesEnabled() ? RenderTexture::EnsureCreated(target) : nullptr;
+        m_CurrentTarget = PPtr<RenderTexture>(target);
+        RenderTexture::SetActive(target);
+        if (m_TargetDisplay == 0)
+        {
+            RectInt viewport = target == nullptr ? pixelRect : RoundRectToPixels(GetRenderTargetRect());
+            FlipRectYForBackBuffer(device, viewport);
+            device.AssignViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+        }
+    }
+    device.AssignProjectionMatrix(GetProjectionMatrix().GetPtr());
+    device.AssignViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::SetupCurrent()
+{
+    MakeCurrent(this);
+    SetupRender(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::SetCameraShaderProps()
+{
+    if (!HasCurrentGfxDevice())
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+    const Vector3f position = GetPosition();
+    values.SetVectorParam(kShaderVecWorldSpaceCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
+    Matrix4x4f cameraToWorld, worldToCamera;
+    if (transform != nullptr)
+    {
+        cameraToWorld = transform->LocalToWorldMatrixNoScale();
+        worldToCamera = transform->WorldToLocalMatrixNoScale();
+    }
+    values.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera);
+    values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld);
+    Matrix4x4f reflection = cameraToWorld;
+    for (int r = 0; r < 4; ++r)
+        reflection.Get(r, 1) = -reflection.Get(r, 1);
+    if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
+        sheet->SetFloatArray(FastPropertyName("_Reflection"), 16, reflection.GetPtr());
+    UpdateCameraWorldClipPlanes(device);
+
+    const TimeManager* time = TimeManagerInstance();
+    const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    values.SetVectorParam(kShaderVecTime, Vector4f(t / 20.0f, t, 2.0f * t, 3.0f * t));
+    SetBuiltinVector(device, "_SinTime",
+                     Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    SetBuiltinVector(device, "_CosTime",
+                     Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    const float pi = 3.14159265358979f;
+    SetBuiltinVector(device, "_PiTime",
+                     Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
+    const float dt = ShaderDeltaTime(time != nullptr ? time->GetDeltaTime() : 0.0f);
+    const float sdt = ShaderDeltaTime(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
+    SetBuiltinVector(device, "qorta_DeltaTime", Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    values.SetVectorParam(kShaderVecProjectionParams,
+                          Vector4f(device.ReadProjectionYFlip() ? -1.0f : 1.0f, nearPlane, farPlane, 1.0f / farPlane));
+    const Rectf pixels = CalcViewportPixelRect(true);
+    values.SetVectorParam(kShaderVecScreenParams, Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width,
+                                                           1.0f + 1.0f / pixels.height));
+    const double ratio = double(farPlane) / double(nearPlane);
+    values.SetVectorParam(kShaderVecZBufferParams, Vector4f(float(1.0 - ratio), float(ratio),
+                                                            float((1.0 - ratio) / double(farPlane)),
+                                                            float(ratio / double(farPlane))));
+    const float grey = ActiveColorSpaceOrNone() == 1 ? 0.21404114f : 0.5f;
+    SetBuiltinVector(device, "qorta_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+}
+
+// --- depth textures
+
+void Camera::RenderDepthTextures(CameraCullOutput& output)
+{
+    ShaderKeywordSet& keywords = GlobalShaderKeywords();
+    const int softKeyword = ShaderKeywordIndex(kSoftParticlesKeyword);
+    keywords.Disable(softKeyword);
+    const QualitySetting* quality = CurrentQuality();
+    const bool soft = quality != nullptr && quality->softParticles;
+    int mode = m_DepthTextureMode;
+    const int path = CalculateRenderingPath();
+    const GfxCaps& caps = GetGfxCaps();
+    if (soft && path == kRenderPathDeferredLighting)
+        keywords.Enable(softKeyword);
+    if (path == kRenderPathDeferredLighting)
+    {
+        // The lighting pre-pass makes the depth texture (when the device can
+        // sample its depth buffer) and the normals.
+        mode = caps.hasDepthTextures ? (mode & ~1) : (mode | 1);
+        mode &= ~2;
+    }
+    if (mode == 0 || !RenderTexturesEnabled() || caps.graphicsShaderLevel < 20 ||
+        !caps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if ((mode & 1) != 0 && soft)
+        keywords.Enable(softKeyword);
+    if (!IsValidToRender())
+        return;
+    if ((mode & 1) != 0)
+        RenderDepthTexture(output, m_DepthTexture, kRTFormatDepth, FindSupportedShader(kDepthTextureShader),
+                           ColorRGBAf(1, 1, 1, 1), "_CameraDepthTexture");
+    if ((mode & 2) != 0)
+        RenderDepthTexture(output, m_DepthNormalsTexture, kRTFormatARGB32,
+                           FindSupportedShader(kDepthNormalsTextureShader), ColorRGBAf(0.5f, 0.5f, 1, 1),
+                           "_CameraDepthNormalsTexture");
+    // Back to the camera's own target (its render texture or the back buffer).
+    RenderTexture::SetActive(GetCurrentTarget());
+}
+
+void Camera::RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
+                                const ColorRGBAf& clearColor, const char* name)
+{
+    if (shader == nullptr || !HasCurrentGfxDevice())
+        return;
+    ReturnToPool(slot);
+    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
+    if (pool == nullptr)
+        return;
+    slot = pool->Acquire(-1, -1, kDepthFormat16, format, 0, kTempRTReadWriteLinear, 1);
+    if (slot == nullptr)
+        return;
+    slot->SetFilterMode(0);
+    RenderTexture::SetActive(slot);
+    const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    GfxDevice& device = CurrentGfxDevice();
+    device.ClearTargets(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
+    SetupRender(0);
+    if (GetCameraSlots().RenderWithReplacement != nullptr)
+        GetCameraSlots().RenderWithReplacement(*this, output, shader, ShaderTagIDForName(kDepthTextureReplacementTag),
+                                               true);
+    else
+        RenderNodesWithReplacement(output.nodes.data(), output.nodes.size(), *shader, kDepthTextureReplacementTag);
+    device.AssignNormalizationAndWinding(0, false);
+    if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
+        sheet->SetTextureProperty(FastPropertyName(name), slot);
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    ReturnToPool(m_DepthTexture);
+    ReturnToPool(m_DepthNormalsTexture);
+}
+
+// --- what the render loops' depth textures ask of the camera
+
+void InstallCameraDepthTextureSlots()
+{
+    DepthTextureCameraSlots& slots = GetDepthTextureCameraSlots();
+    if (slots.DepthTextureMode == nullptr)
+        slots.DepthTextureMode = [](Camera& camera) { return camera.GetDepthTextureMode(); };
+    if (slots.DepthTextureShader == nullptr)
+        slots.DepthTextureShader = [](Camera&) { return FindSupportedShader(kDepthTextureShader); };
+    if (slots.DepthNormalsTextureShader == nullptr)
+        slots.DepthNormalsTextureShader = [](Camera&) { return FindSupportedShader(kDepthNormalsTextureShader); };
+    if (slots.BindDepthTarget == nullptr)
+        slots.BindDepthTarget = [](Camera&, RenderTexture* texture, bool) { RenderTexture::SetActive(texture); };
+    if (slots.SetupRender == nullptr)
+        slots.SetupRender = [](Camera& camera, int flags) { camera.SetupRender(flags); };
+}
+
+// --- the frame
+
+void Camera::DoRender(CameraCullOutput& output, RenderCallback callback, int renderFlags)
+{
+    const int instanceID = GetInstanceID();
+    const bool messages = (renderFlags & kRenderFlagExplicitShaderReplace) == 0;
+    if (messages)
+    {
+        MessageData data;
+        SendMessageToGameObject(kPreRender, data);
+        if (!CameraIsStillThere(instanceID, this))
+            return;
+    }
+    if (callback != nullptr)
+        callback(*this, output);
+    else if (GetCameraSlots().RenderScene != nullptr)
+        GetCameraSlots().RenderScene(*this, output);
+    else if (HasCurrentGfxDevice())
+        RunRenderLoop(*m_RenderLoop, output.renderingPath, output, false);
+    else
+    {
+        // Without a render loop the frame is the clear and the sky.
+        Clear();
+        if (m_ClearFlags == kCameraClearSkybox)
+            RenderSkybox();
+    }
+    if (messages && CameraIsStillThere(instanceID, this))
+    {
+        MessageData data;
+        SendMessageToGameObject(kPostRender, data);
+    }
+    if (HasCurrentGfxDevice())
+        CurrentGfxDevice().AssignNormalizationAndWinding(0, false);
+    FallbackShadersWithMissingPrograms();
+}
+
+void Camera::RenderSkybox()
+{
+    if (GetCameraSlots().RenderSkybox != nullptr)
+        GetCameraSlots().RenderSkybox(*this);
+}
+
+void Camera::RenderFlaresAndRenderObjects()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && GetCameraSlots().RenderFlares != nullptr)
+    {
+        Behaviour* flares = dynamic_cast<Behaviour*>(gameObject->FindComponentExactClass(kClassFlareLayer));
+        if (flares != nullptr && flares->GetEnabled())
+            GetCameraSlots().RenderFlares(*this);
+    }
+    if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        driver->InvokeOnRenderObject();
+}
+
+void Camera::RenderGUILayer()
+{
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || GetCameraSlots().RenderGUILayer == nullptr)
+        return;
+    Behaviour* layer = dynamic_cast<Behaviour*>(gameObject->FindComponentExactClass(kClassGUILayer));
+    if (layer != nullptr && layer->GetEnabled())
+        GetCameraSlots().RenderGUILayer(*this);
+}
+
+void Camera::Render(CameraCullOutput& output, int renderFlags)
+{
+    if (!IsValidToRender() || !output.valid)
+        return;
+    if (m_IsRendering)
+    {
+        LogString(kLogModeWarning, kAlreadyRendering, GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    const int instanceID = GetInstanceID();
+    const Vector3f position = GetPosition();
+    const TimeManager* time = TimeManagerInstance();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    m_LastPosition = position;
+    MakeCurrent(this);
+    RenderDepthTextures(output);
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    DoRender(output, nullptr, renderFlags);
+    // OnPreRender or OnPostRender may have destroyed the camera.
+    if (!CameraIsStillThere(instanceID, this))
+        return;
+    const bool drawsExtras = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (drawsExtras)
+    {
+        if (output.replacementShader == nullptr)
+            RenderFlaresAndRenderObjects();
+        if (!CameraIsStillThere(instanceID, this))
+            return;
+        if (GetCameraSlots().RenderFinalImageFilters != nullptr)
+            GetCameraSlots().RenderFinalImageFilters(*this, GetTargetTexture());
+        else if (HasCurrentGfxDevice())
+            m_RenderLoop->ApplyImageFilterStage(GetTargetTexture(), false);
+    }
+    m_CurrentTarget = m_TargetTexture;
+    m_IsRendering = false;
+    if ((renderFlags & kRenderFlagExplicitShaderReplace) == 0 && drawsExtras)
+        RenderGUILayer();
+    if (!CameraIsStillThere(instanceID, this))
+        return;
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0 && GetCameraSlots().ClearIntermediateRenderers)
+        GetCameraSlots().ClearIntermediateRenderers(*this);
+    if (GetCameraSlots().ReleaseTempTextures != nullptr)
+        GetCameraSlots().ReleaseTempTextures(*this);
+    else
+        m_RenderLoop->ReleaseTempTextures();
+    ReleaseDepthTextures();
+}
+
+// --- on demand
+
+void SavedCameraRenderState::Capture()
+{
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    Camera* camera = driver != nullptr ? driver->GetCurrentCamera() : nullptr;
+    currentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
+    if (!HasCurrentGfxDevice())
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    device.ReadViewport(viewport);
+    RenderTexture* active = device.GetActiveRenderTexture();
+    activeRenderTexture = active != nullptr ? active->GetInstanceID() : 0;
+    device.ReadViewMatrix(viewMatrix.GetPtr());
+    device.ReadWorldMatrix(worldMatrix.GetPtr());
+    device.ReadProjectionMatrix(projectionMatrix.GetPtr());
+}
+
+void SavedCameraRenderState::Restore()
+{
+    Camera* camera = AsCamera(Object::InstanceIDToObjectNoLock(currentCamera));
+    MakeCurrent(camera);
+    if (camera != nullptr)
+        camera->SetupRender(0);
+    if (!HasCurrentGfxDevice())
+        return;
+    RenderTexture* texture = dynamic_cast<RenderTexture*>(Object::InstanceIDToObjectNoLock(activeRenderTexture));
+    RenderTexture::SetActive(texture);
+    GfxDevice& device = CurrentGfxDevice();
+    device.AssignViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    device.AssignProjectionMatrix(projectionMatrix.GetPtr());
+    device.AssignViewMatrix(viewMatrix.GetPtr());
+    device.AssignWorldMatrix(worldMatrix.GetPtr());
+    UpdateCameraWorldClipPlanes(device);
+}
+
+void Camera::RenderImmediately(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
+{
+    PrepareSceneForRendering();
+    if (GetCameraSlots().PrepareCanvasesForCamera != nullptr)
+        GetCameraSlots().PrepareCanvasesForCamera(*this);
+    const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    SavedCameraRenderState saved;
+    if (restore)
+        saved.Capture();
+    MakeCurrent(this);
+    ResetAspectIfImplicit();
+    const int instanceID = GetInstanceID();
+    CameraCullOutput output;
+    CullWithOptions(replacementShader, replacementTag, output);
+    if (!CameraIsStillThere(instanceID, this))
+        return;
+    if (!HasCurrentGfxDevice())
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    const bool opened = !device.HasOpenFrame();
+    if (opened)
+        device.OpenFrame();
+    if (!device.IsDeviceUsable())
+    {
+        if (opened)
+            device.CloseFrame();
+        return;
+    }
+    Render(output, renderFlags | kRenderFlagStandalone |
+                       (replacementShader != nullptr ? int(kRenderFlagExplicitShaderReplace) : 0));
+    if (restore)
+        saved.Restore();
+    if (opened && HasCurrentGfxDevice())
+        CurrentGfxDevice().CloseFrame();
+}
+
+// --- stereo
+
+void Camera::RenderStereo(int renderFlags)
+{
+    const Matrix4x4f view = GetWorldToCameraMatrix();
+    const Matrix4x4f projection = GetProjectionMatrix();
+    const bool implicitView = m_ImplicitWorldToCamera;
+    const bool implicitProjection = m_ImplicitProjection;
+    const float s = m_StereoSeparation;
+    const float k = -(s * 0.5f / m_StereoConvergence) /
+                    (std::tan(m_FieldOfView * 0.5f / 360.0f * 2.0f * 3.14159265358979f) * m_Aspect);
+    Matrix4x4f eyeViews[2], eyeProjections[2];
+    CameraCullOutput outputs[2];
+    const int instanceID = GetInstanceID();
+    for (int i = 0; i < 2; ++i)
+    {
+        const float e = float(2 * i - 1);
+        eyeViews[i] = view;
+        eyeViews[i].Get(0, 3) += e * 0.5f * s;
+        eyeProjections[i] = projection;
+        eyeProjections[i].Get(0, 2) += e * k;
+        SetWorldToCameraMatrix(eyeViews[i]);
+        SetProjectionMatrix(eyeProjections[i]);
+        Cull(outputs[i]);
+        if (!CameraIsStillThere(instanceID, this))
+            return;
+    }
+    if (GetEnabled())
+    {
+        for (int j = 0; j < 2; ++j)
+        {
+            if (HasCurrentGfxDevice())
+                CurrentGfxDevice().SelectStereoEye(j);
+            SetWorldToCameraMatrix(eyeViews[j]);
+            SetProjectionMatrix(eyeProjections[j]);
+            Render(outputs[j], renderFlags | (j == 0 ? int(kRenderFlagKeepIntermediateRenderers) : 0));
+            if (!CameraIsStillThere(instanceID, this))
+                return;
+        }
+        if (HasCurrentGfxDevice())
+            CurrentGfxDevice().SelectStereoEye(0);
+    }
+    // Back to the camera's own matrices and whether they follow its settings.
+    m_WorldToCamera = view;
+    m_Projection = projection;
+    m_ImplicitWorldToCamera = implicitView;
+    m_ImplicitProjection = implicitProjection;
+    m_DirtyWorldToClip = true;
+}
