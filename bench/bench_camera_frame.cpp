@@ -7,9 +7,10 @@
 // the forward loop). Against the same 1,000 draws as plain GL on the same
 // context: the program the device drew with, per draw the model-view-
 // projection uniform and glDrawElements on the mesh's own buffers. Both
-// frames end with glFinish. The engine's frame also reports its GL calls per
-// draw (counted by the GL table's counting proxy over one frame) and its
-// allocations per frame after warm-up.
+// frames end with glFinish; paired frames give the ratio under shared load.
+// The engine's frame also reports its GL calls per draw (counted by the GL
+// table's counting proxy over one frame) and its allocations per frame after
+// warm-up.
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchGLTarget.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -52,7 +53,10 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -290,6 +294,13 @@ CameraFrameFixture& Fixture()
     return *fixture;
 }
 
+double ProcessCPUSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 bool Ready(benchmark::State& state, CameraFrameFixture& f)
 {
     if (!f.ready)
@@ -340,4 +351,57 @@ void BM_RawDraws(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
+
+// Both frames in turn, so that both see the same load on a shared machine;
+// the ratio is of the two medians.
+void BM_PairedFrames(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    if (!Ready(state, f))
+        return;
+    f.device->InvalidateState();
+    f.EngineFrame();
+    if (!f.TakeRawState())
+    {
+        state.SkipWithError("the device drew with no program of a model-view-projection matrix");
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        f.EngineFrame();
+        f.RawFrame();
+    }
+    std::vector<double> engine, raw, engineCPU, rawCPU;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double startCPU = ProcessCPUSeconds();
+        f.EngineFrame();
+        const auto middle = std::chrono::steady_clock::now();
+        const double middleCPU = ProcessCPUSeconds();
+        f.RawFrame();
+        const auto end = std::chrono::steady_clock::now();
+        const double endCPU = ProcessCPUSeconds();
+        engine.push_back(std::chrono::duration<double>(middle - start).count());
+        raw.push_back(std::chrono::duration<double>(end - middle).count());
+        engineCPU.push_back(middleCPU - startCPU);
+        rawCPU.push_back(endCPU - middleCPU);
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    if (!engine.empty())
+    {
+        const double engineMedian = median(engine);
+        const double rawMedian = median(raw);
+        state.counters["camera ms"] = engineMedian * 1e3;
+        state.counters["plain GL ms"] = rawMedian * 1e3;
+        state.counters["camera / plain GL"] = engineMedian / rawMedian;
+        // Processor time of every thread (Mesa's rasterizer threads too): the
+        // steadier measure when the machine's other work delays the frames.
+        state.counters["camera / plain GL, CPU"] = median(engineCPU) / median(rawCPU);
+    }
+}
+BENCHMARK(BM_PairedFrames)->Unit(benchmark::kMillisecond)->Iterations(40);
 } // namespace
