@@ -57,6 +57,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -322,6 +323,11 @@ void BM_CameraFrame(benchmark::State& state)
         const uint64_t draws = proxy.Calls(kGLFunction_glDrawElements) + proxy.Calls(kGLFunction_glDrawArrays);
         state.counters["draws"] = double(draws);
         state.counters["GL calls per draw"] = double(proxy.TotalCalls()) / double(kRenderers);
+        // The calls made about once per draw, by name.
+        for (int function = 0; function < kGLFunctionCount; ++function)
+            if (proxy.Calls(GLFunctionIndex(function)) * 2 >= kRenderers)
+                state.counters[std::string(GetGLFunctionName(function)) + " per draw"] =
+                    double(proxy.Calls(GLFunctionIndex(function))) / double(kRenderers);
     }
     const uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state)
