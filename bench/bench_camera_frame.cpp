@@ -69,8 +69,6 @@ const int kRows = kRenderers / kColumns;
 const int kTargetSize = 16;
 const int kSphereRings = 16;
 const int kSphereSegments = 24;
-// The device program's attribute locations of position and normal.
-const GLuint kPositionLocation = 0, kNormalLocation = 2;
 
 const char kShaderText[] =
     "Shader \"Bench/Lit\" {\nProperties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
@@ -138,6 +136,7 @@ struct CameraFrameFixture
     GLint rawMVP = -1;
     std::vector<Matrix4x4f> rawMVPs;
     GLuint rawVertexBuffer = 0, rawIndexBuffer = 0;
+    GLuint rawPositionLocation = 0, rawNormalLocation = 0;
     GLint rawPositionStride = 0, rawNormalStride = 0;
     uintptr_t rawPositionOffset = 0, rawNormalOffset = 0;
     bool ready = false;
@@ -243,6 +242,13 @@ struct CameraFrameFixture
             return false;
         rawProgram = GLuint(program);
         rawMVP = mvp;
+        // Where the device bound the two channels in its program.
+        const GLint positionLocation = GL().glGetAttribLocation(rawProgram, "_glesVertex");
+        const GLint normalLocation = GL().glGetAttribLocation(rawProgram, "_glesNormal");
+        if (positionLocation < 0 || normalLocation < 0)
+            return false;
+        rawPositionLocation = GLuint(positionLocation);
+        rawNormalLocation = GLuint(normalLocation);
         Matrix4x4f viewProjection;
         MultiplyMatrices4x4(&camera->GetProjectionMatrix(), &camera->GetWorldToCameraMatrix(), &viewProjection);
         rawMVPs.clear();
@@ -274,11 +280,11 @@ struct CameraFrameFixture
         GL().glUseProgram(rawProgram);
         GL().glBindBuffer(GL_ARRAY_BUFFER, rawVertexBuffer);
         GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndexBuffer);
-        GL().glEnableVertexAttribArray(kPositionLocation);
-        GL().glEnableVertexAttribArray(kNormalLocation);
-        GL().glVertexAttribPointer(kPositionLocation, 3, GL_FLOAT, GL_FALSE, rawPositionStride,
+        GL().glEnableVertexAttribArray(rawPositionLocation);
+        GL().glEnableVertexAttribArray(rawNormalLocation);
+        GL().glVertexAttribPointer(rawPositionLocation, 3, GL_FLOAT, GL_FALSE, rawPositionStride,
                                    reinterpret_cast<const void*>(rawPositionOffset));
-        GL().glVertexAttribPointer(kNormalLocation, 3, GL_FLOAT, GL_FALSE, rawNormalStride,
+        GL().glVertexAttribPointer(rawNormalLocation, 3, GL_FLOAT, GL_FALSE, rawNormalStride,
                                    reinterpret_cast<const void*>(rawNormalOffset));
         for (const Matrix4x4f& mvp : rawMVPs)
         {
