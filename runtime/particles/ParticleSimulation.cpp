@@ -274,6 +274,13 @@ void ParticleSimulation::PositionBox(const Vector3f* positions, size_t count, Ve
     // sign of the first zero in particle order, as the walk in order does.
     constexpr size_t kLanes = 3 * kUpdateBlock;
     const float inf = std::numeric_limits<float>::infinity();
+    // No particles may come with no array at all: nothing is read.
+    if (count == 0)
+    {
+        outMin = Vector3f(inf, inf, inf);
+        outMax = Vector3f(-inf, -inf, -inf);
+        return;
+    }
     const Simd::float4 none = Simd::Splat(inf), noneAbove = Simd::Splat(-inf);
     Simd::float4 low0 = none, low1 = none, low2 = none, low3 = none, low4 = none, low5 = none;
     Simd::float4 high0 = noneAbove, high1 = noneAbove, high2 = noneAbove, high3 = noneAbove, high4 = noneAbove,
