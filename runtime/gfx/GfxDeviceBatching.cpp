@@ -1,5 +1,7 @@
-// Batching: one draw for several sub-meshes. Static batches gather the
-// sub-meshes' indices of one shared vertex buffer in a scratch buffer;
+// Batching: one draw for several sub-meshes. Static batches of sub-meshes
+// whose indices follow one another in the shared buffer's own index array
+// draw that one range straight from its index buffer; other static batches
+// gather the sub-meshes' indices in a scratch buffer;
 // dynamic batches write transformed copies of the vertices and moved indices
 // straight into a locked chunk of the dynamic buffer. The batch states are
 // process-wide and used from the rendering thread only.
@@ -24,6 +26,13 @@ const int kChannelByteSizes[6] = {12, 12, 4, 8, 8, 16};
 struct StaticBatchState
 {
     uint16_t* scratch = nullptr;
+    // While every sub-mesh so far continues the previous one's indices in
+    // one source array, nothing is copied: the batch is the range
+    // [rangeFirstByte, rangeFirstByte + 2 * indexCount) of rangeSource.
+    // The first sub-mesh that breaks the run copies the range into scratch.
+    const uint16_t* rangeSource = nullptr;
+    uint32_t rangeFirstByte = 0;
+    bool copying = false;
     const ChannelAssigns* channels = nullptr;
     int topology = 0;
     uint32_t indexCount = 0;
@@ -78,6 +87,19 @@ uint32_t BytesPerVertexForMask(uint32_t channelMask)
             bytes += kChannelByteSizes[channel];
     return bytes;
 }
+
+// The pending range into the scratch buffer; from here on the batch copies.
+void CopyStaticRangeToScratch(StaticBatchState& batch)
+{
+    batch.copying = true;
+    if (batch.indexCount == 0)
+        return;
+    const uint32_t count = batch.indexCount;
+    batch.indexCount = 0;
+    const uint16_t* source =
+        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(batch.rangeSource) + batch.rangeFirstByte);
+    AppendStripIndices(batch.scratch, batch.indexCount, source, count, false);
+}
 } // namespace
 
 void AbandonOpenBatches()
@@ -110,6 +132,10 @@ bool GfxDevice::OpenStaticBatch(const ChannelAssigns& channels, int topology)
     batch.indexCount = batch.vertexCount = batch.subMeshCount = 0;
     batch.firstVertex = UINT32_MAX;
     batch.endVertex = 0;
+    batch.rangeSource = nullptr;
+    batch.rangeFirstByte = 0;
+    // Strips are joined with extra indices: those batches always copy.
+    batch.copying = topology == kPrimitiveTriangleStrip;
     batch.open = true;
     return true;
 }
@@ -141,6 +167,21 @@ bool GfxDevice::AddStaticBatchSubmesh(uint32_t firstVertex, uint32_t vertexCount
     batch.vertexCount += vertexCount;
     batch.firstVertex = std::min(batch.firstVertex, firstVertex);
     batch.endVertex = std::max(batch.endVertex, firstVertex + vertexCount);
+    if (!batch.copying)
+    {
+        if (batch.subMeshCount == 0)
+        {
+            batch.rangeSource = indices;
+            batch.rangeFirstByte = indexOffset;
+        }
+        if (indices == batch.rangeSource && uint64_t(indexOffset) == batch.rangeFirstByte + 2ull * batch.indexCount)
+        {
+            batch.indexCount += indexCount;
+            ++batch.subMeshCount;
+            return true;
+        }
+        CopyStaticRangeToScratch(batch);
+    }
     const uint16_t* source = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + indexOffset);
     AppendStripIndices(batch.scratch, batch.indexCount, source, indexCount, isStrip);
     ++batch.subMeshCount;
@@ -156,8 +197,19 @@ void GfxDevice::CloseStaticBatch(VBO& vbo, const float worldMatrix[16], uint32_t
         return;
     }
     AssignWorldMatrixAndFlags(worldMatrix, transformFlags);
-    vbo.DrawIndexArray(*batch.channels, batch.scratch, (int)batch.indexCount, batch.topology, batch.firstVertex,
-                       batch.endVertex, (int)batch.vertexCount);
+    bool drawn = false;
+    if (!batch.copying)
+    {
+        drawn = batch.subMeshCount > 0 &&
+                vbo.DrawUploadedIndexRange(*batch.channels, batch.rangeSource, batch.rangeFirstByte,
+                                           (int)batch.indexCount, batch.topology, batch.firstVertex, batch.endVertex,
+                                           (int)batch.vertexCount);
+        if (!drawn)
+            CopyStaticRangeToScratch(batch);
+    }
+    if (!drawn)
+        vbo.DrawIndexArray(*batch.channels, batch.scratch, (int)batch.indexCount, batch.topology, batch.firstVertex,
+                           batch.endVertex, (int)batch.vertexCount);
     m_Stats.AddBatch(batch.topology, (int)batch.indexCount, (int)batch.vertexCount, (int)batch.subMeshCount,
                      MonotonicTicks() - batch.startTicks);
     batch.open = false;

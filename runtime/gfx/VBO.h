@@ -105,6 +105,17 @@ public:
                              uint32_t firstVertex, int vertexCount) = 0;
     virtual void DrawIndexArray(const ChannelAssigns& channels, const uint16_t* indices, int indexCount, int topology,
                                 uint32_t firstVertex, uint32_t endVertex, int vertexCount) = 0;
+    // Draws indexCount indices from firstByte of the indices this buffer was
+    // uploaded from (source must be the very array handed to UploadIndexData),
+    // straight from its own index buffer, with no copy. False, and nothing
+    // drawn, when the buffer cannot: the caller then draws a copy through
+    // DrawIndexArray.
+    virtual bool DrawUploadedIndexRange(const ChannelAssigns&, const uint16_t* /*source*/, uint32_t /*firstByte*/,
+                                        int /*indexCount*/, int /*topology*/, uint32_t /*firstVertex*/,
+                                        uint32_t /*endVertex*/, int /*vertexCount*/)
+    {
+        return false;
+    }
     // After a lost context.
     virtual void RebuildBuffers() {}
     // Write access to one vertex stream's memory; false when it cannot be had.

@@ -3,6 +3,7 @@
 #include "runtime/particles/ParticleSimulation.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/simd/Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,48 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
     Vector3f* velocity = buffer.velocity.data();
     Vector3f* animated = buffer.animatedVelocity.data();
     float* lifetime = buffer.lifetime.data();
+    // The gravity step of one block's velocity components, x y z repeated
+    // over the block's six registers.
+    const Simd::float4 pull[3] = {_mm_setr_ps(gravity.x, gravity.y, gravity.z, gravity.x),
+                                  _mm_setr_ps(gravity.y, gravity.z, gravity.x, gravity.y),
+                                  _mm_setr_ps(gravity.z, gravity.x, gravity.y, gravity.z)};
+    const Simd::float4 step = Simd::Splat(dt);
+    const Simd::float4 zero = Simd::Splat(0.0f);
     for (size_t i = from; i < count;)
     {
+        // A block in which no particle dies is each particle's step as below,
+        // eight particles at once: the same operations on the same values.
+        if (count - i >= kUpdateBlock)
+        {
+            const Simd::float4 ageLow = Simd::Sub(Simd::Load4(lifetime + i), step);
+            const Simd::float4 ageHigh = Simd::Sub(Simd::Load4(lifetime + i + 4), step);
+            if ((Simd::LessMask(ageLow, zero) | Simd::LessMask(ageHigh, zero)) == 0)
+            {
+                float* v = &velocity[i].x;
+                float* p = &position[i].x;
+                float* a = &animated[i].x;
+                // Written out, so that every register stays one.
+                auto stepQuad = [&](int k, Simd::float4 g) __attribute__((always_inline)) {
+                    const Simd::float4 moved = Simd::Add(Simd::Load4(v + 4 * k), g);
+                    Simd::Store4(v + 4 * k, moved);
+                    Simd::Store4(a + 4 * k, zero);
+                    Simd::Store4(p + 4 * k, Simd::Add(Simd::Load4(p + 4 * k), Simd::Mul(moved, step)));
+                };
+                stepQuad(0, pull[0]);
+                stepQuad(1, pull[1]);
+                stepQuad(2, pull[2]);
+                stepQuad(3, pull[0]);
+                stepQuad(4, pull[1]);
+                stepQuad(5, pull[2]);
+                Simd::Store4(lifetime + i, ageLow);
+                Simd::Store4(lifetime + i + 4, ageHigh);
+                if (rotates)
+                    for (size_t k = 0; k < kUpdateBlock; ++k)
+                        buffer.rotationalSpeed[i + k] = 0.0f;
+                i += kUpdateBlock;
+                continue;
+            }
+        }
         velocity[i] += gravity;
         animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
         if (rotates)
@@ -222,6 +263,85 @@ void ParticleSimulation::MergeStaging()
     staging.Resize(0);
 }
 
+void ParticleSimulation::PositionBox(const Vector3f* positions, size_t count, Vector3f& outMin, Vector3f& outMax)
+{
+    // The box each component would get from a walk in particle order taking
+    // a value only when strictly below (above) the running one, so NaN never
+    // counts. The walk runs in 3 x kUpdateBlock lanes, each lane one
+    // component of every kUpdateBlock-th particle, stepped four at a time;
+    // lanes then combine the same way. Only a zero's sign can
+    // depend on the order (0 and -0 compare equal): a zero result takes the
+    // sign of the first zero in particle order, as the walk in order does.
+    constexpr size_t kLanes = 3 * kUpdateBlock;
+    const float inf = std::numeric_limits<float>::infinity();
+    // No particles may come with no array at all: nothing is read.
+    if (count == 0)
+    {
+        outMin = Vector3f(inf, inf, inf);
+        outMax = Vector3f(-inf, -inf, -inf);
+        return;
+    }
+    const Simd::float4 none = Simd::Splat(inf), noneAbove = Simd::Splat(-inf);
+    Simd::float4 low0 = none, low1 = none, low2 = none, low3 = none, low4 = none, low5 = none;
+    Simd::float4 high0 = noneAbove, high1 = noneAbove, high2 = noneAbove, high3 = noneAbove, high4 = noneAbove,
+                 high5 = noneAbove;
+    const float* flat = &positions[0].x;
+    size_t i = 0;
+    for (; count - i >= kUpdateBlock; i += kUpdateBlock)
+    {
+        const float* p = flat + 3 * i;
+        // Written out, so that every accumulator stays a register.
+        auto takeQuad = [p](int k, Simd::float4& low, Simd::float4& high) __attribute__((always_inline)) {
+            const Simd::float4 v = Simd::Load4(p + 4 * k);
+            low = Simd::Min(v, low);
+            high = Simd::Max(v, high);
+        };
+        takeQuad(0, low0, high0);
+        takeQuad(1, low1, high1);
+        takeQuad(2, low2, high2);
+        takeQuad(3, low3, high3);
+        takeQuad(4, low4, high4);
+        takeQuad(5, low5, high5);
+    }
+    float lo[kLanes], hi[kLanes];
+    const Simd::float4 lows[6] = {low0, low1, low2, low3, low4, low5};
+    const Simd::float4 highs[6] = {high0, high1, high2, high3, high4, high5};
+    for (int k = 0; k < 6; ++k)
+    {
+        Simd::Store4(lo + 4 * k, lows[k]);
+        Simd::Store4(hi + 4 * k, highs[k]);
+    }
+    for (size_t k = 0; i < count; ++i, k += 3)
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const float v = flat[3 * i + c];
+            lo[k + c] = v < lo[k + c] ? v : lo[k + c];
+            hi[k + c] = v > hi[k + c] ? v : hi[k + c];
+        }
+    float box[2][3];
+    for (size_t c = 0; c < 3; ++c)
+    {
+        float l = inf, h = -inf;
+        for (size_t k = c; k < kLanes; k += 3)
+        {
+            l = lo[k] < l ? lo[k] : l;
+            h = hi[k] > h ? hi[k] : h;
+        }
+        for (float* bound : {&l, &h})
+            if (*bound == 0.0f)
+                for (size_t j = 0; j < count; ++j)
+                    if (flat[3 * j + c] == 0.0f)
+                    {
+                        *bound = flat[3 * j + c];
+                        break;
+                    }
+        box[0][c] = l;
+        box[1][c] = h;
+    }
+    outMin = Vector3f(box[0][0], box[0][1], box[0][2]);
+    outMax = Vector3f(box[1][0], box[1][1], box[1][2]);
+}
+
 void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float lengthScale)
 {
     const size_t count = buffer.Count();
@@ -230,16 +350,8 @@ void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float
         state.boundsMin = state.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
         return;
     }
-    const float inf = std::numeric_limits<float>::infinity();
-    float loX = inf, loY = inf, loZ = inf, hiX = -inf, hiY = -inf, hiZ = -inf;
-    const Vector3f* positions = buffer.position.data();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Vector3f& p = positions[i];
-        loX = p.x < loX ? p.x : loX, loY = p.y < loY ? p.y : loY, loZ = p.z < loZ ? p.z : loZ;
-        hiX = p.x > hiX ? p.x : hiX, hiY = p.y > hiY ? p.y : hiY, hiZ = p.z > hiZ ? p.z : hiZ;
-    }
-    Vector3f lo(loX, loY, loZ), hi(hiX, hiY, hiZ);
+    Vector3f lo, hi;
+    PositionBox(buffer.position.data(), count, lo, hi);
     auto grow = [&lo, &hi](const Vector3f& p) {
         lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));

@@ -33,12 +33,17 @@ public:
     void Update(float dt, bool fixed, float fixedTimeStep);
     void UpdateIncremental(size_t from, float step);
     void UpdateParticles(size_t from, float dt);
+    // Particles the update and the box step together.
+    static constexpr size_t kUpdateBlock = 8;
     void UpdateModulesPreSimulation(size_t from, size_t to, float dt);
     void KillAndIntegrate(size_t from, float dt);
     void StartParticles(ParticleBuffer& target, float t, float dt, int continuous, int total, int stepsAfter);
     void MergeStaging();
     // The box of the positions, padded by the largest particle's reach.
     void UpdateBounds(int renderMode = 0, float velocityScale = 0.0f, float lengthScale = 0.0f);
+    // The unpadded box of the positions as a walk in particle order finds it
+    // (NaN skipped); (inf, -inf) for none.
+    static void PositionBox(const Vector3f* positions, size_t count, Vector3f& outMin, Vector3f& outMax);
 
     // Playback: the state words as scripts see them.
     void Play(bool restartWithPrewarm);

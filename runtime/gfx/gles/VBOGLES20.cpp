@@ -404,6 +404,21 @@ void GLES2VBO::DrawIndexArray(const ChannelAssigns& channels, const uint16_t* in
     DrawIndexed(vertexBuffer, indexBuffer, channels, nullptr, indexCount, topology, vertexCount);
 }
 
+bool GLES2VBO::DrawUploadedIndexRange(const ChannelAssigns& channels, const uint16_t* source, uint32_t firstByte,
+                                      int indexCount, int topology, uint32_t, uint32_t, int vertexCount)
+{
+    // Only the GL index buffer made from exactly these indices holds them;
+    // quads need their triangle expansion, and a range past the buffer's end
+    // goes the copying way, which draws what the caller's array holds.
+    if (m_IndexBuffer == 0 || !m_IndicesInGL || source == nullptr || source != m_Indices || topology == kVBOQuads ||
+        indexCount < 0 || (firstByte & 1u) != 0 || int64_t(firstByte / 2) + indexCount > int64_t(m_IndexBufferBytes / 2))
+        return false;
+    const uint32_t vertexBuffer = m_VerticesInGL ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    DrawIndexed(vertexBuffer, m_IndexBuffer, channels, reinterpret_cast<const void*>(uintptr_t(firstByte)), indexCount,
+                topology, vertexCount);
+    return true;
+}
+
 void GLES2VBO::DrawIndexed(uint32_t vertexBuffer, uint32_t indexBuffer, const ChannelAssigns& channels,
                            const void* indices, int indexCount, int topology, int vertexCount)
 {

@@ -20,6 +20,9 @@ public:
                      uint32_t firstVertex, int vertexCount) override;
     void DrawIndexArray(const ChannelAssigns& channels, const uint16_t* indices, int indexCount, int topology,
                         uint32_t firstVertex, uint32_t endVertex, int vertexCount) override;
+    bool DrawUploadedIndexRange(const ChannelAssigns& channels, const uint16_t* source, uint32_t firstByte,
+                                int indexCount, int topology, uint32_t firstVertex, uint32_t endVertex,
+                                int vertexCount) override;
     void RebuildBuffers() override;
     using VBO::LockVertexStream;
     bool LockVertexStream(VertexStreamLock& outLock, int stream) override;

@@ -265,6 +265,7 @@ void GLES3VBO::UploadIndexData(const uint16_t* indices, int indexCount)
         m_IndexBuffer = Pool().AcquireBuffer(bytes, binding);
     m_IndexBuffer->RecreateStorage(bytes, indices);
     m_IndexCopy.assign(indices, indices + (indices != nullptr ? indexCount : 0));
+    m_IndexSource = indices;
 }
 
 void GLES3VBO::BuildAttribLayout(VertexAttribLayoutGLES30& layout, const ChannelAssigns& channels) const
@@ -377,6 +378,18 @@ void GLES3VBO::DrawIndexArray(const ChannelAssigns& channels, const uint16_t* in
     buffer->RecreateStorage(indexCount * 2, indices);
     DrawIndexed(buffer, channels, topology, indexCount, 0, int(endVertex - firstVertex));
     buffer->Release();
+}
+
+bool GLES3VBO::DrawUploadedIndexRange(const ChannelAssigns& channels, const uint16_t* source, uint32_t firstByte,
+                                      int indexCount, int topology, uint32_t firstVertex, uint32_t endVertex, int)
+{
+    // The index buffer holds what was uploaded from exactly this array; quads
+    // need their triangle expansion.
+    if (m_IndexBuffer == nullptr || source == nullptr || source != m_IndexSource || topology == kVBOQuads ||
+        indexCount <= 0 || (firstByte & 1u) != 0 || size_t(firstByte / 2) + size_t(indexCount) > m_IndexCopy.size())
+        return false;
+    DrawIndexed(m_IndexBuffer, channels, topology, indexCount, firstByte, int(endVertex - firstVertex));
+    return true;
 }
 
 bool GLES3VBO::LockVertexStream(VertexStreamLock& outLock, int streamIndex)

@@ -57,6 +57,9 @@ public:
                      uint32_t firstVertex, int vertexCount) override;
     void DrawIndexArray(const ChannelAssigns& channels, const uint16_t* indices, int indexCount, int topology,
                         uint32_t firstVertex, uint32_t endVertex, int vertexCount) override;
+    bool DrawUploadedIndexRange(const ChannelAssigns& channels, const uint16_t* source, uint32_t firstByte,
+                                int indexCount, int topology, uint32_t firstVertex, uint32_t endVertex,
+                                int vertexCount) override;
     void RebuildBuffers() override;
     using VBO::LockVertexStream;
     bool LockVertexStream(VertexStreamLock& outLock, int stream) override;
@@ -84,6 +87,8 @@ private:
     VertexChannelRecord m_Channels[kShaderChannelCount] = {};
     int32_t m_VertexCount = 0;
     std::vector<uint16_t> m_IndexCopy;
+    // The array the indices were uploaded from, only compared, never read.
+    const uint16_t* m_IndexSource = nullptr;
     DataBufferGLES30* m_IndexBuffer = nullptr;
     std::vector<uint16_t> m_QuadScratch;
 };

@@ -168,6 +168,74 @@ TEST(GfxDeviceStaticBatch, HostileSubmeshRanges)
     }
 }
 
+TEST(GfxDeviceStaticBatch, SubmeshesThatFollowOneAnotherDrawFromTheUploadedIndices)
+{
+    // The buffer's indices: sub-mesh k holds 3 indices from byte 6k.
+    std::vector<uint16_t> uploaded(12);
+    std::iota(uploaded.begin(), uploaded.end(), 0);
+    const std::vector<uint16_t> other = uploaded;
+    struct Add
+    {
+        bool fromOther; // the same values from an array the buffer was not made from
+        uint32_t firstByte;
+        uint32_t count;
+    };
+    struct Case
+    {
+        const char* name;
+        int topology;
+        std::vector<Add> adds;
+        bool fromBuffer;
+        uint32_t firstByte; // of the range drawn from the buffer
+        std::vector<uint16_t> drawn;
+    };
+    const Case cases[] = {
+        {"three in a row", kPrimitiveTriangles, {{false, 0, 3}, {false, 6, 3}, {false, 12, 6}}, true, 0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"a run from the middle", kPrimitiveTriangles, {{false, 6, 3}, {false, 12, 3}}, true, 6, {3, 4, 5, 6, 7, 8}},
+        {"an empty sub-mesh keeps the run", kPrimitiveTriangles, {{false, 0, 3}, {false, 6, 0}, {false, 6, 3}}, true, 0,
+         {0, 1, 2, 3, 4, 5}},
+        {"lines", kPrimitiveLines, {{false, 0, 2}, {false, 4, 2}}, true, 0, {0, 1, 2, 3}},
+        {"a gap copies", kPrimitiveTriangles, {{false, 0, 3}, {false, 12, 3}}, false, 0, {0, 1, 2, 6, 7, 8}},
+        {"backwards copies", kPrimitiveTriangles, {{false, 6, 3}, {false, 0, 3}}, false, 0, {3, 4, 5, 0, 1, 2}},
+        {"a gap after a run copies all", kPrimitiveTriangles, {{false, 0, 3}, {false, 6, 3}, {false, 18, 3}}, false, 0,
+         {0, 1, 2, 3, 4, 5, 9, 10, 11}},
+        {"another array copies", kPrimitiveTriangles, {{true, 0, 3}, {true, 6, 3}}, false, 0, {0, 1, 2, 3, 4, 5}},
+        {"strips are joined", kPrimitiveTriangleStrip, {{false, 0, 4}, {false, 8, 4}}, false, 0,
+         {0, 1, 2, 3, 3, 4, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingGfxDevice device;
+        RecordingVBO vbo;
+        vbo.UploadIndexData(uploaded.data(), int(uploaded.size()));
+        ASSERT_TRUE(device.OpenStaticBatch(NoChannels(), c.topology));
+        uint32_t firstVertex = 0;
+        for (const Add& add : c.adds)
+        {
+            EXPECT_TRUE(device.AddStaticBatchSubmesh(firstVertex, 4, add.firstByte,
+                                                     add.fromOther ? other.data() : uploaded.data(), add.count));
+            firstVertex += 4;
+        }
+        device.CloseStaticBatch(vbo, kIdentity.GetPtr(), 0);
+        EXPECT_EQ(c.fromBuffer ? 1 : 0, vbo.rangeDraws);
+        EXPECT_EQ(c.fromBuffer ? 0 : 1, vbo.arrayDraws);
+        if (c.fromBuffer)
+        {
+            EXPECT_EQ(c.firstByte, vbo.drawnFirstByte);
+        }
+        EXPECT_EQ(c.drawn, vbo.drawnIndices);
+        EXPECT_EQ(c.topology, vbo.drawnTopology);
+        EXPECT_EQ(0u, vbo.drawnRange[0]);
+        EXPECT_EQ(4u * c.adds.size(), vbo.drawnRange[1]);
+        EXPECT_EQ(int(4 * c.adds.size()), vbo.drawnVertexCount);
+        const GfxDeviceStats::Counters& counters = device.GetFrameStats().m_Counters;
+        EXPECT_EQ(1, counters.batchedDrawCalls);
+        EXPECT_EQ(int(c.adds.size()), counters.batches);
+    }
+}
+
 TEST(GfxDeviceStaticBatch, NothingIsAddedOrDrawnOutsideAnOpenBatch)
 {
     const uint16_t indices[] = {0, 1, 2};

@@ -609,6 +609,37 @@ TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriang
     Device().ReleaseVBO(vbo);
 }
 
+// Two halves that follow one another in the uploaded indices, past a
+// leading triangle that is not part of the batch: drawn as one range from the
+// index buffer they fill the whole target; drawn from the wrong byte they
+// would leave the upper-left half black.
+TEST_F(GfxDeviceGLES30Test, AStaticBatchOfFollowingSubmeshesDrawsTheirRangeOfTheIndexBuffer)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 0, 128, 255);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[9] = {3, 3, 3, 0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 9);
+    Clear(0, 0, 0, 1);
+    const size_t inFlight = DataBufferManagerGLES30::Instance().InFlightCount();
+    {
+        GLDrawRecorder recorder(GL());
+        const ChannelAssigns channels = PositionAndColor();
+        ASSERT_TRUE(Device().OpenStaticBatch(channels, kPrimitiveTriangles));
+        EXPECT_TRUE(Device().AddStaticBatchSubmesh(0, 4, 6, indices, 3));
+        EXPECT_TRUE(Device().AddStaticBatchSubmesh(0, 4, 12, indices, 3));
+        Device().CloseStaticBatch(*vbo, Matrix4x4f::Identity().GetPtr(), 0);
+        ASSERT_EQ(1u, GLDrawRecorder::Draws().size());
+        EXPECT_EQ(6, GLDrawRecorder::Draws()[0].count);
+    }
+    EXPECT_EQ(inFlight, DataBufferManagerGLES30::Instance().InFlightCount()) << "no temporary index buffer";
+    for (const auto& [x, y] : {std::pair{2, 13}, std::pair{13, 2}, std::pair{8, 8}})
+    {
+        EXPECT_TRUE(PixelNear(ReadPixel(x, y), {0, 128, 255, 255}, 1)) << x << ", " << y;
+    }
+    Device().ReleaseVBO(vbo);
+}
+
 TEST_F(GfxDeviceGLES30Test, ABytePositionIsPassedUnnormalised)
 {
     Clear(0, 0, 0, 1);

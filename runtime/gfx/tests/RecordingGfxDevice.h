@@ -13,7 +13,7 @@ class RecordingVBO : public VBO
 {
 public:
     void UploadVertexData(const VertexBufferData&) override {}
-    void UploadIndexData(const uint16_t*, int) override {}
+    void UploadIndexData(const uint16_t* indices, int) override { uploadedIndices = indices; }
     void DrawSubmesh(const ChannelAssigns&, uint32_t, int, int, uint32_t, int) override {}
     bool VertexBufferWasLost() const override { return false; }
     int ReadMemorySize() const override { return 0; }
@@ -33,10 +33,24 @@ public:
                         uint32_t firstVertex, uint32_t endVertex, int vertexCount) override
     {
         drawnIndices.assign(indices, indices + indexCount);
+        ++arrayDraws;
         drawnTopology = topology;
         drawnRange[0] = firstVertex;
         drawnRange[1] = endVertex;
         drawnVertexCount = vertexCount;
+    }
+    // Like a GL buffer: draws only from the array it was uploaded from.
+    bool DrawUploadedIndexRange(const ChannelAssigns& channels, const uint16_t* source, uint32_t firstByte, int indexCount,
+                                int topology, uint32_t firstVertex, uint32_t endVertex, int vertexCount) override
+    {
+        if (source == nullptr || source != uploadedIndices)
+            return false;
+        drawnFirstByte = firstByte;
+        ++rangeDraws;
+        DrawIndexArray(channels, source + firstByte / 2, indexCount, topology, firstVertex, endVertex,
+                       vertexCount);
+        --arrayDraws;
+        return true;
     }
     void RebuildBuffers() override { ++rebuilds; }
     void ForgetDeviceBuffers() override { ++forgets; }
@@ -45,6 +59,11 @@ public:
     bool locked = false;
     uint8_t memory[256] = {};
     std::vector<uint16_t> drawnIndices;
+    const uint16_t* uploadedIndices = nullptr;
+    // Draws of a copied index array, and of a range of the uploaded indices (from drawnFirstByte).
+    int arrayDraws = 0;
+    int rangeDraws = 0;
+    uint32_t drawnFirstByte = 0;
     int drawnTopology = -1;
     uint32_t drawnRange[2] = {};
     int drawnVertexCount = 0;

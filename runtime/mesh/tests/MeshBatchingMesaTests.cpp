@@ -141,23 +141,29 @@ TEST_F(MeshBatchingMesaTest, OneStaticBatchDrawsTheCombinedQuads)
     combined->UploadMeshData(true);
     ASSERT_FALSE(combined->GetIndexBuffer().empty());
 
-    std::vector<BatchEntry> nodes;
-    for (int j = 0; j < 3; ++j)
+    // In the combined mesh's order the parts' indices follow one another and
+    // are drawn from its index buffer; in another order they are copied.
+    for (const std::vector<int>& order : {std::vector<int>{0, 1, 2}, std::vector<int>{2, 0, 1}})
     {
-        MeshRenderer* renderer = NewMeshObject("part", combined);
-        // One material slot: without one there is no sub-mesh to assign,
-        // and the parts would be drawn as a dynamic batch instead.
-        renderer->SetMaterialCount(1);
-        renderer->AssignSubsetIndex(0, j);
-        ASSERT_NE(renderer->ReadStaticBatchInfo(), 0);
-        BatchEntry node;
-        node.renderer = renderer;
-        node.subsetIndex = j;
-        nodes.push_back(node);
+        SCOPED_TRACE(order[0]);
+        std::vector<BatchEntry> nodes;
+        for (int j : order)
+        {
+            MeshRenderer* renderer = NewMeshObject("part", combined);
+            // One material slot: without one there is no sub-mesh to assign,
+            // and the parts would be drawn as a dynamic batch instead.
+            renderer->SetMaterialCount(1);
+            renderer->AssignSubsetIndex(0, j);
+            ASSERT_NE(renderer->ReadStaticBatchInfo(), 0);
+            BatchEntry node;
+            node.renderer = renderer;
+            node.subsetIndex = j;
+            nodes.push_back(node);
+        }
+        DrawNodes(nodes);
+        EXPECT_EQ(m_BatchesDrawn, 1);
+        ExpectQuads();
     }
-    DrawNodes(nodes);
-    EXPECT_EQ(m_BatchesDrawn, 1);
-    ExpectQuads();
 }
 
 namespace

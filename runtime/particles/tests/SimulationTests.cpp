@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace
 {
 // A playing system whose particles hold still: start speed 0, no emission
@@ -204,4 +212,175 @@ TEST(SimulationTests, BoundsArePaddedBySize)
     // Stretched: the box reaches back by velocityScale · speed + lengthScale · size.
     sim.UpdateBounds(1, 0.5f, 2.0f);
     EXPECT_FLOAT_EQ(sim.state.boundsMin.z, 3.0f - (0.5f * 2.0f + 2.0f * 1.0f) - 0.71f);
+}
+
+namespace
+{
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+// The box as one walk in particle order finds it.
+void WalkedBox(const std::vector<Vector3f>& positions, Vector3f& lo, Vector3f& hi)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    lo = Vector3f(inf, inf, inf);
+    hi = Vector3f(-inf, -inf, -inf);
+    for (const Vector3f& p : positions)
+        for (int c = 0; c < 3; ++c)
+        {
+            lo[c] = p[c] < lo[c] ? p[c] : lo[c];
+            hi[c] = p[c] > hi[c] ? p[c] : hi[c];
+        }
+}
+} // namespace
+
+TEST(SimulationTests, PositionBoxIsTheBoxOfAWalkInParticleOrder)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        size_t count;
+        // Written over the random positions: particle, component, value.
+        std::vector<std::tuple<size_t, int, float>> set;
+    };
+    const Case cases[] = {
+        {"none", 0, {}},
+        {"one", 1, {}},
+        {"a short tail only", 7, {}},
+        {"one block", 8, {}},
+        {"blocks and a tail", 123, {}},
+        {"NaN never counts", 40, {{3, 0, nan}, {17, 1, nan}, {39, 2, nan}}},
+        {"every x NaN", 20, {}},
+        {"-0 before 0 is the smallest", 30, {}},
+        {"0 before -0 is the smallest", 30, {}},
+        {"-0 in a tail is the largest", 21, {}},
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector3f> positions(c.count);
+        for (Vector3f& p : positions)
+            p = Vector3f(spread(random), spread(random), spread(random));
+        for (const auto& [particle, component, value] : c.set)
+            positions[particle][component] = value;
+        const std::string name = c.name;
+        if (name == "every x NaN")
+            for (Vector3f& p : positions)
+                p.x = nan;
+        if (name == "-0 before 0 is the smallest" || name == "0 before -0 is the smallest")
+        {
+            // Every y at or above zero, zeros of both signs spread over the lanes.
+            for (Vector3f& p : positions)
+                p.y = std::fabs(p.y) + 1.0f;
+            const bool negativeFirst = name[0] == '-';
+            positions[5].y = negativeFirst ? -0.0f : 0.0f;
+            positions[9].y = negativeFirst ? 0.0f : -0.0f;
+            positions[26].y = -0.0f;
+        }
+        if (name == "-0 in a tail is the largest")
+        {
+            for (Vector3f& p : positions)
+                p.z = -std::fabs(p.z) - 1.0f;
+            positions[18].z = -0.0f;
+            positions[20].z = 0.0f;
+        }
+        Vector3f lo, hi, expectedLo, expectedHi;
+        ParticleSimulation::PositionBox(positions.data(), positions.size(), lo, hi);
+        WalkedBox(positions, expectedLo, expectedHi);
+        for (int component = 0; component < 3; ++component)
+        {
+            EXPECT_TRUE(SameBits(expectedLo[component], lo[component])) << component << ": " << lo[component];
+            EXPECT_TRUE(SameBits(expectedHi[component], hi[component])) << component << ": " << hi[component];
+        }
+    }
+}
+
+TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
+{
+    GravityOnlyPhysics physics;
+    SetIPhysicsInstance(&physics);
+    const float dt = 0.02f;
+    struct Case
+    {
+        const char* name;
+        size_t count;
+        bool rotates;
+        std::vector<size_t> dying; // particles whose lifetime runs out in this step
+    };
+    const Case cases[] = {
+        {"none die", 64, false, {}},
+        {"deaths spread over blocks", 203, false, {0, 7, 8, 40, 41, 42, 100, 199, 202}},
+        {"the last particles die", 37, true, {30, 31, 32, 33, 34, 35, 36}},
+        {"every particle dies", 16, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"from inside a block", 50, false, {12, 30}},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-5.0f, 5.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSimulation sim;
+        sim.initial.gravityModifier = 1.5f;
+        if (c.rotates)
+            sim.buffer.EnableRotationalSpeed();
+        sim.buffer.Resize(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+        {
+            sim.buffer.position[i] = Vector3f(spread(random), spread(random), spread(random));
+            sim.buffer.velocity[i] = Vector3f(spread(random), spread(random), spread(random));
+            sim.buffer.animatedVelocity[i] = Vector3f(1, 2, 3);
+            sim.buffer.lifetime[i] = 1.0f + std::fabs(spread(random));
+            sim.buffer.randomSeed[i] = uint32_t(i);
+            if (c.rotates)
+                sim.buffer.rotationalSpeed[i] = 4.0f;
+        }
+        for (size_t i : c.dying)
+            sim.buffer.lifetime[i] = dt * 0.5f;
+        const size_t from = std::string(c.name) == "from inside a block" ? 5 : 0;
+
+        // Each particle in turn: the killed one takes the last, not yet stepped.
+        ParticleBuffer expected = sim.buffer;
+        const Vector3f gravity = sim.initial.GetGravity(sim.settings, sim.state) * dt;
+        size_t count = expected.Count();
+        for (size_t i = from; i < count;)
+        {
+            expected.velocity[i] += gravity;
+            expected.animatedVelocity[i] = Vector3f(0, 0, 0);
+            if (c.rotates)
+                expected.rotationalSpeed[i] = 0.0f;
+            expected.lifetime[i] -= dt;
+            if (expected.lifetime[i] < 0.0f)
+            {
+                expected.CopyParticle(i, --count);
+                continue;
+            }
+            expected.position[i] += expected.velocity[i] * dt;
+            ++i;
+        }
+        expected.Resize(count);
+
+        sim.UpdateParticles(from, dt);
+        ASSERT_EQ(expected.Count(), sim.buffer.Count());
+        for (size_t i = 0; i < count; ++i)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_TRUE(SameBits(expected.position[i][k], sim.buffer.position[i][k])) << i;
+                EXPECT_TRUE(SameBits(expected.velocity[i][k], sim.buffer.velocity[i][k])) << i;
+                EXPECT_TRUE(SameBits(expected.animatedVelocity[i][k], sim.buffer.animatedVelocity[i][k])) << i;
+            }
+            EXPECT_TRUE(SameBits(expected.lifetime[i], sim.buffer.lifetime[i])) << i;
+            EXPECT_EQ(expected.randomSeed[i], sim.buffer.randomSeed[i]) << i;
+            if (c.rotates)
+            {
+                EXPECT_EQ(0.0f, sim.buffer.rotationalSpeed[i]) << i;
+            }
+        }
+    }
+    SetIPhysicsInstance(nullptr);
 }

@@ -14,6 +14,12 @@ inline void Store4(float* p, float4 v) { _mm_storeu_ps(p, v); }
 inline float4 Splat(float f) { return _mm_set1_ps(f); }
 inline float4 Add(float4 a, float4 b) { return _mm_add_ps(a, b); }
 inline float4 Mul(float4 a, float4 b) { return _mm_mul_ps(a, b); }
+inline float4 Sub(float4 a, float4 b) { return _mm_sub_ps(a, b); }
+// Per lane a < b ? a : b and a > b ? a : b: b when either is NaN or both are equal.
+inline float4 Min(float4 a, float4 b) { return _mm_min_ps(a, b); }
+inline float4 Max(float4 a, float4 b) { return _mm_max_ps(a, b); }
+// Bit i set when lane i of a < lane i of b.
+inline int LessMask(float4 a, float4 b) { return _mm_movemask_ps(_mm_cmplt_ps(a, b)); }
 
 template<int kLane>
 inline float4 Lane(float4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane)); }
