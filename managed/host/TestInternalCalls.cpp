@@ -791,6 +791,8 @@ AsyncOperation* OperationOfYield(MonoObject* yielded)
 // The device's network reachability flags as the game scripts' tests choose them.
 void SetReachabilityFlags(int flags) { DeviceReachability::SetFlags((uint32_t)flags); }
 
+void SetMousePosition(float x, float y) { InputManagerInstance()->SetMousePosition(Vector2f(x, y)); }
+
 const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ScaleVector3", (const void*)ScaleVector3},
     {"QortaEngine.Tests.NativeCalls::ScaleVector3Ref", (const void*)ScaleVector3Ref},
@@ -863,6 +865,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::TurnRunLoop", (const void*)TurnRunLoop},
     {"QortaEngine.Tests.TestEngine::WaitForCacheScan", (const void*)WaitForCacheScan},
     {"QortaEngine.Tests.TestEngine::SetReachabilityFlags", (const void*)SetReachabilityFlags},
+    {"QortaEngine.Tests.TestEngine::SetMousePosition", (const void*)SetMousePosition},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };

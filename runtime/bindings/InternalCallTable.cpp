@@ -46,6 +46,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     Physics2DBindingRows,
     RigidbodyBindingRows,
     Rigidbody2DBindingRows,
+    CameraBindingRows,
 };
 } // namespace
 

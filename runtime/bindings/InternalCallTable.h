@@ -57,6 +57,7 @@ InternalCallGroup Joint2DBindingRows();
 InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
+InternalCallGroup CameraBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
