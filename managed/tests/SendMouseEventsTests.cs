@@ -67,6 +67,8 @@ namespace QortaEngine.Tests
             m_Made.Add(holder);
             holder.transform.position = new Vector3(x, 0f, -10f);
             Camera camera = (Camera)holder.AddComponent("Camera");
+            // Enabled explicitly: the camera list holds enabled cameras only.
+            camera.enabled = true;
             camera.orthographic = true;
             camera.orthographicSize = 5f;
             camera.clearFlags = clearFlags;
@@ -210,8 +212,8 @@ namespace QortaEngine.Tests
         public void ARayAlongTheScreenPlaneReachesWithoutLimit()
         {
             Camera camera = MakeCamera("sideways", 0f, CameraClearFlags.Skybox);
-            // A quarter turn about y whose forward z rounds to exactly 0.
-            camera.transform.rotation = new Quaternion(0f, 0.70710677f, 0f, 0.70710677f);
+            // A third of a turn about (1, 1, 1): forward becomes +x, its z exactly 0.
+            camera.transform.rotation = new Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
             float seen = 0f;
             MouseEventSlots.Physics2DRayIntersection = (ray, results, distance, mask) => { seen = distance; return 0; };
             Frame(kCentre, kCentre, false);

@@ -122,6 +122,8 @@ namespace QortaEngine.Tests
             editor.text = text;
             editor.rect = new Rect(0f, 0f, 200f, 100f);
             editor.isMultiline = multiline;
+            // Not the keyboard control: focus stays as it is.
+            editor.controlId = 1;
             editor.cursorIndex = cursor;
             editor.selectIndex = select;
             return editor;
