@@ -173,8 +173,11 @@ namespace QortaEngine
             if (end - start != 32)
                 return line;
             for (int i = start; i < end; ++i)
-                if (Uri.IsHexDigit(line[i]) == false)
+            {
+                char c = line[i];
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
                     return line;
+            }
             return line.Substring(0, start) + "filename unknown" + line.Substring(end);
         }
 
