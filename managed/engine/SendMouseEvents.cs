@@ -3,6 +3,8 @@
 // collider), and each of the three kinds of hit runs its own state machine
 // of press, release, drag, enter, over and exit against the previous frame.
 // Steady frames allocate nothing: the camera array and the 2D result are reused.
+using System;
+
 namespace QortaEngine
 {
     internal static class SendMouseEvents
@@ -33,13 +35,33 @@ namespace QortaEngine
 
             public static implicit operator bool(HitInfo hit)
             {
-                return hit.target != null && hit.camera != null;
+                return IsLive(hit.target) && IsLive(hit.camera);
             }
 
             public static bool Compare(HitInfo lhs, HitInfo rhs)
             {
-                return lhs.target == rhs.target && lhs.camera == rhs.camera;
+                return SameObject(lhs.target, rhs.target) && SameObject(lhs.camera, rhs.camera);
             }
+        }
+
+        // The engine's object equality, without its internal call where the
+        // wrappers settle it: a wrapper whose native pointer is set is alive
+        // (the engine clears the pointer when the object dies), and one object
+        // has one wrapper.
+        static bool IsLive(Object o)
+        {
+            if ((object)o == null)
+                return false;
+            return o.CachedPtr != IntPtr.Zero || o != null;
+        }
+
+        static bool SameObject(Object a, Object b)
+        {
+            if ((object)a == (object)b)
+                return true;
+            if ((object)a != null && (object)b != null && a.CachedPtr != IntPtr.Zero && b.CachedPtr != IntPtr.Zero)
+                return a.CachedPtr == b.CachedPtr;
+            return a == b;
         }
 
         static readonly HitInfo[] lastHit = { new HitInfo(), new HitInfo(), new HitInfo() };
@@ -48,9 +70,8 @@ namespace QortaEngine
         static readonly RaycastHit2D[] hit2D = new RaycastHit2D[1];
         static Camera[] cameras;
 
-        static bool ClearsBehind(Camera camera)
+        static bool ClearsBehind(CameraClearFlags flags)
         {
-            CameraClearFlags flags = camera.clearFlags;
             return flags == CameraClearFlags.Skybox || flags == CameraClearFlags.SolidColor;
         }
 
@@ -69,7 +90,7 @@ namespace QortaEngine
             {
                 foreach (Camera camera in cameras)
                 {
-                    if (camera == null || (skipTextureCameras != 0 && camera.targetTexture != null))
+                    if (!IsLive(camera) || (skipTextureCameras != 0 && IsLive(camera.targetTexture)))
                         continue;
                     if (!camera.pixelRect.ContainsVector3(mousePosition))
                         continue;
@@ -88,7 +109,8 @@ namespace QortaEngine
                         }
                     }
 
-                    if (camera.eventMask == 0)
+                    int eventMask = camera.eventMask;
+                    if (eventMask == 0)
                         continue;
 
                     Ray ray = camera.ScreenPointToRay(mousePosition);
@@ -96,7 +118,8 @@ namespace QortaEngine
                     float distance = Mathf.NearlyEqual(0f, z)
                         ? float.PositiveInfinity
                         : (float)System.Math.Abs(((double)camera.farClipPlane - camera.nearClipPlane) / z);
-                    int layerMask = camera.cullingMask & camera.eventMask & ~kIgnoreRaycastLayerBit;
+                    int layerMask = camera.cullingMask & eventMask & ~kIgnoreRaycastLayerBit;
+                    bool clearsBehind = ClearsBehind(camera.clearFlags);
 
                     GameObject hit3D;
                     if (MouseEventSlots.PhysicsRaycast != null && MouseEventSlots.PhysicsRaycast(ray, distance + 1f, layerMask, out hit3D))
@@ -104,7 +127,7 @@ namespace QortaEngine
                         currentHit[kPhysicsHit].target = hit3D;
                         currentHit[kPhysicsHit].camera = camera;
                     }
-                    else if (ClearsBehind(camera))
+                    else if (clearsBehind)
                     {
                         currentHit[kPhysicsHit] = new HitInfo();
                     }
@@ -116,24 +139,25 @@ namespace QortaEngine
                     {
                         Rigidbody2D body = hit2D[0].rigidbody;
                         Collider2D collider = hit2D[0].collider;
-                        currentHit[kPhysics2DHit].target = body != null ? body.gameObject : collider != null ? collider.gameObject : null;
+                        currentHit[kPhysics2DHit].target = IsLive(body) ? body.gameObject : IsLive(collider) ? collider.gameObject : null;
                         currentHit[kPhysics2DHit].camera = camera;
                     }
-                    else if (ClearsBehind(camera))
+                    else if (clearsBehind)
                     {
                         currentHit[kPhysics2DHit] = new HitInfo();
                     }
                 }
             }
 
-            for (int i = 0; i < currentHit.Length; ++i)
-                SendEvents(i, currentHit[i]);
-        }
-
-        static void SendEvents(int i, HitInfo hit)
-        {
+            // The button does not change during the call: read it once for the three kinds.
             bool pressed = Input.GetMouseButtonDown(0);
             bool held = Input.GetMouseButton(0);
+            for (int i = 0; i < currentHit.Length; ++i)
+                SendEvents(i, currentHit[i], pressed, held);
+        }
+
+        static void SendEvents(int i, HitInfo hit, bool pressed, bool held)
+        {
 
             if (pressed)
             {
