@@ -793,6 +793,19 @@ void SetReachabilityFlags(int flags) { DeviceReachability::SetFlags((uint32_t)fl
 
 void SetMousePosition(float x, float y) { InputManagerInstance()->SetMousePosition(Vector2f(x, y)); }
 
+// The build's "usesOnMouseEvents", which makes the player loop send the
+// scripts' mouse messages; the build settings are made on first use.
+void SetUsesOnMouseEvents(bool on)
+{
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    build->m_UsesOnMouseEvents = on;
+}
+
 const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::ScaleVector3", (const void*)ScaleVector3},
     {"QortaEngine.Tests.NativeCalls::ScaleVector3Ref", (const void*)ScaleVector3Ref},
@@ -866,6 +879,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::WaitForCacheScan", (const void*)WaitForCacheScan},
     {"QortaEngine.Tests.TestEngine::SetReachabilityFlags", (const void*)SetReachabilityFlags},
     {"QortaEngine.Tests.TestEngine::SetMousePosition", (const void*)SetMousePosition},
+    {"QortaEngine.Tests.TestEngine::SetUsesOnMouseEvents", (const void*)SetUsesOnMouseEvents},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
 };

@@ -230,3 +230,80 @@ namespace QortaEngine.Tests
         }
     }
 }
+
+namespace QortaEngine.Tests
+{
+    // A touchable object's script: it notes the press and the releases, and its
+    // release throws an exception wrapping another.
+    public class TouchedScript : MonoBehaviour
+    {
+        public static List<string> heard = new List<string>();
+        void OnMouseDown() { heard.Add("down"); }
+        void OnMouseUpAsButton() { heard.Add("button"); }
+        void OnMouseUp()
+        {
+            heard.Add("up");
+            try
+            {
+                FailInside();
+            }
+            catch (Exception e)
+            {
+                throw new InvalidOperationException("released", e);
+            }
+        }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        void FailInside() { throw new ArgumentException("touched"); }
+    }
+
+    public class PlayerMouseEventsTests
+    {
+        [Test]
+        public void ATouchReachesTheObjectUnderItThroughThePlayerLoop()
+        {
+            GameObject holder = new GameObject("camera");
+            holder.transform.position = new Vector3(0f, 0f, -10f);
+            Camera camera = (Camera)holder.AddComponent("Camera");
+            camera.enabled = true;
+            camera.orthographic = true;
+            // Half the view is 100 units: the box under any touch on the screen.
+            camera.orthographicSize = 100f;
+            GameObject box = new GameObject("touched");
+            box.transform.localScale = new Vector3(400f, 400f, 1f);
+            box.AddComponent("BoxCollider2D");
+            box.AddComponent(typeof(TouchedScript));
+            List<string> log = new List<string>();
+            Application.RegisterLogCallback((message, trace, type) => log.Add(message + "\n" + trace));
+            TouchedScript.heard.Clear();
+            try
+            {
+                TestEngine.SetUsesOnMouseEvents(true);
+                // As the shell does each frame: the touches (and the mouse they stand in for), then the loop.
+                TestEngine.FeedTouch(0, 30f, 40f, 1.0, 1);
+                TestEngine.AdvanceTouches();
+                TestEngine.Frames(1);
+                Assert.AreEqual("down", string.Join(",", TouchedScript.heard.ToArray()), "mouse at " + Input.mousePosition);
+                TestEngine.FeedTouch(3, 30f, 40f, 1.1, 1);
+                TestEngine.AdvanceTouches();
+                TestEngine.Frames(1);
+                TestEngine.AdvanceTouches();
+                TestEngine.Frames(1);
+            }
+            finally
+            {
+                TestEngine.SetUsesOnMouseEvents(false);
+                Application.RegisterLogCallback(null);
+                TestEngine.ResetTouches();
+                Object.DestroyImmediate(box);
+                Object.DestroyImmediate(holder);
+            }
+            Assert.AreEqual("down,button,up", string.Join(",", TouchedScript.heard.ToArray()));
+            string thrown = log.Find(entry => entry.StartsWith("ArgumentException: touched\n"));
+            Assert.IsNotNull(thrown, string.Join("\n----\n", log.ToArray()));
+            string[] lines = thrown.Split('\n');
+            StringAssert.StartsWith("QortaEngine.Tests.TouchedScript.FailInside ()", lines[1], thrown);
+            StringAssert.Contains("\nRethrow as InvalidOperationException: released\n", thrown);
+            StringAssert.DoesNotContain("[0x", thrown);
+        }
+    }
+}

@@ -38,6 +38,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetKeyState(int code, bool down);
         // The pointer position the input manager reports, in screen pixels.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetMousePosition(float x, float y);
+        // The build's "usesOnMouseEvents": the player loop sends the scripts' mouse messages.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetUsesOnMouseEvents(bool on);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void NewInputFrame();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();
