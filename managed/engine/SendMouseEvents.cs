@@ -137,8 +137,8 @@ namespace QortaEngine
                         : 0;
                     if (written == 1)
                     {
-                        Rigidbody2D body = hit2D[0].rigidbody;
                         Collider2D collider = hit2D[0].collider;
+                        Rigidbody2D body = IsLive(collider) ? collider.attachedRigidbody : null;
                         currentHit[kPhysics2DHit].target = IsLive(body) ? body.gameObject : IsLive(collider) ? collider.gameObject : null;
                         currentHit[kPhysics2DHit].camera = camera;
                     }
