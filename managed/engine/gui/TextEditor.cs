@@ -1116,17 +1116,19 @@ namespace QortaEngine
         {
             string kept = content;
             int cursorPos = cursorIndex;
+            string shown = newText ?? "";
             string composition = Input.compositionString ?? "";
             if (composition.Length > 0)
             {
-                int select = Math.Min(Math.Max(selectIndex, 0), (newText ?? "").Length);
+                // Indices outside the shown text are clamped rather than trusted.
+                int select = Math.Min(Math.Max(selectIndex, 0), shown.Length);
                 int cursor = Math.Min(Math.Max(cursorIndex, 0), select);
-                content = newText.Substring(0, cursor) + composition + newText.Substring(select);
+                content = shown.Substring(0, cursor) + composition + shown.Substring(select);
                 cursorPos += composition.Length;
             }
             else
             {
-                content = newText ?? "";
+                content = shown;
             }
 
             cursorPixel = PixelOf(new Rect(0f, 0f, rect.width, rect.height), content, cursorPos);
