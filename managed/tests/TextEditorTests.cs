@@ -392,6 +392,27 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void DrawingShowsTheGivenTextScrolledAndPutsTheStyleBack()
+        {
+            Vector2 offset = new Vector2(3f, 4f);
+            Vector2 clip = new Vector2(-1f, -1f);
+            string drawn = null;
+            TextEditorSlots.GetContentOffset = style => offset;
+            TextEditorSlots.SetContentOffset = (style, value) => offset = value;
+            TextEditorSlots.SetClipOffset = (style, value) => clip = value;
+            TextEditorSlots.DrawWithTextSelection = (style, rect, text, id, first, last) =>
+                drawn = string.Format("{0} {1} {2} {3} {4} {5}", text, id, first, last, offset, clip);
+            TextEditor editor = Editor("kept", 10, 8, false);
+            editor.rect = new Rect(0f, 0f, 50f, 20f);
+            editor.DrawCursor("abcdefghij");
+            // Ten characters in a 50 px field with the cursor at the end: scrolled by 50.
+            Assert.AreEqual(string.Format("abcdefghij 1 10 8 {0} {1}", new Vector2(-47f, 4f), new Vector2(50f, 0f)), drawn);
+            Assert.AreEqual(new Vector2(3f, 4f), offset);
+            Assert.AreEqual(Vector2.zero, clip);
+            Assert.AreEqual("kept", editor.text);
+        }
+
+        [Test]
         public void EmptySlotsLeaveTheEditorWorking()
         {
             EmptySlots();
