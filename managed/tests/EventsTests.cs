@@ -23,6 +23,8 @@ namespace QortaEngine.Tests
         public void OnBool(bool value) { calls.Add("bool " + value); }
         public void OnGameObject(GameObject value) { calls.Add("go " + (value == null ? "null" : value.name)); }
         public void OnTakesObject(object value) { calls.Add("object " + value); }
+        public void OnRef(ref int value) { calls.Add("ref " + value); }
+        public int OnWithResult() { calls.Add("result"); return 1; }
         public static void OnStatic() { StaticCalls++; }
         public static int StaticCalls;
     }
@@ -92,6 +94,18 @@ namespace QortaEngine.Tests
                     (l, t) => l.RegisterIntPersistentListener(0, t, 1, "OnTakesObject"), null),
                 new BindCase("root-object method", ListenerMode.NoArgument, "GetType",
                     (l, t) => l.RegisterVoidPersistentListener(0, t, "GetType"), null),
+                new BindCase("method with a result", ListenerMode.NoArgument, "OnWithResult",
+                    (l, t) => l.RegisterVoidPersistentListener(0, t, "OnWithResult"), null),
+                new BindCase("engine object method with a result", ListenerMode.NoArgument, "ToString",
+                    (l, t) => l.RegisterVoidPersistentListener(0, t, "ToString"), null),
+                new BindCase("object argument of a by-reference type", ListenerMode.ObjectArgument, "OnRef",
+                    (l, t) =>
+                    {
+                        l.RegisterObjectPersistentListener(0, t, null, "OnRef");
+                        l.GetListener(0).arguments.GetType().GetField("m_ObjectArgumentAssemblyTypeName",
+                            System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
+                            .SetValue(l.GetListener(0).arguments, "System.Int32&");
+                    }, null),
                 new BindCase("unknown method", ListenerMode.NoArgument, "Missing",
                     (l, t) => l.RegisterVoidPersistentListener(0, t, "Missing"), null),
                 new BindCase("call state off", ListenerMode.NoArgument, "OnVoid",
@@ -113,7 +127,8 @@ namespace QortaEngine.Tests
                     if (storedTarget != m_Recorder)
                         Object.DestroyImmediate(((Component)storedTarget).gameObject);
                     e.Invoke(7);
-                    string expected = c.expected == null ? "" : c.expected;
+                    e.Invoke(7);
+                    string expected = c.expected == null ? "" : c.expected + "," + c.expected;
                     Assert.AreEqual(expected, string.Join(",", m_Recorder.calls.ToArray()), c.name);
                     Assert.AreEqual(0, ListenerRecorder.StaticCalls, c.name);
                 }

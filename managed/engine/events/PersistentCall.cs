@@ -45,6 +45,26 @@ namespace QortaEngine.Events
             MethodInfo method = theEvent.FindMethodForCall(this);
             if (method == null)
                 return null;
+            // A method found by name may still not fit the call (a result
+            // value, a by-reference parameter): that binds to nothing too.
+            try
+            {
+                return MakeCall(theEvent, method);
+            }
+            catch (ArgumentException)
+            {
+                return null;
+            }
+            catch (TargetInvocationException e)
+            {
+                if (e.InnerException is ArgumentException)
+                    return null;
+                throw;
+            }
+        }
+
+        BaseInvokableCall MakeCall(EventsBase theEvent, MethodInfo method)
+        {
             switch (m_Mode)
             {
                 case ListenerMode.FromEvent:
