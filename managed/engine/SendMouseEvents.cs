@@ -28,9 +28,13 @@ namespace QortaEngine
             public GameObject target;
             public Camera camera;
 
+            // A receiver may destroy the object: what would follow it in the
+            // same frame (the release after the release as a button, the over
+            // after the enter) is dropped instead of raising.
             public void SendMessage(string name)
             {
-                target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
+                if (IsLive(target))
+                    target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
             }
 
             public static implicit operator bool(HitInfo hit)

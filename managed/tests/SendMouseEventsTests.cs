@@ -22,6 +22,16 @@ namespace QortaEngine.Tests
         void OnMouseExit() { Note("exit"); }
     }
 
+    // Gone at once when released over: the press is its last message.
+    public class DestroyedOnRelease : MonoBehaviour
+    {
+        void OnMouseUpAsButton()
+        {
+            MouseRecorder.heard.Add(gameObject.name + " button");
+            Object.DestroyImmediate(gameObject);
+        }
+    }
+
     public class SendMouseEventsTests
     {
         const int kMouse0 = 323;
@@ -148,6 +158,28 @@ namespace QortaEngine.Tests
                 new Step(3f, false, "B over"),
                 new Step(3f, false, "B exit", 1),
                 new Step(3f, false, "B enter,B over"),
+            });
+        }
+
+        [Test]
+        public void AnObjectDestroyedByItsOwnMessageGetsNoMore()
+        {
+            MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            GameObject gone = MakeBox("gone", 0f);
+            m_Made.Remove(gone);
+            gone.AddComponent(typeof(DestroyedOnRelease));
+            // The 3D kind finds the same object; the 2D kind runs after it in the same frame.
+            MouseEventSlots.PhysicsRaycast = (Ray ray, float distance, int mask, out GameObject hit) =>
+            {
+                hit = gone;
+                return gone != null;
+            };
+            Run("destroyed on release", new[]
+            {
+                new Step(0f, false, "gone enter,gone over,gone enter,gone over"),
+                new Step(0f, true, "gone down,gone over,gone down,gone over"),
+                new Step(0f, false, "gone button,gone button"),
+                new Step(0f, false, ""),
             });
         }
 
