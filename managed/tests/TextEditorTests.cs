@@ -244,6 +244,25 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void AShorterTextKeepsTheIndicesInside()
+        {
+            // A script keeps its editor and gives it a shorter text.
+            TextEditor editor = Editor("abcdef", 6, 4);
+            editor.text = "ab";
+            Assert.AreEqual(new[] { 2, 2 }, new[] { editor.cursorIndex, editor.selectIndex });
+            Assert.IsTrue(editor.Backspace());
+            Assert.AreEqual("a", editor.text);
+
+            editor = Editor("one\ntwo", 7, 7);
+            editor.text = "x";
+            editor.MoveLineStart();
+            Assert.AreEqual(0, editor.cursorIndex);
+            editor.text = "";
+            Assert.IsFalse(editor.DeleteWordBack());
+            Assert.IsFalse(editor.DeleteLineBack());
+        }
+
+        [Test]
         public void ParagraphDragTowardsTheStartFromTheTextsEnd()
         {
             TextEditor editor = Editor("ab\ncd", 5, 5);

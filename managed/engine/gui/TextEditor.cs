@@ -54,10 +54,18 @@ namespace QortaEngine
             set { m_Content = value ?? ""; }
         }
 
+        // A new text keeps the cursor and the selection inside it, so a script
+        // that shortens the text of its editor can go on editing.
         public string text
         {
             get { return m_Content; }
-            set { m_Content = value ?? ""; }
+            set
+            {
+                m_Content = value ?? "";
+                int len = m_Content.Length;
+                cursorIndex = Math.Min(cursorIndex, len);
+                selectIndex = Math.Min(selectIndex, len);
+            }
         }
 
         int Length { get { return content.Length; } }
