@@ -4,7 +4,8 @@
 // written back (which walks every value the read left).
 //
 // Input: class index (8 bits, by remainder), then the stored fields.
-// Seeds: every class's default instance as the writer stores it, an array of
+// Seeds: every class's default instance as the writer stores it, filled GUI
+// styles and rect offsets, an array of
 // a nested class with three elements, and one whose stored count is larger
 // than the bytes after it could hold.
 #include "fuzz/FuzzManaged.h"
@@ -29,7 +30,7 @@ namespace
 // cycles, callbacks and references.
 const char* const kClasses[] = {"KitchenSink", "CountedArray", "Bools", "BoolInt", "Selection", "Cycle",
                                 "DeepStructs", "Callbacks", "References", "NarrowArrays", "Values", "IntList",
-                                "OneMatrix", "Strings2"};
+                                "OneMatrix", "Strings2", "Styles"};
 const size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
 MonoManager& Start() { return StartManagedFuzzRuntime(QORTA_SCRIPT_FIELDS_FUZZ_DATA, "ScriptFieldsFixture.dll"); }
@@ -95,6 +96,13 @@ void WriteFuzzSeeds()
     // A count of 4096 elements of at least 8 bytes over 4096 bytes: read as none.
     FuzzSeeds::Add("counted-huge-count", counted + Ints({4096}) + std::string(4096, '\0'));
     FuzzSeeds::Add("bools-any-byte", std::string(1, (char)IndexOf("Bools")) + Ints({4}) + "\x00\x07\xff\x01");
+    // GUI styles and rect offsets, filled by the script (a named style, an
+    // array holding a null style, a list of offsets).
+    MonoObject* styles = NewInstance(IndexOf("Styles"));
+    MonoMethod* fill = mono_class_get_method_from_name(mono_object_get_class(styles), "Fill", 0);
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(fill, styles, nullptr, &exception);
+    FuzzSeeds::Add("styles-filled", std::string(1, (char)IndexOf("Styles")) + Write(styles));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

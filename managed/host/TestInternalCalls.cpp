@@ -38,6 +38,13 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/TextAsset.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/text/Font.h"
+
+#include <fstream>
+#include <iterator>
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
@@ -804,6 +811,49 @@ void SetUsesOnMouseEvents(bool on)
         SetGlobalManagerSlot(kBuildSettingsSlot, build);
     }
     build->m_UsesOnMouseEvents = on;
+// A dynamic font over a font file's bytes with its own glyph texture, awake,
+// as the engine's built-in font is; and the engine's own answer for one of
+// its characters, to compare the bindings with.
+MonoObject* NewDynamicFont(MonoString* path, int size)
+{
+    std::ifstream file(ScriptStringToUTF8String(path).c_str(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Font* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    font->ResetToDefaults();
+    font->SetConvertCase(kDynamicFontConvertCase);
+    font->SetFontSize(size);
+    font->SetFontData(Font::FontData(bytes.begin(), bytes.end()));
+    font->SetTexture(PPtr<Texture>(static_cast<Texture*>(
+        Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault))));
+    font->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetOrCreateManagedWrapper(font);
+}
+
+void SetFontConvertCase(MonoObject* font, int value)
+{
+    if (Font* native = static_cast<Font*>(ScriptingObjectToObjectOfClass(font, kClassFont)))
+        native->SetConvertCase(value);
+}
+
+MonoBoolean EngineCharacter(MonoObject* font, int character, int size, int style, Rectf* vert, Rectf* uv, float* advance)
+{
+    Font* native = static_cast<Font*>(ScriptingObjectToObjectOfClass(font, kClassFont));
+    if (native == nullptr || !native->LookupCharacter(character, size, style))
+        return 0;
+    bool flipped = false;
+    native->GetCharacterRects(character, size, style, *vert, *uv, flipped);
+    *advance = native->GetCharacterAdvance(character, size, style);
+    return 1;
+}
+
+// The screen's size in pixels (touches are placed in it); the size before.
+void SetScreenSize(int width, int height, int* oldWidth, int* oldHeight)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    *oldWidth = screen != nullptr ? screen->GetWidth() : 0;
+    *oldHeight = screen != nullptr ? screen->GetHeight() : 0;
+    if (screen != nullptr)
+        screen->SetScreenSize((float)width, (float)height);
 }
 
 const InternalCall kCalls[] = {
@@ -882,6 +932,10 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::SetUsesOnMouseEvents", (const void*)SetUsesOnMouseEvents},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
+    {"QortaEngine.Tests.TestEngine::NewDynamicFont", (const void*)NewDynamicFont},
+    {"QortaEngine.Tests.TestEngine::SetFontConvertCase", (const void*)SetFontConvertCase},
+    {"QortaEngine.Tests.TestEngine::EngineCharacter", (const void*)EngineCharacter},
+    {"QortaEngine.Tests.TestEngine::SetScreenSize", (const void*)SetScreenSize},
 };
 } // namespace
 

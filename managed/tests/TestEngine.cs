@@ -43,6 +43,13 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void NewInputFrame();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();
+        // A dynamic font over a font file with its own glyph texture; the engine's
+        // own answer for a character; a font's conversion-case setting.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Font NewDynamicFont(string path, int size);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool EngineCharacter(Font font, int character, int size, int style, out Rect vert, out Rect uv, out float advance);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetFontConvertCase(Font font, int value);
+        // The screen's size in pixels, giving the size before.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FeedTouch(int phase, float x, float y, double timestamp, int taps);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceTouches();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ResetTouches();

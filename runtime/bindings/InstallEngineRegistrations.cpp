@@ -1,6 +1,8 @@
 // Routes the lower modules' registrations to the bindings and the player.
 #include "runtime/bindings/InstallEngineRegistrations.h"
 
+#include "runtime/bindings/EventBindings.h"
+#include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/player/StaticEngineModules.h"
 
@@ -8,4 +10,6 @@ void InstallEngineRegistrations()
 {
     InstallInternalCallTable();
     InstallStaticEngineModules();
+    InstallGuiEventQueueSlots();
+    InstallGUIStyleFieldSlots();
 }

@@ -47,6 +47,9 @@ InternalCallGroup (*const kBindingFiles[])() = {
     RigidbodyBindingRows,
     Rigidbody2DBindingRows,
     CameraBindingRows,
+    FontBindingRows,
+    GUIStyleBindingRows,
+    EventBindingRows,
 };
 } // namespace
 

@@ -58,6 +58,9 @@ InternalCallGroup Physics2DBindingRows();
 InternalCallGroup RigidbodyBindingRows();
 InternalCallGroup Rigidbody2DBindingRows();
 InternalCallGroup CameraBindingRows();
+InternalCallGroup FontBindingRows();
+InternalCallGroup GUIStyleBindingRows();
+InternalCallGroup EventBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

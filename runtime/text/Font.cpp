@@ -141,6 +141,29 @@ float Font::GetCharacterAdvance(int code, int size, int style)
     return entry != nullptr ? m_Kerning * entry->width : 0.0f;
 }
 
+bool Font::LookupCharacterRectsAndAdvance(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped,
+                                          float& advance)
+{
+    bool direct = false;
+    CharacterInfo* entry = FindEntry(code, size, style, direct);
+    CharacterInfo* looked = entry;
+    if (looked != nullptr && direct && looked->width == 0.0f && !looked->rendered)
+    {
+        // As LookupCharacter: the glyph table may hold the key; the rectangles
+        // and advance still come from the entry the queries find.
+        auto found = m_GlyphTable.find(GlyphKey{ (uint32_t)CharacterToIndex(code), 0, 0 });
+        looked = found != m_GlyphTable.end() ? &found->second : nullptr;
+    }
+    if (looked == nullptr)
+        return false;
+    looked->lastUsedFrame = TextFrameCount();
+    vert = entry != nullptr ? entry->vert : Rectf{ 0, 0, 0, 0 };
+    uv = entry != nullptr ? entry->uv : Rectf{ 0, 0, 0, 0 };
+    flipped = entry != nullptr && entry->flipped;
+    advance = entry != nullptr ? m_Kerning * entry->width : 0.0f;
+    return true;
+}
+
 float Font::GetLineSpacingForSize(int size) const
 {
     if (size == 0 || m_FontSize == 0)

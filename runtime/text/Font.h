@@ -151,6 +151,9 @@ public:
     bool HasCharacter(int code, int size, int style);
     bool GetCharacterRects(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped);
     float GetCharacterAdvance(int code, int size, int style);
+    // LookupCharacter, then GetCharacterRects and GetCharacterAdvance, with
+    // one search of the tables: the scripts' per-character query.
+    bool LookupCharacterRectsAndAdvance(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped, float& advance);
     float GetLineSpacingForSize(int size) const;
     float GetSizeForLineSpacing(float value) const;
     void RebuildCharacterLookup();

@@ -61,6 +61,8 @@ public:
     const std::vector<float>& GetLineHeights() const { return m_LineHeights; }
     int GetCharacterCount() const { return m_Count; }
     float GetPenY() const { return m_PenY; }
+    // The height of the line being laid out (the first line's after Prepare).
+    float GetLineHeight() const { return m_LineHeight; }
     float GetMaxLineWidth() const { return m_MaxLineWidth; }
 
 private:

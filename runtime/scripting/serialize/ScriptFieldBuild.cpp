@@ -49,7 +49,7 @@ bool IsRefusedNumberKind(int kind)
 
 int ClassTypeKind(MonoClass* klass) { return mono_type_get_type(mono_class_get_type(klass)); }
 
-bool HoldsReferences(FieldKind kind) { return kind == kKindObject; }
+bool HoldsReferences(FieldKind kind) { return kind == kKindObject || kind == kKindGUIStyle; }
 
 bool IsSerializableNestedClass(const BuildContext& build, MonoClass* klass)
 {
@@ -174,6 +174,10 @@ FieldKind SelectKind(const BuildContext& build, int typeKind, MonoClass* klass, 
         return kKindCurve;
     if (b.Class(kBuiltinGradient) != nullptr && klass == b.Class(kBuiltinGradient) && SingleOperation(kPassRead, kKindGradient) != nullptr)
         return kKindGradient;
+    if (b.Class(kBuiltinRectOffset) != nullptr && klass == b.Class(kBuiltinRectOffset) && SingleOperation(kPassRead, kKindRectOffset) != nullptr)
+        return kKindRectOffset;
+    if (b.Class(kBuiltinGUIStyle) != nullptr && klass == b.Class(kBuiltinGUIStyle) && SingleOperation(kPassRead, kKindGUIStyle) != nullptr)
+        return kKindGUIStyle;
     if (typeKind == MONO_TYPE_CLASS && ScriptClassIsSubclassOf(klass, b.Class(kBuiltinObject)))
         return kKindObject;
     return kKindNone;

@@ -41,6 +41,8 @@ enum FieldKind : uint8_t
     kKindLayerMask,
     kKindCurve,
     kKindGradient,
+    kKindRectOffset,
+    kKindGUIStyle,
     kKindObject, // a reference to an engine object
     kKindCount
 };

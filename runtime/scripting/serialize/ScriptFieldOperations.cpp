@@ -55,6 +55,11 @@ constexpr int KindSize(FieldKind kind)
     }
 }
 
+// The engine types a managed object wraps, stored in their native forms.
+constexpr bool IsEngineValue(FieldKind kind)
+{
+    return kind == kKindCurve || kind == kKindGradient || kind == kKindRectOffset || kind == kKindGUIStyle;
+}
 constexpr bool IsFixed(FieldKind kind) { return kind != kKindObject && KindSize(kind) != 0; }
 constexpr bool PadsAfterArray(FieldKind kind) { return KindSize(kind) == 1 || KindSize(kind) == 2; }
 // The least number of bytes one stored element takes, for count checks.
@@ -66,6 +71,10 @@ constexpr size_t LeastStoredSize(FieldKind kind)
         return 12;
     if (kind == kKindGradient)
         return 68;
+    if (kind == kKindRectOffset)
+        return 16;
+    if (kind == kKindGUIStyle)
+        return kLeastStoredStyleSize;
     return KindSize(kind) > 0 ? (size_t)KindSize(kind) : 1;
 }
 
@@ -74,7 +83,8 @@ const char* KindTypeName(FieldKind kind)
     static const char* const kNames[kKindCount] = {
         "", "UInt8", "SInt8", "UInt16", "SInt16", "int", "unsigned int", "SInt64", "UInt64", "float", "double",
         "string", "Vector3f", "Vector2f", "Vector4f", "Rectf", "Quaternionf", "Matrix4x4f", "AABB", "ColorRGBA",
-        "ColorRGBA", "BitField", "AnimationCurve", "GradientNEW", "PPtr"};
+        "ColorRGBA", "BitField", "AnimationCurve", "GradientNEW", "RectOffset", "GUIStyle",
+        "PPtr"};
     return kNames[kind];
 }
 
@@ -341,7 +351,9 @@ void DescribeValue(LayoutTransfer& transfer, FieldKind kind, const char* name, c
             return;
         }
         case kKindCurve:
-        case kKindGradient: DescribeEngineValue(transfer, kind, name, address, flags); return;
+        case kKindGradient:
+        case kKindRectOffset:
+        case kKindGUIStyle: DescribeEngineValue(transfer, kind, name, address, flags); return;
         default:
             transfer.BeginField(name, KindTypeName(kind), address, flags);
             transfer.SetActiveByteSize(KindSize(kind));
@@ -383,7 +395,7 @@ void SingleOp(const SerializationCommand& command, CommandRunContext& context)
             transfer.TransferReferenceID(instanceID);
             StoreObjectAt(address, ObjectForReadID(instanceID, transfer.GetFlags(), command.fieldClass));
         }
-        else if constexpr (K == kKindCurve || K == kKindGradient)
+        else if constexpr (IsEngineValue(K))
             ReadEngineValueField(transfer, K, address, command.fieldClass);
     }
     else if constexpr (std::is_same_v<T, BinaryWriteTransfer>)
@@ -401,7 +413,7 @@ void SingleOp(const SerializationCommand& command, CommandRunContext& context)
             int32_t instanceID = InstanceIDOf(LoadObjectAt(address));
             transfer.TransferReferenceID(instanceID);
         }
-        else if constexpr (K == kKindCurve || K == kKindGradient)
+        else if constexpr (IsEngineValue(K))
             WriteEngineValueField(transfer, K, LoadObjectAt(address), command.fieldClass);
     }
     else if constexpr (K == kKindObject)
@@ -413,6 +425,15 @@ void SingleOp(const SerializationCommand& command, CommandRunContext& context)
         if (command.metaFlags != 0)
             transfer.PopFieldFlags();
         StoreObjectAt(address, InstanceIDToScriptingObjectForTransfer(instanceID, (int)transfer.GetFlags()));
+    }
+    else if constexpr (K == kKindGUIStyle)
+    {
+        if (command.metaFlags != 0)
+            transfer.PushFieldFlags(command.metaFlags);
+        MonoObject* style = RemapStyleReferences(transfer, address, command.fieldClass);
+        if (command.metaFlags != 0)
+            transfer.PopFieldFlags();
+        InvokeStyleAfterDeserialize(style);
     }
 }
 
@@ -582,7 +603,7 @@ void ElementOp(const SerializationCommand& command, CommandRunContext& context)
                     transfer.TransferReferenceID(instanceID);
                     StoreObjectAt(element, ObjectForReadID(instanceID, transfer.GetFlags(), command.elementClass));
                 }
-                else if constexpr (K == kKindCurve || K == kKindGradient)
+                else if constexpr (IsEngineValue(K))
                     ReadEngineValueField(transfer, K, element, command.elementClass);
             }
         }
@@ -612,7 +633,7 @@ void ElementOp(const SerializationCommand& command, CommandRunContext& context)
                     int32_t instanceID = InstanceIDOf(LoadObjectAt(element));
                     transfer.TransferReferenceID(instanceID);
                 }
-                else if constexpr (K == kKindCurve || K == kKindGradient)
+                else if constexpr (IsEngineValue(K))
                     WriteEngineValueField(transfer, K, LoadObjectAt(element), command.elementClass);
             }
         }
@@ -637,6 +658,21 @@ void ElementOp(const SerializationCommand& command, CommandRunContext& context)
         for (int i = 0; i < count; ++i)
             StoreObjectAt(ElementAddress(command, context.array, i),
                           InstanceIDToScriptingObjectForTransfer(ids[(size_t)i], (int)transfer.GetFlags()));
+    }
+    else if constexpr (K == kKindGUIStyle)
+    {
+        // The field's flags once around all the styles, each style's
+        // references in element order; then every style hears of it.
+        const int count = context.count < 0 ? 0 : context.count;
+        if (command.metaFlags != 0)
+            transfer.PushFieldFlags(command.metaFlags);
+        std::vector<MonoObject*> styles((size_t)count);
+        for (int i = 0; i < count; ++i)
+            styles[(size_t)i] = RemapStyleReferences(transfer, ElementAddress(command, context.array, i), command.elementClass);
+        if (command.metaFlags != 0)
+            transfer.PopFieldFlags();
+        for (MonoObject* style : styles)
+            InvokeStyleAfterDeserialize(style);
     }
 }
 
@@ -837,6 +873,8 @@ bool KindHasOperations(FieldKind kind)
         return false;
     if (kind == kKindCurve || kind == kKindGradient)
         return EngineValueTypesAvailable();
+    if (kind == kKindRectOffset || kind == kKindGUIStyle)
+        return EngineValueKindAvailable(kind);
     return true;
 }
 } // namespace

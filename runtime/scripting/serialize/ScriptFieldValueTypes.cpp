@@ -7,10 +7,13 @@
 #include "runtime/scene/transfer/BinaryReadTransfer.h"
 #include "runtime/scene/transfer/BinaryWriteTransfer.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/transfer/ReferenceRemapTransfer.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include <cstring>
 
@@ -35,8 +38,39 @@ bool EngineValueTypesAvailable()
            manager->GetBuiltins().Class(kBuiltinGradient) != nullptr;
 }
 
+bool EngineValueKindAvailable(FieldKind kind)
+{
+    MonoManager* manager = MonoManagerPointer();
+    if (manager == nullptr)
+        return false;
+    if (kind == kKindRectOffset)
+        return manager->GetBuiltins().Class(kBuiltinRectOffset) != nullptr;
+    return kind == kKindGUIStyle && manager->GetBuiltins().Class(kBuiltinGUIStyle) != nullptr &&
+           Registered<ScriptFieldStyleSlots>().create != nullptr;
+}
+
 namespace
 {
+// The managed RectOffset's native record: four 32-bit integers.
+struct StoredRectOffset
+{
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// A style record that frees itself, made with the defaults of a new style.
+class TemporaryStyle
+{
+public:
+    TemporaryStyle() : m_Style(Registered<ScriptFieldStyleSlots>().create()) {}
+    ~TemporaryStyle() { Registered<ScriptFieldStyleSlots>().destroy(m_Style); }
+    TemporaryStyle(const TemporaryStyle&) = delete;
+    TemporaryStyle& operator=(const TemporaryStyle&) = delete;
+    void* Get() const { return m_Style; }
+
+private:
+    void* m_Style;
+};
+
 // The object held at the slot, made (and constructed, which makes its native
 // value) when the slot holds null.
 MonoObject* HeldOrNewObject(uint8_t* slot, MonoClass* klass)
@@ -63,6 +97,29 @@ void DescribeFloatKey(LayoutTransfer& transfer)
 
 void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t* slot, MonoClass* klass)
 {
+    if (kind == kKindRectOffset)
+    {
+        StoredRectOffset temporary;
+        transfer.Transfer(temporary.left, "m_Left");
+        transfer.Transfer(temporary.right, "m_Right");
+        transfer.Transfer(temporary.top, "m_Top");
+        transfer.Transfer(temporary.bottom, "m_Bottom");
+        MonoObject* object = HeldOrNewObject(slot, klass);
+        if (auto* native = static_cast<StoredRectOffset*>(NativeValueOf(object)))
+            *native = temporary;
+        return;
+    }
+    if (kind == kKindGUIStyle)
+    {
+        const ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
+        TemporaryStyle temporary;
+        slots.read(transfer, temporary.Get());
+        MonoObject* object = HeldOrNewObject(slot, klass);
+        if (void* native = NativeValueOf(object))
+            slots.copy(native, temporary.Get());
+        InvokeStyleAfterDeserialize(object);
+        return;
+    }
     if (kind == kKindCurve)
     {
         AnimationCurve temporary(kMemTempAlloc);
@@ -87,6 +144,26 @@ void WriteEngineValueField(BinaryWriteTransfer& transfer, FieldKind kind, MonoOb
     // A null field (or an object without its native value) is written as the
     // defaults that a new object would hold.
     void* native = object != nullptr ? NativeValueOf(object) : nullptr;
+    if (kind == kKindRectOffset)
+    {
+        StoredRectOffset temporary;
+        if (native != nullptr)
+            temporary = *static_cast<StoredRectOffset*>(native);
+        transfer.Transfer(temporary.left, "m_Left");
+        transfer.Transfer(temporary.right, "m_Right");
+        transfer.Transfer(temporary.top, "m_Top");
+        transfer.Transfer(temporary.bottom, "m_Bottom");
+        return;
+    }
+    if (kind == kKindGUIStyle)
+    {
+        const ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
+        TemporaryStyle temporary;
+        if (native != nullptr)
+            slots.copy(temporary.Get(), native);
+        slots.write(transfer, temporary.Get());
+        return;
+    }
     if (kind == kKindCurve)
     {
         if (native != nullptr)
@@ -103,6 +180,23 @@ void WriteEngineValueField(BinaryWriteTransfer& transfer, FieldKind kind, MonoOb
 
 void DescribeEngineValue(LayoutTransfer& transfer, FieldKind kind, const char* name, const void* address, uint32_t flags)
 {
+    if (kind == kKindRectOffset)
+    {
+        transfer.BeginField(name, "RectOffset", address, flags);
+        for (const char* part : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+        {
+            transfer.BeginField(part, "int", nullptr, 0);
+            transfer.SetActiveByteSize(4);
+            transfer.EndField();
+        }
+        transfer.EndField();
+        return;
+    }
+    if (kind == kKindGUIStyle)
+    {
+        Registered<ScriptFieldStyleSlots>().describe(transfer, name, address, flags);
+        return;
+    }
     if (kind == kKindCurve)
     {
         AnimationCurve(kMemTempAlloc).DescribeLayout(transfer, name, address, flags, DescribeFloatKey);
@@ -112,6 +206,33 @@ void DescribeEngineValue(LayoutTransfer& transfer, FieldKind kind, const char* n
     transfer.BeginField(name, Gradient::GetTypeString(), address, flags);
     temporary.Transfer(transfer);
     transfer.EndField();
+}
+
+MonoObject* RemapStyleReferences(ReferenceRemapTransfer& transfer, uint8_t* slot, MonoClass* klass)
+{
+    const ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
+    MonoObject* object = HeldOrNewObject(slot, klass);
+    void* native = object != nullptr ? NativeValueOf(object) : nullptr;
+    if (native == nullptr)
+        return object;
+    int32_t ids[9];
+    slots.getReferences(native, ids);
+    for (int32_t& id : ids)
+        transfer.TransferReferenceID(id);
+    if (transfer.StoresBack())
+        slots.setReferences(native, ids);
+    return object;
+}
+
+void InvokeStyleAfterDeserialize(MonoObject* style)
+{
+    if (style == nullptr)
+        return;
+    MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(style), "InternalOnAfterDeserialize", 0);
+    if (method == nullptr)
+        return;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, style, nullptr, &exception);
 }
 
 EngineString MakeScriptPPtrTypeNameOf(MonoClass* klass)

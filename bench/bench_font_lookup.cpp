@@ -1,0 +1,165 @@
+// Font.GetCharacterInfo from C# for the 1,000 characters of a text the font
+// has rendered (the UI kit's per-frame text path), against the engine's own
+// lookup, rectangles and advance for the same characters: the difference is
+// the binding. A counter reports the managed bytes that ten passes allocate.
+#include "bench/support/BenchManaged.h"
+#include "bench/support/BenchmarkProcess.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/text/Font.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const int kCharacters = 1000;
+const int kSize = 18;
+
+MonoObject* Invoke(MonoClass* klass, const char* name, void** arguments, int count)
+{
+    MonoMethod* method = mono_class_get_method_from_name(klass, name, count);
+    MonoObject* exception = nullptr;
+    MonoObject* result = method != nullptr ? mono_runtime_invoke(method, nullptr, arguments, &exception) : nullptr;
+    return exception == nullptr ? result : nullptr;
+}
+
+int InvokeInt(MonoClass* klass, const char* name, int argument)
+{
+    void* arguments[] = {&argument};
+    MonoObject* result = Invoke(klass, name, arguments, 1);
+    return result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+}
+
+// A text of 1,000 characters over the printable ASCII range and some Latin-1
+// letters, as a UI label's might be.
+std::vector<uint16_t> BenchText()
+{
+    std::vector<uint16_t> text;
+    for (int i = 0; i < kCharacters; ++i)
+        text.push_back(i % 3 == 2 ? uint16_t(0xC0 + i % 64) : uint16_t(0x21 + i % 94));
+    return text;
+}
+
+Font* g_Font = nullptr;
+
+MonoClass* StartWorld()
+{
+    static MonoClass* fixture = nullptr;
+    static bool started = false;
+    if (started)
+        return fixture;
+    started = true;
+    RegisterClass_NamedObject();
+    RegisterClass_Texture();
+    RegisterClass_Texture2D();
+    RegisterClass_Font();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    CreateMessageHandlerTable();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildMessageHandlerTable();
+    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+
+    std::ifstream file(kDejaVuSans, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return nullptr;
+    g_Font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    g_Font->ResetToDefaults();
+    g_Font->SetConvertCase(kDynamicFontConvertCase);
+    g_Font->SetFontSize(kSize);
+    g_Font->SetFontData(Font::FontData(bytes.begin(), bytes.end()));
+    g_Font->SetTexture(PPtr<Texture>(static_cast<Texture*>(
+        Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault))));
+    g_Font->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    const std::vector<uint16_t> text = BenchText();
+    g_Font->RequestCharacters(text.data(), (int)text.size(), kSize, 0, nullptr, 0);
+
+    std::string fixtures = BenchFixtureDataFolder();
+    if (!StartBenchScriptingRuntimeOver(fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/fontbench/Data"))
+        return nullptr;
+    MonoManager* manager = LoadBenchFixtureAssembly("FontBenchFixture.dll");
+    MonoClass* candidate = manager->FindClass("FontBenchFixture.dll", "FontBench", "Fixture");
+    if (candidate == nullptr)
+        return nullptr;
+    MonoString* managedText = mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()),
+                                                    (int32_t)text.size());
+    int size = kSize;
+    void* arguments[] = {GetOrCreateManagedWrapper(g_Font), managedText, &size};
+    MonoObject* result = Invoke(candidate, "Use", arguments, 3);
+    if (result == nullptr || *static_cast<int*>(mono_object_unbox(result)) != 1)
+    {
+        fprintf(stderr, "the managed lookup did not find every requested character\n");
+        return nullptr;
+    }
+    fixture = candidate;
+    return fixture;
+}
+
+int NativeLookups(const std::vector<uint16_t>& text)
+{
+    int found = 0;
+    float width = 0.0f;
+    for (uint16_t ch : text)
+    {
+        if (!g_Font->LookupCharacter(ch, kSize, 0))
+            continue;
+        Rectf vert, uv;
+        bool flipped = false;
+        g_Font->GetCharacterRects(ch, kSize, 0, vert, uv, flipped);
+        width += g_Font->GetCharacterAdvance(ch, kSize, 0) + vert.width + uv.x;
+        ++found;
+    }
+    benchmark::DoNotOptimize(width);
+    return found;
+}
+
+// Passes over the 1,000 characters alternate between C# and native; the
+// counter is the ratio of the medians.
+void BM_ScriptGetCharacterInfoOverNative(benchmark::State& state)
+{
+    MonoClass* fixture = StartWorld();
+    if (fixture == nullptr)
+    {
+        state.SkipWithError("the managed runtime, the font file or the benchmark's fixture are not available");
+        return;
+    }
+    const std::vector<uint16_t> text = BenchText();
+    std::vector<double> script, native;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(InvokeInt(fixture, "Lookup", 1));
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(NativeLookups(text));
+        const auto t2 = std::chrono::steady_clock::now();
+        script.push_back(std::chrono::duration<double>(t1 - t0).count());
+        native.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    std::sort(script.begin(), script.end());
+    std::sort(native.begin(), native.end());
+    const double s = script[script.size() / 2], n = native[native.size() / 2];
+    state.counters["script_us_per_1000"] = s * 1e6;
+    state.counters["native_us_per_1000"] = n * 1e6;
+    state.counters["ratio"] = n > 0 ? s / n : 0;
+    state.counters["managed_bytes_per_10_passes"] = InvokeInt(fixture, "BytesPerTenPasses", 0);
+    state.SetLabel("target ratio <= 2, 0 managed bytes");
+}
+BENCHMARK(BM_ScriptGetCharacterInfoOverNative)->Unit(benchmark::kMillisecond)->Iterations(51);
+} // namespace

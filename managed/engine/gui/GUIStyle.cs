@@ -1,0 +1,146 @@
+// A GUI style: the look of a control, held in native memory that this object
+// owns from its constructor to its finalizer. Its states and edge offsets are
+// wrappers made on first read that point into the style's own record.
+// Drawing and measuring come with the immediate-mode GUI.
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace QortaEngine
+{
+    [Serializable]
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class GUIStyle
+    {
+        [NonSerialized] internal IntPtr m_Ptr;
+        [NonSerialized] GUIStyleState[] m_States = new GUIStyleState[8];
+        [NonSerialized] RectOffset m_Border;
+        [NonSerialized] RectOffset m_Padding;
+        [NonSerialized] RectOffset m_Margin;
+        [NonSerialized] RectOffset m_Overflow;
+        [NonSerialized] Font m_FontInternal;
+
+        public GUIStyle() { Init(); }
+
+        public GUIStyle(GUIStyle other) { InitCopy(other); }
+
+        ~GUIStyle()
+        {
+            Cleanup();
+            m_Ptr = IntPtr.Zero;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void InitCopy(GUIStyle other);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        public extern string name { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr GetStyleStatePtr(int idx);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void AssignStyleState(int idx, IntPtr srcStyleState);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr GetRectOffsetPtr(int idx);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void AssignRectOffset(int idx, IntPtr srcRectOffset);
+
+        GUIStyleState StateOfSlot(int slot)
+        {
+            if (m_States[slot] == null)
+                m_States[slot] = new GUIStyleState(this, GetStyleStatePtr(slot));
+            return m_States[slot];
+        }
+
+        void SetStateOfSlot(int slot, GUIStyleState value) { AssignStyleState(slot, value.m_Ptr); }
+
+        public GUIStyleState normal { get { return StateOfSlot(0); } set { SetStateOfSlot(0, value); } }
+        public GUIStyleState hover { get { return StateOfSlot(1); } set { SetStateOfSlot(1, value); } }
+        public GUIStyleState active { get { return StateOfSlot(2); } set { SetStateOfSlot(2, value); } }
+        public GUIStyleState onNormal { get { return StateOfSlot(4); } set { SetStateOfSlot(4, value); } }
+        public GUIStyleState onHover { get { return StateOfSlot(5); } set { SetStateOfSlot(5, value); } }
+        public GUIStyleState onActive { get { return StateOfSlot(6); } set { SetStateOfSlot(6, value); } }
+        public GUIStyleState focused { get { return StateOfSlot(3); } set { SetStateOfSlot(3, value); } }
+        public GUIStyleState onFocused { get { return StateOfSlot(7); } set { SetStateOfSlot(7, value); } }
+
+        RectOffset OffsetOfSlot(ref RectOffset cache, int slot)
+        {
+            if (cache == null)
+                cache = new RectOffset(this, GetRectOffsetPtr(slot));
+            return cache;
+        }
+
+        public RectOffset border { get { return OffsetOfSlot(ref m_Border, 0); } set { AssignRectOffset(0, value.m_Ptr); } }
+        public RectOffset margin { get { return OffsetOfSlot(ref m_Margin, 1); } set { AssignRectOffset(1, value.m_Ptr); } }
+        public RectOffset padding { get { return OffsetOfSlot(ref m_Padding, 2); } set { AssignRectOffset(2, value.m_Ptr); } }
+        public RectOffset overflow { get { return OffsetOfSlot(ref m_Overflow, 3); } set { AssignRectOffset(3, value.m_Ptr); } }
+
+        public extern int imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int alignment { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int clipping { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public Vector2 contentOffset
+        {
+            get { Vector2 value; INTERNAL_get_contentOffset(out value); return value; }
+            set { INTERNAL_set_contentOffset(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_contentOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_contentOffset(ref Vector2 value);
+
+        internal Vector2 Internal_clipOffset
+        {
+            get { Vector2 value; INTERNAL_get_Internal_clipOffset(out value); return value; }
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_Internal_clipOffset(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
+
+        public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern FontStyle fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool richText { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetFontInternal(Font value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Font GetFontInternal();
+
+        public Font font
+        {
+            get { return GetFontInternal(); }
+            set { SetFontInternal(value); m_FontInternal = value; }
+        }
+
+        // After the native record changed under this object (a load), the
+        // managed caches follow it.
+        internal void InternalOnAfterDeserialize()
+        {
+            m_FontInternal = GetFontInternal();
+            for (int slot = 0; slot < 8; ++slot)
+                StateOfSlot(slot).RefreshBackground();
+        }
+
+        public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
+    }
+}

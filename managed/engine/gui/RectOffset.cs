@@ -1,0 +1,69 @@
+// Four edge offsets (left, right, top, bottom) in native memory: owned by a
+// free-standing offset set, or inside a style, which then keeps them alive.
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace QortaEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class RectOffset
+    {
+        [NonSerialized] internal IntPtr m_Ptr;
+        readonly object m_SourceStyle;
+
+        public RectOffset() { Init(); }
+
+        internal RectOffset(object sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
+        public RectOffset(int left, int right, int top, int bottom)
+        {
+            Init();
+            this.left = left;
+            this.right = right;
+            this.top = top;
+            this.bottom = bottom;
+        }
+
+        ~RectOffset()
+        {
+            if (m_SourceStyle == null)
+            {
+                Cleanup();
+                m_Ptr = IntPtr.Zero;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        public extern int left { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int top { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int bottom { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public Rect Add(Rect rect) { return INTERNAL_CALL_Add(this, ref rect); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
+
+        public Rect Remove(Rect rect) { return INTERNAL_CALL_Remove(this, ref rect); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
+
+        public override string ToString()
+        {
+            return string.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", left, right, top, bottom);
+        }
+    }
+}

@@ -1,0 +1,586 @@
+// The GUI and text bindings from scripts: fonts and their characters, the
+// text generator's record (its members reached through reflection until its
+// managed class joins), styles, style states, rect offsets and GUI events
+// with the input-event queue.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class FontBindingTests
+    {
+        const string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+        [Test]
+        public void MaxVerticesForTextIsFourACharacterAndFourMore()
+        {
+            object[][] cases = { new object[] { "", 4 }, new object[] { "0123456789", 44 }, new object[] { "\u00e9\u4e2d", 12 } };
+            foreach (object[] c in cases)
+                Assert.AreEqual((int)c[1], Font.MaxVerticesForText((string)c[0]), (string)c[0]);
+        }
+
+        [Test]
+        public void TheRebuiltHandlerIsAddedRemovedAndInvokedByTheEngineName()
+        {
+            Font font = new Font("handlers");
+            MethodInfo invoke = typeof(Font).GetMethod("InvokeTextureRebuilt_Internal", BindingFlags.NonPublic | BindingFlags.Instance);
+            invoke.Invoke(font, null); // none: nothing happens
+            int calls = 0;
+            Font.FontTextureRebuildCallback handler = () => ++calls;
+            font.textureRebuilt += handler;
+            invoke.Invoke(font, null);
+            Assert.AreEqual(1, calls);
+            font.textureRebuilt -= handler;
+            invoke.Invoke(font, null);
+            Assert.AreEqual(1, calls);
+            Assert.IsNull(font.textureRebuiltHandler);
+        }
+
+        [Test]
+        public void AGlyphlessCharacterAnswersFalseAndLeavesTheInfo()
+        {
+            Font font = new Font();
+            CharacterInfo info = new CharacterInfo { index = 77, width = 3f };
+            Assert.IsFalse(font.GetCharacterInfo('A', out info));
+            Assert.AreEqual(77, info.index);
+            Assert.AreEqual(3f, info.width);
+            Assert.IsFalse(font.HasCharacter('A'));
+            Assert.IsFalse(font.dynamic);
+        }
+
+        [Test]
+        public void CharacterRecordsAreReplacedWholeAndLookedUp()
+        {
+            Font font = new Font();
+            CharacterInfo a = new CharacterInfo {
+                index = 'A', uv = new Rect(0.1f, 0.2f, 0.3f, 0.4f), vert = new Rect(1f, -2f, 8f, 10f), width = 9f, flipped = true
+            };
+            font.characterInfo = new[] { a };
+            CharacterInfo[] back = font.characterInfo;
+            Assert.AreEqual(1, back.Length);
+            Assert.AreEqual(a.uv, back[0].uv);
+            Assert.AreEqual(a.vert, back[0].vert);
+            Assert.IsTrue(back[0].flipped);
+            CharacterInfo found;
+            Assert.IsTrue(font.GetCharacterInfo('A', out found));
+            Assert.AreEqual((int)'A', found.index);
+            Assert.AreEqual(a.vert, found.vert);
+            Assert.AreEqual(a.uv, found.uv);
+            Assert.AreEqual(9f, found.width);
+
+            font.characterInfo = new CharacterInfo[0];
+            Assert.AreEqual(0, font.characterInfo.Length);
+            Assert.IsFalse(font.GetCharacterInfo('A', out found), "the lookup is rebuilt empty");
+        }
+
+        [Test]
+        public void DynamicIsExactlyTheConversionCaseMinusTwo()
+        {
+            Font font = new Font();
+            int[][] cases = { new[] { -2, 1 }, new[] { -1, 0 }, new[] { -3, 0 }, new[] { 0, 0 }, new[] { 2, 0 } };
+            foreach (int[] c in cases)
+            {
+                TestEngine.SetFontConvertCase(font, c[0]);
+                Assert.AreEqual(c[1] == 1, font.dynamic, "conversion case " + c[0]);
+            }
+        }
+
+        [Test]
+        public void FontNamesRoundTrip()
+        {
+            Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
+            string[] names = { "DejaVu Sans", "Qorta \u00e9", "" };
+            font.fontNames = names;
+            CollectionAssert.AreEqual(names, font.fontNames);
+            font.fontNames = new string[0];
+            Assert.AreEqual(0, font.fontNames.Length);
+        }
+
+        [Test]
+        public void RequestedCharactersReadAsTheEngineHasThem()
+        {
+            Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
+            Assert.IsTrue(font.dynamic);
+            const string text = "Qorta GUI";
+            int[][] sizesAndStyles = { new[] { 0, 0 }, new[] { 24, 0 }, new[] { 24, 1 } };
+            foreach (int[] c in sizesAndStyles)
+            {
+                font.RequestCharactersInTexture(text, c[0], (FontStyle)c[1]);
+                foreach (char ch in text)
+                {
+                    string name = ch + " at " + c[0] + "/" + c[1];
+                    CharacterInfo info;
+                    Assert.IsTrue(font.GetCharacterInfo(ch, out info, c[0], (FontStyle)c[1]), name);
+                    Rect vert, uv;
+                    float advance;
+                    Assert.IsTrue(TestEngine.EngineCharacter(font, ch, c[0], c[1], out vert, out uv, out advance), name);
+                    Assert.AreEqual((int)ch, info.index, name);
+                    Assert.AreEqual(c[0], info.size, name);
+                    Assert.AreEqual(c[1], (int)info.style, name);
+                    Assert.AreEqual(vert, info.vert, name);
+                    Assert.AreEqual(uv, info.uv, name);
+                    Assert.AreEqual(advance, info.width, name);
+                }
+            }
+            CharacterInfo big;
+            Assert.IsTrue(font.GetCharacterInfo('Q', out big, 24));
+            CharacterInfo small;
+            font.GetCharacterInfo('Q', out small, 0);
+            Assert.Greater(big.width, small.width, "size 24 is wider than the font's own 16");
+        }
+    }
+
+    public class TextGeneratorBindingTests
+    {
+        const BindingFlags kAny = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.Static;
+
+        static object Call(TextGenerator generator, string name, params object[] arguments)
+        {
+            try
+            {
+                return typeof(TextGenerator).GetMethod(name, kAny).Invoke(generator, arguments);
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        static object Get(TextGenerator generator, string property)
+        {
+            try
+            {
+                return typeof(TextGenerator).GetProperty(property, kAny).GetValue(generator, null);
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        static TextGenerator NewGenerator()
+        {
+            TextGenerator generator = new TextGenerator();
+            Call(generator, "Init");
+            return generator;
+        }
+
+        static bool Populate(TextGenerator generator, string text, Font font, float width, float height, int anchor)
+        {
+            Color color = Color.white;
+            object[] arguments = { generator, text, font, color, 0, 1f, FontStyle.Normal, false, false, 0, 0, 0, 0, false, anchor,
+                                   width, height, 0f, 1f, false };
+            return (bool)Call(generator, "INTERNAL_CALL_Populate_Internal_cpp", arguments);
+        }
+
+        static Font FontWithBlockGlyphs()
+        {
+            Font font = new Font();
+            var infos = new List<CharacterInfo>();
+            foreach (char ch in "AB")
+                infos.Add(new CharacterInfo { index = ch, uv = new Rect(0f, 0f, 0.5f, 0.5f), vert = new Rect(1f, -2f, 6f, -8f), width = 10f });
+            font.characterInfo = infos.ToArray();
+            return font;
+        }
+
+        [Test]
+        public void TheDefaultVertexIsWhiteFacingBackWithItsTangent()
+        {
+            UIVertex v = UIVertex.defaultVertex;
+            Assert.AreEqual(new Color32(255, 255, 255, 255), v.color);
+            Assert.AreEqual(new Vector3(0f, 0f, -1f), v.normal);
+            Assert.AreEqual(new Vector4(1f, 0f, 0f, -1f), v.tangent);
+            Assert.AreEqual(60, Marshal.SizeOf(typeof(UIVertex)));
+        }
+
+        [Test]
+        public void AFreshRecordReadsZero()
+        {
+            TextGenerator generator = NewGenerator();
+            Assert.AreEqual(new Rect(0f, 0f, 0f, 0f), Get(generator, "rectExtents"));
+            foreach (string count in new[] { "vertexCount", "characterCount", "lineCount", "fontSizeUsedForBestFit" })
+                Assert.AreEqual(0, Get(generator, count), count);
+            Assert.AreEqual(0, ((UIVertex[])Call(generator, "GetVerticesArray")).Length);
+            Call(generator, "Dispose_cpp");
+        }
+
+        [Test]
+        public void ANullFontFailsAndTheArraysStayEmpty()
+        {
+            TextGenerator generator = NewGenerator();
+            Assert.IsFalse(Populate(generator, "AB", null, 100f, 50f, 0));
+            Assert.AreEqual(0, ((UIVertex[])Call(generator, "GetVerticesArray")).Length);
+            Assert.AreEqual(0, ((UICharInfo[])Call(generator, "GetCharactersArray")).Length);
+            Assert.AreEqual(0, ((UILineInfo[])Call(generator, "GetLinesArray")).Length);
+            Assert.AreEqual(0, Get(generator, "vertexCount"));
+            Call(generator, "Dispose_cpp");
+        }
+
+        [Test]
+        public void FourVerticesAGlyphWhereTheLayoutPutsThem()
+        {
+            TextGenerator generator = NewGenerator();
+            Font font = FontWithBlockGlyphs();
+            Assert.IsTrue(Populate(generator, "AB", font, 100f, 50f, 0));
+            Assert.AreEqual(8, Get(generator, "vertexCount"));
+            Rect extents = (Rect)Get(generator, "rectExtents");
+            Assert.AreEqual(0f, extents.x);
+            Assert.AreEqual(0f, extents.y);
+            Assert.AreEqual(100f, extents.width);
+            UIVertex[] vertices = (UIVertex[])Call(generator, "GetVerticesArray");
+            UICharInfo[] characters = (UICharInfo[])Call(generator, "GetCharactersArray");
+            Assert.AreEqual(8, vertices.Length);
+            Assert.AreEqual(3, characters.Length, "a cursor position before each character and after the last");
+            for (int glyph = 0; glyph < 2; ++glyph)
+            {
+                float minX = float.MaxValue, maxX = float.MinValue;
+                for (int k = 0; k < 4; ++k)
+                {
+                    UIVertex v = vertices[4 * glyph + k];
+                    minX = Math.Min(minX, v.position.x);
+                    maxX = Math.Max(maxX, v.position.x);
+                    Assert.AreEqual(new Vector3(0f, 0f, -1f), v.normal);
+                    Assert.AreEqual(new Vector4(1f, 0f, 0f, -1f), v.tangent);
+                }
+                // The glyph's rectangle, from its pen position, one advance further for each glyph.
+                Assert.AreEqual(characters[glyph].cursorPos.x + 1f, minX, "glyph " + glyph);
+                Assert.AreEqual(6f, maxX - minX, "glyph " + glyph);
+                Assert.AreEqual(10f, characters[glyph].charWidth);
+            }
+            Assert.AreEqual(10f, characters[1].cursorPos.x - characters[0].cursorPos.x);
+            Call(generator, "Dispose_cpp");
+        }
+
+        [Test]
+        public void AListWithALongerItemsArrayKeepsItsTailAndGainsAVersion()
+        {
+            TextGenerator generator = NewGenerator();
+            Assert.IsTrue(Populate(generator, "AB", FontWithBlockGlyphs(), 100f, 50f, 0));
+            var characters = new List<UICharInfo>();
+            for (int i = 0; i < 6; ++i)
+                characters.Add(new UICharInfo { charWidth = 100f + i });
+            FieldInfo version = typeof(List<UICharInfo>).GetField("_version", BindingFlags.NonPublic | BindingFlags.Instance);
+            FieldInfo items = typeof(List<UICharInfo>).GetField("_items", BindingFlags.NonPublic | BindingFlags.Instance);
+            int before = (int)version.GetValue(characters);
+            UICharInfo[] held = (UICharInfo[])items.GetValue(characters);
+            Call(generator, "GetCharactersInternal", characters);
+            Assert.AreEqual(3, characters.Count);
+            Assert.AreEqual(before + 1, (int)version.GetValue(characters));
+            Assert.AreSame(held, items.GetValue(characters), "a long enough array is reused");
+            Assert.AreEqual(10f, held[0].charWidth);
+            Assert.AreEqual(103f, held[3].charWidth, "the tail is left");
+            Assert.AreEqual(105f, held[5].charWidth);
+
+            var vertices = new List<UIVertex>();
+            Call(generator, "GetVerticesInternal", vertices);
+            Assert.AreEqual(8, vertices.Count);
+            var lines = new List<UILineInfo>();
+            Call(generator, "GetLinesInternal", lines);
+            Assert.AreEqual(1, lines.Count);
+            Assert.AreEqual(0, lines[0].startCharIdx);
+            Call(generator, "Dispose_cpp");
+        }
+
+        [Test]
+        public void ANullListIsRefusedBeforeTheRecordIsAskedFor()
+        {
+            TextGenerator generator = new TextGenerator(); // no record
+            foreach (string name in new[] { "GetVerticesInternal", "GetCharactersInternal", "GetLinesInternal" })
+            {
+                ArgumentException refused = Assert.Throws<ArgumentException>(() => Call(generator, name, new object[] { null }));
+                Assert.AreEqual("The results list cannot be null", refused.Message, name);
+            }
+        }
+
+        [Test]
+        public void AfterDisposalEveryCallRaisesGetRef()
+        {
+            TextGenerator generator = NewGenerator();
+            Call(generator, "Dispose_cpp");
+            typeof(TextGenerator).GetField("m_Ptr", kAny).SetValue(generator, IntPtr.Zero);
+            Action[] calls = {
+                () => Populate(generator, "A", FontWithBlockGlyphs(), 10f, 10f, 0),
+                () => Get(generator, "rectExtents"), () => Get(generator, "vertexCount"), () => Get(generator, "characterCount"),
+                () => Get(generator, "lineCount"), () => Get(generator, "fontSizeUsedForBestFit"),
+                () => Call(generator, "GetVerticesArray"), () => Call(generator, "GetCharactersArray"), () => Call(generator, "GetLinesArray"),
+                () => Call(generator, "GetVerticesInternal", new List<UIVertex>()),
+                () => Call(generator, "GetCharactersInternal", new List<UICharInfo>()),
+                () => Call(generator, "GetLinesInternal", new List<UILineInfo>()),
+            };
+            for (int i = 0; i < calls.Length; ++i)
+                Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => calls[i]()).Message, "call " + i);
+            Call(generator, "Dispose_cpp"); // nothing to free: nothing happens
+        }
+    }
+
+    public class GUIStyleBindingTests
+    {
+        // A bool whose byte is 2: scripts cannot write one, native data can.
+        [StructLayout(LayoutKind.Explicit)]
+        struct WideBool
+        {
+            [FieldOffset(0)] public byte stored;
+            [FieldOffset(0)] public bool value;
+        }
+
+        static object Call(object target, string name, params object[] arguments)
+        {
+            try
+            {
+                return target.GetType().GetMethod(name, BindingFlags.NonPublic | BindingFlags.Instance).Invoke(target, arguments);
+            }
+            catch (TargetInvocationException e)
+            {
+                throw e.InnerException;
+            }
+        }
+
+        static IntPtr PtrOf(object owner)
+        {
+            return (IntPtr)owner.GetType().GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(owner);
+        }
+
+        [Test]
+        public void ARectOffsetGrowsAndShrinksARectangle()
+        {
+            RectOffset offset = new RectOffset(1, 2, 3, 4);
+            Rect rect = new Rect(10f, 10f, 100f, 100f);
+            Assert.AreEqual(new Rect(9f, 7f, 103f, 107f), offset.Add(rect));
+            Assert.AreEqual(new Rect(11f, 13f, 97f, 93f), offset.Remove(rect));
+            Assert.AreEqual(3, offset.horizontal);
+            Assert.AreEqual(7, offset.vertical);
+            RectOffset fresh = new RectOffset();
+            Assert.AreEqual(0, fresh.horizontal);
+            Assert.AreEqual(0, fresh.vertical);
+        }
+
+        [Test]
+        public void AFreshStateIsOpaqueBlackWithoutBackground()
+        {
+            GUIStyleState state = new GUIStyleState();
+            Assert.AreEqual(new Color(0f, 0f, 0f, 1f), state.textColor);
+            Assert.IsNull(typeof(GUIStyleState).GetProperty("background", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(state, null));
+            state.textColor = new Color(0.25f, 0.5f, 0.75f, 1f);
+            Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), state.textColor);
+        }
+
+        [Test]
+        public void StatesAndOffsetsOfAStyleAreItsOwnAndAssignmentCopies()
+        {
+            GUIStyle style = new GUIStyle();
+            Assert.AreSame(style.hover, style.hover);
+            GUIStyleState free = new GUIStyleState { textColor = Color.red };
+            GUIStyleState cached = style.onFocused;
+            style.onFocused = free;
+            Assert.AreSame(cached, style.onFocused);
+            Assert.AreEqual(Color.red, style.onFocused.textColor);
+            free.textColor = Color.blue;
+            Assert.AreEqual(Color.red, style.onFocused.textColor, "a copy, not a link");
+            style.padding = new RectOffset(1, 2, 3, 4);
+            Assert.AreEqual(3, style.padding.horizontal);
+            Assert.AreEqual(0, style.margin.horizontal);
+        }
+
+        [Test]
+        public void StyleDefaultsAndSettersReadBack()
+        {
+            GUIStyle style = new GUIStyle();
+            Assert.AreEqual("", style.name);
+            Assert.IsTrue(style.richText);
+            Assert.IsTrue(style.stretchWidth);
+            Assert.IsFalse(style.stretchHeight);
+            Assert.IsFalse(style.wordWrap);
+            style.name = "button";
+            style.fixedWidth = 40f;
+            style.contentOffset = new Vector2(3f, -1f);
+            style.fontSize = 14;
+            style.clipping = 1;
+            Assert.AreEqual("button", style.name);
+            Assert.AreEqual(40f, style.fixedWidth);
+            Assert.AreEqual(new Vector2(3f, -1f), style.contentOffset);
+            Assert.AreEqual(14, style.fontSize);
+            Assert.AreEqual(1, style.clipping);
+            GUIStyle copy = new GUIStyle(style);
+            style.name = "changed";
+            Assert.AreEqual("button", copy.name);
+            Assert.AreEqual(40f, copy.fixedWidth);
+        }
+
+        [Test]
+        public void WordWrapStoredFromAnyNonZeroByteReadsTrue()
+        {
+            GUIStyle style = new GUIStyle();
+            WideBool two = new WideBool { stored = 2 };
+            style.wordWrap = two.value;
+            Assert.IsTrue(style.wordWrap);
+            WideBool zero = new WideBool { stored = 0 };
+            style.wordWrap = zero.value;
+            Assert.IsFalse(style.wordWrap);
+        }
+
+        [Test]
+        public void AFontSetToNullReadsNull()
+        {
+            GUIStyle style = new GUIStyle();
+            Font font = new Font("style font");
+            style.font = font;
+            Assert.AreSame(font, style.font);
+            style.font = null;
+            Assert.IsNull((object)style.font);
+        }
+
+        [Test]
+        public void CopyingACleanedStyleRaisesGetRef()
+        {
+            GUIStyle cleaned = new GUIStyle();
+            Call(cleaned, "Cleanup");
+            typeof(GUIStyle).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(cleaned, IntPtr.Zero);
+            NullReferenceException refused = Assert.Throws<NullReferenceException>(() => new GUIStyle(cleaned));
+            Assert.AreEqual("GetRef", refused.Message);
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => { string n = cleaned.name; }).Message);
+        }
+
+        [Test]
+        public void IndicesOutsideTheSlotsAreRefusedAndChangeNothing()
+        {
+            GUIStyle style = new GUIStyle();
+            GUIStyleState state = new GUIStyleState { textColor = Color.green };
+            RectOffset offset = new RectOffset(5, 5, 5, 5);
+            object[][] cases = {
+                new object[] { "GetStyleStatePtr", new object[] { 8 } },
+                new object[] { "GetStyleStatePtr", new object[] { -1 } },
+                new object[] { "AssignStyleState", new object[] { 8, PtrOf(state) } },
+                new object[] { "AssignStyleState", new object[] { int.MinValue, PtrOf(state) } },
+                new object[] { "GetRectOffsetPtr", new object[] { 4 } },
+                new object[] { "GetRectOffsetPtr", new object[] { -1 } },
+                new object[] { "AssignRectOffset", new object[] { 4, PtrOf(offset) } },
+                new object[] { "AssignRectOffset", new object[] { -1, PtrOf(offset) } },
+            };
+            foreach (object[] c in cases)
+                Assert.Throws<IndexOutOfRangeException>(() => Call(style, (string)c[0], (object[])c[1]), (string)c[0]);
+            for (int slot = 0; slot < 8; ++slot)
+                Assert.AreNotEqual(IntPtr.Zero, Call(style, "GetStyleStatePtr", slot));
+            Assert.AreEqual(new Color(0f, 0f, 0f, 1f), style.onFocused.textColor);
+            Assert.AreEqual(0, style.overflow.left);
+        }
+    }
+
+    public class EventBindingTests
+    {
+        static void DrainQueue()
+        {
+            Event sink = new Event();
+            while (Event.PopEvent(sink)) {}
+        }
+
+        [Test]
+        public void AFreshEventIsIgnoredWithoutCommand()
+        {
+            Event e = new Event();
+            Assert.AreEqual(EventType.Ignore, e.rawType);
+            Assert.AreEqual("", e.commandName);
+            Assert.AreEqual(Vector2.zero, e.mousePosition);
+        }
+
+        [Test]
+        public void FieldsReadBackAsStored()
+        {
+            Event e = new Event();
+            object[][] keyCodes = { new object[] { 0x12345, 0x2345 }, new object[] { 65, 65 }, new object[] { -1, 0xFFFF } };
+            foreach (object[] c in keyCodes)
+            {
+                e.keyCode = (int)c[0];
+                Assert.AreEqual((int)c[1], e.keyCode, "key code " + c[0]);
+            }
+            e.mousePosition = new Vector2(3f, 4f);
+            e.delta = new Vector2(-1f, 2f);
+            e.character = '\u00e9';
+            e.commandName = "Copy \u00e9";
+            Assert.AreEqual(new Vector2(3f, 4f), e.mousePosition);
+            Assert.AreEqual(new Vector2(-1f, 2f), e.delta);
+            Assert.AreEqual('\u00e9', e.character);
+            Assert.AreEqual("Copy \u00e9", e.commandName);
+            e.commandName = null;
+            Assert.AreEqual("", e.commandName);
+            e.Use();
+            Assert.AreEqual(EventType.Used, e.rawType);
+        }
+
+        [Test]
+        public void ACopyOwnsItsCommandName()
+        {
+            Event e = new Event { commandName = "Paste" };
+            e.type = EventType.KeyDown;
+            Event copy = new Event(e);
+            e.commandName = "Cut";
+            Assert.AreEqual("Paste", copy.commandName);
+            Assert.AreEqual(EventType.KeyDown, copy.rawType);
+            Assert.Throws<ArgumentException>(() => new Event(null));
+        }
+
+        [Test]
+        public void AnEmptyQueuePopsNothingAndLeavesTheEvent()
+        {
+            DrainQueue();
+            Event e = new Event { commandName = "Keep" };
+            e.type = EventType.Repaint;
+            Assert.AreEqual(0, Event.GetEventCount());
+            Assert.IsFalse(Event.PopEvent(e));
+            Assert.AreEqual(EventType.Repaint, e.rawType);
+            Assert.AreEqual("Keep", e.commandName);
+        }
+
+        [Test]
+        public void TouchesReachTheQueueAsPressDragAndReleaseUntilTheFrameEnds()
+        {
+            DrainQueue();
+            TestEngine.ResetTouches();
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(320, 480, out oldWidth, out oldHeight);
+            TestEngine.FeedTouch(0, 32f, 48f, 1.0, 1);
+            TestEngine.AdvanceTouches();
+            TestEngine.FeedTouch(1, 42f, 48f, 1.5, 1);
+            TestEngine.AdvanceTouches();
+            TestEngine.FeedTouch(3, 42f, 48f, 2.0, 1);
+            TestEngine.AdvanceTouches();
+            int count = Event.GetEventCount();
+            var types = new List<EventType>();
+            Event e = new Event();
+            while (Event.PopEvent(e))
+                types.Add(e.rawType);
+            Assert.AreEqual(count, types.Count);
+            var pressDragRelease = types.FindAll(t => t == EventType.MouseDown || t == EventType.MouseDrag || t == EventType.MouseUp);
+            Assert.AreEqual(new[] { EventType.MouseDown, EventType.MouseDrag, EventType.MouseUp }, pressDragRelease.GetRange(0, 3).ToArray(),
+                string.Join(",", types.ConvertAll(t => t.ToString()).ToArray()));
+
+            TestEngine.FeedTouch(0, 10f, 10f, 3.0, 1);
+            TestEngine.AdvanceTouches();
+            Assert.Greater(Event.GetEventCount(), 0);
+            TestEngine.RunFrame();
+            Assert.AreEqual(0, Event.GetEventCount(), "the frame's end empties the queue");
+            TestEngine.ResetTouches();
+            TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
+        }
+
+        [Test]
+        public void APoppedEventOwnsItsCommandName()
+        {
+            DrainQueue();
+            TestEngine.ResetTouches();
+            TestEngine.FeedTouch(0, 5f, 5f, 1.0, 1);
+            TestEngine.AdvanceTouches();
+            Event popped = new Event { commandName = "old" };
+            Assert.IsTrue(Event.PopEvent(popped));
+            Assert.AreEqual("", popped.commandName, "the queued event's (none) replaces the old one");
+            popped.commandName = "mine";
+            Event other = new Event();
+            while (Event.PopEvent(other)) {}
+            Assert.AreEqual("mine", popped.commandName);
+            TestEngine.ResetTouches();
+        }
+    }
+}

@@ -1,0 +1,365 @@
+// Internal calls of the managed GUIStyleState, RectOffset and GUIStyle: each
+// managed object's first field points to a native record, its own (made by
+// Init or InitCopy, freed by Cleanup) or, for a state or offset, one inside a
+// style. A missing record raises "GetRef". Drawing and measuring come with
+// the immediate-mode GUI.
+#include "runtime/bindings/GUIStyleBindings.h"
+
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/math/Rectf.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gui/GUIStyle.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/scene/transfer/BinaryReadTransfer.h"
+#include "runtime/scene/transfer/BinaryWriteTransfer.h"
+#include "runtime/scene/transfer/LayoutTransfer.h"
+#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
+#include "runtime/text/Font.h"
+
+#include <mono/metadata/object.h>
+
+Object* PPtrResolve(int instanceID);
+
+namespace
+{
+const ClassID kClassTexture2DID = 28;
+
+template<class Record>
+Record* StyleRecordOf(MonoObject* self)
+{
+    return self != nullptr ? static_cast<Record*>(ScriptFields::NativeValueOf(self)) : nullptr;
+}
+
+#define RECORD_OR_RAISE(Type, record, ...)                                                                     \
+    Type* record = StyleRecordOf<Type>(self);                                                                       \
+    if (record == nullptr)                                                                                     \
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef") __VA_OPT__(, ) __VA_ARGS__);
+
+template<class Record>
+void InitStyleRecord(MonoObject* self)
+{
+    ScriptFields::SetNativeValueOf(self, QORTA_NEW(Record, kMemDefault)());
+}
+
+template<class Record>
+void CleanupStyleRecord(MonoObject* self)
+{
+    // The managed side clears its field.
+    QORTA_DELETE(StyleRecordOf<Record>(self), kMemDefault);
+}
+
+int StyleReferenceID(MonoObject* reference, ClassID classID)
+{
+    Object* object = ScriptingObjectToObjectOfClass(reference, classID);
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// --- GUIStyleState
+
+void GUIStyleState_SetBackgroundInternal(MonoObject* self, MonoObject* texture)
+{
+    RECORD_OR_RAISE(GUIStyleState, state)
+    state->m_Background.SetInstanceID(StyleReferenceID(texture, kClassTexture2DID));
+}
+
+MonoObject* GUIStyleState_GetBackgroundInternal(MonoObject* self)
+{
+    RECORD_OR_RAISE(GUIStyleState, state, nullptr)
+    return GetOrCreateManagedWrapper(PPtrResolve(state->m_Background.GetInstanceID()));
+}
+
+void GUIStyleState_INTERNAL_get_textColor(MonoObject* self, ColorRGBAf* value)
+{
+    RECORD_OR_RAISE(GUIStyleState, state)
+    *value = state->m_TextColor;
+}
+
+void GUIStyleState_INTERNAL_set_textColor(MonoObject* self, const ColorRGBAf* value)
+{
+    RECORD_OR_RAISE(GUIStyleState, state)
+    state->m_TextColor = *value;
+}
+
+// --- RectOffset
+
+#define RECT_OFFSET_PROPERTY(NAME, FIELD)                                                                      \
+    int RectOffset_get_##NAME(MonoObject* self)                                                                \
+    {                                                                                                          \
+        RECORD_OR_RAISE(RectOffset, offset, 0)                                                                 \
+        return offset->FIELD;                                                                                  \
+    }                                                                                                          \
+    void RectOffset_set_##NAME(MonoObject* self, int value)                                                    \
+    {                                                                                                          \
+        RECORD_OR_RAISE(RectOffset, offset)                                                                    \
+        offset->FIELD = value;                                                                                 \
+    }
+RECT_OFFSET_PROPERTY(left, m_Left)
+RECT_OFFSET_PROPERTY(right, m_Right)
+RECT_OFFSET_PROPERTY(top, m_Top)
+RECT_OFFSET_PROPERTY(bottom, m_Bottom)
+#undef RECT_OFFSET_PROPERTY
+
+int RectOffset_get_horizontal(MonoObject* self)
+{
+    RECORD_OR_RAISE(RectOffset, offset, 0)
+    return offset->m_Left + offset->m_Right;
+}
+
+int RectOffset_get_vertical(MonoObject* self)
+{
+    RECORD_OR_RAISE(RectOffset, offset, 0)
+    return offset->m_Top + offset->m_Bottom;
+}
+
+// The integers become floats before each addition, left to right.
+Rectf RectOffset_INTERNAL_CALL_Add(MonoObject* self, const Rectf* rect)
+{
+    RECORD_OR_RAISE(RectOffset, offset, Rectf())
+    return Rectf(rect->x - (float)offset->m_Left, rect->y - (float)offset->m_Top,
+                 rect->width + (float)offset->m_Left + (float)offset->m_Right,
+                 rect->height + (float)offset->m_Top + (float)offset->m_Bottom);
+}
+
+Rectf RectOffset_INTERNAL_CALL_Remove(MonoObject* self, const Rectf* rect)
+{
+    RECORD_OR_RAISE(RectOffset, offset, Rectf())
+    return Rectf(rect->x + (float)offset->m_Left, rect->y + (float)offset->m_Top,
+                 rect->width - (float)offset->m_Left - (float)offset->m_Right,
+                 rect->height - (float)offset->m_Top - (float)offset->m_Bottom);
+}
+
+// --- GUIStyle
+
+void GUIStyle_InitCopy(MonoObject* self, MonoObject* other)
+{
+    GUIStyle* source = StyleRecordOf<GUIStyle>(other);
+    if (source == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    ScriptFields::SetNativeValueOf(self, QORTA_NEW(GUIStyle, kMemDefault)(*source));
+}
+
+MonoString* GUIStyle_get_name(MonoObject* self)
+{
+    RECORD_OR_RAISE(GUIStyle, style, nullptr)
+    return ScriptStringNewUTF8(style->m_Name.c_str());
+}
+
+void GUIStyle_set_name(MonoObject* self, MonoString* name)
+{
+    RECORD_OR_RAISE(GUIStyle, style)
+    style->m_Name = ScriptingStringToStdString(name);
+}
+
+// The managed API passes only valid indices; any other is refused before
+// anything is read or written.
+void* GUIStyle_GetStyleStatePtr(MonoObject* self, int index)
+{
+    RECORD_OR_RAISE(GUIStyle, style, nullptr)
+    GUIStyleState* state = style->GetStyleState(index);
+    if (state == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("Style state index %d is outside 0 to 7", index), nullptr);
+    return state;
+}
+
+void GUIStyle_AssignStyleState(MonoObject* self, int index, const GUIStyleState* source)
+{
+    RECORD_OR_RAISE(GUIStyle, style)
+    GUIStyleState* state = style->GetStyleState(index);
+    if (state == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("Style state index %d is outside 0 to 7", index));
+    if (source == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    *state = *source;
+}
+
+void* GUIStyle_GetRectOffsetPtr(MonoObject* self, int index)
+{
+    RECORD_OR_RAISE(GUIStyle, style, nullptr)
+    RectOffset* offset = style->GetRectOffset(index);
+    if (offset == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("Rect offset index %d is outside 0 to 3", index), nullptr);
+    return offset;
+}
+
+void GUIStyle_AssignRectOffset(MonoObject* self, int index, const RectOffset* source)
+{
+    RECORD_OR_RAISE(GUIStyle, style)
+    RectOffset* offset = style->GetRectOffset(index);
+    if (offset == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException("Rect offset index %d is outside 0 to 3", index));
+    if (source == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    *offset = *source;
+}
+
+#define STYLE_VALUE(NAME, FIELD, TYPE)                                                                         \
+    TYPE GUIStyle_get_##NAME(MonoObject* self)                                                                 \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style, TYPE())                                                               \
+        return style->FIELD;                                                                                   \
+    }                                                                                                          \
+    void GUIStyle_set_##NAME(MonoObject* self, TYPE value)                                                     \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style)                                                                       \
+        style->FIELD = value;                                                                                  \
+    }
+#define STYLE_BOOL(NAME, FIELD)                                                                                \
+    MonoBoolean GUIStyle_get_##NAME(MonoObject* self)                                                          \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style, 0)                                                                    \
+        return style->FIELD ? 1 : 0;                                                                           \
+    }                                                                                                          \
+    void GUIStyle_set_##NAME(MonoObject* self, MonoBoolean value)                                              \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style)                                                                       \
+        style->FIELD = value != 0;                                                                             \
+    }
+#define STYLE_VECTOR(NAME, FIELD)                                                                              \
+    void GUIStyle_INTERNAL_get_##NAME(MonoObject* self, Vector2f* value)                                       \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style)                                                                       \
+        *value = style->FIELD;                                                                                 \
+    }                                                                                                          \
+    void GUIStyle_INTERNAL_set_##NAME(MonoObject* self, const Vector2f* value)                                 \
+    {                                                                                                          \
+        RECORD_OR_RAISE(GUIStyle, style)                                                                       \
+        style->FIELD = *value;                                                                                 \
+    }
+STYLE_VALUE(imagePosition, m_ImagePosition, int)
+STYLE_VALUE(alignment, m_Alignment, int)
+STYLE_BOOL(wordWrap, m_WordWrap)
+STYLE_VALUE(clipping, m_TextClipping, int)
+STYLE_VECTOR(contentOffset, m_ContentOffset)
+STYLE_VECTOR(Internal_clipOffset, m_ClipOffset)
+STYLE_VALUE(fixedWidth, m_FixedWidth, float)
+STYLE_VALUE(fixedHeight, m_FixedHeight, float)
+STYLE_BOOL(stretchWidth, m_StretchWidth)
+STYLE_BOOL(stretchHeight, m_StretchHeight)
+STYLE_VALUE(fontSize, m_FontSize, int)
+STYLE_VALUE(fontStyle, m_FontStyle, int)
+STYLE_BOOL(richText, m_RichText)
+#undef STYLE_VALUE
+#undef STYLE_BOOL
+#undef STYLE_VECTOR
+
+void GUIStyle_SetFontInternal(MonoObject* self, MonoObject* font)
+{
+    RECORD_OR_RAISE(GUIStyle, style)
+    style->m_Font.SetInstanceID(StyleReferenceID(font, kClassFont));
+}
+
+MonoObject* GUIStyle_GetFontInternal(MonoObject* self)
+{
+    RECORD_OR_RAISE(GUIStyle, style, nullptr)
+    return GetOrCreateManagedWrapper(PPtrResolve(style->m_Font.GetInstanceID()));
+}
+
+#undef RECORD_OR_RAISE
+
+#define STATE_ROW(NAME, FUNCTION) {"QortaEngine.GUIStyleState::" NAME, (const void*)&FUNCTION}
+#define OFFSET_ROW(NAME, FUNCTION) {"QortaEngine.RectOffset::" NAME, (const void*)&FUNCTION}
+#define STYLE_ROW(NAME, FUNCTION) {"QortaEngine.GUIStyle::" NAME, (const void*)&FUNCTION}
+#define OFFSET_PROPERTY_ROWS(NAME) OFFSET_ROW("get_" #NAME, RectOffset_get_##NAME), OFFSET_ROW("set_" #NAME, RectOffset_set_##NAME)
+#define STYLE_PROPERTY_ROWS(NAME) STYLE_ROW("get_" #NAME, GUIStyle_get_##NAME), STYLE_ROW("set_" #NAME, GUIStyle_set_##NAME)
+#define STYLE_VECTOR_ROWS(NAME)                                                                                \
+    STYLE_ROW("INTERNAL_get_" #NAME, GUIStyle_INTERNAL_get_##NAME),                                            \
+        STYLE_ROW("INTERNAL_set_" #NAME, GUIStyle_INTERNAL_set_##NAME)
+
+const InternalCallRow kStyleRows[] = {
+    STATE_ROW("Init", InitStyleRecord<GUIStyleState>),
+    STATE_ROW("Cleanup", CleanupStyleRecord<GUIStyleState>),
+    STATE_ROW("SetBackgroundInternal", GUIStyleState_SetBackgroundInternal),
+    STATE_ROW("GetBackgroundInternal", GUIStyleState_GetBackgroundInternal),
+    STATE_ROW("INTERNAL_get_textColor", GUIStyleState_INTERNAL_get_textColor),
+    STATE_ROW("INTERNAL_set_textColor", GUIStyleState_INTERNAL_set_textColor),
+    OFFSET_ROW("Init", InitStyleRecord<RectOffset>),
+    OFFSET_ROW("Cleanup", CleanupStyleRecord<RectOffset>),
+    OFFSET_PROPERTY_ROWS(left),
+    OFFSET_PROPERTY_ROWS(right),
+    OFFSET_PROPERTY_ROWS(top),
+    OFFSET_PROPERTY_ROWS(bottom),
+    OFFSET_ROW("get_horizontal", RectOffset_get_horizontal),
+    OFFSET_ROW("get_vertical", RectOffset_get_vertical),
+    OFFSET_ROW("INTERNAL_CALL_Add", RectOffset_INTERNAL_CALL_Add),
+    OFFSET_ROW("INTERNAL_CALL_Remove", RectOffset_INTERNAL_CALL_Remove),
+    STYLE_ROW("Init", InitStyleRecord<GUIStyle>),
+    STYLE_ROW("InitCopy", GUIStyle_InitCopy),
+    STYLE_ROW("Cleanup", CleanupStyleRecord<GUIStyle>),
+    STYLE_PROPERTY_ROWS(name),
+    STYLE_ROW("GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
+    STYLE_ROW("AssignStyleState", GUIStyle_AssignStyleState),
+    STYLE_ROW("GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
+    STYLE_ROW("AssignRectOffset", GUIStyle_AssignRectOffset),
+    STYLE_PROPERTY_ROWS(imagePosition),
+    STYLE_PROPERTY_ROWS(alignment),
+    STYLE_PROPERTY_ROWS(wordWrap),
+    STYLE_PROPERTY_ROWS(clipping),
+    STYLE_VECTOR_ROWS(contentOffset),
+    STYLE_VECTOR_ROWS(Internal_clipOffset),
+    STYLE_PROPERTY_ROWS(fixedWidth),
+    STYLE_PROPERTY_ROWS(fixedHeight),
+    STYLE_PROPERTY_ROWS(stretchWidth),
+    STYLE_PROPERTY_ROWS(stretchHeight),
+    STYLE_PROPERTY_ROWS(fontSize),
+    STYLE_PROPERTY_ROWS(fontStyle),
+    STYLE_PROPERTY_ROWS(richText),
+    STYLE_ROW("SetFontInternal", GUIStyle_SetFontInternal),
+    STYLE_ROW("GetFontInternal", GUIStyle_GetFontInternal),
+};
+
+#undef STATE_ROW
+#undef OFFSET_ROW
+#undef STYLE_ROW
+#undef OFFSET_PROPERTY_ROWS
+#undef STYLE_PROPERTY_ROWS
+#undef STYLE_VECTOR_ROWS
+// --- the style record as script fields store it
+
+GUIStyle* StyleOf(void* style) { return static_cast<GUIStyle*>(style); }
+
+void* NewFieldStyle() { return QORTA_NEW(GUIStyle, kMemDefault)(); }
+void DeleteFieldStyle(void* style) { QORTA_DELETE(StyleOf(style), kMemDefault); }
+void CopyFieldStyle(void* to, const void* from) { *StyleOf(to) = *static_cast<const GUIStyle*>(from); }
+void ReadFieldStyle(BinaryReadTransfer& transfer, void* style) { StyleOf(style)->Transfer(transfer); }
+void WriteFieldStyle(BinaryWriteTransfer& transfer, void* style) { StyleOf(style)->Transfer(transfer); }
+
+void DescribeFieldStyle(LayoutTransfer& transfer, const char* name, const void* address, uint32_t flags)
+{
+    GUIStyle defaults;
+    transfer.BeginField(name, GUIStyle::GetTypeString(), address, flags);
+    defaults.Transfer(transfer);
+    transfer.EndField();
+}
+
+void GetFieldStyleReferences(const void* style, int32_t ids[9])
+{
+    GUIStyle& record = *StyleOf(const_cast<void*>(style));
+    for (int i = 0; i < kGUIStyleStateCount; ++i)
+        ids[i] = record.GetStyleState(i)->m_Background.GetInstanceID();
+    ids[8] = record.m_Font.GetInstanceID();
+}
+
+void SetFieldStyleReferences(void* style, const int32_t ids[9])
+{
+    GUIStyle& record = *StyleOf(style);
+    for (int i = 0; i < kGUIStyleStateCount; ++i)
+        record.GetStyleState(i)->m_Background.SetInstanceID(ids[i]);
+    record.m_Font.SetInstanceID(ids[8]);
+}
+} // namespace
+
+InternalCallGroup GUIStyleBindingRows() { return MakeInternalCallGroup(kStyleRows); }
+
+void InstallGUIStyleFieldSlots()
+{
+    ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
+    if (slots.create != nullptr)
+        return;
+    slots = ScriptFieldStyleSlots{NewFieldStyle,        DeleteFieldStyle,        CopyFieldStyle,          ReadFieldStyle,
+                                  WriteFieldStyle,      DescribeFieldStyle,      GetFieldStyleReferences, SetFieldStyleReferences};
+}
