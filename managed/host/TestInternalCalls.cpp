@@ -811,6 +811,8 @@ void SetUsesOnMouseEvents(bool on)
         SetGlobalManagerSlot(kBuildSettingsSlot, build);
     }
     build->m_UsesOnMouseEvents = on;
+}
+
 // A dynamic font over a font file's bytes with its own glyph texture, awake,
 // as the engine's built-in font is; and the engine's own answer for one of
 // its characters, to compare the bindings with.
