@@ -314,6 +314,8 @@ namespace QortaEngine.Tests
             ((IDisposable)generator).Dispose();
             Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => { int unused = generator.vertexCount; }).Message);
             Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => generator.Populate("A", Settings(null))).Message);
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => generator.PopulateIfChanged("A", Settings(null))).Message,
+                "a populate that raised is not remembered as done");
             // The finalizer's dispose after an explicit one finds nothing to free.
             generator = null;
             GC.Collect();

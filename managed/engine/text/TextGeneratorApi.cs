@@ -101,8 +101,10 @@ namespace QortaEngine
 
         public bool Populate(string str, TextGenerationSettings settings)
         {
+            // Remembered as generated only once the native layout returned: a
+            // call that raised (a disposed generator) is not skipped next time.
+            m_HasGenerated = false;
             m_LastString = str;
-            m_HasGenerated = true;
             m_CachedVerts = false;
             m_CachedCharacters = false;
             m_CachedLines = false;
@@ -111,6 +113,7 @@ namespace QortaEngine
             m_LastValid = INTERNAL_CALL_Populate_Internal_cpp(this, str, v.font, ref v.color, v.fontSize, v.lineSpacing, v.fontStyle,
                 v.richText, v.bestFit, v.bestFitMinSize, v.bestFitMaxSize, v.verticalWrapMode, v.horizontalWrapMode,
                 v.updateBounds, v.alignment, v.extents.x, v.extents.y, v.pivot.x, v.pivot.y, v.generateOutOfBounds);
+            m_HasGenerated = true;
             return m_LastValid;
         }
 
