@@ -2,6 +2,8 @@
 // has rendered (the UI kit's per-frame text path), against the engine's own
 // lookup, rectangles and advance for the same characters: the difference is
 // the binding. A counter reports the managed bytes that ten passes allocate.
+// A second benchmark repeats a text generator's populate with the text and
+// settings of its last layout: no native layout, no managed bytes.
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -13,6 +15,7 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/text/Font.h"
+#include "runtime/text/TextGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
@@ -162,4 +165,42 @@ void BM_ScriptGetCharacterInfoOverNative(benchmark::State& state)
     state.SetLabel("target ratio <= 2, 0 managed bytes");
 }
 BENCHMARK(BM_ScriptGetCharacterInfoOverNative)->Unit(benchmark::kMillisecond)->Iterations(51);
+// The native record of the fixture's generator, laid out once.
+TextGenerator* PreparedGeneratorRecord(MonoClass* fixture)
+{
+    int unused = 0;
+    void* arguments[] = {&unused};
+    MonoObject* generator = Invoke(fixture, "PrepareGenerator", arguments, 1);
+    if (generator == nullptr)
+        return nullptr;
+    MonoClassField* handle = mono_class_get_field_from_name(mono_object_get_class(generator), "m_Ptr");
+    void* record = nullptr;
+    if (handle != nullptr)
+        mono_field_get_value(generator, handle, &record);
+    return static_cast<TextGenerator*>(record);
+}
+
+// 1,000 populates from C# with an equal copy of the last text and the same
+// settings. The record's vertex count is overwritten with a mark first: any
+// native layout in between would replace it.
+void BM_ScriptPopulateIfChangedUnchanged(benchmark::State& state)
+{
+    MonoClass* fixture = StartWorld();
+    TextGenerator* record = fixture != nullptr ? PreparedGeneratorRecord(fixture) : nullptr;
+    if (record == nullptr)
+    {
+        state.SkipWithError("the managed runtime, the font file or the benchmark's fixture are not available");
+        return;
+    }
+    const int32_t kMark = -12345;
+    const int32_t laidOut = record->vertexCount;
+    record->vertexCount = kMark;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InvokeInt(fixture, "PopulateUnchanged", 1000));
+    state.counters["native_layouts_seen"] = record->vertexCount != kMark ? 1 : 0;
+    state.counters["managed_bytes_per_1000"] = InvokeInt(fixture, "BytesPerUnchangedPopulates", 1000);
+    record->vertexCount = laidOut;
+    state.SetLabel("target: no native layout, 0 managed bytes");
+}
+BENCHMARK(BM_ScriptPopulateIfChangedUnchanged)->Unit(benchmark::kMicrosecond)->Iterations(201);
 } // namespace

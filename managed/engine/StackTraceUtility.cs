@@ -1,7 +1,9 @@
 // Exception text and stack traces as the engine's log shows them: one frame a
-// line, "Class:Method (arguments) (at file:line)", paths relative to the project.
+// line, "Namespace.Class:Method (arguments) (at file:line)", paths relative to
+// the project. The scripting bridge finds this class and its methods by name.
 using System;
 using System.Diagnostics;
+using System.Reflection;
 using System.Text;
 
 namespace QortaEngine
@@ -10,6 +12,38 @@ namespace QortaEngine
     {
         static string projectFolder = "";
 
+        const string kLineEnd = "\n";
+        const string kNamespaceSeparator = ".";
+        const string kMemberSeparator = ":";
+        const string kParametersOpen = " (";
+        const string kParameterSeparator = ", ";
+        const string kClose = ")";
+        const string kAtFileOpen = " (at ";
+        const string kMessageSeparator = ": ";
+        const string kRethrow = "Rethrow as ";
+        const string kLoggingClassName = "Debug";
+        const string kLoggingClassNamespace = "QortaEngine";
+        const string kNullException = "ExtractStringFromExceptionInternal called with null exception";
+        const string kNotAnException = "ExtractStringFromExceptionInternal called with an exception that was not of type System.Exception";
+
+        // Raw runtime traces: what marks a frame, its IL offset and its file.
+        const string kUnmanagedFrame = "at (wrapper managed-to-native)";
+        const string kEditorEntry = "QortaEditor.EditorGUIUtility:RenderGameViewCameras";
+        const string kInternalWrapper = "at (wrapper";
+        const string kClosingBracket = "]";
+        const string kFramePrefix = "at ";
+        const string kOffsetOpen = "[0x";
+        const string kNoFile = "  in <filename unknown>:0";
+        const string kFileMarker = "  in ";
+        static readonly string[] kInternalFrames =
+        {
+            "QortaEngine.ScriptCompiledCall.", "System.Reflection.MonoMethod.InternalInvoke", "QortaEngine.SetupCoroutine.",
+        };
+        static readonly string[] kSystemPrefixes =
+        {
+            "System.", "Mono.", "Microsoft.", "QortaEngine.", "QortaEngineInternal.", "QortaEditor.",
+        };
+
         internal static void SetProjectFolder(string folder)
         {
             projectFolder = folder ?? "";
@@ -17,71 +51,180 @@ namespace QortaEngine
 
         public static string ExtractStackTrace()
         {
-            return PostprocessStacktrace(new StackTrace(1, true).ToString(), true);
+            return ExtractFormattedStackTrace(new StackTrace(1, true));
         }
 
+        static bool IsSystemStacktraceType(object name)
+        {
+            string text = (string)name;
+            foreach (string prefix in kSystemPrefixes)
+                if (text.StartsWith(prefix, StringComparison.Ordinal))
+                    return true;
+            return false;
+        }
+
+        public static string ExtractStringFromException(object exception)
+        {
+            string message = "";
+            string stackTrace = "";
+            ExtractStringFromExceptionInternal(exception, out message, out stackTrace);
+            return message + kLineEnd + stackTrace;
+        }
+
+        // The message of the innermost exception; the trace lists its frames
+        // first, each outer exception introduced by a rethrow line.
         internal static void ExtractStringFromExceptionInternal(object exceptionObject, out string message, out string stackTrace)
         {
+            if (exceptionObject == null)
+                throw new ArgumentException(kNullException);
             Exception exception = exceptionObject as Exception;
             if (exception == null)
-                throw new ArgumentException("ExtractStringFromExceptionInternal called with null exception");
+                throw new ArgumentException(kNotAnException);
 
-            StringBuilder trace = new StringBuilder();
+            StringBuilder builder = new StringBuilder(exception.StackTrace == null ? 512 : exception.StackTrace.Length * 2);
             message = "";
+            string trace = "";
             for (Exception walk = exception; walk != null; walk = walk.InnerException)
             {
-                string text = string.IsNullOrEmpty(walk.Message) ? walk.GetType().Name : walk.GetType().Name + ": " + walk.Message;
-                if (walk == exception)
-                    message = text;
-                else
-                    trace.Append("Rethrow as ").Append(text).Append('\n');
-                if (walk.StackTrace != null)
-                    trace.Append(walk.StackTrace).Append('\n');
+                string own = walk.StackTrace ?? "";
+                trace = trace.Length == 0 ? own : own + kLineEnd + trace;
+                string line = walk.GetType().Name;
+                if (walk.Message != null && walk.Message.Trim().Length > 0)
+                    line = line + kMessageSeparator + walk.Message;
+                message = line;
+                if (walk.InnerException != null)
+                    trace = kRethrow + line + kLineEnd + trace;
             }
-            stackTrace = trace.ToString();
+            builder.Append(trace + kLineEnd);
+            builder.Append(ExtractFormattedStackTrace(new StackTrace(1, true)));
+            stackTrace = builder.ToString();
         }
 
-        // The update lists' own frame, where a script's throw in Update is caught.
-        static bool IsUpdateDispatchFrame(string line)
+        internal static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)
         {
-            return line.StartsWith("QortaEngine.ScriptCompiledCall.");
-        }
-
-        internal static string PostprocessStacktrace(string trace, bool stripEngineInternalInformation)
-        {
-            if (trace == null)
-                return "";
-            StringBuilder output = new StringBuilder();
-            foreach (string rawLine in trace.Split('\n'))
+            if (oldString == null)
+                return string.Empty;
+            string[] lines = oldString.Split('\n');
+            StringBuilder builder = new StringBuilder(oldString.Length);
+            for (int i = 0; i < lines.Length; ++i)
+                lines[i] = lines[i].Trim();
+            for (int i = 0; i < lines.Length; ++i)
             {
-                string line = rawLine.Trim();
-                if (line.Length == 0)
+                string line = lines[i];
+                if (line.Length == 0 || line[0] == '\n')
                     continue;
-                if (line.StartsWith("at "))
-                    line = line.Substring(3);
-                if (stripEngineInternalInformation && (line.StartsWith("(wrapper") || IsUpdateDispatchFrame(line)))
+                if (line.StartsWith(kUnmanagedFrame, StringComparison.Ordinal))
                     continue;
-                int offset = line.IndexOf(" [0x");
-                if (offset >= 0)
+                if (stripEngineInternalInformation && line.StartsWith(kEditorEntry, StringComparison.Ordinal))
+                    break;
+                if (stripEngineInternalInformation && i < lines.Length - 1 && IsSystemStacktraceType(line))
                 {
-                    int close = line.IndexOf(']', offset);
-                    line = line.Remove(offset, close > offset ? close - offset + 1 : line.Length - offset);
+                    if (IsSystemStacktraceType(lines[i + 1]))
+                        continue;
+                    int at = line.IndexOf(kAtFileOpen, StringComparison.Ordinal);
+                    if (at != -1)
+                        line = line.Substring(0, at);
                 }
-                int place = line.LastIndexOf(" in ");
-                if (place >= 0)
+                if (IsInternalFrame(line))
+                    continue;
+                if (stripEngineInternalInformation && line.StartsWith(kInternalWrapper, StringComparison.Ordinal)
+                    && line.EndsWith(kClosingBracket, StringComparison.Ordinal))
+                    continue;
+                if (line.StartsWith(kFramePrefix, StringComparison.Ordinal))
+                    line = line.Remove(0, kFramePrefix.Length);
+                int offset = line.IndexOf(kOffsetOpen, StringComparison.Ordinal);
+                int close = offset != -1 ? line.IndexOf(kClosingBracket, offset, StringComparison.Ordinal) : -1;
+                if (offset != -1 && close != -1)
+                    line = line.Remove(offset, close - offset + 1);
+                line = WithoutModuleId(line).Replace(kNoFile, "");
+                // An empty folder would match everywhere (and the class library refuses it).
+                if (projectFolder.Length > 0)
+                    line = line.Replace(projectFolder, "");
+                line = line.Replace('\\', '/');
+                int marker = line.LastIndexOf(kFileMarker, StringComparison.Ordinal);
+                if (marker != -1)
                 {
-                    string location = line.Substring(place + 4).Replace('\\', '/');
-                    line = line.Substring(0, place);
-                    if (location.StartsWith("<"))
-                        location = "";
-                    else if (projectFolder.Length > 0 && location.StartsWith(projectFolder))
-                        location = location.Substring(projectFolder.Length);
-                    if (location.Length > 0)
-                        line += " (at " + location + ")";
+                    line = line.Remove(marker, kFileMarker.Length);
+                    line = line.Insert(marker, kAtFileOpen);
+                    line = line.Insert(line.Length, kClose);
                 }
-                output.Append(line).Append('\n');
+                builder.Append(line + kLineEnd);
             }
-            return output.ToString();
+            return builder.ToString();
+        }
+
+        static bool IsInternalFrame(string line)
+        {
+            foreach (string frame in kInternalFrames)
+                if (line.IndexOf(frame, StringComparison.Ordinal) != -1)
+                    return true;
+            return false;
+        }
+
+        // This runtime names a frame without file information by its module id
+        // ("<32 hex digits>") where older runtimes wrote "<filename unknown>".
+        static string WithoutModuleId(string line)
+        {
+            int open = line.LastIndexOf("  in <", StringComparison.Ordinal);
+            if (open == -1)
+                return line;
+            int start = open + 6;
+            int end = line.IndexOf('>', start);
+            if (end - start != 32)
+                return line;
+            for (int i = start; i < end; ++i)
+            {
+                char c = line[i];
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+                    return line;
+            }
+            return line.Substring(0, start) + "filename unknown" + line.Substring(end);
+        }
+
+        internal static string ExtractFormattedStackTrace(StackTrace stackTrace)
+        {
+            StringBuilder builder = new StringBuilder(255);
+            for (int i = 0; i < stackTrace.FrameCount; ++i)
+            {
+                StackFrame frame = stackTrace.GetFrame(i);
+                MethodBase method = frame.GetMethod();
+                if (method == null)
+                    continue;
+                Type type = method.DeclaringType;
+                if (type == null)
+                    continue;
+                string ns = type.Namespace;
+                if (!string.IsNullOrEmpty(ns))
+                {
+                    builder.Append(ns);
+                    builder.Append(kNamespaceSeparator);
+                }
+                builder.Append(type.Name);
+                builder.Append(kMemberSeparator);
+                builder.Append(method.Name);
+                builder.Append(kParametersOpen);
+                ParameterInfo[] parameters = method.GetParameters();
+                for (int p = 0; p < parameters.Length; ++p)
+                {
+                    if (p > 0)
+                        builder.Append(kParameterSeparator);
+                    builder.Append(parameters[p].ParameterType.Name);
+                }
+                builder.Append(kClose);
+                string fileName = frame.GetFileName();
+                if (fileName != null && !(type.Name == kLoggingClassName && type.Namespace == kLoggingClassNamespace))
+                {
+                    builder.Append(kAtFileOpen);
+                    if (projectFolder.Length > 0 && fileName.StartsWith(projectFolder, StringComparison.Ordinal))
+                        fileName = fileName.Substring(projectFolder.Length);
+                    builder.Append(fileName);
+                    builder.Append(kMemberSeparator);
+                    builder.Append(frame.GetFileLineNumber().ToString());
+                    builder.Append(kClose);
+                }
+                builder.Append(kLineEnd);
+            }
+            return builder.ToString();
         }
     }
 }

@@ -1,6 +1,8 @@
 // The text generator's native record and the internal calls that fill and
-// read it. The generator's public face builds on these.
+// read it. The generator's public face builds on these; the counts, extents
+// and result arrays are read by scripts as they are.
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
@@ -9,7 +11,20 @@ namespace QortaEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class TextGenerator
     {
+        // The native handle must stay the first field: the engine reads it at
+        // the object's first slot. The public face's state follows it here so
+        // that the order never depends on which file the compiler reads first.
         internal IntPtr m_Ptr;
+        string m_LastString;
+        TextGenerationSettings m_LastSettings;
+        bool m_HasGenerated;
+        bool m_LastValid;
+        readonly List<UIVertex> m_Verts;
+        readonly List<UICharInfo> m_Characters;
+        readonly List<UILineInfo> m_Lines;
+        bool m_CachedVerts;
+        bool m_CachedCharacters;
+        bool m_CachedLines;
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Init();
@@ -24,32 +39,32 @@ namespace QortaEngine
             bool updateBounds, int anchor, float extentsX, float extentsY, float pivotX, float pivotY,
             bool generateOutOfBounds);
 
-        internal extern Rect rectExtents { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Rect rectExtents { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        internal extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetVerticesInternal(object vertices);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern UIVertex[] GetVerticesArray();
+        public extern UIVertex[] GetVerticesArray();
 
-        internal extern int characterCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int characterCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetCharactersInternal(object characters);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern UICharInfo[] GetCharactersArray();
+        public extern UICharInfo[] GetCharactersArray();
 
-        internal extern int lineCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int lineCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void GetLinesInternal(object lines);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern UILineInfo[] GetLinesArray();
+        public extern UILineInfo[] GetLinesArray();
 
-        internal extern int fontSizeUsedForBestFit { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int fontSizeUsedForBestFit { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }

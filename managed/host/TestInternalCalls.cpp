@@ -798,6 +798,21 @@ AsyncOperation* OperationOfYield(MonoObject* yielded)
 // The device's network reachability flags as the game scripts' tests choose them.
 void SetReachabilityFlags(int flags) { DeviceReachability::SetFlags((uint32_t)flags); }
 
+void SetMousePosition(float x, float y) { InputManagerInstance()->SetMousePosition(Vector2f(x, y)); }
+
+// The build's "usesOnMouseEvents", which makes the player loop send the
+// scripts' mouse messages; the build settings are made on first use.
+void SetUsesOnMouseEvents(bool on)
+{
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    build->m_UsesOnMouseEvents = on;
+}
+
 // A dynamic font over a font file's bytes with its own glyph texture, awake,
 // as the engine's built-in font is; and the engine's own answer for one of
 // its characters, to compare the bindings with.
@@ -915,6 +930,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::TurnRunLoop", (const void*)TurnRunLoop},
     {"QortaEngine.Tests.TestEngine::WaitForCacheScan", (const void*)WaitForCacheScan},
     {"QortaEngine.Tests.TestEngine::SetReachabilityFlags", (const void*)SetReachabilityFlags},
+    {"QortaEngine.Tests.TestEngine::SetMousePosition", (const void*)SetMousePosition},
+    {"QortaEngine.Tests.TestEngine::SetUsesOnMouseEvents", (const void*)SetUsesOnMouseEvents},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
     {"QortaEngine.Tests.TestEngine::NewDynamicFont", (const void*)NewDynamicFont},

@@ -1,6 +1,6 @@
 // The GUI and text bindings from scripts: fonts and their characters, the
-// text generator's record (its members reached through reflection until its
-// managed class joins), styles, style states, rect offsets and GUI events
+// text generator's record (its internal calls reached through reflection),
+// styles, style states, rect offsets and GUI events
 // with the input-event queue.
 using System;
 using System.Collections.Generic;
@@ -165,9 +165,7 @@ namespace QortaEngine.Tests
 
         static TextGenerator NewGenerator()
         {
-            TextGenerator generator = new TextGenerator();
-            Call(generator, "Init");
-            return generator;
+            return new TextGenerator(); // the constructor creates the record
         }
 
         static bool Populate(TextGenerator generator, string text, Font font, float width, float height, int anchor)
@@ -289,7 +287,8 @@ namespace QortaEngine.Tests
         [Test]
         public void ANullListIsRefusedBeforeTheRecordIsAskedFor()
         {
-            TextGenerator generator = new TextGenerator(); // no record
+            // No constructor run: no record.
+            var generator = (TextGenerator)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(TextGenerator));
             foreach (string name in new[] { "GetVerticesInternal", "GetCharactersInternal", "GetLinesInternal" })
             {
                 ArgumentException refused = Assert.Throws<ArgumentException>(() => Call(generator, name, new object[] { null }));

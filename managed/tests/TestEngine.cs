@@ -36,6 +36,10 @@ namespace QortaEngine.Tests
 
         // Device input: key edges, named axes (type 0 reads keys), one finger.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetKeyState(int code, bool down);
+        // The pointer position the input manager reports, in screen pixels.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetMousePosition(float x, float y);
+        // The build's "usesOnMouseEvents": the player loop sends the scripts' mouse messages.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetUsesOnMouseEvents(bool on);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void NewInputFrame();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();

@@ -210,8 +210,13 @@ void TextGenerator_Init(MonoObject* self)
 
 void TextGenerator_Dispose_cpp(MonoObject* self)
 {
-    // The managed side clears its field.
-    QORTA_DELETE(GeneratorRecordOf(self), kMemDynamicArray);
+    // The handle is cleared here too, so a second dispose (the finalizer's
+    // after an explicit one) finds nothing to free.
+    TextGenerator* record = GeneratorRecordOf(self);
+    if (record == nullptr)
+        return;
+    ScriptFields::SetNativeValueOf(self, nullptr);
+    QORTA_DELETE(record, kMemDynamicArray);
 }
 
 MonoBoolean TextGenerator_Populate(MonoObject* self, MonoString* text, MonoObject* font, ColorRGBAf* color, int fontSize,

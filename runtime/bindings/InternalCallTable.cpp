@@ -54,6 +54,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     iPhoneBindingRows,
     SystemInfoBindingRows,
     AssetBundleBindingRows,
+    CameraBindingRows,
     FontBindingRows,
     GUIStyleBindingRows,
     EventBindingRows,

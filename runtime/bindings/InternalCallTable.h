@@ -65,6 +65,7 @@ InternalCallGroup HandheldBindingRows();
 InternalCallGroup iPhoneBindingRows();
 InternalCallGroup SystemInfoBindingRows();
 InternalCallGroup AssetBundleBindingRows();
+InternalCallGroup CameraBindingRows();
 InternalCallGroup FontBindingRows();
 InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();

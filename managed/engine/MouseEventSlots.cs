@@ -1,0 +1,21 @@
+// The three ways the mouse events find what lies under the pointer, reached
+// through slots until their owners call in directly: the GUI layer's hit
+// test, the 3D physics ray cast and the 2D ray intersection. An empty slot
+// leaves that kind of hit empty. The 2D one is filled here, as 2D physics is
+// part of this assembly.
+namespace QortaEngine
+{
+    public static class MouseEventSlots
+    {
+        // False when the camera has no GUI layer; otherwise hit is the hit element's game object, or null.
+        public delegate bool GUILayerHitTester(Camera camera, Vector3 position, out GameObject hit);
+        // The game object of the hit's rigid body when it has a live one, else of the collider; false without a hit.
+        public delegate bool PhysicsRaycaster(Ray ray, float distance, int layerMask, out GameObject hit);
+        // Writes at most results.Length hits; gives the number written.
+        public delegate int RayIntersector2D(Ray ray, RaycastHit2D[] results, float distance, int layerMask);
+
+        public static GUILayerHitTester GUILayerHitTest;
+        public static PhysicsRaycaster PhysicsRaycast;
+        public static RayIntersector2D Physics2DRayIntersection = Physics2D.GetRayIntersectionNonAlloc;
+    }
+}

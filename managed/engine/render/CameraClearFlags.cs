@@ -1,0 +1,11 @@
+// What a camera clears before it draws.
+namespace QortaEngine
+{
+    public enum CameraClearFlags
+    {
+        Skybox = 1,
+        SolidColor = 2,
+        Depth = 3,
+        Nothing = 4,
+    }
+}

@@ -1,0 +1,341 @@
+// The scripts' mouse messages over scenes built here: orthographic cameras
+// over the default 128 x 128 window, 2D box colliders (1 unit, 12.8 px at
+// orthographic size 5), and frames of pointer position and button 0.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class MouseRecorder : MonoBehaviour
+    {
+        public static List<string> heard = new List<string>();
+        void Note(string message) { heard.Add(gameObject.name + " " + message); }
+        void OnMouseDown() { Note("down"); }
+        void OnMouseUpAsButton() { Note("button"); }
+        void OnMouseUp() { Note("up"); }
+        void OnMouseDrag() { Note("drag"); }
+        void OnMouseEnter() { Note("enter"); }
+        void OnMouseOver() { Note("over"); }
+        void OnMouseExit() { Note("exit"); }
+    }
+
+    // Gone at once when released over: the press is its last message.
+    public class DestroyedOnRelease : MonoBehaviour
+    {
+        void OnMouseUpAsButton()
+        {
+            MouseRecorder.heard.Add(gameObject.name + " button");
+            Object.DestroyImmediate(gameObject);
+        }
+    }
+
+    public class SendMouseEventsTests
+    {
+        const int kMouse0 = 323;
+        const float kCentre = 64f;
+        const float kPixelsPerUnit = 12.8f;
+        readonly List<GameObject> m_Made = new List<GameObject>();
+        MouseEventSlots.RayIntersector2D m_Saved2D;
+
+        static readonly MethodInfo kDispatch =
+            typeof(Camera).Assembly.GetType("QortaEngine.SendMouseEvents").GetMethod("DoSendMouseEvents", BindingFlags.NonPublic | BindingFlags.Static);
+
+        static void Dispatch(int mouseCaptured, int skipTextureCameras)
+        {
+            kDispatch.Invoke(null, new object[] { mouseCaptured, skipTextureCameras });
+        }
+
+        [SetUp]
+        public void Start()
+        {
+            m_Saved2D = MouseEventSlots.Physics2DRayIntersection;
+            Frame(-1000f, -1000f, false);
+            MouseRecorder.heard.Clear();
+        }
+
+        [TearDown]
+        public void End()
+        {
+            foreach (GameObject made in m_Made)
+                Object.DestroyImmediate(made);
+            m_Made.Clear();
+            MouseEventSlots.Physics2DRayIntersection = m_Saved2D;
+            MouseEventSlots.PhysicsRaycast = null;
+            MouseEventSlots.GUILayerHitTest = null;
+            // Forget every hit, so the next test starts from nothing under the pointer.
+            Frame(-1000f, -1000f, false);
+            TestEngine.SetKeyState(kMouse0, false);
+            TestEngine.NewInputFrame();
+        }
+
+        Camera MakeCamera(string name, float x, CameraClearFlags clearFlags)
+        {
+            GameObject holder = new GameObject(name);
+            m_Made.Add(holder);
+            holder.transform.position = new Vector3(x, 0f, -10f);
+            Camera camera = (Camera)holder.AddComponent("Camera");
+            // Enabled explicitly: the camera list holds enabled cameras only.
+            camera.enabled = true;
+            camera.orthographic = true;
+            camera.orthographicSize = 5f;
+            camera.clearFlags = clearFlags;
+            return camera;
+        }
+
+        GameObject MakeBox(string name, float x, int layer = 0)
+        {
+            GameObject box = new GameObject(name);
+            m_Made.Add(box);
+            box.layer = layer;
+            box.transform.position = new Vector3(x, 0f, 0f);
+            box.AddComponent("BoxCollider2D");
+            box.AddComponent(typeof(MouseRecorder));
+            return box;
+        }
+
+        static void Frame(float x, float y, bool down, int mouseCaptured = 0)
+        {
+            TestEngine.NewInputFrame();
+            TestEngine.SetMousePosition(x, y);
+            TestEngine.SetKeyState(kMouse0, down);
+            Dispatch(mouseCaptured, 1);
+        }
+
+        // A frame: the pointer over a box at x units (null: away), the button, GUI capture.
+        struct Step
+        {
+            public float? at;
+            public bool down;
+            public int captured;
+            public string heard;
+            public Step(float? at, bool down, string heard, int captured = 0)
+            {
+                this.at = at; this.down = down; this.heard = heard; this.captured = captured;
+            }
+        }
+
+        void Run(string name, Step[] steps)
+        {
+            for (int i = 0; i < steps.Length; ++i)
+            {
+                MouseRecorder.heard.Clear();
+                float x = steps[i].at.HasValue ? kCentre + steps[i].at.Value * kPixelsPerUnit : 2f;
+                Frame(x, kCentre, steps[i].down, steps[i].captured);
+                Assert.AreEqual(steps[i].heard, string.Join(",", MouseRecorder.heard.ToArray()), name + ", frame " + i);
+            }
+        }
+
+        [Test]
+        public void FramesOfPointerAndButtonGiveTheMessages()
+        {
+            MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            MakeBox("A", 0f);
+            MakeBox("B", 3f);
+            Run("press and release over one object", new[]
+            {
+                new Step(0f, false, "A enter,A over"),
+                new Step(0f, true, "A down,A over"),
+                new Step(0f, true, "A drag,A over"),
+                new Step(0f, false, "A button,A up,A over"),
+            });
+            Run("release elsewhere", new[]
+            {
+                new Step(0f, true, "A down,A over"),
+                new Step(null, true, "A drag,A exit"),
+                new Step(null, true, "A drag"),
+                new Step(null, false, "A up"),
+            });
+            Run("from A to B in one frame", new[]
+            {
+                new Step(0f, false, "A enter,A over"),
+                new Step(3f, false, "A exit,B enter,B over"),
+            });
+            Run("the GUI takes the mouse", new[]
+            {
+                new Step(3f, false, "B over"),
+                new Step(3f, false, "B exit", 1),
+                new Step(3f, false, "B enter,B over"),
+            });
+        }
+
+        [Test]
+        public void AnObjectDestroyedByItsOwnMessageGetsNoMore()
+        {
+            MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            GameObject gone = MakeBox("gone", 0f);
+            m_Made.Remove(gone);
+            gone.AddComponent(typeof(DestroyedOnRelease));
+            // The 3D kind finds the same object; the 2D kind runs after it in the same frame.
+            MouseEventSlots.PhysicsRaycast = (Ray ray, float distance, int mask, out GameObject hit) =>
+            {
+                hit = gone;
+                return gone != null;
+            };
+            Run("destroyed on release", new[]
+            {
+                new Step(0f, false, "gone enter,gone over,gone enter,gone over"),
+                new Step(0f, true, "gone down,gone over,gone down,gone over"),
+                new Step(0f, false, "gone button,gone button"),
+                new Step(0f, false, ""),
+            });
+        }
+
+        [Test]
+        public void LayerTwoIsNeverHit()
+        {
+            MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            MakeBox("hidden", 0f, 2);
+            Run("layer 2", new[] { new Step(0f, true, ""), new Step(0f, false, "") });
+        }
+
+        [Test]
+        public void ACameraThatClearsForgetsWhatAnEarlierOneFound()
+        {
+            MakeCamera("sees", 0f, CameraClearFlags.Depth);
+            Camera later = MakeCamera("looks away", 100f, CameraClearFlags.Skybox);
+            MakeBox("A", 0f);
+            foreach (CameraClearFlags flags in new[] { CameraClearFlags.Skybox, CameraClearFlags.SolidColor })
+            {
+                later.clearFlags = flags;
+                Run("later camera clears with " + flags, new[] { new Step(0f, false, "") });
+            }
+            foreach (CameraClearFlags flags in new[] { CameraClearFlags.Depth, CameraClearFlags.Nothing })
+            {
+                later.clearFlags = flags;
+                Run("later camera keeps with " + flags, new[] { new Step(0f, false, "A enter,A over"), new Step(null, false, "A exit") });
+            }
+        }
+
+        [Test]
+        public void TheRayCastsReachAsFarAsTheClipPlanesAndTheMasksAllow()
+        {
+            Camera camera = MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            camera.nearClipPlane = 1f;
+            camera.farClipPlane = 21f;
+            camera.cullingMask = 0x0F;
+            camera.eventMask = 0x3C;
+            List<string> casts = new List<string>();
+            GameObject target = MakeBox("A", 0f);
+            MouseEventSlots.Physics2DRayIntersection = (ray, results, distance, mask) =>
+            {
+                casts.Add("2D " + distance + " " + mask);
+                return 0;
+            };
+            MouseEventSlots.PhysicsRaycast = (Ray ray, float distance, int mask, out GameObject hit) =>
+            {
+                casts.Add("3D " + distance + " " + mask);
+                hit = target;
+                return true;
+            };
+            Run("3D slot", new[] { new Step(0f, false, "A enter,A over") });
+            // Straight ahead: |(21 - 1) / 1|; masks 0x0F & 0x3C without layer 2.
+            Assert.AreEqual(new[] { "3D 21 8", "2D 20 8" }, casts.ToArray());
+
+            casts.Clear();
+            camera.eventMask = 0;
+            Run("no event mask", new[] { new Step(0f, false, "A exit") });
+            CollectionAssert.IsEmpty(casts);
+        }
+
+        [Test]
+        public void ARayAlongTheScreenPlaneReachesWithoutLimit()
+        {
+            Camera camera = MakeCamera("sideways", 0f, CameraClearFlags.Skybox);
+            // A third of a turn about (1, 1, 1): forward becomes +x, its z exactly 0.
+            camera.transform.rotation = new Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
+            float seen = 0f;
+            MouseEventSlots.Physics2DRayIntersection = (ray, results, distance, mask) => { seen = distance; return 0; };
+            Frame(kCentre, kCentre, false);
+            Assert.IsTrue(float.IsPositiveInfinity(seen), "distance " + seen);
+        }
+
+        [Test]
+        public void EmptySlotsLeaveTheirKindOfHitEmpty()
+        {
+            MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            MakeBox("A", 0f);
+            MouseEventSlots.Physics2DRayIntersection = null;
+            Run("no 2D slot", new[] { new Step(0f, true, ""), new Step(0f, false, "") });
+        }
+    }
+}
+
+namespace QortaEngine.Tests
+{
+    // A touchable object's script: it notes the press and the releases, and its
+    // release throws an exception wrapping another.
+    public class TouchedScript : MonoBehaviour
+    {
+        public static List<string> heard = new List<string>();
+        void OnMouseDown() { heard.Add("down"); }
+        void OnMouseUpAsButton() { heard.Add("button"); }
+        void OnMouseUp()
+        {
+            heard.Add("up");
+            try
+            {
+                FailInside();
+            }
+            catch (Exception e)
+            {
+                throw new InvalidOperationException("released", e);
+            }
+        }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        void FailInside() { throw new ArgumentException("touched"); }
+    }
+
+    public class PlayerMouseEventsTests
+    {
+        [Test]
+        public void ATouchReachesTheObjectUnderItThroughThePlayerLoop()
+        {
+            GameObject holder = new GameObject("camera");
+            holder.transform.position = new Vector3(0f, 0f, -10f);
+            Camera camera = (Camera)holder.AddComponent("Camera");
+            camera.enabled = true;
+            camera.orthographic = true;
+            // Half the view is 100 units: the box under any touch on the screen.
+            camera.orthographicSize = 100f;
+            GameObject box = new GameObject("touched");
+            box.transform.localScale = new Vector3(400f, 400f, 1f);
+            box.AddComponent("BoxCollider2D");
+            box.AddComponent(typeof(TouchedScript));
+            List<string> log = new List<string>();
+            Application.RegisterLogCallback((message, trace, type) => log.Add(message + "\n" + trace));
+            TouchedScript.heard.Clear();
+            try
+            {
+                TestEngine.SetUsesOnMouseEvents(true);
+                // As the shell does each frame: the touches (and the mouse they stand in for), then the loop.
+                TestEngine.FeedTouch(0, 30f, 40f, 1.0, 1);
+                TestEngine.AdvanceTouches();
+                TestEngine.Frames(1);
+                Assert.AreEqual("down", string.Join(",", TouchedScript.heard.ToArray()), "mouse at " + Input.mousePosition);
+                TestEngine.FeedTouch(3, 30f, 40f, 1.1, 1);
+                TestEngine.AdvanceTouches();
+                TestEngine.Frames(1);
+                TestEngine.AdvanceTouches();
+                TestEngine.Frames(1);
+            }
+            finally
+            {
+                TestEngine.SetUsesOnMouseEvents(false);
+                Application.RegisterLogCallback(null);
+                TestEngine.ResetTouches();
+                Object.DestroyImmediate(box);
+                Object.DestroyImmediate(holder);
+            }
+            Assert.AreEqual("down,button,up", string.Join(",", TouchedScript.heard.ToArray()));
+            string thrown = log.Find(entry => entry.StartsWith("ArgumentException: touched\n"));
+            Assert.IsNotNull(thrown, string.Join("\n----\n", log.ToArray()));
+            string[] lines = thrown.Split('\n');
+            StringAssert.StartsWith("QortaEngine.Tests.TouchedScript.FailInside ()", lines[1], thrown);
+            StringAssert.Contains("\nRethrow as InvalidOperationException: released\n", thrown);
+            StringAssert.DoesNotContain("[0x", thrown);
+        }
+    }
+}
