@@ -45,7 +45,13 @@ Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationM
     m_RenderLoop = NewRenderLoopState(*this);
 }
 
-Camera::~Camera() { DeleteRenderLoopState(m_RenderLoop); }
+// A camera destroyed during its own frame (from OnPreRender or OnPostRender)
+// still holds its depth textures: they go back to the pool.
+Camera::~Camera()
+{
+    ReleaseDepthTextures();
+    DeleteRenderLoopState(m_RenderLoop);
+}
 
 Camera* AsCamera(Object* object)
 {
