@@ -179,11 +179,18 @@ TEST_F(SkinnedMeshTest, PreparationFailuresAndTheirMessages)
     ASSERT_EQ(capture.Messages().size(), 1u);
     EXPECT_TRUE(Logged(capture, "Bone influences do not match bones."));
 
+    // A negative bone index never reaches the kernels: the weights are refused.
+    std::vector<BoneInfluence> negative = mesh->GetSkin();
+    negative[0].boneIndex[3] = -1;
+    EXPECT_FALSE(mesh->SetBoneWeights(negative.data(), (int)negative.size()));
+    EXPECT_EQ(mesh->GetSkin()[0].boneIndex[3], 0);
+    EXPECT_TRUE(Logged(capture, "Bone weights name a negative bone index"));
+
     // No skin and no blend shapes: drawing says so.
     Mesh* plain = NewQuadMesh("plain");
     SkinnedMeshRenderer* unskinned = NewSkinnedObject("plain", plain);
     unskinned->RenderSubset(0, kVertexMaskPosition);
-    ASSERT_EQ(capture.Messages().size(), 2u);
+    ASSERT_EQ(capture.Messages().size(), 3u);
     EXPECT_TRUE(Logged(capture, "SkinnedMeshRenderer requires a mesh with skinning or blendshape information."));
 }
 
