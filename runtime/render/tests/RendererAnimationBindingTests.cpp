@@ -1,7 +1,7 @@
 // Renderer animation bindings: material-slot and material-property curve
-// paths, reads that fall back to the first material having the property,
-// writes into the property block, and a new block entry seeded from the
-// material so that animating one channel keeps the others.
+// paths and the slot reads and writes. The property reads and writes, which
+// need materials with shader properties, are tested with the mesh renderers
+// on Mesa (RendererMaterialBindingMesaTests).
 #include "runtime/render/RendererAnimationBinding.h"
 #include "runtime/render/tests/RendererSceneFixture.h"
 #include "runtime/shaders/Material.h"
@@ -135,56 +135,4 @@ TEST_F(RendererBindings, MaterialSlotsOutsideTheCountReadAndWriteNothing)
     m_Slots->WriteReference(insideTarget, 9);
     EXPECT_EQ(renderer->GetMaterialSlot(1).GetInstanceID(), 9);
     EXPECT_EQ(m_Slots->ReadFloat(insideTarget), 0.0f);
-}
-
-TEST_F(RendererBindings, ReadsComeFromTheBlockThenTheFirstMaterialHavingTheProperty)
-{
-    const FastPropertyName color("_Color"), gloss("_Glossiness");
-    Qorta::Material* plain = NewMaterial();
-    Qorta::Material* tinted = NewMaterial();
-    tinted->SetColor(color, ColorRGBAf(0.25f, 0.5f, 0.75f, 0.5f));
-    tinted->SetFloat(gloss, 0.625f);
-    TestRenderer* renderer = NewRenderer("r");
-    renderer->SetMaterialCount(3);
-    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(plain));
-    renderer->SetMaterialSlot(1, PPtr<Qorta::Material>(tinted));
-
-    const CurveTarget green = BindProperty(*renderer, "material._Color.g");
-    const CurveTarget glossiness = BindProperty(*renderer, "material._Glossiness");
-    // Before any write: the material's values, and no block.
-    EXPECT_EQ(m_Properties->ReadFloat(green), 0.5f);
-    EXPECT_EQ(m_Properties->ReadFloat(glossiness), 0.625f);
-    EXPECT_EQ(renderer->BaseRenderer::GetPropertyBlock(), nullptr);
-
-    m_Properties->WriteFloat(glossiness, 0.125f);
-    EXPECT_EQ(m_Properties->ReadFloat(glossiness), 0.125f);
-    EXPECT_EQ(tinted->GetFloat(gloss), 0.625f) << "the shared material is left alone";
-    EXPECT_NE(renderer->GetPropertyBlockHash(), 0u);
-
-    // A property no material has reads 0.
-    EXPECT_EQ(m_Properties->ReadFloat(BindProperty(*renderer, "material._Missing.x")), 0.0f);
-}
-
-TEST_F(RendererBindings, AnimatingOneChannelKeepsTheMaterialsOthers)
-{
-    const FastPropertyName color("_Color"), offset("_MainTex_ST");
-    Qorta::Material* material = NewMaterial();
-    material->SetColor(color, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
-    TestRenderer* renderer = NewRenderer("r");
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
-
-    // An alpha fade: the colour keeps its rgb.
-    m_Properties->WriteFloat(BindProperty(*renderer, "material._Color.a"), 0.5f);
-    ColorRGBAf seen;
-    ASSERT_TRUE(renderer->BaseRenderer::GetPropertyBlock()->GetColor(color, seen));
-    EXPECT_EQ(seen, ColorRGBAf(0.25f, 0.5f, 0.75f, 0.5f));
-
-    // A vector the material lacks starts from 0.
-    m_Properties->WriteFloat(BindProperty(*renderer, "material._MainTex_ST.z"), 3.0f);
-    const float* value = renderer->BaseRenderer::GetPropertyBlock()->FindVector(offset);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value[0], 0.0f);
-    EXPECT_EQ(value[2], 3.0f);
-    EXPECT_EQ(value[3], 0.0f);
 }
