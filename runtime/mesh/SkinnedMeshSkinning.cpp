@@ -174,8 +174,9 @@ bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out)
 
 void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object*, int eventCode)
 {
-    // Event 3: the Animator cleared its evaluation data.
-    if (eventCode == 3)
+    // The Animator cleared its evaluation data, or is being destroyed: the
+    // renderer must not keep (and later unbind from) a freed Animator.
+    if (eventCode == kAnimatorClearEvent || eventCode == kWillDestroyEvent)
         static_cast<SkinnedMeshRenderer*>(userData)->UnbindAnimator();
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/SkinRecord.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/transfer/TypeTree.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
@@ -496,4 +497,26 @@ TEST_F(SkinnedMeshTest, ChangingTheMeshUploadsTheLayoutAgain)
     DestroyObjectNoChecks(renderer->GetCachedMesh());
     EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
     EXPECT_FALSE(renderer->SkinNow(kVertexMaskPosition));
+}
+
+TEST_F(SkinnedMeshTest, ADestroyedAnimatorUnbindsItsRenderers)
+{
+    Mesh* mesh = NewStripMesh(1);
+    mesh->SetBoneNameHashes({ 11 });
+    m_Animation.nodeMatrices = { Matrix4x4f::Identity() };
+    m_Animation.nodeForHash = { { 11, 0 } };
+    Qorta::GameObject* rig = NewObject("rig");
+    TestAnimator* animator = Add<TestAnimator>(rig, kClassAnimator);
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("body", mesh);
+    TransformOf(&renderer->GetGameObject())->SetParent(TransformOf(rig));
+    renderer->SetBones({});
+    ASSERT_TRUE(renderer->SkinNow(kVertexMaskPosition));
+    ASSERT_EQ(renderer->GetBoundAnimator(), animator);
+
+    // The renderer must not keep (and later unbind from) a freed Animator.
+    DestroyObjectWithChecks(animator, 1);
+    EXPECT_EQ(renderer->GetBoundAnimator(), nullptr);
+    EXPECT_TRUE(renderer->GetSkeletonIndices().empty());
+    EXPECT_FALSE(renderer->SkinNow(kVertexMaskPosition));
+    renderer->SetBones({});
 }
