@@ -520,3 +520,28 @@ TEST_F(SkinnedMeshTest, ADestroyedAnimatorUnbindsItsRenderers)
     EXPECT_FALSE(renderer->SkinNow(kVertexMaskPosition));
     renderer->SetBones({});
 }
+
+TEST_F(SkinnedMeshTest, MeshEditsKeepEverySkinningReadInsideItsBuffers)
+{
+    for (int bonesPerVertex : { 1, 2, 4 })
+    {
+        SCOPED_TRACE(bonesPerVertex);
+        // Growing the vertices after the renderer skinned once: the new
+        // vertices take bone 0 with the influence form of the new count.
+        Mesh* mesh = NewStripMesh(1);
+        SkinnedMeshRenderer* renderer = NewSkinnedObject("grown", mesh);
+        renderer->SetQuality(bonesPerVertex);
+        ASSERT_TRUE(renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal));
+        std::vector<Vector3f> positions;
+        mesh->GetVertexPositions(positions);
+        for (int v = 0; v < 4; ++v)
+            positions.push_back(Vector3f(0.5f, 0.25f * (float)v, 0));
+        mesh->SetVertices(positions.data(), (int)positions.size());
+        ASSERT_EQ(mesh->GetSkin().size(), 8u);
+        ASSERT_TRUE(renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal));
+        const int32_t* firstBone = static_cast<const int32_t*>(mesh->GetBoneInfluences(1));
+        for (int v = 4; v < 8; ++v)
+            EXPECT_EQ(firstBone[v], 0) << v;
+    }
+
+}
