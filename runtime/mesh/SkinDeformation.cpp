@@ -123,6 +123,9 @@ void ApplyBlendShapeFrame(const MeshBlendShape& shape, const BlendShapeData& dat
     for (uint32_t i = 0; i < shape.vertexCount; ++i)
     {
         const BlendShapeVertex& delta = vertices[i];
+        // A mesh whose vertices were cut after loading keeps its deltas.
+        if (delta.index >= (uint32_t)record.vertexCount)
+            continue;
         uint8_t* vertex = buffer + (size_t)delta.index * (size_t)record.sourceStride;
         AddScaled(FloatsAt(vertex), delta.vertex, weight);
         if (normals)

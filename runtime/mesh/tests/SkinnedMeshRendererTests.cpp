@@ -544,4 +544,23 @@ TEST_F(SkinnedMeshTest, MeshEditsKeepEverySkinningReadInsideItsBuffers)
             EXPECT_EQ(firstBone[v], 0) << v;
     }
 
+    // Shrinking the vertices below a blend-shape delta's vertex: the delta
+    // stays outside the blended copy.
+    Mesh* mesh = NewStripMesh(1);
+    AddBlendShapeChannels(*mesh, 1);
+    mesh->GetBlendShapeData().vertices[0].index = 3;
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("shrunk", mesh);
+    renderer->SetBlendShapeWeight(0, 100.0f);
+    const uint32_t triangle[3] = { 0, 1, 2 };
+    mesh->SetTrianglesFromScript(triangle, 3, 0, kPrimitiveTriangles);
+    std::vector<Vector3f> positions;
+    mesh->GetVertexPositions(positions);
+    positions.resize(3);
+    mesh->SetVertices(positions.data(), 3);
+    ASSERT_EQ(mesh->GetVertexCount(), 3u);
+    renderer->BecameVisible();
+    ASSERT_TRUE(renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal));
+    const float* p = OwnVBO(*renderer)->Floats();
+    for (int v = 0; v < 3; ++v)
+        EXPECT_TRUE(Near(p + v * 6, positions[(size_t)v])) << v;
 }
