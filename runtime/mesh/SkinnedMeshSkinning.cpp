@@ -36,6 +36,8 @@ enum
 
 const char kBonesDoNotMatchBindpose[] = "Bones do not match bindpose.";
 const char kInfluencesDoNotMatchBones[] = "Bone influences do not match bones.";
+const char kNoFloatPositions[] =
+    "Skinned mesh has no float positions at the start of its first stream; it is not deformed.";
 
 bool BoxIsEmpty(const MinMaxAABB& box)
 {
@@ -234,6 +236,16 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channels, uint32_t flags, SkinRec
         LogString(kLogModeError, kInfluencesDoNotMatchBones, GetInstanceID());
         return false;
     }
+    // The deformation writes float positions at the start of every stream-0
+    // vertex: a mesh stored without them has nothing it could write.
+    const VertexData& layout = mesh->GetVertexData();
+    const ChannelInfo& position = layout.GetChannel(kVertexChannelPosition);
+    if (position.stream != 0 || position.offset != 0 || position.format != kChannelFormatFloat ||
+        position.dimension < 3 || layout.GetStream(0).stride < 12)
+    {
+        LogString(kLogModeError, kNoFloatPositions, GetInstanceID());
+        return false;
+    }
     const bool skin = boneCount >= 1 && !mesh->GetSkin().empty();
     const bool blend = skin ? blendCount > 0 : m_ChannelCount != 0;
     const bool gpu = m_Cloth == nullptr && m_GpuSkinning != nullptr && GpuSkinningAllowedByPlayer() &&
@@ -306,9 +318,10 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channels, uint32_t flags, SkinRec
         return true;
     const ChannelInfo& normal = vertexData.GetChannel(kVertexChannelNormal);
     const ChannelInfo& tangent = vertexData.GetChannel(kVertexChannelTangent);
-    // Only channels of stream 0 are deformed; one elsewhere stays as it is.
-    record.hasNormals = normal.dimension != 0 && normal.stream == 0;
-    record.hasTangents = tangent.dimension != 0 && tangent.stream == 0;
+    // Only float channels of stream 0 are deformed; one elsewhere or in a
+    // reduced format (half or byte normals) stays as it is.
+    record.hasNormals = normal.dimension >= 3 && normal.format == kChannelFormatFloat && normal.stream == 0;
+    record.hasTangents = tangent.dimension >= 4 && tangent.format == kChannelFormatFloat && tangent.stream == 0;
     record.normalOffset = normal.offset;
     record.tangentOffset = tangent.offset;
     if ((flags & kSkinToProcessorCopy) != 0)

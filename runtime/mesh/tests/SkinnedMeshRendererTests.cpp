@@ -564,3 +564,59 @@ TEST_F(SkinnedMeshTest, MeshEditsKeepEverySkinningReadInsideItsBuffers)
     for (int v = 0; v < 3; ++v)
         EXPECT_TRUE(Near(p + v * 6, positions[(size_t)v])) << v;
 }
+
+TEST_F(SkinnedMeshTest, StreamChannelsTheKernelsCannotWriteAreLeftAsStored)
+{
+    // A stored mesh with half-float normals on a device that draws them:
+    // stream 0 is 20-byte vertices (float position, half normal).
+    const bool savedHalfFloats = GetGfxCaps().hasVertexHalfFloats;
+    GetGfxCaps().hasVertexHalfFloats = true;
+    Mesh* mesh = NewStripMesh(2);
+    mesh->SetStreamCompression(1);
+    mesh->UploadMeshData(false);
+    const VertexData& data = mesh->GetVertexData();
+    ASSERT_EQ(data.GetChannel(kVertexChannelNormal).format, kChannelFormatFloat16);
+    ASSERT_EQ(data.GetStream(0).stride, 20u);
+    const std::vector<uint8_t> stored(data.GetDataPtr() + data.GetStream(0).offset,
+                                      data.GetDataPtr() + data.GetStream(0).offset + 20 * 8);
+
+    std::vector<Transform*> bones;
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("half", mesh, &bones);
+    bones[1]->SetLocalPosition(Vector3f(2, 1, 0));
+    for (uint32_t flags : { 0u, 2u })
+    {
+        SCOPED_TRACE(flags);
+        SkinRecord record;
+        ASSERT_TRUE(renderer->PrepareSkin(kVertexMaskPosition | kVertexMaskNormal, flags, record, nullptr));
+        EXPECT_FALSE(record.hasNormals);
+        std::vector<uint8_t> out(stored);
+        record.destination = out.data();
+        DeformSkinnedMesh(record);
+        record.ReleaseBuffer();
+        for (int v = 0; v < 8; ++v)
+        {
+            const float* p = reinterpret_cast<const float*>(out.data() + v * 20);
+            // Quad 0 at rest; quad 1's bone lifted by 1.
+            const float dx[4] = { 0, 1, 1, 0 }, dy[4] = { 0, 0, 1, 1 };
+            const Vector3f expected(2.0f * (float)(v / 4) + dx[v % 4], dy[v % 4] + (float)(v / 4), 0);
+            EXPECT_TRUE(Near(p, expected)) << v;
+            EXPECT_EQ(std::memcmp(out.data() + v * 20 + 12, stored.data() + v * 20 + 12, 8), 0) << v;
+        }
+    }
+    GetGfxCaps().hasVertexHalfFloats = savedHalfFloats;
+
+    // A stored skinned mesh without positions: stream 0 is empty, so there
+    // is nothing to deform and no vertex to write.
+    Mesh* bare = NewStripMesh(1);
+    bare->GetVertexData().Resize(4, kVertexMaskUV, kSplitStreamLayout, kFullPrecisionChannelFormats);
+    ASSERT_EQ(bare->GetVertexData().GetStream(0).stride, 0u);
+    SkinnedMeshRenderer* bareRenderer = NewSkinnedObject("bare", bare);
+    LogCapture capture;
+    for (uint32_t flags : { 0u, 2u })
+    {
+        SkinRecord record;
+        EXPECT_FALSE(bareRenderer->PrepareSkin(kVertexMaskPosition, flags, record, nullptr)) << flags;
+        EXPECT_EQ(record.ownedBuffer, nullptr);
+    }
+    EXPECT_TRUE(Logged(capture, "Skinned mesh has no float positions at the start of its first stream"));
+}
