@@ -248,7 +248,7 @@ TEST_F(SkinnedMeshTest, AnAnimatorOnAnAncestorSuppliesTheBones)
     EXPECT_EQ(renderer->GetBoundAnimator(), nullptr);
     renderer->SkinNow(kVertexMaskPosition);
     EXPECT_EQ(renderer->GetBoundAnimator(), animator);
-    DestroyObjectNoChecks(renderer);
+    DestroyObjectWithChecks(renderer, 1);
     Object::InvokeEventCallbacks(animator, 3);
 
     // Bind poses and hashes of different counts.
