@@ -558,6 +558,20 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target)
     }
     const VertexData& sourceData = source->GetVertexData();
     const uint32_t count = source->GetVertexCount();
+    // Baking into the renderer's own mesh deforms it in place: its influences
+    // are cleared below, so the skinning reads a copy, and its indices and
+    // other channels are already where they belong.
+    const bool inPlace = &target == source;
+    std::vector<uint8_t> influenceCopy;
+    if (inPlace && record.influences != nullptr)
+    {
+        const size_t entry = record.bonesPerVertex == 4   ? sizeof(BoneInfluence)
+                             : record.bonesPerVertex == 2 ? sizeof(BoneInfluence2)
+                                                          : sizeof(int32_t);
+        const uint8_t* influences = static_cast<const uint8_t*>(record.influences);
+        influenceCopy.assign(influences, influences + entry * count);
+        record.influences = influenceCopy.data();
+    }
     target.WaitForRenderThread();
     target.SetBoneWeights(nullptr, 0);
     target.ReformatVertexData(count, m_ChannelsInUse, sourceData.GetStreamMasks(), sourceData.GetChannelFormats());
@@ -567,18 +581,24 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target)
     DeformSkinnedMesh(record);
     record.ReleaseBuffer();
 
-    targetData.CopyChannelsFrom(count, m_ChannelsInUse & ~sourceData.GetStream(0).channelMask, sourceData);
-    target.SetSubMeshCount(source->GetSubMeshCount(), false);
-    for (int s = 0; s < source->GetSubMeshCount(); ++s)
+    if (!inPlace)
     {
-        const SubMesh& subMesh = source->GetSubMesh(s);
-        target.SetSubMeshIndices(source->GetSubMeshIndexData(s), (int)subMesh.indexCount, s, subMesh.topology,
-                                 kIndices16Bit | kIndicesDontRecalculateBounds);
+        targetData.CopyChannelsFrom(count, m_ChannelsInUse & ~sourceData.GetStream(0).channelMask, sourceData);
+        target.SetSubMeshCount(source->GetSubMeshCount(), false);
+        for (int s = 0; s < source->GetSubMeshCount(); ++s)
+        {
+            const SubMesh& subMesh = source->GetSubMesh(s);
+            target.SetSubMeshIndices(source->GetSubMeshIndexData(s), (int)subMesh.indexCount, s, subMesh.topology,
+                                     kIndices16Bit | kIndicesDontRecalculateBounds);
+        }
     }
     target.MarkDataDirty(m_ChannelsInUse, true);
 
     const int boneCount = (int)source->GetBindposes().size();
-    if (boneCount >= 1)
+    // In place the bones no longer weigh any vertex: the baked vertices give the box.
+    if (inPlace)
+        target.RecalculateBounds();
+    else if (boneCount >= 1)
     {
         BoneMatrixScratch matrices(boneCount);
         Transform* self = TransformForRendering();

@@ -620,3 +620,31 @@ TEST_F(SkinnedMeshTest, StreamChannelsTheKernelsCannotWriteAreLeftAsStored)
     }
     EXPECT_TRUE(Logged(capture, "Skinned mesh has no float positions at the start of its first stream"));
 }
+
+TEST_F(SkinnedMeshTest, BakingIntoItsOwnMeshDeformsItInPlace)
+{
+    for (int bonesPerVertex : { 1, 2, 4 })
+    {
+        SCOPED_TRACE(bonesPerVertex);
+        Mesh* mesh = NewStripMesh(2);
+        std::vector<Transform*> bones;
+        SkinnedMeshRenderer* renderer = NewSkinnedObject("self", mesh, &bones);
+        renderer->SetQuality(bonesPerVertex);
+        bones[1]->SetLocalPosition(Vector3f(2, 7, 0));
+        std::vector<uint32_t> indices;
+        mesh->GetIndices(indices, 0);
+        renderer->BakeMesh(*mesh);
+
+        EXPECT_TRUE(mesh->GetSkin().empty());
+        std::vector<Vector3f> positions;
+        mesh->GetVertexPositions(positions);
+        ASSERT_EQ(positions.size(), 8u);
+        EXPECT_EQ(positions[4], Vector3f(2, 7, 0));
+        EXPECT_EQ(positions[1], Vector3f(1, 0, 0));
+        std::vector<uint32_t> baked;
+        mesh->GetIndices(baked, 0);
+        EXPECT_EQ(baked, indices);
+        EXPECT_EQ(mesh->GetLocalAABB().GetMax(), Vector3f(3, 8, 0));
+        EXPECT_EQ(mesh->GetLocalAABB().GetMin(), Vector3f(0, 0, 0));
+    }
+}
