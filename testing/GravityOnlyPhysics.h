@@ -24,5 +24,5 @@ public:
     void ReleaseStream(MemoryStream*) override {}
     void ReleaseKitHeightField(void*) override {}
     void* CreateKitHeightField(const void*) override { return nullptr; }
-    void SetUpSkinnedCloth(Object&, const void*, const void*, const void*, int) override {}
+    void UpdateClothFromSkin(Object&, const void*, const void*, const void*, int) override {}
 };

@@ -10,6 +10,7 @@
 #include "fuzz/FuzzProcess.h"
 #include "fuzz/FuzzScene.h"
 
+#include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/scene/gameobject/Component.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -82,6 +83,14 @@ void WriteFuzzSeeds()
     }
     for (Object* manager : scene.Managers())
         FuzzSeeds::Add(std::string("manager-") + Object::ClassName(manager), SeedFor(*manager, 1));
+    // A skinned mesh renderer with settings and a box of its own.
+    if (auto* skinned = static_cast<SkinnedMeshRenderer*>(NewObject(kClassSkinnedMeshRenderer, kReadObjectID, kOwnerID)))
+    {
+        skinned->SetQuality(4);
+        skinned->SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 0.5f, 0.5f)));
+        FuzzSeeds::Add("object-SkinnedMeshRenderer", SeedFor(*skinned, 0));
+    }
+    DestroyAllObjects();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

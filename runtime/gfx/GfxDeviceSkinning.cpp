@@ -80,7 +80,7 @@ bool GfxDevice::QueueSkinningJob(SkinRecord& record, VBO* destination)
         ReleaseRecordBuffer(record);
         return false;
     }
-    void* output = record.outVertices;
+    void* output = record.destination;
     if (destination != nullptr && !destination->LockVertexStream(0, output))
     {
         ReleaseRecordBuffer(record);
@@ -88,7 +88,7 @@ bool GfxDevice::QueueSkinningJob(SkinRecord& record, VBO* destination)
     }
     jobs.entries.push_back(SkinningJobEntry{record, destination});
     SkinningJobEntry& entry = jobs.entries.back();
-    entry.record.outVertices = output;
+    entry.record.destination = output;
     JobScheduler* scheduler = JobSchedulerInstance();
     // Without a scheduler or a group the job runs at once.
     if (scheduler == nullptr || jobs.group < 0 || scheduler->QueueJob(jobs.group, RunSkinningJob, &entry, nullptr) == 0)

@@ -5,6 +5,7 @@
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/PixelFormatDesc.h"
+#include "runtime/gfx/SkinRecord.h"
 
 #include <cstdint>
 
@@ -67,20 +68,6 @@ struct GfxCapsSlots
 struct Matrix4x4f;
 class VertexData;
 
-// The mesh code's software skinning record, as the device queues it: the
-// device copies it, points its output at the locked destination and runs the
-// skinning routine on the copy.
-struct SkinRecord
-{
-    void* outVertices = nullptr;
-    // Output memory of the record's own, when it has no destination buffer.
-    void* temporaryBuffer = nullptr;
-    // What the skinning routine reads: source vertices, weights and bones.
-    const void* source = nullptr;
-    int32_t vertexCount = 0;
-    int32_t boneCount = 0;
-};
-
 struct GfxMeshSlots
 {
     // Writes vertexCount vertices of the masked channels, transformed, at the
@@ -93,6 +80,8 @@ struct GfxMeshSlots
                                               const Matrix4x4f& matrix, const void* vertices, int vertexCount,
                                               const uint16_t* indices, int indexCount, uint32_t packedColor,
                                               int indexOffset);
+    // Deforms the record into its destination (any thread); frees the
+    // record's owned buffer (main thread, after the jobs finished).
     void (*SkinRecordJob)(SkinRecord& record);
     void (*ReleaseSkinRecordBuffer)(SkinRecord& record);
 };

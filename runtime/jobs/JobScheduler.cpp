@@ -666,6 +666,14 @@ void CreateJobScheduler()
     gJobScheduler = QORTA_NEW(JobScheduler, kMemThread)(workers, kGlobalGroupCount, -1);
 }
 
+void CreateJobSchedulerWithWorkers(int workers)
+{
+    if (gJobScheduler != nullptr)
+        return;
+    workers = workers < 0 ? 0 : workers > kMaxWorkers ? kMaxWorkers : workers;
+    gJobScheduler = QORTA_NEW(JobScheduler, kMemThread)(workers, kGlobalGroupCount, -1);
+}
+
 void DestroyJobScheduler()
 {
     QORTA_DELETE(gJobScheduler, kMemThread);

@@ -82,5 +82,8 @@ private:
 
 // The engine-wide scheduler: processor count - 1 workers (at most 128), 16 groups.
 void CreateJobScheduler();
+// The same with a chosen number of workers (tests and benchmarks that
+// measure or exercise a given thread count); nothing when one exists.
+void CreateJobSchedulerWithWorkers(int workers);
 void DestroyJobScheduler();
 JobScheduler* JobSchedulerInstance();

@@ -240,8 +240,13 @@ uint32_t Mesh::ReformatVertexData(uint32_t count, uint32_t channelMask, const Ve
     {
         WaitForRenderThread();
         m_VertexData.Resize(count, channelMask, layout, formats);
-        if (!m_Skin.empty())
+        if (!m_Skin.empty() && m_Skin.size() != count)
+        {
             m_Skin.resize(count);
+            // The one- and two-bone forms are one entry per vertex too: the
+            // skinning kernels read them for every vertex.
+            FreeSkinningCaches();
+        }
     }
     return m_VertexData.GetChannelMask() & ~before;
 }

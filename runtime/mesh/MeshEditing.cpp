@@ -29,6 +29,7 @@ const char kSetSubMeshOutOfBounds[] = "Failed setting triangles. Submesh index i
 const char kTrianglesNotMultipleOf3[] =
     "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.";
 const char kIndicesOutOfBounds[] = "Failed setting triangles. Some indices are referencing out of bounds vertices.";
+const char kNegativeBoneIndex[] = "Bone weights name a negative bone index; the mesh keeps its weights.";
 const char kBoneWeightsOutOfBounds[] =
     "Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.";
 const char kGetTrianglesOutOfBounds[] = "Failed getting triangles. Submesh index is out of bounds.";
@@ -553,6 +554,15 @@ bool Mesh::SetBoneWeights(const BoneInfluence* influences, int count)
         LogString(kLogModeError, kBoneWeightsOutOfBounds, GetInstanceID());
         return false;
     }
+    // The skinning kernels index the bone matrices with these unchecked; the
+    // largest index is checked against the bones before each skinning.
+    for (int v = 0; v < count; ++v)
+        for (int32_t bone : influences[v].boneIndex)
+            if (bone < 0)
+            {
+                LogString(kLogModeError, kNegativeBoneIndex, GetInstanceID());
+                return false;
+            }
     if (count != 0)
     {
         m_Skin.assign(influences, influences + count);

@@ -93,7 +93,7 @@ public:
     void ReleaseStream(MemoryStream* stream) override { delete stream; }
     void ReleaseKitHeightField(void*) override {}
     void* CreateKitHeightField(const void*) override { return nullptr; }
-    void SetUpSkinnedCloth(Object&, const void*, const void*, const void*, int) override {}
+    void UpdateClothFromSkin(Object&, const void*, const void*, const void*, int) override {}
 };
 
 PhysicsModuleImpl* gModule = nullptr;

@@ -17,6 +17,7 @@
 #include "runtime/mesh/MeshDrawing.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
+#include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
@@ -91,7 +92,7 @@ const CoreClassListEntry kCoreClassList[] = {
     {"HaloLayer", 125, nullptr}, {"HaloManager", 127, nullptr}, {"PreloadData", 150, RegisterClass_PreloadData},
     {"LightmapSettings", 157, RegisterClass_LightmapSettings}, {"RenderSettings", 104, RegisterClass_RenderSettings}, {"NamedObject", 130, RegisterClass_NamedObject},
     {"GUIText", 132, nullptr}, {"GUITexture", 131, nullptr}, {"Font", 128, RegisterClass_Font},
-    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, nullptr}, {"BuildSettings", 141, RegisterClass_BuildSettings},
+    {"GUIElement", 133, nullptr}, {"SkinnedMeshRenderer", 137, RegisterClass_SkinnedMeshRenderer}, {"BuildSettings", 141, RegisterClass_BuildSettings},
     {"AssetBundle", 142, RegisterClass_AssetBundle}, {"OcclusionArea", 192, RegisterClass_OcclusionArea}, {"ParticleSystem", 198, RegisterClass_ParticleSystem},
     {"ParticleSystemRenderer", 199, RegisterClass_ParticleSystemRenderer}, {"GraphicsSettings", 30, RegisterClass_GraphicsSettings}, {"PlayerSettings", 129, RegisterClass_PlayerSettings},
     {"SubstanceArchive", 184, nullptr}, {"ProceduralMaterial", 185, nullptr}, {"ProceduralTexture", 186, nullptr},
@@ -186,6 +187,10 @@ void InstallMeshRegistrations()
         sprites.FindBuiltinMaterial = [](const char* fileName) {
             return dynamic_cast<Qorta::Material*>(BuiltinResourcesInstance().Get(Qorta::Material::kClassID, fileName));
         };
+    // The loop's (true, null) is the frame's pass 1, with no list.
+    SkinningSlots& skinning = Registered<SkinningSlots>();
+    if (skinning.UpdateAllSkinning == nullptr)
+        skinning.UpdateAllSkinning = [](bool, void*) { SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr); };
 }
 
 // The loading machinery uploads the textures the loading thread read.

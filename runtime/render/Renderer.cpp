@@ -4,6 +4,7 @@
 
 #include "runtime/render/CullingGeometry.h"
 #include "runtime/render/LODGroup.h"
+#include "runtime/render/RendererAnimationBinding.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
@@ -512,6 +513,7 @@ void Renderer::RegisterClass()
 
 void Renderer::InitializeClass()
 {
+    InstallRendererAnimationBindings();
     RegisterMessageHandler(
         kClassRenderer, kTransformChanged,
         [](Object* receiver, int, MessageData&) { static_cast<Renderer*>(receiver)->MarkLocalBoundsDirty(); },
@@ -527,7 +529,11 @@ void Renderer::InitializeClass()
         kMessageParameterNone);
 }
 
-void Renderer::CleanupClass() { ClearUpdateList(); }
+void Renderer::CleanupClass()
+{
+    ClearUpdateList();
+    RemoveRendererAnimationBindings();
+}
 
 void RegisterClass_Renderer()
 {

@@ -25,6 +25,7 @@
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
+#include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/particles/ParticleSystemRenderer.h"
@@ -665,6 +666,78 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
     }
 }
 
+// The first scene's bent strip: a skinned mesh of two quads over three
+// columns of vertices, the middle column shared half and half by two bone
+// transforms (children of the strip); the second bone is turned 45 degrees,
+// so the strip bends at its middle. Both faces are drawn.
+void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                      std::vector<Object*>& assets, Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassSkinnedMeshRenderer) == nullptr)
+        return;
+    const float kLength = 0.6f, kHeight = 0.3f;
+    std::vector<Vector3f> positions, normals;
+    std::vector<BoneInfluence> skin;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 2; ++row)
+        {
+            positions.push_back(Vector3f(kLength * (float)column, kHeight * (float)row, 0.0f));
+            normals.push_back(Vector3f(0.0f, 0.0f, -1.0f));
+            BoneInfluence influence;
+            influence.weight[0] = column == 1 ? 0.5f : 1.0f;
+            influence.boneIndex[0] = column == 2 ? 1 : 0;
+            influence.weight[1] = column == 1 ? 0.5f : 0.0f;
+            influence.boneIndex[1] = 1;
+            skin.push_back(influence);
+        }
+    std::vector<uint32_t> triangles;
+    for (uint32_t quad = 0; quad < 2; ++quad)
+    {
+        const uint32_t a = quad * 2, b = a + 2, c = a + 3, d = a + 1;
+        triangles.insert(triangles.end(), {a, b, c, a, c, d, a, c, b, a, d, c});
+    }
+    const Matrix4x4f bindPoses[2] = {Matrix4x4f::Identity(), Matrix4x4f::FromTranslation(Vector3f(-kLength, 0, 0))};
+    Mesh* mesh = Mesh::CreateForScript();
+    mesh->SetObjectName("Bent Strip");
+    mesh->SetVertices(positions.data(), (int)positions.size());
+    mesh->SetNormals(normals.data(), (int)normals.size());
+    mesh->SetTrianglesFromScript(triangles.data(), (int)triangles.size(), 0, kPrimitiveTriangles);
+    mesh->SetBindposes(bindPoses, 2);
+    mesh->SetBoneWeights(skin.data(), (int)skin.size());
+    assets.push_back(mesh);
+    writer.AddObject(++localID, *mesh);
+
+    Qorta::GameObject* strip = NewGameObjectWithComponents("Bent Strip", "Transform", "SkinnedMeshRenderer", nullptr);
+    strip->FindTransformComponent()->SetLocalPosition(Vector3f(-1.6f, 0.4f, 0.0f));
+    Qorta::GameObject* bones[2] = {NewGameObjectWithComponents("Strip Bone 0", "Transform", nullptr),
+                                   NewGameObjectWithComponents("Strip Bone 1", "Transform", nullptr)};
+    SkinnedMeshRenderer::BoneArray boneArray;
+    for (int b = 0; b < 2; ++b)
+    {
+        Transform* bone = bones[b]->FindTransformComponent();
+        bone->SetParent(strip->FindTransformComponent());
+        bone->SetLocalPosition(Vector3f(kLength * (float)b, 0.0f, 0.0f));
+        boneArray.push_back(PPtr<Transform>(bone));
+    }
+    bones[1]->FindTransformComponent()->SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(strip->FindComponentExactClass(kClassSkinnedMeshRenderer));
+    renderer->SetMesh(mesh);
+    renderer->SetBones(boneArray);
+    renderer->SetQuality(2);
+    if (material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    roots.push_back(strip);
+    for (Qorta::GameObject* gameObject : {strip, bones[0], bones[1]})
+    {
+        writer.AddObject(++localID, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    }
+}
+
 // The first scene's text and line: "Qorta" in the built-in font above a red
 // line. The font is still blank here (it is filled when the default
 // resources are written), so setting the text renders no glyph.
@@ -1267,6 +1340,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)
             AddWithScriptFields(writer, localID, *save.tour, save);
+        if (firstScene)
+            AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);

@@ -21,7 +21,7 @@ protected:
     {
         gReleased.clear();
         Registered<GfxMeshSlots>().SkinRecordJob = [](SkinRecord& record) {
-            static_cast<uint8_t*>(record.outVertices)[0] = (uint8_t)record.vertexCount;
+            static_cast<uint8_t*>(record.destination)[0] = (uint8_t)record.vertexCount;
         };
         Registered<GfxMeshSlots>().ReleaseSkinRecordBuffer = [](SkinRecord& record) { gReleased.push_back(record.vertexCount); };
         CreateJobScheduler();
@@ -42,7 +42,7 @@ TEST_F(GfxDeviceSkinning, JobsSkinIntoLockedStreamsAndRefuseWhatDoesNotFit)
     for (int i = 0; i < 4; ++i)
         records[i].vertexCount = 10 + i;
     uint8_t ownOutput[4] = {};
-    records[2].outVertices = ownOutput;
+    records[2].destination = ownOutput;
 
     LogCapture capture;
     device.OpenSkinningJobs(2);
@@ -68,7 +68,7 @@ TEST_F(GfxDeviceSkinning, OpenJobsAreFinishedBeforeTheListIsReusedOrTheDeviceGoe
     // the device destroyed.
     Registered<GfxMeshSlots>().SkinRecordJob = [](SkinRecord& record) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        static_cast<uint8_t*>(record.outVertices)[0] = (uint8_t)record.vertexCount;
+        static_cast<uint8_t*>(record.destination)[0] = (uint8_t)record.vertexCount;
     };
     RecordingVBO reopened, destroyed;
     SkinRecord records[2];

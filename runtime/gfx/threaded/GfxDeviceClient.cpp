@@ -1059,7 +1059,7 @@ void GfxDeviceClient::OpenSkinningJobs(int count)
 
 bool GfxDeviceClient::QueueSkinningJob(SkinRecord& record, VBO* destination)
 {
-    if (!m_Threaded || record.outVertices != nullptr)
+    if (!m_Threaded || record.destination != nullptr)
         return m_Threaded ? GfxDevice::QueueSkinningJob(record, destination)
                           : m_RealDevice->QueueSkinningJob(record, destination);
     ThreadedVBO* buffer = static_cast<ThreadedVBO*>(destination);

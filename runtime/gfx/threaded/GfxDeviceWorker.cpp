@@ -289,7 +289,7 @@ void GfxDeviceWorker::QueueSkinningJob(const SkinRecord& record, VBO* destinatio
     void* output = nullptr;
     if (destination == nullptr || !destination->LockVertexStream(0, output))
         return;
-    kept.outVertices = output;
+    kept.destination = output;
     m_LockedVBOs.push_back(destination);
     JobScheduler* scheduler = JobSchedulerInstance();
     if (scheduler == nullptr || m_SkinJobGroup < 0 ||

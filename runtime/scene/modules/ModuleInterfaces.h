@@ -7,6 +7,7 @@
 // modules.
 #pragma once
 
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Ray.h"
 #include "runtime/core/math/Vector3f.h"
 
@@ -21,7 +22,6 @@ public:
 class Object;
 class Mesh;
 class MemoryStream;
-struct Matrix4x4f;
 typedef struct _MonoObject MonoObject;
 
 // A rigid body's pose and velocities as network state carries them (52 bytes).
@@ -60,8 +60,10 @@ public:
     virtual void ReleaseStream(MemoryStream* stream) = 0;
     virtual void ReleaseKitHeightField(void* heightField) = 0;
     virtual void* CreateKitHeightField(const void* description) = 0;
-    virtual void SetUpSkinnedCloth(Object& cloth, const void* positions, const void* normals, const void* tangents,
-                                   int stride) = 0;
+    // Gives a cloth the skinned vertices of its renderer (normals and
+    // tangents may be null); stride is the bytes from one vertex to the next.
+    virtual void UpdateClothFromSkin(Object& cloth, const void* positions, const void* normals, const void* tangents,
+                                     int stride) = 0;
 };
 
 // A hit of the raycast service: the collider's instance ID and that of its
@@ -144,10 +146,35 @@ public:
     virtual ~IPhysics2D() = default;
 };
 
+// One skinned renderer's bone matrices computed from an animator's pose on a
+// job worker: for each bone i, root x world(node index[i]) x bind pose[i]
+// into destination[i] (no bind pose: the identity).
+struct SkinPoseJob
+{
+    const void* pose = nullptr;
+    const uint16_t* skeletonIndices = nullptr;
+    Matrix4x4f rootMatrix;
+    int32_t boneCount = 0;
+    const Matrix4x4f* bindPoses = nullptr;
+    Matrix4x4f* destination = nullptr;
+};
+// A job-scheduler function over one SkinPoseJob; returns 0.
+typedef int (*SkinPoseJobFunction)(void* job);
+
+// The state-machine animation runtime as other modules see it, in slot
+// order. The animator is the Animator component (class 95).
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
+    // The animator's evaluated skeleton pose, or null.
+    virtual const void* GetSkeletonPose(Object& animator) = 0;
+    // World matrices of the named skeleton nodes; false when it cannot.
+    virtual bool GetSkeletonWorldMatrices(Object& animator, const uint16_t* nodes, int count, Matrix4x4f* out) = 0;
+    virtual SkinPoseJobFunction GetPoseJobFunction() = 0;
+    // Skeleton node per bone-name hash; false (after logging the avatar
+    // mismatch) when the animator has no evaluation data or a hash is unknown.
+    virtual bool MapBoneHashesToNodes(Object& animator, const uint32_t* hashes, int count, uint16_t* outNodes) = 0;
 };
 
 IAnimationStateNetworkProvider* IAnimationStateNetworkProviderInstance();
