@@ -48,10 +48,16 @@ namespace QortaEngine.Tests
             kDispatch.Invoke(null, new object[] { mouseCaptured, skipTextureCameras });
         }
 
+        int m_OldScreenWidth, m_OldScreenHeight;
+
         [SetUp]
         public void Start()
         {
             m_Saved2D = MouseEventSlots.Physics2DRayIntersection;
+            // The pixel numbers below are for a 128 x 128 screen; the cameras'
+            // window follows the screen once a frame runs.
+            TestEngine.SetScreenSize(128, 128, out m_OldScreenWidth, out m_OldScreenHeight);
+            TestEngine.RunFrame();
             Frame(-1000f, -1000f, false);
             MouseRecorder.heard.Clear();
         }
@@ -69,6 +75,8 @@ namespace QortaEngine.Tests
             Frame(-1000f, -1000f, false);
             TestEngine.SetKeyState(kMouse0, false);
             TestEngine.NewInputFrame();
+            int width, height;
+            TestEngine.SetScreenSize(m_OldScreenWidth, m_OldScreenHeight, out width, out height);
         }
 
         Camera MakeCamera(string name, float x, CameraClearFlags clearFlags)

@@ -18,6 +18,22 @@ void Fill(Slot& slot, Slot value)
     if (slot == nullptr)
         slot = value;
 }
+
+// The camera render driver's window follows the screen: at the frame's start,
+// so scripts and the scripts' mouse events see this frame's screen too, and
+// again before the on-screen cameras draw.
+void FollowScreenSize()
+{
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    const ScreenManager* screen = ScreenManagerPointer();
+    if (driver == nullptr || screen == nullptr)
+        return;
+    const Rectf window(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight()));
+    const Rectf& current = driver->GetWindowRect();
+    if (window.width > 0.0f && window.height > 0.0f &&
+        (current.width != window.width || current.height != window.height))
+        driver->SetWindowRect(window);
+}
 } // namespace
 
 void InstallRendererRegistrations()
@@ -27,6 +43,7 @@ void InstallRendererRegistrations()
     Fill(scene.BeginFrameUpdate, +[] {
         if (RendererScene* s = RendererSceneInstance())
             s->NotifyInvisible();
+        FollowScreenSize();
     });
     Fill(scene.EndFrameUpdate, +[] {
         if (RendererScene* s = RendererSceneInstance())
@@ -50,18 +67,8 @@ void InstallRendererRegistrations()
             driver->RenderOffscreenCameras();
     });
     Fill(cameras.RenderScreenCameras, +[] {
-        CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
-        if (driver == nullptr)
-            return;
-        // The on-screen cameras draw into the screen as it is this frame.
-        if (const ScreenManager* screen = ScreenManagerPointer())
-        {
-            const Rectf window(0.0f, 0.0f, float(screen->GetWidth()), float(screen->GetHeight()));
-            const Rectf& current = driver->GetWindowRect();
-            if (window.width > 0.0f && window.height > 0.0f &&
-                (current.width != window.width || current.height != window.height))
-                driver->SetWindowRect(window);
-        }
-        driver->RenderCameras();
+        FollowScreenSize();
+        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+            driver->RenderCameras();
     });
 }
