@@ -13,10 +13,10 @@
 // warm-up.
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchGLTarget.h"
+#include "bench/support/BenchInTurn.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/MatrixKernels.h"
 #include "runtime/core/math/Quaternionf.h"
-#include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/PropertySheet.h"
@@ -53,10 +53,7 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,15 +230,8 @@ struct CameraFrameFixture
     // device's program, the camera's matrices and the mesh's buffers.
     bool TakeRawState()
     {
-        GLint program = 0;
-        GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        const GLint mvp = program != 0 ? GL().glGetUniformLocation(
-                                             GLuint(program), BuiltinPerObjectMatrixParamName(kShaderInstanceMatMVP))
-                                       : -1;
-        if (mvp < 0)
+        if (!TakeDeviceMVPProgram(rawProgram, rawMVP))
             return false;
-        rawProgram = GLuint(program);
-        rawMVP = mvp;
         // Where the device bound the two channels in its program.
         const GLint positionLocation = GL().glGetAttribLocation(rawProgram, "_glesVertex");
         const GLint normalLocation = GL().glGetAttribLocation(rawProgram, "_glesNormal");
@@ -301,18 +291,27 @@ CameraFrameFixture& Fixture()
     return *fixture;
 }
 
-double ProcessCPUSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
 bool Ready(benchmark::State& state, CameraFrameFixture& f)
 {
     if (!f.ready)
         state.SkipWithError("no OpenGL ES 2.0 context, the lit shader unsupported or not every sphere seen");
     return f.ready;
+}
+
+// Ready, and the plain GL side taken from one engine frame from a fresh
+// device state.
+bool ReadyForRaw(benchmark::State& state, CameraFrameFixture& f)
+{
+    if (!Ready(state, f))
+        return false;
+    f.device->InvalidateState();
+    f.EngineFrame();
+    if (!f.TakeRawState())
+    {
+        state.SkipWithError("the device drew with no program of a model-view-projection matrix");
+        return false;
+    }
+    return true;
 }
 
 void BM_CameraFrame(benchmark::State& state)
@@ -347,15 +346,8 @@ BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMillisecond);
 void BM_RawDraws(benchmark::State& state)
 {
     CameraFrameFixture& f = Fixture();
-    if (!Ready(state, f))
+    if (!ReadyForRaw(state, f))
         return;
-    f.device->InvalidateState();
-    f.EngineFrame();
-    if (!f.TakeRawState())
-    {
-        state.SkipWithError("the device drew with no program of a model-view-projection matrix");
-        return;
-    }
     for (int i = 0; i < 3; ++i)
         f.RawFrame();
     for (auto _ : state)
@@ -369,51 +361,14 @@ BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 void BM_PairedFrames(benchmark::State& state)
 {
     CameraFrameFixture& f = Fixture();
-    if (!Ready(state, f))
+    if (!ReadyForRaw(state, f))
         return;
-    f.device->InvalidateState();
-    f.EngineFrame();
-    if (!f.TakeRawState())
-    {
-        state.SkipWithError("the device drew with no program of a model-view-projection matrix");
-        return;
-    }
     for (int i = 0; i < 3; ++i)
     {
         f.EngineFrame();
         f.RawFrame();
     }
-    std::vector<double> engine, raw, engineCPU, rawCPU;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const double startCPU = ProcessCPUSeconds();
-        f.EngineFrame();
-        const auto middle = std::chrono::steady_clock::now();
-        const double middleCPU = ProcessCPUSeconds();
-        f.RawFrame();
-        const auto end = std::chrono::steady_clock::now();
-        const double endCPU = ProcessCPUSeconds();
-        engine.push_back(std::chrono::duration<double>(middle - start).count());
-        raw.push_back(std::chrono::duration<double>(end - middle).count());
-        engineCPU.push_back(middleCPU - startCPU);
-        rawCPU.push_back(endCPU - middleCPU);
-    }
-    auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    if (!engine.empty())
-    {
-        const double engineMedian = median(engine);
-        const double rawMedian = median(raw);
-        state.counters["camera ms"] = engineMedian * 1e3;
-        state.counters["plain GL ms"] = rawMedian * 1e3;
-        state.counters["camera / plain GL"] = engineMedian / rawMedian;
-        // Processor time of every thread (Mesa's rasterizer threads too): the
-        // steadier measure when the machine's other work delays the frames.
-        state.counters["camera / plain GL, CPU"] = median(engineCPU) / median(rawCPU);
-    }
+    RunPairedFrames<true>(state, "camera", [&f] { f.EngineFrame(); }, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_PairedFrames)->Unit(benchmark::kMillisecond)->Iterations(40);
 } // namespace

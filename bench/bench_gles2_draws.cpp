@@ -13,7 +13,6 @@
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/GLESCaps.h"
@@ -148,18 +147,7 @@ struct DrawFixture
     }
 
     // The device's program after its frames: plain GL then draws with the same shading.
-    void TakeDeviceProgram()
-    {
-        GLint program = 0;
-        GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        const GLint mvp =
-            program != 0 ? GL().glGetUniformLocation(GLuint(program), BuiltinPerObjectMatrixParamName(kShaderInstanceMatMVP))
-                         : -1;
-        if (mvp < 0)
-            return;
-        rawProgram = GLuint(program);
-        rawMVP = mvp;
-    }
+    void TakeDeviceProgram() { TakeDeviceMVPProgram(rawProgram, rawMVP); }
 
     void RawFrame()
     {

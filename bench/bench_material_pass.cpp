@@ -8,6 +8,7 @@
 // warm-up.
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchGLTarget.h"
+#include "bench/support/BenchInTurn.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -27,8 +28,6 @@
 #include <GLES2/gl2ext.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -193,29 +192,7 @@ void BM_PairedFrames(benchmark::State& state)
     }
     f.EngineFrame();
     f.RawFrame();
-    std::vector<double> engine, raw;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        f.EngineFrame();
-        const auto middle = std::chrono::steady_clock::now();
-        f.RawFrame();
-        const auto end = std::chrono::steady_clock::now();
-        engine.push_back(std::chrono::duration<double>(middle - start).count());
-        raw.push_back(std::chrono::duration<double>(end - middle).count());
-    }
-    auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    if (!engine.empty())
-    {
-        const double engineMedian = median(engine);
-        const double rawMedian = median(raw);
-        state.counters["device ms"] = engineMedian * 1e3;
-        state.counters["plain GL ms"] = rawMedian * 1e3;
-        state.counters["device / plain GL"] = engineMedian / rawMedian;
-    }
+    RunPairedFrames<false>(state, "device", [&f] { f.EngineFrame(); }, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_PairedFrames)->Unit(benchmark::kMillisecond)->Iterations(40);
 } // namespace

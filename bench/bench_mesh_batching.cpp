@@ -14,7 +14,6 @@
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/core/math/Matrix4x4f.h"
-#include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/ShaderChannelBinding.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
@@ -273,19 +272,7 @@ struct BatchingFixture
 
     // The program the device drew its last draw with; plain GL then draws
     // with the same shading.
-    bool TakeDeviceProgram()
-    {
-        GLint program = 0;
-        GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        const GLint mvp = program != 0 ? GL().glGetUniformLocation(
-                                             GLuint(program), BuiltinPerObjectMatrixParamName(kShaderInstanceMatMVP))
-                                       : -1;
-        if (mvp < 0)
-            return false;
-        rawProgram = GLuint(program);
-        rawMVP = mvp;
-        return true;
-    }
+    bool TakeDeviceProgram() { return TakeDeviceMVPProgram(rawProgram, rawMVP); }
 
     void RawBegin()
     {

@@ -1,6 +1,7 @@
 #include "bench/support/BenchGLTarget.h"
 
 #include "platform/ios/DeviceContainer.h"
+#include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
@@ -45,5 +46,19 @@ bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* 
     GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
     GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    return true;
+}
+
+bool TakeDeviceMVPProgram(GLuint& program, GLint& mvpLocation)
+{
+    GLint current = 0;
+    GL().glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    const GLint mvp = current != 0 ? GL().glGetUniformLocation(
+                                         GLuint(current), BuiltinPerObjectMatrixParamName(kShaderInstanceMatMVP))
+                                   : -1;
+    if (mvp < 0)
+        return false;
+    program = GLuint(current);
+    mvpLocation = mvp;
     return true;
 }

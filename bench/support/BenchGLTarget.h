@@ -17,3 +17,9 @@ struct BenchGLTarget
 // False when Mesa gives no context of the API. `name` tells the device root
 // apart in /tmp; the target is size x size, RGBA8 colour and 24/8 depth-stencil.
 bool OpenBenchGLTarget(BenchGLTarget& target, EAGLRenderingAPI api, const char* name, int size);
+
+// The program the device drew its last draw with and the location of its
+// model-view-projection matrix, for plain GL to draw with the same shading.
+// False, and neither output touched, when the current program has no such
+// matrix (or there is no current program).
+bool TakeDeviceMVPProgram(GLuint& program, GLint& mvpLocation);
