@@ -4,8 +4,8 @@
 // the binding. A counter reports the managed bytes that ten passes allocate.
 // A second benchmark repeats a text generator's populate with the text and
 // settings of its last layout: no native layout, no managed bytes.
+#include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
-#include "bench/support/BenchmarkProcess.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/gfx/Texture2D.h"
@@ -20,8 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -44,9 +42,7 @@ MonoObject* Invoke(MonoClass* klass, const char* name, void** arguments, int cou
 
 int InvokeInt(MonoClass* klass, const char* name, int argument)
 {
-    void* arguments[] = {&argument};
-    MonoObject* result = Invoke(klass, name, arguments, 1);
-    return result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+    return CallBenchInt(BenchFixtureMethod(klass, name), argument);
 }
 
 // A text of 1,000 characters over the printable ASCII range and some Latin-1
@@ -94,8 +90,7 @@ MonoClass* StartWorld()
     const std::vector<uint16_t> text = BenchText();
     g_Font->RequestCharacters(text.data(), (int)text.size(), kSize, 0, nullptr, 0);
 
-    std::string fixtures = BenchFixtureDataFolder();
-    if (!StartBenchScriptingRuntimeOver(fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/fontbench/Data"))
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("fontbench")))
         return nullptr;
     MonoManager* manager = LoadBenchFixtureAssembly("FontBenchFixture.dll");
     MonoClass* candidate = manager->FindClass("FontBenchFixture.dll", "FontBench", "Fixture");
@@ -144,20 +139,10 @@ void BM_ScriptGetCharacterInfoOverNative(benchmark::State& state)
         return;
     }
     const std::vector<uint16_t> text = BenchText();
-    std::vector<double> script, native;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(InvokeInt(fixture, "Lookup", 1));
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(NativeLookups(text));
-        const auto t2 = std::chrono::steady_clock::now();
-        script.push_back(std::chrono::duration<double>(t1 - t0).count());
-        native.push_back(std::chrono::duration<double>(t2 - t1).count());
-    }
-    std::sort(script.begin(), script.end());
-    std::sort(native.begin(), native.end());
-    const double s = script[script.size() / 2], n = native[native.size() / 2];
+    BenchTurnTimes times = TimeInTurn<false>(
+        state, [&] { benchmark::DoNotOptimize(InvokeInt(fixture, "Lookup", 1)); },
+        [&] { benchmark::DoNotOptimize(NativeLookups(text)); });
+    const double s = BenchMedian(times.first), n = BenchMedian(times.second);
     state.counters["script_us_per_1000"] = s * 1e6;
     state.counters["native_us_per_1000"] = n * 1e6;
     state.counters["ratio"] = n > 0 ? s / n : 0;

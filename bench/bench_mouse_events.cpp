@@ -4,9 +4,9 @@
 // directly from C# (each camera's ray through the pointer, with the same
 // reach and mask): the difference is the dispatcher's own work (camera
 // queries, hit bookkeeping, the over message). A counter reports the managed bytes 1,000 frames allocate.
+#include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"
-#include "bench/support/BenchmarkProcess.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Physics2DModule.h"
@@ -25,29 +25,14 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace
 {
 const int kGridSide = 10;
 const int kCameras = 4;
 const int kFramesPerPass = 1000;
-
-MonoMethod* Method(MonoClass* klass, const char* name) { return mono_class_get_method_from_name(klass, name, 1); }
-
-int CallInt(MonoMethod* method, int argument)
-{
-    void* arguments[] = {&argument};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr || result == nullptr)
-        return -1;
-    return *static_cast<int*>(mono_object_unbox(result));
-}
 
 Qorta::GameObject* NewObjectAt(const Vector3f& position)
 {
@@ -105,17 +90,16 @@ MonoClass* StartWorld()
     }
     InputManagerInstance()->SetMousePosition(Vector2f(64.0f, 64.0f));
 
-    std::string fixtures = BenchFixtureDataFolder();
-    if (!StartBenchScriptingRuntimeOver(fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/mousebench/Data"))
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("mousebench")))
         return nullptr;
     MonoManager* manager = LoadBenchFixtureAssembly("MouseEventsBenchFixture.dll");
     fixture = manager->FindClass("MouseEventsBenchFixture.dll", "MouseEventsBench", "Fixture");
-    if (fixture != nullptr && CallInt(Method(fixture, "Prepare"), 0) != kCameras)
+    if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "Prepare"), 0) != kCameras)
     {
         fprintf(stderr, "the benchmark's cameras are not listed\n");
         fixture = nullptr;
     }
-    if (fixture != nullptr && CallInt(Method(fixture, "DirectCasts"), 1) != kCameras)
+    if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "DirectCasts"), 1) != kCameras)
     {
         fprintf(stderr, "the direct casts do not find the box\n");
         fixture = nullptr;
@@ -133,26 +117,16 @@ void BM_SendMouseEventsOverDirectCasts(benchmark::State& state)
         state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
         return;
     }
-    MonoMethod* frames = Method(fixture, "Frames");
-    MonoMethod* direct = Method(fixture, "DirectCasts");
-    std::vector<double> dispatched, casts;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(CallInt(frames, kFramesPerPass));
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(CallInt(direct, kFramesPerPass));
-        const auto t2 = std::chrono::steady_clock::now();
-        dispatched.push_back(std::chrono::duration<double>(t1 - t0).count());
-        casts.push_back(std::chrono::duration<double>(t2 - t1).count());
-    }
-    std::sort(dispatched.begin(), dispatched.end());
-    std::sort(casts.begin(), casts.end());
-    const double d = dispatched[dispatched.size() / 2], c = casts[casts.size() / 2];
+    MonoMethod* frames = BenchFixtureMethod(fixture, "Frames");
+    MonoMethod* direct = BenchFixtureMethod(fixture, "DirectCasts");
+    BenchTurnTimes times = TimeInTurn<false>(
+        state, [&] { benchmark::DoNotOptimize(CallBenchInt(frames, kFramesPerPass)); },
+        [&] { benchmark::DoNotOptimize(CallBenchInt(direct, kFramesPerPass)); });
+    const double d = BenchMedian(times.first), c = BenchMedian(times.second);
     state.counters["dispatch_us_per_frame"] = d / kFramesPerPass * 1e6;
     state.counters["direct_us_per_frame"] = c / kFramesPerPass * 1e6;
     state.counters["ratio"] = c > 0 ? d / c : 0;
-    state.counters["managed_bytes_per_1000_frames"] = CallInt(Method(fixture, "BytesPerThousand"), 0);
+    state.counters["managed_bytes_per_1000_frames"] = CallBenchInt(BenchFixtureMethod(fixture, "BytesPerThousand"), 0);
     state.SetLabel("target ratio <= 1.3, 0 managed bytes");
 }
 BENCHMARK(BM_SendMouseEventsOverDirectCasts)->Unit(benchmark::kMillisecond)->Iterations(21);

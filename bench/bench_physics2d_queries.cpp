@@ -3,9 +3,9 @@
 // buffer of the same size: the difference is the binding (argument passing,
 // the hit records' collider words turned into managed wrappers). A counter
 // reports the managed bytes that 1,000 calls allocate.
+#include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"
-#include "bench/support/BenchmarkProcess.h"
 #include "runtime/physics2d/BoxCollider2D.h"
 #include "runtime/physics2d/Physics2DManager.h"
 #include "runtime/physics2d/Physics2DModule.h"
@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -30,18 +29,6 @@ namespace
 {
 const int kColliders = 500;
 const int kCallsPerPass = 1000;
-
-MonoMethod* Method(MonoClass* klass, const char* name) { return mono_class_get_method_from_name(klass, name, 1); }
-
-int CallInt(MonoMethod* method, int argument)
-{
-    void* arguments[] = {&argument};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr || result == nullptr)
-        return -1;
-    return *static_cast<int*>(mono_object_unbox(result));
-}
 
 MonoClass* StartWorld()
 {
@@ -74,12 +61,11 @@ MonoClass* StartWorld()
         AddComponentByClassID(*object, kClassBoxCollider2D, nullptr, nullptr);
     }
 
-    std::string fixtures = BenchFixtureDataFolder();
-    if (!StartBenchScriptingRuntimeOver(fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/physics2dbench/Data"))
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("physics2dbench")))
         return nullptr;
     MonoManager* manager = LoadBenchFixtureAssembly("Physics2DBenchFixture.dll");
     fixture = manager->FindClass("Physics2DBenchFixture.dll", "Physics2DBench", "Fixture");
-    if (fixture != nullptr && CallInt(Method(fixture, "Cast"), 1) != 8)
+    if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "Cast"), 1) != 8)
     {
         fprintf(stderr, "the managed cast found no hits\n");
         fixture = nullptr;
@@ -107,25 +93,15 @@ void BM_ScriptRaycastNonAllocOverNative(benchmark::State& state)
         state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
         return;
     }
-    MonoMethod* cast = Method(fixture, "Cast");
-    std::vector<double> script, native;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(CallInt(cast, kCallsPerPass));
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(NativeCasts(kCallsPerPass));
-        const auto t2 = std::chrono::steady_clock::now();
-        script.push_back(std::chrono::duration<double>(t1 - t0).count());
-        native.push_back(std::chrono::duration<double>(t2 - t1).count());
-    }
-    std::sort(script.begin(), script.end());
-    std::sort(native.begin(), native.end());
-    const double s = script[script.size() / 2], n = native[native.size() / 2];
+    MonoMethod* cast = BenchFixtureMethod(fixture, "Cast");
+    BenchTurnTimes times = TimeInTurn<false>(
+        state, [&] { benchmark::DoNotOptimize(CallBenchInt(cast, kCallsPerPass)); },
+        [] { benchmark::DoNotOptimize(NativeCasts(kCallsPerPass)); });
+    const double s = BenchMedian(times.first), n = BenchMedian(times.second);
     state.counters["script_us_per_call"] = s / kCallsPerPass * 1e6;
     state.counters["native_us_per_call"] = n / kCallsPerPass * 1e6;
     state.counters["ratio"] = n > 0 ? s / n : 0;
-    state.counters["managed_bytes_per_1000_calls"] = CallInt(Method(fixture, "BytesPerThousand"), 0);
+    state.counters["managed_bytes_per_1000_calls"] = CallBenchInt(BenchFixtureMethod(fixture, "BytesPerThousand"), 0);
     state.SetLabel("target ratio <= 1.2, 0 managed bytes");
 }
 BENCHMARK(BM_ScriptRaycastNonAllocOverNative)->Unit(benchmark::kMillisecond)->Iterations(21);

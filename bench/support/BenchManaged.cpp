@@ -61,3 +61,26 @@ void RegisterScriptManagerClassOnly()
     RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
 }
+
+std::string BenchDataFolderBeside(const char* folder)
+{
+    const std::string fixtures = BenchFixtureDataFolder();
+    return fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/" + folder + "/Data";
+}
+
+MonoMethod* BenchFixtureMethod(MonoClass* fixture, const char* name, int arguments)
+{
+    return mono_class_get_method_from_name(fixture, name, arguments);
+}
+
+int CallBenchInt(MonoMethod* method, int argument)
+{
+    if (method == nullptr)
+        return -1;
+    void* arguments[] = {&argument};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
+    if (exception != nullptr || result == nullptr)
+        return -1;
+    return *static_cast<int*>(mono_object_unbox(result));
+}

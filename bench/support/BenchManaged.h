@@ -3,6 +3,8 @@
 // and the classes a scene of script components needs.
 #pragma once
 
+#include <mono/metadata/object.h>
+
 #include <string>
 
 class MonoManager;
@@ -26,3 +28,15 @@ void RegisterScriptComponentClasses();
 // For benchmarks that call managed code without a scene: the main thread and
 // allocator router set up here and only the script manager class registered.
 void RegisterScriptManagerClassOnly();
+
+// The Data folder of a benchmark whose assemblies stand apart from the
+// fixtures': `folder`/Data beside the fixtures' folder.
+std::string BenchDataFolderBeside(const char* folder);
+
+// The static method `name` of a fixture class taking `arguments` arguments
+// (null when there is none).
+MonoMethod* BenchFixtureMethod(MonoClass* fixture, const char* name, int arguments = 1);
+
+// Calls a static `int Method(int)`; -1 when the method is null, throws or
+// returns nothing.
+int CallBenchInt(MonoMethod* method, int argument);
