@@ -309,23 +309,12 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
         const bool staticBatched = record.staticBatchKey != 0;
 
         ForwardDrawState current;
-        current.rendererKind = renderer.GetRendererType();
-        current.transformType = node.info.transformType;
-        current.scale = object.scale;
-        current.lodFade = object.lodFade;
-        current.material = record.material;
-        current.shader = record.shader;
-        current.subShaderIndex = object.subShaderIndex;
+        FillBatchDrawState(current, record, renderer, object.scale, object.lodFade, object.subShaderIndex, passIndex);
         current.lightMode = lightMode;
-        current.passIndex = passIndex;
         current.lightSet = &lights;
         current.inShadowRange = 0;
         if (anyShadowInUse && renderer.GetReceiveShadows() && loop.shadowCullInfo != nullptr)
             current.inShadowRange = IsShadowReceiverInRange(*loop.shadowCullInfo, node.info.worldAABB) ? 1 : 0;
-        current.lightmapIndex = record.lightmapIndex;
-        current.lightmapScaleOffset =
-            staticBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset();
-        current.propertyBlockHash = renderer.GetPropertyBlockHash();
 
         bool setUp = true;
         if (lightMode != kPassLightModeForwardAdd && ForwardDrawStateEquals(current, previous))
@@ -500,8 +489,7 @@ bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b
 {
     if (&a == &b)
         return true;
-    if (a.rendererKind != b.rendererKind || a.transformType != b.transformType || a.material != b.material ||
-        a.shader != b.shader)
+    if (!BatchDrawObjectEquals(a, b))
         return false;
     if (a.lightSet == nullptr || b.lightSet == nullptr)
         return false;
@@ -519,12 +507,7 @@ bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b
     if (std::fabs(la.lastPixelLightFade - lb.lastPixelLightFade) > 1e-6f ||
         std::fabs(la.lastVertexLightFade - lb.lastVertexLightFade) > 1e-6f)
         return false;
-    if (a.subShaderIndex != b.subShaderIndex || a.lightMode != b.lightMode || a.passIndex != b.passIndex)
-        return false;
-    if (std::fabs(a.scale - b.scale) > 1e-6f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
-        return false;
-    return a.inShadowRange == b.inShadowRange && a.lightmapIndex == b.lightmapIndex &&
-           a.lightmapScaleOffset == b.lightmapScaleOffset && a.propertyBlockHash == b.propertyBlockHash;
+    return a.lightMode == b.lightMode && a.inShadowRange == b.inShadowRange && BatchDrawPassEquals(a, b);
 }
 
 void RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records, bool opaque, bool leftoverMode,

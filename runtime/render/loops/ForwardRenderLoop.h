@@ -7,6 +7,7 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Vector4f.h"
+#include "runtime/render/loops/BatchDrawState.h"
 #include "runtime/render/loops/RenderObjectLists.h"
 
 #include <cstdint>
@@ -39,22 +40,11 @@ struct ForwardObjectEntry
 };
 
 // What decides whether a draw continues the previous batch.
-struct ForwardDrawState
+struct ForwardDrawState : BatchDrawState
 {
-    int rendererKind = -1;
-    int transformType = -1;
-    float scale = 0.0f;
-    float lodFade = 0.0f;
-    Qorta::Material* material = nullptr;
-    Shader* shader = nullptr;
-    int subShaderIndex = -1;
     int lightMode = 10;
-    int passIndex = -1;
     const ForwardLightsBlock* lightSet = nullptr;
     int inShadowRange = -1;
-    int lightmapIndex = -1;
-    Vector4f lightmapScaleOffset{0, 0, 0, 0};
-    uint32_t propertyBlockHash = 0;
 };
 
 bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b);

@@ -1,11 +1,16 @@
 // What the forward and vertex-lit loops share: the shader's per-path
-// subshader slots, the vertex-lit pass rule, the node's light candidates.
+// subshader slots, the vertex-lit pass rule, the node's light candidates,
+// the batch state of a draw.
 #pragma once
 
+#include "runtime/render/BaseRenderer.h"
 #include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/loops/BatchDrawState.h"
 #include "runtime/render/loops/RenderObjectLists.h"
 #include "runtime/shaders/RuntimeShader.h"
 #include "runtime/shaders/Shader.h"
+
+#include <cmath>
 
 // Indices of a runtime shader's renderPathSubShader.
 enum ShaderPathSlot
@@ -56,3 +61,33 @@ inline const int* NodeLightCandidates(const CameraCullOutput& output, const Cull
 // The device reads RGBM-encoded lightmaps. No capability flag exists for
 // it: the OpenGL ES devices decode the plain encoding.
 inline bool DeviceUsesRGBMLightmaps() { return false; }
+
+// The batch state of one pass of a queued object; a statically batched
+// object's vertices are already in lightmap space.
+inline void FillBatchDrawState(BatchDrawState& state, const QueuedRenderObject& record, BaseRenderer& renderer,
+                               float scale, float lodFade, int subShaderIndex, int passIndex)
+{
+    state.rendererKind = renderer.GetRendererType();
+    state.transformType = record.node->info.transformType;
+    state.scale = scale;
+    state.lodFade = lodFade;
+    state.material = record.material;
+    state.shader = record.shader;
+    state.subShaderIndex = subShaderIndex;
+    state.passIndex = passIndex;
+    state.lightmapIndex = record.lightmapIndex;
+    state.lightmapScaleOffset = record.staticBatchKey != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset();
+    state.propertyBlockHash = renderer.GetPropertyBlockHash();
+}
+
+// The subshader, pass, scale (to 1e-6), LOD fade (to 1/16), lightmap and
+// property block.
+inline bool BatchDrawPassEquals(const BatchDrawState& a, const BatchDrawState& b)
+{
+    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
+        return false;
+    if (std::fabs(a.scale - b.scale) > 1e-6f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
+        return false;
+    return a.lightmapIndex == b.lightmapIndex && a.lightmapScaleOffset == b.lightmapScaleOffset &&
+           a.propertyBlockHash == b.propertyBlockHash;
+}

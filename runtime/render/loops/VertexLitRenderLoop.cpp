@@ -56,20 +56,14 @@ bool VertexLitDrawStateEquals(const VertexLitDrawState& a, const VertexLitDrawSt
 {
     if (&a == &b)
         return true;
-    if (a.rendererKind != b.rendererKind || a.transformType != b.transformType || a.material != b.material ||
-        a.shader != b.shader)
+    if (!BatchDrawObjectEquals(a, b))
         return false;
     if (a.lights == nullptr || b.lights == nullptr || a.lights->count != b.lights->count)
         return false;
     for (int i = 0; i < a.lights->count; ++i)
         if (a.lights->Lights()[i] != b.lights->Lights()[i])
             return false;
-    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
-        return false;
-    if (std::fabs(a.scale - b.scale) > 1e-6f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
-        return false;
-    return a.lightmapIndex == b.lightmapIndex && a.lightmapScaleOffset == b.lightmapScaleOffset &&
-           a.propertyBlockHash == b.propertyBlockHash;
+    return BatchDrawPassEquals(a, b);
 }
 
 void RenderVertexLitObjects(RenderLoopState& loop, const RenderObjectList& records, bool opaque,
@@ -168,18 +162,9 @@ void RenderVertexLitObjects(RenderLoopState& loop, const RenderObjectList& recor
         const bool staticBatched = record.staticBatchKey != 0;
         const VertexLightsBlock& lights = VertexLightsBlockAt(lightLists, object.lightsOffset);
         VertexLitDrawState current;
-        current.rendererKind = renderer.GetRendererType();
-        current.transformType = node.info.transformType;
-        current.scale = object.scale;
-        current.lodFade = object.lodFade;
-        current.material = record.material;
-        current.shader = record.shader;
-        current.subShaderIndex = object.subShaderIndex;
-        current.passIndex = int(entry.info & kPassEntryPassMask);
+        FillBatchDrawState(current, record, renderer, object.scale, object.lodFade, object.subShaderIndex,
+                           int(entry.info & kPassEntryPassMask));
         current.lights = &lights;
-        current.lightmapIndex = record.lightmapIndex;
-        current.lightmapScaleOffset = staticBatched ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset();
-        current.propertyBlockHash = renderer.GetPropertyBlockHash();
         const bool newSetUp = (!staticBatched && (entry.info & kVertexLitPassMulti) != 0) ||
                               !VertexLitDrawStateEquals(current, previous);
         if (newSetUp)
