@@ -690,32 +690,20 @@ namespace QortaEngine
         public void ExpandSelectionToLineStart()
         {
             ClearCursorPos();
-            if (cursorIndex < selectIndex)
-            {
-                cursorIndex = GraphicalLineStartIndex(cursorIndex);
-            }
-            else
-            {
-                int t = cursorIndex;
-                cursorIndex = GraphicalLineStartIndex(selectIndex);
-                selectIndex = t;
-            }
+            // The earlier end moves to its line's start; the later one stays as the anchor.
+            if (cursorIndex >= selectIndex)
+                Swap();
+            cursorIndex = GraphicalLineStartIndex(cursorIndex);
             UpdateScrollOffset();
         }
 
         public void ExpandSelectionToLineEnd()
         {
             ClearCursorPos();
-            if (cursorIndex > selectIndex)
-            {
-                cursorIndex = GraphicalLineEndIndex(cursorIndex);
-            }
-            else
-            {
-                int t = cursorIndex;
-                cursorIndex = GraphicalLineEndIndex(selectIndex);
-                selectIndex = t;
-            }
+            // The later end moves to its line's end; the earlier one stays as the anchor.
+            if (cursorIndex <= selectIndex)
+                Swap();
+            cursorIndex = GraphicalLineEndIndex(cursorIndex);
             UpdateScrollOffset();
         }
 
