@@ -393,11 +393,12 @@ TEST_F(WWWEndToEndTest, TrustNeedsAValidChainNameAndDate)
 
 TEST_F(WWWEndToEndTest, WebContainerDecodesWhileItArrives)
 {
-    // Several of the stream's 100 KB blocks, so that some are decoded before the end.
+    // Several of the stream's 100 KB blocks, arriving in small pieces over more than a second, so that
+    // some are decoded before the end even on a busy machine.
     WebContainerWriter writer = TwoFileWriter(true, 700000, 400000);
     std::string file = Peer().ScratchFolder() + "/container.qortaweb";
     std::ofstream(file, std::ios::binary) << writer.Build();
-    iPhoneWWW* www = Start(Peer().Url("http", "/wwwfile?largest=16000&seed=11&path=" + file));
+    iPhoneWWW* www = Start(Peer().Url("http", "/wwwfile?largest=4000&seed=11&path=" + file));
     // The stream's worker decodes on its own thread: looked at between turns.
     bool decodingBeforeDone = false;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
