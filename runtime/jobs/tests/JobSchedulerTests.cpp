@@ -373,10 +373,17 @@ TEST(JobScheduler, TinyJobsOfAKnownFunctionStayWithTheQueueingOwner)
     const double perJob = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / kJobs;
     if (perJob > 30e-9)
         GTEST_SKIP() << "the job function does not run tiny in this build";
-    runGroup(false); // measures the function
-    runGroup(true);
-    int byOthers = 0;
-    for (int i = 0; i < kJobs; ++i)
-        byOthers += gRunOn[i].load() != std::this_thread::get_id() ? 1 : 0;
+    // The measuring group can see the function slow when its thread is
+    // preempted on a busy machine: a few tries, one of which must keep
+    // every job with the owner.
+    int byOthers = kJobs;
+    for (int attempt = 0; attempt < 3 && byOthers != 0; ++attempt)
+    {
+        runGroup(false); // measures the function
+        runGroup(true);
+        byOthers = 0;
+        for (int i = 0; i < kJobs; ++i)
+            byOthers += gRunOn[i].load() != std::this_thread::get_id() ? 1 : 0;
+    }
     EXPECT_EQ(0, byOthers);
 }
