@@ -156,12 +156,7 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     int candidateCount = 0;
     const int* candidates =
         state.loop->cullOutput != nullptr ? NodeLightCandidates(*state.loop->cullOutput, node, candidateCount) : nullptr;
-    ForwardLightsRenderer lightsRenderer;
-    lightsRenderer.worldBounds = node.info.worldAABB;
-    lightsRenderer.localBounds = node.info.localAABB;
-    lightsRenderer.inverseScale = node.info.scale;
-    lightsRenderer.rendererKind = renderer.GetRendererType();
-    lightsRenderer.renderer = dynamic_cast<Renderer*>(&renderer);
+    const ForwardLightsRenderer lightsRenderer = NodeLightsRenderer(node, renderer);
     ForwardLightsOptions options = baseOptions;
     options.lightmapped = lightmapped;
     options.vertexLit = vertexLitFallback;

@@ -5,6 +5,8 @@
 
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/lights/ForwardLights.h"
 #include "runtime/render/loops/BatchDrawState.h"
 #include "runtime/render/loops/RenderObjectLists.h"
 #include "runtime/shaders/RuntimeShader.h"
@@ -56,6 +58,18 @@ inline const int* NodeLightCandidates(const CameraCullOutput& output, const Cull
         return nullptr;
     count = end - begin;
     return output.lightIndices.data() + begin;
+}
+
+// The node's renderer as the light selection sees it.
+inline ForwardLightsRenderer NodeLightsRenderer(const CulledNode& node, BaseRenderer& renderer)
+{
+    ForwardLightsRenderer lightsRenderer;
+    lightsRenderer.worldBounds = node.info.worldAABB;
+    lightsRenderer.localBounds = node.info.localAABB;
+    lightsRenderer.inverseScale = node.info.scale;
+    lightsRenderer.rendererKind = renderer.GetRendererType();
+    lightsRenderer.renderer = dynamic_cast<Renderer*>(&renderer);
+    return lightsRenderer;
 }
 
 // The device reads RGBM-encoded lightmaps. No capability flag exists for

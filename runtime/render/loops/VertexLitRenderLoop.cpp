@@ -99,12 +99,7 @@ void RenderVertexLitObjects(RenderLoopState& loop, const RenderObjectList& recor
         int candidateCount = 0;
         const int* candidates =
             loop.cullOutput != nullptr ? NodeLightCandidates(*loop.cullOutput, node, candidateCount) : nullptr;
-        ForwardLightsRenderer lightsRenderer;
-        lightsRenderer.worldBounds = node.info.worldAABB;
-        lightsRenderer.localBounds = node.info.localAABB;
-        lightsRenderer.inverseScale = node.info.scale;
-        lightsRenderer.rendererKind = renderer.GetRendererType();
-        lightsRenderer.renderer = dynamic_cast<Renderer*>(&renderer);
+        const ForwardLightsRenderer lightsRenderer = NodeLightsRenderer(node, renderer);
         const size_t offset = BuildVertexLitLightList(lightLists, candidates, candidateCount,
                                                       activeLights, lightsRenderer);
         objects[i] = VertexLitObject{node.info.scale, node.lodFade, offset, subShader};
