@@ -150,10 +150,7 @@ MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoObject* type)
         return nullptr;
     std::vector<Object*> found;
     LoadAllAssetsOfManagedType(*bundle, type, found);
-    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinObject), (int)sizeof(void*), (int)found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        ScriptArraySetObject(array, (int)i, GetOrCreateManagedWrapper(found[i]));
-    return array;
+    return ObjectVectorToScriptArray(found);
 }
 
 void AssetBundle_Unload(MonoObject* self, bool unloadAllLoadedObjects)

@@ -76,10 +76,7 @@ MonoArray* Resources_CUSTOM_LoadAll(MonoString* path, MonoObject* systemTypeInst
         ResourceTypeFilter filter{MatchManagedClass, klass};
         LoadAllResourcesUnderPath(*manager, ScriptStringToUTF8String(path), filter, found);
     }
-    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinObject), (int)sizeof(void*), (int)found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        ScriptArraySetObject(array, (int)i, GetOrCreateManagedWrapper(found[i]));
-    return array;
+    return ObjectVectorToScriptArray(found);
 }
 
 MonoObject* Resources_CUSTOM_LoadAsync(MonoString* path, MonoObject* type)

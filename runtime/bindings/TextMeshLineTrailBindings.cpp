@@ -5,10 +5,10 @@
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/ColorRGBAf.h"
 #include "runtime/core/math/Vector3f.h"
-#include "runtime/mesh/Mesh.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/text/LineRenderer.h"
+#include "runtime/text/TextGenerator.h"
 #include "runtime/text/TextMesh.h"
 #include "runtime/text/TrailRenderer.h"
 
@@ -19,12 +19,6 @@ namespace
 TextMesh* TextMeshSelf(MonoObject* self) { return ScriptingObjectToChecked<TextMesh>(self, kClassTextMesh); }
 LineRenderer* LineSelf(MonoObject* self) { return ScriptingObjectToChecked<LineRenderer>(self, kClassLineRenderer); }
 TrailRenderer* TrailSelf(MonoObject* self) { return ScriptingObjectToChecked<TrailRenderer>(self, TrailRenderer::kClassID); }
-
-ColorRGBA32 ScriptColorToBytes(const ColorRGBAf& color)
-{
-    const ColorBytes bytes = PackColor32(color);
-    return ColorRGBA32(bytes.r, bytes.g, bytes.b, bytes.a);
-}
 
 MonoString* TextMesh_get_text(MonoObject* self)
 {
@@ -104,7 +98,7 @@ void TextMesh_INTERNAL_get_color(MonoObject* self, ColorRGBAf* value)
 void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
 {
     if (TextMesh* text = TextMeshSelf(self))
-        text->SetColor(ScriptColorToBytes(*value));
+        text->SetColor(TextColorToColor32(*value));
 }
 
 void LineRenderer_INTERNAL_CALL_SetWidth(MonoObject* self, float start, float end)
