@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 uint8_t TextColorChannelToByte(float value)
@@ -63,7 +62,6 @@ void TextGenerator::Populate(const char* text, Font* font, const TextGenerationS
 
     TempUTF16String utf16;
     utf16.FromUTF8(text);
-    const size_t byteLength = text != nullptr ? strlen(text) : 0;
 
     TextMeshSettings meshSettings;
     meshSettings.color = settings.color.GetUInt32();
@@ -79,7 +77,6 @@ void TextGenerator::Populate(const char* text, Font* font, const TextGenerationS
     meshSettings.keepGoing = settings.generateOutOfBounds;
     for (;;)
     {
-        vertices.assign(4 * byteLength + 4, UIVertex());
         // A font of size 0 scales nothing.
         meshSettings.scale = first != 0 ? (float)current / (float)first : 1.0f;
         TextMeshGenerator generator(utf16.text, utf16.length, *font, meshSettings);
