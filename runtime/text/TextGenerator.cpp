@@ -3,6 +3,7 @@
 // turned into y-up UI vertices.
 #include "runtime/text/TextGenerator.h"
 
+#include "runtime/mesh/Mesh.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextMeshCache.h"
 #include "runtime/text/TextMeshGenerator.h"
@@ -11,19 +12,10 @@
 #include <cmath>
 #include <limits>
 
-uint8_t TextColorChannelToByte(float value)
-{
-    if (value > 1.0f)
-        return 255;
-    if (!(value > 0.0f))
-        return 0;
-    return (uint8_t)(value * 255.0f + 0.5f);
-}
-
 ColorRGBA32 TextColorToColor32(const ColorRGBAf& color)
 {
-    return ColorRGBA32(TextColorChannelToByte(color.r), TextColorChannelToByte(color.g), TextColorChannelToByte(color.b),
-                       TextColorChannelToByte(color.a));
+    const ColorBytes bytes = PackColor32(color);
+    return ColorRGBA32(bytes.r, bytes.g, bytes.b, bytes.a);
 }
 
 namespace
