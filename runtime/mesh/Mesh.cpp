@@ -21,16 +21,19 @@ IndexFreeList* gMeshIDs = nullptr;
 constexpr int kHideAndDontSave = 13;
 } // namespace
 
+uint8_t PackColorChannel(float c)
+{
+    if (c > 1.0f)
+        return 255;
+    if (!(c > 0.0f)) // also NaN
+        return 0;
+    return (uint8_t)(c * 255.0f + 0.5f);
+}
+
 ColorBytes PackColor32(const ColorRGBAf& color)
 {
-    auto pack = [](float c) -> uint8_t {
-        if (c > 1.0f)
-            return 255;
-        if (!(c > 0.0f)) // also NaN
-            return 0;
-        return (uint8_t)(c * 255.0f + 0.5f);
-    };
-    return ColorBytes{ pack(color.r), pack(color.g), pack(color.b), pack(color.a) };
+    return ColorBytes{ PackColorChannel(color.r), PackColorChannel(color.g), PackColorChannel(color.b),
+                       PackColorChannel(color.a) };
 }
 
 Mesh::Mesh(MemoryLabel label, int creationMode) : NamedObject(label, creationMode)

@@ -58,7 +58,9 @@ struct ColorBytes
     bool operator==(const ColorBytes&) const = default;
 };
 
-// Per channel: above 1 gives 255, else max(c, 0) x 255 + 0.5 truncated; NaN gives 0.
+// One channel: above 1 gives 255, else max(c, 0) x 255 + 0.5 truncated; NaN gives 0.
+uint8_t PackColorChannel(float c);
+// The four channels, each as PackColorChannel.
 ColorBytes PackColor32(const ColorRGBAf& color);
 
 class Mesh : public NamedObject

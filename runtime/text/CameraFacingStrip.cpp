@@ -2,20 +2,12 @@
 #include "runtime/text/CameraFacingStrip.h"
 
 #include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/mesh/Mesh.h"
 
 #include <cmath>
 
 namespace
 {
-uint8_t PackStripChannel(float value)
-{
-    if (value > 1.0f)
-        return 255;
-    if (!(value > 0.0f))
-        return 0;
-    return (uint8_t)(value * 255.0f + 0.5f);
-}
-
 uint32_t BlendStartEnd(uint32_t start, uint32_t end, float t)
 {
     uint32_t out = 0;
@@ -23,7 +15,7 @@ uint32_t BlendStartEnd(uint32_t start, uint32_t end, float t)
     {
         const float a = float((start >> shift) & 0xFF) / 255.0f;
         const float b = float((end >> shift) & 0xFF) / 255.0f;
-        out |= uint32_t(PackStripChannel(a * (1.0f - t) + b * t)) << shift;
+        out |= uint32_t(PackColorChannel(a * (1.0f - t) + b * t)) << shift;
     }
     return out;
 }

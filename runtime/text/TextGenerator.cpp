@@ -3,28 +3,19 @@
 // turned into y-up UI vertices.
 #include "runtime/text/TextGenerator.h"
 
+#include "runtime/mesh/Mesh.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextMeshCache.h"
 #include "runtime/text/TextMeshGenerator.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
-
-uint8_t TextColorChannelToByte(float value)
-{
-    if (value > 1.0f)
-        return 255;
-    if (!(value > 0.0f))
-        return 0;
-    return (uint8_t)(value * 255.0f + 0.5f);
-}
 
 ColorRGBA32 TextColorToColor32(const ColorRGBAf& color)
 {
-    return ColorRGBA32(TextColorChannelToByte(color.r), TextColorChannelToByte(color.g), TextColorChannelToByte(color.b),
-                       TextColorChannelToByte(color.a));
+    const ColorBytes bytes = PackColor32(color);
+    return ColorRGBA32(bytes.r, bytes.g, bytes.b, bytes.a);
 }
 
 namespace
@@ -63,7 +54,6 @@ void TextGenerator::Populate(const char* text, Font* font, const TextGenerationS
 
     TempUTF16String utf16;
     utf16.FromUTF8(text);
-    const size_t byteLength = text != nullptr ? strlen(text) : 0;
 
     TextMeshSettings meshSettings;
     meshSettings.color = settings.color.GetUInt32();
@@ -79,7 +69,6 @@ void TextGenerator::Populate(const char* text, Font* font, const TextGenerationS
     meshSettings.keepGoing = settings.generateOutOfBounds;
     for (;;)
     {
-        vertices.assign(4 * byteLength + 4, UIVertex());
         // A font of size 0 scales nothing.
         meshSettings.scale = first != 0 ? (float)current / (float)first : 1.0f;
         TextMeshGenerator generator(utf16.text, utf16.length, *font, meshSettings);

@@ -83,7 +83,5 @@ struct TextGenerator
     void Populate(const char* text, Font* font, const TextGenerationSettings& settings);
 };
 
-// A colour channel as the generator takes it: above 1 gives 255; 0, below 0 or
-// not a number gives 0; else value x 255 + 0.5, truncated.
-uint8_t TextColorChannelToByte(float value);
+// A script's colour as the generator takes it: each channel as PackColorChannel.
 ColorRGBA32 TextColorToColor32(const ColorRGBAf& color);
