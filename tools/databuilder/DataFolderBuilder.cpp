@@ -328,6 +328,14 @@ DemoTextures MakeDemoTextures()
     return demo;
 }
 
+// A game object and then its components, each under the next local ID.
+void WriteGameObject(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& gameObject)
+{
+    writer.AddObject(++localID, gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        writer.AddObject(++localID, *gameObject.ComponentAtIndex(i));
+}
+
 // The particles' texture: a soft white disc whose alpha falls off smoothly
 // from the centre to the rim.
 const int kParticleTextureSize = 32;
@@ -383,9 +391,7 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
         renderer->SetMaterialCount(1);
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
-    writer.AddObject(++localID, *gameObject);
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    WriteGameObject(writer, localID, *gameObject);
 }
 
 // The first scene's lightmap settings: one lightmap, the demo picture.
@@ -512,9 +518,7 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
         AddSceneCamera(objects);
     for (Qorta::GameObject* gameObject : objects)
     {
-        writer.AddObject(++localID, *gameObject);
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        WriteGameObject(writer, localID, *gameObject);
     }
 
 }
@@ -556,9 +560,7 @@ void AddDemoPendulum(SerializedFileWriter& writer, int64_t& localID, std::vector
     for (Qorta::GameObject* gameObject : {floor, box})
     {
         roots.push_back(gameObject);
-        writer.AddObject(++localID, *gameObject);
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        WriteGameObject(writer, localID, *gameObject);
     }
 }
 
@@ -582,9 +584,7 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
         renderer->SetMaterialCount(1);
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
-    writer.AddObject(++localID, *gameObject);
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+    WriteGameObject(writer, localID, *gameObject);
 
     // A copy that falls onto a floor under 3D physics.
     if (Object::FindClassRecord(kClassRigidbody) == nullptr)
@@ -605,9 +605,7 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     for (Qorta::GameObject* added : {floor, falling})
     {
         roots.push_back(added);
-        writer.AddObject(++localID, *added);
-        for (int i = 0; i < added->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *added->ComponentAtIndex(i));
+        WriteGameObject(writer, localID, *added);
     }
 }
 
@@ -622,9 +620,7 @@ void AddDemoBatches(SerializedFileWriter& writer, int64_t& localID, std::vector<
 {
     auto addObject = [&](Qorta::GameObject* gameObject) {
         roots.push_back(gameObject);
-        writer.AddObject(++localID, *gameObject);
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        WriteGameObject(writer, localID, *gameObject);
     };
     if (Object::FindClassRecord(kClassMeshRenderer) != nullptr)
     {
@@ -732,9 +728,7 @@ void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vecto
     roots.push_back(strip);
     for (Qorta::GameObject* gameObject : {strip, bones[0], bones[1]})
     {
-        writer.AddObject(++localID, *gameObject);
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        WriteGameObject(writer, localID, *gameObject);
     }
 }
 
@@ -779,9 +773,7 @@ void AddDemoTextAndLine(SerializedFileWriter& writer, int64_t& localID, std::vec
     {
         if (boundMembers != nullptr)
             AddScript(*gameObject, *boundMembers);
-        writer.AddObject(++localID, *gameObject);
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            writer.AddObject(++localID, *gameObject->ComponentAtIndex(i));
+        WriteGameObject(writer, localID, *gameObject);
     }
 }
 
