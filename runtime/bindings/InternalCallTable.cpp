@@ -58,6 +58,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     FontBindingRows,
     GUIStyleBindingRows,
     EventBindingRows,
+    GLBindingRows,
 };
 } // namespace
 

@@ -69,6 +69,7 @@ InternalCallGroup CameraBindingRows();
 InternalCallGroup FontBindingRows();
 InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();
+InternalCallGroup GLBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -7,6 +7,7 @@
 #include "runtime/gfx/VertexChannel.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/RenderSettings.h"
+#include "runtime/render/TargetClearing.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -121,6 +122,22 @@ Qorta::Material* FindSkyboxMaterial(Camera& camera)
                     return material;
     RenderSettings* settings = RenderSettingsInstance();
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    Qorta::Material* material = camera != nullptr ? FindSkyboxMaterial(*camera) : nullptr;
+    if (material == nullptr)
+        return;
+    GfxDevice& device = CurrentGfxDevice();
+    Matrix4x4f projection;
+    camera->CalculateSkyboxProjection(camera->GetNear(), projection);
+    device.AssignProjectionMatrix(projection.GetPtr());
+    device.AssignViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
+    UpdateCameraWorldClipPlanes(device);
+    if (clearDepth)
+        ClearActiveTarget(kClearDepth | kClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    Skybox::RenderSkybox(material, *camera);
 }
 
 void Skybox::RegisterClass()

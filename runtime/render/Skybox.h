@@ -45,6 +45,10 @@ private:
 // The camera's sky: an enabled Skybox on its game object whose material
 // resolves, else the scene's sky material, else null.
 Qorta::Material* FindSkyboxMaterial(Camera& camera);
+// The script API's sky clear: with a camera that has a sky material, its sky
+// projection and view go to the device, depth and stencil are cleared when
+// asked, and the sky is drawn. Nothing without a camera or a sky material.
+void ClearWithSkybox(bool clearDepth, Camera* camera);
 void RegisterClass_Skybox();
 
 template<class TransferFunction>
