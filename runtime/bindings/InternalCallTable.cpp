@@ -58,6 +58,11 @@ InternalCallGroup (*const kBindingFiles[])() = {
     FontBindingRows,
     GUIStyleBindingRows,
     EventBindingRows,
+    QualitySettingsBindingRows,
+    ScreenBindingRows,
+    LightmapBindingRows,
+    GeometryUtilityBindingRows,
+    LightProbeGroupBindingRows,
 };
 } // namespace
 

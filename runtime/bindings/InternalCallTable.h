@@ -69,6 +69,11 @@ InternalCallGroup CameraBindingRows();
 InternalCallGroup FontBindingRows();
 InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();
+InternalCallGroup QualitySettingsBindingRows();
+InternalCallGroup ScreenBindingRows();
+InternalCallGroup LightmapBindingRows();
+InternalCallGroup GeometryUtilityBindingRows();
+InternalCallGroup LightProbeGroupBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
