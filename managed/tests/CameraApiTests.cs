@@ -197,6 +197,8 @@ namespace QortaEngine.Tests
             Assert.Throws<NullReferenceException>(() => camera.fieldOfView = 30f);
             Assert.Throws<NullReferenceException>(() => camera.CalculateObliqueMatrix(Vector4.zero));
             Assert.Throws<NullReferenceException>(() => { var d = camera.layerCullDistances; });
+            Camera none = null;
+            Assert.Throws<NullReferenceException>(() => { float f = none.fieldOfView; });
         }
     }
 }

@@ -60,6 +60,17 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void DestroyedOcclusionAreaRaises()
+        {
+            GameObject holder = new GameObject("occlusion");
+            OcclusionArea area = holder.AddComponent<OcclusionArea>();
+            area.center = new Vector3(1f, 2f, 3f);
+            Assert.AreEqual(new Vector3(1f, 2f, 3f), area.center);
+            Object.DestroyImmediate(holder);
+            Assert.Throws<System.NullReferenceException>(() => { Vector3 c = area.center; });
+        }
+
+        [Test]
         public void FogDistancesAndFlareStrengthRoundTrip()
         {
             RenderSettings.fogStartDistance = 5f;

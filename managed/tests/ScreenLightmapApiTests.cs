@@ -61,6 +61,7 @@ namespace QortaEngine.Tests
             Assert.IsNotNull(Screen.resolutions);
             Assert.AreEqual(0, Screen.resolutions.Length);
             Assert.AreEqual(60, Screen.currentResolution.refreshRate);
+            Assert.DoesNotThrow(() => { float dpi = Screen.dpi; });
             Assert.IsTrue(Screen.showCursor);
             Assert.IsFalse(Screen.lockCursor);
             Screen.autorotateToLandscapeRight = true;
