@@ -110,6 +110,8 @@ PPtr<Texture2D> TextureField(MonoObject* record, MonoClass* klass, const char* n
 MonoArray* LightmapSettings_get_lightmaps()
 {
     MonoClass* klass = LightmapDataClass();
+    if (klass == nullptr)
+        return nullptr;
     LightmapSettings* settings = LightmapSettingsInstance();
     const int count = settings != nullptr ? (int)settings->GetLightmaps().size() : 0;
     MonoArray* array = ScriptArrayNew(klass, (int)sizeof(void*), count);
@@ -127,6 +129,8 @@ void LightmapSettings_set_lightmaps(MonoArray* lightmaps)
 {
     MonoClass* klass = LightmapDataClass();
     const int count = ScriptArrayLength(lightmaps);
+    if (klass == nullptr && count > 0)
+        return;
     std::vector<LightmapData> records(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
