@@ -18,6 +18,12 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/text/LineRenderer.h"
+#include "runtime/gfx/LightmapSettings.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/ios/IPhoneScreenState.h"
+#include "runtime/ios/ScreenManagerIPhone.h"
+#include "runtime/render/lights/LightProbes.h"
+#include "runtime/scripting/ManagedWrappers.h"
 #include "testing/AudioTestEncoders.h"
 #include "testing/PngTestImage.h"
 
@@ -202,6 +208,58 @@ bool CallUnhandledExceptionHandlerOnWorker()
     return returned;
 }
 
+// The scene and quality managers the render-settings tests read, made with
+// their defaults (six quality levels, "Good" current) when missing.
+void EnsureRenderManagers()
+{
+    for (int slot : {kQualitySettingsSlot, kRenderSettingsSlot, kLightmapSettingsSlot})
+        if (!HasGlobalManager(slot))
+            SetGlobalManagerSlot(slot, CreateManagerFromCode(slot));
+}
+
+// A light-probe asset of count probes on the x axis, probe p's coefficients
+// 27 p + j, without a tessellation.
+MonoObject* NewLightProbes(int count)
+{
+    std::vector<Vector3f> positions;
+    std::vector<LightProbeCoefficients> coefficients(static_cast<size_t>(count));
+    for (int p = 0; p < count; ++p)
+    {
+        positions.push_back(Vector3f(float(p), 0, 0));
+        for (int j = 0; j < kLightProbeCoefficientCount; ++j)
+            coefficients[size_t(p)].sh[j] = float(p * kLightProbeCoefficientCount + j);
+    }
+    LightProbes* probes = static_cast<LightProbes*>(Object::CreateByClassID(kClassLightProbes, 0, kMemBaseObject, 0));
+    probes->ResetToDefaults();
+    probes->SetData(positions, coefficients, {}, std::vector<Vector3f>(size_t(count)), false);
+    return GetOrCreateManagedWrapper(probes);
+}
+
+// Swaps the engine's screen manager between the device's and the base one
+// (whose size is kept across the swap), with the device's screen state fresh.
+void UseDeviceScreenManager(bool device)
+{
+    static int sBaseWidth, sBaseHeight;
+    if (device)
+    {
+        sBaseWidth = ScreenManagerInstance().GetWidth();
+        sBaseHeight = ScreenManagerInstance().GetHeight();
+        ResetIPhoneScreenState();
+        CreateScreenManager<ScreenManagerIPhone>();
+        return;
+    }
+    CreateScreenManager<ScreenManager>().SetScreenSize(float(sBaseWidth), float(sBaseHeight));
+}
+
+// The size the device manager recorded, after its orientation swap.
+void DeviceRequestedScreenSize(int* width, int* height)
+{
+    *width = GetIPhoneScreenState().requestedWidth;
+    *height = GetIPhoneScreenState().requestedHeight;
+}
+
+int RequestedFullscreen() { return ScreenManagerInstance().GetRequestedFullscreen(); }
+
 struct DeviceTestCall
 {
     const char* name;
@@ -222,6 +280,11 @@ const DeviceTestCall kDeviceTestCalls[] = {
     {"QortaEngine.Tests.DeviceTestCalls::UseOfflineAudio", (const void*)UseOfflineAudio},
     {"QortaEngine.Tests.DeviceTestCalls::VibrationCount", (const void*)VibrationCount},
     {"QortaEngine.Tests.DeviceTestCalls::CallUnhandledExceptionHandlerOnWorker", (const void*)CallUnhandledExceptionHandlerOnWorker},
+    {"QortaEngine.Tests.DeviceTestCalls::EnsureRenderManagers", (const void*)EnsureRenderManagers},
+    {"QortaEngine.Tests.DeviceTestCalls::NewLightProbes", (const void*)NewLightProbes},
+    {"QortaEngine.Tests.DeviceTestCalls::UseDeviceScreenManager", (const void*)UseDeviceScreenManager},
+    {"QortaEngine.Tests.DeviceTestCalls::DeviceRequestedScreenSize", (const void*)DeviceRequestedScreenSize},
+    {"QortaEngine.Tests.DeviceTestCalls::RequestedFullscreen", (const void*)RequestedFullscreen},
 };
 } // namespace
 

@@ -23,6 +23,15 @@ namespace QortaEngine.Tests
         // True when the engine's handler returned on a native worker thread.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool CallUnhandledExceptionHandlerOnWorker();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern uint[] TextureTexelWords(Texture2D texture, out int width, out int height);
+        // Quality, render and lightmap settings with their defaults, made when missing.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnsureRenderManagers();
+        // count probes, probe p's coefficients 27 p + j, no tessellation.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern LightProbes NewLightProbes(int count);
+        // The device's screen manager (fresh screen state), or back to the base one.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseDeviceScreenManager(bool device);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DeviceRequestedScreenSize(out int width, out int height);
+        // -1 until a full-screen change was asked for, then 0 or 1.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int RequestedFullscreen();
     }
 
     public class TextLineTrailApiTests

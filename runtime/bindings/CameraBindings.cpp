@@ -1,177 +1,418 @@
-// Internal calls of the managed Camera class: the camera list in render order
-// and what the script mouse events read of each camera (masks, clear flags,
-// clip planes, target texture, pixel rectangle, the ray through a point).
+// Internal calls of the managed Camera class: the stored parameters, the
+// viewport and matrices, point and ray conversions, the camera lists in
+// render order, on-demand rendering, per-layer culling distances and the
+// oblique projection matrix.
+#include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Ray.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/math/Vector3f.h"
+#include "runtime/core/math/Vector4f.h"
 #include "runtime/gfx/RenderTexture.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/player/GameObjectUtility.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/scene/object/Object.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <string>
+#include <vector>
+
 namespace
 {
+constexpr int kCameraLayerCount = 32;
+
 Camera* CameraSelf(MonoObject* self) { return ScriptingObjectToChecked<Camera>(self, kClassCamera); }
 
 Camera* CameraOfID(int id) { return AsCamera(Object::InstanceIDToObjectNoLock(id)); }
 
 // Off-screen cameras first, then the on-screen ones: the order they render in.
-template<class Visit>
-void ForEachCamera(Visit visit)
+std::vector<Camera*> AllCamerasInRenderOrder()
 {
+    std::vector<Camera*> cameras;
     CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
     if (driver == nullptr)
-        return;
+        return cameras;
     for (const CameraRenderDriver::CameraList* list : {&driver->GetOffscreenCameras(), &driver->GetOnscreenCameras()})
         for (int id : *list)
             if (Camera* camera = CameraOfID(id))
-                visit(*camera);
+                cameras.push_back(camera);
+    return cameras;
 }
 
-int Camera_get_allCamerasCount()
+// Getter and setter bodies: the checked lookup, then the member.
+template<class Value, class Get>
+Value ReadCamera(MonoObject* self, Get get)
 {
-    int count = 0;
-    ForEachCamera([&count](Camera&) { ++count; });
-    return count;
+    Camera* camera = CameraSelf(self);
+    return camera != nullptr ? Value(get(*camera)) : Value();
 }
-
-// Fills the array from the front; gives the number of cameras written.
-int Camera_GetAllCameras(MonoArray* cameras)
+template<class Set>
+void WriteCamera(MonoObject* self, Set set)
 {
-    if (cameras == nullptr)
-        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("cameras"), 0);
-    const int capacity = (int)mono_array_length(cameras);
-    int written = 0;
-    ForEachCamera([&](Camera& camera) {
-        if (written < capacity)
-            mono_array_setref(cameras, written++, GetOrCreateManagedWrapper(&camera));
-    });
-    return written;
+    if (Camera* camera = CameraSelf(self))
+        set(*camera);
 }
 
+float Camera_get_fieldOfView(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetFieldOfView(); }); }
+void Camera_set_fieldOfView(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetFieldOfView(value); }); }
+float Camera_get_nearClipPlane(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetNear(); }); }
+void Camera_set_nearClipPlane(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetNear(value); }); }
+float Camera_get_farClipPlane(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetFar(); }); }
+void Camera_set_farClipPlane(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetFar(value); }); }
+int Camera_get_renderingPath(MonoObject* self) { return ReadCamera<int>(self, [](Camera& c) { return c.GetRenderingPath(); }); }
+void Camera_set_renderingPath(MonoObject* self, int value) { WriteCamera(self, [=](Camera& c) { c.SetRenderingPath(value); }); }
+int Camera_get_actualRenderingPath(MonoObject* self)
+{
+    return ReadCamera<int>(self, [](Camera& c) { return c.CalculateRenderingPath(); });
+}
+MonoBoolean Camera_get_hdr(MonoObject* self) { return ReadCamera<MonoBoolean>(self, [](Camera& c) { return c.GetHdr() ? 1 : 0; }); }
+void Camera_set_hdr(MonoObject* self, MonoBoolean value) { WriteCamera(self, [=](Camera& c) { c.SetHDR(value != 0); }); }
+float Camera_get_orthographicSize(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetOrthographicSize(); }); }
+void Camera_set_orthographicSize(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetOrthographicSize(value); }); }
+MonoBoolean Camera_get_orthographic(MonoObject* self) { return ReadCamera<MonoBoolean>(self, [](Camera& c) { return c.GetOrthographic() ? 1 : 0; }); }
+void Camera_set_orthographic(MonoObject* self, MonoBoolean value) { WriteCamera(self, [=](Camera& c) { c.SetOrthographic(value != 0); }); }
+int Camera_get_transparencySortMode(MonoObject* self) { return ReadCamera<int>(self, [](Camera& c) { return c.GetTransparencySortMode(); }); }
+void Camera_set_transparencySortMode(MonoObject* self, int value) { WriteCamera(self, [=](Camera& c) { c.SetTransparencySortMode(value); }); }
+float Camera_get_depth(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetDepth(); }); }
+void Camera_set_depth(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetDepth(value); }); }
+float Camera_get_aspect(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetAspect(); }); }
+void Camera_set_aspect(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetAspect(value); }); }
+int Camera_get_cullingMask(MonoObject* self) { return ReadCamera<int>(self, [](Camera& c) { return int(c.GetCullingMask()); }); }
+void Camera_set_cullingMask(MonoObject* self, int value) { WriteCamera(self, [=](Camera& c) { c.SetCullingMask(uint32_t(value)); }); }
+int Camera_get_eventMask(MonoObject* self) { return ReadCamera<int>(self, [](Camera& c) { return int(c.GetEventMask()); }); }
+void Camera_set_eventMask(MonoObject* self, int value) { WriteCamera(self, [=](Camera& c) { c.SetEventMask(uint32_t(value)); }); }
+void Camera_INTERNAL_get_backgroundColor(MonoObject* self, ColorRGBAf* value)
+{
+    WriteCamera(self, [=](Camera& c) { *value = c.GetBackgroundColor(); });
+}
+void Camera_INTERNAL_set_backgroundColor(MonoObject* self, const ColorRGBAf* value)
+{
+    WriteCamera(self, [=](Camera& c) { c.SetBackgroundColor(*value); });
+}
+void Camera_INTERNAL_get_rect(MonoObject* self, Rectf* value) { WriteCamera(self, [=](Camera& c) { *value = c.GetNormalizedViewportRect(); }); }
+void Camera_INTERNAL_set_rect(MonoObject* self, const Rectf* value) { WriteCamera(self, [=](Camera& c) { c.SetNormalizedViewportRect(*value); }); }
+void Camera_INTERNAL_get_pixelRect(MonoObject* self, Rectf* value) { WriteCamera(self, [=](Camera& c) { *value = c.CalcViewportPixelRect(false); }); }
+void Camera_INTERNAL_set_pixelRect(MonoObject* self, const Rectf* value) { WriteCamera(self, [=](Camera& c) { c.SetPixelRect(*value); }); }
+float Camera_get_pixelWidth(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.CalcViewportPixelRect(false).width; }); }
+float Camera_get_pixelHeight(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.CalcViewportPixelRect(false).height; }); }
 MonoObject* Camera_get_targetTexture(MonoObject* self)
 {
     Camera* camera = CameraSelf(self);
     return camera != nullptr ? GetOrCreateManagedWrapper(camera->GetTargetTexture()) : nullptr;
 }
+void Camera_set_targetTexture(MonoObject* self, MonoObject* value)
+{
+    Camera* camera = CameraSelf(self);
+    if (camera == nullptr)
+        return;
+    RenderTexture* texture = ScriptingObjectTo<RenderTexture>(value, kClassRenderTexture);
+    camera->SetTargetTexture(PPtr<RenderTexture>(texture));
+}
+int Camera_get_clearFlags(MonoObject* self) { return ReadCamera<int>(self, [](Camera& c) { return int(c.GetClearFlags()); }); }
+void Camera_set_clearFlags(MonoObject* self, int value) { WriteCamera(self, [=](Camera& c) { c.SetClearFlags(uint32_t(value)); }); }
+void Camera_INTERNAL_get_cameraToWorldMatrix(MonoObject* self, Matrix4x4f* value)
+{
+    WriteCamera(self, [=](Camera& c) { *value = c.GetCameraToWorldMatrix(); });
+}
+void Camera_INTERNAL_get_worldToCameraMatrix(MonoObject* self, Matrix4x4f* value)
+{
+    WriteCamera(self, [=](Camera& c) { *value = c.GetWorldToCameraMatrix(); });
+}
+void Camera_INTERNAL_set_worldToCameraMatrix(MonoObject* self, const Matrix4x4f* value)
+{
+    WriteCamera(self, [=](Camera& c) { c.SetWorldToCameraMatrix(*value); });
+}
+void Camera_INTERNAL_CALL_ResetWorldToCameraMatrix(MonoObject* self) { WriteCamera(self, [](Camera& c) { c.ResetWorldToCameraMatrix(); }); }
+void Camera_INTERNAL_get_projectionMatrix(MonoObject* self, Matrix4x4f* value)
+{
+    WriteCamera(self, [=](Camera& c) { *value = c.GetProjectionMatrix(); });
+}
+void Camera_INTERNAL_set_projectionMatrix(MonoObject* self, const Matrix4x4f* value)
+{
+    WriteCamera(self, [=](Camera& c) { c.SetProjectionMatrix(*value); });
+}
+void Camera_INTERNAL_CALL_ResetProjectionMatrix(MonoObject* self) { WriteCamera(self, [](Camera& c) { c.ResetProjectionMatrix(); }); }
+void Camera_INTERNAL_CALL_ResetAspect(MonoObject* self) { WriteCamera(self, [](Camera& c) { c.ResetAspect(); }); }
+void Camera_INTERNAL_get_velocity(MonoObject* self, Vector3f* value) { WriteCamera(self, [=](Camera& c) { *value = c.GetVelocity(); }); }
+MonoBoolean Camera_get_stereoEnabled(MonoObject* self) { return ReadCamera<MonoBoolean>(self, [](Camera& c) { return c.GetStereoEnabled() ? 1 : 0; }); }
+float Camera_get_stereoSeparation(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetStereoSeparation(); }); }
+void Camera_set_stereoSeparation(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetStereoSeparation(value); }); }
+float Camera_get_stereoConvergence(MonoObject* self) { return ReadCamera<float>(self, [](Camera& c) { return c.GetStereoConvergence(); }); }
+void Camera_set_stereoConvergence(MonoObject* self, float value) { WriteCamera(self, [=](Camera& c) { c.SetStereoConvergence(value); }); }
 
-int Camera_get_eventMask(MonoObject* self)
+void Camera_INTERNAL_CALL_WorldToScreenPoint(MonoObject* self, const Vector3f* position, Vector3f* value)
 {
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr ? int(camera->GetEventMask()) : 0;
+    WriteCamera(self, [=](Camera& c) { *value = c.WorldToScreenPoint(*position); });
 }
-void Camera_set_eventMask(MonoObject* self, int value)
+void Camera_INTERNAL_CALL_WorldToViewportPoint(MonoObject* self, const Vector3f* position, Vector3f* value)
 {
-    if (Camera* camera = CameraSelf(self))
-        camera->SetEventMask(uint32_t(value));
+    WriteCamera(self, [=](Camera& c) { *value = c.WorldToViewportPoint(*position); });
 }
-int Camera_get_cullingMask(MonoObject* self)
+void Camera_INTERNAL_CALL_ViewportToWorldPoint(MonoObject* self, const Vector3f* position, Vector3f* value)
 {
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr ? int(camera->GetCullingMask()) : 0;
+    WriteCamera(self, [=](Camera& c) { *value = c.ViewportToWorldPoint(*position); });
 }
-void Camera_set_cullingMask(MonoObject* self, int value)
+void Camera_INTERNAL_CALL_ScreenToWorldPoint(MonoObject* self, const Vector3f* position, Vector3f* value)
 {
-    if (Camera* camera = CameraSelf(self))
-        camera->SetCullingMask(uint32_t(value));
+    WriteCamera(self, [=](Camera& c) { *value = c.ScreenToWorldPoint(*position); });
 }
-int Camera_get_clearFlags(MonoObject* self)
+void Camera_INTERNAL_CALL_ScreenToViewportPoint(MonoObject* self, const Vector3f* position, Vector3f* value)
 {
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr ? int(camera->GetClearFlags()) : 0;
+    WriteCamera(self, [=](Camera& c) { *value = c.ScreenToViewportPoint(*position); });
 }
-void Camera_set_clearFlags(MonoObject* self, int value)
+void Camera_INTERNAL_CALL_ViewportToScreenPoint(MonoObject* self, const Vector3f* position, Vector3f* value)
 {
-    if (Camera* camera = CameraSelf(self))
-        camera->SetClearFlags(uint32_t(value));
+    WriteCamera(self, [=](Camera& c) { *value = c.ViewportToScreenPoint(*position); });
 }
-float Camera_get_nearClipPlane(MonoObject* self)
+void Camera_INTERNAL_CALL_ViewportPointToRay(MonoObject* self, const Vector3f* position, Ray* value)
 {
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr ? camera->GetNear() : 0.0f;
-}
-void Camera_set_nearClipPlane(MonoObject* self, float value)
-{
-    if (Camera* camera = CameraSelf(self))
-        camera->SetNear(value);
-}
-float Camera_get_farClipPlane(MonoObject* self)
-{
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr ? camera->GetFar() : 0.0f;
-}
-void Camera_set_farClipPlane(MonoObject* self, float value)
-{
-    if (Camera* camera = CameraSelf(self))
-        camera->SetFar(value);
-}
-MonoBoolean Camera_get_orthographic(MonoObject* self)
-{
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr && camera->GetOrthographic() ? 1 : 0;
-}
-void Camera_set_orthographic(MonoObject* self, MonoBoolean value)
-{
-    if (Camera* camera = CameraSelf(self))
-        camera->SetOrthographic(value != 0);
-}
-float Camera_get_orthographicSize(MonoObject* self)
-{
-    Camera* camera = CameraSelf(self);
-    return camera != nullptr ? camera->GetOrthographicSize() : 0.0f;
-}
-void Camera_set_orthographicSize(MonoObject* self, float value)
-{
-    if (Camera* camera = CameraSelf(self))
-        camera->SetOrthographicSize(value);
-}
-void Camera_INTERNAL_get_rect(MonoObject* self, Rectf* value)
-{
-    if (Camera* camera = CameraSelf(self))
-        *value = camera->GetNormalizedViewportRect();
-}
-void Camera_INTERNAL_set_rect(MonoObject* self, const Rectf* value)
-{
-    if (Camera* camera = CameraSelf(self))
-        camera->SetNormalizedViewportRect(*value);
-}
-void Camera_INTERNAL_get_pixelRect(MonoObject* self, Rectf* value)
-{
-    if (Camera* camera = CameraSelf(self))
-        *value = camera->CalcViewportPixelRect(false);
+    WriteCamera(self, [=](Camera& c) { *value = c.ViewportPointToRay(Vector2f(position->x, position->y)); });
 }
 void Camera_INTERNAL_CALL_ScreenPointToRay(MonoObject* self, const Vector3f* position, Ray* value)
 {
-    if (Camera* camera = CameraSelf(self))
-        *value = camera->ScreenPointToRay(Vector2f(position->x, position->y));
+    WriteCamera(self, [=](Camera& c) { *value = c.ScreenPointToRay(Vector2f(position->x, position->y)); });
+}
+
+MonoObject* Camera_get_main() { return GetOrCreateManagedWrapper(FindMainCamera()); }
+MonoObject* Camera_get_current()
+{
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    return driver != nullptr ? GetOrCreateManagedWrapper(driver->GetCurrentCamera()) : nullptr;
+}
+
+// Writes the wrappers from slot 0 on; the caller has checked the length.
+void FillCameraArray(MonoArray* array, const std::vector<Camera*>& cameras)
+{
+    for (size_t i = 0; i < cameras.size(); ++i)
+        ScriptArraySetObject(array, (int)i, GetOrCreateManagedWrapper(cameras[i]));
+}
+
+MonoArray* Camera_get_allCameras()
+{
+    std::vector<Camera*> cameras = AllCamerasInRenderOrder();
+    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinCamera), (int)sizeof(void*), (int)cameras.size());
+    FillCameraArray(array, cameras);
+    return array;
+}
+int Camera_get_allCamerasCount() { return (int)AllCamerasInRenderOrder().size(); }
+int Camera_GetAllCameras(MonoArray* cameras)
+{
+    if (cameras == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"), 0);
+    std::vector<Camera*> found = AllCamerasInRenderOrder();
+    const int capacity = ScriptArrayLength(cameras);
+    if (capacity < (int)found.size())
+        SCRIPTINGAPI_RAISE_AND_RETURN(
+            ThrowArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. "
+                                   "Use Camera.allCamerasCount to get the needed size."),
+            0);
+    FillCameraArray(cameras, found);
+    for (int i = (int)found.size(); i < capacity; ++i)
+        ScriptArraySetObject(cameras, i, nullptr);
+    return (int)found.size();
+}
+
+// Screen size queries that do not depend on the camera.
+float Camera_GetScreenWidth(MonoObject*)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    return screen != nullptr ? float(screen->GetWidth()) : 0.0f;
+}
+float Camera_GetScreenHeight(MonoObject*)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    return screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+}
+
+void Camera_DoClear(MonoObject* self) { WriteCamera(self, [](Camera& c) { c.Clear(); }); }
+void Camera_Render(MonoObject* self)
+{
+    WriteCamera(self, [](Camera& c) { c.RenderImmediately(kRenderFlagSetRenderTarget, nullptr, std::string()); });
+}
+void Camera_RenderDontRestore(MonoObject* self)
+{
+    WriteCamera(self, [](Camera& c) {
+        c.RenderImmediately(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr, std::string());
+    });
+}
+void Camera_INTERNAL_CALL_ResetReplacementShader(MonoObject* self)
+{
+    WriteCamera(self, [](Camera& c) { c.SetReplacementShader(PPtr<Shader>(), std::string()); });
+}
+void Camera_SetupCurrent(MonoObject* current)
+{
+    if (Camera* camera = ScriptingObjectTo<Camera>(current, kClassCamera))
+    {
+        camera->SetupCurrent();
+        return;
+    }
+    if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+        driver->SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(nullptr, 0, -1);
+}
+
+MonoBoolean Camera_get_useOcclusionCulling(MonoObject* self) { return ReadCamera<MonoBoolean>(self, [](Camera& c) { return c.GetOcclusionCulling() ? 1 : 0; }); }
+void Camera_set_useOcclusionCulling(MonoObject* self, MonoBoolean value) { WriteCamera(self, [=](Camera& c) { c.SetOcclusionCulling(value != 0); }); }
+MonoArray* Camera_get_layerCullDistances(MonoObject* self)
+{
+    Camera* camera = CameraSelf(self);
+    if (camera == nullptr)
+        return nullptr;
+    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinSingle), (int)sizeof(float), kCameraLayerCount);
+    const float* distances = camera->GetLayerCullDistances();
+    for (int i = 0; i < kCameraLayerCount; ++i)
+        *static_cast<float*>(ScriptArrayElementAddress(array, i, sizeof(float))) = distances[i];
+    return array;
+}
+void Camera_set_layerCullDistances(MonoObject* self, MonoArray* value)
+{
+    Camera* camera = CameraSelf(self);
+    if (camera == nullptr)
+        return;
+    if (value == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"));
+    if (ScriptArrayLength(value) != kCameraLayerCount)
+        SCRIPTINGAPI_RAISE_AND_RETURN(
+            ThrowQortaException(" Array needs to contain exactly 32 floats for layerCullDistances."));
+    float distances[kCameraLayerCount];
+    for (int i = 0; i < kCameraLayerCount; ++i)
+        distances[i] = *static_cast<const float*>(ScriptArrayElementAddress(value, i, sizeof(float)));
+    camera->SetLayerCullDistances(distances);
+}
+MonoBoolean Camera_get_layerCullSpherical(MonoObject* self) { return ReadCamera<MonoBoolean>(self, [](Camera& c) { return c.GetLayerCullSpherical() ? 1 : 0; }); }
+void Camera_set_layerCullSpherical(MonoObject* self, MonoBoolean value) { WriteCamera(self, [=](Camera& c) { c.SetLayerCullSpherical(value != 0); }); }
+int Camera_get_depthTextureMode(MonoObject* self) { return ReadCamera<int>(self, [](Camera& c) { return c.GetDepthTextureMode(); }); }
+void Camera_set_depthTextureMode(MonoObject* self, int value) { WriteCamera(self, [=](Camera& c) { c.SetDepthTextureMode(value); }); }
+MonoBoolean Camera_get_clearStencilAfterLightingPass(MonoObject* self)
+{
+    return ReadCamera<MonoBoolean>(self, [](Camera& c) { return c.GetClearStencilAfterLightingPass() ? 1 : 0; });
+}
+void Camera_set_clearStencilAfterLightingPass(MonoObject* self, MonoBoolean value)
+{
+    WriteCamera(self, [=](Camera& c) { c.SetClearStencilAfterLightingPass(value != 0); });
+}
+MonoBoolean Camera_IsFiltered(MonoObject*) { return 1; }
+
+float SignOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
+
+// Moves the near plane of the projection onto the clip plane (camera space):
+// the third row becomes s - P's fourth row, s the plane scaled so that the
+// far corner q of the clip volume opposite the plane maps to depth 1.
+void Camera_INTERNAL_CALL_CalculateObliqueMatrix(MonoObject* self, const Vector4f* clipPlane, Matrix4x4f* value)
+{
+    Camera* camera = CameraSelf(self);
+    if (camera == nullptr)
+        return;
+    const Matrix4x4f projection = camera->GetProjectionMatrix();
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral(projection, inverse);
+    const float corner[4] = {SignOf(clipPlane->x), SignOf(clipPlane->y), 1.0f, 1.0f};
+    float q[4];
+    for (int row = 0; row < 4; ++row)
+    {
+        q[row] = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            q[row] += inverse.Get(row, k) * corner[k];
+    }
+    const float plane[4] = {clipPlane->x, clipPlane->y, clipPlane->z, clipPlane->w};
+    const float dot = plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3] * q[3];
+    const float scale = 2.0f / dot;
+    Matrix4x4f result = projection;
+    for (int column = 0; column < 4; ++column)
+        result.Get(2, column) = plane[column] * scale - projection.Get(3, column);
+    *value = result;
 }
 
 const InternalCallRow kCameraRows[] = {
-    {"QortaEngine.Camera::get_allCamerasCount", (const void*)&Camera_get_allCamerasCount},
-    {"QortaEngine.Camera::GetAllCameras", (const void*)&Camera_GetAllCameras},
-    {"QortaEngine.Camera::get_targetTexture", (const void*)&Camera_get_targetTexture},
-    {"QortaEngine.Camera::get_eventMask", (const void*)&Camera_get_eventMask},
-    {"QortaEngine.Camera::set_eventMask", (const void*)&Camera_set_eventMask},
-    {"QortaEngine.Camera::get_cullingMask", (const void*)&Camera_get_cullingMask},
-    {"QortaEngine.Camera::set_cullingMask", (const void*)&Camera_set_cullingMask},
-    {"QortaEngine.Camera::get_clearFlags", (const void*)&Camera_get_clearFlags},
-    {"QortaEngine.Camera::set_clearFlags", (const void*)&Camera_set_clearFlags},
+    {"QortaEngine.Camera::get_fieldOfView", (const void*)&Camera_get_fieldOfView},
+    {"QortaEngine.Camera::set_fieldOfView", (const void*)&Camera_set_fieldOfView},
     {"QortaEngine.Camera::get_nearClipPlane", (const void*)&Camera_get_nearClipPlane},
     {"QortaEngine.Camera::set_nearClipPlane", (const void*)&Camera_set_nearClipPlane},
     {"QortaEngine.Camera::get_farClipPlane", (const void*)&Camera_get_farClipPlane},
     {"QortaEngine.Camera::set_farClipPlane", (const void*)&Camera_set_farClipPlane},
-    {"QortaEngine.Camera::get_orthographic", (const void*)&Camera_get_orthographic},
-    {"QortaEngine.Camera::set_orthographic", (const void*)&Camera_set_orthographic},
+    {"QortaEngine.Camera::get_renderingPath", (const void*)&Camera_get_renderingPath},
+    {"QortaEngine.Camera::set_renderingPath", (const void*)&Camera_set_renderingPath},
+    {"QortaEngine.Camera::get_actualRenderingPath", (const void*)&Camera_get_actualRenderingPath},
+    {"QortaEngine.Camera::get_hdr", (const void*)&Camera_get_hdr},
+    {"QortaEngine.Camera::set_hdr", (const void*)&Camera_set_hdr},
     {"QortaEngine.Camera::get_orthographicSize", (const void*)&Camera_get_orthographicSize},
     {"QortaEngine.Camera::set_orthographicSize", (const void*)&Camera_set_orthographicSize},
+    {"QortaEngine.Camera::get_orthographic", (const void*)&Camera_get_orthographic},
+    {"QortaEngine.Camera::set_orthographic", (const void*)&Camera_set_orthographic},
+    {"QortaEngine.Camera::get_transparencySortMode", (const void*)&Camera_get_transparencySortMode},
+    {"QortaEngine.Camera::set_transparencySortMode", (const void*)&Camera_set_transparencySortMode},
+    {"QortaEngine.Camera::get_depth", (const void*)&Camera_get_depth},
+    {"QortaEngine.Camera::set_depth", (const void*)&Camera_set_depth},
+    {"QortaEngine.Camera::get_aspect", (const void*)&Camera_get_aspect},
+    {"QortaEngine.Camera::set_aspect", (const void*)&Camera_set_aspect},
+    {"QortaEngine.Camera::get_cullingMask", (const void*)&Camera_get_cullingMask},
+    {"QortaEngine.Camera::set_cullingMask", (const void*)&Camera_set_cullingMask},
+    {"QortaEngine.Camera::get_eventMask", (const void*)&Camera_get_eventMask},
+    {"QortaEngine.Camera::set_eventMask", (const void*)&Camera_set_eventMask},
+    {"QortaEngine.Camera::INTERNAL_get_backgroundColor", (const void*)&Camera_INTERNAL_get_backgroundColor},
+    {"QortaEngine.Camera::INTERNAL_set_backgroundColor", (const void*)&Camera_INTERNAL_set_backgroundColor},
     {"QortaEngine.Camera::INTERNAL_get_rect", (const void*)&Camera_INTERNAL_get_rect},
     {"QortaEngine.Camera::INTERNAL_set_rect", (const void*)&Camera_INTERNAL_set_rect},
     {"QortaEngine.Camera::INTERNAL_get_pixelRect", (const void*)&Camera_INTERNAL_get_pixelRect},
+    {"QortaEngine.Camera::INTERNAL_set_pixelRect", (const void*)&Camera_INTERNAL_set_pixelRect},
+    {"QortaEngine.Camera::get_pixelWidth", (const void*)&Camera_get_pixelWidth},
+    {"QortaEngine.Camera::get_pixelHeight", (const void*)&Camera_get_pixelHeight},
+    {"QortaEngine.Camera::get_targetTexture", (const void*)&Camera_get_targetTexture},
+    {"QortaEngine.Camera::set_targetTexture", (const void*)&Camera_set_targetTexture},
+    {"QortaEngine.Camera::get_clearFlags", (const void*)&Camera_get_clearFlags},
+    {"QortaEngine.Camera::set_clearFlags", (const void*)&Camera_set_clearFlags},
+    {"QortaEngine.Camera::INTERNAL_get_cameraToWorldMatrix", (const void*)&Camera_INTERNAL_get_cameraToWorldMatrix},
+    {"QortaEngine.Camera::INTERNAL_get_worldToCameraMatrix", (const void*)&Camera_INTERNAL_get_worldToCameraMatrix},
+    {"QortaEngine.Camera::INTERNAL_set_worldToCameraMatrix", (const void*)&Camera_INTERNAL_set_worldToCameraMatrix},
+    {"QortaEngine.Camera::INTERNAL_CALL_ResetWorldToCameraMatrix", (const void*)&Camera_INTERNAL_CALL_ResetWorldToCameraMatrix},
+    {"QortaEngine.Camera::INTERNAL_get_projectionMatrix", (const void*)&Camera_INTERNAL_get_projectionMatrix},
+    {"QortaEngine.Camera::INTERNAL_set_projectionMatrix", (const void*)&Camera_INTERNAL_set_projectionMatrix},
+    {"QortaEngine.Camera::INTERNAL_CALL_ResetProjectionMatrix", (const void*)&Camera_INTERNAL_CALL_ResetProjectionMatrix},
+    {"QortaEngine.Camera::INTERNAL_CALL_ResetAspect", (const void*)&Camera_INTERNAL_CALL_ResetAspect},
+    {"QortaEngine.Camera::INTERNAL_get_velocity", (const void*)&Camera_INTERNAL_get_velocity},
+    {"QortaEngine.Camera::get_stereoEnabled", (const void*)&Camera_get_stereoEnabled},
+    {"QortaEngine.Camera::get_stereoSeparation", (const void*)&Camera_get_stereoSeparation},
+    {"QortaEngine.Camera::set_stereoSeparation", (const void*)&Camera_set_stereoSeparation},
+    {"QortaEngine.Camera::get_stereoConvergence", (const void*)&Camera_get_stereoConvergence},
+    {"QortaEngine.Camera::set_stereoConvergence", (const void*)&Camera_set_stereoConvergence},
+    {"QortaEngine.Camera::INTERNAL_CALL_WorldToScreenPoint", (const void*)&Camera_INTERNAL_CALL_WorldToScreenPoint},
+    {"QortaEngine.Camera::INTERNAL_CALL_WorldToViewportPoint", (const void*)&Camera_INTERNAL_CALL_WorldToViewportPoint},
+    {"QortaEngine.Camera::INTERNAL_CALL_ViewportToWorldPoint", (const void*)&Camera_INTERNAL_CALL_ViewportToWorldPoint},
+    {"QortaEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", (const void*)&Camera_INTERNAL_CALL_ScreenToWorldPoint},
+    {"QortaEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", (const void*)&Camera_INTERNAL_CALL_ScreenToViewportPoint},
+    {"QortaEngine.Camera::INTERNAL_CALL_ViewportToScreenPoint", (const void*)&Camera_INTERNAL_CALL_ViewportToScreenPoint},
+    {"QortaEngine.Camera::INTERNAL_CALL_ViewportPointToRay", (const void*)&Camera_INTERNAL_CALL_ViewportPointToRay},
     {"QortaEngine.Camera::INTERNAL_CALL_ScreenPointToRay", (const void*)&Camera_INTERNAL_CALL_ScreenPointToRay},
+    {"QortaEngine.Camera::get_main", (const void*)&Camera_get_main},
+    {"QortaEngine.Camera::get_current", (const void*)&Camera_get_current},
+    {"QortaEngine.Camera::get_allCameras", (const void*)&Camera_get_allCameras},
+    {"QortaEngine.Camera::get_allCamerasCount", (const void*)&Camera_get_allCamerasCount},
+    {"QortaEngine.Camera::GetAllCameras", (const void*)&Camera_GetAllCameras},
+    {"QortaEngine.Camera::GetScreenWidth", (const void*)&Camera_GetScreenWidth},
+    {"QortaEngine.Camera::GetScreenHeight", (const void*)&Camera_GetScreenHeight},
+    {"QortaEngine.Camera::DoClear", (const void*)&Camera_DoClear},
+    {"QortaEngine.Camera::Render", (const void*)&Camera_Render},
+    {"QortaEngine.Camera::RenderDontRestore", (const void*)&Camera_RenderDontRestore},
+    {"QortaEngine.Camera::INTERNAL_CALL_ResetReplacementShader", (const void*)&Camera_INTERNAL_CALL_ResetReplacementShader},
+    {"QortaEngine.Camera::SetupCurrent", (const void*)&Camera_SetupCurrent},
+    {"QortaEngine.Camera::get_useOcclusionCulling", (const void*)&Camera_get_useOcclusionCulling},
+    {"QortaEngine.Camera::set_useOcclusionCulling", (const void*)&Camera_set_useOcclusionCulling},
+    {"QortaEngine.Camera::get_layerCullDistances", (const void*)&Camera_get_layerCullDistances},
+    {"QortaEngine.Camera::set_layerCullDistances", (const void*)&Camera_set_layerCullDistances},
+    {"QortaEngine.Camera::get_layerCullSpherical", (const void*)&Camera_get_layerCullSpherical},
+    {"QortaEngine.Camera::set_layerCullSpherical", (const void*)&Camera_set_layerCullSpherical},
+    {"QortaEngine.Camera::get_depthTextureMode", (const void*)&Camera_get_depthTextureMode},
+    {"QortaEngine.Camera::set_depthTextureMode", (const void*)&Camera_set_depthTextureMode},
+    {"QortaEngine.Camera::get_clearStencilAfterLightingPass", (const void*)&Camera_get_clearStencilAfterLightingPass},
+    {"QortaEngine.Camera::set_clearStencilAfterLightingPass", (const void*)&Camera_set_clearStencilAfterLightingPass},
+    {"QortaEngine.Camera::IsFiltered", (const void*)&Camera_IsFiltered},
+    {"QortaEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix", (const void*)&Camera_INTERNAL_CALL_CalculateObliqueMatrix},
 };
 } // namespace
 

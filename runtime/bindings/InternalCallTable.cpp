@@ -59,6 +59,11 @@ InternalCallGroup (*const kBindingFiles[])() = {
     GUIStyleBindingRows,
     EventBindingRows,
     GLBindingRows,
+    QualitySettingsBindingRows,
+    ScreenBindingRows,
+    LightmapBindingRows,
+    GeometryUtilityBindingRows,
+    LightProbeGroupBindingRows,
 };
 } // namespace
 

@@ -70,6 +70,11 @@ InternalCallGroup FontBindingRows();
 InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();
 InternalCallGroup GLBindingRows();
+InternalCallGroup QualitySettingsBindingRows();
+InternalCallGroup ScreenBindingRows();
+InternalCallGroup LightmapBindingRows();
+InternalCallGroup GeometryUtilityBindingRows();
+InternalCallGroup LightProbeGroupBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

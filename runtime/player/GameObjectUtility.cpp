@@ -1,6 +1,7 @@
 #include "runtime/player/GameObjectUtility.h"
 
 #include "runtime/core/utility/StringUtility.h"
+#include "runtime/render/Camera.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scripting/MonoBehaviour.h"
@@ -58,6 +59,20 @@ void FindGameObjectsWithTag(uint32_t tag, std::vector<Qorta::GameObject*>& outpu
         output.push_back(gameObject);
         return true;
     });
+}
+
+Camera* FindMainCamera()
+{
+    const uint32_t kMainCameraTag = 5;
+    Camera* found = nullptr;
+    VisitActiveWithTag(kMainCameraTag, [&found](Qorta::GameObject* gameObject) {
+        Camera* camera = AsCamera(gameObject->FindComponentExactClass(kClassCamera));
+        if (camera == nullptr || !camera->GetEnabled())
+            return true;
+        found = camera;
+        return false;
+    });
+    return found;
 }
 
 namespace

@@ -26,6 +26,11 @@ void SendMessageToEveryActiveGameObject(const MessageIdentifier& message, Messag
 Qorta::GameObject* FindGameObjectWithTag(uint32_t tag);
 void FindGameObjectsWithTag(uint32_t tag, std::vector<Qorta::GameObject*>& output);
 
+// The main camera: among the active game objects tagged "MainCamera" (tag 5),
+// in the order above, the first whose own Camera (exact class) is enabled.
+class Camera;
+Camera* FindMainCamera();
+
 // "null", or "name (type)": a script component's type is its script's full
 // class name, any other object's "QortaEngine." and its class name.
 EngineString ObjectToDisplayString(Object* object);

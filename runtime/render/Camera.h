@@ -288,6 +288,11 @@ public:
     void SetHDR(bool value) { m_HDR = value; }
     void SetStereoSeparation(float value) { m_StereoSeparation = value; }
     void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+    // Kept for scripts only: nothing in the render loops reads them.
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool value) { m_ClearStencilAfterLightingPass = value; }
     // The clear mask of the clear flags (colour 1, depth 2, stencil 4).
     uint32_t GetClearMask() const;
     void Clear();
@@ -347,6 +352,8 @@ private:
     RenderTexture* m_DepthNormalsTexture = nullptr;
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
+    int m_TransparencySortMode = 0;
+    bool m_ClearStencilAfterLightingPass = false;
 };
 
 Camera* AsCamera(Object* object);

@@ -1,43 +1,14 @@
-// A camera as scripts see it: the list of all cameras in render order, the
-// masks and clip planes, the viewport and its pixel rectangle, and the ray
-// through a screen point. (The mouse events read these; the rest of the
-// camera's script face comes with the rendering bindings.)
+// A camera as scripts see it: projection and viewport settings, matrices,
+// conversions between world, viewport and screen points, the rays through a
+// point, the main, current and all cameras, and rendering on demand. The
+// engine's camera computes everything; the value types travel by reference.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
     public sealed class Camera : Behaviour
     {
-        public static extern int allCamerasCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-
-        // Fills cameras from the front; gives the number written.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetAllCameras(Camera[] cameras);
-
-        public static Camera[] allCameras
-        {
-            get
-            {
-                Camera[] cameras = new Camera[allCamerasCount];
-                GetAllCameras(cameras);
-                return cameras;
-            }
-        }
-
-        public extern RenderTexture targetTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-
-        public extern int eventMask
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
-        }
-
-        public extern int cullingMask
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
-        }
-
-        public extern CameraClearFlags clearFlags
+        public extern float fieldOfView
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -55,7 +26,18 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public extern bool orthographic
+        public extern RenderingPath renderingPath
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern RenderingPath actualRenderingPath
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public extern bool hdr
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -67,28 +49,234 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rect(out Rect value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_rect(ref Rect value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_pixelRect(out Rect value);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position, out Ray value);
+        public extern bool orthographic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
 
-        // The viewport in normalized coordinates of the target.
+        public extern TransparencySortMode transparencySortMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float depth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float aspect
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern int cullingMask
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern int eventMask
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public Color backgroundColor
+        {
+            get { Color value; INTERNAL_get_backgroundColor(out value); return value; }
+            set { INTERNAL_set_backgroundColor(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_backgroundColor(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_backgroundColor(ref Color value);
+
         public Rect rect
         {
             get { Rect value; INTERNAL_get_rect(out value); return value; }
             set { INTERNAL_set_rect(ref value); }
         }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rect(out Rect value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_rect(ref Rect value);
 
         public Rect pixelRect
         {
             get { Rect value; INTERNAL_get_pixelRect(out value); return value; }
+            set { INTERNAL_set_pixelRect(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_pixelRect(out Rect value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_pixelRect(ref Rect value);
+
+        public extern float pixelWidth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        public Ray ScreenPointToRay(Vector3 position)
+        public extern float pixelHeight
         {
-            Ray ray;
-            INTERNAL_CALL_ScreenPointToRay(this, ref position, out ray);
-            return ray;
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
+
+        public extern RenderTexture targetTexture
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern CameraClearFlags clearFlags
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public Matrix4x4 cameraToWorldMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_cameraToWorldMatrix(out value); return value; }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_cameraToWorldMatrix(out Matrix4x4 value);
+
+        public Matrix4x4 worldToCameraMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_worldToCameraMatrix(out value); return value; }
+            set { INTERNAL_set_worldToCameraMatrix(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_worldToCameraMatrix(out Matrix4x4 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_worldToCameraMatrix(ref Matrix4x4 value);
+
+        // The world-to-camera matrix follows the camera's transform again.
+        public void ResetWorldToCameraMatrix() { INTERNAL_CALL_ResetWorldToCameraMatrix(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ResetWorldToCameraMatrix(Camera self);
+
+        public Matrix4x4 projectionMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_projectionMatrix(out value); return value; }
+            set { INTERNAL_set_projectionMatrix(ref value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_projectionMatrix(out Matrix4x4 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_projectionMatrix(ref Matrix4x4 value);
+
+        // The projection follows field of view and clip planes again.
+        public void ResetProjectionMatrix() { INTERNAL_CALL_ResetProjectionMatrix(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ResetProjectionMatrix(Camera self);
+
+        // The aspect follows the pixel rectangle again.
+        public void ResetAspect() { INTERNAL_CALL_ResetAspect(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ResetAspect(Camera self);
+
+        public Vector3 velocity
+        {
+            get { Vector3 value; INTERNAL_get_velocity(out value); return value; }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_velocity(out Vector3 value);
+
+        public extern bool stereoEnabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public extern float stereoSeparation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float stereoConvergence
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public Vector3 WorldToScreenPoint(Vector3 position) { Vector3 value; INTERNAL_CALL_WorldToScreenPoint(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position, out Vector3 value);
+
+        public Vector3 WorldToViewportPoint(Vector3 position) { Vector3 value; INTERNAL_CALL_WorldToViewportPoint(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_WorldToViewportPoint(Camera self, ref Vector3 position, out Vector3 value);
+
+        public Vector3 ViewportToWorldPoint(Vector3 position) { Vector3 value; INTERNAL_CALL_ViewportToWorldPoint(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ViewportToWorldPoint(Camera self, ref Vector3 position, out Vector3 value);
+
+        public Vector3 ScreenToWorldPoint(Vector3 position) { Vector3 value; INTERNAL_CALL_ScreenToWorldPoint(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ScreenToWorldPoint(Camera self, ref Vector3 position, out Vector3 value);
+
+        public Vector3 ScreenToViewportPoint(Vector3 position) { Vector3 value; INTERNAL_CALL_ScreenToViewportPoint(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position, out Vector3 value);
+
+        public Vector3 ViewportToScreenPoint(Vector3 position) { Vector3 value; INTERNAL_CALL_ViewportToScreenPoint(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ViewportToScreenPoint(Camera self, ref Vector3 position, out Vector3 value);
+
+        public Ray ViewportPointToRay(Vector3 position) { Ray value; INTERNAL_CALL_ViewportPointToRay(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ViewportPointToRay(Camera self, ref Vector3 position, out Ray value);
+
+        public Ray ScreenPointToRay(Vector3 position) { Ray value; INTERNAL_CALL_ScreenPointToRay(this, ref position, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position, out Ray value);
+
+        // The first enabled camera of the game objects tagged "MainCamera".
+        public static extern Camera main { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Camera mainCamera { get { return main; } }
+
+        // The camera rendering now, or null.
+        public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public static extern Camera[] allCameras { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int allCamerasCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Fills cameras from the front, nulls after the last; gives the count.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetAllCameras(Camera[] cameras);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetScreenWidth();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetScreenHeight();
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void DoClear();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Render();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void RenderDontRestore();
+
+        public void ResetReplacementShader() { INTERNAL_CALL_ResetReplacementShader(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);
+
+        // Makes the camera current for immediate drawing; null goes back to the back buffer.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetupCurrent(Camera cur);
+
+        public extern bool useOcclusionCulling
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern float[] layerCullDistances
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool layerCullSpherical
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern DepthTextureMode depthTextureMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern bool clearStencilAfterLightingPass
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool IsFiltered(GameObject go);
+
+        // The projection with its near plane moved onto the camera-space clip plane.
+        public Matrix4x4 CalculateObliqueMatrix(Vector4 clipPlane)
+        {
+            Matrix4x4 value;
+            INTERNAL_CALL_CalculateObliqueMatrix(this, ref clipPlane, out value);
+            return value;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane, out Matrix4x4 value);
     }
 }

@@ -23,6 +23,18 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public static extern float fogStartDistance
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern float fogEndDistance
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public static Color fogColor
         {
             get { Color value; INTERNAL_get_fogColor(out value); return value; }
@@ -36,6 +48,12 @@ namespace QortaEngine
         }
 
         public static extern float haloStrength
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern float flareStrength
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

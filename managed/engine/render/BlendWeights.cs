@@ -1,0 +1,10 @@
+// Bones that may influence one skinned vertex.
+namespace QortaEngine
+{
+    public enum BlendWeights
+    {
+        OneBone = 1,
+        TwoBones = 2,
+        FourBones = 4,
+    }
+}

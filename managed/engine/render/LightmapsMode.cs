@@ -1,0 +1,10 @@
+// How the scene's lightmaps are used.
+namespace QortaEngine
+{
+    public enum LightmapsMode
+    {
+        Single = 0,
+        Dual = 1,
+        Directional = 2,
+    }
+}

@@ -1,0 +1,15 @@
+// The orientations of the device's screen; AutoRotation lets the device turn
+// to any allowed one.
+namespace QortaEngine
+{
+    public enum ScreenOrientation
+    {
+        Unknown = 0,
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeLeft = 3,
+        LandscapeRight = 4,
+        AutoRotation = 5,
+        Landscape = 3,
+    }
+}

@@ -1,0 +1,23 @@
+// Internal calls of the managed LightProbeGroup class. The group's positions
+// are authoring data the player does not keep: they read back empty and
+// setting them has no effect.
+#include "runtime/bindings/BindingArrays.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/core/math/Vector3f.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+namespace
+{
+MonoArray* LightProbeGroup_get_probePositions(MonoObject*)
+{
+    return ScriptArrayNew(BindingBuiltinClass(kBuiltinVector3), (int)sizeof(Vector3f), 0);
+}
+void LightProbeGroup_set_probePositions(MonoObject*, MonoArray*) {}
+
+const InternalCallRow kLightProbeGroupRows[] = {
+    {"QortaEngine.LightProbeGroup::get_probePositions", (const void*)&LightProbeGroup_get_probePositions},
+    {"QortaEngine.LightProbeGroup::set_probePositions", (const void*)&LightProbeGroup_set_probePositions},
+};
+} // namespace
+
+InternalCallGroup LightProbeGroupBindingRows() { return MakeInternalCallGroup(kLightProbeGroupRows); }

@@ -1,0 +1,105 @@
+// Internal calls of the managed Screen class: resolutions, the size and
+// density, full screen, the orientation asked for and the orientations
+// auto-rotation may turn to, and the idle timer. All forward to the screen
+// manager; a full-screen request is made only when the value changes.
+#include "runtime/bindings/BindingArrays.h"
+#include "runtime/bindings/InternalCallTable.h"
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/scripting/ScriptingGlue.h"
+
+namespace
+{
+template<class Value, class Get>
+Value ReadScreen(Get get)
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    return screen != nullptr ? Value(get(*screen)) : Value();
+}
+template<class Set>
+void WriteScreen(Set set)
+{
+    if (ScreenManager* screen = ScreenManagerPointer())
+        set(*screen);
+}
+
+static_assert(sizeof(Resolution) == 12, "the managed Resolution is three ints");
+
+MonoArray* Screen_get_resolutions()
+{
+    ScreenManager::Resolutions resolutions;
+    WriteScreen([&](ScreenManager& s) { s.GetResolutions(resolutions); });
+    MonoArray* array = ScriptArrayNew(BindingBuiltinClass(kBuiltinResolution), (int)sizeof(Resolution), (int)resolutions.size());
+    for (size_t i = 0; i < resolutions.size(); ++i)
+        *static_cast<Resolution*>(ScriptArrayElementAddress(array, (int)i, sizeof(Resolution))) = resolutions[i];
+    return array;
+}
+Resolution Screen_get_currentResolution()
+{
+    ScreenManager* screen = ScreenManagerPointer();
+    return screen != nullptr ? screen->GetCurrentResolution() : Resolution{0, 0, 0};
+}
+void Screen_SetResolution(int width, int height, MonoBoolean fullscreen, int preferredRefreshRate)
+{
+    WriteScreen([=](ScreenManager& s) { s.RequestResolution(width, height, fullscreen != 0, preferredRefreshRate); });
+}
+MonoBoolean Screen_get_showCursor() { return ReadScreen<MonoBoolean>([](ScreenManager& s) { return s.GetShowCursor() ? 1 : 0; }); }
+void Screen_set_showCursor(MonoBoolean value) { WriteScreen([=](ScreenManager& s) { s.SetShowCursor(value != 0); }); }
+MonoBoolean Screen_get_lockCursor() { return ReadScreen<MonoBoolean>([](ScreenManager& s) { return s.GetLockCursor() ? 1 : 0; }); }
+void Screen_set_lockCursor(MonoBoolean value) { WriteScreen([=](ScreenManager& s) { s.SetLockCursor(value != 0); }); }
+int Screen_get_width() { return ReadScreen<int>([](ScreenManager& s) { return s.GetWidth(); }); }
+int Screen_get_height() { return ReadScreen<int>([](ScreenManager& s) { return s.GetHeight(); }); }
+float Screen_get_dpi() { return ReadScreen<float>([](ScreenManager& s) { return s.GetDPI(); }); }
+MonoBoolean Screen_get_fullScreen() { return ReadScreen<MonoBoolean>([](ScreenManager& s) { return s.IsFullScreen() ? 1 : 0; }); }
+void Screen_set_fullScreen(MonoBoolean value)
+{
+    WriteScreen([=](ScreenManager& s) {
+        if ((value != 0) != s.IsFullScreen())
+            s.RequestFullscreen(value != 0);
+    });
+}
+
+template<int Bit>
+MonoBoolean Screen_get_autorotate()
+{
+    return ReadScreen<MonoBoolean>([](ScreenManager& s) { return s.IsOrientationAllowed(Bit) ? 1 : 0; });
+}
+template<int Bit>
+void Screen_set_autorotate(MonoBoolean value)
+{
+    WriteScreen([=](ScreenManager& s) { s.SetAllowedOrientation(Bit, value != 0); });
+}
+
+int Screen_get_orientation() { return ReadScreen<int>([](ScreenManager& s) { return s.GetScreenOrientation(); }); }
+void Screen_set_orientation(int value) { WriteScreen([=](ScreenManager& s) { s.RequestOrientation(value); }); }
+int Screen_get_sleepTimeout() { return ReadScreen<int>([](ScreenManager& s) { return s.GetSleepTimeout(); }); }
+void Screen_set_sleepTimeout(int value) { WriteScreen([=](ScreenManager& s) { s.SetSleepTimeout(value); }); }
+
+const InternalCallRow kScreenRows[] = {
+    {"QortaEngine.Screen::get_resolutions", (const void*)&Screen_get_resolutions},
+    {"QortaEngine.Screen::get_currentResolution", (const void*)&Screen_get_currentResolution},
+    {"QortaEngine.Screen::SetResolution", (const void*)&Screen_SetResolution},
+    {"QortaEngine.Screen::get_showCursor", (const void*)&Screen_get_showCursor},
+    {"QortaEngine.Screen::set_showCursor", (const void*)&Screen_set_showCursor},
+    {"QortaEngine.Screen::get_lockCursor", (const void*)&Screen_get_lockCursor},
+    {"QortaEngine.Screen::set_lockCursor", (const void*)&Screen_set_lockCursor},
+    {"QortaEngine.Screen::get_width", (const void*)&Screen_get_width},
+    {"QortaEngine.Screen::get_height", (const void*)&Screen_get_height},
+    {"QortaEngine.Screen::get_dpi", (const void*)&Screen_get_dpi},
+    {"QortaEngine.Screen::get_fullScreen", (const void*)&Screen_get_fullScreen},
+    {"QortaEngine.Screen::set_fullScreen", (const void*)&Screen_set_fullScreen},
+    {"QortaEngine.Screen::get_autorotateToPortrait", (const void*)&Screen_get_autorotate<kAutorotateToPortrait>},
+    {"QortaEngine.Screen::set_autorotateToPortrait", (const void*)&Screen_set_autorotate<kAutorotateToPortrait>},
+    {"QortaEngine.Screen::get_autorotateToPortraitUpsideDown", (const void*)&Screen_get_autorotate<kAutorotateToPortraitUpsideDown>},
+    {"QortaEngine.Screen::set_autorotateToPortraitUpsideDown", (const void*)&Screen_set_autorotate<kAutorotateToPortraitUpsideDown>},
+    {"QortaEngine.Screen::get_autorotateToLandscapeLeft", (const void*)&Screen_get_autorotate<kAutorotateToLandscapeLeft>},
+    {"QortaEngine.Screen::set_autorotateToLandscapeLeft", (const void*)&Screen_set_autorotate<kAutorotateToLandscapeLeft>},
+    {"QortaEngine.Screen::get_autorotateToLandscapeRight", (const void*)&Screen_get_autorotate<kAutorotateToLandscapeRight>},
+    {"QortaEngine.Screen::set_autorotateToLandscapeRight", (const void*)&Screen_set_autorotate<kAutorotateToLandscapeRight>},
+    {"QortaEngine.Screen::get_orientation", (const void*)&Screen_get_orientation},
+    {"QortaEngine.Screen::set_orientation", (const void*)&Screen_set_orientation},
+    {"QortaEngine.Screen::get_sleepTimeout", (const void*)&Screen_get_sleepTimeout},
+    {"QortaEngine.Screen::set_sleepTimeout", (const void*)&Screen_set_sleepTimeout},
+};
+} // namespace
+
+InternalCallGroup ScreenBindingRows() { return MakeInternalCallGroup(kScreenRows); }
