@@ -58,6 +58,10 @@ InternalCallGroup (*const kBindingFiles[])() = {
     FontBindingRows,
     GUIStyleBindingRows,
     EventBindingRows,
+    MeshBindingRows,
+    RendererBindingRows,
+    ShaderMaterialBindingRows,
+    SpriteBindingRows,
 };
 } // namespace
 

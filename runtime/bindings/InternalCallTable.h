@@ -69,6 +69,10 @@ InternalCallGroup CameraBindingRows();
 InternalCallGroup FontBindingRows();
 InternalCallGroup GUIStyleBindingRows();
 InternalCallGroup EventBindingRows();
+InternalCallGroup MeshBindingRows();
+InternalCallGroup RendererBindingRows();
+InternalCallGroup ShaderMaterialBindingRows();
+InternalCallGroup SpriteBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
