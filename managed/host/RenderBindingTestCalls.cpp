@@ -6,6 +6,7 @@
 
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/Texture2D.h"
@@ -65,6 +66,8 @@ void GlobalKeywordWords(uint32_t* low, uint32_t* high)
     *high = GlobalShaderKeywords().HighWord();
 }
 
+void UseFixedFunctionPasses() { GetGfxCaps().hasFixedFunction = 1; }
+
 struct RenderTestCall
 {
     const char* name;
@@ -77,6 +80,7 @@ const RenderTestCall kRenderTestCalls[] = {
     {"QortaEngine.Tests.RenderTestCalls::SetSpritePacking", (const void*)SetSpritePacking},
     {"QortaEngine.Tests.RenderTestCalls::SetDeviceMatrices", (const void*)SetDeviceMatrices},
     {"QortaEngine.Tests.RenderTestCalls::ReadDeviceMatrices", (const void*)ReadDeviceMatrices},
+    {"QortaEngine.Tests.RenderTestCalls::UseFixedFunctionPasses", (const void*)UseFixedFunctionPasses},
     {"QortaEngine.Tests.RenderTestCalls::KeywordIndex", (const void*)KeywordIndex},
     {"QortaEngine.Tests.RenderTestCalls::GlobalKeywordWords", (const void*)GlobalKeywordWords},
 };

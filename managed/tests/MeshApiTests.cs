@@ -125,25 +125,21 @@ namespace QortaEngine.Tests
         }
 
         [Test]
-        public void StripsOfOneOrTwoPieces()
+        public void StripsRoundTripAndNoTrianglesGiveNoStrip()
         {
             Mesh mesh = new Mesh();
             mesh.vertices = new Vector3[8];
-            var cases = new[] {
-                new { triangles = new[] { 0, 1, 2, 2, 1, 3 }, strip = true },
-                new { triangles = new[] { 0, 1, 2, 4, 5, 6 }, strip = false },
-            };
-            foreach (var c in cases)
-            {
-                mesh.triangles = c.triangles;
-                int[] strip = mesh.GetTriangleStrip(0);
-                Assert.AreEqual(c.strip, strip.Length > 0, string.Join(",", Array.ConvertAll(c.triangles, i => i.ToString())));
-                if (c.strip)
-                {
-                    mesh.SetTriangleStrip(strip, 0);
-                    Assert.AreEqual(6, mesh.GetTriangles(0).Length);
-                }
-            }
+            mesh.subMeshCount = 2;
+            mesh.SetTriangles(new[] { 0, 1, 2, 2, 1, 3 }, 0);
+            int[] strip = mesh.GetTriangleStrip(0);
+            CollectionAssert.IsNotEmpty(strip);
+            Assert.AreEqual(0, mesh.GetTriangleStrip(1).Length, "an empty sub-mesh");
+            mesh.SetTriangleStrip(strip, 1);
+            int[] triangles = mesh.GetTriangles(1);
+            Assert.AreEqual(6, triangles.Length);
+            CollectionAssert.AreEquivalent(new[] { 0, 1, 1, 2, 2, 3 }, triangles);
+            mesh.SetTriangleStrip(new int[0], 1);
+            Assert.AreEqual(0, mesh.GetTriangles(1).Length);
             Object.DestroyImmediate(mesh);
         }
 

@@ -18,6 +18,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int KeywordIndex(string name);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void GlobalKeywordWords(out uint low, out uint high);
 
+        // Passes without programs are kept, as the GL device's emulation keeps them.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseFixedFunctionPasses();
+
         public static string Logged(System.Action call)
         {
             NativeCalls.StartLogCapture();

@@ -1,0 +1,84 @@
+// mesh.vertices of 65,535 positions set and read back from C#, against the
+// raw work the two calls cannot avoid: copying the positions into a block,
+// allocating the managed array the getter returns and copying them out again.
+// Passes alternate between the two; the counter is the ratio of the medians.
+#include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchManaged.h"
+#include "runtime/core/math/Vector3f.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scripting/MonoManager.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/object.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const int kVertices = 65535;
+
+MonoClass* g_Vector3 = nullptr;
+
+MonoClass* StartWorld()
+{
+    static MonoClass* fixture = nullptr;
+    static bool started = false;
+    if (started)
+        return fixture;
+    started = true;
+    RegisterClass_NamedObject();
+    RegisterClass_Mesh();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    CreateMessageHandlerTable();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildMessageHandlerTable();
+    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("meshbench")))
+        return nullptr;
+    MonoManager* manager = LoadBenchFixtureAssembly("MeshBenchFixture.dll");
+    MonoClass* candidate = manager->FindClass("MeshBenchFixture.dll", "MeshBench", "Fixture");
+    g_Vector3 = manager->FindClass("QortaEngine.dll", "QortaEngine", "Vector3");
+    if (candidate == nullptr || g_Vector3 == nullptr ||
+        CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kVertices) != 1)
+        return nullptr;
+    fixture = candidate;
+    return fixture;
+}
+
+void BM_ScriptMeshVerticesSetGetOverMemcpy(benchmark::State& state)
+{
+    MonoClass* fixture = StartWorld();
+    if (fixture == nullptr)
+    {
+        state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
+        return;
+    }
+    MonoMethod* setGet = BenchFixtureMethod(fixture, "SetGet");
+    std::vector<Vector3f> positions(kVertices), block(kVertices);
+    for (int i = 0; i < kVertices; ++i)
+        positions[(size_t)i] = Vector3f((float)i, i * 0.5f, (float)-i);
+    const size_t bytes = sizeof(Vector3f) * kVertices;
+    BenchTurnTimes times = TimeInTurn<false>(
+        state, [&] { benchmark::DoNotOptimize(CallBenchInt(setGet, 1)); },
+        [&] {
+            memcpy(block.data(), positions.data(), bytes);
+            benchmark::ClobberMemory();
+            MonoArray* array = mono_array_new(mono_domain_get(), g_Vector3, kVertices);
+            memcpy(mono_array_addr_with_size(array, sizeof(Vector3f), 0), block.data(), bytes);
+            benchmark::DoNotOptimize(array);
+        });
+    const double script = BenchMedian(times.first), raw = BenchMedian(times.second);
+    state.counters["script_us"] = script * 1e6;
+    state.counters["memcpy_and_array_us"] = raw * 1e6;
+    state.counters["ratio"] = raw > 0 ? script / raw : 0;
+    state.SetLabel("target ratio <= 1.5");
+}
+BENCHMARK(BM_ScriptMeshVerticesSetGetOverMemcpy)->Unit(benchmark::kMicrosecond)->Iterations(301);
+} // namespace
