@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,21 @@ void BM_ScriptMeshVerticesSetGetOverMemcpy(benchmark::State& state)
     state.counters["script_us"] = script * 1e6;
     state.counters["memcpy_and_array_us"] = raw * 1e6;
     state.counters["ratio"] = raw > 0 ? script / raw : 0;
+    MonoMethod* set = BenchFixtureMethod(fixture, "Set");
+    MonoMethod* get = BenchFixtureMethod(fixture, "Get");
+    std::vector<double> setTimes, getTimes;
+    for (int i = 0; i < 101; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        CallBenchInt(set, 1);
+        const auto middle = std::chrono::steady_clock::now();
+        CallBenchInt(get, 1);
+        const auto end = std::chrono::steady_clock::now();
+        setTimes.push_back(std::chrono::duration<double>(middle - start).count());
+        getTimes.push_back(std::chrono::duration<double>(end - middle).count());
+    }
+    state.counters["set_us"] = BenchMedian(setTimes) * 1e6;
+    state.counters["get_us"] = BenchMedian(getTimes) * 1e6;
     state.SetLabel("target ratio <= 1.5");
 }
 BENCHMARK(BM_ScriptMeshVerticesSetGetOverMemcpy)->Unit(benchmark::kMicrosecond)->Iterations(301);

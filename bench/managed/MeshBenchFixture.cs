@@ -20,6 +20,21 @@ namespace MeshBench
             return s_Mesh.vertexCount == count && s_Mesh.vertices[count - 1] == s_Positions[count - 1] ? 1 : 0;
         }
 
+        public static int Set(int passes)
+        {
+            for (int pass = 0; pass < passes; ++pass)
+                s_Mesh.vertices = s_Positions;
+            return passes;
+        }
+
+        public static int Get(int passes)
+        {
+            int length = 0;
+            for (int pass = 0; pass < passes; ++pass)
+                length = s_Mesh.vertices.Length;
+            return length;
+        }
+
         // Sets and gets the vertices, passes times; the length read last.
         public static int SetGet(int passes)
         {
