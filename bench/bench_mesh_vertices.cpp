@@ -1,7 +1,7 @@
 // mesh.vertices of 65,535 positions set and read back from C#, against the
 // raw work the two calls cannot avoid: copying the positions into a block,
 // allocating the managed array the getter returns and copying them out again.
-// Passes alternate between the two; the counter is the ratio of the medians.
+// Turns alternate between the two; the counter is the ratio of the medians.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "runtime/core/math/Vector3f.h"
@@ -14,6 +14,7 @@
 #include "runtime/scripting/MonoManager.h"
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
 #include <chrono>
@@ -66,32 +67,36 @@ void BM_ScriptMeshVerticesSetGetOverMemcpy(benchmark::State& state)
     for (int i = 0; i < kVertices; ++i)
         positions[(size_t)i] = Vector3f((float)i, i * 0.5f, (float)-i);
     const size_t bytes = sizeof(Vector3f) * kVertices;
-    BenchTurnTimes times = TimeInTurn<false>(
-        state, [&] { benchmark::DoNotOptimize(CallBenchInt(setGet, 1)); },
-        [&] {
-            memcpy(block.data(), positions.data(), bytes);
-            benchmark::ClobberMemory();
-            MonoArray* array = mono_array_new(mono_domain_get(), g_Vector3, kVertices);
-            memcpy(mono_array_addr_with_size(array, sizeof(Vector3f), 0), block.data(), bytes);
-            benchmark::DoNotOptimize(array);
-        });
-    const double script = BenchMedian(times.first), raw = BenchMedian(times.second);
-    state.counters["script_us"] = script * 1e6;
-    state.counters["memcpy_and_array_us"] = raw * 1e6;
-    state.counters["ratio"] = raw > 0 ? script / raw : 0;
+    auto raw = [&] {
+        memcpy(block.data(), positions.data(), bytes);
+        benchmark::ClobberMemory();
+        MonoArray* array = mono_array_new(mono_domain_get(), g_Vector3, kVertices);
+        memcpy(mono_array_addr_with_size(array, sizeof(Vector3f), 0), block.data(), bytes);
+        benchmark::DoNotOptimize(array);
+    };
+    // Each side allocates an array of 768 KiB, which soon starts a collection
+    // inside whichever allocation comes next: a collection runs before every
+    // timed turn, untimed, so that neither side pays the other's.
+    auto timed = [](auto&& work) {
+        mono_gc_collect(mono_gc_max_generation());
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     MonoMethod* set = BenchFixtureMethod(fixture, "Set");
     MonoMethod* get = BenchFixtureMethod(fixture, "Get");
-    std::vector<double> setTimes, getTimes;
-    for (int i = 0; i < 101; ++i)
+    std::vector<double> script, baseline, setTimes, getTimes;
+    for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        CallBenchInt(set, 1);
-        const auto middle = std::chrono::steady_clock::now();
-        CallBenchInt(get, 1);
-        const auto end = std::chrono::steady_clock::now();
-        setTimes.push_back(std::chrono::duration<double>(middle - start).count());
-        getTimes.push_back(std::chrono::duration<double>(end - middle).count());
+        script.push_back(timed([&] { benchmark::DoNotOptimize(CallBenchInt(setGet, 1)); }));
+        baseline.push_back(timed(raw));
+        setTimes.push_back(timed([&] { CallBenchInt(set, 1); }));
+        getTimes.push_back(timed([&] { CallBenchInt(get, 1); }));
     }
+    const double scriptMedian = BenchMedian(script), rawMedian = BenchMedian(baseline);
+    state.counters["script_us"] = scriptMedian * 1e6;
+    state.counters["memcpy_and_array_us"] = rawMedian * 1e6;
+    state.counters["ratio"] = rawMedian > 0 ? scriptMedian / rawMedian : 0;
     state.counters["set_us"] = BenchMedian(setTimes) * 1e6;
     state.counters["get_us"] = BenchMedian(getTimes) * 1e6;
     state.SetLabel("target ratio <= 1.5");
