@@ -27,6 +27,13 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             int id = Shader.PropertyToID("_QortaTestProperty");
             Assert.AreEqual(id, Shader.PropertyToID("_QortaTestProperty"));
             Assert.AreNotEqual(id, Shader.PropertyToID("_QortaTestProperty\u00e9"));
+            // Names past the short ASCII form take the UTF-8 conversion and name the same property.
+            foreach (int length in new[] { 255, 256, 300 })
+            {
+                string name = "_" + new string('q', length - 1);
+                Assert.AreEqual(Shader.PropertyToID(name), Shader.PropertyToID(string.Copy(name)), length.ToString());
+                Assert.AreNotEqual(Shader.PropertyToID(name), Shader.PropertyToID(name + "x"), length.ToString());
+            }
         }
 
         [Test]

@@ -267,7 +267,7 @@ void Renderer_Render(MonoObject* self, int material)
     Renderer* renderer = RendererSelf(self);
     if (renderer == nullptr)
         return;
-    const ShaderChannelBinding* channels = CurrentScriptPassChannels();
+    const ChannelAssigns* channels = CurrentScriptPassChannels();
     if (channels == nullptr || !HasCurrentGfxDevice())
     {
         LogString(kLogModeError, "Render requires material.SetPass before!");
@@ -283,7 +283,7 @@ void Renderer_Render(MonoObject* self, int material)
     if (Transform* transform = renderer->TransformForRendering())
         kind = transform->WorldMatrixAndScaleKind(world, scale, uniformScale);
     AssignDeviceWorldMatrix(world, kind);
-    renderer->RenderSubsetWithChannels(renderer->ReadSubsetIndex(material), static_cast<const ChannelAssigns&>(*channels));
+    renderer->RenderSubsetWithChannels(renderer->ReadSubsetIndex(material), *channels);
     device.AssignViewMatrix(savedView.GetPtr());
     device.AssignWorldMatrix(savedWorld.GetPtr());
 }

@@ -37,12 +37,13 @@ ScriptPassRecord& LastScriptPass()
     return record;
 }
 
-const ShaderChannelBinding* CurrentScriptPassChannels()
+const ChannelAssigns* CurrentScriptPassChannels()
 {
     const ScriptPassRecord& record = LastScriptPass();
-    if (record.shaderInstanceID == 0 || dynamic_cast<Shader*>(PPtrResolve(record.shaderInstanceID)) == nullptr)
+    if (!record.hasChannels || record.shaderInstanceID == 0 ||
+        dynamic_cast<Shader*>(PPtrResolve(record.shaderInstanceID)) == nullptr)
         return nullptr;
-    return record.channels;
+    return &record.channels;
 }
 
 namespace
@@ -272,8 +273,11 @@ MonoBoolean Material_SetPass(MonoObject* self, int pass)
         return 0;
     ScriptPassRecord& record = LastScriptPass();
     record.shaderInstanceID = material->GetShaderReference();
-    record.channels = material->SetPass(pass, 0);
-    return record.channels != nullptr ? 1 : 0;
+    const ShaderChannelBinding* channels = material->SetPass(pass, 0);
+    record.hasChannels = channels != nullptr;
+    if (channels != nullptr)
+        static_cast<ShaderChannelBinding&>(record.channels) = *channels;
+    return channels != nullptr ? 1 : 0;
 }
 int Material_get_renderQueue(MonoObject* self)
 {
