@@ -948,6 +948,7 @@ void RegisterTestInternalCalls()
     for (const InternalCall& call : kCalls)
         mono_add_internal_call(call.name, call.function);
     RegisterDeviceBindingTestCalls();
+    RegisterRenderBindingTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -64,6 +64,10 @@ InternalCallGroup (*const kBindingFiles[])() = {
     LightmapBindingRows,
     GeometryUtilityBindingRows,
     LightProbeGroupBindingRows,
+    MeshBindingRows,
+    RendererBindingRows,
+    ShaderMaterialBindingRows,
+    SpriteBindingRows,
 };
 } // namespace
 

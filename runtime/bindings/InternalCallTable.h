@@ -75,6 +75,10 @@ InternalCallGroup ScreenBindingRows();
 InternalCallGroup LightmapBindingRows();
 InternalCallGroup GeometryUtilityBindingRows();
 InternalCallGroup LightProbeGroupBindingRows();
+InternalCallGroup MeshBindingRows();
+InternalCallGroup RendererBindingRows();
+InternalCallGroup ShaderMaterialBindingRows();
+InternalCallGroup SpriteBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -1,9 +1,12 @@
 // Internal calls of the managed Projector, OcclusionArea and OcclusionPortal
-// classes: settings stored as given (the projector repairs nothing here).
+// classes: settings stored as given (the projector repairs nothing here); the
+// material is kept as its instance ID and resolved when read.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/render/OcclusionComponents.h"
 #include "runtime/render/Projector.h"
+#include "runtime/scene/object/Object.h"
+#include "runtime/scripting/ManagedWrappers.h"
 
 namespace
 {
@@ -47,6 +50,17 @@ void Projector_set_ignoreLayers(MonoObject* self, int value)
 {
     if (Projector* projector = ProjectorSelf(self))
         projector->m_IgnoreLayers.m_Bits = uint32_t(value);
+}
+
+MonoObject* Projector_get_material(MonoObject* self)
+{
+    Projector* projector = ProjectorSelf(self);
+    return projector != nullptr ? GetOrCreateManagedWrapper(PPtrResolve(projector->m_Material.GetInstanceID())) : nullptr;
+}
+void Projector_set_material(MonoObject* self, MonoObject* material)
+{
+    if (Projector* projector = ProjectorSelf(self))
+        projector->m_Material = PPtr<Qorta::Material>(ScriptingObjectToInstanceID(material));
 }
 
 OcclusionArea* AreaSelf(MonoObject* self) { return ScriptingObjectToChecked<OcclusionArea>(self, kClassOcclusionArea); }
@@ -102,6 +116,8 @@ const InternalCallRow kProjectorOcclusionRows[] = {
     {"QortaEngine.Projector::set_orthographicSize", (const void*)&Projector_set_orthographicSize},
     {"QortaEngine.Projector::get_ignoreLayers", (const void*)&Projector_get_ignoreLayers},
     {"QortaEngine.Projector::set_ignoreLayers", (const void*)&Projector_set_ignoreLayers},
+    {"QortaEngine.Projector::get_material", (const void*)&Projector_get_material},
+    {"QortaEngine.Projector::set_material", (const void*)&Projector_set_material},
     {"QortaEngine.OcclusionArea::INTERNAL_get_center", (const void*)&OcclusionArea_get_center},
     {"QortaEngine.OcclusionArea::INTERNAL_set_center", (const void*)&OcclusionArea_set_center},
     {"QortaEngine.OcclusionArea::INTERNAL_get_size", (const void*)&OcclusionArea_get_size},

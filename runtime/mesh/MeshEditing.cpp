@@ -45,6 +45,12 @@ const char kCompressedStreams[] = "%s is not possible on mesh '%s': its vertices
 template<class T>
 void WriteChannel(uint8_t* destination, int stride, const T* values, int count)
 {
+    // A channel alone in its stream is one block.
+    if (stride == (int)sizeof(T) && count > 0)
+    {
+        memcpy(destination, values, sizeof(T) * (size_t)count);
+        return;
+    }
     for (int i = 0; i < count; ++i)
         memcpy(destination + (size_t)i * stride, &values[i], sizeof(T));
 }

@@ -1,0 +1,105 @@
+// mesh.vertices of 65,535 positions set and read back from C#, against the
+// raw work the two calls cannot avoid: copying the positions into a block,
+// allocating the managed array the getter returns and copying them out again.
+// Turns alternate between the two; the counter is the ratio of the medians.
+#include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchManaged.h"
+#include "runtime/core/math/Vector3f.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/NamedObject.h"
+#include "runtime/scripting/MonoManager.h"
+
+#include <benchmark/benchmark.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const int kVertices = 65535;
+
+MonoClass* g_Vector3 = nullptr;
+
+MonoClass* StartWorld()
+{
+    static MonoClass* fixture = nullptr;
+    static bool started = false;
+    if (started)
+        return fixture;
+    started = true;
+    RegisterClass_NamedObject();
+    RegisterClass_Mesh();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    CreateMessageHandlerTable();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildMessageHandlerTable();
+    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("meshbench")))
+        return nullptr;
+    MonoManager* manager = LoadBenchFixtureAssembly("MeshBenchFixture.dll");
+    MonoClass* candidate = manager->FindClass("MeshBenchFixture.dll", "MeshBench", "Fixture");
+    g_Vector3 = manager->FindClass("QortaEngine.dll", "QortaEngine", "Vector3");
+    if (candidate == nullptr || g_Vector3 == nullptr ||
+        CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kVertices) != 1)
+        return nullptr;
+    fixture = candidate;
+    return fixture;
+}
+
+void BM_ScriptMeshVerticesSetGetOverMemcpy(benchmark::State& state)
+{
+    MonoClass* fixture = StartWorld();
+    if (fixture == nullptr)
+    {
+        state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
+        return;
+    }
+    MonoMethod* setGet = BenchFixtureMethod(fixture, "SetGet");
+    std::vector<Vector3f> positions(kVertices), block(kVertices);
+    for (int i = 0; i < kVertices; ++i)
+        positions[(size_t)i] = Vector3f((float)i, i * 0.5f, (float)-i);
+    const size_t bytes = sizeof(Vector3f) * kVertices;
+    auto raw = [&] {
+        memcpy(block.data(), positions.data(), bytes);
+        benchmark::ClobberMemory();
+        MonoArray* array = mono_array_new(mono_domain_get(), g_Vector3, kVertices);
+        memcpy(mono_array_addr_with_size(array, sizeof(Vector3f), 0), block.data(), bytes);
+        benchmark::DoNotOptimize(array);
+    };
+    // Each side allocates an array of 768 KiB, which soon starts a collection
+    // inside whichever allocation comes next: a collection runs before every
+    // timed turn, untimed, so that neither side pays the other's.
+    auto timed = [](auto&& work) {
+        mono_gc_collect(mono_gc_max_generation());
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    MonoMethod* set = BenchFixtureMethod(fixture, "Set");
+    MonoMethod* get = BenchFixtureMethod(fixture, "Get");
+    std::vector<double> script, baseline, setTimes, getTimes;
+    for (auto _ : state)
+    {
+        script.push_back(timed([&] { benchmark::DoNotOptimize(CallBenchInt(setGet, 1)); }));
+        baseline.push_back(timed(raw));
+        setTimes.push_back(timed([&] { CallBenchInt(set, 1); }));
+        getTimes.push_back(timed([&] { CallBenchInt(get, 1); }));
+    }
+    const double scriptMedian = BenchMedian(script), rawMedian = BenchMedian(baseline);
+    state.counters["script_us"] = scriptMedian * 1e6;
+    state.counters["memcpy_and_array_us"] = rawMedian * 1e6;
+    state.counters["ratio"] = rawMedian > 0 ? scriptMedian / rawMedian : 0;
+    state.counters["set_us"] = BenchMedian(setTimes) * 1e6;
+    state.counters["get_us"] = BenchMedian(getTimes) * 1e6;
+    state.SetLabel("target ratio <= 1.5");
+}
+BENCHMARK(BM_ScriptMeshVerticesSetGetOverMemcpy)->Unit(benchmark::kMicrosecond)->Iterations(301);
+} // namespace

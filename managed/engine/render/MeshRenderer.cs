@@ -1,0 +1,5 @@
+// Draws the mesh of its game object's mesh filter.
+namespace QortaEngine
+{
+    public class MeshRenderer : Renderer {}
+}

@@ -1,0 +1,58 @@
+// Shaders as scripts find them, the process's shader keywords and
+// level-of-detail limit, and the global properties every material sees.
+// Properties by name resolve the name to its ID on every call.
+using System.Runtime.CompilerServices;
+
+namespace QortaEngine
+{
+    public sealed class Shader : Object
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Shader Find(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Shader FindBuiltin(string name);
+
+        public extern bool isSupported { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnableKeyword(string keyword);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DisableKeyword(string keyword);
+
+        public extern int maximumLOD
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern int globalMaximumLOD
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern int renderQueue { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public static void SetGlobalColor(string propertyName, Color color) { SetGlobalColor(PropertyToID(propertyName), color); }
+        public static void SetGlobalColor(int nameID, Color color) { INTERNAL_CALL_SetGlobalColor(nameID, ref color); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalColor(int nameID, ref Color color);
+
+        public static void SetGlobalVector(string propertyName, Vector4 vec) { SetGlobalColor(propertyName, vec); }
+        public static void SetGlobalVector(int nameID, Vector4 vec) { SetGlobalColor(nameID, vec); }
+
+        public static void SetGlobalFloat(string propertyName, float value) { SetGlobalFloat(PropertyToID(propertyName), value); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalFloat(int nameID, float value);
+
+        public static void SetGlobalInt(string propertyName, int value) { SetGlobalFloat(propertyName, (float)value); }
+        public static void SetGlobalInt(int nameID, int value) { SetGlobalFloat(nameID, (float)value); }
+
+        public static void SetGlobalTexture(string propertyName, Texture tex) { SetGlobalTexture(PropertyToID(propertyName), tex); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTexture(int nameID, Texture tex);
+
+        public static void SetGlobalMatrix(string propertyName, Matrix4x4 mat) { SetGlobalMatrix(PropertyToID(propertyName), mat); }
+        public static void SetGlobalMatrix(int nameID, Matrix4x4 mat) { INTERNAL_CALL_SetGlobalMatrix(nameID, ref mat); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalMatrix(int nameID, ref Matrix4x4 mat);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTexGenMode(string propertyName, int mode);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTextureMatrixName(string propertyName, string matrixName);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int PropertyToID(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void WarmupAllShaders();
+    }
+}

@@ -1,0 +1,93 @@
+// Internal calls through which the managed tests of the mesh, renderer,
+// material and sprite bindings make engine states scripts cannot make
+// (textures of a size, declared channels without a vertex block, packed
+// sprites) and read the device's matrices.
+#include "managed/host/TestInternalCalls.h"
+
+#include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/ShaderKeywords.h"
+#include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/sprite/Sprite.h"
+#include "runtime/mesh/Mesh.h"
+#include "runtime/scripting/ManagedWrappers.h"
+#include "runtime/scripting/ScriptingConversions.h"
+
+#include <cstdint>
+
+#include <mono/metadata/loader.h>
+
+namespace
+{
+// A readable RGBA32 texture of the size, every texel opaque white.
+MonoObject* NewTexture(int width, int height)
+{
+    Texture2D* texture = CreateTextureWithPixels(
+        width, height, kTexFormatRGBA32,
+        [](Texture2D*, uint8_t* texel, int, int, int, int) { texel[0] = texel[1] = texel[2] = texel[3] = 255; }, false);
+    return GetOrCreateManagedWrapper(texture);
+}
+
+// A new mesh whose position and normal channels are declared for the count
+// of vertices while it has no vertex block.
+MonoObject* MeshWithoutVertexBlock(int vertexCount)
+{
+    Mesh* mesh = Mesh::CreateForScript();
+    mesh->GetVertexData().ComputeLayout(kVertexMaskPosition | kVertexMaskNormal, (uint32_t)vertexCount,
+                                        kDefaultStreamLayout, kFullPrecisionChannelFormats);
+    return GetOrCreateManagedWrapper(mesh);
+}
+
+void SetSpritePacking(MonoObject* spriteObject, uint32_t word)
+{
+    if (Sprite* sprite = ScriptingObjectTo<Sprite>(spriteObject, kClassSprite))
+        sprite->GetRenderDataForPacking().settingsRaw = word;
+}
+
+void SetDeviceMatrices(const Matrix4x4f* view, const Matrix4x4f* world)
+{
+    CurrentGfxDevice().AssignViewMatrix(view->GetPtr());
+    CurrentGfxDevice().AssignWorldMatrix(world->GetPtr());
+}
+
+void ReadDeviceMatrices(Matrix4x4f* view, Matrix4x4f* world)
+{
+    CurrentGfxDevice().ReadViewMatrix(view->GetPtr());
+    CurrentGfxDevice().ReadWorldMatrix(world->GetPtr());
+}
+
+int KeywordIndex(MonoString* name) { return ShaderKeywordIndex(ScriptingStringToStdString(name).c_str()); }
+
+void GlobalKeywordWords(uint32_t* low, uint32_t* high)
+{
+    *low = GlobalShaderKeywords().LowWord();
+    *high = GlobalShaderKeywords().HighWord();
+}
+
+void UseFixedFunctionPasses() { GetGfxCaps().hasFixedFunction = 1; }
+
+struct RenderTestCall
+{
+    const char* name;
+    const void* function;
+};
+
+const RenderTestCall kRenderTestCalls[] = {
+    {"QortaEngine.Tests.RenderTestCalls::NewTexture", (const void*)NewTexture},
+    {"QortaEngine.Tests.RenderTestCalls::MeshWithoutVertexBlock", (const void*)MeshWithoutVertexBlock},
+    {"QortaEngine.Tests.RenderTestCalls::SetSpritePacking", (const void*)SetSpritePacking},
+    {"QortaEngine.Tests.RenderTestCalls::SetDeviceMatrices", (const void*)SetDeviceMatrices},
+    {"QortaEngine.Tests.RenderTestCalls::ReadDeviceMatrices", (const void*)ReadDeviceMatrices},
+    {"QortaEngine.Tests.RenderTestCalls::UseFixedFunctionPasses", (const void*)UseFixedFunctionPasses},
+    {"QortaEngine.Tests.RenderTestCalls::KeywordIndex", (const void*)KeywordIndex},
+    {"QortaEngine.Tests.RenderTestCalls::GlobalKeywordWords", (const void*)GlobalKeywordWords},
+};
+} // namespace
+
+void RegisterRenderBindingTestCalls()
+{
+    for (const RenderTestCall& call : kRenderTestCalls)
+        mono_add_internal_call(call.name, call.function);
+}

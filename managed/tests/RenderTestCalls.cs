@@ -1,0 +1,32 @@
+// Engine states the mesh, renderer, material and sprite tests need that
+// scripts cannot make, and the device's matrices.
+using System.Runtime.CompilerServices;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    static class RenderTestCalls
+    {
+        // A readable, opaque white texture of the size.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Texture2D NewTexture(int width, int height);
+        // Positions and normals declared for the count, but no vertex block.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Mesh MeshWithoutVertexBlock(int vertexCount);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetSpritePacking(Sprite sprite, uint word);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetDeviceMatrices(ref Matrix4x4 view, ref Matrix4x4 world);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ReadDeviceMatrices(out Matrix4x4 view, out Matrix4x4 world);
+        // The keyword's bit, registering it when new.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int KeywordIndex(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void GlobalKeywordWords(out uint low, out uint high);
+
+        // Passes without programs are kept, as the GL device's emulation keeps them.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseFixedFunctionPasses();
+
+        public static string Logged(System.Action call)
+        {
+            NativeCalls.StartLogCapture();
+            try { call(); }
+            catch { NativeCalls.StopLogCapture(); throw; }
+            return NativeCalls.StopLogCapture();
+        }
+    }
+}

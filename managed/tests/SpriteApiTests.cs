@@ -1,0 +1,120 @@
+// Sprites as scripts cut and read them: the region check with its six
+// numbers, packing words, border sizes and the sprite renderer.
+using System;
+using NUnit.Framework;
+using QortaEngine;
+using QortaEngine.Sprites;
+
+namespace QortaEngine.Tests
+{
+    public class SpriteApiTests
+    {
+        Texture2D m_Texture;
+
+        [SetUp]
+        public void Create() { m_Texture = RenderTestCalls.NewTexture(64, 32); }
+
+        [TearDown]
+        public void Destroy() { Object.DestroyImmediate(m_Texture); }
+
+        static void AssertNear(Vector4 expected, Vector4 actual)
+        {
+            Assert.AreEqual(0f, Vector4.Distance(expected, actual), 1e-5f, expected + " vs " + actual);
+        }
+
+        [Test]
+        public void RegionsEndAtTheTexturesEdge()
+        {
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(16, 0, 48, 32), new Vector2(0.5f, 0.5f));
+            Assert.IsNotNull(sprite);
+            Assert.AreEqual(new Rect(16, 0, 48, 32), sprite.rect);
+            Assert.AreEqual(100f, sprite.pixelsPerUnit);
+            Assert.AreEqual(m_Texture, sprite.texture);
+            AssertNear(new Vector3(0.24f, 0.16f, 0.1f), sprite.bounds.extents);
+            Object.DestroyImmediate(sprite);
+
+            var refused = new[] {
+                new { rect = new Rect(17, 0, 48, 32), text = "(17.000000, 0.000000, 48.000000, 32.000000) from a 64x32 texture." },
+                new { rect = new Rect(0, 1, 64, 32), text = "(0.000000, 1.000000, 64.000000, 32.000000) from a 64x32 texture." },
+                new { rect = new Rect(-1, 0, 8, 8), text = "(-1.000000, 0.000000, 8.000000, 8.000000) from a 64x32 texture." },
+            };
+            foreach (var c in refused)
+            {
+                var error = Assert.Throws<ArgumentException>(() => Sprite.Create(m_Texture, c.rect, Vector2.zero));
+                Assert.AreEqual("Could not create sprite " + c.text, error.Message);
+            }
+            Assert.IsNull(Sprite.Create(null, new Rect(0, 0, 1, 1), Vector2.zero));
+        }
+
+        [Test]
+        public void PackingWords()
+        {
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 32f, 0, SpriteMeshType.FullRect);
+            var cases = new[] {
+                new { word = 0u, packed = false, mode = -1, rotation = -1, rect = true },
+                new { word = 1u, packed = true, mode = 0, rotation = 0, rect = false },
+                new { word = 3u | (5u << 2), packed = true, mode = 1, rotation = 5, rect = true },
+            };
+            foreach (var c in cases)
+            {
+                RenderTestCalls.SetSpritePacking(sprite, c.word);
+                string label = c.word.ToString();
+                Assert.AreEqual(c.packed, sprite.packed, label);
+                if (c.mode < 0)
+                {
+                    Assert.AreEqual("Sprite is not packed.", Assert.Throws<QortaException>(() => { var m = sprite.packingMode; }).Message, label);
+                    Assert.AreEqual("Sprite is not packed.", Assert.Throws<QortaException>(() => { var r = sprite.packingRotation; }).Message, label);
+                }
+                else
+                {
+                    Assert.AreEqual(c.mode, (int)sprite.packingMode, label);
+                    Assert.AreEqual(c.rotation, (int)sprite.packingRotation, label);
+                }
+                if (c.rect)
+                {
+                    Assert.AreEqual(new Rect(0, 0, 32, 32), sprite.textureRect, label);
+                    Assert.AreEqual(Vector2.zero, sprite.textureRectOffset, label);
+                }
+                else
+                {
+                    Assert.AreEqual("Sprite is not rectangle-packed. TextureRect is invalid.",
+                                    Assert.Throws<QortaException>(() => { var r = sprite.textureRect; }).Message, label);
+                    Assert.AreEqual("Sprite is not rectangle-packed. TextureRectOffset is invalid.",
+                                    Assert.Throws<QortaException>(() => { var o = sprite.textureRectOffset; }).Message, label);
+                }
+            }
+            Object.DestroyImmediate(sprite);
+        }
+
+        [Test]
+        public void BorderSizesAndTextureCoordinates()
+        {
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100f, 0, SpriteMeshType.FullRect, new Vector4(4, 5, 6, 7));
+            Assert.AreEqual(new Vector4(4, 5, 6, 7), sprite.border);
+            Assert.AreEqual(new Vector2(10, 12), DataUtility.GetMinSize(sprite));
+            AssertNear(new Vector4(0, 0, 0.5f, 1f), DataUtility.GetOuterUV(sprite));
+            AssertNear(new Vector4(4 / 64f, 5 / 32f, 26 / 64f, 25 / 32f), DataUtility.GetInnerUV(sprite));
+            Assert.AreEqual(Vector4.zero, DataUtility.GetPadding(sprite));
+            Object.DestroyImmediate(sprite);
+            Assert.Throws<NullReferenceException>(() => DataUtility.GetPadding(sprite));
+        }
+
+        [Test]
+        public void TheRendererKeepsItsSpriteAndColour()
+        {
+            GameObject holder = new GameObject("sprite");
+            SpriteRenderer renderer = holder.AddComponent<SpriteRenderer>();
+            Sprite sprite = Sprite.Create(m_Texture, new Rect(0, 0, 8, 8), Vector2.zero);
+            Assert.IsNull(renderer.sprite);
+            renderer.sprite = sprite;
+            Assert.AreEqual(sprite, renderer.sprite);
+            renderer.sprite = null;
+            Assert.IsNull(renderer.sprite);
+            renderer.color = new Color(1f, 0f, 0f, 0.5f);
+            Assert.AreEqual(new Color(1f, 0f, 0f, 0.5f), renderer.color);
+            Object.DestroyImmediate(holder);
+            Object.DestroyImmediate(sprite);
+            Assert.Throws<NullReferenceException>(() => renderer.color = Color.white);
+        }
+    }
+}
