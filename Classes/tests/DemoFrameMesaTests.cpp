@@ -1,8 +1,9 @@
 // The demo's first drawn frame, read back from the PNG the player writes on
-// Mesa: the sky where nothing stands in front of it, and the lit front face
-// of the demo cube, whose colour is computed here from the scene's light,
-// ambient and geometry, and the ends of the line behind it in its vertices'
-// colour, with and without the demo's scripts.
+// Mesa: the sky where nothing stands in front of it, the lit front face of
+// the demo cube and the ground under it, in and out of the cube's shadow,
+// with colours computed here from the scene's light, ambient and geometry,
+// and the ends of the line behind the cube in its vertices' colour, with and
+// without the demo's scripts.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -100,6 +101,28 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
     y = int(std::floor((1.0f - ndcY) * 0.5f * float(frame.height)));
 }
 
+// Whether the ray from p towards the light (against its travel) meets the cube.
+bool CubeShadows(const Vector3f& p, const Vector3f& travel)
+{
+    const Vector3f c = DataFolderDemoFrame::CubePosition();
+    float enter = -1e30f, leave = 1e30f;
+    for (int a = 0; a < 3; ++a)
+    {
+        const float d = -travel[a];
+        const float lo = c[a] - 0.5f - p[a], hi = c[a] + 0.5f - p[a];
+        if (std::fabs(d) < 1e-6f)
+        {
+            if (lo > 0.0f || hi < 0.0f)
+                return false;
+            continue;
+        }
+        const float t0 = std::min(lo / d, hi / d), t1 = std::max(lo / d, hi / d);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave && leave > 0.0f;
+}
+
 // The demo line runs from x -1.25 to 1.25 at height 0.9 and depth 5, 0.1
 // wide, drawn in its vertices' colour; the cube hides its middle, so its
 // visible ends are checked on their axis.
@@ -145,6 +168,35 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
             ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face");
+
+    // The ground's top (normal +y), right of the cube: a point found by
+    // following the light past a point of the cube's top face gets the ambient
+    // alone (shadow strength 1); a point whose way to the light is free gets
+    // the lit formula.
+    const Vector3f cubeTop = DataFolderDemoFrame::CubePosition() + Vector3f(0.3f, 0.5f, 0.3f);
+    const float groundY = DataFolderDemoFrame::GroundTop();
+    const Vector3f shadowed = cubeTop + forward * ((groundY - cubeTop.y) / forward.y);
+    const Vector3f lit(1.4f, groundY, 4.6f);
+    ASSERT_TRUE(CubeShadows(shadowed + Vector3f(0, 0.001f, 0), forward));
+    ASSERT_FALSE(CubeShadows(lit, forward));
+    const float groundK = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(Vector3f(0, 1, 0), towardsLight));
+    const ColorRGBAf groundLit(ambient + light.r * groundK, ambient + light.g * groundK, ambient + light.b * groundK, 1);
+    const ColorRGBAf groundShadowed(ambient, ambient, ambient, 1.0f);
+    const struct
+    {
+        Vector3f point;
+        ColorRGBAf color;
+        const char* what;
+    } samples[] = {{shadowed, groundShadowed, "ground in the cube's shadow"}, {lit, groundLit, "lit ground"}};
+    for (const auto& sample : samples)
+    {
+        int x = 0, y = 0;
+        ProjectToPixel(frame, sample.point, x, y);
+        ASSERT_GT(x, frame.width * 3 / 10) << sample.what;
+        ASSERT_LT(x, frame.width) << sample.what;
+        ASSERT_LT(y, frame.height) << sample.what;
+        ExpectPixel(frame, x, y, sample.color, sample.what);
+    }
 
     // Without the game's scripts the line keeps its stored red.
     ExpectLineColor(frame, ColorRGBAf(1, 0, 0, 1));

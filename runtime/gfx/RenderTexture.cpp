@@ -151,6 +151,13 @@ void RenderTexture::AwakeAfterLoad(int)
 
 int RenderTexture::EstimateMemorySize() const
 {
+    return EstimateRenderTextureMemory(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat, m_Dimension,
+                                       m_MipMap, m_AntiAliasing);
+}
+
+int EstimateRenderTextureMemory(int width, int height, int volumeDepth, int format, int depthFormat, int dimension,
+                                bool mipMaps, int antiAliasing)
+{
     // Sizes come from files and scripts, up to the int range: every product
     // saturates (far above the int range the result saturates to anyway).
     const int64_t kCap = int64_t(1) << 40;
@@ -160,20 +167,19 @@ int RenderTexture::EstimateMemorySize() const
         return a != 0 && b > kCap / a ? kCap : std::min(a * b, kCap);
     };
     const GfxCaps& caps = GetGfxCaps();
-    int64_t bytesPerPixel = RenderTextureFormatBytesPerPixel(m_ColorFormat);
-    if ((m_ColorFormat == kRTFormatDepth && caps.hasDepthTextures) ||
-        (m_ColorFormat == kRTFormatShadowMap && caps.hasShadowSamplers))
+    int64_t bytesPerPixel = RenderTextureFormatBytesPerPixel(format);
+    if ((format == kRTFormatDepth && caps.hasDepthTextures) || (format == kRTFormatShadowMap && caps.hasShadowSamplers))
         bytesPerPixel = 0;
-    const int64_t pixels = mul(m_Width, m_Height);
+    const int64_t pixels = mul(width, height);
     int64_t colorBytes = mul(bytesPerPixel, pixels);
-    if (m_Dimension == kTexDimCube)
+    if (dimension == kTexDimCube)
         colorBytes = mul(colorBytes, 6);
-    else if (m_Dimension == kTexDim3D)
-        colorBytes = mul(colorBytes, m_VolumeDepth);
-    if (m_MipMap && caps.hasRenderTextureMipMaps)
+    else if (dimension == kTexDim3D)
+        colorBytes = mul(colorBytes, volumeDepth);
+    if (mipMaps && caps.hasRenderTextureMipMaps)
         colorBytes += colorBytes / 3;
-    const int depthBytes = m_DepthFormat >= 0 && m_DepthFormat <= 2 ? kDepthBytes[m_DepthFormat] : 0;
-    const int64_t total = mul(colorBytes + mul(pixels, depthBytes), m_AntiAliasing);
+    const int depthBytes = depthFormat >= 0 && depthFormat <= 2 ? kDepthBytes[depthFormat] : 0;
+    const int64_t total = mul(colorBytes + mul(pixels, depthBytes), antiAliasing);
     return (int)std::min<int64_t>(total, INT_MAX);
 }
 

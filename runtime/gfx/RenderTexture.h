@@ -54,6 +54,10 @@ bool IsDepthRenderTextureFormat(int format);
 bool RenderTextureFormatNeedsFilterSupport(int format);
 // Bytes per pixel of a render-texture format (0 outside 0-20).
 int RenderTextureFormatBytesPerPixel(int format);
+// The bytes a render texture of this description holds on the device
+// (saturating at the int range); what created textures register.
+int EstimateRenderTextureMemory(int width, int height, int volumeDepth, int format, int depthFormat, int dimension,
+                                bool mipMaps, int antiAliasing);
 
 class RenderTexture : public Texture
 {

@@ -303,3 +303,198 @@ uint8_t ClipPolygonByPlane(const Vector3f* polygon, int count, const Plane& plan
     }
     return uint8_t(std::min(written, 255));
 }
+
+namespace
+{
+float Determinant3(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    return a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+}
+
+// det of the 4x4 rows (a_i, b_i, c_i, 1).
+float DeterminantWithOnes(const Vector3f r[4])
+{
+    float det = 0.0f;
+    for (int skip = 0; skip < 4; ++skip)
+    {
+        Vector3f rows[3];
+        int n = 0;
+        for (int i = 0; i < 4; ++i)
+            if (i != skip)
+                rows[n++] = r[i];
+        // Expansion along the column of ones (column 3): sign (-1)^(skip + 3).
+        const float sign = ((skip + 3) & 1) != 0 ? -1.0f : 1.0f;
+        det += sign * Determinant3(rows[0], rows[1], rows[2]);
+    }
+    return det;
+}
+
+bool InsideSphere(const Vector3f& p, const Vector3f& center, float radiusSquared)
+{
+    return SqrMagnitude(p - center) <= radiusSquared;
+}
+
+// Slab test of the ray origin + t * direction against the box: the entry and
+// exit parameters; false when the ray misses.
+bool RaySlabs(const Vector3f& origin, const Vector3f& direction, const MinMaxAABB& box, float& entry, float& exit)
+{
+    constexpr float kInfinite = 1e30f;
+    entry = -kInfinite;
+    exit = kInfinite;
+    for (int a = 0; a < 3; ++a)
+    {
+        if (std::fabs(direction[a]) <= 1e-10f)
+        {
+            if (origin[a] < box.m_Min[a] || origin[a] > box.m_Max[a])
+                return false;
+            continue;
+        }
+        float t0 = (box.m_Min[a] - origin[a]) / direction[a];
+        float t1 = (box.m_Max[a] - origin[a]) / direction[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        entry = std::max(entry, t0);
+        exit = std::min(exit, t1);
+        if (entry > exit)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void CircumscribedSphereOfFourPoints(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& p3,
+                                     Vector3f& outCenter, float& outRadius)
+{
+    const Vector3f p[4] = {p0, p1, p2, p3};
+    float sq[4];
+    for (int i = 0; i < 4; ++i)
+        sq[i] = SqrMagnitude(p[i]);
+    const float a = DeterminantWithOnes(p);
+    Vector3f rx[4], ry[4], rz[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        rx[i] = Vector3f(sq[i], p[i].y, p[i].z);
+        ry[i] = Vector3f(p[i].x, sq[i], p[i].z);
+        rz[i] = Vector3f(p[i].x, p[i].y, sq[i]);
+    }
+    const float dx = DeterminantWithOnes(rx);
+    const float dy = DeterminantWithOnes(ry);
+    const float dz = DeterminantWithOnes(rz);
+    // c: det of the rows (|p|², x, y, z), expanded along its first column.
+    float c = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        Vector3f rows[3];
+        int n = 0;
+        for (int j = 0; j < 4; ++j)
+            if (j != i)
+                rows[n++] = p[j];
+        c += ((i & 1) != 0 ? -1.0f : 1.0f) * sq[i] * Determinant3(rows[0], rows[1], rows[2]);
+    }
+    outCenter = Vector3f(dx, dy, dz) / (2.0f * a);
+    outRadius = std::sqrt(SqrMagnitude(outCenter) - c / a);
+}
+
+void BoundingSphereOfFourCorners(const Vector3f corners[8], Vector3f& outCenter, float& outRadius)
+{
+    const Vector3f& c0 = corners[0];
+    const Vector3f& c3 = corners[3];
+    const Vector3f& c5 = corners[5];
+    const Vector3f& c7 = corners[7];
+    Vector3f center = (c5 + c7) * 0.5f;
+    float radiusSquared = SqrMagnitude(c7 - center);
+    if (InsideSphere(c0, center, radiusSquared) && InsideSphere(c3, center, radiusSquared))
+    {
+        outCenter = center;
+        outRadius = std::sqrt(radiusSquared);
+        return;
+    }
+    center = (c0 + c3) * 0.5f;
+    radiusSquared = SqrMagnitude(c3 - center);
+    if (InsideSphere(c5, center, radiusSquared) && InsideSphere(c7, center, radiusSquared))
+    {
+        outCenter = center;
+        outRadius = std::sqrt(radiusSquared);
+        return;
+    }
+    CircumscribedSphereOfFourPoints(c0, c3, c5, c7, outCenter, outRadius);
+}
+
+int ClipBoxFacesAndExtrude(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& bounds,
+                           Vector3f* out)
+{
+    constexpr int kFaceCapacity = 16;
+    static const int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                     {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    const Plane planes[6] = {
+        {Vector3f(0, 1, 0), -bounds.m_Min.y}, {Vector3f(0, -1, 0), bounds.m_Max.y},
+        {Vector3f(1, 0, 0), -bounds.m_Min.x}, {Vector3f(-1, 0, 0), bounds.m_Max.x},
+        {Vector3f(0, 0, 1), -bounds.m_Min.z}, {Vector3f(0, 0, -1), bounds.m_Max.z},
+    };
+    Vector3f points[kClipBoxMaxPoints];
+    int pointCount = 0;
+    for (const auto& face : kFaces)
+    {
+        Vector3f buffers[2][kFaceCapacity];
+        int count = 4;
+        for (int i = 0; i < 4; ++i)
+            buffers[0][i] = corners[face[i]];
+        int current = 0;
+        for (const Plane& plane : planes)
+        {
+            Vector3f cut[kFaceCapacity];
+            uint8_t cutCount = 0;
+            count = ClipPolygonByPlane(buffers[current], count, plane, buffers[current ^ 1], kFaceCapacity, cut,
+                                       cutCount, kFaceCapacity);
+            current ^= 1;
+            if (count == 0)
+                break;
+        }
+        for (int i = 0; i < count && pointCount < kClipBoxMaxPoints; ++i)
+            points[pointCount++] = buffers[current][i];
+    }
+    // Corners of the bounds inside the box are corners of the cut too.
+    if (pointCount > 0)
+    {
+        Vector3f centroid(0, 0, 0);
+        for (int i = 0; i < 8; ++i)
+            centroid += corners[i] * 0.125f;
+        Plane boxPlanes[6];
+        for (int f = 0; f < 6; ++f)
+        {
+            const Vector3f& a = corners[kFaces[f][0]];
+            Vector3f n = Cross(corners[kFaces[f][1]] - a, corners[kFaces[f][3]] - a);
+            const float length = Magnitude(n);
+            n = length > 0.0f ? n / length : n;
+            boxPlanes[f] = Plane{n, -Dot(n, a)};
+            if (PlaneDistance(boxPlanes[f], centroid) < 0.0f)
+                boxPlanes[f] = Plane{n * -1.0f, Dot(n, a)};
+        }
+        Vector3f boundsCorners[8];
+        MinMaxAABBComputeCorners(bounds, boundsCorners);
+        for (const Vector3f& corner : boundsCorners)
+        {
+            bool inside = true;
+            for (const Plane& plane : boxPlanes)
+                inside = inside && PlaneDistance(plane, corner) >= -1e-5f;
+            if (inside && pointCount < kClipBoxMaxPoints)
+                points[pointCount++] = corner;
+        }
+    }
+    int written = 0;
+    for (int i = 0; i < pointCount; ++i)
+    {
+        const Vector3f& p = points[i];
+        out[written++] = p;
+        const Vector3f back = direction * -1.0f;
+        float entry = 0.0f, exit = 0.0f;
+        if (RaySlabs(p, back, bounds, entry, exit))
+        {
+            if (exit >= 0.0f)
+                out[written++] = p + back * exit;
+            else if (entry >= 0.0f)
+                out[written++] = p + back * entry;
+        }
+    }
+    return written;
+}

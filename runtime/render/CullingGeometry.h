@@ -53,3 +53,20 @@ void SliceFrustumCorners(const Vector3f corners[8], float nearFraction, float fa
 // to cut (of room cutCapacity). Returns the output count.
 uint8_t ClipPolygonByPlane(const Vector3f* polygon, int count, const Plane& plane, Vector3f* out, int outCapacity,
                            Vector3f* cut, uint8_t& cutCount, int cutCapacity);
+
+// --- shadow fitting
+// The sphere through four points (the determinant formula; degenerate input
+// gives non-finite values).
+void CircumscribedSphereOfFourPoints(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& p3,
+                                     Vector3f& outCenter, float& outRadius);
+// A sphere around a frustum slice from its corners 0, 3, 5 and 7: one of the
+// two diagonals as diameter when it holds the other two corners, else the
+// sphere through all four.
+void BoundingSphereOfFourCorners(const Vector3f corners[8], Vector3f& outCenter, float& outRadius);
+// The corners of the part of the convex box (frustum corner order) inside
+// bounds, each followed by where the ray from it against direction leaves
+// bounds. Appends nothing when the two do not meet; returns the count added.
+// out needs room for 2 * kClipBoxMaxPoints points.
+constexpr int kClipBoxMaxPoints = 6 * 16 + 8;
+int ClipBoxFacesAndExtrude(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& bounds,
+                           Vector3f* out);

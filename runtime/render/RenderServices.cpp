@@ -10,6 +10,7 @@
 #include "runtime/render/LODManager.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
+#include "runtime/render/shadows/ShadowMapRendering.h"
 #include "runtime/scene/lod/LODGroupBounds.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/shaders/ShaderPass.h"
@@ -159,4 +160,5 @@ void InstallRenderServices()
     if (immediate.CurrentCameraWorldToCamera == nullptr)
         immediate.CurrentCameraWorldToCamera = CurrentCameraWorldToCamera;
     InstallCameraDepthTextureSlots();
+    InstallShadowMapSlots();
 }

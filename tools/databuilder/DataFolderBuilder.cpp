@@ -136,20 +136,64 @@ std::string ClearShaderText()
 // The colour times the ambient (from the spherical-harmonics constants) plus
 // the main directional light's colour times n·l, per vertex; alpha 1; back
 // faces culled.
+// The demo's "Diffuse": white times the ambient plus the main light's colour
+// times n·l. Its base pass has a shadowed form (used while a shadow map is
+// bound) that reads the map through "_World2Shadow" and darkens the light term
+// to 1 - strength where something nearer the light was drawn; the forward
+// loop asks for it by the depth keyword, or by the screen keyword where no
+// screen-space collection exists (all back ends here). The caster pass draws
+// back faces, so that lit faces never shadow themselves.
+std::string DiffuseBaseProgram(bool shadowed)
+{
+    std::string text = "\"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                       "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
+                       "uniform vec4 _WorldSpaceLightPos0;\nuniform vec4 _LightColor0;\nuniform vec4 qorta_SHAr;\n"
+                       "uniform vec4 qorta_SHAg;\nuniform vec4 qorta_SHAb;\n";
+    if (!shadowed)
+        return text +
+               "varying lowp vec3 xlv_LIGHT;\n"
+               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+               "  vec3 n = normalize(mat3(_Object2World) * _glesNormal); vec4 n1 = vec4(n, 1.0);\n"
+               "  vec3 ambient = vec3(dot(qorta_SHAr, n1), dot(qorta_SHAg, n1), dot(qorta_SHAb, n1));\n"
+               "  xlv_LIGHT = ambient + _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)); }\n"
+               "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvarying lowp vec3 xlv_LIGHT;\n"
+               "void main() { gl_FragColor = vec4(_Color.rgb * xlv_LIGHT, 1.0); }\n#endif\n\"";
+    return text +
+           "uniform mat4 _World2Shadow;\n"
+           "varying lowp vec3 xlv_AMBIENT;\nvarying lowp vec3 xlv_LIGHT;\nvarying highp vec4 xlv_SHADOW;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  vec3 n = normalize(mat3(_Object2World) * _glesNormal); vec4 n1 = vec4(n, 1.0);\n"
+           "  xlv_AMBIENT = vec3(dot(qorta_SHAr, n1), dot(qorta_SHAg, n1), dot(qorta_SHAb, n1));\n"
+           "  xlv_LIGHT = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
+           "  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex); }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform highp vec4 _LightShadowData;\n"
+           "uniform highp sampler2D _ShadowMapTexture;\n"
+           "varying lowp vec3 xlv_AMBIENT;\nvarying lowp vec3 xlv_LIGHT;\nvarying highp vec4 xlv_SHADOW;\n"
+           "void main() { highp vec3 c = xlv_SHADOW.xyz / xlv_SHADOW.w;\n"
+           "  highp float stored = texture2D(_ShadowMapTexture, c.xy).r;\n"
+           "  lowp float lit = stored < c.z ? _LightShadowData.x : 1.0;\n"
+           "  gl_FragColor = vec4(_Color.rgb * (xlv_AMBIENT + xlv_LIGHT * lit), 1.0); }\n#endif\n\"";
+}
+
 std::string DiffuseShaderText()
 {
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
            "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nTags { \"LightMode\" = \"ForwardBase\" }\nCull Back\n"
+           "Program \"vp\" { SubProgram \"gles \" { " +
+           DiffuseBaseProgram(false) +
+           " }\n"
+           "SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } " +
+           DiffuseBaseProgram(true) +
+           " }\n"
+           "SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } " +
+           DiffuseBaseProgram(true) +
+           " } }\n}\n"
+           "Pass {\nName \"ShadowCaster\"\nTags { \"LightMode\" = \"ShadowCaster\" }\nCull Front\n"
            "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-           "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
-           "uniform vec4 _WorldSpaceLightPos0;\nuniform vec4 _LightColor0;\nuniform vec4 qorta_SHAr;\n"
-           "uniform vec4 qorta_SHAg;\nuniform vec4 qorta_SHAb;\nvarying lowp vec3 xlv_LIGHT;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-           "  vec3 n = normalize(mat3(_Object2World) * _glesNormal); vec4 n1 = vec4(n, 1.0);\n"
-           "  vec3 ambient = vec3(dot(qorta_SHAr, n1), dot(qorta_SHAg, n1), dot(qorta_SHAb, n1));\n"
-           "  xlv_LIGHT = ambient + _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)); }\n"
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nvarying lowp vec3 xlv_LIGHT;\n"
-           "void main() { gl_FragColor = vec4(_Color.rgb * xlv_LIGHT, 1.0); }\n#endif\n\" } }\n"
+           "uniform mat4 glstate_matrix_mvp;\nuniform vec4 qorta_LightShadowBias;\n"
+           "void main() { vec4 p = glstate_matrix_mvp * _glesVertex; p.z += qorta_LightShadowBias.x;\n"
+           "  p.z = mix(p.z, max(p.z, -p.w), qorta_LightShadowBias.y); gl_Position = p; }\n"
+           "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n\" } }\n"
            "} }\nFallback Off\n}\n";
 }
 
@@ -507,6 +551,7 @@ void AddSceneLights(const std::vector<Qorta::GameObject*>& objects)
             light->SetType(kLightDirectional);
             light->SetColor(DataFolderDemoFrame::LightColor());
             light->SetIntensity(DataFolderDemoFrame::kLightIntensity);
+            light->SetShadowType(1);
             light->SetEnabledStored(true);
             gameObject->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
         }
@@ -638,6 +683,20 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     WriteGameObject(writer, localID, *gameObject);
+
+    // The ground under the cube: the same mesh, flattened.
+    Qorta::GameObject* ground = NewGameObjectWithComponents("Demo Ground", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    roots.push_back(ground);
+    ground->FindTransformComponent()->SetLocalPosition(DataFolderDemoFrame::GroundPosition());
+    ground->FindTransformComponent()->SetLocalScale(DataFolderDemoFrame::GroundScale());
+    static_cast<MeshFilter*>(ground->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    if (material != nullptr)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(ground->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    WriteGameObject(writer, localID, *ground);
 
     // A copy that falls onto a floor under 3D physics.
     if (Object::FindClassRecord(kClassRigidbody) == nullptr)

@@ -123,12 +123,18 @@ struct DataFolderFallingCube
 // renders with a sky clear; the demo cube stands at CubePosition() with the
 // "Diffuse" material (white), lit by the directional light (turned by
 // LightRotation(), of this colour and intensity) over the scene's ambient.
-// The sky's six faces have flat colours; +z is SkyFront().
+// The sky's six faces have flat colours; +z is SkyFront(). A flat box under
+// the cube (its top at GroundTop(), right of 30 % of the view) receives the
+// hard shadow the light throws (strength 1).
 struct DataFolderDemoFrame
 {
     static Vector3f CubePosition() { return Vector3f(0.0f, 0.0f, 3.0f); }
-    // 30 degrees about y: the light travels along (sin 30, 0, cos 30).
-    static Quaternionf LightRotation() { return Quaternionf(0.0f, 0.25881905f, 0.0f, 0.96592583f); }
+    // 40 degrees down about x, then 30 degrees about y: the light travels
+    // along (cos 40 sin 30, -sin 40, cos 40 cos 30).
+    static Quaternionf LightRotation() { return Quaternionf(0.33036609f, 0.24321035f, -0.08852133f, 0.90767337f); }
+    static Vector3f GroundPosition() { return Vector3f(1.4f, -0.51f, 5.0f); }
+    static Vector3f GroundScale() { return Vector3f(3.2f, 0.02f, 6.0f); }
+    static float GroundTop() { return GroundPosition().y + GroundScale().y * 0.5f; }
     static ColorRGBAf LightColor() { return ColorRGBAf(1.0f, 0.9f, 0.8f, 1.0f); }
     static constexpr float kLightIntensity = 0.6f;
     static constexpr float kAmbient = 0.2f;

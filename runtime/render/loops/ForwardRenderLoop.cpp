@@ -261,10 +261,11 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
         anyShadowMap = anyShadowMap || GetShadowMapSlots().RenderShadowMap != nullptr;
         anyShadowInUse = RenderLightShadowMap(state, shadowed, false) || anyShadowInUse;
     }
-    // Shadow maps were drawn into their own targets: back to the camera's.
+    // Shadow maps were drawn into their own targets with the light's views:
+    // back to the camera's target, viewport and projection.
     if (anyShadowMap && loop.camera != nullptr)
     {
-        RenderTexture::SetActive(loop.camera->GetTargetTexture());
+        loop.camera->SetupRender(kRenderFlagSetRenderTarget);
         ResetShadowKeywords();
     }
 

@@ -94,3 +94,76 @@ TEST(CullingGeometry, RaysSegmentsAndCorners)
     EXPECT_EQ(ClipPolygonByPlane(straddling, 3, ground, out, 8, cut, cutCount, 8), 4);
     EXPECT_EQ(cutCount, 2);
 }
+
+TEST(ShadowFitGeometry, SpheresAroundFourCorners)
+{
+    Vector3f center;
+    float radius = 0.0f;
+    CircumscribedSphereOfFourPoints(Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(-1, 0, 0), center,
+                                    radius);
+    EXPECT_NEAR(Magnitude(center), 0.0f, 1e-5f);
+    EXPECT_NEAR(radius, 1.0f, 1e-5f);
+    // Frustum corner order over boxes: near face 0-3, far face 4-7.
+    struct Case
+    {
+        const char* name;
+        float nearHalf, farHalf;
+        Vector3f center;
+        float radius;
+    };
+    const Case cases[] = {
+        // A cube: neither diagonal holds the other two corners.
+        {"cube", 1.0f, 1.0f, Vector3f(0, 0, 0), std::sqrt(3.0f)},
+        // A wide far face: its diagonal 5-7 holds the near corners.
+        {"wide far face", 0.1f, 4.0f, Vector3f(0, 0, 1), std::sqrt(32.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        const float n = c.nearHalf, f = c.farHalf;
+        const Vector3f corners[8] = {{-n, -n, -1}, {n, -n, -1}, {n, n, -1}, {-n, n, -1},
+                                     {-f, -f, 1},  {f, -f, 1},  {f, f, 1},  {-f, f, 1}};
+        BoundingSphereOfFourCorners(corners, center, radius);
+        EXPECT_NEAR(Magnitude(center - c.center), 0.0f, 1e-4f) << c.name;
+        EXPECT_NEAR(radius, c.radius, 1e-4f) << c.name;
+    }
+}
+
+TEST(ShadowFitGeometry, ClippedBoxAndItsExtrusionStayInsideTheBounds)
+{
+    const Vector3f box[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    struct Case
+    {
+        const char* name;
+        MinMaxAABB bounds;
+        int minimumPoints;
+        MinMaxAABB extent;
+    };
+    const Case cases[] = {
+        // The bounds' corner (0.5, 0.5, 0.5) lies inside the box; extruded
+        // against +z the cut reaches the bounds' near side.
+        {"overlapping corner", MinMaxAABB(Vector3f(0.5f, 0.5f, 0.5f), Vector3f(2, 2, 2)), 8,
+         MinMaxAABB(Vector3f(0.5f, 0.5f, 0.5f), Vector3f(1, 1, 1))},
+        {"bounds holding the box", MinMaxAABB(Vector3f(-1, -1, -3), Vector3f(2, 2, 2)), 8,
+         MinMaxAABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1))},
+        {"apart", MinMaxAABB(Vector3f(3, 3, 3), Vector3f(4, 4, 4)), 0, MinMaxAABB()},
+    };
+    for (const Case& c : cases)
+    {
+        Vector3f points[2 * kClipBoxMaxPoints];
+        const int count = ClipBoxFacesAndExtrude(box, Vector3f(0, 0, 1), c.bounds, points);
+        EXPECT_GE(count, c.minimumPoints) << c.name;
+        if (c.minimumPoints == 0)
+        {
+            EXPECT_EQ(count, 0) << c.name;
+            continue;
+        }
+        MinMaxAABB extent;
+        for (int i = 0; i < count; ++i)
+            extent.Encapsulate(points[i]);
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_NEAR(extent.m_Min[a], c.extent.m_Min[a], 1e-5f) << c.name << " axis " << a;
+            EXPECT_NEAR(extent.m_Max[a], c.extent.m_Max[a], 1e-5f) << c.name << " axis " << a;
+        }
+    }
+}

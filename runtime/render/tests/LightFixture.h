@@ -8,9 +8,12 @@
 #include "runtime/render/lights/LightProbes.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/gfx/RenderSurfaceBase.h"
 #include "runtime/render/tests/CameraFixture.h"
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,32 @@ public:
                       std::to_string(height));
     }
     void TurnOffScissor() override { log.push_back("scissor off"); }
+    void ClearTargets(uint32_t flags, const float color[4], float depth, int stencil) override
+    {
+        clears.push_back(ClearRecord{flags, ColorRGBAf(color[0], color[1], color[2], color[3]), depth, stencil});
+    }
+    // Surfaces that only remember their size, so that render textures create.
+    RenderSurfaceBase* MakeColorSurface(int textureID, int width, int height, int samples, int, int, int,
+                                        uint32_t) override
+    {
+        return KeepSurface(textureID, width, height, samples, true);
+    }
+    RenderSurfaceBase* MakeDepthSurface(int textureID, int width, int height, int samples, int, int,
+                                        uint32_t) override
+    {
+        return KeepSurface(textureID, width, height, samples, false);
+    }
+    void ReleaseSurface(RenderSurfaceBase* surface) override
+    {
+        for (size_t i = 0; i < surfaces.size(); ++i)
+            if (surfaces[i].get() == surface)
+                surfaces.erase(surfaces.begin() + long(i));
+    }
+    void AssignViewport(int x, int y, int width, int height) override
+    {
+        GfxDeviceNull::AssignViewport(x, y, width, height);
+        viewports.push_back({x, y, width, height});
+    }
     // Asked once per pass activation.
     bool HasProgramForStage(int stage) const override
     {
@@ -41,7 +70,23 @@ public:
     Vector4f Vector(const char* name);
     Matrix4x4f Matrix(const char* name);
 
+    struct ClearRecord
+    {
+        uint32_t flags;
+        ColorRGBAf color;
+        float depth;
+        int stencil;
+    };
+    RenderSurfaceBase* KeepSurface(int textureID, int width, int height, int samples, bool color)
+    {
+        surfaces.push_back(std::make_unique<RenderSurfaceBase>(
+            RenderSurfaceBase{textureID, width, height, samples, uint8_t(color ? 1 : 0), 0}));
+        return surfaces.back().get();
+    }
     std::function<void()> onPassActivation;
+    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
+    std::vector<ClearRecord> clears;
+    std::vector<std::array<int, 4>> viewports;
     std::vector<std::string> log;
     std::vector<GfxVertexLight> lights;
     ColorRGBAf ambient;
