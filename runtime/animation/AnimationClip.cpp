@@ -59,7 +59,11 @@ bool SetTransformCurve(Records& records, const char* path, const char* attribute
     {
         if (!IsEither(attribute, storedName, scriptName))
         {
-            LogString(kLogModeError, ConcatCStringAndString(removalError, EngineString(attribute)).c_str());
+            EngineString message = ConcatCStringAndString(removalError, EngineString(attribute));
+            message += " you must remove the entire animation curve with ";
+            message += storedName;
+            message += ".";
+            LogString(kLogModeError, message.c_str());
             return false;
         }
         if (found == records.end())
