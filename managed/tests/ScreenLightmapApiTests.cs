@@ -192,5 +192,21 @@ namespace QortaEngine.Tests
             foreach (var b in boxes)
                 Assert.AreEqual(b.inside, GeometryUtility.TestPlanesAABB(planes, new Bounds(b.center, Vector3.one)), b.center.ToString());
         }
+
+        [Test]
+        public void EveryPlaneOfALongListCanRejectTheBox()
+        {
+            var cases = new[] { new { rejecting = -1, inside = true }, new { rejecting = 0, inside = false },
+                                new { rejecting = 31, inside = false }, new { rejecting = 32, inside = false },
+                                new { rejecting = 39, inside = false } };
+            foreach (var c in cases)
+            {
+                Plane[] planes = new Plane[40];
+                for (int i = 0; i < planes.Length; ++i)
+                    planes[i] = new Plane(new Vector3(1f, 0f, 0f), i == c.rejecting ? -10f : 10f);
+                Assert.AreEqual(c.inside, GeometryUtility.TestPlanesAABB(planes, new Bounds(Vector3.zero, Vector3.one)),
+                                "rejecting plane " + c.rejecting);
+            }
+        }
     }
 }
