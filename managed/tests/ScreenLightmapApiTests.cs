@@ -44,6 +44,20 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void TheLastFullScreenAskOfAFrameWins()
+        {
+            bool current = Screen.fullScreen;
+            var asks = new[] { new { value = !current, requested = current ? 0 : 1 },
+                               new { value = current, requested = current ? 1 : 0 },
+                               new { value = current, requested = current ? 1 : 0 } };
+            foreach (var a in asks)
+            {
+                Screen.fullScreen = a.value;
+                Assert.AreEqual(a.requested, DeviceTestCalls.RequestedFullscreen(), a.value.ToString());
+            }
+        }
+
+        [Test]
         public void SleepTimeoutIsTheIdleTimer()
         {
             var cases = new[] { new { value = 30, reads = 15 }, new { value = -1, reads = -1 }, new { value = 0, reads = 15 } };
