@@ -44,6 +44,20 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void TheLastFullScreenAskOfAFrameWins()
+        {
+            bool current = Screen.fullScreen;
+            var asks = new[] { new { value = !current, requested = current ? 0 : 1 },
+                               new { value = current, requested = current ? 1 : 0 },
+                               new { value = current, requested = current ? 1 : 0 } };
+            foreach (var a in asks)
+            {
+                Screen.fullScreen = a.value;
+                Assert.AreEqual(a.requested, DeviceTestCalls.RequestedFullscreen(), a.value.ToString());
+            }
+        }
+
+        [Test]
         public void SleepTimeoutIsTheIdleTimer()
         {
             var cases = new[] { new { value = 30, reads = 15 }, new { value = -1, reads = -1 }, new { value = 0, reads = 15 } };
@@ -191,6 +205,22 @@ namespace QortaEngine.Tests
             };
             foreach (var b in boxes)
                 Assert.AreEqual(b.inside, GeometryUtility.TestPlanesAABB(planes, new Bounds(b.center, Vector3.one)), b.center.ToString());
+        }
+
+        [Test]
+        public void EveryPlaneOfALongListCanRejectTheBox()
+        {
+            var cases = new[] { new { rejecting = -1, inside = true }, new { rejecting = 0, inside = false },
+                                new { rejecting = 31, inside = false }, new { rejecting = 32, inside = false },
+                                new { rejecting = 39, inside = false } };
+            foreach (var c in cases)
+            {
+                Plane[] planes = new Plane[40];
+                for (int i = 0; i < planes.Length; ++i)
+                    planes[i] = new Plane(new Vector3(1f, 0f, 0f), i == c.rejecting ? -10f : 10f);
+                Assert.AreEqual(c.inside, GeometryUtility.TestPlanesAABB(planes, new Bounds(Vector3.zero, Vector3.one)),
+                                "rejecting plane " + c.rejecting);
+            }
         }
     }
 }

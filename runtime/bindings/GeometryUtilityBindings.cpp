@@ -6,9 +6,12 @@
 #include "runtime/render/CullingGeometry.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kFrustumPlaneCount = 6;
+constexpr int kPlanesPerTest = 32;
 static_assert(sizeof(Plane) == 16, "the managed Plane is a normal and a distance");
 
 // Left, right, bottom, top, near, far, written into the caller's array.
@@ -27,7 +30,13 @@ MonoBoolean GeometryUtility_INTERNAL_CALL_TestPlanesAABB(MonoArray* planes, cons
     const int count = ScriptArrayLength(planes);
     if (count == 0)
         return TestPlanesAABB(nullptr, 0, *bounds) ? 1 : 0;
-    return TestPlanesAABB(static_cast<const Plane*>(ScriptArrayElementAddress(planes, 0, sizeof(Plane))), count, *bounds) ? 1 : 0;
+    // The engine's test takes a mask of at most 32 planes: a longer list goes
+    // in blocks, so a plane past the 32nd can still reject the box.
+    const Plane* first = static_cast<const Plane*>(ScriptArrayElementAddress(planes, 0, sizeof(Plane)));
+    for (int start = 0; start < count; start += kPlanesPerTest)
+        if (!TestPlanesAABB(first + start, std::min(kPlanesPerTest, count - start), *bounds))
+            return 0;
+    return 1;
 }
 
 const InternalCallRow kGeometryUtilityRows[] = {

@@ -50,11 +50,16 @@ int Screen_get_width() { return ReadScreen<int>([](ScreenManager& s) { return s.
 int Screen_get_height() { return ReadScreen<int>([](ScreenManager& s) { return s.GetHeight(); }); }
 float Screen_get_dpi() { return ReadScreen<float>([](ScreenManager& s) { return s.GetDPI(); }); }
 MonoBoolean Screen_get_fullScreen() { return ReadScreen<MonoBoolean>([](ScreenManager& s) { return s.IsFullScreen() ? 1 : 0; }); }
+// Asks only for a change; asking back for the current state still replaces a
+// contrary request of the same frame, which would otherwise be applied.
 void Screen_set_fullScreen(MonoBoolean value)
 {
     WriteScreen([=](ScreenManager& s) {
-        if ((value != 0) != s.IsFullScreen())
-            s.RequestFullscreen(value != 0);
+        const bool fullscreen = value != 0;
+        const int pending = s.GetRequestedFullscreen();
+        const bool contraryPending = pending != ScreenManager::kNotRequested && (pending != 0) != fullscreen;
+        if (fullscreen != s.IsFullScreen() || contraryPending)
+            s.RequestFullscreen(fullscreen);
     });
 }
 

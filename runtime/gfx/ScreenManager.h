@@ -87,7 +87,7 @@ public:
     virtual void SetAllowedOrientation(int orientationBit, bool enabled);
 
     // Stores a full-screen request alone; the script setter asks only when
-    // the value differs from the current state.
+    // the value differs from the current state or from a pending request.
     void RequestFullscreen(bool fullscreen);
     // Changes the full-screen state now, at the current size, when it differs.
     void SetFullscreenImmediate(bool fullscreen);
