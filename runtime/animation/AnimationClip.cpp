@@ -226,31 +226,32 @@ void AnimationClip::AddEvent(const AnimationEvent& event)
 
 void AnimationClip::FireAnimationEventsInRange(float from, float to, Object* target)
 {
-    if (from == to)
+    const AnimationEventFirer firer = gAnimationEventFirer;
+    if (from == to || firer == nullptr)
         return;
-    // A handler may add events to this clip: the list is walked by index,
-    // re-reading its size, and each event is fired from a copy.
-    auto fire = [this, target](size_t index) {
-        if (gAnimationEventFirer == nullptr)
-            return;
-        AnimationEvent event = m_Events[index];
-        gAnimationEventFirer(event, nullptr, target);
-    };
+    // A handler may add or replace events of this clip, or destroy it: the
+    // events that are due are copied first, then fired from the copies, so
+    // each fires once and nothing of the clip is read while they run.
+    AnimationEvents due;
     if (from < to)
     {
         if (from == 0.0f && !m_Events.empty() && m_Events[0].time == 0.0f)
-            fire(0);
-        for (size_t i = 0; i < m_Events.size(); ++i)
-            if (m_Events[i].time > from && m_Events[i].time <= to)
-                fire(i);
-        return;
+            due.push_back(m_Events[0]);
+        for (const AnimationEvent& event : m_Events)
+            if (event.time > from && event.time <= to)
+                due.push_back(event);
     }
-    for (size_t i = 0; i < m_Events.size(); ++i)
-        if (m_Events[i].time > from)
-            fire(i);
-    for (size_t i = 0; i < m_Events.size(); ++i)
-        if (m_Events[i].time < to)
-            fire(i);
+    else
+    {
+        for (const AnimationEvent& event : m_Events)
+            if (event.time > from)
+                due.push_back(event);
+        for (const AnimationEvent& event : m_Events)
+            if (event.time < to)
+                due.push_back(event);
+    }
+    for (AnimationEvent& event : due)
+        firer(event, nullptr, target);
 }
 
 const ClipMuscleConstant* AnimationClip::GetMuscleClipConstant() const

@@ -229,23 +229,57 @@ TEST_F(AnimationClipTest, FireEventsInRange)
     }
 }
 
-TEST_F(AnimationClipTest, AnEventHandlerMayAddEventsWhileTheClipFires)
+TEST_F(AnimationClipTest, AnEventHandlerMayChangeTheClipWhileItFires)
 {
+    // What the handler of event "1" does to the clip it is fired from; every
+    // event that was due fires once, nothing added meanwhile fires.
+    enum Action
+    {
+        kAddLater,   // enough events after the range to move the list's storage
+        kAddEarlier, // an event before the one firing (at most a few times)
+        kDestroy,    // the clip goes away
+    };
+    struct Case
+    {
+        Action action;
+        float from, to;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        {kAddLater, 0.0f, 1.0f, {"0", "1", "2"}},
+        {kAddEarlier, 0.0f, 1.0f, {"0", "1", "2"}},
+        {kAddEarlier, 0.15f, 0.05f, {"1", "2"}},
+        {kDestroy, 0.0f, 1.0f, {"0", "1", "2"}},
+    };
     static AnimationClip* clip = nullptr;
-    clip = NewClip();
-    for (int i = 0; i < 3; ++i)
-        clip->AddEvent(EventAt(0.1f * (float)(i + 1), std::to_string(i).c_str()));
-    AnimationClip::SetClipChangedHook(nullptr);
-    AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object*) {
-        Seen().push_back(event.functionName.c_str());
-        // Enough events to move the list's storage.
-        if (event.functionName == "0")
-            for (int i = 0; i < 64; ++i)
-                clip->AddEvent(EventAt(5.0f, "late"));
-    });
-    Seen().clear();
-    clip->FireAnimationEventsInRange(0.0f, 1.0f, nullptr);
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"0", "1", "2"}));
+    static Action action;
+    static int handled;
+    for (const Case& c : cases)
+    {
+        clip = NewClip();
+        action = c.action;
+        handled = 0;
+        for (int i = 0; i < 3; ++i)
+            clip->AddEvent(EventAt(0.1f * (float)(i + 1), std::to_string(i).c_str()));
+        AnimationClip::SetClipChangedHook(nullptr);
+        AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object*) {
+            Seen().push_back(event.functionName.c_str());
+            if (event.functionName != "1" || ++handled > 4)
+                return;
+            if (action == kAddLater)
+                for (int i = 0; i < 64; ++i)
+                    clip->AddEvent(EventAt(5.0f, "late"));
+            else if (action == kAddEarlier)
+                clip->AddEvent(EventAt(0.01f, "early"));
+            else
+                DestroyObjectNoChecks(clip);
+        });
+        Seen().clear();
+        clip->FireAnimationEventsInRange(c.from, c.to, nullptr);
+        EXPECT_EQ(Seen(), c.fired) << c.action << ": " << c.from << " -> " << c.to;
+        AnimationClip::SetAnimationEventFirer(RecordEvent);
+        AnimationClip::SetClipChangedHook(RecordHook);
+    }
 }
 
 TEST_F(AnimationClipTest, SetCurveSortsPropertiesAndReportsErrors)
