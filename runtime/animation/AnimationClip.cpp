@@ -364,12 +364,15 @@ void AnimationClip::SetCurve(const char* path, int classID, MonoScript* script, 
         }
         else if (found == m_FloatCurves.end())
         {
-            FloatCurve& record = m_FloatCurves.emplace_back();
+            // The curve, path or attribute may be another record's: the new
+            // record is made before the list grows.
+            FloatCurve record;
             record.curve = *curve;
             record.attribute = attribute;
             record.path = path;
             record.classID = classID;
             record.script = scriptReference;
+            m_FloatCurves.push_back(std::move(record));
         }
         else
             found->curve = *curve;

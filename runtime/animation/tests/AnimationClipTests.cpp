@@ -400,6 +400,17 @@ TEST_F(AnimationClipTest, SetCurveMergesComponentsAndMatchesRecords)
     EXPECT_EQ(record.classID, 23);
     EXPECT_EQ(record.attribute, "m_Color.r");
     EXPECT_EQ(record.hash, 0u);
+
+    // A record's own curve and path may be given for another property while
+    // the list grows under it.
+    FloatCurves& floats = clip->GetFloatCurves();
+    for (int i = 0; floats.size() < floats.capacity(); ++i)
+        clip->SetCurve("filler", 23, nullptr, std::to_string(i).c_str(), &x);
+    clip->SetCurve(floats[0].path.c_str(), 23, nullptr, "m_Color.b", &floats[0].curve);
+    EXPECT_EQ(floats.back().path, "root");
+    EXPECT_EQ(floats.back().attribute, "m_Color.b");
+    EXPECT_EQ(floats.back().curve.GetPostInfinityCode(), kCurveRepeat);
+    EXPECT_EQ(floats.back().curve.GetKeyCount(), 2);
 }
 
 TEST_F(AnimationClipTest, ConstantOfAnAnimatorClip)
