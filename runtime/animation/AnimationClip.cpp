@@ -9,6 +9,7 @@
 #include "runtime/scripting/MonoScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -203,8 +204,12 @@ std::pair<float, float> AnimationClip::GetRange()
     for (const PPtrCurve& record : m_PPtrCurves)
         if (!record.curve.empty())
             widen(std::make_pair(record.curve[0].time, record.curve.back().time + 1.0f / m_SampleRate));
-    if (!m_Events.empty())
-        widen(std::make_pair(m_Events.front().time, m_Events.back().time));
+    // Events without a time sit at the end and do not count.
+    size_t timedEvents = m_Events.size();
+    while (timedEvents > 0 && std::isnan(m_Events[timedEvents - 1].time))
+        --timedEvents;
+    if (timedEvents > 0)
+        widen(std::make_pair(m_Events.front().time, m_Events[timedEvents - 1].time));
     if (start == kRangeUnset && stop == -kRangeUnset)
     {
         start = 0.0f;
@@ -216,8 +221,12 @@ std::pair<float, float> AnimationClip::GetRange()
 
 void AnimationClip::AddEvent(const AnimationEvent& event)
 {
-    const auto position = std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
-                                           [](const AnimationEvent& e, float time) { return e.time < time; });
+    // An event without a time (NaN) goes last: at the front it would stop the
+    // list being sorted for every later search.
+    const auto position = std::isnan(event.time)
+                              ? m_Events.end()
+                              : std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
+                                                 [](const AnimationEvent& e, float time) { return e.time < time; });
     m_Events.insert(position, event);
     NotifyObjectUsers(kDidModifyMotion);
     ForgetRange();

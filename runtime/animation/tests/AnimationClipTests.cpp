@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,14 +190,17 @@ TEST_F(AnimationClipTest, EventsKeepTimeOrderNewBeforeEqual)
     clip->AddEvent(EventAt(2.0f, "two"));
     clip->AddEvent(EventAt(1.0f, "one"));
     EXPECT_EQ(clip->GetRange(), std::make_pair(1.0f, 2.0f));
+    // An event without a time goes last, where it cannot upset the order.
+    clip->AddEvent(EventAt(std::nanf(""), "no time"));
     clip->AddEvent(EventAt(1.0f, "new one"));
+    clip->AddEvent(EventAt(0.5f, "half"));
     clip->AddEvent(EventAt(3.0f, "three"));
     std::vector<std::string> names;
     for (const AnimationEvent& event : clip->GetEvents())
         names.push_back(event.functionName.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"new one", "one", "two", "three"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"half", "new one", "one", "two", "three", "no time"}));
     EXPECT_TRUE(clip->HasEvents());
-    EXPECT_EQ(clip->GetRange(), std::make_pair(1.0f, 3.0f));
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.5f, 3.0f));
 }
 
 TEST_F(AnimationClipTest, FireEventsInRange)
