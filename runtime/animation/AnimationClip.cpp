@@ -9,6 +9,7 @@
 #include "runtime/scripting/MonoScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -203,8 +204,12 @@ std::pair<float, float> AnimationClip::GetRange()
     for (const PPtrCurve& record : m_PPtrCurves)
         if (!record.curve.empty())
             widen(std::make_pair(record.curve[0].time, record.curve.back().time + 1.0f / m_SampleRate));
-    if (!m_Events.empty())
-        widen(std::make_pair(m_Events.front().time, m_Events.back().time));
+    // Events without a time sit at the end and do not count.
+    size_t timedEvents = m_Events.size();
+    while (timedEvents > 0 && std::isnan(m_Events[timedEvents - 1].time))
+        --timedEvents;
+    if (timedEvents > 0)
+        widen(std::make_pair(m_Events.front().time, m_Events[timedEvents - 1].time));
     if (start == kRangeUnset && stop == -kRangeUnset)
     {
         start = 0.0f;
@@ -216,8 +221,12 @@ std::pair<float, float> AnimationClip::GetRange()
 
 void AnimationClip::AddEvent(const AnimationEvent& event)
 {
-    const auto position = std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
-                                           [](const AnimationEvent& e, float time) { return e.time < time; });
+    // An event without a time (NaN) goes last: at the front it would stop the
+    // list being sorted for every later search.
+    const auto position = std::isnan(event.time)
+                              ? m_Events.end()
+                              : std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
+                                                 [](const AnimationEvent& e, float time) { return e.time < time; });
     m_Events.insert(position, event);
     NotifyObjectUsers(kDidModifyMotion);
     ForgetRange();
@@ -226,31 +235,32 @@ void AnimationClip::AddEvent(const AnimationEvent& event)
 
 void AnimationClip::FireAnimationEventsInRange(float from, float to, Object* target)
 {
-    if (from == to)
+    const AnimationEventFirer firer = gAnimationEventFirer;
+    if (from == to || firer == nullptr)
         return;
-    // A handler may add events to this clip: the list is walked by index,
-    // re-reading its size, and each event is fired from a copy.
-    auto fire = [this, target](size_t index) {
-        if (gAnimationEventFirer == nullptr)
-            return;
-        AnimationEvent event = m_Events[index];
-        gAnimationEventFirer(event, nullptr, target);
-    };
+    // A handler may add or replace events of this clip, or destroy it: the
+    // events that are due are copied first, then fired from the copies, so
+    // each fires once and nothing of the clip is read while they run.
+    AnimationEvents due;
     if (from < to)
     {
         if (from == 0.0f && !m_Events.empty() && m_Events[0].time == 0.0f)
-            fire(0);
-        for (size_t i = 0; i < m_Events.size(); ++i)
-            if (m_Events[i].time > from && m_Events[i].time <= to)
-                fire(i);
-        return;
+            due.push_back(m_Events[0]);
+        for (const AnimationEvent& event : m_Events)
+            if (event.time > from && event.time <= to)
+                due.push_back(event);
     }
-    for (size_t i = 0; i < m_Events.size(); ++i)
-        if (m_Events[i].time > from)
-            fire(i);
-    for (size_t i = 0; i < m_Events.size(); ++i)
-        if (m_Events[i].time < to)
-            fire(i);
+    else
+    {
+        for (const AnimationEvent& event : m_Events)
+            if (event.time > from)
+                due.push_back(event);
+        for (const AnimationEvent& event : m_Events)
+            if (event.time < to)
+                due.push_back(event);
+    }
+    for (AnimationEvent& event : due)
+        firer(event, nullptr, target);
 }
 
 const ClipMuscleConstant* AnimationClip::GetMuscleClipConstant() const
@@ -363,12 +373,15 @@ void AnimationClip::SetCurve(const char* path, int classID, MonoScript* script, 
         }
         else if (found == m_FloatCurves.end())
         {
-            FloatCurve& record = m_FloatCurves.emplace_back();
+            // The curve, path or attribute may be another record's: the new
+            // record is made before the list grows.
+            FloatCurve record;
             record.curve = *curve;
             record.attribute = attribute;
             record.path = path;
             record.classID = classID;
             record.script = scriptReference;
+            m_FloatCurves.push_back(std::move(record));
         }
         else
             found->curve = *curve;

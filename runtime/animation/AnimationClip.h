@@ -150,6 +150,7 @@ public:
     bool HasEvents() const { return !m_Events.empty(); }
     // Fires the events that time passed over on its way from `from` to `to`
     // (wrapping past the end when to < from) through the installed firer.
+    // The due events are copied first: handlers may change or destroy the clip.
     void FireAnimationEventsInRange(float from, float to, Object* target);
 
     const ClipMuscleConstant* GetMuscleClipConstant() const;

@@ -19,6 +19,9 @@ const size_t kChainedBlockHeader = 32; // keeps the first allocation 16-byte ali
 ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size)
 {
     size = std::max(size, m_MinimumBlockSize);
+    // A size the header would wrap round to a small number gets no block.
+    if (size > SIZE_MAX - kChainedBlockHeader)
+        return nullptr;
     void* memory = LabelAlloc(kChainedBlockHeader + size, m_Label, 16, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
@@ -48,13 +51,14 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
             char* base = reinterpret_cast<char*>(m_Last) + kChainedBlockHeader;
             const uintptr_t start = reinterpret_cast<uintptr_t>(base + m_Last->used);
             const size_t padding = (alignment - start % alignment) % alignment;
-            if (m_Last->size - m_Last->used >= padding + size)
+            const size_t available = m_Last->size - m_Last->used;
+            if (padding <= available && size <= available - padding)
             {
                 m_Last->used += padding + size;
                 return reinterpret_cast<void*>(start + padding);
             }
         }
-        if (attempt == 0 && AddBlock(size + alignment) == nullptr)
+        if (attempt == 0 && (size > SIZE_MAX - alignment || AddBlock(size + alignment) == nullptr))
             return nullptr;
     }
     return nullptr;

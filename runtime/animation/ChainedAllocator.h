@@ -25,7 +25,8 @@ public:
     // Makes sure the next allocations of up to size bytes in all come from
     // one block.
     void Reserve(size_t size);
-    // Null for a zero size or when memory ran out.
+    // Null for a zero size, a size that cannot fit in any block, or when
+    // memory ran out.
     void* Allocate(size_t size, size_t alignment = 16);
     // Frees every block.
     void Reset();

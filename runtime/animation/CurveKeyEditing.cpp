@@ -303,6 +303,11 @@ bool ExtractRange(const AnimationCurveTpl<T>& source, AnimationCurveTpl<T>& dest
 
     for (KeyframeTpl<T>& key : scratch)
         key.time -= start;
+    // A start so far off (infinite, NaN, or huge next to the key times) that
+    // the shifted times run together or out of order gives no curve.
+    for (size_t k = 1; k < scratch.size(); ++k)
+        if (!(scratch[k].time > scratch[k - 1].time))
+            return false;
     destination.GetKeys().assign(scratch.begin(), scratch.end());
     destination.InvalidateCache();
     return true;

@@ -61,7 +61,8 @@ int FindNearestKey(const AnimationCurveTpl<T>& curve, float t);
 // Fills destination with source's keys between start and stop (start <= stop,
 // clamped to the keys), sampling the ends between keys, with times shifted by
 // -start; its wrap modes stay. False, destination untouched, for fewer than
-// two keys or a range shorter than the range tolerance.
+// two keys, a range shorter than the range tolerance, or a start whose shift
+// would leave keys of one time (infinite, NaN or huge).
 template<class T>
 bool ExtractRange(const AnimationCurveTpl<T>& source, AnimationCurveTpl<T>& destination, float start, float stop);
 

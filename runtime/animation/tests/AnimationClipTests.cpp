@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,14 +190,17 @@ TEST_F(AnimationClipTest, EventsKeepTimeOrderNewBeforeEqual)
     clip->AddEvent(EventAt(2.0f, "two"));
     clip->AddEvent(EventAt(1.0f, "one"));
     EXPECT_EQ(clip->GetRange(), std::make_pair(1.0f, 2.0f));
+    // An event without a time goes last, where it cannot upset the order.
+    clip->AddEvent(EventAt(std::nanf(""), "no time"));
     clip->AddEvent(EventAt(1.0f, "new one"));
+    clip->AddEvent(EventAt(0.5f, "half"));
     clip->AddEvent(EventAt(3.0f, "three"));
     std::vector<std::string> names;
     for (const AnimationEvent& event : clip->GetEvents())
         names.push_back(event.functionName.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"new one", "one", "two", "three"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"half", "new one", "one", "two", "three", "no time"}));
     EXPECT_TRUE(clip->HasEvents());
-    EXPECT_EQ(clip->GetRange(), std::make_pair(1.0f, 3.0f));
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.5f, 3.0f));
 }
 
 TEST_F(AnimationClipTest, FireEventsInRange)
@@ -229,23 +233,57 @@ TEST_F(AnimationClipTest, FireEventsInRange)
     }
 }
 
-TEST_F(AnimationClipTest, AnEventHandlerMayAddEventsWhileTheClipFires)
+TEST_F(AnimationClipTest, AnEventHandlerMayChangeTheClipWhileItFires)
 {
+    // What the handler of event "1" does to the clip it is fired from; every
+    // event that was due fires once, nothing added meanwhile fires.
+    enum Action
+    {
+        kAddLater,   // enough events after the range to move the list's storage
+        kAddEarlier, // an event before the one firing (at most a few times)
+        kDestroy,    // the clip goes away
+    };
+    struct Case
+    {
+        Action action;
+        float from, to;
+        std::vector<std::string> fired;
+    };
+    const Case cases[] = {
+        {kAddLater, 0.0f, 1.0f, {"0", "1", "2"}},
+        {kAddEarlier, 0.0f, 1.0f, {"0", "1", "2"}},
+        {kAddEarlier, 0.15f, 0.05f, {"1", "2"}},
+        {kDestroy, 0.0f, 1.0f, {"0", "1", "2"}},
+    };
     static AnimationClip* clip = nullptr;
-    clip = NewClip();
-    for (int i = 0; i < 3; ++i)
-        clip->AddEvent(EventAt(0.1f * (float)(i + 1), std::to_string(i).c_str()));
-    AnimationClip::SetClipChangedHook(nullptr);
-    AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object*) {
-        Seen().push_back(event.functionName.c_str());
-        // Enough events to move the list's storage.
-        if (event.functionName == "0")
-            for (int i = 0; i < 64; ++i)
-                clip->AddEvent(EventAt(5.0f, "late"));
-    });
-    Seen().clear();
-    clip->FireAnimationEventsInRange(0.0f, 1.0f, nullptr);
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"0", "1", "2"}));
+    static Action action;
+    static int handled;
+    for (const Case& c : cases)
+    {
+        clip = NewClip();
+        action = c.action;
+        handled = 0;
+        for (int i = 0; i < 3; ++i)
+            clip->AddEvent(EventAt(0.1f * (float)(i + 1), std::to_string(i).c_str()));
+        AnimationClip::SetClipChangedHook(nullptr);
+        AnimationClip::SetAnimationEventFirer([](AnimationEvent& event, AnimationState*, Object*) {
+            Seen().push_back(event.functionName.c_str());
+            if (event.functionName != "1" || ++handled > 4)
+                return;
+            if (action == kAddLater)
+                for (int i = 0; i < 64; ++i)
+                    clip->AddEvent(EventAt(5.0f, "late"));
+            else if (action == kAddEarlier)
+                clip->AddEvent(EventAt(0.01f, "early"));
+            else
+                DestroyObjectNoChecks(clip);
+        });
+        Seen().clear();
+        clip->FireAnimationEventsInRange(c.from, c.to, nullptr);
+        EXPECT_EQ(Seen(), c.fired) << c.action << ": " << c.from << " -> " << c.to;
+        AnimationClip::SetAnimationEventFirer(RecordEvent);
+        AnimationClip::SetClipChangedHook(RecordHook);
+    }
 }
 
 TEST_F(AnimationClipTest, SetCurveSortsPropertiesAndReportsErrors)
@@ -366,6 +404,17 @@ TEST_F(AnimationClipTest, SetCurveMergesComponentsAndMatchesRecords)
     EXPECT_EQ(record.classID, 23);
     EXPECT_EQ(record.attribute, "m_Color.r");
     EXPECT_EQ(record.hash, 0u);
+
+    // A record's own curve and path may be given for another property while
+    // the list grows under it.
+    FloatCurves& floats = clip->GetFloatCurves();
+    for (int i = 0; floats.size() < floats.capacity(); ++i)
+        clip->SetCurve("filler", 23, nullptr, std::to_string(i).c_str(), &x);
+    clip->SetCurve(floats[0].path.c_str(), 23, nullptr, "m_Color.b", &floats[0].curve);
+    EXPECT_EQ(floats.back().path, "root");
+    EXPECT_EQ(floats.back().attribute, "m_Color.b");
+    EXPECT_EQ(floats.back().curve.GetPostInfinityCode(), kCurveRepeat);
+    EXPECT_EQ(floats.back().curve.GetKeyCount(), 2);
 }
 
 TEST_F(AnimationClipTest, ConstantOfAnAnimatorClip)

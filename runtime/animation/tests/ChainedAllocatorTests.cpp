@@ -43,3 +43,18 @@ TEST(ChainedAllocator, BlocksGrowAndResetFreesAll)
         ASSERT_NE(allocator.Allocate(4000), nullptr);
     EXPECT_EQ(allocator.BlockCount(), 1);
 }
+
+TEST(ChainedAllocator, SizesPastTheAddressSpaceFail)
+{
+    // After a one-byte allocation the next aligned one needs padding: size
+    // plus padding (or plus the block header) must not wrap to a small number.
+    const size_t cases[] = {SIZE_MAX, SIZE_MAX - 8, SIZE_MAX - 31};
+    for (size_t size : cases)
+    {
+        tavrine::memory::ChainedAllocator allocator(4096);
+        ASSERT_NE(allocator.Allocate(1, 1), nullptr);
+        EXPECT_EQ(allocator.Allocate(size, 16), nullptr) << size;
+        allocator.Reserve(size);
+        EXPECT_EQ(allocator.BlockCount(), 1) << size;
+    }
+}

@@ -234,6 +234,10 @@ TEST(CurveKeyEditing, ExtractRangeCutsAndShifts)
         {0.0f, 9.0f, true, {0, 1, 2, 3}},
         {0.9992f, 1.0006f, false, {}},         // both ends on one key
         {0.25f, 0.75f, true, {0, 0.5f}},      // inside one segment: two sampled keys
+        // Starts whose shift would not keep the times apart and in order.
+        {-INFINITY, 1.0f, false, {}},
+        {-1e30f, 2.0f, false, {}},
+        {NAN, 2.0f, false, {}},
     };
     for (const Case& c : cases)
     {
