@@ -63,6 +63,14 @@ Object* FindComponentForCurve(Qorta::GameObject& gameObject, ClassID classID, co
     return nullptr;
 }
 
+// The bind kind has 24 bits for a property's name index. The device's
+// built-in names carry their kind in the top bits and would lose it (and then
+// name another property); materials never hold them, so they do not bind.
+bool FitsMaterialBindKind(FastPropertyName name)
+{
+    return name.IsSet() && !name.IsBuiltin() && name.index <= 0xFFFFFF;
+}
+
 // "[n]." selects material n; the property follows. Property "name" is a
 // float, "name.<c>" one component of a colour or vector, "name.offset.<x|y>"
 // and "name.scale.<x|y>" one of a texture's scale-and-offset.
@@ -81,7 +89,10 @@ bool ParseMaterialAttribute(const char* attribute, uintptr_t& outAddress, uint32
     const char* dot = std::strchr(property, '.');
     if (dot == nullptr)
     {
-        outKind = MakeMaterialBindKind(kBindMaterialFloat, FastPropertyName(property).index, 0);
+        const FastPropertyName name(property);
+        if (!FitsMaterialBindKind(name))
+            return false;
+        outKind = MakeMaterialBindKind(kBindMaterialFloat, name.index, 0);
         outAddress = (uintptr_t)(intptr_t)materialIndex;
         return true;
     }
@@ -105,8 +116,11 @@ bool ParseMaterialAttribute(const char* attribute, uintptr_t& outAddress, uint32
     case 's': kind = kBindMaterialScaleOffset; index = last == 'x' ? 0 : 1; break;
     default: return false;
     }
-    const std::string name(property, (size_t)(dot - property));
-    outKind = MakeMaterialBindKind(kind, FastPropertyName(name.c_str()).index, index);
+    const std::string text(property, (size_t)(dot - property));
+    const FastPropertyName name(text.c_str());
+    if (!FitsMaterialBindKind(name))
+        return false;
+    outKind = MakeMaterialBindKind(kind, name.index, index);
     outAddress = (uintptr_t)(intptr_t)materialIndex;
     return true;
 }

@@ -213,6 +213,8 @@ TEST_F(LegacyCurveBindingTest, NamesBindToKindAddressAndObject)
         { "body", 21, "_MainTex.scale.x", MaterialKind(kBindMaterialScaleOffset, "_MainTex", 0), m_Body, 0 },
         { "body", 21, "[3]._MainTex.scale.y", MaterialKind(kBindMaterialScaleOffset, "_MainTex", 1), m_Body, 3 },
         { "body", 21, "_Glossiness", MaterialKind(kBindMaterialFloat, "_Glossiness", 0), m_Body, 0 },
+        { "body", 21, "_LightColor0.r", 0, nullptr, 0 },          // the device's own parameter
+        { "body", 21, "_LightColor0", 0, nullptr, 0 },
         { "arm", 21, "_Glossiness", 0, nullptr, 0 },               // no renderer there
         // Blend shapes by channel name; an unknown name falls through to the
         // stored fields and finds none.
