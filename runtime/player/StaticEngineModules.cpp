@@ -6,6 +6,7 @@
 
 #include "runtime/scene/modules/EngineModules.h"
 
+#include "runtime/animation/AnimationModule.h"
 #include "runtime/audio/AudioModule.h"
 #include "runtime/physics/PhysicsModule.h"
 #include "runtime/physics2d/Physics2DModule.h"
@@ -20,7 +21,7 @@ void RegisterUIModuleClasses(void*) { RegisterClass_RectTransform(); }
 } // namespace
 
 void RegisterNavigationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
-void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
+void RegisterAnimationModule() { RegisterEngineModule(EngineModuleRecord{RegisterAnimationModuleClasses, nullptr}); }
 void RegisterPhysicsModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysicsClassCallbacks, nullptr}); }
 void RegisterTerrainModule() { RegisterEngineModule(EngineModuleRecord{nullptr, nullptr}); }
 void RegisterPhysics2DModule() { RegisterEngineModule(EngineModuleRecord{RegisterPhysics2DModuleClasses, nullptr}); }

@@ -1,0 +1,5 @@
+// The animation module's entry: its classes, in the order the module
+// registers them.
+#pragma once
+
+void RegisterAnimationModuleClasses(void* context);

@@ -1,0 +1,81 @@
+// The chained block allocator: bump allocation in the newest block, a new
+// block when it is full.
+#include "runtime/animation/ChainedAllocator.h"
+
+#include "runtime/core/memory/MemoryManager.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tavrine
+{
+namespace memory
+{
+namespace
+{
+const size_t kChainedBlockHeader = 32; // keeps the first allocation 16-byte aligned
+}
+
+ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size)
+{
+    size = std::max(size, m_MinimumBlockSize);
+    void* memory = LabelAlloc(kChainedBlockHeader + size, m_Label, 16, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return nullptr;
+    Block* block = static_cast<Block*>(memory);
+    block->previous = m_Last;
+    block->size = size;
+    block->used = 0;
+    m_Last = block;
+    return block;
+}
+
+void ChainedAllocator::Reserve(size_t size)
+{
+    if (m_Last == nullptr || m_Last->size - m_Last->used < size)
+        AddBlock(size);
+}
+
+void* ChainedAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (size == 0)
+        return nullptr;
+    alignment = std::max<size_t>(alignment, 1);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (m_Last != nullptr)
+        {
+            char* base = reinterpret_cast<char*>(m_Last) + kChainedBlockHeader;
+            const uintptr_t start = reinterpret_cast<uintptr_t>(base + m_Last->used);
+            const size_t padding = (alignment - start % alignment) % alignment;
+            if (m_Last->size - m_Last->used >= padding + size)
+            {
+                m_Last->used += padding + size;
+                return reinterpret_cast<void*>(start + padding);
+            }
+        }
+        if (attempt == 0 && AddBlock(size + alignment) == nullptr)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void ChainedAllocator::Reset()
+{
+    while (m_Last != nullptr)
+    {
+        Block* previous = m_Last->previous;
+        LabelFree(m_Last, m_Label);
+        m_Last = previous;
+    }
+}
+
+int ChainedAllocator::BlockCount() const
+{
+    int count = 0;
+    for (const Block* block = m_Last; block != nullptr; block = block->previous)
+        ++count;
+    return count;
+}
+} // namespace memory
+} // namespace tavrine
