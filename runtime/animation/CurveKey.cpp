@@ -1,6 +1,9 @@
 // Hashing of curve identities and the open-addressing set that numbers them.
 #include "runtime/animation/CurveKey.h"
 
+#include "runtime/animation/AnimationCurveRecords.h"
+#include "runtime/scene/object/ClassID.h"
+
 #include <cstring>
 
 uint32_t CurveKey::ElfHash(const char* text)
@@ -30,6 +33,40 @@ bool CurveKey::operator==(const CurveKey& other) const
 {
     return hash == other.hash && classID == other.classID && std::strcmp(path, other.path) == 0 &&
            std::strcmp(attribute, other.attribute) == 0 && script == other.script;
+}
+
+namespace
+{
+CurveKey KeyWithCachedHash(CurveKey key, uint32_t& cachedHash)
+{
+    if (cachedHash < CurveKeySet::kFirstRealHash)
+    {
+        key.ComputeHash();
+        cachedHash = key.hash;
+    }
+    key.hash = cachedHash;
+    return key;
+}
+} // namespace
+
+CurveKey MakeCurveKey(FloatCurve& record)
+{
+    return KeyWithCachedHash(CurveKey(record.path.c_str(), record.classID, record.attribute.c_str(), record.script), record.hash);
+}
+
+CurveKey MakeRotationCurveKey(QuaternionCurve& record)
+{
+    return KeyWithCachedHash(CurveKey(record.path.c_str(), kClassTransform, "m_LocalRotation"), record.hash);
+}
+
+CurveKey MakePositionCurveKey(Vector3Curve& record)
+{
+    return KeyWithCachedHash(CurveKey(record.path.c_str(), kClassTransform, "m_LocalPosition"), record.hash);
+}
+
+CurveKey MakeScaleCurveKey(Vector3Curve& record)
+{
+    return KeyWithCachedHash(CurveKey(record.path.c_str(), kClassTransform, "m_LocalScale"), record.hash);
 }
 
 CurveKey CurveKeySet::Marker(uint32_t hash)

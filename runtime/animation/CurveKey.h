@@ -12,6 +12,9 @@
 #include <vector>
 
 class MonoScript;
+struct FloatCurve;
+struct QuaternionCurve;
+struct Vector3Curve;
 
 struct CurveKey
 {
@@ -40,6 +43,15 @@ struct CurveKey
     bool operator==(const CurveKey& other) const;
     bool operator!=(const CurveKey& other) const { return !(*this == other); }
 };
+
+// The keys of a clip's curve records: the Transform curves animate class 4's
+// "m_LocalRotation", "m_LocalPosition" and "m_LocalScale". The record's cached
+// hash is taken when set, else computed and cached there. The key points into
+// the record's strings: it lives no longer than the record.
+CurveKey MakeCurveKey(FloatCurve& record);
+CurveKey MakeRotationCurveKey(QuaternionCurve& record);
+CurveKey MakePositionCurveKey(Vector3Curve& record);
+CurveKey MakeScaleCurveKey(Vector3Curve& record);
 
 // Open addressing with triangular probing over a power-of-two bucket table in
 // temporary memory. Keys are only ever added: the set lives for one binding

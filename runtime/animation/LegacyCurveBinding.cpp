@@ -35,7 +35,7 @@ LegacyCurveBinder* gLegacyCurveBinder = nullptr;
 void* gLegacyCurveBinderHook =
     AddStartupShutdownHook(&gLegacyCurveBinderHook, LegacyCurveBinder::StaticInitialize, LegacyCurveBinder::StaticDestroy, 0);
 
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool AttributeStartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // A float that turns a flag on: anything outside [-0.001, 0.001].
 bool IsLegacyFlagOn(float value) { return value < -0.001f || value > 0.001f; }
@@ -143,11 +143,11 @@ uint32_t BindKindForFieldType(const TypeTree& node)
 uint32_t ChangeBitsOfTransformAttribute(const char* attribute)
 {
     uint32_t bits = 0;
-    if (StartsWith(attribute, "m_LocalRotation"))
+    if (AttributeStartsWith(attribute, "m_LocalRotation"))
         bits |= kAnimatedRotationChange;
-    if (StartsWith(attribute, "m_LocalPosition"))
+    if (AttributeStartsWith(attribute, "m_LocalPosition"))
         bits |= kAnimatedPositionChange;
-    if (StartsWith(attribute, "m_LocalScale"))
+    if (AttributeStartsWith(attribute, "m_LocalScale"))
         bits |= kAnimatedScaleChange;
     return bits;
 }
@@ -281,7 +281,7 @@ bool LegacyCurveBinder::ResolveAttribute(ClassID classID, Object& target, const 
         }
         return true;
     }
-    else if (classID == kLegacySkinnedMeshClass && StartsWith(attribute, kBlendShapePrefix))
+    else if (classID == kLegacySkinnedMeshClass && AttributeStartsWith(attribute, kBlendShapePrefix))
     {
         SkinnedMeshRenderer* renderer = dynamic_cast<SkinnedMeshRenderer*>(&target);
         Mesh* mesh = renderer != nullptr ? renderer->GetSharedMesh() : nullptr;

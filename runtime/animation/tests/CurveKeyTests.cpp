@@ -1,5 +1,6 @@
 // Curve identities: their ELF hash, the set that numbers the distinct ones in
 // order of first insertion, and the CRC-32 path table.
+#include "runtime/animation/AnimationCurveRecords.h"
 #include "runtime/animation/CurveKey.h"
 #include "runtime/animation/TOSMap.h"
 
@@ -34,6 +35,48 @@ TEST(CurveKeyHash, ElfHashOfPathXorFourXorElfHashOfAttribute)
         key.ComputeHash();
         EXPECT_EQ(key.hash, c.hash) << "'" << c.path << "' '" << c.attribute << "'";
     }
+}
+
+TEST(CurveKeyHash, RecordsGiveTheirKeysAndCacheTheHash)
+{
+    FloatCurve speed;
+    speed.path = "Arm/Hand";
+    speed.attribute = "m_LocalPosition.x";
+    speed.classID = 4;
+    speed.script = PPtr<MonoScript>(8);
+    QuaternionCurve rotation;
+    rotation.path = "";
+    Vector3Curve position, scale;
+    position.path = "Arm/Hand";
+    scale.path = "";
+    struct Case
+    {
+        CurveKey key;
+        const char* path;
+        ClassID classID;
+        const char* attribute;
+        uint32_t hash;
+        uint32_t cached;
+    };
+    const Case cases[] = {
+        { MakeCurveKey(speed), "Arm/Hand", 4, "m_LocalPosition.x", 0x00BD9248u, speed.hash },
+        { MakeRotationCurveKey(rotation), "", 4, "m_LocalRotation", CurveKey::ElfHash("m_LocalRotation") ^ 4u, rotation.hash },
+        { MakePositionCurveKey(position), "Arm/Hand", 4, "m_LocalPosition",
+          CurveKey::ElfHash("Arm/Hand") ^ 4u ^ CurveKey::ElfHash("m_LocalPosition"), position.hash },
+        { MakeScaleCurveKey(scale), "", 4, "m_LocalScale", 0x012DA3B1u, scale.hash },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(c.key.path, c.path) << c.attribute;
+        EXPECT_EQ(c.key.classID, c.classID) << c.attribute;
+        EXPECT_STREQ(c.key.attribute, c.attribute);
+        EXPECT_EQ(c.key.hash, c.hash) << c.attribute;
+        EXPECT_EQ(c.cached, c.hash) << c.attribute << ": cached in the record";
+    }
+    EXPECT_EQ(cases[0].key.script, PPtr<MonoScript>(8));
+    // A cached hash is taken as it is.
+    speed.hash = 0x1234u;
+    EXPECT_EQ(MakeCurveKey(speed).hash, 0x1234u);
 }
 
 TEST(CurveKeySet, SlotsNumberDistinctKeysInOrderOfFirstInsertion)
