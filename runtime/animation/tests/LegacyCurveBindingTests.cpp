@@ -348,6 +348,9 @@ TEST_F(LegacyCurveBindingTest, FloatsAreWrittenByKind)
         { "arm/hand", 1, "m_IsActive", 0.001f, true, [&] { EXPECT_FALSE(hand->IsSelfActive()); } },
         { "arm/hand", 1, "m_IsActive", 1.0f, true, [&] { EXPECT_TRUE(hand->IsSelfActive()); } },
         { "body", 137, "blendShape.shape1", 40.0f, true, [&] { EXPECT_EQ(m_Body->GetBlendShapeWeight(1), 40.0f); } },
+        // Other attributes of the skinned renderer are its stored fields.
+        { "body", 137, "m_UpdateWhenOffscreen", 1.0f, true, [&] { EXPECT_TRUE(m_Body->GetUpdateWhenOffscreen()); } },
+        { "body", 137, "m_Quality", 1.0f, false, [&] { EXPECT_EQ(m_Body->GetQuality(), 0); } },
         { "body", 21, "[1]._Color.g", 0.75f, true,
           [&] { EXPECT_EQ(BodyMaterialProperties(1).m_Colors[FastPropertyName("_Color")].g, 0.75f); } },
         { "body", 21, "_Glossiness", 0.25f, true,
