@@ -140,6 +140,14 @@ uint32_t BindKindForFieldType(const TypeTree& node)
     return kUnbound;
 }
 
+bool IsRootOrBelow(Transform& transform, Transform& root)
+{
+    for (Transform* at = &transform; at != nullptr; at = at->GetParent())
+        if (at == &root)
+            return true;
+    return false;
+}
+
 uint32_t ChangeBitsOfTransformAttribute(const char* attribute)
 {
     uint32_t bits = 0;
@@ -300,6 +308,12 @@ bool LegacyCurveBinder::ResolveAttribute(ClassID classID, Object& target, const 
 Object* LegacyCurveBinder::FindTargetObject(const CurveKey& key, Transform& root, Transform** outTransform)
 {
     Transform* transform = key.path == nullptr || key.path[0] == '\0' ? &root : root.FindByPath(key.path);
+    // Paths name Transforms below the root. The path search also climbs with
+    // ".." and starts from the scene with "/": what that finds outside the
+    // root is not this component's to animate (and would never hear of the
+    // writes).
+    if (transform != nullptr && !IsRootOrBelow(*transform, root))
+        transform = nullptr;
     if (outTransform != nullptr)
         *outTransform = transform;
     Qorta::GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;

@@ -250,6 +250,48 @@ TEST_F(LegacyCurveBindingTest, NamesBindToKindAddressAndObject)
     }
 }
 
+TEST_F(LegacyCurveBindingTest, PathsNeverLeaveTheAnimatedRoot)
+{
+    // Bound below the arm: a path that climbs out of it or starts from the
+    // scene names an object the component does not animate.
+    struct Case
+    {
+        const char* path;
+        Transform* bound; // null: stays unbound
+    };
+    const Case cases[] = {
+        { "", m_Arm },
+        { "hand", m_Hand },
+        { "hand/..", m_Arm },
+        { "..", nullptr },
+        { "../leg", nullptr },
+        { "hand/../../leg", nullptr },
+        { "/root", nullptr },
+        { "/root/leg", nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        LegacyCurveTarget target;
+        const bool bound = LegacyCurveBinderInstance().BindCurve(CurveKey(c.path, 4, "m_LocalScale"), *m_Arm, target);
+        EXPECT_EQ(bound, c.bound != nullptr) << c.path;
+        EXPECT_EQ(target.targetObject, c.bound) << c.path;
+        EXPECT_EQ(LegacyCurveBinder::FindTargetObject(CurveKey(c.path, 4, "m_LocalScale"), *m_Arm), c.bound) << c.path;
+    }
+    // The set binding neither writes outside the root nor lists it.
+    CurveKeySet set;
+    set.Init();
+    CurveKey outside("../leg", 4, "m_LocalPosition");
+    set.InsertKey(outside);
+    LegacyCurveTargets targets;
+    AnimatedTransforms animated;
+    uint32_t changeMask = 0;
+    LegacyCurveBinderInstance().BindCurveKeySet(set, *m_Arm, targets, animated, changeMask);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].bindKind, (uint32_t)kUnbound);
+    EXPECT_TRUE(animated.empty());
+    EXPECT_EQ(changeMask, 0u);
+}
+
 TEST_F(LegacyCurveBindingTest, ALayoutServesOnlyObjectsOfItsOwnClass)
 {
     // The subclass binds its own field first; a curve naming it on an object
