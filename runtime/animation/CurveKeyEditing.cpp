@@ -47,10 +47,10 @@ void BlendNeighbourSlopes(AnimationCurveTpl<T>& curve, int index, int previous, 
     }
 }
 
-// Clamped-end smoothing shared by the float and quaternion curves; the float
-// curve tests the end intervals too.
+// Clamped-end smoothing shared by the float and quaternion curves: an end key
+// takes the slope of its one segment, however short.
 template<class T>
-void SmoothTangentsImpl(AnimationCurveTpl<T>& curve, int index, float weight, bool testEnds)
+void SmoothTangentsClamped(AnimationCurveTpl<T>& curve, int index, float weight)
 {
     const int count = curve.GetKeyCount();
     if (count < 2 || index < 0 || index >= count)
@@ -62,7 +62,7 @@ void SmoothTangentsImpl(AnimationCurveTpl<T>& curve, int index, float weight, bo
         KeyframeTpl<T>& key = keys[(size_t)index];
         for (int c = 0; c < Components<T>(); ++c)
         {
-            const float slope = KeySlope(keys[(size_t)a], keys[(size_t)a + 1], c, testEnds);
+            const float slope = KeySlope(keys[(size_t)a], keys[(size_t)a + 1], c, false);
             CurveComponents(key.inSlope)[c] = slope;
             CurveComponents(key.outSlope)[c] = slope;
         }
@@ -89,11 +89,11 @@ void Negate(Quaternionf& q)
 }
 } // namespace
 
-void SmoothTangents(AnimationCurve& curve, int index, float weight) { SmoothTangentsImpl(curve, index, weight, true); }
+void SmoothTangents(AnimationCurve& curve, int index, float weight) { SmoothTangentsClamped(curve, index, weight); }
 
 void SmoothTangents(AnimationCurveQuaternion& curve, int index, float weight)
 {
-    SmoothTangentsImpl(curve, index, weight, false);
+    SmoothTangentsClamped(curve, index, weight);
 }
 
 template<class T>

@@ -116,6 +116,9 @@ TEST(CurveKeyEditing, SmoothTangentsBlendsTheNeighbourSlopes)
     AnimationCurve close = FloatCurveOf({Keyframe(0, 0), Keyframe(0.000005f, 1), Keyframe(1, 3)});
     SmoothTangents(close, 1, 0.0f);
     EXPECT_FLOAT_EQ(close.GetKey(1).inSlope, 0.5f * 2.0f / 0.999995f);
+    // An end key takes its one segment's slope, however short.
+    SmoothTangents(close, 0, 0.0f);
+    EXPECT_FLOAT_EQ(close.GetKey(0).outSlope, 1.0f / close.GetKey(1).time);
 
     // Looped: key 0's previous key is the one before the last.
     AnimationCurve loop = FloatCurveOf({Keyframe(0, 0), Keyframe(1, 2), Keyframe(2, 0)});
