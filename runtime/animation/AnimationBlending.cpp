@@ -303,18 +303,27 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
     bool any = false;
     if (kind == kBindLocalPosition || kind == kBindLocalScale)
     {
-        Vector3f sum(0.0f, 0.0f, 0.0f);
+        // Component by component: no vector round trip through memory per state.
+        float x = 0.0f, y = 0.0f, z = 0.0f;
         for (int k = 0; k < count; ++k)
         {
             StateCurve curve;
             if (!sampled(k, curve))
                 continue;
-            sum += SampleVector(curve, states[k]->GetWrappedTime()) * weights[k];
+            Vector3f value;
+            curve.Vector()->EvaluateClamped(states[k]->GetWrappedTime(), value);
+            const float w = weights[k];
+            x += value.x * w;
+            y += value.y * w;
+            z += value.z * w;
             any = true;
         }
         if (!any)
             return;
-        *reinterpret_cast<Vector3f*>(target.targetAddress) = sum;
+        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
+        written.x = x;
+        written.y = y;
+        written.z = z;
         if (kind == kBindLocalScale)
             if (Transform* transform = dynamic_cast<Transform*>(target.targetObject))
                 transform->RecomputeScaleKind();
