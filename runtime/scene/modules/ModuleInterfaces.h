@@ -13,13 +13,27 @@
 
 #include <cstdint>
 
+class Object;
+
+// One animation state as network views carry it.
+struct AnimationStateNetworkRecord
+{
+    uint8_t enabled;
+    float weight;
+    float time;
+};
+
+// How network views synchronise an Animation component's states, in slot
+// order. The caller never passes a count above GetCount.
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int GetCount(Object& animation) = 0;
+    virtual void Write(Object& animation, AnimationStateNetworkRecord* records, int count) = 0;
+    virtual void Read(Object& animation, const AnimationStateNetworkRecord* records, int count) = 0;
 };
 
-class Object;
 class Mesh;
 class MemoryStream;
 typedef struct _MonoObject MonoObject;
