@@ -151,6 +151,9 @@ struct GfxCaps
     uint8_t noMipMappedCubeRenderTextures = 0;
     uint8_t noMipMappedVolumeRenderTextures = 0;
     uint8_t noSampleableDepthSurfaces = 0;
+    // A device that cannot render cube faces although it has cube render
+    // textures sets it; cameras then refuse cubemap rendering silently.
+    uint8_t cubeRenderingUnavailable = 0;
 };
 
 GfxCaps& GetGfxCaps();
