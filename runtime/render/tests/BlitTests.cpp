@@ -3,6 +3,7 @@
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/render/loops/ImageFilters.h"
+#include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/tests/ShaderAssetTestSupport.h"
 
@@ -38,11 +39,13 @@ class BlitTest : public ShaderAssetTest
 protected:
     void SetUp() override
     {
-        static const bool registered = [] {
-            RegisterClass_Texture2D();
-            return true;
-        }();
-        (void)registered;
+        // Scene fixtures clear the class callbacks when they end, and the
+        // shader fixture enters its own once per run: enter them afresh.
+        CleanupAllClasses();
+        RegisterClass_Shader();
+        RegisterClass_ScriptMapper();
+        RegisterMoreClasses();
+        RegisterClass_Texture2D();
         ShaderAssetTest::SetUp();
         m_Blit = QORTA_NEW(BlitTestDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Blit);
