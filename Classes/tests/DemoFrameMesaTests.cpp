@@ -1,7 +1,8 @@
 // The demo's first drawn frame, read back from the PNG the player writes on
 // Mesa: the sky where nothing stands in front of it, and the lit front face
 // of the demo cube, whose colour is computed here from the scene's light,
-// ambient and geometry.
+// ambient and geometry; seen directly and through the quad that shows the
+// second camera's render texture.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -102,4 +103,29 @@ TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
             ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face");
+
+    // The cube again, on the quad that shows the cube camera's render
+    // texture: that camera also looks along +z from the origin, so the middle
+    // of its image is the same front face, and the quad's corners show the sky.
+    const float tanHalf = std::tan(30.0f * 3.14159265f / 180.0f);
+    const float aspect = float(frame.width) / float(frame.height);
+    auto project = [&](const Vector3f& p, int& x, int& y) {
+        const float ndcX = p.x / (p.z * tanHalf * aspect), ndcY = p.y / (p.z * tanHalf);
+        x = int(std::lround((ndcX + 1.0f) * 0.5f * float(frame.width)));
+        y = int(std::lround((1.0f - ndcY) * 0.5f * float(frame.height)));
+    };
+    const Vector3f quad = DataFolderCubeView::QuadCenter();
+    const float half = DataFolderCubeView::kQuadSize * 0.5f;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    project(Vector3f(quad.x - half, quad.y + half, quad.z), left, top);
+    project(Vector3f(quad.x + half, quad.y - half, quad.z), right, bottom);
+    ASSERT_LT(right, frame.width / 4) << "the quad lies in the left quarter";
+    ASSERT_GT(top, frame.height / 2) << "and in the lower half";
+    const int qx = (left + right) / 2, qy = (top + bottom) / 2;
+    const int reach = (right - left) / 8;
+    for (int dx : {-reach, 0, reach})
+        for (int dy : {-reach, 0, reach})
+            ExpectPixel(frame, qx + dx, qy + dy, face, "cube front face on the quad");
+    const int inset = (right - left) / 20 + 1;
+    ExpectPixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
 }
