@@ -202,6 +202,7 @@ void ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, b
     const bool linear = ActiveColorSpaceOrNone() == 1;
     resultTarget = device.GetActiveRenderTexture();
 
+    // A copy: filters may add or remove filters (their own components) while they run.
     const std::vector<ImageFilter> list = afterOpaque ? afterOpaqueFilters : finalFilters;
     RenderTexture* source;
     RenderTexture* destination;
@@ -262,7 +263,10 @@ void ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, b
             else
                 device.DiscardSurfaceContents(depth);
         }
-        if (filter.renderCallback != nullptr)
+        // A filter removed by an earlier one (its component destroyed) is
+        // not called; the chain still moves on.
+        const std::vector<ImageFilter>& live = afterOpaque ? afterOpaqueFilters : finalFilters;
+        if (filter.renderCallback != nullptr && std::find(live.begin(), live.end(), filter) != live.end())
             filter.renderCallback(filter.component, current, written);
         state.insideFilter = false;
 

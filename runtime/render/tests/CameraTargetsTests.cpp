@@ -11,6 +11,32 @@
 
 namespace
 {
+// Reads back a flat grey per call (the face's number times 40) and records
+// the cube uploads.
+class CubeReadbackDevice : public RenderTargetTestDevice
+{
+public:
+    bool ReadPixelsIntoTexture(const PixelBufferView& image, int, int, int width, int height, int destX,
+                               int destY) override
+    {
+        const int bytes = image.rowBytes / std::max(image.width, 1);
+        for (int y = destY; y < destY + height; ++y)
+            for (int x = destX; x < destX + width; ++x)
+                std::fill_n(image.data + y * image.rowBytes + x * bytes, bytes, uint8_t(reads * 40));
+        ++reads;
+        return true;
+    }
+    void TransferTextureCube(int, const uint8_t* data, int, int faceDataSize, int, int, int, uint32_t,
+                             int) override
+    {
+        uploadedFaces.clear();
+        for (int face = 0; face < 6; ++face)
+            uploadedFaces.push_back(data[face * faceDataSize]);
+    }
+    int reads = 0;
+    std::vector<int> uploadedFaces;
+};
+
 class CameraTargetTest : public CameraTest
 {
 protected:
@@ -32,7 +58,7 @@ protected:
         caps.hasDepthStencilRenderTextures = 1;
         for (int format : {0, 1, 2, 3})
             caps.supportsRenderTextureFormat[format] = 1;
-        m_Device = QORTA_NEW(RenderTargetTestDevice, kMemGfxDevice)();
+        m_Device = QORTA_NEW(CubeReadbackDevice, kMemGfxDevice)();
         SetCurrentGfxDevice(m_Device);
         CreateTempRenderTexturePool();
         GetCameraSlots().RenderScene = [](Camera&, CameraCullOutput&) {};
@@ -71,7 +97,7 @@ protected:
     }
     static std::vector<int> Ids(const CameraRenderDriver::CameraList& list) { return {list.begin(), list.end()}; }
 
-    RenderTargetTestDevice* m_Device = nullptr;
+    CubeReadbackDevice* m_Device = nullptr;
     std::vector<Object*> m_Textures;
 };
 } // namespace
@@ -306,4 +332,32 @@ TEST_F(CameraTargetTest, CopyFromTakesSettingsButKeepsHDR)
     copy->AddImageFilter(filter);
     copy->CopyFrom(*source);
     EXPECT_EQ(copy->GetRenderLoop().ImageFilterLists().finalFilters.size(), 1u);
+}
+
+TEST_F(CameraTargetTest, CubemapTextureGetsEveryMaskedFaceReadBackAndUploaded)
+{
+    Camera* camera = NewCamera("probe");
+    auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(kClassCubemap, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Textures.push_back(cubemap);
+    ASSERT_TRUE(cubemap->ResetFormatAndSize(16, 16, kTexFormatRGB24, 0, 6, 0));
+    std::vector<int> faces;
+    RecorderOf(camera)->onPreRender = [&] { faces.push_back(int(faces.size())); };
+    // Faces +X, +Y, +Z only (bits 0, 2, 4).
+    EXPECT_TRUE(camera->RenderToCubemapTexture(cubemap, 0x15));
+    EXPECT_EQ(faces.size(), 3u);
+    EXPECT_EQ(m_Device->reads, 3);
+    const uint8_t* texels = cubemap->GetRawImageData();
+    const int faceBytes = cubemap->GetCompleteImageSize();
+    const int expected[6] = {0, 0, 40, 0, 80, 0};
+    for (int face = 0; face < 6; ++face)
+    {
+        EXPECT_EQ(texels[face * faceBytes], expected[face]) << face;
+        EXPECT_EQ(texels[face * faceBytes + faceBytes - 1], expected[face]) << face << ": the whole face";
+    }
+    EXPECT_EQ(m_Device->uploadedFaces, (std::vector<int>(expected, expected + 6))) << "uploaded after the faces";
+    EXPECT_EQ(cubemap->GetColorSpace(), 1);
+    EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0) << "the temporary texture went back";
+    EXPECT_FALSE(m_Device->HasOpenFrame());
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    EXPECT_EQ(camera->GetFieldOfView(), 60.0f);
 }

@@ -297,3 +297,20 @@ TEST_F(ImageFilterChainTest, NestedChainLeavesTheOuterIntactAndFinalWritesKeepTh
     EXPECT_EQ(GetActiveImageFilterState().chainSource, nullptr);
     innerFilters.finalFilters.clear();
 }
+
+TEST_F(ImageFilterChainTest, AFilterRemovedByAnEarlierOneIsNotCalled)
+{
+    Qorta::Component* later = Add<VisibilityRecorder>(&m_Camera->GetGameObject(), kClassVisibilityRecorder);
+    const ImageFilter first = NewFilter(), second = NewFilter(false, false, later);
+    Filters().AddImageFilter(first);
+    Filters().AddImageFilter(second);
+    FilterHook() = [&](RenderTexture*, RenderTexture*) {
+        // What a destroyed script behaviour does when it leaves its lists.
+        Filters().RemoveImageFilter(second);
+    };
+    Filters().Prepare(false, false, 1);
+    Filters().Render(m_Final, false, false, false, false);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].component, first.component);
+    EXPECT_EQ(Pool().HandedOutCount(), 0);
+}
