@@ -140,7 +140,9 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Qorta::Materi
     DrawBlitQuad(flipped, uMax, vMax);
 }
 
-bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination)
+namespace
+{
+Qorta::Material* BlitCopyMaterial()
 {
     Qorta::Material* material =
         dynamic_cast<Qorta::Material*>(Object::InstanceIDToObjectNoLock(gBlitCopyMaterialID));
@@ -149,10 +151,19 @@ bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination)
         ScriptMapper* mapper = ScriptMapperInstance();
         Shader* shader = mapper != nullptr ? mapper->FindShaderByName(kBlitCopyShaderName) : nullptr;
         material = shader != nullptr ? Qorta::Material::CreateWithShader(shader, kBlitCopyHideFlags) : nullptr;
-        if (material == nullptr)
-            return false;
-        gBlitCopyMaterialID = material->GetInstanceID();
+        gBlitCopyMaterialID = material != nullptr ? material->GetInstanceID() : 0;
     }
+    return material;
+}
+} // namespace
+
+bool BlitCopyAvailable() { return BlitCopyMaterial() != nullptr; }
+
+bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination)
+{
+    Qorta::Material* material = BlitCopyMaterial();
+    if (material == nullptr)
+        return false;
     BlitWithMaterial(source, destination, *material, -1, true);
     return true;
 }

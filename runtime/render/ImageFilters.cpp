@@ -123,6 +123,10 @@ void ImageFilters::Prepare(bool opaqueIntermediate, bool hdr, int antiAliasing)
 {
     if (!HasFilters() && !opaqueIntermediate)
         return;
+    // Without filters the intermediate only comes back through the copy
+    // blit: without its shader the camera draws straight to its target.
+    if (!HasFilters() && !BlitCopyAvailable())
+        return;
     if (!DeviceRunsImageFilters())
     {
         if (!gActiveFilterState.reportedUnsupported)

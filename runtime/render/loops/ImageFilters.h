@@ -86,6 +86,8 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Qorta::Materi
                       bool setRenderTarget);
 // Through the "Hidden/BlitCopy" material; false when that shader is missing.
 bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination);
+// Whether "Hidden/BlitCopy" is there (its material is made on first ask).
+bool BlitCopyAvailable();
 // Makes the destination (or the back buffer) current for a blit; a filter
 // writing its chain's final destination keeps the chain source's depth.
 void SetBlitRenderTarget(RenderTexture* destination, unsigned flags);

@@ -340,6 +340,7 @@ TEST_F(CameraTargetTest, CubemapTextureGetsEveryMaskedFaceReadBackAndUploaded)
     auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(kClassCubemap, 0, kMemBaseObject, kCreateObjectDefault));
     m_Textures.push_back(cubemap);
     ASSERT_TRUE(cubemap->ResetFormatAndSize(16, 16, kTexFormatRGB24, 0, 6, 0));
+    std::fill_n(cubemap->GetRawImageData(), cubemap->GetRawImageDataSize(), uint8_t(7));
     std::vector<int> faces;
     RecorderOf(camera)->onPreRender = [&] { faces.push_back(int(faces.size())); };
     // Faces +X, +Y, +Z only (bits 0, 2, 4).
@@ -348,7 +349,7 @@ TEST_F(CameraTargetTest, CubemapTextureGetsEveryMaskedFaceReadBackAndUploaded)
     EXPECT_EQ(m_Device->reads, 3);
     const uint8_t* texels = cubemap->GetRawImageData();
     const int faceBytes = cubemap->GetCompleteImageSize();
-    const int expected[6] = {0, 0, 40, 0, 80, 0};
+    const int expected[6] = {0, 7, 40, 7, 80, 7}; // faces outside the mask keep their texels
     for (int face = 0; face < 6; ++face)
     {
         EXPECT_EQ(texels[face * faceBytes], expected[face]) << face;

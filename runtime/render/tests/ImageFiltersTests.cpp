@@ -203,18 +203,27 @@ TEST_F(ImageFilterChainTest, HDRChainTurnsLDRAtTheTransformingFilter)
     EXPECT_EQ(Pool().HandedOutCount(), 0);
 }
 
-TEST_F(ImageFilterChainTest, OpaqueIntermediateWithoutFinalFiltersCopiesIntoTheTarget)
+TEST_F(ImageFilterChainTest, IntermediateWithoutFiltersNeedsTheCopyShader)
 {
-    // No copy shader here: the chain still ends with the result in the final target.
+    // No "Hidden/BlitCopy" here: an intermediate without filters could not be
+    // copied back, so none is taken and the camera draws to its target.
+    Filters().Prepare(true, false, 1);
+    EXPECT_EQ(Filters().GetFirstTarget(), nullptr);
+    EXPECT_EQ(Pool().HandedOutCount(), 0);
+    // With a filter the chain itself writes the target.
+    Filters().AddImageFilter(NewFilter(false, true));
     Filters().Prepare(true, false, 1);
     ASSERT_NE(Filters().GetFirstTarget(), nullptr);
+    Filters().Render(m_Final, true, true, false, false);
+    ASSERT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(FilterCalls()[0].destination, Filters().secondTarget) << "an intermediate keeps the opaque result";
     Filters().Render(m_Final, true, false, false, false);
-    EXPECT_EQ(Filters().GetResultTarget(), m_Final);
     EXPECT_EQ(Pool().HandedOutCount(), 0);
 }
 
 TEST_F(ImageFilterChainTest, TargetAfterOpaqueFollowsTheFlags)
 {
+    Filters().AddImageFilter(NewFilter());
     Filters().Prepare(true, false, 1);
     RenderTexture* first = Filters().firstTarget;
     RenderTexture* second = Filters().secondTarget;
