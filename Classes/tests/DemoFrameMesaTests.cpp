@@ -1,9 +1,10 @@
 // The demo's first drawn frame, read back from the PNG the player writes on
 // Mesa: the sky where nothing stands in front of it, the lit front face of
 // the demo cube and the ground under it, in and out of the cube's shadow,
-// with colours computed here from the scene's light, ambient and geometry,
-// and the ends of the line behind the cube in its vertices' colour, with and
-// without the demo's scripts.
+// with colours computed here from the scene's light, ambient and geometry;
+// the cube again through the quad that shows the second camera's render
+// texture; and the ends of the line behind the cube in its vertices' colour,
+// with and without the demo's scripts.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -200,6 +201,24 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 
     // Without the game's scripts the line keeps its stored red.
     ExpectLineColor(frame, ColorRGBAf(1, 0, 0, 1));
+
+    // The cube again, on the quad that shows the cube camera's render
+    // texture: that camera also looks along +z from the origin, so the middle
+    // of its image is the same front face, and the quad's corners show the sky.
+    const Vector3f quad = DataFolderCubeView::QuadCenter();
+    const float half = DataFolderCubeView::kQuadSize * 0.5f;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ProjectToPixel(frame, Vector3f(quad.x - half, quad.y + half, quad.z), left, top);
+    ProjectToPixel(frame, Vector3f(quad.x + half, quad.y - half, quad.z), right, bottom);
+    ASSERT_LT(right, frame.width / 4) << "the quad lies in the left quarter";
+    ASSERT_GT(top, frame.height / 2) << "and in the lower half";
+    const int qx = (left + right) / 2, qy = (top + bottom) / 2;
+    const int reach = (right - left) / 8;
+    for (int dx : {-reach, 0, reach})
+        for (int dy : {-reach, 0, reach})
+            ExpectPixel(frame, qx + dx, qy + dy, face, "cube front face on the quad");
+    const int inset = (right - left) / 20 + 1;
+    ExpectPixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
 }
 
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:

@@ -50,6 +50,10 @@ struct GfxCaps
     int maxRenderTargets = 1;
 
     uint8_t hasAnisotropicFilter = 0;
+    // A device that cannot render cube faces although it has cube render
+    // textures sets it; cameras then refuse cubemap rendering silently. (It
+    // sits in padding: the caps' read-back size stays as it was.)
+    uint8_t cubeRenderingUnavailable = 0;
     uint8_t hasMipBias = 0;
     uint8_t hasMipMaxLevel = 0;
     uint8_t hasMultisampling = 0;

@@ -4,6 +4,7 @@
 #include "runtime/player/CoreClassList.h"
 
 #include "runtime/player/PlayerRegistrations.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/RenderServices.h"
@@ -71,4 +72,5 @@ void InstallRendererRegistrations()
         if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
             driver->RenderCameras();
     });
+    Fill(cameras.DetachCamerasFromSurfaces, DetachCamerasFromSurfaces);
 }

@@ -50,6 +50,7 @@ Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationM
 Camera::~Camera()
 {
     ReleaseDepthTextures();
+    m_RenderLoop->ImageFilterLists().ReleaseAllTargets();
     DeleteRenderLoopState(m_RenderLoop);
 }
 
@@ -129,18 +130,6 @@ void Camera::SetDepth(float depth)
         LeaveUpdateLists();
         JoinUpdateLists();
     }
-}
-
-void Camera::SetTargetTexture(PPtr<RenderTexture> texture)
-{
-    m_TargetTexture = texture;
-    if (IsJoined())
-        if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
-        {
-            driver->RemoveCamera(*this);
-            driver->AddCamera(*this);
-        }
-    ResetAspectIfImplicit();
 }
 
 void Camera::SetAspect(float aspect)

@@ -30,7 +30,18 @@ enum : ClassID
 };
 
 class RenderTexture;
+class Cubemap;
+struct ImageFilter;
 struct RenderLoopState;
+struct RenderSurfaceBase;
+
+// A render buffer as scripts pass it: the render texture that owns it (0 for
+// one of the back buffer's) and its surface (null: the back buffer's).
+struct RenderBufferRef
+{
+    int renderTextureID = 0;
+    RenderSurfaceBase* surface = nullptr;
+};
 
 // What the camera asks of neighbours built elsewhere. Empty slots: one
 // display, a camera render that draws nothing but its clear and sky, and no
@@ -185,6 +196,25 @@ public:
     RenderTexture* GetTargetTexture() const { return m_TargetTexture.Resolve(); }
     // Re-sorts the camera between the off-screen and on-screen passes.
     void SetTargetTexture(PPtr<RenderTexture> texture);
+    // Explicit colour (1-4) and depth buffers; false, with an error and the
+    // targets unchanged, for mixed owners or sizes.
+    bool SetTargetBuffers(int count, const RenderBufferRef* colorBuffers, const RenderBufferRef& depthBuffer);
+    void AssignTargets(RenderTexture* renderTexture, int count, RenderSurfaceBase* const* surfaces,
+                       RenderSurfaceBase* depth, RenderTexture* ownerTexture);
+    int GetColorSurfaceCount() const { return m_ColorSurfaceCount; }
+    RenderSurfaceBase* GetColorSurface(int index) const { return m_ColorSurfaces[index]; }
+    RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
+    RenderTexture* GetTargetBuffersOwner() const { return m_TargetBuffersOwner.Resolve(); }
+    // The six faces (bit i of faceMask: +X, -X, +Y, -Y, +Z, -Z) from the
+    // camera's position, into a cube render texture or a cubemap's images.
+    bool RenderToCubemapRT(RenderTexture* renderTexture, int faceMask);
+    bool RenderToCubemapTexture(Cubemap* cubemap, int faceMask);
+    int GetCurrentCubeFace() const { return m_CurrentCubeFace; }
+    // Takes the other camera's transform, layer and settings; HDR, the image
+    // filters and the per-frame state stay this camera's.
+    void CopyFrom(const Camera& other);
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
@@ -257,6 +287,15 @@ public:
     // "OnPreRender", the render loop, "OnPostRender", OnRenderObject, GUI.
     void Render(CameraCullOutput& output, int renderFlags);
     void SetupRender(int renderFlags);
+    // The target of this frame's drawing: the image filters' first (or, with
+    // render flag 0x10, result) target, else the target texture; null for
+    // the explicit buffers or the back buffer.
+    RenderTexture* SelectCurrentTarget(int renderFlags, bool needsOpaqueIntermediate);
+    // The current target's surfaces (a cube texture's current face), else the
+    // explicit buffers.
+    void ActivateTargets(RenderTexture* currentTarget);
+    void SetCurrentTarget(RenderTexture* texture) { m_CurrentTarget = PPtr<RenderTexture>(texture); }
+    bool IsUsingHDR() const { return m_UsingHDR; }
     void SetupCurrent();
     typedef void (*RenderCallback)(Camera& camera, CameraCullOutput& output);
     void DoRender(CameraCullOutput& output, RenderCallback callback, int renderFlags);
@@ -354,7 +393,20 @@ private:
     float m_StereoConvergence = 10.0f;
     int m_TransparencySortMode = 0;
     bool m_ClearStencilAfterLightingPass = false;
+    // Explicit targets (the target texture's surfaces, script buffers, or the
+    // back buffer's when all are null).
+    RenderSurfaceBase* m_ColorSurfaces[4] = {};
+    int m_ColorSurfaceCount = 1;
+    RenderSurfaceBase* m_DepthSurface = nullptr;
+    PPtr<RenderTexture> m_TargetBuffersOwner;
+    int m_CurrentCubeFace = -1;
 };
+
+// Cameras drawing into either surface go back to the back buffer (the
+// surfaces are about to be replaced).
+void DetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Rows x, y, z of each cube face's view rotation, +X, -X, +Y, -Y, +Z, -Z.
+extern const float kCameraFaceBasis[6][3][3];
 
 Camera* AsCamera(Object* object);
 // Fills what the render loops' depth textures ask of cameras (start-up).

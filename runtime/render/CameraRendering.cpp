@@ -9,6 +9,7 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/RenderSurfaceBase.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/gfx/ShaderKeywords.h"
@@ -130,15 +131,16 @@ bool Camera::NeedsOpaqueIntermediate() const
         return true;
     if (GetGfxCaps().hasMultisampling && QualityAntiAliasing() > 1)
         return false;
-    // Image filters after opaque geometry would need one; the camera has none.
-    return false;
+    return !m_RenderLoop->ImageFilterLists().afterOpaqueFilters.empty();
 }
 
 bool Camera::RendersDirectToBackBuffer(bool needsOpaqueIntermediate) const
 {
     if (needsOpaqueIntermediate || GetTargetTexture() != nullptr)
         return false;
-    // The camera's explicit colour surface is the back buffer's on this host.
+    // No colour surface set stands for the back buffer's.
+    if (m_ColorSurfaces[0] != nullptr && !m_ColorSurfaces[0]->backBuffer)
+        return false;
     if (GetGfxCaps().hasMultisampling && QualityAntiAliasing() > 1)
         return true;
     return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
@@ -166,10 +168,7 @@ void Camera::SetupRender(int renderFlags)
 {
     m_UsingHDR = GetHdr();
     const bool needsIntermediate = NeedsOpaqueIntermediate();
-    // Image filters would prepare their intermediate targets here (bit 4).
-    RenderTexture* target = nullptr;
-    if (!RendersDirectToBackBuffer(needsIntermediate))
-        target = GetTargetTexture();
+    RenderTexture* target = SelectCurrentTarget(renderFlags, needsIntermediate);
     m_CurrentTarget = PPtr<RenderTexture>(target);
     CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
     const RectInt pixelRect = RoundRectToPixels(CalcViewportPixelRect(false));
@@ -182,10 +181,12 @@ void Camera::SetupRender(int renderFlags)
     {
         target = RenderTexturesEnabled() ? RenderTexture::EnsureCreated(target) : nullptr;
         m_CurrentTarget = PPtr<RenderTexture>(target);
-        RenderTexture::SetActive(target);
+        ActivateTargets(target);
+        const bool toBackBuffer =
+            target == nullptr && (m_ColorSurfaces[0] == nullptr || m_ColorSurfaces[0]->backBuffer);
         if (m_TargetDisplay == 0)
         {
-            RectInt viewport = target == nullptr ? pixelRect : RoundRectToPixels(GetRenderTargetRect());
+            RectInt viewport = toBackBuffer ? pixelRect : RoundRectToPixels(GetRenderTargetRect());
             FlipRectYForBackBuffer(device, viewport);
             device.AssignViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }

@@ -11,7 +11,9 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/shadows/ShadowMapRendering.h"
+#include "runtime/render/loops/ImageFilters.h"
 #include "runtime/scene/lod/LODGroupBounds.h"
+#include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/shaders/ShaderPass.h"
 #include "runtime/settings/SettingsRegistrations.h"
@@ -109,6 +111,25 @@ Matrix4x4f RendererLocalToWorld(Qorta::Component& component)
     Transform* transform = component.GetGameObjectPtr()->FindTransformComponent();
     return transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f();
 }
+// A script's "OnRenderImage" as a camera's image filter: the bridge's call
+// (the same for every behaviour) is kept once; the filter names the behaviour.
+RenderImageCallback gScriptRenderImage = nullptr;
+
+void RunScriptImageFilter(Qorta::Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    if (gScriptRenderImage != nullptr && component != nullptr)
+        gScriptRenderImage(*static_cast<MonoBehaviour*>(component), source, destination);
+}
+
+ImageFilter ScriptImageFilter(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque)
+{
+    ImageFilter filter;
+    filter.component = &behaviour;
+    filter.renderCallback = RunScriptImageFilter;
+    filter.transformsToLDR = transformsToLDR;
+    filter.afterOpaque = afterOpaque;
+    return filter;
+}
 } // namespace
 
 void InstallRenderServices()
@@ -143,6 +164,19 @@ void InstallRenderServices()
             if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
                 driver->AppendRenderObject(node);
         };
+    if (scripts.addImageFilter == nullptr)
+        scripts.addImageFilter = [](Qorta::Component& component, MonoBehaviour& behaviour, RenderImageCallback callback,
+                                    bool transformsToLDR, bool opaque) {
+            gScriptRenderImage = callback;
+            if (Camera* camera = AsCamera(&component))
+                camera->AddImageFilter(ScriptImageFilter(behaviour, transformsToLDR, opaque));
+        };
+    if (scripts.removeImageFilter == nullptr)
+        scripts.removeImageFilter = [](Qorta::Component& component, MonoBehaviour& behaviour, RenderImageCallback) {
+            if (Camera* camera = AsCamera(&component))
+                camera->RemoveImageFilter(ScriptImageFilter(behaviour, false, false));
+        };
+    InitializeBlitStatics();
     ViewportHelperHooks& viewport = GetViewportHelperHooks();
     if (viewport.cameraPixelRect == nullptr)
         viewport.cameraPixelRect = CameraPixelRect;

@@ -16,6 +16,7 @@
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/gfx/image/ImageBlitter.h"
 #include "runtime/gfx/LightmapSettings.h"
+#include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/player/CoreClassList.h"
@@ -93,6 +94,8 @@ const int64_t kSpriteMaterialLocalID = 1008;
 const int64_t kSpriteShaderLocalID = 1009;
 const int64_t kLineMaterialLocalID = 1010;
 const int64_t kLineShaderLocalID = 1100;
+// The built-in table's "Internal-BlitCopy.shader".
+const int64_t kBlitCopyShaderLocalID = 66;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -277,6 +280,33 @@ std::string WithGles3Programs(const std::string& text)
         from = end;
     }
     return result.append(text, from, std::string::npos);
+}
+
+// The blit copy: the source (_MainTex) sampled at the quad's texture
+// coordinate and written unchanged, every fragment, without depth.
+std::string BlitCopyShaderText()
+{
+    return "Shader \"Hidden/BlitCopy\" {\nProperties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+           "SubShader { Pass {\nZTest Always Cull Off ZWrite Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
+// An opaque unlit texture: the texel at the mesh's first uv, both faces.
+std::string UnlitTextureShaderText()
+{
+    return "Shader \"Unlit/Texture\" {\nProperties { _MainTex (\"Base (RGB)\", 2D) = \"white\" {} }\n"
+           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nCull Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = vec4(texture2D(_MainTex, xlv_TEXCOORD0).rgb, 1.0); }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
 }
 
 Shader* NewShaderAsset(const std::string& text)
@@ -715,6 +745,75 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
         renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
     }
     for (Qorta::GameObject* added : {floor, falling})
+    {
+        roots.push_back(added);
+        WriteGameObject(writer, localID, *added);
+    }
+}
+
+// The first scene's second view of the cube: a camera drawing into a render
+// texture that an unlit quad in front of the main camera shows.
+void AddDemoCubeView(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     std::vector<Object*>& assets)
+{
+    if (Object::FindClassRecord(kClassCamera) == nullptr || Object::FindClassRecord(kClassMeshRenderer) == nullptr ||
+        Object::FindClassRecord(kClassRenderTexture) == nullptr)
+        return;
+    auto* texture = static_cast<RenderTexture*>(
+        Object::CreateByClassID(kClassRenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    Shader* shader = NewShaderAsset(UnlitTextureShaderText());
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    if (texture == nullptr || shader == nullptr || material == nullptr)
+        return;
+    texture->SetObjectName("Cube View");
+    texture->SetWidth(DataFolderCubeView::kTextureSize);
+    texture->SetHeight(DataFolderCubeView::kTextureSize);
+    texture->SetDepthFormat(kDepthFormat24);
+    material->SetObjectName("Cube View");
+    material->SetShader(shader);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture);
+
+    // The quad: two triangles wound clockwise seen from -z (the main camera).
+    const Vector3f positions[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0),
+                                   Vector3f(0.5f, -0.5f, 0)};
+    const Vector3f normals[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    const Vector2f uv[4] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+    const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    Mesh* quad = Mesh::CreateForScript();
+    quad->SetObjectName("Cube View Quad");
+    quad->SetVertices(positions, 4);
+    quad->SetNormals(normals, 4);
+    quad->SetUV(0, uv, 4);
+    quad->SetTrianglesFromScript(triangles, 6, 0, kPrimitiveTriangles);
+    for (Object* object : std::initializer_list<Object*>{texture, shader, material, quad})
+    {
+        assets.push_back(object);
+        writer.AddObject(++localID, *object);
+    }
+
+    Qorta::GameObject* viewer = NewGameObjectWithComponents("Cube Camera", "Transform", "Camera", nullptr);
+    if (auto* camera = static_cast<Camera*>(viewer->FindComponentExactClass(kClassCamera)))
+    {
+        camera->ResetToDefaults();
+        camera->SetClearFlags(kCameraClearSkybox);
+        camera->SetFieldOfView(DataFolderCubeView::kFieldOfView);
+        camera->SetDepth(-1.0f);
+        camera->SetCullingMask(~(1u << DataFolderCubeView::kQuadLayer));
+        camera->SetTargetTexture(PPtr<RenderTexture>(texture));
+        camera->SetEnabledStored(true);
+    }
+    Qorta::GameObject* shown = NewGameObjectWithComponents("Cube View Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    shown->SetLayer(DataFolderCubeView::kQuadLayer);
+    Transform* transform = shown->FindTransformComponent();
+    transform->SetLocalPosition(DataFolderCubeView::QuadCenter());
+    const float size = DataFolderCubeView::kQuadSize;
+    transform->SetLocalScale(Vector3f(size, size, 1.0f));
+    static_cast<MeshFilter*>(shown->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(quad));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(shown->FindComponentExactClass(kClassMeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    for (Qorta::GameObject* added : {viewer, shown})
     {
         roots.push_back(added);
         WriteGameObject(writer, localID, *added);
@@ -1342,6 +1441,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kSpriteMaterialLocalID, *spriteMaterial);
     }
 
+    // The copy blits draw with (image filters, intermediate targets): kept in
+    // the default resources, found by name through the script mapper.
+    Shader* blitCopyShader = NewShaderAsset(BlitCopyShaderText());
+    if (blitCopyShader != nullptr)
+        managers.push_back(blitCopyShader);
+
     DemoTextures demo = MakeDemoTextures();
     for (Object* object : {(Object*)demo.texture, (Object*)demo.sprite, (Object*)demo.cubemap})
         if (object != nullptr)
@@ -1386,11 +1491,16 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (lineMaterial != nullptr)
                 writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && builtinFont)
+        if (firstScene && (builtinFont || blitCopyShader != nullptr))
         {
             const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
-            writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
-            writer.MapExternalObject(fontMaterial->GetInstanceID(), resourcesFile, (int32_t)kFontMaterialLocalID);
+            if (builtinFont)
+            {
+                writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
+                writer.MapExternalObject(fontMaterial->GetInstanceID(), resourcesFile, (int32_t)kFontMaterialLocalID);
+            }
+            if (blitCopyShader != nullptr)
+                writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
         }
         if (firstScene)
         {
@@ -1405,6 +1515,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     // Resource lookups lower the path's A-Z before comparing keys.
                     if (slot == kScriptMapperSlot && diffuse != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
+                    if (slot == kScriptMapperSlot && blitCopyShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -1448,6 +1560,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddWithScriptFields(writer, localID, *save.tour, save);
         if (firstScene)
             AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial);
+        if (firstScene)
+            AddDemoCubeView(writer, localID, sceneRoots, managers);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);
@@ -1466,6 +1580,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         SerializedFileWriter resources;
         resources.AddObject(kErrorShaderLocalID, *errorShader);
         resources.AddObject(kClearShaderLocalID, *clearShader);
+        if (blitCopyShader != nullptr)
+            resources.AddObject(kBlitCopyShaderLocalID, *blitCopyShader);
         if (spriteMaterial != nullptr)
         {
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);

@@ -141,6 +141,21 @@ struct DataFolderDemoFrame
     static ColorRGBAf SkyFront() { return ColorRGBAf(0.4f, 0.6f, 0.9f, 1.0f); }
 };
 
+// The first scene's second view of the cube: "Cube Camera" (at the origin,
+// looking along +z with kFieldOfView, depth -1) draws into the render texture
+// "Cube View" (kTextureSize square); "Cube View Quad", a square of side
+// kQuadSize facing the main camera at QuadCenter() on layer kQuadLayer (which
+// the cube camera leaves out), shows that texture unlit, uv (0, 0) at its
+// lower left. It lies in the left quarter and the lower half of the main view.
+struct DataFolderCubeView
+{
+    static Vector3f QuadCenter() { return Vector3f(-0.49f, -0.5f, 2.0f); }
+    static constexpr float kQuadSize = 0.3f;
+    static constexpr float kFieldOfView = 30.0f;
+    static constexpr int kTextureSize = 128;
+    static constexpr int kQuadLayer = 8;
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.

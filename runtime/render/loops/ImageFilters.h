@@ -1,17 +1,25 @@
 // ImageFilters: the camera's post-processing filters, two ordered lists (run
-// after the opaque objects and at the end of the frame) and the temporary
-// targets the chain works in. Running a chain goes through a slot that the
-// filter chain fills; while it is empty cameras render straight to their target.
+// after the opaque objects and at the end of the frame) and the camera-sized
+// temporary targets the chain ping-pongs between. The blits that filters and
+// the engine use to copy a texture through a material live beside them.
 #pragma once
+
+#include "runtime/core/math/Vector2f.h"
 
 #include <vector>
 
 class RenderTexture;
+class Texture;
+namespace Qorta
+{
+class Component;
+class Material;
+} // namespace Qorta
 
 struct ImageFilter
 {
-    void* component = nullptr;
-    void (*renderCallback)(void* component, RenderTexture* source, RenderTexture* destination) = nullptr;
+    Qorta::Component* component = nullptr;
+    void (*renderCallback)(Qorta::Component* component, RenderTexture* source, RenderTexture* destination) = nullptr;
     bool transformsToLDR = false;
     bool afterOpaque = false;
 
@@ -31,14 +39,65 @@ struct ImageFilters
 
     bool HasFilters() const { return !afterOpaqueFilters.empty() || !finalFilters.empty(); }
     RenderTexture* GetFirstTarget() const { return firstTarget; }
+    RenderTexture* GetResultTarget() const { return resultTarget; }
+
+    // Filters run in the order of their components on the GameObject; among
+    // equal positions the one added later runs later.
+    void AddImageFilter(const ImageFilter& filter);
+    // Every entry with the same component and callback goes, from both lists.
+    void RemoveImageFilter(const ImageFilter& filter);
+    // Takes this frame's two targets (or logs, once per run, that the device
+    // cannot run filters).
+    void Prepare(bool opaqueIntermediate, bool hdr, int antiAliasing);
+    RenderTexture* GetTargetAfterOpaque(bool opaqueIntermediate, bool directToBackBuffer) const;
+    // Runs one list; at the end of the frame (afterOpaque false) both targets
+    // go back to the pool.
+    void Render(RenderTexture* finalTarget, bool opaqueIntermediate, bool afterOpaque, bool directToBackBuffer,
+                bool hdr);
+    // Gives back whatever targets are still held (a camera that goes away).
+    void ReleaseAllTargets();
+
+private:
+    RenderTexture* AcquireTemporaryTarget(bool depth, bool hdr, bool linear, int antiAliasing);
+    RenderTexture* ReplaceWithLDRTarget(RenderTexture* texture, bool linear);
+    void ReleaseTarget(RenderTexture*& slot);
 };
 
-// What the filter chain supplies. Empty: filters are kept but not run.
-struct ImageFilterSlots
+// The state of the chain that runs now; a camera rendered from inside a
+// filter saves and restores it.
+struct ActiveImageFilterState
 {
-    // Runs one stage's list into finalTarget.
-    void (*Render)(ImageFilters& filters, RenderTexture* finalTarget, bool opaqueIntermediate, bool afterOpaque,
-                   bool directToBackBuffer, bool hdr);
-    RenderTexture* (*GetTargetAfterOpaque)(ImageFilters& filters, bool opaqueIntermediate, bool directToBackBuffer);
+    bool reportedUnsupported = false;
+    bool insideFilter = false;
+    RenderTexture* chainSource = nullptr;
+    RenderTexture* finalDestination = nullptr;
 };
-ImageFilterSlots& GetImageFilterSlots();
+ActiveImageFilterState& GetActiveImageFilterState();
+
+// Position of the component in its GameObject's list; -1 without one.
+int ComponentIndexInGameObject(const Qorta::Component* component);
+
+// --- blits
+
+void InitializeBlitStatics();
+// A full-target quad sampling source (may be null) through the material;
+// pass -1 draws every pass. Destination null is the back buffer.
+void BlitWithMaterial(Texture* source, RenderTexture* destination, Qorta::Material& material, int pass,
+                      bool setRenderTarget);
+// Through the "Hidden/BlitCopy" material; false when that shader is missing.
+bool BlitWithCopyMaterial(Texture* source, RenderTexture* destination);
+// Whether "Hidden/BlitCopy" is there (its material is made on first ask).
+bool BlitCopyAvailable();
+// Makes the destination (or the back buffer) current for a blit; a filter
+// writing its chain's final destination keeps the chain source's depth.
+void SetBlitRenderTarget(RenderTexture* destination, unsigned flags);
+// The quad of a blit: (0,0), (0,1), (1,1), (1,0) at depth 0.1.
+void DrawBlitQuad(bool flipped, float uMax, float vMax);
+
+namespace Graphics
+{
+// One texture coordinate per tap (offsets in texels of the source), for every
+// pass of the material.
+void BlitMultiTap(Texture* source, RenderTexture* destination, Qorta::Material& material, int tapCount,
+                  const Vector2f* offsets);
+} // namespace Graphics

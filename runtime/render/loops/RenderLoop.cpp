@@ -4,24 +4,21 @@
 #include "runtime/render/loops/RenderLoop.h"
 
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/loops/ForwardRenderLoop.h"
 #include "runtime/render/loops/ReplacementRenderLoop.h"
 #include "runtime/render/loops/VertexLitRenderLoop.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/ShaderPass.h"
 
+#include <algorithm>
 #include <vector>
-
-ImageFilterSlots& GetImageFilterSlots()
-{
-    static ImageFilterSlots slots{};
-    return slots;
-}
 
 RenderLoopState* NewRenderLoopState(Camera& camera)
 {
@@ -53,10 +50,30 @@ void RenderLoopState::BeginCamera(bool suppressCallbacks, bool replacementShader
 
 void RenderLoopState::ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque)
 {
-    const ImageFilterSlots& slots = GetImageFilterSlots();
-    if (!imageFilters.HasFilters() || slots.Render == nullptr)
+    if (camera == nullptr || !HasCurrentGfxDevice())
         return;
-    slots.Render(imageFilters, finalTarget, false, afterOpaque, false, camera != nullptr && camera->GetHDR());
+    const bool opaqueIntermediate = camera->NeedsOpaqueIntermediate();
+    if (!imageFilters.HasFilters() && !opaqueIntermediate)
+        return;
+    const bool directToBackBuffer = imageFilters.HasFilters() && camera->RendersDirectToBackBuffer(opaqueIntermediate);
+    if (directToBackBuffer)
+    {
+        // The camera drew straight into the back buffer: its image is copied
+        // into the chain's source first.
+        RenderTexture* target = afterOpaque ? imageFilters.GetFirstTarget()
+                                            : imageFilters.GetTargetAfterOpaque(opaqueIntermediate, true);
+        if (target != nullptr)
+        {
+            CurrentGfxDevice().MarkActiveTargetsRestoreExpected();
+            const RectInt rect = RoundRectToPixels(camera->CalcViewportPixelRect(false));
+            target->GrabFromActiveTarget(rect.x, rect.y, std::min(rect.width, target->GetWidth()),
+                                         std::min(rect.height, target->GetHeight()));
+            target->AdjustTexelHeightSign(false);
+        }
+    }
+    imageFilters.Render(finalTarget, opaqueIntermediate, afterOpaque, directToBackBuffer, camera->IsUsingHDR());
+    if (afterOpaque && !directToBackBuffer)
+        camera->SetCurrentTarget(imageFilters.GetTargetAfterOpaque(opaqueIntermediate, false));
 }
 
 void RenderLoopState::AddTempTexture(RenderTexture* texture)
