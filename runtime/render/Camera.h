@@ -11,6 +11,7 @@
 #include "runtime/core/math/Rectf.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/render/CullingGeometry.h"
+#include "runtime/render/IntermediateRenderers.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
@@ -291,6 +292,9 @@ public:
     // The clear mask of the clear flags (colour 1, depth 2, stencil 4).
     uint32_t GetClearMask() const;
     void Clear();
+    // The one-frame renderers drawn by this camera only; cleared after each
+    // of its renders (unless asked to keep them) and when it is destroyed.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
 private:
     void MarkProjectionDirty()
@@ -347,6 +351,7 @@ private:
     RenderTexture* m_DepthNormalsTexture = nullptr;
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
+    IntermediateRenderers m_IntermediateRenderers{kMemRenderer};
 };
 
 Camera* AsCamera(Object* object);
