@@ -9,6 +9,22 @@ namespace
 {
 // Scale classification tolerance: (1, 1, 1.000005) still counts as unscaled.
 constexpr float kIntermediateScaleEpsilon = 1e-5f;
+
+// Most draws are unscaled: their squared axis lengths settle kind 0 without
+// the square roots. Lengths near the tolerance's edge take the full test.
+bool IsUnscaled(const Matrix4x4f& m)
+{
+    constexpr float kLow = (1.0f - kIntermediateScaleEpsilon) * (1.0f - kIntermediateScaleEpsilon) + 1e-6f;
+    constexpr float kHigh = (1.0f + kIntermediateScaleEpsilon) * (1.0f + kIntermediateScaleEpsilon) - 1e-6f;
+    for (int c = 0; c < 3; ++c)
+    {
+        const float a = m.Get(0, c), b = m.Get(1, c), d = m.Get(2, c);
+        const float squared = (a * a + b * b) + d * d;
+        if (!(squared >= kLow && squared <= kHigh))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediate) {}
@@ -32,7 +48,7 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
 
     m_TransformInfo.worldMatrix = matrix;
     float scale = 1.0f;
-    const int kind = Matrix4x4f::ClassifyScale(matrix, scale, kIntermediateScaleEpsilon);
+    const int kind = IsUnscaled(matrix) ? 0 : Matrix4x4f::ClassifyScale(matrix, scale, kIntermediateScaleEpsilon);
     m_TransformInfo.transformType = kind;
     m_TransformInfo.scale = kind == 1 ? 1.0f / scale : 1.0f;
     m_TransformInfo.localAABB = localBounds;
