@@ -44,16 +44,19 @@ bool ReadFrame(const std::string& path, Frame& frame)
 
 int Channel(float value) { return int(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
-void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, const char* what)
+void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, const char* what, int tolerance = 2)
 {
     const uint8_t* p = frame.At(x, y);
     const int want[3] = {Channel(expected.r), Channel(expected.g), Channel(expected.b)};
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(int(p[c]), want[c], 2) << what << " at " << x << "," << y << " channel " << c;
+        EXPECT_NEAR(int(p[c]), want[c], tolerance) << what << " at " << x << "," << y << " channel " << c;
 }
 } // namespace
 
-TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
+// Writes the demo's Data folder (the main camera on the rendering path),
+// plays three frames and checks the sky and the cube's lit front face, each
+// channel within the tolerance.
+static void ExpectDemoFrame(int renderingPath, int tolerance)
 {
     TemporaryFolder bundle, root, frames;
     CleanupAllClasses();
@@ -61,6 +64,7 @@ TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     RegisterClassesForDataBuilding();
     DataFolderOptions options;
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+    options.mainCameraRenderingPath = renderingPath;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -101,5 +105,11 @@ TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     const int cx = frame.width / 2, cy = frame.height / 2;
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
-            ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face");
+            ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
 }
+
+TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky) { ExpectDemoFrame(-1, 2); }
+
+// Lit through the deferred pre-pass: the same colour, within what the 8-bit
+// light buffer (2^-light per channel) keeps of the light.
+TEST(DemoFrameMesaTest, TheCubeLitThroughThePrePassGetsTheForwardColour) { ExpectDemoFrame(2, 4); }

@@ -6,6 +6,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/LightmapSettings.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/RenderSurfaceBase.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
@@ -150,6 +151,11 @@ struct CameraTarget
 {
     RenderSurfaceBase* color = nullptr;
     RenderSurfaceBase* depth = nullptr;
+    // The depth and stencil the pre-pass's textures share: the target's, or
+    // the normals texture's own when the target is the screen (whose depth
+    // cannot join a texture's framebuffer on OpenGL ES).
+    RenderSurfaceBase* sharedDepth = nullptr;
+    bool ownDepth = false;
 };
 
 CameraTarget CameraTargetSurfaces(Camera& camera, GfxDevice& device)
@@ -167,6 +173,8 @@ CameraTarget CameraTargetSurfaces(Camera& camera, GfxDevice& device)
         target.color = device.ReadBackBufferColor();
         target.depth = device.ReadBackBufferDepth();
     }
+    target.ownDepth = target.depth == nullptr || target.depth->backBuffer != 0;
+    target.sharedDepth = target.ownDepth ? nullptr : target.depth;
     return target;
 }
 
@@ -242,19 +250,22 @@ struct ReceiverBox
     bool IsEmpty() const { return !(min.x <= max.x); }
 };
 
-RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaque, const CameraTarget& target,
+RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaque, CameraTarget& target,
                                  const LayerStencilTable& layers, RenderObjectList& leftovers, ReceiverBox& receivers,
                                  float shadowDistance)
 {
     GfxDevice& device = CurrentGfxDevice();
     Camera& camera = *state.camera;
     const int width = int(state.viewportRect.width), height = int(state.viewportRect.height);
-    RenderTexture* normals = AcquirePrePassTexture(state, width, height, kDepthFormatNone, kRTFormatARGB32);
+    RenderTexture* normals = AcquirePrePassTexture(state, width, height,
+                                                   target.ownDepth ? kDepthFormat24 : kDepthFormatNone, kRTFormatARGB32);
     if (normals == nullptr)
         return nullptr;
-    BindColorWithDepth(device, *normals, target.depth);
+    if (target.ownDepth)
+        target.sharedDepth = normals->GetDepthSurface();
+    BindColorWithDepth(device, *normals, target.sharedDepth);
     const float clearColor[4] = {0, 0, 0, 0};
-    const uint32_t clearMask = camera.GetClearFlags() == kCameraClearNothing ? 1u : 7u;
+    const uint32_t clearMask = camera.GetClearFlags() == kCameraClearNothing && !target.ownDepth ? 1u : 7u;
     device.ClearTargets(clearMask, clearColor, 1.0f, 0);
     device.AssignViewMatrix(state.worldToCamera.GetPtr());
 
@@ -347,11 +358,13 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
     const bool hdr = camera.GetHDR();
     if (lightBuffer == nullptr)
     {
+        // LDR light is kept in 8-bit ARGB32: the device's default format
+        // follows the back buffer, which may be a 16-bit one.
         lightBuffer = AcquirePrePassTexture(state, int(state.viewportRect.width), int(state.viewportRect.height),
-                                            kDepthFormatNone, hdr ? kRTFormatDefaultHDR : kRTFormatDefault);
+                                            kDepthFormatNone, hdr ? kRTFormatDefaultHDR : kRTFormatARGB32);
         if (lightBuffer == nullptr)
             return;
-        BindColorWithDepth(device, *lightBuffer, target.depth);
+        BindColorWithDepth(device, *lightBuffer, target.sharedDepth);
         const ColorRGBAf clear = EmptyLightBufferColor(hdr);
         const float color[4] = {clear.r, clear.g, clear.b, clear.a};
         device.ClearTargets(1, color, 1.0f, 0);
@@ -362,10 +375,19 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
     const float range = light.GetRange();
     const bool asQuad = active.type == kLightDirectional || active.type == kLightArea ||
                         (active.crossesNearPlane && active.crossesFarPlane);
-    SetGlobalVector("_LightColor", PrePassLightColor(light, linear));
-    SetGlobalVector("_LightPos", Vector4f(position.x, position.y, position.z, range > 0 ? 1.0f / (range * range) : 0));
-    SetGlobalVector("_LightDir", Vector4f(forward.x, forward.y, forward.z, 0));
+    // Published globally and on the light material, whose own values the
+    // light passes read first.
+    const Vector4f color = PrePassLightColor(light, linear);
+    const Vector4f lightPos(position.x, position.y, position.z, range > 0 ? 1.0f / (range * range) : 0);
+    const Vector4f lightDir(forward.x, forward.y, forward.z, 0);
+    SetGlobalVector("_LightColor", color);
+    SetGlobalVector("_LightPos", lightPos);
+    SetGlobalVector("_LightDir", lightDir);
     SetGlobalVector("_LightAsQuad", Vector4f(asQuad ? 1.0f : 0.0f, 0, 0, 0));
+    material.SetColor(FastPropertyName("_LightColor"), ColorRGBAf(color.x, color.y, color.z, color.w));
+    material.SetColor(FastPropertyName("_LightPos"), ColorRGBAf(lightPos.x, lightPos.y, lightPos.z, lightPos.w));
+    material.SetColor(FastPropertyName("_LightDir"), ColorRGBAf(lightDir.x, lightDir.y, lightDir.z, lightDir.w));
+    material.SetFloat(FastPropertyName("_LightAsQuad"), asQuad ? 1.0f : 0.0f);
     const FastPropertyName lightMatrix("_LightMatrix0");
     if (lightMatrix.IsBuiltinMatrix())
         device.GetBuiltinParamValues().SetMatrixParam(lightMatrix.BuiltinIndex(), light.GetWorldToLightMatrix());
@@ -413,7 +435,9 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
         else
             ApplyStencil(device, true, readMask, 0, kCompareEqual, kStencilKeep, kStencilKeep, kStencilKeep, reference);
         const bool nearOnly = !asQuad && active.crossesNearPlane && !active.crossesFarPlane;
-        ApplyDepthAndCull(device, false, nearOnly ? kCompareGreater : kCompareLEqual, nearOnly ? kCullFront : kCullBack);
+        // The screen quad faces the camera whatever the winding convention.
+        const int cull = asQuad ? kCullOff : nearOnly ? kCullFront : kCullBack;
+        ApplyDepthAndCull(device, false, nearOnly ? kCompareGreater : kCompareLEqual, cull);
         DrawLightVolume(device, camera, active, light, asQuad);
     }
 }
@@ -427,6 +451,10 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
     const Rectf& viewport = state.viewportRect;
     device.AssignViewport(int(viewport.x), int(viewport.y), int(viewport.width), int(viewport.height));
     device.SetSRGBWrite(!hdr && linear);
+    // With depth of its own the pre-pass left the target untouched: the
+    // final pass clears it and fills its depth.
+    if (target.ownDepth)
+        camera.Clear();
     device.AssignViewMatrix(state.worldToCamera.GetPtr());
 
     if (lightBuffer != nullptr)
@@ -476,8 +504,11 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
         }
     }
     device.SetSRGBWrite(false);
-    (void)camera;
 }
+// The light shader lights from the normals alone: directional lights. Point
+// and spot lights need the pixel's position from the depth texture, which it
+// does not reconstruct yet, so they are left out rather than lit wrongly.
+bool LightShaderCovers(const ActiveLight& active) { return active.type == kLightDirectional; }
 } // namespace
 
 bool PrePassAvailable()
@@ -501,7 +532,7 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
         const ColorRGBAf ambient = linear ? settings->GetAmbientLightInActiveColorSpace() : settings->GetAmbientLight();
         SetGlobalVector("qorta_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
     }
-    const CameraTarget target = CameraTargetSurfaces(camera, device);
+    CameraTarget target = CameraTargetSurfaces(camera, device);
     LightManager* lightManager = LightManagerInstance();
     const LayerStencilTable layers =
         BuildLayerStencilBits(lightManager != nullptr ? ExcludedLayerMask(*lightManager) : 0u);
@@ -560,10 +591,10 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
             for (size_t i = first; i < activeLights.lights.size(); ++i)
             {
                 const ActiveLight& active = activeLights.lights[i];
-                if (active.light != nullptr && !active.offScreen)
+                if (active.light != nullptr && !active.offScreen && LightShaderCovers(active))
                     RenderPrePassLight(state, active, target, result.lightBuffer, *material, layers, linear, dual);
             }
-            if (first == 1 && activeLights.lights[0].light != nullptr)
+            if (first == 1 && activeLights.lights[0].light != nullptr && LightShaderCovers(activeLights.lights[0]))
                 RenderPrePassLight(state, activeLights.lights[0], target, result.lightBuffer, *material, layers,
                                    linear, dual);
         }
@@ -573,7 +604,7 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
         {
             result.lightBuffer =
                 AcquirePrePassTexture(state, kEmptyLightBufferSize, kEmptyLightBufferSize, kDepthFormatNone,
-                                      camera.GetHDR() ? kRTFormatDefaultHDR : kRTFormatDefault);
+                                      camera.GetHDR() ? kRTFormatDefaultHDR : kRTFormatARGB32);
             if (result.lightBuffer != nullptr)
             {
                 device.BindRenderTarget(result.lightBuffer->GetColorSurface(), nullptr, 0, -1);
@@ -581,7 +612,7 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
                 const ColorRGBAf clear = EmptyLightBufferColor(camera.GetHDR());
                 const float color[4] = {clear.r, clear.g, clear.b, clear.a};
                 device.ClearTargets(1, color, 1.0f, 0);
-                device.MarkSurfaceRestoreExpected(target.depth);
+                device.MarkSurfaceRestoreExpected(target.sharedDepth);
             }
         }
         device.SetWireframe(wireframe);
