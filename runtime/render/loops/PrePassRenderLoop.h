@@ -8,6 +8,7 @@
 #pragma once
 
 #include "runtime/core/math/ColorRGBAf.h"
+#include "runtime/core/math/Vector3f.h"
 #include "runtime/core/math/Vector4f.h"
 
 #include <cstdint>
