@@ -132,6 +132,23 @@ std::string ClearShaderText()
     return text + "}\nFallback Off\n}\n";
 }
 
+// The final pass's program; the HDR variant (keyword "HDR_LIGHT_PREPASS_ON")
+// reads the light itself, the LDR one unpacks 2^-light.
+std::string PrePassFinalProgram(bool hdr)
+{
+    return std::string("SubProgram \"gles \" {") + (hdr ? " Keywords { \"HDR_LIGHT_PREPASS_ON\" }" : "") +
+           " \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform sampler2D _LightBuffer;\n"
+           "uniform highp vec4 _ScreenParams;\nuniform mediump vec4 qorta_SHAr;\nuniform mediump vec4 qorta_SHAg;\n"
+           "uniform mediump vec4 qorta_SHAb;\n"
+           "void main() { mediump vec4 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy);\n" +
+           (hdr ? "  mediump vec3 light = stored.rgb;\n"
+                : "  mediump vec3 light = -log2(max(stored.rgb, vec3(1.0 / 1024.0)));\n") +
+           "  mediump vec3 ambient = vec3(qorta_SHAr.w, qorta_SHAg.w, qorta_SHAb.w);\n"
+           "  gl_FragColor = vec4(_Color.rgb * (ambient + light), 1.0); }\n#endif\n\" }\n";
+}
+
 // The deferred lighting pair of the "Diffuse" shader. The base pass writes
 // the world normal (packed into 0..1) for the light buffer; the final pass
 // reads the light buffer at its own pixel (the light buffer stores
@@ -148,19 +165,8 @@ std::string PrePassBaseAndFinalPasses()
            "#endif\n#ifdef FRAGMENT\nvarying mediump vec3 xlv_NORMAL;\n"
            "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n#endif\n\" } }\n"
            "}\n"
-           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-           "uniform mat4 glstate_matrix_mvp;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform sampler2D _LightBuffer;\n"
-           "uniform highp vec4 _ScreenParams;\nuniform mediump vec4 qorta_SHAr;\nuniform mediump vec4 qorta_SHAg;\n"
-           "uniform mediump vec4 qorta_SHAb;\n"
-           "void main() { mediump vec4 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy);\n"
-           "#ifdef HDR_LIGHT_PREPASS_ON\n  mediump vec3 light = stored.rgb;\n#else\n"
-           "  mediump vec3 light = -log2(max(stored.rgb, vec3(1.0 / 1024.0)));\n#endif\n"
-           "  mediump vec3 ambient = vec3(qorta_SHAr.w, qorta_SHAg.w, qorta_SHAb.w);\n"
-           "  gl_FragColor = vec4(_Color.rgb * (ambient + light), 1.0); }\n#endif\n\" } }\n"
-           "}\n";
+           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\nProgram \"vp\" {\n" +
+           PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n}\n";
 }
 
 // The deferred lighting light shader. Each light is drawn over the pixels
