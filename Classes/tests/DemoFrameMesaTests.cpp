@@ -47,18 +47,20 @@ bool ReadFrame(const std::string& path, Frame& frame)
 
 int Channel(float value) { return int(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
-void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, const char* what)
+void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, const char* what, int tolerance = 2)
 {
     const uint8_t* p = frame.At(x, y);
     const int want[3] = {Channel(expected.r), Channel(expected.g), Channel(expected.b)};
     for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(int(p[c]), want[c], 2) << what << " at " << x << "," << y << " channel " << c;
+        EXPECT_NEAR(int(p[c]), want[c], tolerance) << what << " at " << x << "," << y << " channel " << c;
 }
 
-// Writes the demo's Data folder with the given game assemblies and newest
-// graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0), runs the player over it on
-// Mesa for three frames and reads the third one back.
-void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame)
+// Writes the demo's Data folder with the given game assemblies, newest
+// graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
+// path (-1 the player settings'), runs the player over it on Mesa for three
+// frames and reads the third one back.
+void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
+                     int renderingPath = -1)
 {
     TemporaryFolder bundle, root, frames;
     CleanupAllClasses();
@@ -68,6 +70,7 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
     options.gameAssemblies = gameAssemblies;
     options.targetIOSGraphics = targetGraphics;
+    options.mainCameraRenderingPath = renderingPath;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -100,6 +103,27 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
     const float ndcY = world.y / world.z / tanHalf;
     x = int(std::floor((ndcX + 1.0f) * 0.5f * float(frame.width)));
     y = int(std::floor((1.0f - ndcY) * 0.5f * float(frame.height)));
+}
+
+// The corners look along +z well past everything: the sky's front face. The
+// cube's front face (normal -z) fills the middle: white times the ambient
+// plus the light's colour times intensity times n·l, with l the direction
+// towards the light (against its forward axis). Returns that colour.
+ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
+{
+    for (int x : {4, frame.width - 5})
+        ExpectPixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
+    const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
+    const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
+    const ColorRGBAf light = DataFolderDemoFrame::LightColor();
+    const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    const ColorRGBAf face(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    for (int dx : {-40, 0, 40})
+        for (int dy : {-40, 0, 40})
+            ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
+    return face;
 }
 
 // Whether the ray from p towards the light (against its travel) meets the cube.
@@ -150,25 +174,11 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     if (HasFatalFailure())
         return;
 
-    // The corners look along +z well past everything: the sky's front face.
-    for (int x : {4, frame.width - 5})
-        ExpectPixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
-
-    // The cube's front face (normal -z) fills the middle: white times the
-    // ambient plus the light's colour times intensity times n·l, with l the
-    // direction towards the light (against its forward axis).
-    const Matrix4x4f rotation = DataFolderDemoFrame::LightRotation().ToMatrix4x4f();
-    const Vector3f forward = rotation.GetAxis(2);
+    const ColorRGBAf face = ExpectSkyAndCubeFace(frame, 2);
+    const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const Vector3f towardsLight = forward * -1.0f;
-    const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), towardsLight));
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
-    const float k = DataFolderDemoFrame::kLightIntensity * nDotL;
     const float ambient = DataFolderDemoFrame::kAmbient;
-    const ColorRGBAf face(ambient + light.r * k, ambient + light.g * k, ambient + light.b * k, 1.0f);
-    const int cx = frame.width / 2, cy = frame.height / 2;
-    for (int dx : {-40, 0, 40})
-        for (int dy : {-40, 0, 40})
-            ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face");
 
     // The ground's top (normal +y), right of the cube: a point found by
     // following the light past a point of the cube's top face gets the ambient
@@ -230,6 +240,17 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     if (HasFatalFailure())
         return;
     ExpectLineColor(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+}
+
+// Lit through the deferred pre-pass on the ES 2.0 device: the same colour,
+// within what the 8-bit light buffer keeps of the light.
+TEST(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour)
+{
+    Frame frame;
+    RenderDemoFrame({}, 2, frame, 2);
+    if (HasFatalFailure())
+        return;
+    ExpectSkyAndCubeFace(frame, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

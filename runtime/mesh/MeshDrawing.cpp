@@ -21,3 +21,12 @@ void DrawMeshSubset(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex
     if (VBO* vbo = mesh.PrepareVertexBuffer(channels.GetSourceMask()))
         DrawVBOSubMesh(*vbo, mesh, channels, subMeshIndex);
 }
+
+ChannelAssigns DefaultChannelAssigns(uint32_t channelMask)
+{
+    ChannelAssigns assigns;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if ((channelMask & (1u << c)) != 0)
+            assigns.Bind(ShaderChannel(c), ShaderChannelBinding::DefaultSlotForChannel(ShaderChannel(c)));
+    return assigns;
+}

@@ -17,15 +17,6 @@ namespace
 {
 constexpr int kScaleChangedBit = 8;
 constexpr int kNonUniformScaleKind = 2;
-
-ChannelAssigns DefaultChannelAssigns(uint32_t channelMask)
-{
-    ChannelAssigns assigns;
-    for (int c = 0; c < kShaderChannelCount; ++c)
-        if ((channelMask & (1u << c)) != 0)
-            assigns.Bind(ShaderChannel(c), ShaderChannelBinding::DefaultSlotForChannel(ShaderChannel(c)));
-    return assigns;
-}
 } // namespace
 
 MeshRenderer::MeshRenderer(MemoryLabel label, int creationMode) : Renderer(kRendererMesh, label, creationMode)

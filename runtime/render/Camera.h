@@ -11,6 +11,7 @@
 #include "runtime/core/math/Rectf.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/render/CullingGeometry.h"
+#include "runtime/render/IntermediateRenderers.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/transfer/PPtr.h"
 #include "runtime/scene/transfer/TransferPasses.h"
@@ -335,6 +336,9 @@ public:
     // The clear mask of the clear flags (colour 1, depth 2, stencil 4).
     uint32_t GetClearMask() const;
     void Clear();
+    // The one-frame renderers drawn by this camera only; cleared after each
+    // of its renders (unless asked to keep them) and when it is destroyed.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
 private:
     void MarkProjectionDirty()
@@ -400,6 +404,7 @@ private:
     RenderSurfaceBase* m_DepthSurface = nullptr;
     PPtr<RenderTexture> m_TargetBuffersOwner;
     int m_CurrentCubeFace = -1;
+    IntermediateRenderers m_IntermediateRenderers{kMemRenderer};
 };
 
 // Cameras drawing into either surface go back to the back buffer (the

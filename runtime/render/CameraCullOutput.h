@@ -60,8 +60,6 @@ struct CameraCullOutput
     // Indices into the active lights of those that cast shadows this frame.
     std::vector<int> shadowCastingLights;
     std::unique_ptr<ShadowCullData> shadowCullInfo;
-    // The scene nodes of the one-frame renderers (entry list 2).
-    std::vector<SceneNode> intermediateNodes;
     OcclusionCameraQuery* occlusionQuery = nullptr;
     int renderingPath = 1;
     bool forwardWithoutDualLightmaps = false;

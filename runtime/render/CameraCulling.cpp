@@ -10,6 +10,7 @@
 #include "runtime/gfx/ShaderTags.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
+#include "runtime/render/IntermediateRenderers.h"
 #include "runtime/render/LODManager.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/RendererScene.h"
@@ -245,19 +246,13 @@ void Camera::PrepareSceneCullingParameters(const CullOptions& options, int rende
         setup.lists[0] = {scene->GetBounds(), scene->GetEntries(), staticCount};
         setup.lists[1] = {scene->GetBounds() + staticCount, scene->GetEntries() + staticCount,
                           scene->GetEntryCount() - staticCount};
-        const int intermediates = scene->GetIntermediateCount();
-        output.intermediateNodes.assign(size_t(intermediates), SceneNode());
-        for (int i = 0; i < intermediates; ++i)
-        {
-            SceneNode& node = output.intermediateNodes[size_t(i)];
-            node.renderer = scene->GetIntermediateRenderers()[i];
-            node.layer = node.renderer != nullptr ? node.renderer->ReadLayer() : 0;
-        }
-        setup.lists[2] = {scene->GetIntermediateBounds(), output.intermediateNodes.data(), intermediates};
+        IntermediateRenderers& frameList = scene->GetIntermediateRenderers();
+        setup.lists[2] = {frameList.GetBounds(), frameList.GetNodes(), frameList.Count()};
     }
-    // Lists 3 (the camera's own one-frame renderers) and 4 (terrains) are
-    // filled by their systems when they exist.
-    setup.lists[3] = {};
+    // List 3: the camera's own one-frame renderers; list 4 (terrains) is
+    // filled by the terrain system when it exists.
+    setup.lists[3] = {m_IntermediateRenderers.GetBounds(), m_IntermediateRenderers.GetNodes(),
+                      m_IntermediateRenderers.Count()};
     setup.lists[4] = {};
     output.AllocateVisibleLists();
     if (data != nullptr)

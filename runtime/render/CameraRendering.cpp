@@ -451,8 +451,12 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
         RenderGUILayer();
     if (!CameraIsStillThere(instanceID, this))
         return;
-    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0 && GetCameraSlots().ClearIntermediateRenderers)
-        GetCameraSlots().ClearIntermediateRenderers(*this);
+    if ((renderFlags & kRenderFlagKeepIntermediateRenderers) == 0)
+    {
+        m_IntermediateRenderers.Clear(0);
+        if (GetCameraSlots().ClearIntermediateRenderers)
+            GetCameraSlots().ClearIntermediateRenderers(*this);
+    }
     if (GetCameraSlots().ReleaseTempTextures != nullptr)
         GetCameraSlots().ReleaseTempTextures(*this);
     else

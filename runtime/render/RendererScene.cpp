@@ -4,6 +4,7 @@
 #include "runtime/render/RendererScene.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/render/IntermediateRenderers.h"
 #include "runtime/render/Renderer.h"
 
 #include <algorithm>
@@ -27,11 +28,12 @@ void DestroyRendererScene()
 
 RendererScene* RendererSceneInstance() { return gRendererScene; }
 
-RendererScene::RendererScene() = default;
+RendererScene::RendererScene() : m_Intermediate(new IntermediateRenderers(kMemRenderer)) {}
 
 RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
+    delete m_Intermediate;
     ClearOcclusionData();
 }
 
@@ -197,17 +199,10 @@ void RendererScene::NotifyInvisible()
 
 void RendererScene::AddIntermediateRenderer(BaseRenderer* renderer, const AABB& bounds)
 {
-    m_Intermediate.push_back(renderer);
-    m_IntermediateBounds.push_back(bounds);
+    m_Intermediate->Add(renderer, renderer != nullptr ? renderer->ReadLayer() : 0, bounds);
 }
 
-void RendererScene::ClearIntermediateRenderers()
-{
-    for (BaseRenderer* renderer : m_Intermediate)
-        delete renderer;
-    m_Intermediate.clear();
-    m_IntermediateBounds.clear();
-}
+void RendererScene::ClearIntermediateRenderers() { m_Intermediate->Clear(0); }
 
 void RendererScene::SwapEntries(int a, int b)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class BaseRenderer;
+class IntermediateRenderers;
 class Renderer;
 struct OcclusionData;
 struct OcclusionQuery;
@@ -82,11 +83,10 @@ public:
     void NotifyVisible(const IndexList& visibleStatic, const IndexList& visibleDynamic);
     void NotifyInvisible();
 
-    // --- one-frame renderers (owned; deleted at the end of the frame)
+    // --- one-frame renderers drawn by every camera of the frame (owned;
+    // destroyed once the frame was presented)
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_Intermediate; }
     void AddIntermediateRenderer(BaseRenderer* renderer, const AABB& bounds);
-    int GetIntermediateCount() const { return int(m_Intermediate.size()); }
-    BaseRenderer** GetIntermediateRenderers() { return m_Intermediate.data(); }
-    AABB* GetIntermediateBounds() { return m_IntermediateBounds.data(); }
     void ClearIntermediateRenderers();
 
     // --- occlusion data
@@ -106,8 +106,7 @@ private:
     void EntryMoved(int from, int to);
     void SetRendererHandle(int handle);
 
-    std::vector<BaseRenderer*> m_Intermediate;
-    std::vector<AABB> m_IntermediateBounds;
+    IntermediateRenderers* m_Intermediate;
     std::vector<int> m_DeferredRemovals;
     std::vector<SceneNode> m_Nodes;
     std::vector<AABB> m_Bounds;

@@ -73,6 +73,7 @@ const char kDefaultResourcesFileName[] = "qorta default resources";
 // Local IDs of the built-in table's shaders in the default resources.
 const int64_t kErrorShaderLocalID = 17;
 const int64_t kClearShaderLocalID = 68;
+const int64_t kPrePassLightingShaderLocalID = 63;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
 // The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
@@ -136,6 +137,71 @@ std::string ClearShaderText()
     return text + "}\nFallback Off\n}\n";
 }
 
+// The final pass's program; the HDR variant (keyword "HDR_LIGHT_PREPASS_ON")
+// reads the light itself, the LDR one unpacks 2^-light.
+std::string PrePassFinalProgram(bool hdr)
+{
+    return std::string("SubProgram \"gles \" {") + (hdr ? " Keywords { \"HDR_LIGHT_PREPASS_ON\" }" : "") +
+           " \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform lowp vec4 _Color;\nuniform sampler2D _LightBuffer;\n"
+           "uniform highp vec4 _ScreenParams;\nuniform mediump vec4 qorta_SHAr;\nuniform mediump vec4 qorta_SHAg;\n"
+           "uniform mediump vec4 qorta_SHAb;\n"
+           "void main() { mediump vec4 stored = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy);\n" +
+           (hdr ? "  mediump vec3 light = stored.rgb;\n"
+                : "  mediump vec3 light = -log2(max(stored.rgb, vec3(1.0 / 1024.0)));\n") +
+           "  mediump vec3 ambient = vec3(qorta_SHAr.w, qorta_SHAg.w, qorta_SHAb.w);\n"
+           "  gl_FragColor = vec4(_Color.rgb * (ambient + light), 1.0); }\n#endif\n\" }\n";
+}
+
+// The deferred lighting pair of the "Diffuse" shader. The base pass writes
+// the world normal (packed into 0..1) for the light buffer; the final pass
+// reads the light buffer at its own pixel (the light buffer stores
+// 2^-light for LDR, so -log2 unpacks it; HDR stores the light itself) and
+// draws the colour times (ambient + light): the forward pass's colour.
+std::string PrePassBaseAndFinalPasses()
+{
+    return "Pass {\nTags { \"LightMode\" = \"PrePassBase\" }\nCull Back\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
+           "varying mediump vec3 xlv_NORMAL;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+           "  xlv_NORMAL = normalize(mat3(_Object2World) * _glesNormal); }\n"
+           "#endif\n#ifdef FRAGMENT\nvarying mediump vec3 xlv_NORMAL;\n"
+           "void main() { gl_FragColor = vec4(normalize(xlv_NORMAL) * 0.5 + 0.5, 1.0); }\n#endif\n\" } }\n"
+           "}\n"
+           "Pass {\nTags { \"LightMode\" = \"PrePassFinal\" }\nCull Back\nZTest LEqual\nProgram \"vp\" {\n" +
+           PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n}\n";
+}
+
+// The deferred lighting light shader. Each light is drawn over the pixels
+// its stencil class lets through; the pixel's normal comes from the base
+// pass's normals texture, read at the pixel itself. A directional light adds
+// its colour times max(0, n·l), with l against its forward axis and
+// "_LightColor" (colour x intensity x 2) halved back to the forward pass's
+// colour x intensity. Pass 0 (LDR) multiplies 2^-light into a buffer cleared
+// to white, so that lights add up in the exponent; pass 1 (HDR) adds the
+// light into a buffer cleared to black.
+std::string PrePassLightingShaderText()
+{
+    const std::string vertex =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n";
+    const std::string light =
+        "uniform sampler2D _CameraNormalsTexture;\nuniform highp vec4 _ScreenParams;\n"
+        "uniform mediump vec4 _LightColor;\nuniform mediump vec4 _LightDir;\n"
+        "mediump vec3 Light() { mediump vec3 n = texture2D(_CameraNormalsTexture, gl_FragCoord.xy / _ScreenParams.xy).rgb"
+        " * 2.0 - 1.0;\n  return _LightColor.rgb * 0.5 * max(0.0, dot(normalize(n), -_LightDir.xyz)); }\n";
+    return "Shader \"Hidden/Internal-PrePassLighting\" {\nSubShader {\n"
+           "Pass { ZWrite Off Blend DstColor Zero\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + vertex + "#ifdef FRAGMENT\n" + light +
+           "void main() { gl_FragColor = vec4(exp2(-Light()), 1.0); }\n#endif\n\" } }\n}\n"
+           "Pass { ZWrite Off Blend One One\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + vertex + "#ifdef FRAGMENT\n" + light +
+           "void main() { gl_FragColor = vec4(Light(), 1.0); }\n#endif\n\" } }\n}\n"
+           "}\nFallback Off\n}\n";
+}
+
 // The colour times the ambient (from the spherical-harmonics constants) plus
 // the main directional light's colour times n·l, per vertex; alpha 1; back
 // faces culled.
@@ -197,7 +263,7 @@ std::string DiffuseShaderText()
            "void main() { vec4 p = glstate_matrix_mvp * _glesVertex; p.z += qorta_LightShadowBias.x;\n"
            "  p.z = mix(p.z, max(p.z, -p.w), qorta_LightShadowBias.y); gl_Position = p; }\n"
            "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n\" } }\n"
-           "} }\nFallback Off\n}\n";
+           "}\n" + PrePassBaseAndFinalPasses() + "}\nFallback Off\n}\n";
 }
 
 // The vertices' own colour, unlit, both faces, depth tested: lines and
@@ -262,24 +328,27 @@ std::string Glsl300Program(const std::string& body)
 }
 
 // Every "!!GLES" sub-program of a shader text gets an "!!GLES3" twin beside
-// it, so that the shader runs on either OpenGL ES device.
+// it, with the same keywords, so that the shader runs on either OpenGL ES
+// device.
 std::string WithGles3Programs(const std::string& text)
 {
-    static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
+    static const std::regex kOpen("SubProgram \"gles \" \\{ ((Keywords \\{[^}]*\\} )?)\"!!GLES\n");
     std::string result;
-    size_t from = 0;
-    for (size_t open; (open = text.find(kOpen, from)) != std::string::npos;)
+    auto from = text.cbegin();
+    std::smatch open;
+    while (std::regex_search(from, text.cend(), open, kOpen))
     {
-        const size_t bodyStart = open + std::strlen(kOpen);
-        const size_t bodyEnd = text.find("\" }", bodyStart);
+        const auto bodyStart = open[0].second;
+        const size_t bodyEnd = text.find("\" }", size_t(bodyStart - text.cbegin()));
         if (bodyEnd == std::string::npos)
             break;
-        const size_t end = bodyEnd + 3;
-        result.append(text, from, end - from);
-        result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
+        const auto end = text.cbegin() + std::ptrdiff_t(bodyEnd + 3);
+        result.append(from, end);
+        result += " SubProgram \"gles3\" { " + open[1].str() + "\"!!GLES3\n" +
+                  Glsl300Program(std::string(bodyStart, text.cbegin() + std::ptrdiff_t(bodyEnd))) + "\" }";
         from = end;
     }
-    return result.append(text, from, std::string::npos);
+    return result.append(from, text.cend());
 }
 
 // The blit copy: the source (_MainTex) sampled at the quad's texture
@@ -589,7 +658,7 @@ void AddSceneLights(const std::vector<Qorta::GameObject*>& objects)
 }
 
 // The first scene's camera, on "Main Camera": the sky behind what it sees.
-void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects)
+void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderingPath)
 {
     if (Object::FindClassRecord(kClassCamera) == nullptr)
         return;
@@ -602,6 +671,7 @@ void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects)
         {
             camera->ResetToDefaults();
             camera->SetClearFlags(kCameraClearSkybox);
+            camera->SetRenderingPath(renderingPath);
             camera->SetEnabledStored(true);
         }
     }
@@ -624,7 +694,7 @@ void AddSceneColliders(const std::vector<Qorta::GameObject*>& objects)
 }
 
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone)
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -643,7 +713,7 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     AddSceneColliders(objects);
     AddSceneLights(objects);
     if (std::string(scene.fileName) == "mainData")
-        AddSceneCamera(objects);
+        AddSceneCamera(objects, cameraRenderingPath);
     for (Qorta::GameObject* gameObject : objects)
     {
         WriteGameObject(writer, localID, *gameObject);
@@ -1360,6 +1430,11 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     // The "Diffuse" shader and a material drawn with it; the script mapper
     // names the shader.
     Shader* diffuse = NewShaderAsset(DiffuseShaderText());
+    // The deferred lighting light shader lives in the default resources; the
+    // script mapper names it for the cameras that light through the pre-pass.
+    Shader* prePassLighting = NewShaderAsset(PrePassLightingShaderText());
+    if (prePassLighting != nullptr)
+        managers.push_back(prePassLighting);
     Qorta::Material* diffuseMaterial = nullptr;
     if (diffuse != nullptr)
     {
@@ -1491,7 +1566,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (lineMaterial != nullptr)
                 writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && (builtinFont || blitCopyShader != nullptr))
+        if (firstScene && (builtinFont || blitCopyShader != nullptr || prePassLighting != nullptr))
         {
             const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
             if (builtinFont)
@@ -1501,6 +1576,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             if (blitCopyShader != nullptr)
                 writer.MapExternalObject(blitCopyShader->GetInstanceID(), resourcesFile, (int32_t)kBlitCopyShaderLocalID);
+            if (prePassLighting != nullptr)
+                writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
+                                         (int32_t)kPrePassLightingShaderLocalID);
         }
         if (firstScene)
         {
@@ -1517,6 +1595,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
                     if (slot == kScriptMapperSlot && blitCopyShader != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(blitCopyShader, "Hidden/BlitCopy");
+                    if (slot == kScriptMapperSlot && prePassLighting != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
+                                                                      "Hidden/Internal-PrePassLighting");
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -1542,7 +1623,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone);
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath);
         if (firstScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
@@ -1582,6 +1663,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         resources.AddObject(kClearShaderLocalID, *clearShader);
         if (blitCopyShader != nullptr)
             resources.AddObject(kBlitCopyShaderLocalID, *blitCopyShader);
+        if (prePassLighting != nullptr)
+            resources.AddObject(kPrePassLightingShaderLocalID, *prePassLighting);
         if (spriteMaterial != nullptr)
         {
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);

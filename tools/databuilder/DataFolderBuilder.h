@@ -27,6 +27,9 @@ struct DataFolderOptions
     // select (2 OpenGL ES 2.0, 3 OpenGL ES 3.0 and 2.0, -1 any); the command
     // line's --target-ios-graphics sets it.
     int targetIOSGraphics = 2;
+    // The first scene's camera's rendering path (-1 follows the player
+    // settings, 1 forward, 2 deferred lighting).
+    int mainCameraRenderingPath = -1;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

@@ -4,6 +4,7 @@
 // baking, and the stored form.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/SkinRecord.h"
+#include "runtime/mesh/SkinDeformation.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/transfer/TypeTree.h"

@@ -12,6 +12,7 @@
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/loops/ForwardRenderLoop.h"
+#include "runtime/render/loops/PrePassRendering.h"
 #include "runtime/render/loops/ReplacementRenderLoop.h"
 #include "runtime/render/loops/VertexLitRenderLoop.h"
 #include "runtime/settings/QualitySettings.h"
@@ -128,6 +129,24 @@ void InvokeRemainingQueueCallbacks(RenderLoopState& state, int& lastQueue)
     InvokeQueueCallbacksUpTo(state, state.queueRangeEnd - 1, lastQueue);
 }
 
+namespace
+{
+// The pre-pass draws what has a pre-pass subshader; the rest goes forward
+// over its image, then into the camera's depth textures.
+void RenderPrePassThenLeftovers(RenderLoopState& state, CameraCullOutput& cullOutput, bool linear)
+{
+    RenderObjectList leftovers(kMemTempAlloc);
+    PrePassResult result;
+    RenderLightPrePass(state, state.lists[0], leftovers, cullOutput.activeLights, linear, result);
+    if (leftovers.empty())
+        return;
+    RenderForwardObjects(state, leftovers, true, true, result.mainShadowTexture, cullOutput.activeLights, linear,
+                         false);
+    RenderDepthTexturesForList(*state.camera, result.depthTexture, result.depthNormalsTexture, leftovers.data(),
+                               leftovers.size(), result.separateDepthTexture, true);
+}
+} // namespace
+
 void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& cullOutput,
                    bool suppressQueueCallbacks)
 {
@@ -141,9 +160,10 @@ void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& 
     const bool linear = ActiveColorSpaceOrNone() == 1;
     state.queueRangeBegin = kOpaqueQueueRangeBegin;
     state.queueRangeEnd = kOpaqueQueueRangeEnd;
-    // The deferred pre-pass is not built yet: its objects draw forward.
     if (renderingPath == kRenderingPathVertexLit)
         RenderVertexLitObjects(state, state.lists[0], true, cullOutput.activeLights, linear, true);
+    else if (renderingPath == kRenderingPathPrePass && state.camera != nullptr && PrePassAvailable())
+        RenderPrePassThenLeftovers(state, cullOutput, linear);
     else
         RenderForwardObjects(state, state.lists[0], true, false, nullptr, cullOutput.activeLights, linear, true);
 

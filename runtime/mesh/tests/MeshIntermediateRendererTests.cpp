@@ -1,0 +1,115 @@
+// One-frame mesh draws: the sub-mesh drawn, the list each lands in, the mesh
+// going away or losing sub-meshes before the frame, and the sorting value.
+#include "runtime/mesh/MeshIntermediateRenderer.h"
+#include "runtime/mesh/tests/MeshSceneFixture.h"
+
+namespace
+{
+class MeshIntermediateRendererTest : public MeshSceneTest
+{
+protected:
+    // Two sub-meshes: the quad's first triangle, then its second.
+    static Mesh* NewTwoPartMesh()
+    {
+        Mesh* mesh = NewQuadMesh("two parts");
+        const uint32_t first[3] = {0, 1, 2}, second[3] = {0, 2, 3};
+        mesh->SetSubMeshCount(2, false);
+        mesh->SetTrianglesFromScript(first, 3, 0, kPrimitiveTriangles);
+        mesh->SetTrianglesFromScript(second, 3, 1, kPrimitiveTriangles);
+        return mesh;
+    }
+    // The first index byte of every sub-mesh draw made on the mesh's buffer.
+    std::vector<int> DrawnFirstBytes()
+    {
+        std::vector<int> bytes;
+        for (UploadRecordingVBO* vbo : m_Device->made)
+            for (const std::vector<int>& draw : vbo->draws)
+                bytes.push_back(draw[0]);
+        return bytes;
+    }
+    static IntermediateRenderers& FrameList() { return RendererSceneInstance()->GetIntermediateRenderers(); }
+};
+} // namespace
+
+TEST_F(MeshIntermediateRendererTest, OutOfRangeSubMeshIndicesDrawTheFirstSubMesh)
+{
+    Mesh* mesh = NewTwoPartMesh();
+    struct Case
+    {
+        int given;
+        int stored;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {-1, 0}};
+    for (const Case& c : cases)
+    {
+        MeshIntermediateRenderer* renderer =
+            ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, c.given, nullptr);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetSubMeshIndex(), c.stored) << "given " << c.given;
+        EXPECT_EQ(renderer->ReadSubsetIndex(7), c.stored);
+    }
+    // Sub-mesh 1 starts after the three indices of sub-mesh 0 (6 bytes).
+    for (int i = 0; i < FrameList().Count(); ++i)
+        FrameList().GetNodes()[i].renderer->RenderSubset(9, kVertexMaskPosition);
+    EXPECT_EQ(DrawnFirstBytes(), (std::vector<int>{0, 6, 0, 0, 0}));
+    FrameList().Clear(0);
+    EXPECT_TRUE(mesh->GetMeshUsers().IsEmptyRing());
+}
+
+TEST_F(MeshIntermediateRendererTest, AnIndexTheMeshLostBeforeTheFrameDrawsNothing)
+{
+    Mesh* mesh = NewTwoPartMesh();
+    MeshIntermediateRenderer* renderer =
+        ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 1, nullptr);
+    mesh->SetSubMeshCount(1, true);
+    renderer->RenderSubset(0, kVertexMaskPosition);
+    EXPECT_TRUE(DrawnFirstBytes().empty());
+}
+
+TEST_F(MeshIntermediateRendererTest, AMeshDestroyedBeforeTheFrameIsForgotten)
+{
+    Mesh* mesh = NewTwoPartMesh();
+    MeshIntermediateRenderer* first =
+        ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr);
+    MeshIntermediateRenderer* second =
+        ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 1, nullptr);
+    EXPECT_TRUE(first->IsMeshUserLinked() && second->IsMeshUserLinked());
+    DestroyObjectNoChecks(mesh);
+    for (MeshIntermediateRenderer* renderer : {first, second})
+    {
+        EXPECT_EQ(renderer->GetMesh(), nullptr);
+        EXPECT_FALSE(renderer->IsMeshUserLinked());
+        renderer->RenderSubset(0, kVertexMaskPosition);
+    }
+    EXPECT_TRUE(DrawnFirstBytes().empty());
+    // Clearing later does not touch the destroyed mesh.
+    FrameList().Clear(0);
+    EXPECT_EQ(FrameList().Count(), 0);
+}
+
+TEST_F(MeshIntermediateRendererTest, BoundsListsAndSortingValue)
+{
+    Mesh* mesh = NewQuadMesh("quad");
+    // The quad spans -1..1 in x and y; moved to x 5.
+    const Matrix4x4f moved = Matrix4x4f::FromTranslation(Vector3f(5, 0, 0));
+    ScheduleMeshDraw(moved, mesh, PPtr<Qorta::Material>(), 3, true, true, 0, nullptr);
+    ScheduleMeshDraw(moved, nullptr, PPtr<Qorta::Material>(), 4, true, true, 2, nullptr);
+    ASSERT_EQ(FrameList().Count(), 2);
+    EXPECT_EQ(FrameList().GetBounds()[0], AABB(Vector3f(5, 0, 0), Vector3f(1, 1, 0)));
+    EXPECT_EQ(FrameList().GetNodes()[0].layer, 3);
+    // Without a mesh: a zero box moved with the matrix, the index kept, no draw.
+    EXPECT_EQ(FrameList().GetBounds()[1], AABB(Vector3f(5, 0, 0), Vector3f()));
+    auto* meshless = static_cast<MeshIntermediateRenderer*>(FrameList().GetNodes()[1].renderer);
+    EXPECT_EQ(meshless->GetSubMeshIndex(), 2);
+    EXPECT_FALSE(meshless->IsMeshUserLinked());
+    meshless->RenderSubset(0, kVertexMaskPosition);
+    EXPECT_TRUE(DrawnFirstBytes().empty());
+
+    const AABB given(Vector3f(0, 1, 0), Vector3f(2, 2, 2));
+    MeshIntermediateRendererWithDistanceSortingOrder* sorted = ScheduleMeshDrawWithSortingOrder(
+        Matrix4x4f(), mesh, 17, given, PPtr<Qorta::Material>(), 0, false, false, 0, nullptr);
+    EXPECT_EQ(sorted->ReadSortValue(), 17);
+    EXPECT_EQ(FrameList().GetBounds()[2], given);
+    EXPECT_FALSE(sorted->GetCastShadows());
+    FrameList().Clear(0);
+}
