@@ -544,4 +544,47 @@ TEST_F(ShadowMapTest, NoMapWithoutReceiversCastersOrCubeMaps)
         EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0) << c.name;
     }
 }
+
+// A caster that the shadow pass is first to see announces itself; a script
+// that destroys another caster then must not leave that one in the draws.
+TEST_F(ShadowMapTest, ACasterDestroyedWhileBecomingVisibleIsNotDrawn)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    TestRenderer* doomed = NewDrawable("a", Vector3f(0, 0, 5), {material});
+    TestRenderer* survivor = NewDrawable("b", Vector3f(1, 0, 6), {material});
+    VisibilityRecorder* recorder = Add<VisibilityRecorder>(&survivor->GetGameObject(), kClassVisibilityRecorder);
+    Prepare();
+    Camera* camera = NewCamera("Main");
+    Light* light = NewLight("Spot", kLightSpot);
+    light->SetRange(20.0f);
+    light->SetShadowType(1);
+    CameraCullOutput output;
+    camera->Cull(output);
+    ASSERT_NE(output.shadowCullInfo, nullptr);
+    // Two frames unseen: the shadow pass announces both casters again.
+    Scene().NotifyInvisible();
+    Scene().NotifyInvisible();
+    recorder->onMessage = [&](bool visible) {
+        if (visible && doomed != nullptr)
+        {
+            DestroyObjectWithChecks(&doomed->GetGameObject(), 1);
+            doomed = nullptr;
+        }
+    };
+    ShadowCascadeInfo info;
+    static_cast<ShadowCullData&>(info) = *output.shadowCullInfo;
+    ActiveLight active;
+    active.light = light;
+    active.type = kLightSpot;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    Matrix4x4f matrices[4];
+    Draws().clear();
+    RenderTexture* map =
+        RenderShadowMap(info, active, AABB(Vector3f(0.5f, 0, 5.5f), Vector3f(3, 3, 3)), false, matrices);
+    EXPECT_EQ(doomed, nullptr) << "the shadow pass announced the casters";
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"b:B"});
+    TempRenderTexturePoolInstance()->Release(map);
+}
 } // namespace
