@@ -432,6 +432,25 @@ TEST_F(ShadowMapTest, BlurScalesTheDiscByScreenAndShaderAndClearsFirst)
     EXPECT_EQ(BlurScreenSpaceShadows(source, 50.0f, 4.0f, 1.0f), source);
     pool.Release(source);
 }
+
+TEST_F(ShadowMapTest, ADestroyedBlurMaterialIsNotUsed)
+{
+    Qorta::Material* plain = NewMaterial(kBlurShader);
+    Qorta::Material* rotated = NewMaterial(kRotatedBlurShader);
+    CameraRenderDriverInstance()->WindowPixelRect() = RectInt{0, 0, 640, 480};
+    Qorta::Material* doomed = Qorta::Material::CreateWithShader(rotated->GetShader(), 13);
+    SetShadowBlurMaterials(plain, doomed);
+    DestroyObjectNoChecks(doomed);
+    TempRenderTexturePool& pool = *TempRenderTexturePoolInstance();
+    RenderTexture* source = pool.Acquire(64, 32, 0, kRTFormatARGB32, 0, 1, 1);
+    ASSERT_NE(source, nullptr);
+    RenderTexture* result = BlurScreenSpaceShadows(source, 50.0f, 4.0f, 1.0f);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, source);
+    // The plain blur, at full softness.
+    EXPECT_NEAR(plain->GetColor(FastPropertyName("_BlurOffsets0")).r, -0.957152f * 4.0f / 64.0f, 1e-6f);
+    pool.Release(result);
+}
 } // namespace
 
 namespace
