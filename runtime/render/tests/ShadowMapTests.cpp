@@ -606,4 +606,40 @@ TEST_F(ShadowMapTest, ACasterDestroyedWhileBecomingVisibleIsNotDrawn)
     EXPECT_EQ(Draws(), std::vector<std::string>{"b:B"});
     TempRenderTexturePoolInstance()->Release(map);
 }
+
+TEST_F(ShadowMapTest, ExtremeResolutionLevelsStayWithinTheSizeLimits)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    NewDrawable("a", Vector3f(0, 0, 5), {material});
+    Prepare();
+    Camera* camera = NewCamera("Main");
+    Light* light = NewLight("Spot", kLightSpot);
+    light->SetRange(20.0f);
+    light->SetShadowType(1);
+    const struct
+    {
+        int level;
+        int minWidth, maxWidth;
+    } cases[] = {{std::numeric_limits<int>::min(), 16, 16}, {std::numeric_limits<int>::max(), 16, 1024}};
+    for (const auto& c : cases)
+    {
+        light->GetShadowSettings().m_Resolution = c.level;
+        CameraCullOutput output;
+        camera->Cull(output);
+        ASSERT_NE(output.shadowCullInfo, nullptr);
+        ShadowCascadeInfo info;
+        static_cast<ShadowCullData&>(info) = *output.shadowCullInfo;
+        ActiveLight active;
+        active.light = light;
+        active.type = kLightSpot;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderShadowMap(info, active, AABB(Vector3f(0, 0, 5), Vector3f(3, 3, 3)), false, matrices);
+        ASSERT_NE(map, nullptr) << c.level;
+        EXPECT_GE(map->GetWidth(), c.minWidth) << c.level;
+        EXPECT_LE(map->GetWidth(), c.maxWidth) << c.level;
+        TempRenderTexturePoolInstance()->Release(map);
+    }
+}
 } // namespace
