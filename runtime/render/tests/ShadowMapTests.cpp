@@ -152,7 +152,8 @@ TEST(ShadowCasterSort, DepthBitsClamp)
     {
         float depth;
         uint32_t bits;
-    } cases[] = {{-0.5f, 0}, {0.0f, 0}, {0.5f, 8191}, {1.0f, 16383}, {1.5f, 0x3FFF}};
+    } cases[] = {{-0.5f, 0},    {0.0f, 0},      {0.5f, 8191}, {1.0f, 16383},
+                 {1.5f, 0x3FFF}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ShadowSortDepthBits(c.depth), c.bits) << c.depth;
 }
