@@ -28,12 +28,22 @@ const float kBlurDisc[8][2] = {{-0.957152f, -0.387798f}, {-0.799006f, 0.953368f}
                                {0.599230f, -0.881100f},  {-0.288248f, -0.855525f}, {0.038728f, 0.890072f},
                                {0.954100f, -0.130284f},  {-0.455428f, 0.317178f}};
 
+// Held by instance ID: a material destroyed meanwhile (say by a script that
+// found it among all objects) reads as missing rather than as a dangling
+// pointer.
 struct BlurMaterials
 {
     bool made = false;
-    Qorta::Material* plain = nullptr;
-    Qorta::Material* rotated = nullptr;
+    int plainID = 0;
+    int rotatedID = 0;
 };
+
+int BlurMaterialID(const Qorta::Material* material) { return material != nullptr ? material->GetInstanceID() : 0; }
+
+Qorta::Material* ResolveBlurMaterial(int instanceID)
+{
+    return instanceID != 0 ? dynamic_cast<Qorta::Material*>(Object::InstanceIDToObjectNoLock(instanceID)) : nullptr;
+}
 
 BlurMaterials& Blur()
 {
@@ -67,8 +77,8 @@ void SetShadowBlurMaterials(Qorta::Material* plain, Qorta::Material* rotated)
 {
     BlurMaterials& blur = Blur();
     blur.made = true;
-    blur.plain = plain;
-    blur.rotated = rotated;
+    blur.plainID = BlurMaterialID(plain);
+    blur.rotatedID = BlurMaterialID(rotated);
 }
 
 void SetCascadeShadowParams(const Matrix4x4f matrices[4], const float splitDistances[5],
@@ -112,13 +122,14 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* source, float farDistance, 
     if (!blur.made)
     {
         blur.made = true;
-        blur.plain = MaterialForShader(kBlurShaderName);
-        blur.rotated = MaterialForShader(kRotatedBlurShaderName);
+        blur.plainID = BlurMaterialID(MaterialForShader(kBlurShaderName));
+        blur.rotatedID = BlurMaterialID(MaterialForShader(kRotatedBlurShaderName));
     }
-    Qorta::Material* material = blur.plain;
-    if (blur.rotated != nullptr && blur.rotated->GetShader() != nullptr && blur.rotated->GetShader()->IsSupported())
+    Qorta::Material* material = ResolveBlurMaterial(blur.plainID);
+    Qorta::Material* rotated = ResolveBlurMaterial(blur.rotatedID);
+    if (rotated != nullptr && rotated->GetShader() != nullptr && rotated->GetShader()->IsSupported())
     {
-        material = blur.rotated;
+        material = rotated;
         softness *= kRotatedSoftnessScale;
     }
     TempRenderTexturePool* pool = TempRenderTexturePoolInstance();

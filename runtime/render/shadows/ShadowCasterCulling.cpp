@@ -285,7 +285,9 @@ void CollectShadowCasters(const Light& light, const ShadowCullData& data, const 
             const SceneNode& node = entries.nodes[index];
             const AABB& box = entries.bounds[index];
             BaseRenderer* renderer = node.renderer;
-            if (renderer == nullptr)
+            // Scripts told of newly visible casters may have destroyed this
+            // one meanwhile: its removal waits and its renderer may be gone.
+            if (renderer == nullptr || node.pendingRemoval)
                 continue;
             const bool visible = directional && IntersectAABBFrustum(box, data.cameraCullPlanes);
             const int before = int(draws.size());

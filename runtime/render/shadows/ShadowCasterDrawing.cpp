@@ -34,8 +34,10 @@ bool SortEntryLess(const ShadowSortEntry& a, const ShadowSortEntry& b)
 
 uint32_t ShadowSortDepthBits(float depth)
 {
-    if (depth < 0.0f)
-        depth = 0.0f;
+    // Behind the camera (and NaN, from a caster with broken bounds) sorts
+    // first rather than converting an out-of-range float.
+    if (!(depth > 0.0f))
+        return 0;
     if (depth > 1.0f)
         return kShadowSortDepthMask;
     return uint32_t(depth * 16383.0f) & kShadowSortDepthMask;

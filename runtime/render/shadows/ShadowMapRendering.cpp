@@ -287,7 +287,9 @@ RenderTexture* RenderShadowMap(ShadowCascadeInfo& info, const ActiveLight& activ
     const int type = light.GetType();
     const MinMaxAABB receivers(receiverBounds.GetMin(), receiverBounds.GetMax());
 
-    info.resolutionShift = 3 - light.GetShadowResolution();
+    // A light's own level comes from its file unchecked; the sizes use
+    // shifts of -3..30 only, so clamp before the subtraction can overflow.
+    info.resolutionShift = int(std::clamp<int64_t>(3 - int64_t(light.GetShadowResolution()), -3, 30));
     const float cameraNear = info.camera != nullptr ? info.camera->GetNear() : info.projectionNear;
     const bool perspective = info.camera == nullptr || !info.camera->GetOrthographic();
     const int wantedCascades = kDeviceHasScreenSpaceShadows && quality != nullptr ? quality->shadowCascades : 1;

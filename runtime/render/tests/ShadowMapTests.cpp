@@ -152,7 +152,8 @@ TEST(ShadowCasterSort, DepthBitsClamp)
     {
         float depth;
         uint32_t bits;
-    } cases[] = {{-0.5f, 0}, {0.0f, 0}, {0.5f, 8191}, {1.0f, 16383}, {1.5f, 0x3FFF}};
+    } cases[] = {{-0.5f, 0},    {0.0f, 0},      {0.5f, 8191}, {1.0f, 16383},
+                 {1.5f, 0x3FFF}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ShadowSortDepthBits(c.depth), c.bits) << c.depth;
 }
@@ -432,6 +433,25 @@ TEST_F(ShadowMapTest, BlurScalesTheDiscByScreenAndShaderAndClearsFirst)
     EXPECT_EQ(BlurScreenSpaceShadows(source, 50.0f, 4.0f, 1.0f), source);
     pool.Release(source);
 }
+
+TEST_F(ShadowMapTest, ADestroyedBlurMaterialIsNotUsed)
+{
+    Qorta::Material* plain = NewMaterial(kBlurShader);
+    Qorta::Material* rotated = NewMaterial(kRotatedBlurShader);
+    CameraRenderDriverInstance()->WindowPixelRect() = RectInt{0, 0, 640, 480};
+    Qorta::Material* doomed = Qorta::Material::CreateWithShader(rotated->GetShader(), 13);
+    SetShadowBlurMaterials(plain, doomed);
+    DestroyObjectNoChecks(doomed);
+    TempRenderTexturePool& pool = *TempRenderTexturePoolInstance();
+    RenderTexture* source = pool.Acquire(64, 32, 0, kRTFormatARGB32, 0, 1, 1);
+    ASSERT_NE(source, nullptr);
+    RenderTexture* result = BlurScreenSpaceShadows(source, 50.0f, 4.0f, 1.0f);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, source);
+    // The plain blur, at full softness.
+    EXPECT_NEAR(plain->GetColor(FastPropertyName("_BlurOffsets0")).r, -0.957152f * 4.0f / 64.0f, 1e-6f);
+    pool.Release(result);
+}
 } // namespace
 
 namespace
@@ -542,6 +562,85 @@ TEST_F(ShadowMapTest, NoMapWithoutReceiversCastersOrCubeMaps)
         if (map != nullptr)
             TempRenderTexturePoolInstance()->Release(map);
         EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0) << c.name;
+    }
+}
+
+// A caster that the shadow pass is first to see announces itself; a script
+// that destroys another caster then must not leave that one in the draws.
+TEST_F(ShadowMapTest, ACasterDestroyedWhileBecomingVisibleIsNotDrawn)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    TestRenderer* doomed = NewDrawable("a", Vector3f(0, 0, 5), {material});
+    TestRenderer* survivor = NewDrawable("b", Vector3f(1, 0, 6), {material});
+    VisibilityRecorder* recorder = Add<VisibilityRecorder>(&survivor->GetGameObject(), kClassVisibilityRecorder);
+    Prepare();
+    Camera* camera = NewCamera("Main");
+    Light* light = NewLight("Spot", kLightSpot);
+    light->SetRange(20.0f);
+    light->SetShadowType(1);
+    CameraCullOutput output;
+    camera->Cull(output);
+    ASSERT_NE(output.shadowCullInfo, nullptr);
+    // Two frames unseen: the shadow pass announces both casters again.
+    Scene().NotifyInvisible();
+    Scene().NotifyInvisible();
+    recorder->onMessage = [&](bool visible) {
+        if (visible && doomed != nullptr)
+        {
+            DestroyObjectWithChecks(&doomed->GetGameObject(), 1);
+            doomed = nullptr;
+        }
+    };
+    ShadowCascadeInfo info;
+    static_cast<ShadowCullData&>(info) = *output.shadowCullInfo;
+    ActiveLight active;
+    active.light = light;
+    active.type = kLightSpot;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    Matrix4x4f matrices[4];
+    Draws().clear();
+    RenderTexture* map =
+        RenderShadowMap(info, active, AABB(Vector3f(0.5f, 0, 5.5f), Vector3f(3, 3, 3)), false, matrices);
+    EXPECT_EQ(doomed, nullptr) << "the shadow pass announced the casters";
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Draws(), std::vector<std::string>{"b:B"});
+    TempRenderTexturePoolInstance()->Release(map);
+}
+
+TEST_F(ShadowMapTest, ExtremeResolutionLevelsStayWithinTheSizeLimits)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    NewDrawable("a", Vector3f(0, 0, 5), {material});
+    Prepare();
+    Camera* camera = NewCamera("Main");
+    Light* light = NewLight("Spot", kLightSpot);
+    light->SetRange(20.0f);
+    light->SetShadowType(1);
+    const struct
+    {
+        int level;
+        int minWidth, maxWidth;
+    } cases[] = {{std::numeric_limits<int>::min(), 16, 16}, {std::numeric_limits<int>::max(), 16, 1024}};
+    for (const auto& c : cases)
+    {
+        light->GetShadowSettings().m_Resolution = c.level;
+        CameraCullOutput output;
+        camera->Cull(output);
+        ASSERT_NE(output.shadowCullInfo, nullptr);
+        ShadowCascadeInfo info;
+        static_cast<ShadowCullData&>(info) = *output.shadowCullInfo;
+        ActiveLight active;
+        active.light = light;
+        active.type = kLightSpot;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderShadowMap(info, active, AABB(Vector3f(0, 0, 5), Vector3f(3, 3, 3)), false, matrices);
+        ASSERT_NE(map, nullptr) << c.level;
+        EXPECT_GE(map->GetWidth(), c.minWidth) << c.level;
+        EXPECT_LE(map->GetWidth(), c.maxWidth) << c.level;
+        TempRenderTexturePoolInstance()->Release(map);
     }
 }
 } // namespace
