@@ -46,8 +46,14 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3, renderer.materials.Length);
 
             renderer.sharedMaterials = new[] { a, b };
-            typeof(Renderer).GetMethod("SetSubsetIndex", BindingFlags.Instance | BindingFlags.NonPublic).Invoke(renderer, new object[] { 5, 0 });
-            Assert.AreEqual(6, renderer.sharedMaterials.Length, "subset 5 of 2 grows the slots");
+            MethodInfo setSubsetIndex = typeof(Renderer).GetMethod("SetSubsetIndex", BindingFlags.Instance | BindingFlags.NonPublic);
+            // Slot 5 of 2 grows the slots; slots that cannot exist leave them as they are.
+            var subsets = new[] { new { index = 5, slots = 6 }, new { index = int.MaxValue, slots = 6 }, new { index = -1, slots = 6 } };
+            foreach (var s in subsets)
+            {
+                setSubsetIndex.Invoke(renderer, new object[] { s.index, 0 });
+                Assert.AreEqual(s.slots, renderer.sharedMaterials.Length, "subset " + s.index);
+            }
             foreach (Material m in new[] { a, b, c, own })
                 Object.DestroyImmediate(m);
         }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -65,7 +66,8 @@ int Renderer_get_staticBatchIndex(MonoObject* self)
 void Renderer_SetSubsetIndex(MonoObject* self, int index, int subSetIndexForMaterial)
 {
     Renderer* renderer = RendererSelf(self);
-    if (renderer == nullptr || index < 0)
+    // No slot lies below 0, nor at the largest int: the count it needs does not fit.
+    if (renderer == nullptr || index < 0 || index == std::numeric_limits<int>::max())
         return;
     renderer->SetMaterialCount(std::max(renderer->ReadMaterialCount(), index + 1));
     renderer->AssignSubsetIndex(index, subSetIndexForMaterial);
