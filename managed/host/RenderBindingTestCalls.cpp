@@ -12,6 +12,11 @@
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/sprite/Sprite.h"
 #include "runtime/mesh/Mesh.h"
+#include "runtime/mesh/SkinnedMeshRenderer.h"
+#include "runtime/mesh/SpriteRenderer.h"
+#include "runtime/render/Projector.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 
@@ -46,6 +51,39 @@ void SetSpritePacking(MonoObject* spriteObject, uint32_t word)
         sprite->GetRenderDataForPacking().settingsRaw = word;
 }
 
+// Stores an instance ID in one of the object's references as a loaded file
+// can hold it, whatever class that ID names.
+void StoreReferenceID(MonoObject* target, MonoString* slotName, int instanceID)
+{
+    const EngineString slot = ScriptingStringToStdString(slotName);
+    Object* object = ScriptingObjectToObject(target);
+    if (Sprite* sprite = dynamic_cast<Sprite*>(object))
+        sprite->GetRenderDataForPacking().texture = PPtr<Texture2D>(instanceID);
+    else if (SpriteRenderer* sprites = dynamic_cast<SpriteRenderer*>(object))
+        sprites->SetSprite_INTERNAL(PPtr<Sprite>(instanceID));
+    else if (Projector* projector = dynamic_cast<Projector*>(object))
+        projector->m_Material = PPtr<Qorta::Material>(instanceID);
+    else if (SkinnedMeshRenderer* skin = slot == "bones" || slot == "rootBone" ? dynamic_cast<SkinnedMeshRenderer*>(object) : nullptr)
+    {
+        if (slot == "bones")
+            skin->SetBones(SkinnedMeshRenderer::BoneArray(1, PPtr<Transform>(instanceID)));
+        else
+            skin->SetRootBone(PPtr<Transform>(instanceID));
+    }
+    else if (Renderer* renderer = dynamic_cast<Renderer*>(object))
+    {
+        if (slot == "staticBatchRootTransform")
+            renderer->SetStaticBatchRoot(PPtr<Transform>(instanceID));
+        else if (slot == "lightProbeAnchor")
+            renderer->SetLightProbeAnchor(PPtr<Transform>(instanceID));
+        else
+        {
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(instanceID));
+        }
+    }
+}
+
 void SetDeviceMatrices(const Matrix4x4f* view, const Matrix4x4f* world)
 {
     CurrentGfxDevice().AssignViewMatrix(view->GetPtr());
@@ -78,6 +116,7 @@ const RenderTestCall kRenderTestCalls[] = {
     {"QortaEngine.Tests.RenderTestCalls::NewTexture", (const void*)NewTexture},
     {"QortaEngine.Tests.RenderTestCalls::MeshWithoutVertexBlock", (const void*)MeshWithoutVertexBlock},
     {"QortaEngine.Tests.RenderTestCalls::SetSpritePacking", (const void*)SetSpritePacking},
+    {"QortaEngine.Tests.RenderTestCalls::StoreReferenceID", (const void*)StoreReferenceID},
     {"QortaEngine.Tests.RenderTestCalls::SetDeviceMatrices", (const void*)SetDeviceMatrices},
     {"QortaEngine.Tests.RenderTestCalls::ReadDeviceMatrices", (const void*)ReadDeviceMatrices},
     {"QortaEngine.Tests.RenderTestCalls::UseFixedFunctionPasses", (const void*)UseFixedFunctionPasses},

@@ -189,6 +189,25 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void CombiningMeshesWithoutTrianglesGivesEmptySubMeshes()
+        {
+            Mesh points = new Mesh();
+            points.vertices = new[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0) };
+            var instances = new CombineInstance[1];
+            instances[0].mesh = points;
+            instances[0].transform = Matrix4x4.identity;
+            foreach (bool merge in new[] { true, false })
+            {
+                Mesh combined = new Mesh();
+                combined.CombineMeshes(instances, merge, true);
+                Assert.AreEqual(3, combined.vertexCount, merge.ToString());
+                Assert.AreEqual(0, combined.triangles.Length, merge.ToString());
+                Object.DestroyImmediate(combined);
+            }
+            Object.DestroyImmediate(points);
+        }
+
+        [Test]
         public void StaticBatchIndicesLeaveTheMeshUnreadable()
         {
             Mesh a = Quad("batched");

@@ -46,8 +46,14 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3, renderer.materials.Length);
 
             renderer.sharedMaterials = new[] { a, b };
-            typeof(Renderer).GetMethod("SetSubsetIndex", BindingFlags.Instance | BindingFlags.NonPublic).Invoke(renderer, new object[] { 5, 0 });
-            Assert.AreEqual(6, renderer.sharedMaterials.Length, "subset 5 of 2 grows the slots");
+            MethodInfo setSubsetIndex = typeof(Renderer).GetMethod("SetSubsetIndex", BindingFlags.Instance | BindingFlags.NonPublic);
+            // Slot 5 of 2 grows the slots; slots that cannot exist leave them as they are.
+            var subsets = new[] { new { index = 5, slots = 6 }, new { index = int.MaxValue, slots = 6 }, new { index = -1, slots = 6 } };
+            foreach (var s in subsets)
+            {
+                setSubsetIndex.Invoke(renderer, new object[] { s.index, 0 });
+                Assert.AreEqual(s.slots, renderer.sharedMaterials.Length, "subset " + s.index);
+            }
             foreach (Material m in new[] { a, b, c, own })
                 Object.DestroyImmediate(m);
         }
@@ -142,6 +148,40 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0f, skin.GetBlendShapeWeight(3));
             Object.DestroyImmediate(bone);
             Object.DestroyImmediate(mesh);
+        }
+
+        // A loaded file can hold any instance ID in a reference; one naming an
+        // object of another class must never come back under the declared type.
+        [Test]
+        public void AReferenceToAnObjectOfAnotherClassReadsAsNull()
+        {
+            MeshRenderer renderer = m_Object.AddComponent<MeshRenderer>();
+            SkinnedMeshRenderer skin = new GameObject("skin").AddComponent<SkinnedMeshRenderer>();
+            Projector projector = m_Object.AddComponent<Projector>();
+            SpriteRenderer sprites = new GameObject("sprites").AddComponent<SpriteRenderer>();
+            Texture2D texture = RenderTestCalls.NewTexture(8, 8);
+            Sprite sprite = Sprite.Create(texture, new Rect(0, 0, 8, 8), Vector2.zero);
+            Mesh foreign = new Mesh();
+            var cases = new[] {
+                new { target = (Object)renderer, slot = "sharedMaterial", read = (Func<object>)(() => renderer.sharedMaterial) },
+                new { target = (Object)renderer, slot = "sharedMaterials", read = (Func<object>)(() => renderer.sharedMaterials[0]) },
+                new { target = (Object)renderer, slot = "staticBatchRootTransform",
+                      read = (Func<object>)(() => typeof(Renderer).GetProperty("staticBatchRootTransform", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(renderer, null)) },
+                new { target = (Object)renderer, slot = "lightProbeAnchor", read = (Func<object>)(() => renderer.lightProbeAnchor) },
+                new { target = (Object)skin, slot = "bones", read = (Func<object>)(() => skin.bones[0]) },
+                new { target = (Object)skin, slot = "rootBone", read = (Func<object>)(() => skin.rootBone) },
+                new { target = (Object)projector, slot = "material", read = (Func<object>)(() => projector.material) },
+                new { target = (Object)sprite, slot = "texture", read = (Func<object>)(() => sprite.texture) },
+                new { target = (Object)sprites, slot = "sprite", read = (Func<object>)(() => sprites.sprite) },
+            };
+            foreach (var c in cases)
+            {
+                RenderTestCalls.StoreReferenceID(c.target, c.slot, foreign.GetInstanceID());
+                object read = c.read();
+                Assert.IsTrue(read == null, c.slot + " read " + read);
+            }
+            foreach (Object o in new Object[] { skin.gameObject, sprites.gameObject, sprite, texture, foreign })
+                Object.DestroyImmediate(o);
         }
 
         [Test]

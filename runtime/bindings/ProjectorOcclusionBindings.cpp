@@ -5,7 +5,7 @@
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/render/OcclusionComponents.h"
 #include "runtime/render/Projector.h"
-#include "runtime/scene/object/Object.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/scripting/ManagedWrappers.h"
 
 namespace
@@ -55,7 +55,7 @@ void Projector_set_ignoreLayers(MonoObject* self, int value)
 MonoObject* Projector_get_material(MonoObject* self)
 {
     Projector* projector = ProjectorSelf(self);
-    return projector != nullptr ? GetOrCreateManagedWrapper(PPtrResolve(projector->m_Material.GetInstanceID())) : nullptr;
+    return projector != nullptr ? GetOrCreateManagedWrapper(projector->m_Material.Resolve()) : nullptr;
 }
 void Projector_set_material(MonoObject* self, MonoObject* material)
 {

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -39,14 +40,18 @@ Qorta::Material* MaterialOrNull(MonoObject* material)
 {
     return ScriptingObjectTo<Qorta::Material>(material, Qorta::Material::kClassID);
 }
-MonoObject* WrapperOfID(int instanceID) { return GetOrCreateManagedWrapper(PPtrResolve(instanceID)); }
+// A stored reference resolved as its declared class: one naming an object of
+// another class (a damaged file can hold any ID) reads as null, never as a
+// wrapper of the wrong type.
+template<class T>
+MonoObject* WrapperOf(const PPtr<T>& reference) { return GetOrCreateManagedWrapper(reference.Resolve()); }
 
 // --- Renderer
 
 MonoObject* Renderer_get_staticBatchRootTransform(MonoObject* self)
 {
     Renderer* renderer = RendererSelf(self);
-    return renderer != nullptr ? WrapperOfID(renderer->GetStaticBatchRoot().GetInstanceID()) : nullptr;
+    return renderer != nullptr ? WrapperOf(renderer->GetStaticBatchRoot()) : nullptr;
 }
 void Renderer_set_staticBatchRootTransform(MonoObject* self, MonoObject* root)
 {
@@ -61,7 +66,8 @@ int Renderer_get_staticBatchIndex(MonoObject* self)
 void Renderer_SetSubsetIndex(MonoObject* self, int index, int subSetIndexForMaterial)
 {
     Renderer* renderer = RendererSelf(self);
-    if (renderer == nullptr || index < 0)
+    // No slot lies below 0, nor at the largest int: the count it needs does not fit.
+    if (renderer == nullptr || index < 0 || index == std::numeric_limits<int>::max())
         return;
     renderer->SetMaterialCount(std::max(renderer->ReadMaterialCount(), index + 1));
     renderer->AssignSubsetIndex(index, subSetIndexForMaterial);
@@ -129,7 +135,7 @@ MonoObject* Renderer_get_sharedMaterial(MonoObject* self)
     Renderer* renderer = RendererSelf(self);
     if (renderer == nullptr || renderer->ReadMaterialCount() == 0)
         return nullptr;
-    return WrapperOfID(renderer->GetMaterialSlot(0).GetInstanceID());
+    return WrapperOf(renderer->GetMaterialSlot(0));
 }
 MonoArray* MaterialArrayOf(const std::vector<Object*>& materials)
 {
@@ -146,7 +152,7 @@ MonoArray* Renderer_get_sharedMaterials(MonoObject* self)
         return nullptr;
     std::vector<Object*> materials;
     for (const PPtr<Qorta::Material>& slot : renderer->GetMaterialArray())
-        materials.push_back(PPtrResolve(slot.GetInstanceID()));
+        materials.push_back(slot.Resolve());
     return MaterialArrayOf(materials);
 }
 MonoArray* Renderer_get_materials(MonoObject* self)
@@ -219,7 +225,7 @@ void Renderer_set_useLightProbes(MonoObject* self, MonoBoolean value)
 MonoObject* Renderer_get_lightProbeAnchor(MonoObject* self)
 {
     Renderer* renderer = RendererSelf(self);
-    return renderer != nullptr ? WrapperOfID(renderer->GetLightProbeAnchor().GetInstanceID()) : nullptr;
+    return renderer != nullptr ? WrapperOf(renderer->GetLightProbeAnchor()) : nullptr;
 }
 void Renderer_set_lightProbeAnchor(MonoObject* self, MonoObject* anchor)
 {
@@ -298,7 +304,7 @@ MonoArray* SkinnedMeshRenderer_get_bones(MonoObject* self)
     const SkinnedMeshRenderer::BoneArray& bones = skin->GetBones();
     MonoArray* array = ScriptArrayNew(ManagedClassForClassID(kClassTransform), sizeof(void*), (int)bones.size());
     for (size_t i = 0; i < bones.size(); ++i)
-        ScriptArraySetObject(array, (int)i, WrapperOfID(bones[i].GetInstanceID()));
+        ScriptArraySetObject(array, (int)i, WrapperOf(bones[i]));
     return array;
 }
 void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones)
@@ -315,7 +321,7 @@ void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones)
 MonoObject* SkinnedMeshRenderer_get_rootBone(MonoObject* self)
 {
     SkinnedMeshRenderer* skin = SkinSelf(self);
-    return skin != nullptr ? WrapperOfID(skin->GetRootBone().GetInstanceID()) : nullptr;
+    return skin != nullptr ? WrapperOf(skin->GetRootBone()) : nullptr;
 }
 void SkinnedMeshRenderer_set_rootBone(MonoObject* self, MonoObject* root)
 {

@@ -80,7 +80,7 @@ float Sprite_get_pixelsPerUnit(MonoObject* self)
 MonoObject* Sprite_get_texture(MonoObject* self)
 {
     Sprite* sprite = SpriteSelf(self);
-    return sprite != nullptr ? GetOrCreateManagedWrapper(PPtrResolve(sprite->GetRenderData().texture.GetInstanceID())) : nullptr;
+    return sprite != nullptr ? GetOrCreateManagedWrapper(sprite->GetRenderData().texture.Resolve()) : nullptr;
 }
 Rectf Sprite_get_textureRect(MonoObject* self)
 {
@@ -132,7 +132,7 @@ Vector4f Sprite_get_border(MonoObject* self)
 MonoObject* SpriteRenderer_GetSprite_INTERNAL(MonoObject* self)
 {
     SpriteRenderer* renderer = SpriteRendererSelf(self);
-    return renderer != nullptr ? GetOrCreateManagedWrapper(PPtrResolve(renderer->GetSprite().GetInstanceID())) : nullptr;
+    return renderer != nullptr ? GetOrCreateManagedWrapper(renderer->GetSprite().Resolve()) : nullptr;
 }
 void SpriteRenderer_SetSprite_INTERNAL(MonoObject* self, MonoObject* sprite)
 {

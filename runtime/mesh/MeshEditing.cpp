@@ -378,7 +378,8 @@ bool Mesh::SetSubMeshIndices(const void* indices, int count, int subMesh, int to
         target.indexCount = 0;
     }
     ReplaceSubMeshIndices(subMesh, count, topology);
-    if (!noData)
+    // No indices leave an empty buffer, whose data pointer may be null.
+    if (!noData && count > 0)
     {
         uint16_t* destination = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + target.firstByte);
         if (sixteen)
