@@ -1,7 +1,8 @@
 // The demo's first drawn frame, read back from the PNG the player writes on
 // Mesa: the sky where nothing stands in front of it, and the lit front face
 // of the demo cube, whose colour is computed here from the scene's light,
-// ambient and geometry.
+// ambient and geometry, and the ends of the line behind it in its vertices'
+// colour, with and without the demo's scripts.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -51,9 +52,11 @@ void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, c
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(int(p[c]), want[c], 2) << what << " at " << x << "," << y << " channel " << c;
 }
-} // namespace
 
-TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
+// Writes the demo's Data folder with the given game assemblies and newest
+// graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0), runs the player over it on
+// Mesa for three frames and reads the third one back.
+void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame)
 {
     TemporaryFolder bundle, root, frames;
     CleanupAllClasses();
@@ -61,6 +64,8 @@ TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     RegisterClassesForDataBuilding();
     DataFolderOptions options;
     options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+    options.gameAssemblies = gameAssemblies;
+    options.targetIOSGraphics = targetGraphics;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -78,10 +83,48 @@ TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
         console.append(buffer, read);
     ASSERT_EQ(pclose(pipe), 0) << console;
 
-    Frame frame;
     ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00003.png", frame)) << console;
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
+}
+
+// The pixel where a world point lands, seen by the demo's main camera (at the
+// origin looking along +z, 60 degrees vertical field of view).
+void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
+{
+    const float tanHalf = std::tan(30.0f * float(M_PI) / 180.0f);
+    const float aspect = float(frame.width) / float(frame.height);
+    const float ndcX = world.x / world.z / (tanHalf * aspect);
+    const float ndcY = world.y / world.z / tanHalf;
+    x = int(std::floor((ndcX + 1.0f) * 0.5f * float(frame.width)));
+    y = int(std::floor((1.0f - ndcY) * 0.5f * float(frame.height)));
+}
+
+// The demo line runs from x -1.25 to 1.25 at height 0.9 and depth 5, 0.1
+// wide, drawn in its vertices' colour; the cube hides its middle, so its
+// visible ends are checked on their axis.
+void ExpectLineColor(const Frame& frame, const ColorRGBAf& expected)
+{
+    for (float x : {-1.125f, 1.125f})
+    {
+        int px = 0, py = 0;
+        ProjectToPixel(frame, Vector3f(x, 0.9f, 5.0f), px, py);
+        ExpectPixel(frame, px, py, expected, "line");
+    }
+}
+} // namespace
+
+// Each OpenGL ES device draws the same frame.
+class DemoFrameMesaTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
+{
+    Frame frame;
+    RenderDemoFrame({}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
 
     // The corners look along +z well past everything: the sky's front face.
     for (int x : {4, frame.width - 5})
@@ -102,4 +145,21 @@ TEST(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
             ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face");
+
+    // Without the game's scripts the line keeps its stored red.
+    ExpectLineColor(frame, ColorRGBAf(1, 0, 0, 1));
 }
+
+// With the demo's scripts, DemoBoundMembers turns the line orange at start:
+// the stored colour bytes (255, 128, 0) reach the screen unlit.
+TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    ExpectLineColor(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Api" + std::to_string(info.param); });

@@ -74,6 +74,13 @@ namespace QortaEngine.Tests
             Assert.AreEqual(17, text.fontSize);
             Assert.AreEqual(FontStyle.Italic, text.fontStyle);
             Assert.IsFalse(text.richText);
+
+            Assert.IsNull(text.font, "no font yet");
+            Font font = new Font("Text Font");
+            text.font = font;
+            Assert.AreSame(font, text.font);
+            text.font = null;
+            Assert.IsNull(text.font);
         }
 
         [Test]

@@ -5,8 +5,10 @@
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/ColorRGBAf.h"
 #include "runtime/core/math/Vector3f.h"
+#include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/text/Font.h"
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextGenerator.h"
 #include "runtime/text/TextMesh.h"
@@ -32,6 +34,18 @@ void TextMesh_set_text(MonoObject* self, MonoString* value)
 {
     if (TextMesh* text = TextMeshSelf(self))
         text->SetText(ScriptingStringToStdString(value));
+}
+
+MonoObject* TextMesh_get_font(MonoObject* self)
+{
+    TextMesh* text = TextMeshSelf(self);
+    return text != nullptr ? GetOrCreateManagedWrapper(text->GetFont()) : nullptr;
+}
+
+void TextMesh_set_font(MonoObject* self, MonoObject* font)
+{
+    if (TextMesh* text = TextMeshSelf(self))
+        text->SetFont(PPtr<Font>(ScriptingObjectToInstanceID(font)));
 }
 
 #define TEXT_MESH_VALUE(Name, Type, Getter, Setter)                                                                    \
@@ -163,6 +177,8 @@ void TrailRenderer_set_autodestruct(MonoObject* self, bool value)
 const InternalCallRow kTextLineTrailRows[] = {
     {"QortaEngine.TextMesh::get_text", (const void*)&TextMesh_get_text},
     {"QortaEngine.TextMesh::set_text", (const void*)&TextMesh_set_text},
+    {"QortaEngine.TextMesh::get_font", (const void*)&TextMesh_get_font},
+    {"QortaEngine.TextMesh::set_font", (const void*)&TextMesh_set_font},
     {"QortaEngine.TextMesh::get_fontSize", (const void*)&TextMesh_get_fontSize},
     {"QortaEngine.TextMesh::set_fontSize", (const void*)&TextMesh_set_fontSize},
     {"QortaEngine.TextMesh::get_fontStyle", (const void*)&TextMesh_get_fontStyle},

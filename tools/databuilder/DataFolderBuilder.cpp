@@ -62,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 namespace
 {
@@ -91,6 +92,7 @@ const int64_t kParticleMaterialLocalID = 1007;
 const int64_t kSpriteMaterialLocalID = 1008;
 const int64_t kSpriteShaderLocalID = 1009;
 const int64_t kLineMaterialLocalID = 1010;
+const int64_t kLineShaderLocalID = 1100;
 
 // One GLSL pass body: the vertex position through the matrix and the given
 // fragment colour expression.
@@ -151,6 +153,18 @@ std::string DiffuseShaderText()
            "} }\nFallback Off\n}\n";
 }
 
+// The vertices' own colour, unlit, both faces, depth tested: lines and
+// immediate-mode drawing in one flat colour.
+std::string VertexColorShaderText()
+{
+    return "Shader \"Unlit/Vertex Color\" {\nSubShader { Pass {\nCull Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesColor;\nuniform mat4 glstate_matrix_mvp;\nvarying lowp vec4 xlv_COLOR;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_COLOR = _glesColor; }\n#endif\n"
+           "#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\nvoid main() { gl_FragColor = xlv_COLOR; }\n#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
 // The first scene's sky: six passes, one flat colour per cube face (+z, -z,
 // +x, -x, +y, -y).
 std::string SixSidedSkyShaderText()
@@ -182,11 +196,50 @@ std::string TextureTimesVertexColorShaderText(const char* name, const char* text
            "} }\nFallback Off\n}\n";
 }
 
+// The OpenGL ES 3.0 device runs only "!!GLES3" programs: the same GLSL in
+// its 3.00 dialect (attributes and varyings as in and out, the fragment
+// colour an out variable, texture lookups overloaded).
+std::string Glsl300Program(const std::string& body)
+{
+    const size_t fragment = std::min(body.find("#ifdef FRAGMENT\n"), body.size());
+    std::string vertexPart = body.substr(0, fragment);
+    std::string fragmentPart = body.substr(fragment);
+    vertexPart = std::regex_replace(vertexPart, std::regex("\\battribute\\b"), "in");
+    vertexPart = std::regex_replace(vertexPart, std::regex("\\bvarying\\b"), "out");
+    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bvarying\\b"), "in");
+    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bgl_FragColor\\b"), "qorta_FragColor");
+    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\btexture(2D|Cube)\\("), "texture(");
+    if (!fragmentPart.empty())
+        fragmentPart.insert(std::strlen("#ifdef FRAGMENT\n"), "out mediump vec4 qorta_FragColor;\n");
+    return "#version 300 es\n" + vertexPart + fragmentPart;
+}
+
+// Every "!!GLES" sub-program of a shader text gets an "!!GLES3" twin beside
+// it, so that the shader runs on either OpenGL ES device.
+std::string WithGles3Programs(const std::string& text)
+{
+    static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
+    std::string result;
+    size_t from = 0;
+    for (size_t open; (open = text.find(kOpen, from)) != std::string::npos;)
+    {
+        const size_t bodyStart = open + std::strlen(kOpen);
+        const size_t bodyEnd = text.find("\" }", bodyStart);
+        if (bodyEnd == std::string::npos)
+            break;
+        const size_t end = bodyEnd + 3;
+        result.append(text, from, end - from);
+        result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
+        from = end;
+    }
+    return result.append(text, from, std::string::npos);
+}
+
 Shader* NewShaderAsset(const std::string& text)
 {
     Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
     if (shader != nullptr)
-        shader->SetScriptRaw(EngineString(text.c_str()));
+        shader->SetScriptRaw(EngineString(WithGles3Programs(text).c_str()));
     return shader;
 }
 const char kGameAssemblyName[] = "Assembly-CSharp.dll";
@@ -1162,15 +1215,17 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         managers.push_back(diffuseMaterial);
         shared.AddObject(kDiffuseMaterialLocalID, *diffuseMaterial);
     }
-    // The demo line's red.
+    // The demo line draws in its vertices' colour (the script's orange).
+    Shader* lineShader = NewShaderAsset(VertexColorShaderText());
     Qorta::Material* lineMaterial = nullptr;
-    if (diffuse != nullptr)
+    if (lineShader != nullptr)
     {
+        managers.push_back(lineShader);
+        shared.AddObject(kLineShaderLocalID, *lineShader);
         lineMaterial = static_cast<Qorta::Material*>(
             Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
         lineMaterial->SetObjectName("Line");
-        lineMaterial->SetShader(diffuse);
-        lineMaterial->GetSavedProperties().m_Colors[FastPropertyName("_Color")] = ColorRGBAf(1, 0, 0, 1);
+        lineMaterial->SetShader(lineShader);
         managers.push_back(lineMaterial);
         shared.AddObject(kLineMaterialLocalID, *lineMaterial);
     }

@@ -11,6 +11,12 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        public extern Font font
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         public extern int fontSize
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -1,8 +1,7 @@
 // The demo's first scene with the demo's scripts: at start DemoBoundMembers
 // sets the line's colours to (1.2, 0.5, -1, 1) and the text through the
 // script members, so the stored line colour is the bytes (255, 128, 0, 255).
-// The frame check (a pixel on the line's axis reads (255, 128, 0)) waits for
-// the render loops: the player's frames draw no renderer yet.
+// The shell's demo frame test reads that colour back from a Mesa frame.
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -98,12 +97,4 @@ TEST(DemoBoundMembers, TheFirstScenesScriptMakesTheLineOrange)
     EXPECT_NE(child.output.find("line colours 255 128 0 255 / 255 128 0 255\n"), std::string::npos) << child.output;
     EXPECT_NE(child.output.find("text \"Qorta\"\n"), std::string::npos) << child.output;
     EXPECT_EQ(child.output.find("Exception"), std::string::npos) << child.output;
-}
-
-// Waits for the render loops: once the player's frames draw renderers, a
-// frame of the demo shows the line, and a pixel on its axis (world y 0.9,
-// z 5, x 0) reads (255, 128, 0) from the Mesa device.
-TEST(DemoBoundMembers, DISABLED_TheDemoFrameShowsAnOrangeLine)
-{
-    GTEST_SKIP() << "waits for the render loops: the player's frames draw no renderer yet";
 }
