@@ -214,8 +214,12 @@ std::string Glsl300Program(const std::string& body)
     return "#version 300 es\n" + vertexPart + fragmentPart;
 }
 
+} // namespace
+
 // Every "!!GLES" sub-program of a shader text gets an "!!GLES3" twin beside
-// it, so that the shader runs on either OpenGL ES device.
+// it, so that the shader runs on either OpenGL ES device. The sub-program's
+// text ends at the next quote (shader texts have no escapes); the twin goes
+// after the brace that closes the sub-program.
 std::string WithGles3Programs(const std::string& text)
 {
     static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
@@ -224,10 +228,11 @@ std::string WithGles3Programs(const std::string& text)
     for (size_t open; (open = text.find(kOpen, from)) != std::string::npos;)
     {
         const size_t bodyStart = open + std::strlen(kOpen);
-        const size_t bodyEnd = text.find("\" }", bodyStart);
-        if (bodyEnd == std::string::npos)
+        const size_t bodyEnd = text.find('"', bodyStart);
+        const size_t brace = bodyEnd == std::string::npos ? bodyEnd : text.find_first_not_of(" \t\r\n", bodyEnd + 1);
+        if (brace == std::string::npos || text[brace] != '}')
             break;
-        const size_t end = bodyEnd + 3;
+        const size_t end = brace + 1;
         result.append(text, from, end - from);
         result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
         from = end;
@@ -235,6 +240,8 @@ std::string WithGles3Programs(const std::string& text)
     return result.append(text, from, std::string::npos);
 }
 
+namespace
+{
 Shader* NewShaderAsset(const std::string& text)
 {
     Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
