@@ -32,6 +32,14 @@ const TwinCase kTwinCases[] = {
      "Pass { SubProgram \"gles \" { \"!!GLES\nA\"} } Pass { SubProgram \"gles \" { \"!!GLES\nB\" } }",
      "Pass { SubProgram \"gles \" { \"!!GLES\nA\"} SubProgram \"gles3\" { \"!!GLES3\n#version 300 es\nA\" } } "
      "Pass { SubProgram \"gles \" { \"!!GLES\nB\" } SubProgram \"gles3\" { \"!!GLES3\n#version 300 es\nB\" } }"},
+    {"lookups in both stages, with blanks and level or projection",
+     "SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nv = texture2DLod (t, uv, 0.0);\n#endif\n"
+     "#ifdef FRAGMENT\nc = texture2D (t, uv) * textureCube(s, n) * texture2DProj(t, p);\n#endif\n\" }",
+     "SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nv = texture2DLod (t, uv, 0.0);\n#endif\n"
+     "#ifdef FRAGMENT\nc = texture2D (t, uv) * textureCube(s, n) * texture2DProj(t, p);\n#endif\n\" }"
+     " SubProgram \"gles3\" { \"!!GLES3\n#version 300 es\n#ifdef VERTEX\nv = textureLod (t, uv, 0.0);\n#endif\n"
+     "#ifdef FRAGMENT\nout mediump vec4 qorta_FragColor;\nc = texture (t, uv) * texture(s, n) * textureProj(t, p);\n"
+     "#endif\n\" }"},
     {"an unclosed body is left alone", "SubProgram \"gles \" { \"!!GLES\nA", "SubProgram \"gles \" { \"!!GLES\nA"},
     {"a body without its brace is left alone", "SubProgram \"gles \" { \"!!GLES\nA\" Pass",
      "SubProgram \"gles \" { \"!!GLES\nA\" Pass"},

@@ -208,10 +208,12 @@ std::string Glsl300Program(const std::string& body)
     vertexPart = std::regex_replace(vertexPart, std::regex("\\bvarying\\b"), "out");
     fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bvarying\\b"), "in");
     fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bgl_FragColor\\b"), "qorta_FragColor");
-    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\btexture(2D|Cube)\\("), "texture(");
     if (!fragmentPart.empty())
         fragmentPart.insert(std::strlen("#ifdef FRAGMENT\n"), "out mediump vec4 qorta_FragColor;\n");
-    return "#version 300 es\n" + vertexPart + fragmentPart;
+    // Lookups in either stage: texture2D, texture2DLod, textureCubeProj ...
+    // become texture, textureLod, textureProj.
+    static const std::regex kLookup("\\btexture(?:2D|Cube)(Lod|Proj|ProjLod)?(\\s*\\()");
+    return "#version 300 es\n" + std::regex_replace(vertexPart + fragmentPart, kLookup, "texture$1$2");
 }
 
 } // namespace
