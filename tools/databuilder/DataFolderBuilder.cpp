@@ -62,7 +62,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace
 {
@@ -196,6 +195,69 @@ std::string TextureTimesVertexColorShaderText(const char* name, const char* text
            "} }\nFallback Off\n}\n";
 }
 
+bool IsGlslNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether a whole name of the given length starts at position.
+bool IsGlslNameAt(const std::string& text, size_t position, size_t length)
+{
+    return (position == 0 || !IsGlslNameChar(text[position - 1])) &&
+           (position + length >= text.size() || !IsGlslNameChar(text[position + length]));
+}
+
+// Every whole-name occurrence of word replaced (names that merely contain it
+// stay).
+std::string ReplaceGlslName(const std::string& text, const std::string& word, const std::string& replacement)
+{
+    std::string result;
+    size_t from = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+    {
+        if (!IsGlslNameAt(text, at, word.size()))
+            continue;
+        result.append(text, from, at - from).append(replacement);
+        from = at + word.size();
+    }
+    return result.append(text, from, std::string::npos);
+}
+
+// Lookups texture2D, texture2DLod, textureCubeProj ... as the overloaded
+// texture, textureLod, textureProj (only where a call follows).
+std::string OverloadedTextureLookups(const std::string& text)
+{
+    static const char* const kStems[] = {"texture2D", "textureCube"};
+    static const char* const kSuffixes[] = {"ProjLod", "Proj", "Lod", ""};
+    std::string result;
+    size_t from = 0;
+    for (size_t at = text.find("texture"); at != std::string::npos; at = text.find("texture", at + 1))
+    {
+        if (at > 0 && IsGlslNameChar(text[at - 1]))
+            continue;
+        for (const char* stem : kStems)
+        {
+            if (text.compare(at, std::strlen(stem), stem) != 0)
+                continue;
+            for (const char* suffix : kSuffixes)
+            {
+                const size_t suffixAt = at + std::strlen(stem);
+                const size_t end = suffixAt + std::strlen(suffix);
+                if (text.compare(suffixAt, std::strlen(suffix), suffix) != 0 || !IsGlslNameAt(text, at, end - at))
+                    continue;
+                const size_t call = text.find_first_not_of(" \t\r\n", end);
+                if (call == std::string::npos || text[call] != '(')
+                    break;
+                result.append(text, from, at - from).append("texture").append(suffix);
+                from = end;
+                break;
+            }
+            break;
+        }
+    }
+    return result.append(text, from, std::string::npos);
+}
+
 // The OpenGL ES 3.0 device runs only "!!GLES3" programs: the same GLSL in
 // its 3.00 dialect (attributes and varyings as in and out, the fragment
 // colour an out variable, texture lookups overloaded).
@@ -204,16 +266,11 @@ std::string Glsl300Program(const std::string& body)
     const size_t fragment = std::min(body.find("#ifdef FRAGMENT\n"), body.size());
     std::string vertexPart = body.substr(0, fragment);
     std::string fragmentPart = body.substr(fragment);
-    vertexPart = std::regex_replace(vertexPart, std::regex("\\battribute\\b"), "in");
-    vertexPart = std::regex_replace(vertexPart, std::regex("\\bvarying\\b"), "out");
-    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bvarying\\b"), "in");
-    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bgl_FragColor\\b"), "qorta_FragColor");
+    vertexPart = ReplaceGlslName(ReplaceGlslName(vertexPart, "attribute", "in"), "varying", "out");
+    fragmentPart = ReplaceGlslName(ReplaceGlslName(fragmentPart, "varying", "in"), "gl_FragColor", "qorta_FragColor");
     if (!fragmentPart.empty())
         fragmentPart.insert(std::strlen("#ifdef FRAGMENT\n"), "out mediump vec4 qorta_FragColor;\n");
-    // Lookups in either stage: texture2D, texture2DLod, textureCubeProj ...
-    // become texture, textureLod, textureProj.
-    static const std::regex kLookup("\\btexture(?:2D|Cube)(Lod|Proj|ProjLod)?(\\s*\\()");
-    return "#version 300 es\n" + std::regex_replace(vertexPart + fragmentPart, kLookup, "texture$1$2");
+    return "#version 300 es\n" + OverloadedTextureLookups(vertexPart + fragmentPart);
 }
 
 } // namespace
