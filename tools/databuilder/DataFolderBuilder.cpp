@@ -63,7 +63,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace
 {
@@ -309,6 +308,69 @@ std::string TextureTimesVertexColorShaderText(const char* name, const char* text
            "} }\nFallback Off\n}\n";
 }
 
+bool IsGlslNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether a whole name of the given length starts at position.
+bool IsGlslNameAt(const std::string& text, size_t position, size_t length)
+{
+    return (position == 0 || !IsGlslNameChar(text[position - 1])) &&
+           (position + length >= text.size() || !IsGlslNameChar(text[position + length]));
+}
+
+// Every whole-name occurrence of word replaced (names that merely contain it
+// stay).
+std::string ReplaceGlslName(const std::string& text, const std::string& word, const std::string& replacement)
+{
+    std::string result;
+    size_t from = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+    {
+        if (!IsGlslNameAt(text, at, word.size()))
+            continue;
+        result.append(text, from, at - from).append(replacement);
+        from = at + word.size();
+    }
+    return result.append(text, from, std::string::npos);
+}
+
+// Lookups texture2D, texture2DLod, textureCubeProj ... as the overloaded
+// texture, textureLod, textureProj (only where a call follows).
+std::string OverloadedTextureLookups(const std::string& text)
+{
+    static const char* const kStems[] = {"texture2D", "textureCube"};
+    static const char* const kSuffixes[] = {"ProjLod", "Proj", "Lod", ""};
+    std::string result;
+    size_t from = 0;
+    for (size_t at = text.find("texture"); at != std::string::npos; at = text.find("texture", at + 1))
+    {
+        if (at > 0 && IsGlslNameChar(text[at - 1]))
+            continue;
+        for (const char* stem : kStems)
+        {
+            if (text.compare(at, std::strlen(stem), stem) != 0)
+                continue;
+            for (const char* suffix : kSuffixes)
+            {
+                const size_t suffixAt = at + std::strlen(stem);
+                const size_t end = suffixAt + std::strlen(suffix);
+                if (text.compare(suffixAt, std::strlen(suffix), suffix) != 0 || !IsGlslNameAt(text, at, end - at))
+                    continue;
+                const size_t call = text.find_first_not_of(" \t\r\n", end);
+                if (call == std::string::npos || text[call] != '(')
+                    break;
+                result.append(text, from, at - from).append("texture").append(suffix);
+                from = end;
+                break;
+            }
+            break;
+        }
+    }
+    return result.append(text, from, std::string::npos);
+}
+
 // The OpenGL ES 3.0 device runs only "!!GLES3" programs: the same GLSL in
 // its 3.00 dialect (attributes and varyings as in and out, the fragment
 // colour an out variable, texture lookups overloaded).
@@ -317,38 +379,40 @@ std::string Glsl300Program(const std::string& body)
     const size_t fragment = std::min(body.find("#ifdef FRAGMENT\n"), body.size());
     std::string vertexPart = body.substr(0, fragment);
     std::string fragmentPart = body.substr(fragment);
-    vertexPart = std::regex_replace(vertexPart, std::regex("\\battribute\\b"), "in");
-    vertexPart = std::regex_replace(vertexPart, std::regex("\\bvarying\\b"), "out");
-    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bvarying\\b"), "in");
-    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\bgl_FragColor\\b"), "qorta_FragColor");
-    fragmentPart = std::regex_replace(fragmentPart, std::regex("\\btexture(2D|Cube)\\("), "texture(");
+    vertexPart = ReplaceGlslName(ReplaceGlslName(vertexPart, "attribute", "in"), "varying", "out");
+    fragmentPart = ReplaceGlslName(ReplaceGlslName(fragmentPart, "varying", "in"), "gl_FragColor", "qorta_FragColor");
     if (!fragmentPart.empty())
         fragmentPart.insert(std::strlen("#ifdef FRAGMENT\n"), "out mediump vec4 qorta_FragColor;\n");
-    return "#version 300 es\n" + vertexPart + fragmentPart;
+    return "#version 300 es\n" + OverloadedTextureLookups(vertexPart + fragmentPart);
 }
 
-// Every "!!GLES" sub-program of a shader text gets an "!!GLES3" twin beside
-// it, with the same keywords, so that the shader runs on either OpenGL ES
-// device.
+} // namespace
+
+// Every "!!GLES" sub-program of a shader text without keywords gets an
+// "!!GLES3" twin beside it, so that the shader runs on either OpenGL ES
+// device. Keyword variants get none: the shadowed ones read the shadow map as
+// a plain depth texture, while the ES 3.0 device compares in the sampler, so
+// there the variant lookup falls back to the unshadowed program. The
+// sub-program's text ends at the next quote (shader texts have no escapes);
+// the twin goes after the brace that closes the sub-program.
 std::string WithGles3Programs(const std::string& text)
 {
-    static const std::regex kOpen("SubProgram \"gles \" \\{ ((Keywords \\{[^}]*\\} )?)\"!!GLES\n");
+    static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
     std::string result;
-    auto from = text.cbegin();
-    std::smatch open;
-    while (std::regex_search(from, text.cend(), open, kOpen))
+    size_t from = 0;
+    for (size_t open; (open = text.find(kOpen, from)) != std::string::npos;)
     {
-        const auto bodyStart = open[0].second;
-        const size_t bodyEnd = text.find("\" }", size_t(bodyStart - text.cbegin()));
-        if (bodyEnd == std::string::npos)
+        const size_t bodyStart = open + std::strlen(kOpen);
+        const size_t bodyEnd = text.find('"', bodyStart);
+        const size_t brace = bodyEnd == std::string::npos ? bodyEnd : text.find_first_not_of(" \t\r\n", bodyEnd + 1);
+        if (brace == std::string::npos || text[brace] != '}')
             break;
-        const auto end = text.cbegin() + std::ptrdiff_t(bodyEnd + 3);
-        result.append(from, end);
-        result += " SubProgram \"gles3\" { " + open[1].str() + "\"!!GLES3\n" +
-                  Glsl300Program(std::string(bodyStart, text.cbegin() + std::ptrdiff_t(bodyEnd))) + "\" }";
+        const size_t end = brace + 1;
+        result.append(text, from, end - from);
+        result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
         from = end;
     }
-    return result.append(from, text.cend());
+    return result.append(text, from, std::string::npos);
 }
 
 // The blit copy: the source (_MainTex) sampled at the quad's texture
@@ -378,6 +442,8 @@ std::string UnlitTextureShaderText()
            "} }\nFallback Off\n}\n";
 }
 
+namespace
+{
 Shader* NewShaderAsset(const std::string& text)
 {
     Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));

@@ -164,6 +164,11 @@ struct DataFolderCubeView
 // file cannot be written.
 bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& options, std::string& error);
 
+// A shader text with an "!!GLES3" twin beside each "!!GLES" sub-program: the
+// same GLSL in the 3.00 dialect, for the OpenGL ES 3.0 device. A sub-program
+// text ends at its first quote (texts have no escapes), then its brace.
+std::string WithGles3Programs(const std::string& text);
+
 // Registers the engine's classes in a process that only writes data.
 void RegisterClassesForDataBuilding();
 // Undoes it, so that a test process can register them again.
