@@ -444,6 +444,9 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
             GetCameraSlots().RenderFinalImageFilters(*this, GetTargetTexture());
         else if (HasCurrentGfxDevice())
             m_RenderLoop->ApplyImageFilterStage(GetTargetTexture(), false);
+        // A filter may have destroyed the camera.
+        if (!CameraIsStillThere(instanceID, this))
+            return;
     }
     m_CurrentTarget = m_TargetTexture;
     m_IsRendering = false;
