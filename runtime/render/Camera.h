@@ -206,6 +206,10 @@ public:
     RenderSurfaceBase* GetColorSurface(int index) const { return m_ColorSurfaces[index]; }
     RenderSurfaceBase* GetDepthSurface() const { return m_DepthSurface; }
     RenderTexture* GetTargetBuffersOwner() const { return m_TargetBuffersOwner.Resolve(); }
+    // The first explicit colour surface while its texture still holds it;
+    // null for the back buffer, and for surfaces that went with their texture
+    // (released, or destroyed with it) and must not be touched.
+    RenderSurfaceBase* LiveExplicitColorSurface() const;
     // The six faces (bit i of faceMask: +X, -X, +Y, -Y, +Z, -Z) from the
     // camera's position, into a cube render texture or a cubemap's images.
     bool RenderToCubemapRT(RenderTexture* renderTexture, int faceMask);

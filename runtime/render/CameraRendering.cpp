@@ -138,8 +138,9 @@ bool Camera::RendersDirectToBackBuffer(bool needsOpaqueIntermediate) const
 {
     if (needsOpaqueIntermediate || GetTargetTexture() != nullptr)
         return false;
-    // No colour surface set stands for the back buffer's.
-    if (m_ColorSurfaces[0] != nullptr && !m_ColorSurfaces[0]->backBuffer)
+    // No colour surface set (or one gone with its texture) stands for the
+    // back buffer's.
+    if (LiveExplicitColorSurface() != nullptr)
         return false;
     if (GetGfxCaps().hasMultisampling && QualityAntiAliasing() > 1)
         return true;
@@ -182,8 +183,7 @@ void Camera::SetupRender(int renderFlags)
         target = RenderTexturesEnabled() ? RenderTexture::EnsureCreated(target) : nullptr;
         m_CurrentTarget = PPtr<RenderTexture>(target);
         ActivateTargets(target);
-        const bool toBackBuffer =
-            target == nullptr && (m_ColorSurfaces[0] == nullptr || m_ColorSurfaces[0]->backBuffer);
+        const bool toBackBuffer = target == nullptr && LiveExplicitColorSurface() == nullptr;
         if (m_TargetDisplay == 0)
         {
             RectInt viewport = toBackBuffer ? pixelRect : RoundRectToPixels(GetRenderTargetRect());
@@ -444,6 +444,9 @@ void Camera::Render(CameraCullOutput& output, int renderFlags)
             GetCameraSlots().RenderFinalImageFilters(*this, GetTargetTexture());
         else if (HasCurrentGfxDevice())
             m_RenderLoop->ApplyImageFilterStage(GetTargetTexture(), false);
+        // A filter may have destroyed the camera.
+        if (!CameraIsStillThere(instanceID, this))
+            return;
     }
     m_CurrentTarget = m_TargetTexture;
     m_IsRendering = false;

@@ -484,6 +484,23 @@ RenderTexture* Camera::SelectCurrentTarget(int renderFlags, bool needsOpaqueInte
     return target != nullptr ? target : GetTargetTexture();
 }
 
+RenderSurfaceBase* Camera::LiveExplicitColorSurface() const
+{
+    RenderSurfaceBase* surface = m_ColorSurfaces[0];
+    if (surface == nullptr)
+        return nullptr;
+    // A target texture's surfaces are kept without an owner: they live while
+    // it is the target and still holds them; explicit buffers while their
+    // owner holds the first one.
+    RenderTexture* holder = GetTargetBuffersOwner();
+    if (holder == nullptr)
+        holder = GetTargetTexture();
+    if (holder == nullptr ||
+        (holder->GetColorSurface() != surface && holder->GetResolvedColorSurface() != surface))
+        return nullptr;
+    return surface;
+}
+
 void Camera::ActivateTargets(RenderTexture* currentTarget)
 {
     if (currentTarget != nullptr)
@@ -492,9 +509,8 @@ void Camera::ActivateTargets(RenderTexture* currentTarget)
         RenderTexture::SetActive(currentTarget, 0, face);
         return;
     }
-    // Buffers of a render texture destroyed meanwhile are gone with it.
-    const bool ownerGone = m_TargetBuffersOwner.GetInstanceID() != 0 && GetTargetBuffersOwner() == nullptr;
-    if (m_ColorSurfaces[0] == nullptr || ownerGone || !HasCurrentGfxDevice())
+    // Buffers of a render texture released or destroyed meanwhile are gone with it.
+    if (LiveExplicitColorSurface() == nullptr || !HasCurrentGfxDevice())
     {
         RenderTexture::SetActive(nullptr);
         return;

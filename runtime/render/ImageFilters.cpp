@@ -197,11 +197,11 @@ void SetBlitRenderTarget(RenderTexture* destination, unsigned flags)
     RenderTexture::SetSRGBWriteForTarget(destination);
 }
 
-void ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, bool afterOpaque,
+bool ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, bool afterOpaque,
                           bool directToBackBuffer, bool hdr)
 {
     if (!DeviceRunsImageFilters() || !HasCurrentGfxDevice())
-        return;
+        return true;
     GfxDevice& device = CurrentGfxDevice();
     const bool linear = ActiveColorSpaceOrNone() == 1;
     resultTarget = device.GetActiveRenderTexture();
@@ -226,6 +226,9 @@ void ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, b
     state.insideFilter = false;
     state.chainSource = source;
     state.finalDestination = destination;
+    bool alive = true;
+    bool* const outerAlive = renderAlive;
+    renderAlive = &alive;
 
     RenderTexture* current = source;
     RenderTexture* spare = nullptr;
@@ -270,9 +273,33 @@ void ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, b
         // A filter removed by an earlier one (its component destroyed) is
         // not called; the chain still moves on.
         const std::vector<ImageFilter>& live = afterOpaque ? afterOpaqueFilters : finalFilters;
+        RenderTexture* const heldFirst = firstTarget;
+        RenderTexture* const heldSecond = secondTarget;
         if (filter.renderCallback != nullptr && std::find(live.begin(), live.end(), filter) != live.end())
             filter.renderCallback(filter.component, current, written);
         state.insideFilter = false;
+        if (!alive)
+        {
+            // The filter destroyed the camera, and this record with it (its
+            // two targets went back then): give back the chain's own
+            // temporaries and leave without touching the record.
+            RenderTexture* inFlight[3] = {current, written, leftover};
+            for (int t = 0; t < 3; ++t)
+            {
+                RenderTexture* texture = inFlight[t];
+                const bool seen = (t > 0 && texture == inFlight[0]) || (t > 1 && texture == inFlight[1]);
+                if (texture != nullptr && !seen && texture != heldFirst && texture != heldSecond &&
+                    texture != destination && texture != source)
+                    GiveBackToPool(texture);
+            }
+            if (outerAlive != nullptr)
+                *outerAlive = false;
+            device.SetSRGBWrite(false);
+            state.insideFilter = saved.insideFilter;
+            state.chainSource = saved.chainSource;
+            state.finalDestination = saved.finalDestination;
+            return false;
+        }
 
         if (filter.transformsToLDR && hdr && current != nullptr && !stillHDR)
         {
@@ -319,4 +346,6 @@ void ImageFilters::Render(RenderTexture* finalTarget, bool opaqueIntermediate, b
     state.insideFilter = saved.insideFilter;
     state.chainSource = saved.chainSource;
     state.finalDestination = saved.finalDestination;
+    renderAlive = outerAlive;
+    return true;
 }

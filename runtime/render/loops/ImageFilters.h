@@ -36,6 +36,18 @@ struct ImageFilters
     RenderTexture* firstTarget = nullptr;
     RenderTexture* secondTarget = nullptr;
     RenderTexture* resultTarget = nullptr;
+    // Points at a flag of the running Render: a record destroyed under a
+    // filter (the filter destroyed its camera) clears it.
+    bool* renderAlive = nullptr;
+
+    ImageFilters() = default;
+    ImageFilters(const ImageFilters&) = delete;
+    ImageFilters& operator=(const ImageFilters&) = delete;
+    ~ImageFilters()
+    {
+        if (renderAlive != nullptr)
+            *renderAlive = false;
+    }
 
     bool HasFilters() const { return !afterOpaqueFilters.empty() || !finalFilters.empty(); }
     RenderTexture* GetFirstTarget() const { return firstTarget; }
@@ -51,8 +63,9 @@ struct ImageFilters
     void Prepare(bool opaqueIntermediate, bool hdr, int antiAliasing);
     RenderTexture* GetTargetAfterOpaque(bool opaqueIntermediate, bool directToBackBuffer) const;
     // Runs one list; at the end of the frame (afterOpaque false) both targets
-    // go back to the pool.
-    void Render(RenderTexture* finalTarget, bool opaqueIntermediate, bool afterOpaque, bool directToBackBuffer,
+    // go back to the pool. False when a filter destroyed the record (its
+    // camera): the caller must not touch the camera or the record again.
+    bool Render(RenderTexture* finalTarget, bool opaqueIntermediate, bool afterOpaque, bool directToBackBuffer,
                 bool hdr);
     // Gives back whatever targets are still held (a camera that goes away).
     void ReleaseAllTargets();

@@ -49,13 +49,13 @@ void RenderLoopState::BeginCamera(bool suppressCallbacks, bool replacementShader
     // only ReleaseTempTextures empties the list, so none is left out of the pool.
 }
 
-void RenderLoopState::ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque)
+bool RenderLoopState::ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque)
 {
     if (camera == nullptr || !HasCurrentGfxDevice())
-        return;
+        return true;
     const bool opaqueIntermediate = camera->NeedsOpaqueIntermediate();
     if (!imageFilters.HasFilters() && !opaqueIntermediate)
-        return;
+        return true;
     const bool directToBackBuffer = imageFilters.HasFilters() && camera->RendersDirectToBackBuffer(opaqueIntermediate);
     if (directToBackBuffer)
     {
@@ -72,9 +72,11 @@ void RenderLoopState::ApplyImageFilterStage(RenderTexture* finalTarget, bool aft
             target->AdjustTexelHeightSign(false);
         }
     }
-    imageFilters.Render(finalTarget, opaqueIntermediate, afterOpaque, directToBackBuffer, camera->IsUsingHDR());
+    if (!imageFilters.Render(finalTarget, opaqueIntermediate, afterOpaque, directToBackBuffer, camera->IsUsingHDR()))
+        return false;
     if (afterOpaque && !directToBackBuffer)
         camera->SetCurrentTarget(imageFilters.GetTargetAfterOpaque(opaqueIntermediate, false));
+    return true;
 }
 
 void RenderLoopState::AddTempTexture(RenderTexture* texture)
@@ -173,7 +175,12 @@ void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& 
         GetCameraSlots().RenderSkybox(*state.camera);
     device.SetSRGBWrite(false);
 
-    state.ApplyImageFilterStage(state.camera != nullptr ? state.camera->GetTargetTexture() : nullptr, true);
+    if (!state.ApplyImageFilterStage(state.camera != nullptr ? state.camera->GetTargetTexture() : nullptr, true))
+    {
+        // A filter destroyed the camera: the state went with it.
+        device.SetWireframe(wireframe);
+        return;
+    }
 
     state.queueRangeBegin = kTransparentQueueRangeBegin;
     state.queueRangeEnd = kTransparentQueueRangeEnd;

@@ -50,7 +50,8 @@ struct RenderLoopState
 
     ImageFilters& ImageFilterLists() { return imageFilters; }
     void BeginCamera(bool suppressCallbacks, bool replacementShader);
-    void ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque);
+    // False when a filter destroyed the camera (and this state with it).
+    bool ApplyImageFilterStage(RenderTexture* finalTarget, bool afterOpaque);
     void AddTempTexture(RenderTexture* texture);
     void ReleaseTempTextures();
 };

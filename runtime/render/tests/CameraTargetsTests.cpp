@@ -362,3 +362,39 @@ TEST_F(CameraTargetTest, CubemapTextureGetsEveryMaskedFaceReadBackAndUploaded)
     EXPECT_EQ(camera->GetTargetTexture(), nullptr);
     EXPECT_EQ(camera->GetFieldOfView(), 60.0f);
 }
+
+TEST_F(CameraTargetTest, BuffersOfAReleasedOrDestroyedTextureAreNotUsed)
+{
+    struct Case
+    {
+        const char* what;
+        bool targetTexture; // else explicit buffers
+        bool destroy;       // else released
+    };
+    for (const Case& c : {Case{"buffers, released", false, false}, Case{"buffers, destroyed", false, true},
+                          Case{"target texture, destroyed", true, true}})
+    {
+        RenderTexture* texture = NewTexture(64, 64);
+        Camera* camera = NewCamera(c.what);
+        camera->SetClearFlags(kCameraClearDepth);
+        if (c.targetTexture)
+            camera->SetTargetTexture(PPtr<RenderTexture>(texture));
+        else
+            ASSERT_TRUE(camera->SetTargetBuffers(1, std::vector<RenderBufferRef>{ColorOf(texture)}.data(),
+                                                 DepthOf(texture)));
+        EXPECT_FALSE(camera->RendersDirectToBackBuffer(false)) << c.what;
+        if (c.destroy)
+        {
+            m_Textures.pop_back();
+            DestroyObjectNoChecks(texture);
+        }
+        else
+            texture->Release();
+        // The surfaces went with the texture: the camera draws to the back
+        // buffer instead of binding freed surfaces.
+        EXPECT_TRUE(camera->RendersDirectToBackBuffer(false)) << c.what;
+        camera->ActivateTargets(nullptr);
+        EXPECT_EQ(m_Device->boundColor, m_Device->ReadBackBufferColor()) << c.what;
+        EXPECT_EQ(m_Device->boundDepth, m_Device->ReadBackBufferDepth()) << c.what;
+    }
+}

@@ -77,7 +77,8 @@ protected:
     {
         FilterHook() = nullptr;
         RenderTexture::SetActive(nullptr);
-        Filters().ReleaseAllTargets();
+        if (m_Camera != nullptr)
+            Filters().ReleaseAllTargets();
         DestroyObjectNoChecks(m_Final);
         DestroyTempRenderTexturePool();
         SetCurrentGfxDevice(nullptr);
@@ -322,4 +323,20 @@ TEST_F(ImageFilterChainTest, AFilterRemovedByAnEarlierOneIsNotCalled)
     ASSERT_EQ(FilterCalls().size(), 1u);
     EXPECT_EQ(FilterCalls()[0].component, first.component);
     EXPECT_EQ(Pool().HandedOutCount(), 0);
+}
+
+TEST_F(ImageFilterChainTest, AFilterThatDestroysItsCameraEndsTheChain)
+{
+    for (int i = 0; i < 3; ++i)
+        Filters().AddImageFilter(NewFilter());
+    FilterHook() = [&](RenderTexture*, RenderTexture*) {
+        DestroyObjectWithChecks(&m_Camera->GetGameObject(), 1);
+        m_Camera = nullptr;
+    };
+    ImageFilters& filters = Filters();
+    filters.Prepare(false, false, 1);
+    EXPECT_FALSE(filters.Render(m_Final, false, false, false, false));
+    EXPECT_EQ(FilterCalls().size(), 1u);
+    EXPECT_EQ(Pool().HandedOutCount(), 0) << "the chain's temporary goes back with the camera's targets";
+    EXPECT_FALSE(GetActiveImageFilterState().insideFilter);
 }
