@@ -20,6 +20,7 @@
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/Light.h"
+#include "runtime/render/lights/LightProbes.h"
 #include "runtime/render/lights/LightSetup.h"
 #include "runtime/render/loops/PrePassRenderLoop.h"
 #include "runtime/render/loops/RenderLoop.h"
@@ -271,6 +272,7 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
 
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    const bool probesExist = GetCurrentLightProbes() != nullptr;
     for (const QueuedRenderObject& record : opaque)
     {
         const CulledNode& node = *record.node;
@@ -285,9 +287,8 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
                 receivers.Grow(node.info.worldAABB);
             continue;
         }
-        // One-frame renderers never count as using light probes.
-        const bool usesProbes = false;
-        const bool full = PrePassGetsFullRealtimeLight(renderer.IsLightmapped(), false, dual, usesProbes);
+        const bool full = PrePassGetsFullRealtimeLight(renderer.IsLightmapped(), probesExist, dual,
+                                                       PrePassRendererUsesLightProbes(renderer));
         const int layer = renderer.ReadLayer();
         const uint8_t layerBit = uint32_t(layer) < 32u ? layers.bits[layer] : 0;
         DrawBasePasses(record, subShader, device, PrePassBaseStencilReference(full, inShadowRange, layerBit), true);
