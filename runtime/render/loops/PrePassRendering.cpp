@@ -17,6 +17,7 @@
 #include "runtime/render/ImmediateDrawing.h"
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/Light.h"
@@ -476,6 +477,9 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
     sh[1] = ambient.g * kPrePassAmbientToSH;
     sh[2] = ambient.b * kPrePassAmbientToSH;
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
+    LightProbes* probes = GetCurrentLightProbes();
+    if (probes != nullptr && probes->GetTetrahedronCount() == 0)
+        probes = nullptr;
     for (const QueuedRenderObject& record : opaque)
     {
         const int subShader = PrePassSubShaderOf(record);
@@ -494,7 +498,19 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
                 SetupLightmaps(*lightmaps, record.lightmapIndex,
                                record.staticBatchKey != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset(),
                                false);
-            SetSHConstants(device, sh);
+            float objectSH[27];
+            std::copy(sh, sh + 27, objectSH);
+            if (probes != nullptr && PrePassRendererUsesLightProbes(renderer))
+            {
+                Renderer& component = static_cast<Renderer&>(renderer);
+                float probe[27];
+                int index = -1;
+                probes->GetInterpolatedLightProbe(
+                    component.GetLightProbeSamplePosition(node.info.worldAABB.m_Center), &component, probe, index);
+                for (int j = 0; j < 27; ++j)
+                    objectSH[j] += probe[j];
+            }
+            SetSHConstants(device, objectSH);
             SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
             const ShaderChannelBinding* channels =
                 record.material->SetPassWithShader(int(p), record.shader, subShader);
