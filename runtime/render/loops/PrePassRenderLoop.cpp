@@ -2,6 +2,7 @@
 // bits, light classes, volumes and light values.
 #include "runtime/render/loops/PrePassRenderLoop.h"
 
+#include "runtime/render/Renderer.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/shaders/Material.h"
 
@@ -71,6 +72,14 @@ bool PrePassGetsFullRealtimeLight(bool lightmapped, bool probesExist, bool dualL
     if (lightmapped)
         return false;
     return !(probesExist && !dualLightmaps && usesLightProbes);
+}
+
+bool PrePassRendererUsesLightProbes(const BaseRenderer& renderer)
+{
+    if (renderer.GetRendererType() == kRendererIntermediate)
+        return false;
+    const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
+    return component != nullptr && component->GetUseLightProbes();
 }
 
 uint8_t PrePassBaseStencilReference(bool fullRealtimeLight, bool inShadowRange, uint8_t layerBit)

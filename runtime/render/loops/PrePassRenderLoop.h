@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class BaseRenderer;
 class Light;
 class LightManager;
 
@@ -56,6 +57,9 @@ int PrePassLightStencilPasses(int lightClass, bool dualLightmaps, uint8_t exclud
 // lightmapped, nor when probes exist, lightmaps are not dual and it uses
 // light probes.
 bool PrePassGetsFullRealtimeLight(bool lightmapped, bool probesExist, bool dualLightmaps, bool usesLightProbes);
+// Whether the renderer takes its light from the probes: a scene renderer that
+// asks for them; one-frame renderers never do.
+bool PrePassRendererUsesLightProbes(const BaseRenderer& renderer);
 // The base pass's stencil reference for one object.
 uint8_t PrePassBaseStencilReference(bool fullRealtimeLight, bool inShadowRange, uint8_t layerBit);
 // Within the shadow distance by its depth, or by the nearest extent of its

@@ -17,9 +17,11 @@
 #include "runtime/render/ImmediateDrawing.h"
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/Light.h"
+#include "runtime/render/lights/LightProbes.h"
 #include "runtime/render/lights/LightSetup.h"
 #include "runtime/render/loops/PrePassRenderLoop.h"
 #include "runtime/render/loops/RenderLoop.h"
@@ -271,6 +273,7 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
 
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    const bool probesExist = GetCurrentLightProbes() != nullptr;
     for (const QueuedRenderObject& record : opaque)
     {
         const CulledNode& node = *record.node;
@@ -285,9 +288,8 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
                 receivers.Grow(node.info.worldAABB);
             continue;
         }
-        // One-frame renderers never count as using light probes.
-        const bool usesProbes = false;
-        const bool full = PrePassGetsFullRealtimeLight(renderer.IsLightmapped(), false, dual, usesProbes);
+        const bool full = PrePassGetsFullRealtimeLight(renderer.IsLightmapped(), probesExist, dual,
+                                                       PrePassRendererUsesLightProbes(renderer));
         const int layer = renderer.ReadLayer();
         const uint8_t layerBit = uint32_t(layer) < 32u ? layers.bits[layer] : 0;
         DrawBasePasses(record, subShader, device, PrePassBaseStencilReference(full, inShadowRange, layerBit), true);
@@ -475,6 +477,9 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
     sh[1] = ambient.g * kPrePassAmbientToSH;
     sh[2] = ambient.b * kPrePassAmbientToSH;
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
+    LightProbes* probes = GetCurrentLightProbes();
+    if (probes != nullptr && probes->GetTetrahedronCount() == 0)
+        probes = nullptr;
     for (const QueuedRenderObject& record : opaque)
     {
         const int subShader = PrePassSubShaderOf(record);
@@ -493,7 +498,19 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
                 SetupLightmaps(*lightmaps, record.lightmapIndex,
                                record.staticBatchKey != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset(),
                                false);
-            SetSHConstants(device, sh);
+            float objectSH[27];
+            std::copy(sh, sh + 27, objectSH);
+            if (probes != nullptr && PrePassRendererUsesLightProbes(renderer))
+            {
+                Renderer& component = static_cast<Renderer&>(renderer);
+                float probe[27];
+                int index = -1;
+                probes->GetInterpolatedLightProbe(
+                    component.GetLightProbeSamplePosition(node.info.worldAABB.m_Center), &component, probe, index);
+                for (int j = 0; j < 27; ++j)
+                    objectSH[j] += probe[j];
+            }
+            SetSHConstants(device, objectSH);
             SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
             const ShaderChannelBinding* channels =
                 record.material->SetPassWithShader(int(p), record.shader, subShader);

@@ -2,7 +2,9 @@
 // of each light class, the base pass's reference, the light volume and the
 // light buffer without lights.
 #include "runtime/render/loops/PrePassRenderLoop.h"
+#include "runtime/render/IntermediateRenderers.h"
 #include "runtime/render/tests/LightFixture.h"
+#include "runtime/render/tests/RendererSceneFixture.h"
 #include "runtime/shaders/Material.h"
 
 #include <cmath>
@@ -140,4 +142,40 @@ TEST_F(PrePassLightTest, ExcludedLayersClassesAndColour)
     const Vector4f linear = PrePassLightColor(*b, true);
     EXPECT_FLOAT_EQ(linear.x, Qorta::GammaToLinearSpace(0.5f));
     EXPECT_FLOAT_EQ(linear.w, 1.0f);
+}
+
+namespace
+{
+class ProbeFreeIntermediate : public IntermediateRenderer
+{
+public:
+    void OnMeshDeleted() override {}
+};
+} // namespace
+
+class PrePassRendererTest : public RendererSceneTest
+{
+};
+
+// A scene renderer that asks for probes loses full realtime light where
+// probes exist (lightmaps not dual); one that does not, and a one-frame
+// renderer, keep it.
+TEST_F(PrePassRendererTest, ProbeLitRenderersLoseFullRealtimeLight)
+{
+    TestRenderer* probed = NewRenderer("probed");
+    probed->SetUseLightProbes(true);
+    TestRenderer* plain = NewRenderer("plain");
+    ProbeFreeIntermediate intermediate;
+    struct Case
+    {
+        const BaseRenderer* renderer;
+        bool uses;
+    };
+    const Case cases[] = {{probed, true}, {plain, false}, {&intermediate, false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(PrePassRendererUsesLightProbes(*c.renderer), c.uses);
+        EXPECT_EQ(PrePassGetsFullRealtimeLight(false, true, false, PrePassRendererUsesLightProbes(*c.renderer)),
+                  !c.uses);
+    }
 }
