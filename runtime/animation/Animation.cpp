@@ -543,6 +543,9 @@ void Animation::RemoveClip(AnimationClip& clip)
 
 void Animation::RemoveClip(const char* name)
 {
+    // No name names no clip.
+    if (name == nullptr)
+        return;
     const size_t before = m_Animations.size();
     m_Animations.erase(std::remove_if(m_Animations.begin(), m_Animations.end(),
                                       [name](const PPtr<AnimationClip>& reference) {

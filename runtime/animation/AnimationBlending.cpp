@@ -446,8 +446,9 @@ void Animation::ApplyAdditive()
     int count = 0;
     for (AnimationState* state : m_States)
     {
+        // A weight that is not a number is not above the threshold either.
         if (state->GetBlendMode() != kAnimationAdditive || state->GetClip() == nullptr || !state->GetEnabled() ||
-            state->GetWeight() <= 0.0001f)
+            !(state->GetWeight() > 0.0001f))
             continue;
         if (count < kAnimationMaxActiveStates)
             additiveOnStack[count] = state;

@@ -7,6 +7,7 @@
 #include "runtime/animation/AnimationState.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -118,7 +119,12 @@ void CallHandler(MonoBehaviour& behaviour, const ScriptingMethod& method, Animat
     default:
         break;
     }
+    // The handler runs inside a state's advance and the component's walk over
+    // its states: objects under them may only be destroyed later.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
     MonoObject* returned = invocation.CallIgnoringException();
+    SetDestroyImmediateForbidden(wasForbidden);
     BindScriptEvent(scriptEvent, nullptr);
     if (returned != nullptr)
         StartCoroutineIfEnumerator(behaviour, method, returned);

@@ -123,7 +123,7 @@ TEST_F(AnimationBlendingTest, AdditiveStatesAddTheirChangeFromTheFirstKey)
         float weight;
         float expected;
     };
-    const Case cases[] = {{1.0f, 2.0f}, {0.5f, 1.5f}, {2.0f, 2.0f}, {-1.0f, 1.0f}};
+    const Case cases[] = {{1.0f, 2.0f}, {0.5f, 1.5f}, {2.0f, 2.0f}, {-1.0f, 1.0f}, {NAN, 1.0f}};
     for (const Case& c : cases)
     {
         Attach({base, lean});

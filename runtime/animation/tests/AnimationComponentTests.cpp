@@ -262,6 +262,8 @@ TEST_F(AnimationPlayTest, AddClipCopiesAndReplacesByName)
 TEST_F(AnimationPlayTest, RemoveClipDropsItsStates)
 {
     m_Animation->GetStateCount();
+    m_Animation->RemoveClip(static_cast<const char*>(nullptr)); // no name: nothing to remove
+    EXPECT_EQ(2, m_Animation->GetClipCount());
     m_Animation->RemoveClip(*m_Walk);
     EXPECT_EQ(Strings({"run"}), StateNames());
     m_Animation->RemoveClip("run");

@@ -16,6 +16,7 @@
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include <string>
@@ -168,6 +169,26 @@ TEST_F(AnimationEventScriptTest, AThrowingHandlerDoesNotStopTheOthers)
     CallAnimationEventHandlers(event, nullptr, m_Actor);
     EXPECT_EQ("throws;", Log(m_Recorder));
     EXPECT_EQ("other;", Log(other));
+}
+
+namespace
+{
+bool DestroyImmediateForbiddenForScripts() { return IsDestroyImmediateForbidden(); }
+} // namespace
+
+TEST_F(AnimationEventScriptTest, HandlersMayNotDestroyObjectsAtOnce)
+{
+    mono_add_internal_call("AnimationEventFixtures.EventRecorder::DestroyImmediateForbidden",
+                           reinterpret_cast<const void*>(&DestroyImmediateForbiddenForScripts));
+    AnimationEvent event = Event("ReportsDestroyRule");
+    for (const bool before : {false, true})
+    {
+        SetDestroyImmediateForbidden(before);
+        CallAnimationEventHandlers(event, nullptr, m_Actor);
+        EXPECT_EQ(before, IsDestroyImmediateForbidden()); // the caller's setting comes back
+    }
+    SetDestroyImmediateForbidden(false);
+    EXPECT_EQ("forbidden;forbidden;", Log(m_Recorder));
 }
 
 TEST_F(AnimationEventScriptTest, InactiveObjectsHearNothing)
