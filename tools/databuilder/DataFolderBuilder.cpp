@@ -593,8 +593,11 @@ void AddSceneColliders(const std::vector<Qorta::GameObject*>& objects)
     }
 }
 
+MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
+
+// cameraScript (the demo's DemoTriangle) goes on the first scene's main camera.
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone)
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, MonoScript* cameraScript)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -613,7 +616,12 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     AddSceneColliders(objects);
     AddSceneLights(objects);
     if (std::string(scene.fileName) == "mainData")
+    {
         AddSceneCamera(objects);
+        for (Qorta::GameObject* gameObject : objects)
+            if (cameraScript != nullptr && std::string(gameObject->GetObjectName()) == "Main Camera")
+                AddScript(*gameObject, *cameraScript);
+    }
     for (Qorta::GameObject* gameObject : objects)
     {
         WriteGameObject(writer, localID, *gameObject);
@@ -971,7 +979,7 @@ private:
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
-    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers]
+    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle]
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
     Qorta::GameObject* tour = nullptr;
@@ -1010,9 +1018,11 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
-    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers"})
+    for (const char* name :
+         {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers", "DemoTriangle"})
     {
-        const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers";
+        const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
+                                std::string(name) == "DemoTriangle";
         if (tourScript && !tour)
             continue;
         MonoScript* script = static_cast<MonoScript*>(
@@ -1405,6 +1415,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     // Resource lookups lower the path's A-Z before comparing keys.
                     if (slot == kScriptMapperSlot && diffuse != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
+                    // Scripts find the vertex-colour shader by name (the demo's GL triangle).
+                    if (slot == kScriptMapperSlot && lineShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(lineShader);
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -1430,7 +1443,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone);
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone,
+                        firstScene && save.scripts.size() > 5 ? save.scripts[5] : nullptr);
         if (firstScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
