@@ -28,12 +28,9 @@ protected:
     void SetUp() override
     {
         BindingsTest::SetUp();
-        static const bool registered = [] {
-            RegisterClass_RenderTexture();
-            return true;
-        }();
-        (void)registered;
+        RegisterClass_RenderTexture();
         RegisterAllClasses();
+        ASSERT_NE(Object::FindClassRecord(kClassRenderTexture), nullptr);
         GfxCaps& caps = GetGfxCaps();
         caps.hasRenderTextures = 1;
         caps.npotRenderTextureLevel = 1;
