@@ -1378,6 +1378,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
                 writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
             }
+            if (lineShader != nullptr)
+                writer.MapExternalObject(lineShader->GetInstanceID(), sharedFile, (int32_t)kLineShaderLocalID);
             if (demo.texture != nullptr)
                 writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
             if (demo.sprite != nullptr)
@@ -1417,7 +1419,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                         static_cast<ScriptMapper*>(manager)->AddShader(diffuse, "Diffuse");
                     // Scripts find the vertex-colour shader by name (the demo's GL triangle).
                     if (slot == kScriptMapperSlot && lineShader != nullptr)
-                        static_cast<ScriptMapper*>(manager)->AddShader(lineShader);
+                        static_cast<ScriptMapper*>(manager)->AddShader(lineShader, "Unlit/Vertex Color");
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);
