@@ -160,6 +160,27 @@ void ExpectLineColor(const Frame& frame, const ColorRGBAf& expected)
         ExpectPixel(frame, px, py, expected, "line");
     }
 }
+// DemoTriangle's immediate-mode triangle, corners (0.75, 0.87), (0.95, 0.87),
+// (0.85, 0.97) of the frame (y up), magenta: points well inside it carry that
+// colour, points just below and right of it the sky.
+void ExpectDemoTriangle(const Frame& frame)
+{
+    const struct
+    {
+        float x, y;
+        bool inside;
+    } samples[] = {{0.85f, 0.903f, true}, {0.80f, 0.89f, true}, {0.90f, 0.89f, true}, {0.85f, 0.95f, true},
+                   {0.85f, 0.85f, false}, {0.97f, 0.90f, false}};
+    for (const auto& sample : samples)
+    {
+        const int x = int(sample.x * float(frame.width));
+        const int y = frame.height - 1 - int(sample.y * float(frame.height));
+        if (sample.inside)
+            ExpectPixel(frame, x, y, ColorRGBAf(1, 0, 1, 1), "GL triangle");
+        else
+            ExpectPixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
+    }
+}
 } // namespace
 
 // Each OpenGL ES device draws the same frame.
@@ -235,7 +256,8 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 }
 
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
-// the stored colour bytes (255, 128, 0) reach the screen unlit.
+// the stored colour bytes (255, 128, 0) reach the screen unlit. Its main
+// camera draws the GL triangle after the scene.
 TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
 {
     Frame frame;
@@ -243,6 +265,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     if (HasFatalFailure())
         return;
     ExpectLineColor(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+    ExpectDemoTriangle(frame);
 }
 
 // Lit through the deferred pre-pass on the ES 2.0 device: the same colour,

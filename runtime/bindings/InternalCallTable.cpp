@@ -68,6 +68,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     RendererBindingRows,
     ShaderMaterialBindingRows,
     SpriteBindingRows,
+    GraphicsBindingRows,
 };
 } // namespace
 

@@ -79,6 +79,7 @@ InternalCallGroup MeshBindingRows();
 InternalCallGroup RendererBindingRows();
 InternalCallGroup ShaderMaterialBindingRows();
 InternalCallGroup SpriteBindingRows();
+InternalCallGroup GraphicsBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -4,6 +4,7 @@
 // sub-meshes with the pass a script activated.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptPass.h"
+#include "runtime/bindings/ScriptPropertyBlock.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
@@ -266,6 +267,33 @@ void Renderer_set_sortingOrder(MonoObject* self, int order)
         renderer->SetSortingOrder(int16_t(uint16_t(uint32_t(order))));
 }
 
+// A null block clears the renderer's own; otherwise the renderer takes a copy.
+void Renderer_SetPropertyBlock(MonoObject* self, MonoObject* properties)
+{
+    Renderer* renderer = RendererSelf(self);
+    if (renderer == nullptr)
+        return;
+    if (properties == nullptr)
+    {
+        renderer->ClearPropertyBlock();
+        return;
+    }
+    MaterialPropertyBlock* block = ScriptPropertyBlockOf(properties);
+    if (block == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
+    renderer->SetPropertyBlock(*block);
+}
+void Renderer_GetPropertyBlock(MonoObject* self, MonoObject* dest)
+{
+    Renderer* renderer = RendererSelf(self);
+    if (renderer == nullptr)
+        return;
+    MaterialPropertyBlock* block = ScriptPropertyBlockOf(dest);
+    if (block == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("dest property block is null"));
+    renderer->GetPropertyBlock(*block);
+}
+
 // Draws one material's sub-mesh at the renderer's placing with the pass a
 // script activated; the device's view and world matrices are put back.
 void Renderer_Render(MonoObject* self, int material)
@@ -460,6 +488,8 @@ const InternalCallRow kRendererRows[] = {
     RENDERER_ROW(get_sortingOrder),
     RENDERER_ROW(set_sortingOrder),
     RENDERER_ROW(Render),
+    RENDERER_ROW(SetPropertyBlock),
+    RENDERER_ROW(GetPropertyBlock),
     {"QortaEngine.Skybox::get_material", (const void*)&Skybox_get_material},
     {"QortaEngine.Skybox::set_material", (const void*)&Skybox_set_material},
 };

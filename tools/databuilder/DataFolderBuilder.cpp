@@ -759,8 +759,12 @@ void AddSceneColliders(const std::vector<Qorta::GameObject*>& objects)
     }
 }
 
+MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
+
+// cameraScript (the demo's DemoTriangle) goes on the first scene's main camera.
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
-                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath)
+                     std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
+                     MonoScript* cameraScript)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -779,7 +783,12 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     AddSceneColliders(objects);
     AddSceneLights(objects);
     if (std::string(scene.fileName) == "mainData")
+    {
         AddSceneCamera(objects, cameraRenderingPath);
+        for (Qorta::GameObject* gameObject : objects)
+            if (cameraScript != nullptr && std::string(gameObject->GetObjectName()) == "Main Camera")
+                AddScript(*gameObject, *cameraScript);
+    }
     for (Qorta::GameObject* gameObject : objects)
     {
         WriteGameObject(writer, localID, *gameObject);
@@ -1206,7 +1215,7 @@ private:
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
-    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers]
+    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle]
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
     Qorta::GameObject* tour = nullptr;
@@ -1245,9 +1254,11 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
-    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers"})
+    for (const char* name :
+         {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers", "DemoTriangle"})
     {
-        const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers";
+        const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
+                                std::string(name) == "DemoTriangle";
         if (tourScript && !tour)
             continue;
         MonoScript* script = static_cast<MonoScript*>(
@@ -1614,6 +1625,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 writer.MapExternalObject(diffuse->GetInstanceID(), sharedFile, (int32_t)kDiffuseShaderLocalID);
                 writer.MapExternalObject(diffuseMaterial->GetInstanceID(), sharedFile, (int32_t)kDiffuseMaterialLocalID);
             }
+            if (lineShader != nullptr)
+                writer.MapExternalObject(lineShader->GetInstanceID(), sharedFile, (int32_t)kLineShaderLocalID);
             if (demo.texture != nullptr)
                 writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
             if (demo.sprite != nullptr)
@@ -1664,6 +1677,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     if (slot == kScriptMapperSlot && prePassLighting != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
                                                                       "Hidden/Internal-PrePassLighting");
+                    // Scripts find the vertex-colour shader by name (the demo's GL triangle).
+                    if (slot == kScriptMapperSlot && lineShader != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(lineShader, "Unlit/Vertex Color");
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);
@@ -1689,7 +1705,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath);
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath,
+                        firstScene && save.scripts.size() > 5 ? save.scripts[5] : nullptr);
         if (firstScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)

@@ -117,6 +117,10 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // A null block clears the renderer's own; the renderer keeps a copy.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPropertyBlock(MaterialPropertyBlock properties);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void GetPropertyBlock(MaterialPropertyBlock dest);
+
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Render(int material);
     }
 }

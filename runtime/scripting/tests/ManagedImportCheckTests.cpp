@@ -169,7 +169,7 @@ TEST(ManagedImportCheck, AFolderListsItsAssembliesByName)
 {
     const std::string managed = FixtureDataFolder() + "/Managed";
     EXPECT_EQ(AssembliesInFolder(managed),
-              (std::vector<std::string>{managed + "/BehaviourFixture.dll", managed + "/BridgeFixture.dll", managed + "/Corrupt.dll", managed + "/LivenessFixture.dll", managed + "/NotAnAssembly.dll",
+              (std::vector<std::string>{managed + "/AnimationEventsFixture.dll", managed + "/BehaviourFixture.dll", managed + "/BridgeFixture.dll", managed + "/Corrupt.dll", managed + "/LivenessFixture.dll", managed + "/NotAnAssembly.dll",
                                         managed + "/QortaEngine.dll", managed + "/ScriptAssembly.dll",
                                         managed + "/ScriptCacheFixture.dll", managed + "/ScriptFieldsFixture.dll"}));
     EXPECT_TRUE(AssembliesInFolder(managed + "/Missing").empty());
