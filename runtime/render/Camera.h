@@ -345,6 +345,19 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
 private:
+    // What a cube render changes (the target, the path, a square 90 degree
+    // view) and puts back when it ends, with the camera's own view.
+    struct CubeRenderFields
+    {
+        PPtr<RenderTexture> target;
+        int renderingPath;
+        float fieldOfView;
+        float aspect;
+        bool implicitAspect;
+    };
+    CubeRenderFields BeginCubeRender(RenderTexture* target);
+    void EndCubeRender(const CubeRenderFields& saved);
+
     void MarkProjectionDirty()
     {
         m_DirtyProjection = true;

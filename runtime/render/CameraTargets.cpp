@@ -205,6 +205,32 @@ void DetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dept
 
 // --- cubemaps
 
+Camera::CubeRenderFields Camera::BeginCubeRender(RenderTexture* target)
+{
+    const CubeRenderFields saved{m_TargetTexture, m_RenderingPath, m_FieldOfView, m_Aspect, m_ImplicitAspect};
+    m_TargetTexture = PPtr<RenderTexture>(target);
+    if (CalculateRenderingPath() == kRenderPathDeferredLighting)
+        m_RenderingPath = kRenderPathForward;
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = false;
+    MarkProjectionDirty();
+    return saved;
+}
+
+void Camera::EndCubeRender(const CubeRenderFields& saved)
+{
+    m_ImplicitWorldToCamera = true;
+    m_DirtyWorldToCamera = true;
+    m_RenderingPath = saved.renderingPath;
+    m_FieldOfView = saved.fieldOfView;
+    m_Aspect = saved.aspect;
+    m_ImplicitAspect = saved.implicitAspect;
+    MarkProjectionDirty();
+    m_TargetTexture = saved.target;
+    m_CurrentCubeFace = -1;
+}
+
 bool Camera::RenderToCubemapRT(RenderTexture* renderTexture, int faceMask)
 {
     if (renderTexture == nullptr || renderTexture->GetDimension() != kCubeDimension)
@@ -220,29 +246,7 @@ bool Camera::RenderToCubemapRT(RenderTexture* renderTexture, int faceMask)
     saved.Capture();
     MakeCameraCurrent(this);
 
-    const PPtr<RenderTexture> oldTarget = m_TargetTexture;
-    const int oldPath = m_RenderingPath;
-    const float oldFov = m_FieldOfView;
-    const float oldAspect = m_Aspect;
-    const bool oldImplicitAspect = m_ImplicitAspect;
-    auto putBack = [&]() {
-        m_ImplicitWorldToCamera = true;
-        m_DirtyWorldToCamera = true;
-        m_RenderingPath = oldPath;
-        m_FieldOfView = oldFov;
-        m_Aspect = oldAspect;
-        m_ImplicitAspect = oldImplicitAspect;
-        MarkProjectionDirty();
-        m_TargetTexture = oldTarget;
-        m_CurrentCubeFace = -1;
-    };
-    m_TargetTexture = PPtr<RenderTexture>(renderTexture);
-    if (CalculateRenderingPath() == kRenderPathDeferredLighting)
-        m_RenderingPath = kRenderPathForward;
-    m_FieldOfView = 90.0f;
-    m_Aspect = 1.0f;
-    m_ImplicitAspect = false;
-    MarkProjectionDirty();
+    const CubeRenderFields fields = BeginCubeRender(renderTexture);
 
     GfxDevice& device = CurrentGfxDevice();
     const bool opened = !device.HasOpenFrame();
@@ -250,7 +254,7 @@ bool Camera::RenderToCubemapRT(RenderTexture* renderTexture, int faceMask)
         device.OpenFrame();
     if (!device.IsDeviceUsable())
     {
-        putBack();
+        EndCubeRender(fields);
         device.CloseFrame();
         return false;
     }
@@ -276,7 +280,7 @@ bool Camera::RenderToCubemapRT(RenderTexture* renderTexture, int faceMask)
             return false;
         }
     }
-    putBack();
+    EndCubeRender(fields);
     saved.Restore();
     device.SetRevertBackfacing(false);
     if (opened)
@@ -315,28 +319,7 @@ bool Camera::RenderToCubemapTexture(Cubemap* cubemap, int faceMask)
     SavedCameraRenderState saved;
     saved.Capture();
     MakeCameraCurrent(this);
-    const PPtr<RenderTexture> oldTarget = m_TargetTexture;
-    const int oldPath = m_RenderingPath;
-    const float oldFov = m_FieldOfView;
-    const float oldAspect = m_Aspect;
-    const bool oldImplicitAspect = m_ImplicitAspect;
-    auto putBack = [&]() {
-        m_ImplicitWorldToCamera = true;
-        m_DirtyWorldToCamera = true;
-        m_RenderingPath = oldPath;
-        m_FieldOfView = oldFov;
-        m_Aspect = oldAspect;
-        m_ImplicitAspect = oldImplicitAspect;
-        MarkProjectionDirty();
-        m_TargetTexture = oldTarget;
-    };
-    m_TargetTexture = PPtr<RenderTexture>(temporary);
-    if (CalculateRenderingPath() == kRenderPathDeferredLighting)
-        m_RenderingPath = kRenderPathForward;
-    m_FieldOfView = 90.0f;
-    m_Aspect = 1.0f;
-    m_ImplicitAspect = false;
-    MarkProjectionDirty();
+    const CubeRenderFields fields = BeginCubeRender(temporary);
 
     GfxDevice& device = CurrentGfxDevice();
     const bool opened = !device.HasOpenFrame();
@@ -344,7 +327,7 @@ bool Camera::RenderToCubemapTexture(Cubemap* cubemap, int faceMask)
         device.OpenFrame();
     if (!device.IsDeviceUsable())
     {
-        putBack();
+        EndCubeRender(fields);
         pool->Release(temporary);
         device.CloseFrame();
         return false;
@@ -373,7 +356,7 @@ bool Camera::RenderToCubemapTexture(Cubemap* cubemap, int faceMask)
         RenderTexture::SetActive(temporary);
         cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.ReadProjectionYFlip(), false);
     }
-    putBack();
+    EndCubeRender(fields);
     saved.Restore();
     device.SetRevertBackfacing(false);
     pool->Release(temporary);
