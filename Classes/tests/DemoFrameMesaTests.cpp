@@ -204,9 +204,7 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     // The ground's top (normal +y), right of the cube: a point found by
     // following the light past a point of the cube's top face gets the ambient
     // alone (shadow strength 1); a point whose way to the light is free gets
-    // the lit formula. The demo shader's shadowed programs are ES 2.0 ones
-    // (the ES 3.0 device compares in the sampler): on ES 3.0 the ground is lit.
-    const bool shadows = GetParam() == 2;
+    // the lit formula.
     const Vector3f cubeTop = DataFolderDemoFrame::CubePosition() + Vector3f(0.3f, 0.5f, 0.3f);
     const float groundY = DataFolderDemoFrame::GroundTop();
     const Vector3f shadowed = cubeTop + forward * ((groundY - cubeTop.y) / forward.y);
@@ -221,7 +219,7 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
         Vector3f point;
         ColorRGBAf color;
         const char* what;
-    } samples[] = {{shadowed, shadows ? groundShadowed : groundLit, "ground in the cube's shadow"},
+    } samples[] = {{shadowed, groundShadowed, "ground in the cube's shadow"},
                    {lit, groundLit, "lit ground"}};
     for (const auto& sample : samples)
     {

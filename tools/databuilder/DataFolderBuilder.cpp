@@ -243,6 +243,27 @@ std::string DiffuseBaseProgram(bool shadowed)
            "  gl_FragColor = vec4(_Color.rgb * (xlv_AMBIENT + xlv_LIGHT * lit), 1.0); }\n#endif\n\"";
 }
 
+std::string Glsl300Program(const std::string& body);
+
+// The shadowed program for the OpenGL ES 3.0 device, whose shadow maps
+// compare in the sampler: the same light, darkened by the comparison's result.
+std::string DiffuseNativeShadowProgram()
+{
+    const std::string text = DiffuseBaseProgram(true);
+    const std::string body = text.substr(std::strlen("\"!!GLES\n"), text.size() - std::strlen("\"!!GLES\n") - 1);
+    std::string program = Glsl300Program(body);
+    const auto replace = [&program](const std::string& from, const std::string& to) {
+        const size_t at = program.find(from);
+        if (at != std::string::npos)
+            program.replace(at, from.size(), to);
+    };
+    replace("uniform highp sampler2D _ShadowMapTexture;", "uniform highp sampler2DShadow _ShadowMapTexture;");
+    replace("  highp float stored = texture(_ShadowMapTexture, c.xy).r;\n"
+            "  lowp float lit = stored < c.z ? _LightShadowData.x : 1.0;\n",
+            "  lowp float lit = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));\n");
+    return "\"!!GLES3\n" + program + "\"";
+}
+
 std::string DiffuseShaderText()
 {
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
@@ -255,6 +276,12 @@ std::string DiffuseShaderText()
            " }\n"
            "SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } " +
            DiffuseBaseProgram(true) +
+           " }\n"
+           "SubProgram \"gles3\" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } " +
+           DiffuseNativeShadowProgram() +
+           " }\n"
+           "SubProgram \"gles3\" { Keywords { \"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\" } " +
+           DiffuseNativeShadowProgram() +
            " } }\n}\n"
            "Pass {\nName \"ShadowCaster\"\nTags { \"LightMode\" = \"ShadowCaster\" }\nCull Front\n"
            "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
@@ -390,11 +417,11 @@ std::string Glsl300Program(const std::string& body)
 
 // Every "!!GLES" sub-program of a shader text without keywords gets an
 // "!!GLES3" twin beside it, so that the shader runs on either OpenGL ES
-// device. Keyword variants get none: the shadowed ones read the shadow map as
-// a plain depth texture, while the ES 3.0 device compares in the sampler, so
-// there the variant lookup falls back to the unshadowed program. The
-// sub-program's text ends at the next quote (shader texts have no escapes);
-// the twin goes after the brace that closes the sub-program.
+// device. Keyword variants get none: they may differ between the devices (the
+// shadowed "Diffuse" compares in the sampler on ES 3.0), so a shader writes
+// its own "gles3" ones. The sub-program's text ends at the next quote (shader
+// texts have no escapes); the twin goes after the brace that closes the
+// sub-program.
 std::string WithGles3Programs(const std::string& text)
 {
     static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
