@@ -12,6 +12,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/transfer/LayoutTransfer.h"
 #include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/ComponentSearches.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/shaders/Material.h"
@@ -39,29 +40,6 @@ bool AttributeStartsWith(const char* text, const char* prefix) { return std::str
 
 // A float that turns a flag on: anything outside [-0.001, 0.001].
 bool IsLegacyFlagOn(float value) { return value < -0.001f || value > 0.001f; }
-
-// For scripts the first behaviour running the script's class or a subclass of
-// it (none without a script or class); for other classes the first component
-// derived from the class.
-Object* FindComponentForCurve(Qorta::GameObject& gameObject, ClassID classID, const PPtr<MonoScript>& scriptReference)
-{
-    if (classID != kClassMonoBehaviour)
-        return gameObject.FindComponentDerivedFrom(classID);
-    MonoScript* script = scriptReference.Resolve();
-    MonoClass* scriptClass = script != nullptr ? script->GetClass() : nullptr;
-    if (scriptClass == nullptr)
-        return nullptr;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (!Object::IsDerivedFromClassID(gameObject.ComponentClassIDAtIndex(i), kClassMonoBehaviour))
-            continue;
-        MonoBehaviour* behaviour = AsMonoBehaviour(gameObject.ComponentAtIndex(i));
-        MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
-        if (instance != nullptr && ScriptClassIsSubclassOf(ScriptObjectGetClass(instance), scriptClass))
-            return behaviour;
-    }
-    return nullptr;
-}
 
 // The bind kind has 24 bits for a property's name index. The device's
 // built-in names carry their kind in the top bits and would lose it (and then
@@ -323,7 +301,7 @@ Object* LegacyCurveBinder::FindTargetObject(const CurveKey& key, Transform& root
         return gameObject;
     if (key.classID == kLegacyMaterialClass)
         return gameObject->FindComponentDerivedFrom(kClassRenderer);
-    return FindComponentForCurve(*gameObject, key.classID, key.script);
+    return FindComponentOfClassOrScript(*gameObject, key.classID, key.script.Resolve());
 }
 
 bool LegacyCurveBinder::BindCurve(const CurveKey& key, Transform& root, LegacyCurveTarget& outTarget)

@@ -1,6 +1,6 @@
 // The component search by script: a behaviour whose instance is of the
 // script's class or a subclass of it, first in component order.
-#include "runtime/player/ComponentSearches.h"
+#include "runtime/scripting/ComponentSearches.h"
 #include "runtime/player/tests/ScriptBehaviourTestFixture.h"
 #include "runtime/scripting/MonoScript.h"
 

@@ -1,6 +1,6 @@
 // Component searches over one hierarchy: up the parents, down the children
 // with and without inactive objects, by exact class, and by script class.
-#include "runtime/player/ComponentSearches.h"
+#include "runtime/scripting/ComponentSearches.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "runtime/player/ComponentSearches.h"
+#include "runtime/scripting/ComponentSearches.h"
 
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
