@@ -11,9 +11,9 @@
 // The engine's frame also reports its GL calls per draw (counted by the GL
 // table's counting proxy over one frame) and its allocations per frame after
 // warm-up.
-#include "bench/support/AllocationCount.h"
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchLoops.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/MatrixKernels.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -320,8 +320,7 @@ void BM_CameraFrame(benchmark::State& state)
     if (!Ready(state, f))
         return;
     f.device->InvalidateState();
-    for (int i = 0; i < 3; ++i)
-        f.EngineFrame();
+    BenchWarmUp([&f] { f.EngineFrame(); });
     {
         GLCountingProxy proxy(GL());
         f.EngineFrame();
@@ -334,12 +333,7 @@ void BM_CameraFrame(benchmark::State& state)
                 state.counters[std::string(GetGLFunctionName(function)) + " per draw"] =
                     double(proxy.Calls(GLFunctionIndex(function))) / double(kRenderers);
     }
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    state.counters["allocations per frame"] =
-        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
-    state.SetItemsProcessed(state.iterations() * kRenderers);
+    BenchTimedRunsCountingAllocations(state, kRenderers, "allocations per frame", 1, [&f] { f.EngineFrame(); });
 }
 BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMillisecond);
 
@@ -348,11 +342,8 @@ void BM_RawDraws(benchmark::State& state)
     CameraFrameFixture& f = Fixture();
     if (!ReadyForRaw(state, f))
         return;
-    for (int i = 0; i < 3; ++i)
-        f.RawFrame();
-    for (auto _ : state)
-        f.RawFrame();
-    state.SetItemsProcessed(state.iterations() * kRenderers);
+    BenchWarmUp([&f] { f.RawFrame(); });
+    BenchTimedRuns(state, kRenderers, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 
@@ -363,11 +354,7 @@ void BM_PairedFrames(benchmark::State& state)
     CameraFrameFixture& f = Fixture();
     if (!ReadyForRaw(state, f))
         return;
-    for (int i = 0; i < 3; ++i)
-    {
-        f.EngineFrame();
-        f.RawFrame();
-    }
+    BenchWarmUp([&f] { f.EngineFrame(); f.RawFrame(); });
     RunPairedFrames<true>(state, "camera", [&f] { f.EngineFrame(); }, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_PairedFrames)->Unit(benchmark::kMillisecond)->Iterations(40);

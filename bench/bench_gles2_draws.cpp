@@ -7,7 +7,7 @@
 // same buffers. Both frames end with glFinish. The
 // device's frame also reports its GL calls per draw and its allocations per
 // frame after warm-up.
-#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
@@ -184,20 +184,14 @@ void BM_DeviceDraws(benchmark::State& state)
         return;
     }
     f.device->InvalidateState();
-    for (int i = 0; i < 3; ++i)
-        f.EngineFrame();
+    BenchWarmUp([&f] { f.EngineFrame(); });
     {
         GLCountingProxy proxy(GL());
         f.EngineFrame();
         state.counters["GL calls per draw"] = double(proxy.TotalCalls() - 1) / kDrawsPerFrame;
         state.counters["buffers made per frame"] = proxy.Calls(kGLFunction_glGenBuffers);
     }
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    state.counters["allocations per frame"] =
-        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per frame", 1, [&f] { f.EngineFrame(); });
 }
 BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond);
 
@@ -212,11 +206,8 @@ void BM_RawDraws(benchmark::State& state)
     f.device->InvalidateState();
     f.EngineFrame();
     f.TakeDeviceProgram();
-    for (int i = 0; i < 3; ++i)
-        f.RawFrame();
-    for (auto _ : state)
-        f.RawFrame();
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchWarmUp([&f] { f.RawFrame(); });
+    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 } // namespace

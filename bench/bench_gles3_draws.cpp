@@ -7,7 +7,7 @@
 // glDrawElements on the same buffers. Both frames end with glFinish. The
 // device's frame also reports its GL calls per draw, the buffers it makes and
 // its allocations per frame after warm-up.
-#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
@@ -188,11 +188,10 @@ void BM_DeviceDraws(benchmark::State& state)
         return;
     }
     f.device->InvalidateState();
-    for (int i = 0; i < 3; ++i)
-    {
+    BenchWarmUp([&f] {
         f.EngineFrame();
         DataBufferManagerGLES30::Instance().AdvanceFrame();
-    }
+    });
     {
         GLCountingProxy proxy(GL());
         f.EngineFrame();
@@ -203,12 +202,7 @@ void BM_DeviceDraws(benchmark::State& state)
                 state.counters[GetGLFunctionName(function)] =
                     double(proxy.Calls(GLFunctionIndex(function))) / kDrawsPerFrame;
     }
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    state.counters["allocations per frame"] =
-        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per frame", 1, [&f] { f.EngineFrame(); });
 }
 BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond);
 
@@ -220,11 +214,8 @@ void BM_RawDraws(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 3.0 context");
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        f.RawFrame();
-    for (auto _ : state)
-        f.RawFrame();
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchWarmUp([&f] { f.RawFrame(); });
+    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -6,7 +6,7 @@
 // glDrawArrays. Frames end with glFinish; paired frames give the ratio under
 // shared load. The device's frame also reports allocations per draw after
 // warm-up.
-#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
 #include "platform/gpu/EAGLContext.h"
@@ -153,14 +153,9 @@ void BM_MaterialDraws(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 2.0 context or the material's shader did not build");
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        f.EngineFrame();
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    state.counters["allocations per draw"] = benchmark::Counter(
-        double(AllocationCount() - allocationsBefore) / double(state.iterations() * kDrawsPerFrame));
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchWarmUp([&f] { f.EngineFrame(); });
+    BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per draw", kDrawsPerFrame,
+                                      [&f] { f.EngineFrame(); });
 }
 BENCHMARK(BM_MaterialDraws)->Unit(benchmark::kMillisecond);
 
@@ -173,11 +168,8 @@ void BM_RawDraws(benchmark::State& state)
         return;
     }
     f.EngineFrame();
-    for (int i = 0; i < 3; ++i)
-        f.RawFrame();
-    for (auto _ : state)
-        f.RawFrame();
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchWarmUp([&f] { f.RawFrame(); });
+    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,7 @@
 // same index ranges of the combined meshes' own buffers. Every frame ends with
 // glFinish. The engine's frames report their draw calls and their allocations
 // per frame after warm-up.
-#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchScene.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -356,18 +356,12 @@ BatchingFixture& Fixture()
 void RunEngineFrames(benchmark::State& state, BatchingFixture& f, void (BatchingFixture::*frame)())
 {
     f.device->InvalidateState();
-    for (int i = 0; i < 3; ++i)
-        (f.*frame)();
+    BenchWarmUp([&f, frame] { (f.*frame)(); });
     const int batchesBefore = f.device->GetFrameStats().m_Counters.batchedDrawCalls;
     const FrameCounts counts = f.CountDraws(frame);
     state.counters["draw calls"] = counts.drawElements + counts.drawArrays;
     state.counters["batches"] = f.device->GetFrameStats().m_Counters.batchedDrawCalls - batchesBefore;
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        (f.*frame)();
-    state.counters["allocations per frame"] =
-        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
-    state.SetItemsProcessed(state.iterations() * kCubes);
+    BenchTimedRunsCountingAllocations(state, kCubes, "allocations per frame", 1, [&f, frame] { (f.*frame)(); });
 }
 
 bool Ready(benchmark::State& state, BatchingFixture& f)
@@ -400,12 +394,9 @@ void BM_RawDynamicBatches(benchmark::State& state)
         state.SkipWithError("the device drew with no program of a model-view-projection matrix");
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        f.RawDynamicFrame();
-    for (auto _ : state)
-        f.RawDynamicFrame();
+    BenchWarmUp([&f] { f.RawDynamicFrame(); });
+    BenchTimedRuns(state, kCubes, [&f] { f.RawDynamicFrame(); });
     state.counters["draw calls"] = double(f.dynamicDraws.size());
-    state.SetItemsProcessed(state.iterations() * kCubes);
 }
 BENCHMARK(BM_RawDynamicBatches)->Unit(benchmark::kMillisecond);
 
@@ -431,12 +422,9 @@ void BM_RawStaticBatches(benchmark::State& state)
         state.SkipWithError("the device drew with no program of a model-view-projection matrix");
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        f.RawStaticFrame();
-    for (auto _ : state)
-        f.RawStaticFrame();
+    BenchWarmUp([&f] { f.RawStaticFrame(); });
+    BenchTimedRuns(state, kCubes, [&f] { f.RawStaticFrame(); });
     state.counters["draw calls"] = double(f.staticDraws.size() * kStaticMeshes);
-    state.SetItemsProcessed(state.iterations() * kCubes);
 }
 BENCHMARK(BM_RawStaticBatches)->Unit(benchmark::kMillisecond);
 

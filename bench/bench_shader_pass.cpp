@@ -7,7 +7,7 @@
 // changes, glUniform4fv of the colour, the blend calls and glDrawArrays, under
 // the depth and cull state the device left. Frames end with glFinish. The device's
 // frame also reports allocations per Apply after warm-up.
-#include "bench/support/AllocationCount.h"
+#include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
 #include "platform/gpu/EAGLContext.h"
@@ -216,14 +216,9 @@ void BM_ShaderPassApplyDraws(benchmark::State& state)
         return;
     }
     f.device->InvalidateState();
-    for (int i = 0; i < 3; ++i)
-        f.EngineFrame();
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    state.counters["allocations per Apply"] = benchmark::Counter(
-        double(AllocationCount() - allocationsBefore) / double(state.iterations() * kDrawsPerFrame));
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchWarmUp([&f] { f.EngineFrame(); });
+    BenchTimedRunsCountingAllocations(state, kDrawsPerFrame, "allocations per Apply", kDrawsPerFrame,
+                                      [&f] { f.EngineFrame(); });
 }
 BENCHMARK(BM_ShaderPassApplyDraws)->Unit(benchmark::kMillisecond);
 
@@ -260,11 +255,8 @@ void BM_RawDraws(benchmark::State& state)
     f.device->InvalidateState();
     f.EngineFrame();
     f.TakeDevicePrograms();
-    for (int i = 0; i < 3; ++i)
-        f.RawFrame();
-    for (auto _ : state)
-        f.RawFrame();
-    state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+    BenchWarmUp([&f] { f.RawFrame(); });
+    BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 

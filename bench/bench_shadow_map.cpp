@@ -7,9 +7,9 @@
 // projection uniform and glDrawElements on the mesh's own buffers. Both end
 // with glFinish; paired maps give the ratio under shared load. The engine's
 // side also reports its allocations per map after warm-up.
-#include "bench/support/AllocationCount.h"
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchLoops.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/MatrixKernels.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -351,14 +351,9 @@ void BM_ShadowMap(benchmark::State& state)
             double(proxy.Calls(kGLFunction_glDrawElements) + proxy.Calls(kGLFunction_glDrawArrays));
         state.counters["GL calls per draw"] = double(proxy.TotalCalls()) / double(kCasters);
     }
-    const uint64_t allocationsBefore = AllocationCount();
     const int createdBefore = TempRenderTexturePoolInstance()->GetCreatedCount();
-    for (auto _ : state)
-        f.EngineMap();
+    BenchTimedRunsCountingAllocations(state, kCasters, "allocations per map", 1, [&f] { f.EngineMap(); });
     state.counters["textures made"] = double(TempRenderTexturePoolInstance()->GetCreatedCount() - createdBefore);
-    state.counters["allocations per map"] =
-        benchmark::Counter(double(AllocationCount() - allocationsBefore) / double(state.iterations()));
-    state.SetItemsProcessed(state.iterations() * kCasters);
 }
 BENCHMARK(BM_ShadowMap)->Unit(benchmark::kMillisecond);
 
@@ -367,11 +362,8 @@ void BM_RawDepthDraws(benchmark::State& state)
     ShadowMapFixture& f = Fixture();
     if (!ReadyForRaw(state, f))
         return;
-    for (int i = 0; i < 3; ++i)
-        f.RawMap();
-    for (auto _ : state)
-        f.RawMap();
-    state.SetItemsProcessed(state.iterations() * kCasters);
+    BenchWarmUp([&f] { f.RawMap(); });
+    BenchTimedRuns(state, kCasters, [&f] { f.RawMap(); });
 }
 BENCHMARK(BM_RawDepthDraws)->Unit(benchmark::kMillisecond);
 
@@ -381,11 +373,7 @@ void BM_PairedMaps(benchmark::State& state)
     ShadowMapFixture& f = Fixture();
     if (!ReadyForRaw(state, f))
         return;
-    for (int i = 0; i < 3; ++i)
-    {
-        f.EngineMap();
-        f.RawMap();
-    }
+    BenchWarmUp([&f] { f.EngineMap(); f.RawMap(); });
     RunPairedFrames<true>(state, "shadow map", [&f] { f.EngineMap(); }, [&f] { f.RawMap(); });
 }
 BENCHMARK(BM_PairedMaps)->Unit(benchmark::kMillisecond)->Iterations(40);
