@@ -3,10 +3,13 @@
 // the tests' clock, a null graphics device so that frames run), registers the
 // test internal calls, loads the test assembly as a
 // script assembly and hands it to NUnit's own runner (ManagedTestRunner.cs) in
-// this domain, which prints the results and "N passed, N failed". The exit
+// this domain, which prints the results and "N passed, N failed". The
+// engine's console is held while the tests run and printed for the tests that
+// fail (HeldConsole.h). The exit
 // status is the runner's: 0 only when every test passed and at least one ran.
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
+#include "managed/host/HeldConsole.h"
 #include "managed/host/TestInternalCalls.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
@@ -69,6 +72,8 @@ int RunTestsWith(MonoManager* manager, const EngineString& managedFolder, const 
     ScriptingInvocation call(runnerClass, "Run");
     call.arguments.PushString(MakeAbsolutePath(manager->AssemblyPath(2)).c_str());
     call.logExceptions = 0;
+    // The runner writes to the standard output's descriptor itself.
+    fflush(stdout);
     MonoObject* exception = nullptr;
     MonoObject* result = call.Call(&exception);
     fflush(stdout);
@@ -155,7 +160,9 @@ int main(int argc, char** argv)
     }
     // After the engine's own calls; bound on first use, so before any test runs.
     RegisterTestInternalCalls();
+    HoldConsoleOutput();
     int result = RunTests(managedFolder, argv[2]);
+    ReleaseHeldConsole();
     CleanupScriptingRuntime();
     return result;
 }

@@ -4,6 +4,7 @@
 // The host calls Run and exits with its result.
 using System;
 using System.IO;
+using System.Runtime.CompilerServices;
 using NUnit.Core;
 
 namespace QortaEngine.Testing
@@ -15,7 +16,10 @@ namespace QortaEngine.Testing
         // when tests were ignored.
         public static int Run(string assemblyPath)
         {
-            TextWriter output = Console.Out;
+            // Standard output itself: the engine routes Console.Out to its log,
+            // whose console is held while the tests run.
+            StreamWriter output = new StreamWriter(Console.OpenStandardOutput());
+            output.AutoFlush = true;
             Counts counts = new Counts();
             try
             {
@@ -81,6 +85,9 @@ namespace QortaEngine.Testing
             output.WriteLine("{0} {1}: {2}", result.ResultState.ToString().ToUpperInvariant(), result.FullName, result.Message);
         }
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string TakeHeldConsole();
+
         static bool IsFailed(ResultState state)
         {
             return state == ResultState.Failure || state == ResultState.Error || state == ResultState.NotRunnable ||
@@ -114,14 +121,26 @@ namespace QortaEngine.Testing
             public void RunFinished(TestResult result) {}
             public void RunFinished(Exception exception) { Unhandled("the run ended", exception); }
             public void TestStarted(TestName testName) {}
-            public void TestFinished(TestResult result) {}
+            public void TestFinished(TestResult result) { ConsoleOf(result); }
             public void SuiteStarted(TestName testName) {}
-            public void SuiteFinished(TestResult result) {}
+            public void SuiteFinished(TestResult result) { ConsoleOf(result); }
             public void UnhandledException(Exception exception) { Unhandled("unhandled exception", exception); }
             public void TestOutput(TestOutput testOutput) { m_Output.Write(testOutput.Text); }
 
+            // The engine's console since the last result, printed only when this one failed.
+            void ConsoleOf(TestResult result)
+            {
+                string held = TakeHeldConsole();
+                if (IsFailed(result.ResultState) && held.Length > 0)
+                {
+                    m_Output.WriteLine("Console of {0}:", result.FullName);
+                    m_Output.Write(held);
+                }
+            }
+
             void Unhandled(string what, Exception exception)
             {
+                m_Output.Write(TakeHeldConsole());
                 m_Counts.failed++;
                 m_Output.WriteLine("FAILED {0}: {1}", what, exception);
             }

@@ -2,6 +2,8 @@
 // results, and internal calls that raise managed exceptions from native frames.
 #include "managed/host/TestInternalCalls.h"
 
+#include "managed/host/HeldConsole.h"
+
 #include "Classes/Qorta/WWWConnection.h"
 #include "platform/ios/DeviceReachability.h"
 #include "platform/ios/DeviceRunLoop.h"
@@ -200,7 +202,7 @@ void StartConsoleCapture()
 
 MonoString* StopConsoleCapture()
 {
-    SetConsolePrintHook(nullptr);
+    SetConsolePrintHook(HeldConsoleHook());
     return ScriptStringNewUTF8(gCapturedConsole.c_str());
 }
 

@@ -49,7 +49,7 @@ TEST(ManagedTestHost, KnownOutcomesAreCountedAndTheRunFails)
     EXPECT_EQ(1, run.exitStatus) << run.output;
 
     // The closing line is the count of passes and failures; skips come just before it.
-    EXPECT_NE(std::string::npos, run.output.find("\n1 skipped\n5 passed, 7 failed\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("\n1 skipped\n6 passed, 7 failed\n")) << run.output;
 
     // Each failure by name, and the reason NUnit gives where it tells the cases apart.
     struct { const char* line; } failures[] = {
@@ -69,6 +69,11 @@ TEST(ManagedTestHost, KnownOutcomesAreCountedAndTheRunFails)
     EXPECT_EQ(1u, LinesStartingWith(run.output, "IGNORED RunnerOutcomes.Ignored.WouldFail: kept out of the run").size()) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("an ignored test ran"));
     EXPECT_NE(std::string::npos, run.output.find("output of a failing test\n")) << "what a test writes reaches the output";
+    // The engine's console is printed for a failing test only, after its name.
+    const size_t console = run.output.find("Console of RunnerOutcomes.Plain.Fails:\n");
+    EXPECT_NE(std::string::npos, console) << run.output;
+    EXPECT_LT(console, run.output.find("log of a failing test")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("log of a passing test")) << run.output;
 }
 
 TEST(ManagedTestHost, AMissingTestAssemblyFailsTheRun)
