@@ -48,10 +48,10 @@ namespace QortaEngine.Tests
 
                 AssetBundleRequest request = bundle.LoadAsync("assets/hero.prefab", typeof(GameObject));
                 Assert.IsTrue(request.isDone, "already loaded: done at once");
-                Assert.AreEqual(hero, request.asset);
+                Assert.AreEqual(hero, request.loadedAsset);
                 AssetBundleRequest unknown = bundle.LoadAsync("assets/none", typeof(GameObject));
                 Assert.IsTrue(unknown.isDone);
-                Assert.IsNull(unknown.asset);
+                Assert.IsNull(unknown.loadedAsset);
             }
             finally
             {
@@ -72,9 +72,9 @@ namespace QortaEngine.Tests
 
             AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(BundleBytes());
             if (!request.isDone)
-                Assert.IsNull(request.assetBundle, "unfinished: no bundle yet");
+                Assert.IsNull(request.loadedAssetBundle, "unfinished: no bundle yet");
             WWWPeerTests.FramesUntil(() => request.isDone);
-            AssetBundle bundle = request.assetBundle;
+            AssetBundle bundle = request.loadedAssetBundle;
             Assert.IsNotNull(bundle);
             Assert.IsTrue(bundle.Contains("assets/hero.prefab"));
             bundle.Unload(true);
@@ -107,7 +107,7 @@ namespace QortaEngine.Tests
                 AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(bytes);
                 Assert.IsNotNull(request, bytes.Length + " bytes");
                 WWWPeerTests.FramesUntil(() => request.isDone);
-                AssetBundle later = request.assetBundle;
+                AssetBundle later = request.loadedAssetBundle;
                 NativeCalls.StopLogCapture();
                 Assert.IsNull(now, bytes.Length + " bytes at once");
                 Assert.IsNull(later, bytes.Length + " bytes in the background");

@@ -98,6 +98,13 @@ namespace QortaEngine.Tests
             m_Root = Path.Combine(Path.GetTempPath(), "qorta-crash-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(m_Root);
             m_PreviousRoot = TestEngine.UseDeviceRoot(m_Root);
+            ForgetCachedReports();
+        }
+
+        // The list is read once per run; each test reads its own folder.
+        internal static void ForgetCachedReports()
+        {
+            typeof(CrashReport).GetField("cachedReports", kHidden).SetValue(null, null);
         }
 
         [TearDown]
@@ -105,6 +112,7 @@ namespace QortaEngine.Tests
         {
             TestEngine.UseDeviceRoot(m_PreviousRoot);
             Directory.Delete(m_Root, true);
+            ForgetCachedReports();
         }
 
         static object Call(string name, params object[] arguments)
@@ -145,7 +153,7 @@ namespace QortaEngine.Tests
             object[] undated = ReadData("undated");
             Assert.AreEqual(0.0, undated[1]);
             StringAssert.Contains("no time", (string)undated[2]);
-            Assert.AreEqual(2, CrashReport.reports.Length);
+            Assert.AreEqual(2, CrashReport.allReports.Length);
 
             Assert.IsTrue((bool)Call("RemoveReport", "dated"));
             Assert.IsFalse((bool)Call("RemoveReport", "dated"), "removed already");
@@ -160,10 +168,10 @@ namespace QortaEngine.Tests
             Assert.IsTrue(DeviceTestCalls.WriteCrashReport("before", "long ago", true, -1e18));
             Assert.IsTrue(DeviceTestCalls.WriteCrashReport("near", "recent", true, 1400000000));
             NativeCalls.StartConsoleCapture();
-            CrashReport[] reports = CrashReport.reports;
+            CrashReport[] reports = CrashReport.allReports;
             NativeCalls.StopConsoleCapture();
             Assert.AreEqual(1, reports.Length);
-            StringAssert.Contains("recent", reports[0].text);
+            StringAssert.Contains("recent", reports[0].reportText);
             Assert.AreEqual("untouched", (string)ReadData("far")[2]);
         }
 

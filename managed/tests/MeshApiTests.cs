@@ -217,7 +217,7 @@ namespace QortaEngine.Tests
             Type subMeshInstance = combineUtility.GetNestedType("SubMeshInstance");
             Array meshes = Array.CreateInstance(meshInstance, 1);
             object record = Activator.CreateInstance(meshInstance);
-            meshInstance.GetField("meshInstanceID").SetValue(record, a.GetInstanceID());
+            meshInstance.GetField("meshInstanceId").SetValue(record, a.GetInstanceID());
             meshInstance.GetField("transform").SetValue(record, Matrix4x4.identity);
             meshInstance.GetField("lightmapTilingOffset").SetValue(record, new Vector4(1, 1, 0, 0));
             meshes.SetValue(record, 0);
@@ -228,7 +228,7 @@ namespace QortaEngine.Tests
 
             Array subMeshes = Array.CreateInstance(subMeshInstance, 1);
             object sub = Activator.CreateInstance(subMeshInstance);
-            subMeshInstance.GetField("meshInstanceID").SetValue(sub, a.GetInstanceID());
+            subMeshInstance.GetField("meshInstanceId").SetValue(sub, a.GetInstanceID());
             subMeshInstance.GetField("transform").SetValue(sub, Matrix4x4.identity);
             subMeshes.SetValue(sub, 0);
             utility.GetMethod("InternalCombineIndices", flags).Invoke(null, new object[] { subMeshes, combined });
