@@ -72,9 +72,9 @@ namespace QortaEngine.Tests
 
             AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(BundleBytes());
             if (!request.isDone)
-                Assert.IsNull(request.loadedAssetBundle, "unfinished: no bundle yet");
+                Assert.IsNull(request.assetBundle, "unfinished: no bundle yet");
             WWWPeerTests.FramesUntil(() => request.isDone);
-            AssetBundle bundle = request.loadedAssetBundle;
+            AssetBundle bundle = request.assetBundle;
             Assert.IsNotNull(bundle);
             Assert.IsTrue(bundle.Contains("assets/hero.prefab"));
             bundle.Unload(true);
@@ -107,7 +107,7 @@ namespace QortaEngine.Tests
                 AssetBundleCreateRequest request = AssetBundle.CreateFromMemory(bytes);
                 Assert.IsNotNull(request, bytes.Length + " bytes");
                 WWWPeerTests.FramesUntil(() => request.isDone);
-                AssetBundle later = request.loadedAssetBundle;
+                AssetBundle later = request.assetBundle;
                 NativeCalls.StopLogCapture();
                 Assert.IsNull(now, bytes.Length + " bytes at once");
                 Assert.IsNull(later, bytes.Length + " bytes in the background");

@@ -128,6 +128,45 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void NoReportsGiveAnEmptyListAndNoNewest()
+        {
+            CrashReport[] all = CrashReport.allReports;
+            Assert.IsNotNull(all);
+            Assert.AreEqual(0, all.Length);
+            Assert.IsNull(CrashReport.newestReport);
+            CrashReport.RemoveAllReports();
+        }
+
+        // Sorted oldest first once per run: a report saved later is not seen,
+        // and removals leave the list.
+        [Test]
+        public void ReportsListOldestFirstAndLeaveWhenRemoved()
+        {
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("middle", "second crash", true, 1500000000));
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("newest", "third crash", true, 1600000000));
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("oldest", "first crash", true, 1400000000));
+            CrashReport[] all = CrashReport.allReports;
+            Assert.AreEqual(3, all.Length);
+            var expected = new[] { "first crash", "second crash", "third crash" };
+            for (int i = 0; i < expected.Length; ++i)
+                StringAssert.Contains(expected[i], all[i].reportText, "position " + i);
+            Assert.AreEqual(new DateTime(2017, 7, 14, 2, 40, 0), all[2].reportTime);
+            Assert.AreSame(all[2], CrashReport.newestReport);
+
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("later", "fourth crash", true, 1700000000));
+            Assert.AreEqual(3, CrashReport.allReports.Length, "read once per run");
+
+            all[2].RemoveThisReport();
+            Assert.AreSame(all[1], CrashReport.newestReport);
+            all[2].RemoveThisReport();
+            Assert.AreEqual(2, CrashReport.allReports.Length, "a second removal changes nothing");
+            CrashReport.RemoveAllReports();
+            Assert.AreEqual(0, CrashReport.allReports.Length);
+            Assert.IsNull(CrashReport.newestReport);
+            CollectionAssert.AreEqual(new[] { "later" }, (string[])Call("GetReports"), "only the unseen report is left on the device");
+        }
+
+        [Test]
         public void NoFolderGivesNoReports()
         {
             CollectionAssert.IsEmpty((string[])Call("GetReports"));
