@@ -2,6 +2,7 @@
 // name, the cursor's short form, the quality level's expensive changes, and
 // how members fail on null and destroyed objects.
 using System;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using System.Text;
 using NUnit.Framework;
@@ -36,15 +37,32 @@ namespace QortaEngine.Tests
             Assert.AreEqual(texture, Resources.Load(path));
             Assert.AreEqual(texture, Resources.Load<Texture2D>(path));
             Assert.AreEqual(texture, Resources.Load<Texture>(path), "a base class matches");
-            Assert.Throws<InvalidCastException>(() => Resources.Load<Mesh>(path));
+            // The engine matches the class itself, so another class finds nothing.
+            Assert.IsNull(Resources.Load<Mesh>(path));
             Assert.IsNull(Resources.Load<Texture2D>(UniquePath("missing")), "nothing found stays null");
             Assert.IsNull(Resources.LoadAssetAtPath<Texture2D>("Assets/checker.png"));
 
             Texture2D[] all = Resources.LoadAll<Texture2D>(path);
             Assert.AreEqual(1, all.Length);
             Assert.AreEqual(texture, all[0]);
-            Assert.Throws<InvalidCastException>(() => Resources.LoadAll<Mesh>(path));
+            CollectionAssert.IsEmpty(Resources.LoadAll<Mesh>(path));
             CollectionAssert.Contains(Resources.FindObjectsOfTypeAll<Texture2D>(), texture);
+            Object.DestroyImmediate(texture);
+        }
+
+        // An element of another class fails the typed copy as a cast fails.
+        [Test]
+        public void TypedCopiesCastEveryElement()
+        {
+            MethodInfo cast = typeof(Resources).GetMethod("CastObjectArray", BindingFlags.Static | BindingFlags.NonPublic);
+            Texture2D texture = RenderTestCalls.NewTexture(1, 1);
+            var objects = new Object[] { texture, null };
+            Texture2D[] typed = (Texture2D[])cast.MakeGenericMethod(typeof(Texture2D)).Invoke(null, new object[] { objects });
+            Assert.AreEqual(texture, typed[0]);
+            Assert.IsNull(typed[1]);
+            Assert.IsNull(cast.MakeGenericMethod(typeof(Mesh)).Invoke(null, new object[] { null }));
+            var error = Assert.Throws<TargetInvocationException>(() => cast.MakeGenericMethod(typeof(Mesh)).Invoke(null, new object[] { objects }));
+            Assert.IsInstanceOf<InvalidCastException>(error.InnerException);
             Object.DestroyImmediate(texture);
         }
 
@@ -80,14 +98,14 @@ namespace QortaEngine.Tests
         public void MasksFromLayerNames()
         {
             AssetLayerTestCalls.NameLayer(8, "Terrain");
-            AssetLayerTestCalls.NameLayer(9, "Water");
+            AssetLayerTestCalls.NameLayer(9, "Lava");
             Assert.AreEqual("Terrain", LayerMask.LayerToName(8));
-            Assert.AreEqual("Water", LayerMask.LayerToName(9));
+            Assert.AreEqual("Lava", LayerMask.LayerToName(9));
             var cases = new[] {
                 new { names = new[] { "Default" }, mask = 1 },
                 new { names = new[] { "no such layer" }, mask = 0 },
-                new { names = new[] { "Terrain", "Water" }, mask = 768 },
-                new { names = new[] { "Water", "no such layer", "Water" }, mask = 512 },
+                new { names = new[] { "Terrain", "Lava" }, mask = 768 },
+                new { names = new[] { "Lava", "no such layer", "Lava" }, mask = 512 },
                 new { names = new string[0], mask = 0 },
             };
             foreach (var c in cases)

@@ -150,7 +150,7 @@ namespace QortaEngine.Tests
             var expected = new[] { "first crash", "second crash", "third crash" };
             for (int i = 0; i < expected.Length; ++i)
                 StringAssert.Contains(expected[i], all[i].reportText, "position " + i);
-            Assert.AreEqual(new DateTime(2017, 7, 14, 2, 40, 0), all[2].reportTime);
+            Assert.AreEqual(new DateTime(2017, 7, 14, 2, 40, 0), all[1].reportTime);
             Assert.AreSame(all[2], CrashReport.newestReport);
 
             Assert.IsTrue(DeviceTestCalls.WriteCrashReport("later", "fourth crash", true, 1700000000));

@@ -46,13 +46,13 @@ namespace QortaEngine.Tests
         }
 
         // The lightmap index orders objects of one material.
-        GameObject Batchable(string name, int lightmap, int vertexCount = 4, int materials = 1, int subMeshes = 1, Transform parent = null)
+        GameObject Batchable(string name, int lightmap, int materials = 1, int subMeshes = 1, Transform parent = null)
         {
             GameObject holder = new GameObject(name);
             m_Made.Add(holder);
             if (parent != null)
                 holder.transform.parent = parent;
-            holder.AddComponent<MeshFilter>().sharedMesh = MeshOf(vertexCount, subMeshes);
+            holder.AddComponent<MeshFilter>().sharedMesh = MeshOf(4, subMeshes);
             MeshRenderer renderer = holder.AddComponent<MeshRenderer>();
             var slots = new Material[materials];
             for (int i = 0; i < materials; ++i)
@@ -102,15 +102,18 @@ namespace QortaEngine.Tests
         public void AMeshOverTheVertexLimitIsNeverCombined()
         {
             GameObject first = Batchable("first", 1);
-            GameObject big = Batchable("big", 2, 70000);
+            GameObject big = Batchable("big", 2);
+            // Scripts may not set more than 65000 vertices: a declared layout stands in.
+            Mesh huge = RenderTestCalls.MeshWithoutVertexBlock(70000);
+            m_Made.Add(huge);
+            big.GetComponent<MeshFilter>().sharedMesh = huge;
             GameObject third = Batchable("third", 3);
             GameObject fourth = Batchable("fourth", 4);
             Mesh firstMesh = SharedMesh(first);
-            Mesh bigMesh = SharedMesh(big);
             Mesh thirdMesh = SharedMesh(third);
             StaticBatchingUtility.CombineStaticObjects(new[] { fourth, big, third, first }, null);
             Assert.AreEqual(firstMesh, SharedMesh(first));
-            Assert.AreEqual(bigMesh, SharedMesh(big));
+            Assert.AreEqual(huge, SharedMesh(big));
             Mesh combined = SharedMesh(third);
             Assert.AreNotEqual(thirdMesh, combined);
             Assert.AreEqual(combined, SharedMesh(fourth));
@@ -120,7 +123,7 @@ namespace QortaEngine.Tests
         [Test]
         public void ExtraMaterialsAreDroppedWithOneWarning()
         {
-            GameObject three = Batchable("three materials", 1, 4, 3, 2);
+            GameObject three = Batchable("three materials", 1, 3, 2);
             GameObject other = Batchable("other", 2);
             string log = RenderTestCalls.Logged(() => StaticBatchingUtility.CombineStaticObjects(new[] { three, other }, null));
             string warning = "Static batching: the renderer has 3 materials but its mesh only 2 sub-meshes";
@@ -134,7 +137,7 @@ namespace QortaEngine.Tests
         public void ARootTakesItselfAndItsHierarchyOnly()
         {
             GameObject root = Batchable("Tower", 1);
-            GameObject child = Batchable("floor", 2, 4, 1, 1, root.transform);
+            GameObject child = Batchable("floor", 2, 1, 1, root.transform);
             GameObject outside = Batchable("outside", 3);
             Mesh outsideMesh = SharedMesh(outside);
             StaticBatchingUtility.CombineStaticObjects(root);
@@ -150,7 +153,7 @@ namespace QortaEngine.Tests
         public void OnlyBatchableCombinesNothing()
         {
             GameObject root = Batchable("root", 1);
-            GameObject child = Batchable("child", 2, 4, 1, 1, root.transform);
+            GameObject child = Batchable("child", 2, 1, 1, root.transform);
             Mesh rootMesh = SharedMesh(root);
             Type combine = typeof(StaticBatchingUtility).Assembly.GetType("QortaEngine.StaticBatch");
             combine.GetMethod("Combine", BindingFlags.Static | BindingFlags.NonPublic, null,
