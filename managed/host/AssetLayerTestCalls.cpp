@@ -5,6 +5,8 @@
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/memory/MemoryLabel.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/player/CursorState.h"
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
@@ -15,6 +17,7 @@
 #include "runtime/settings/SettingsRegistrations.h"
 
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 namespace
 {
