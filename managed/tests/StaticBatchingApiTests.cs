@@ -81,7 +81,7 @@ namespace QortaEngine.Tests
             GameObject a = Batchable("a", 1);
             GameObject b = Batchable("b", 2);
             Mesh ownA = SharedMesh(a);
-            var objects = new[] { b, a };
+            var objects = new[] { b, null, a };
             StaticBatchingUtility.CombineStaticObjects(objects, null);
             Mesh combined = SharedMesh(a);
             Assert.AreNotEqual(ownA, combined);
@@ -146,6 +146,19 @@ namespace QortaEngine.Tests
             Assert.AreEqual(combined, SharedMesh(child));
             Assert.AreEqual(outsideMesh, SharedMesh(outside));
             Assert.IsFalse(Batched(outside));
+        }
+
+        [Test]
+        public void ADestroyedRootRaisesInsteadOfTakingTheScene()
+        {
+            GameObject root = Batchable("gone", 1);
+            GameObject other = Batchable("other", 2);
+            Mesh otherMesh = SharedMesh(other);
+            GameObject destroyed = new GameObject("destroyed root");
+            Object.DestroyImmediate(destroyed);
+            Assert.Throws<NullReferenceException>(() => StaticBatchingUtility.CombineStaticObjects(destroyed));
+            Assert.AreEqual(otherMesh, SharedMesh(other));
+            Assert.IsFalse(Batched(root));
         }
 
         // No game object is static-batchable at run time.
