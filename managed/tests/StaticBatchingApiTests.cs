@@ -133,6 +133,21 @@ namespace QortaEngine.Tests
             Assert.AreEqual(SharedMesh(three), SharedMesh(other));
         }
 
+        // A mesh without sub-meshes still counts its vertices in the batch, so
+        // its vertices must be in the combined mesh for the later offsets to hold.
+        [Test]
+        public void AMeshWithoutSubMeshesKeepsTheOthersOffsets()
+        {
+            GameObject bare = Batchable("no sub-meshes", 1, 1, 0);
+            GameObject b = Batchable("b", 2);
+            GameObject c = Batchable("c", 3);
+            string log = RenderTestCalls.Logged(() => StaticBatchingUtility.CombineStaticObjects(new[] { c, b, bare }, null));
+            StringAssert.DoesNotContain("out of bounds", log);
+            Mesh combined = SharedMesh(c);
+            Assert.AreEqual(combined, SharedMesh(b));
+            Assert.AreEqual(12, combined.vertexCount, "the vertices the offsets count");
+        }
+
         [Test]
         public void ARootTakesItselfAndItsHierarchyOnly()
         {
