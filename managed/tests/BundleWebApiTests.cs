@@ -48,10 +48,10 @@ namespace QortaEngine.Tests
 
                 AssetBundleRequest request = bundle.LoadAsync("assets/hero.prefab", typeof(GameObject));
                 Assert.IsTrue(request.isDone, "already loaded: done at once");
-                Assert.AreEqual(hero, request.asset);
+                Assert.AreEqual(hero, request.loadedAsset);
                 AssetBundleRequest unknown = bundle.LoadAsync("assets/none", typeof(GameObject));
                 Assert.IsTrue(unknown.isDone);
-                Assert.IsNull(unknown.asset);
+                Assert.IsNull(unknown.loadedAsset);
             }
             finally
             {

@@ -98,6 +98,13 @@ namespace QortaEngine.Tests
             m_Root = Path.Combine(Path.GetTempPath(), "qorta-crash-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(m_Root);
             m_PreviousRoot = TestEngine.UseDeviceRoot(m_Root);
+            ForgetCachedReports();
+        }
+
+        // The list is read once per run; each test reads its own folder.
+        internal static void ForgetCachedReports()
+        {
+            typeof(CrashReport).GetField("cachedReports", kHidden).SetValue(null, null);
         }
 
         [TearDown]
@@ -105,6 +112,7 @@ namespace QortaEngine.Tests
         {
             TestEngine.UseDeviceRoot(m_PreviousRoot);
             Directory.Delete(m_Root, true);
+            ForgetCachedReports();
         }
 
         static object Call(string name, params object[] arguments)
@@ -117,6 +125,45 @@ namespace QortaEngine.Tests
             object[] arguments = { name, -7.0, "untouched" };
             Call("GetReportData", arguments);
             return arguments;
+        }
+
+        [Test]
+        public void NoReportsGiveAnEmptyListAndNoNewest()
+        {
+            CrashReport[] all = CrashReport.allReports;
+            Assert.IsNotNull(all);
+            Assert.AreEqual(0, all.Length);
+            Assert.IsNull(CrashReport.newestReport);
+            CrashReport.RemoveAllReports();
+        }
+
+        // Sorted oldest first once per run: a report saved later is not seen,
+        // and removals leave the list.
+        [Test]
+        public void ReportsListOldestFirstAndLeaveWhenRemoved()
+        {
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("middle", "second crash", true, 1500000000));
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("newest", "third crash", true, 1600000000));
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("oldest", "first crash", true, 1400000000));
+            CrashReport[] all = CrashReport.allReports;
+            Assert.AreEqual(3, all.Length);
+            var expected = new[] { "first crash", "second crash", "third crash" };
+            for (int i = 0; i < expected.Length; ++i)
+                StringAssert.Contains(expected[i], all[i].reportText, "position " + i);
+            Assert.AreEqual(new DateTime(2017, 7, 14, 2, 40, 0), all[1].reportTime);
+            Assert.AreSame(all[2], CrashReport.newestReport);
+
+            Assert.IsTrue(DeviceTestCalls.WriteCrashReport("later", "fourth crash", true, 1700000000));
+            Assert.AreEqual(3, CrashReport.allReports.Length, "read once per run");
+
+            all[2].RemoveThisReport();
+            Assert.AreSame(all[1], CrashReport.newestReport);
+            all[2].RemoveThisReport();
+            Assert.AreEqual(2, CrashReport.allReports.Length, "a second removal changes nothing");
+            CrashReport.RemoveAllReports();
+            Assert.AreEqual(0, CrashReport.allReports.Length);
+            Assert.IsNull(CrashReport.newestReport);
+            CollectionAssert.AreEqual(new[] { "later" }, (string[])Call("GetReports"), "only the unseen report is left on the device");
         }
 
         [Test]
@@ -145,7 +192,7 @@ namespace QortaEngine.Tests
             object[] undated = ReadData("undated");
             Assert.AreEqual(0.0, undated[1]);
             StringAssert.Contains("no time", (string)undated[2]);
-            Assert.AreEqual(2, CrashReport.reports.Length);
+            Assert.AreEqual(2, CrashReport.allReports.Length);
 
             Assert.IsTrue((bool)Call("RemoveReport", "dated"));
             Assert.IsFalse((bool)Call("RemoveReport", "dated"), "removed already");
@@ -160,10 +207,10 @@ namespace QortaEngine.Tests
             Assert.IsTrue(DeviceTestCalls.WriteCrashReport("before", "long ago", true, -1e18));
             Assert.IsTrue(DeviceTestCalls.WriteCrashReport("near", "recent", true, 1400000000));
             NativeCalls.StartConsoleCapture();
-            CrashReport[] reports = CrashReport.reports;
+            CrashReport[] reports = CrashReport.allReports;
             NativeCalls.StopConsoleCapture();
             Assert.AreEqual(1, reports.Length);
-            StringAssert.Contains("recent", reports[0].text);
+            StringAssert.Contains("recent", reports[0].reportText);
             Assert.AreEqual("untouched", (string)ReadData("far")[2]);
         }
 

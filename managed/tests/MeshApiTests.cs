@@ -29,6 +29,108 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void NewMeshIsEmptyAndTakesAQuad()
+        {
+            Mesh empty = new Mesh();
+            Assert.AreEqual(0, empty.vertexCount);
+            Assert.AreEqual(0, empty.triangles.Length);
+            Object.DestroyImmediate(empty);
+            Mesh quad = Quad("four");
+            Assert.AreEqual(4, quad.vertexCount);
+            CollectionAssert.AreEqual(new[] { 0, 2, 1, 2, 3, 1 }, quad.triangles);
+            Object.DestroyImmediate(quad);
+        }
+
+        // The short Clear keeps the channels: vertices set again bring their uv back.
+        [Test]
+        public void ClearKeepsTheLayoutUnlessTold()
+        {
+            var cases = new[] {
+                new { name = "Clear()", clear = (Action<Mesh>)(m => m.Clear()), uvAfter = 4 },
+                new { name = "Clear(true)", clear = (Action<Mesh>)(m => m.Clear(true)), uvAfter = 4 },
+                new { name = "Clear(false)", clear = (Action<Mesh>)(m => m.Clear(false)), uvAfter = 0 },
+            };
+            foreach (var c in cases)
+            {
+                Mesh mesh = Quad(c.name);
+                mesh.uv = new Vector2[4];
+                c.clear(mesh);
+                Assert.AreEqual(0, mesh.vertexCount, c.name);
+                Assert.AreEqual(0, mesh.triangles.Length, c.name);
+                mesh.vertices = new Vector3[4];
+                Assert.AreEqual(c.uvAfter, mesh.uv.Length, c.name);
+                Object.DestroyImmediate(mesh);
+            }
+        }
+
+        [Test]
+        public void Uv2AliasIsTheSecondUvChannel()
+        {
+            Mesh mesh = Quad("alias");
+            var first = new[] { new Vector2(0, 1), new Vector2(2, 3), new Vector2(4, 5), new Vector2(6, 7) };
+            var second = new[] { new Vector2(1, 0), new Vector2(3, 2), new Vector2(5, 4), new Vector2(7, 6) };
+            mesh.uv2Alias = first;
+            CollectionAssert.AreEqual(first, mesh.uv2);
+            mesh.uv2 = second;
+            CollectionAssert.AreEqual(second, mesh.uv2Alias);
+            Assert.AreEqual(0, mesh.uv.Length, "the first channel stays empty");
+            Object.DestroyImmediate(mesh);
+        }
+
+        [Test]
+        public void ACombineInstanceOfADestroyedMeshHoldsNone()
+        {
+            Mesh gone = Quad("gone");
+            var stored = new CombineInstance();
+            stored.mesh = gone;
+            Object.DestroyImmediate(gone);
+            Assert.IsNull(stored.mesh, "destroyed after it was stored");
+            var late = new CombineInstance();
+            late.mesh = gone;
+            late.subMeshIndex = 2;
+            Assert.IsNull(late.mesh, "stored after it was destroyed");
+            Assert.AreEqual(2, late.subMeshIndex);
+        }
+
+        [Test]
+        public void ShortCombineFormsMergeAndUseMatrices()
+        {
+            Mesh a = Quad("left");
+            Mesh b = Quad("right");
+            var instances = new CombineInstance[2];
+            instances[0].mesh = a;
+            instances[0].transform = Matrix4x4.identity;
+            instances[1].mesh = b;
+            instances[1].transform = Translation(0, 0, 2);
+            var cases = new[] {
+                new { name = "(instances)", combine = (Action<Mesh>)(m => m.CombineMeshes(instances)), subMeshes = 1 },
+                new { name = "(instances, false)", combine = (Action<Mesh>)(m => m.CombineMeshes(instances, false)), subMeshes = 2 },
+            };
+            foreach (var c in cases)
+            {
+                Mesh combined = new Mesh();
+                c.combine(combined);
+                Assert.AreEqual(8, combined.vertexCount, c.name);
+                Assert.AreEqual(c.subMeshes, combined.subMeshCount, c.name);
+                Assert.AreEqual(new Vector3(1, 1, 2), combined.vertices[7], c.name + ": the matrix moved the second quad");
+                Object.DestroyImmediate(combined);
+            }
+            Object.DestroyImmediate(a);
+            Object.DestroyImmediate(b);
+        }
+
+        [Test]
+        public void SkinsNormalsStaysTrue()
+        {
+            GameObject holder = new GameObject("skin");
+            SkinnedMeshRenderer skin = holder.AddComponent<SkinnedMeshRenderer>();
+            Assert.IsTrue(skin.skinsNormals);
+            skin.skinsNormals = false;
+            Assert.IsTrue(skin.skinsNormals);
+            Object.DestroyImmediate(holder);
+        }
+
+        [Test]
         public void ChannelsRoundTrip()
         {
             Mesh mesh = Quad("quad");
@@ -217,7 +319,7 @@ namespace QortaEngine.Tests
             Type subMeshInstance = combineUtility.GetNestedType("SubMeshInstance");
             Array meshes = Array.CreateInstance(meshInstance, 1);
             object record = Activator.CreateInstance(meshInstance);
-            meshInstance.GetField("meshInstanceID").SetValue(record, a.GetInstanceID());
+            meshInstance.GetField("meshInstanceId").SetValue(record, a.GetInstanceID());
             meshInstance.GetField("transform").SetValue(record, Matrix4x4.identity);
             meshInstance.GetField("lightmapTilingOffset").SetValue(record, new Vector4(1, 1, 0, 0));
             meshes.SetValue(record, 0);
@@ -228,7 +330,7 @@ namespace QortaEngine.Tests
 
             Array subMeshes = Array.CreateInstance(subMeshInstance, 1);
             object sub = Activator.CreateInstance(subMeshInstance);
-            subMeshInstance.GetField("meshInstanceID").SetValue(sub, a.GetInstanceID());
+            subMeshInstance.GetField("meshInstanceId").SetValue(sub, a.GetInstanceID());
             subMeshInstance.GetField("transform").SetValue(sub, Matrix4x4.identity);
             subMeshes.SetValue(sub, 0);
             utility.GetMethod("InternalCombineIndices", flags).Invoke(null, new object[] { subMeshes, combined });

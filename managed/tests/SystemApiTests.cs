@@ -86,7 +86,7 @@ namespace QortaEngine.Tests
 
             ResourceRequest request = Resources.LoadAsync("sys" + id + "/folder/item", typeof(TextAsset));
             WWWPeerTests.FramesUntil(() => request.isDone);
-            Assert.AreEqual(item, request.asset);
+            Assert.AreEqual(item, request.loadedAsset);
             AsyncOperation unload = Resources.UnloadUnusedAssets();
             Assert.IsNotNull(unload);
         }

@@ -17,7 +17,7 @@ namespace
 // The managed LOD struct: a height, then the renderers array.
 struct ManagedLOD
 {
-    float screenRelativeTransitionHeight;
+    float transitionHeight;
     MonoArray* renderers;
 };
 
@@ -78,7 +78,7 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* lods)
     {
         const ManagedLOD& element = *static_cast<const ManagedLOD*>(ScriptArrayElementAddress(lods, i, sizeof(ManagedLOD)));
         // NaN counts as 0, as a negative height does: the levels stay ordered.
-        float height = element.screenRelativeTransitionHeight;
+        float height = element.transitionHeight;
         height = !(height > 0.0f) ? 0.0f : (height > 1.0f ? 1.0f : height);
         if (i >= 1 && height >= levels[(size_t)i - 1].screenRelativeHeight)
         {

@@ -541,6 +541,7 @@ MonoObject* StaticBatchingUtility_InternalCombineVertices(MonoArray* meshes, Mon
     for (int i = 0; i < count; ++i)
     {
         records[(size_t)i].mesh = MeshOfID(elements[i].meshInstanceID);
+        records[(size_t)i].wholeMesh = true;
         records[(size_t)i].transform = elements[i].transform;
         records[(size_t)i].lightmapTilingOffset = elements[i].lightmapTilingOffset;
     }

@@ -81,8 +81,8 @@ double Determinant3x3(const Matrix4x4f& m)
 
 bool CombineInstanceTakesPart(const CombineInstance& instance)
 {
-    return instance.mesh != nullptr && instance.mesh->HasVertexData() && instance.subMeshIndex >= 0 &&
-           instance.subMeshIndex < instance.mesh->GetSubMeshCount();
+    return instance.mesh != nullptr && instance.mesh->HasVertexData() &&
+           (instance.wholeMesh || (instance.subMeshIndex >= 0 && instance.subMeshIndex < instance.mesh->GetSubMeshCount()));
 }
 
 bool StaticBatching::InternalCombineVertices(const std::vector<CombineInstance>& instances, const char* name,

@@ -22,13 +22,16 @@ struct CombineInstance
     Vector4f lightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
     // First vertex in the combined mesh, when the index pass uses given offsets.
     uint32_t vertexOffset = 0;
+    // Static batching's vertex records name no sub-mesh: the whole mesh's
+    // vertices take part, as the offsets its index records hold count them.
+    bool wholeMesh = false;
 };
 
 // 16-bit indices address 65536 vertices: a larger combination is refused.
 constexpr uint32_t kMaxCombinedVertices = 65536;
 
 // An instance takes part when it has a mesh with vertex data and a sub-mesh
-// of that index.
+// of that index (any index for a whole-mesh record).
 bool CombineInstanceTakesPart(const CombineInstance& instance);
 
 namespace StaticBatching

@@ -1,64 +1,101 @@
-// The crash reports the device saved, by file name; a name that is not a
-// plain file name of the report folder reads nothing and removes nothing.
+// The crash reports the device saved, read once per run into a list sorted
+// oldest first; reports the reporter writes later in the run are not seen. A
+// name that is not a plain file name of the report folder reads nothing and
+// removes nothing, and a report whose data cannot be read is left out.
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class CrashReport
     {
         static readonly DateTime Epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+        static readonly object reportsLock;
+        static List<CrashReport> cachedReports;
 
-        readonly string id;
-        public readonly DateTime time;
-        public readonly string text;
+        readonly string reportId;
+        public readonly string reportText;
+        public readonly DateTime reportTime;
+
+        static CrashReport() { reportsLock = new object(); }
 
         CrashReport(string id, DateTime time, string text)
         {
-            this.id = id;
-            this.time = time;
-            this.text = text;
+            reportId = id;
+            reportTime = time;
+            reportText = text;
         }
 
-        // Every report that can be read, in the folder's order.
-        public static CrashReport[] reports
+        static int CompareByTime(CrashReport a, CrashReport b)
         {
-            get
+            long left = a.reportTime.Ticks;
+            long right = b.reportTime.Ticks;
+            return left > right ? 1 : left < right ? -1 : 0;
+        }
+
+        // Filled entirely under the lock, so two threads asking at once read the
+        // folder once.
+        static void FillCachedReports()
+        {
+            lock (reportsLock)
             {
-                string[] names = GetReports();
-                var found = new System.Collections.Generic.List<CrashReport>();
-                foreach (string name in names)
+                if (cachedReports != null)
+                    return;
+                string[] ids = GetReports();
+                var reports = new List<CrashReport>(ids.Length);
+                foreach (string id in ids)
                 {
                     double seconds = 0;
                     string text = null;
-                    GetReportData(name, out seconds, out text);
+                    GetReportData(id, out seconds, out text);
                     if (text != null)
-                        found.Add(new CrashReport(name, Epoch.AddSeconds(seconds), text));
+                        reports.Add(new CrashReport(id, Epoch.AddSeconds(seconds), text));
                 }
-                return found.ToArray();
+                reports.Sort(CompareByTime);
+                cachedReports = reports;
             }
         }
 
-        public static CrashReport lastReport
+        public static CrashReport[] allReports
         {
             get
             {
-                CrashReport[] all = reports;
-                CrashReport last = null;
-                foreach (CrashReport report in all)
-                    if (last == null || report.time >= last.time)
-                        last = report;
-                return last;
+                FillCachedReports();
+                lock (reportsLock)
+                    return cachedReports.ToArray();
             }
         }
 
-        public static void RemoveAll()
+        public static CrashReport newestReport
         {
-            foreach (string name in GetReports())
-                RemoveReport(name);
+            get
+            {
+                FillCachedReports();
+                lock (reportsLock)
+                    return cachedReports.Count > 0 ? cachedReports[cachedReports.Count - 1] : null;
+            }
         }
 
-        public void Remove() { RemoveReport(id); }
+        public static void RemoveAllReports()
+        {
+            foreach (CrashReport report in allReports)
+                report.RemoveThisReport();
+        }
+
+        // A report the device could not remove stays listed.
+        public void RemoveThisReport()
+        {
+            if (!RemoveReport(reportId))
+                return;
+            lock (reportsLock)
+            {
+                if (cachedReports != null)
+                    cachedReports.Remove(this);
+            }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string[] GetReports();

@@ -13,6 +13,12 @@ namespace QortaEngine
             INTERNAL_CALL_SetCursor(texture, ref hotspot, cursorMode);
         }
 
+        public static void SetCursor(Texture2D texture, CursorMode cursorMode)
+        {
+            Vector2 hotspot = new Vector2(0f, 0f);
+            INTERNAL_CALL_SetCursor(texture, ref hotspot, cursorMode);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetCursor(Texture2D texture, ref Vector2 hotspot, CursorMode cursorMode);
     }

@@ -119,7 +119,7 @@ namespace QortaEngine
 
         public static T[] FindObjectsOfType<T>() where T : Object
         {
-            return Resources.ConvertObjects<T>(FindObjectsOfType(typeof(T)));
+            return Resources.CastObjectArray<T>(FindObjectsOfType(typeof(T)));
         }
 
         public static Object[] FindObjectsOfTypeAll(Type type) { return Resources.FindObjectsOfTypeAll(type); }

@@ -1,5 +1,5 @@
-// The background load of a resource path; the asset is looked up once the
-// load is done.
+// The background load of a resource path. Its asset is loaded again from the
+// stored path and type on every read, so keep what one read gives.
 using System;
 using System.Runtime.InteropServices;
 
@@ -11,6 +11,6 @@ namespace QortaEngine
         internal string m_Path;
         internal Type m_Type;
 
-        public Object asset { get { return Resources.Load(m_Path, m_Type); } }
+        public Object loadedAsset { get { return Resources.Load(m_Path, m_Type); } }
     }
 }

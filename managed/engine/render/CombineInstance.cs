@@ -15,6 +15,7 @@ namespace QortaEngine
         public Mesh mesh
         {
             get { return InternalGetMesh(m_MeshInstanceID); }
+            // A destroyed mesh compares equal to null: it is stored as none.
             set { m_MeshInstanceID = value != null ? value.GetInstanceID() : 0; }
         }
 

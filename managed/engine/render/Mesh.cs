@@ -11,6 +11,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(Mesh mono);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Clear(bool keepVertexLayout);
+        public void Clear() { Clear(true); }
 
         public extern bool isReadable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool canAccess { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -44,6 +45,9 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        // Old scripts' name of the second uv channel.
+        public Vector2[] uv2Alias { get { return uv2; } set { uv2 = value; } }
 
         public Bounds bounds
         {
@@ -93,6 +97,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetTriangleStrip(int[] triangles, int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern int[] GetTriangleStrip(int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes) { CombineMeshes(combine, mergeSubMeshes, true); }
+        public void CombineMeshes(CombineInstance[] combine) { CombineMeshes(combine, true, true); }
 
         public extern BoneWeight[] boneWeights
         {

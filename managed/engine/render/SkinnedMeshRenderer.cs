@@ -29,6 +29,9 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Normals are always skinned; kept for old scripts, setting it does nothing.
+        public bool skinsNormals { get { return true; } set { } }
+
         public extern bool updateWhenOffscreen
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

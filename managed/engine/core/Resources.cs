@@ -10,6 +10,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfTypeAll(Type type);
 
+        public static T[] FindObjectsOfTypeAll<T>() where T : Object { return CastObjectArray<T>(FindObjectsOfTypeAll(typeof(T))); }
+
         // The first object stored in the resources under the path (compared
         // without ASCII case) that is, or whose game object has, a systemTypeInstance;
         // null when there is none.
@@ -28,15 +30,21 @@ namespace QortaEngine
 
         public static Object[] LoadAll(string path) { return LoadAll(path, typeof(Object)); }
 
+        public static T[] LoadAll<T>(string path) where T : Object { return CastObjectArray<T>(LoadAll(path, typeof(T))); }
+
         // Loads the path's objects in the background.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ResourceRequest LoadAsync(string path, Type type);
 
         public static ResourceRequest LoadAsync(string path) { return LoadAsync(path, typeof(Object)); }
 
+        public static ResourceRequest LoadAsync<T>(string path) where T : Object { return LoadAsync(path, typeof(T)); }
+
         // Null: assets are found by project path only in the editor.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
+        public static T LoadAssetAtPath<T>(string assetPath) where T : Object { return (T)LoadAssetAtPath(assetPath, typeof(T)); }
 
         // Deletes the loaded asset; it loads again when next used. A game
         // object or component is refused with an error (Destroy removes those).
@@ -57,7 +65,7 @@ namespace QortaEngine
 
         // A typed copy of an array of handles; an element that is not a T
         // throws the class library's invalid-cast exception.
-        internal static T[] ConvertObjects<T>(Object[] rawObjects) where T : Object
+        internal static T[] CastObjectArray<T>(Object[] rawObjects) where T : Object
         {
             if (rawObjects == null)
                 return null;

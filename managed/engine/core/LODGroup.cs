@@ -8,12 +8,13 @@ namespace QortaEngine
     [StructLayout(LayoutKind.Sequential)]
     public struct LOD
     {
-        public float screenRelativeTransitionHeight;
+        // The fraction of the screen height below which this level ends.
+        public float transitionHeight;
         public Renderer[] renderers;
 
-        public LOD(float screenRelativeTransitionHeight, Renderer[] renderers)
+        public LOD(float transitionHeight, Renderer[] renderers)
         {
-            this.screenRelativeTransitionHeight = screenRelativeTransitionHeight;
+            this.transitionHeight = transitionHeight;
             this.renderers = renderers;
         }
     }

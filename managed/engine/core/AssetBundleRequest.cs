@@ -1,5 +1,5 @@
-// The background load of one bundle asset; the asset is looked up once the
-// load is done.
+// The background load of one bundle asset. Its asset is looked up in the
+// bundle again on every read.
 using System;
 using System.Runtime.InteropServices;
 
@@ -12,6 +12,6 @@ namespace QortaEngine
         internal string m_Path;
         internal Type m_Type;
 
-        public Object asset { get { return m_AssetBundle.Load(m_Path, m_Type); } }
+        public Object loadedAsset { get { return m_AssetBundle.Load(m_Path, m_Type); } }
     }
 }

@@ -7,7 +7,7 @@ namespace QortaEngine
     {
         int m_Mask;
 
-        public int value { get { return m_Mask; } set { m_Mask = value; } }
+        public int maskBits { get { return m_Mask; } set { m_Mask = value; } }
 
         public static implicit operator int(LayerMask mask) { return mask.m_Mask; }
 
@@ -26,7 +26,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int NameToLayer(string layerName);
 
-        public static int GetMask(params string[] layerNames)
+        // Layer 0 counts like any other; names without a layer are skipped.
+        public static int MaskFromLayerNames(params string[] layerNames)
         {
             int mask = 0;
             foreach (string name in layerNames)
