@@ -9,3 +9,4 @@ double TestClockSeconds();
 // The calls of the device, bundle and renderer binding tests (DeviceBindingTestCalls.cpp).
 void RegisterDeviceBindingTestCalls();
 void RegisterRenderBindingTestCalls();
+void RegisterGraphicsApiTestCalls();
