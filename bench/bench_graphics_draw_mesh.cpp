@@ -4,7 +4,8 @@
 // only the draws are timed (the frame's list is emptied after each turn,
 // untimed). The counter "ratio" is the ratio of the medians (target <= 1.15);
 // "managed_bytes_per_frame" is what a thousand script draws add to the
-// managed heap (target 0).
+// managed heap (target 0); "empty_internal_calls_us" is 1,000 calls of an
+// empty internal call from the same kind of loop, the transition's own cost.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "runtime/bindings/InternalCallTable.h"
@@ -130,6 +131,11 @@ void BM_ScriptDrawMeshFrameOverInternalCall(benchmark::State& state)
     state.counters["script_us"] = scriptMedian * 1e6;
     state.counters["internal_call_us"] = directMedian * 1e6;
     state.counters["ratio"] = directMedian > 0 ? scriptMedian / directMedian : 0;
+    MonoMethod* transitions = BenchFixtureMethod(world->fixture, "Transitions");
+    std::vector<double> transitionTimes;
+    for (int i = 0; i < 201; ++i)
+        transitionTimes.push_back(timed([&] { benchmark::DoNotOptimize(CallBenchInt(transitions, kDrawsPerFrame)); }));
+    state.counters["empty_internal_calls_us"] = BenchMedian(transitionTimes) * 1e6;
     state.counters["managed_bytes_per_frame"] = CallBenchInt(BenchFixtureMethod(world->fixture, "BytesPerThousand"), 0);
     list.Clear(0);
     state.SetLabel("target ratio <= 1.15, 0 managed bytes");

@@ -33,6 +33,15 @@ namespace DrawMeshBench
             return count;
         }
 
+        // The same count of the cheapest internal call (an empty device call):
+        // what the managed-to-native transition alone costs.
+        public static int Transitions(int count)
+        {
+            for (int i = 0; i < count; ++i)
+                GL.InvalidateState();
+            return count;
+        }
+
         // Bytes of the managed heap that 1,000 draws add (after one to warm up).
         public static int BytesPerThousand(int unused)
         {

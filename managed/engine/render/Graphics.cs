@@ -35,7 +35,16 @@ namespace QortaEngine
         // block's values are copied at the call.
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
         {
-            DrawMesh(mesh, position, rotation, material, layer, null, 0, null, true, true);
+            // Filled here rather than through the longer forms: scripts call
+            // this form in loops, and each hop would copy the arguments again.
+            Internal_DrawMeshTRArguments arguments;
+            arguments.layer = layer;
+            arguments.submeshIndex = 0;
+            arguments.rotation = rotation;
+            arguments.position = position;
+            arguments.castShadows = 1;
+            arguments.receiveShadows = 1;
+            Internal_DrawMeshTR(ref arguments, null, material, mesh, null);
         }
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera)
         {
@@ -62,7 +71,13 @@ namespace QortaEngine
         }
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
         {
-            DrawMesh(mesh, matrix, material, layer, null, 0, null, true, true);
+            Internal_DrawMeshMatrixArguments arguments;
+            arguments.layer = layer;
+            arguments.submeshIndex = 0;
+            arguments.matrix = matrix;
+            arguments.castShadows = 1;
+            arguments.receiveShadows = 1;
+            Internal_DrawMeshMatrix(ref arguments, null, material, mesh, null);
         }
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
         {
