@@ -1,11 +1,13 @@
 // A frame of 1,000 Graphics.DrawMesh(mesh, matrix, material, layer) calls
-// from a script's loop, against 1,000 calls of the same internal call made
-// straight from native code with a record prepared once. Turns alternate;
-// only the draws are timed (the frame's list is emptied after each turn,
-// untimed). The counter "ratio" is the ratio of the medians (target <= 1.15);
+// from a script's loop, against the same loop making 1,000 calls of the
+// internal call behind it with a record prepared once (the fixture's own
+// extern, bound to the engine's function). Turns alternate; only the draws
+// are timed (the frame's list is emptied after each turn, untimed). The
+// counter "ratio" is the ratio of the medians (target <= 1.15);
 // "managed_bytes_per_frame" is what a thousand script draws add to the
-// managed heap (target 0); "empty_internal_calls_us" is 1,000 calls of an
-// empty internal call from the same kind of loop, the transition's own cost.
+// managed heap (target 0). For scale: "native_calls_us" is the internal call
+// made 1,000 times from C++, "empty_internal_calls_us" 1,000 calls of an
+// empty internal call from a script's loop (the transition's own cost).
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "runtime/bindings/InternalCallTable.h"
@@ -25,6 +27,7 @@
 #include "runtime/shaders/Shader.h"
 
 #include <benchmark/benchmark.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include <chrono>
@@ -90,6 +93,7 @@ DrawWorld* StartWorld()
             world.call = reinterpret_cast<DrawMeshMatrixCall>(const_cast<void*>(row.function));
     if (exception != nullptr || world.mesh == nullptr || world.call == nullptr)
         return nullptr;
+    mono_add_internal_call("DrawMeshBench.Fixture::Internal_DrawMeshMatrix", (const void*)world.call);
     world.fixture = fixture;
     return &world;
 }
@@ -114,23 +118,28 @@ void BM_ScriptDrawMeshFrameOverInternalCall(benchmark::State& state)
         list.Clear(0);
         return seconds;
     };
+    MonoMethod* drawInternal = BenchFixtureMethod(world->fixture, "DrawThroughInternalCall");
     auto script = [&] { benchmark::DoNotOptimize(CallBenchInt(draw, kDrawsPerFrame)); };
-    auto direct = [&] {
+    auto internalCall = [&] { benchmark::DoNotOptimize(CallBenchInt(drawInternal, kDrawsPerFrame)); };
+    auto native = [&] {
         for (int i = 0; i < kDrawsPerFrame; ++i)
             world->call(&record, nullptr, world->material, world->mesh, nullptr);
     };
     timed(script); // the first frames grow the renderer pool and the list
-    timed(direct);
-    std::vector<double> scriptTimes, directTimes;
+    timed(internalCall);
+    timed(native);
+    std::vector<double> scriptTimes, internalTimes, nativeTimes;
     for (auto _ : state)
     {
         scriptTimes.push_back(timed(script));
-        directTimes.push_back(timed(direct));
+        internalTimes.push_back(timed(internalCall));
+        nativeTimes.push_back(timed(native));
     }
-    const double scriptMedian = BenchMedian(scriptTimes), directMedian = BenchMedian(directTimes);
+    const double scriptMedian = BenchMedian(scriptTimes), internalMedian = BenchMedian(internalTimes);
     state.counters["script_us"] = scriptMedian * 1e6;
-    state.counters["internal_call_us"] = directMedian * 1e6;
-    state.counters["ratio"] = directMedian > 0 ? scriptMedian / directMedian : 0;
+    state.counters["internal_call_us"] = internalMedian * 1e6;
+    state.counters["native_calls_us"] = BenchMedian(nativeTimes) * 1e6;
+    state.counters["ratio"] = internalMedian > 0 ? scriptMedian / internalMedian : 0;
     MonoMethod* transitions = BenchFixtureMethod(world->fixture, "Transitions");
     std::vector<double> transitionTimes;
     for (int i = 0; i < 201; ++i)

@@ -1,11 +1,26 @@
 // The managed side of the one-frame draw benchmark: a script's loop of
-// Graphics.DrawMesh(mesh, matrix, material, layer), and the managed bytes a
-// thousand such draws add.
+// Graphics.DrawMesh(mesh, matrix, material, layer), the same loop calling the
+// internal call behind it with a record prepared once (the benchmark binds
+// Fixture::Internal_DrawMeshMatrix to the engine's function), and the managed
+// bytes a thousand draws add.
 using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using QortaEngine;
 
 namespace DrawMeshBench
 {
+    // The engine's record of a draw at a matrix, laid out as Graphics passes it.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct DrawMeshMatrixRecord
+    {
+        public int layer;
+        public int submeshIndex;
+        public Matrix4x4 matrix;
+        public int castShadows;
+        public int receiveShadows;
+    }
+
     public static class Fixture
     {
         static Mesh s_Mesh;
@@ -25,6 +40,20 @@ namespace DrawMeshBench
 
         public static void Use(Material material) { s_Material = material; }
         public static Mesh PreparedMesh() { return s_Mesh; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshMatrix(ref DrawMeshMatrixRecord arguments, MaterialPropertyBlock properties, Material material, Mesh mesh, Camera camera);
+
+        public static int DrawThroughInternalCall(int count)
+        {
+            DrawMeshMatrixRecord record = new DrawMeshMatrixRecord();
+            record.matrix = s_Matrix;
+            record.castShadows = 1;
+            record.receiveShadows = 1;
+            for (int i = 0; i < count; ++i)
+                Internal_DrawMeshMatrix(ref record, null, s_Material, s_Mesh, null);
+            return count;
+        }
 
         public static int Draw(int count)
         {
