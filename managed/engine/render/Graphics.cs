@@ -1,6 +1,7 @@
 // Drawing outside the scene's renderers: meshes queued for one frame's
 // cameras or drawn at once with the pass a material activated, blits,
 // render-target selection and random-write targets.
+using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
@@ -33,18 +34,23 @@ namespace QortaEngine
     {
         // Queued for every camera of this frame (or only the given one); the
         // block's values are copied at the call.
+        // The short forms fill a record of their thread rather than a local:
+        // a local record is cleared on every call before it is filled. The
+        // engine copies the record at once and calls no script meanwhile.
+        [ThreadStatic] static Internal_DrawMeshTRArguments t_TRArguments;
+        [ThreadStatic] static Internal_DrawMeshMatrixArguments t_MatrixArguments;
+
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
         {
             // Filled here rather than through the longer forms: scripts call
             // this form in loops, and each hop would copy the arguments again.
-            Internal_DrawMeshTRArguments arguments;
-            arguments.layer = layer;
-            arguments.submeshIndex = 0;
-            arguments.rotation = rotation;
-            arguments.position = position;
-            arguments.castShadows = 1;
-            arguments.receiveShadows = 1;
-            Internal_DrawMeshTR(ref arguments, null, material, mesh, null);
+            t_TRArguments.layer = layer;
+            t_TRArguments.submeshIndex = 0;
+            t_TRArguments.rotation = rotation;
+            t_TRArguments.position = position;
+            t_TRArguments.castShadows = 1;
+            t_TRArguments.receiveShadows = 1;
+            Internal_DrawMeshTR(ref t_TRArguments, null, material, mesh, null);
         }
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera)
         {
@@ -71,13 +77,12 @@ namespace QortaEngine
         }
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
         {
-            Internal_DrawMeshMatrixArguments arguments;
-            arguments.layer = layer;
-            arguments.submeshIndex = 0;
-            arguments.matrix = matrix;
-            arguments.castShadows = 1;
-            arguments.receiveShadows = 1;
-            Internal_DrawMeshMatrix(ref arguments, null, material, mesh, null);
+            t_MatrixArguments.layer = layer;
+            t_MatrixArguments.submeshIndex = 0;
+            t_MatrixArguments.matrix = matrix;
+            t_MatrixArguments.castShadows = 1;
+            t_MatrixArguments.receiveShadows = 1;
+            Internal_DrawMeshMatrix(ref t_MatrixArguments, null, material, mesh, null);
         }
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
         {
