@@ -952,6 +952,7 @@ void RegisterTestInternalCalls()
     RegisterDeviceBindingTestCalls();
     RegisterRenderBindingTestCalls();
     RegisterAssetLayerTestCalls();
+    RegisterGraphicsApiTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -11,3 +11,4 @@ void RegisterDeviceBindingTestCalls();
 void RegisterRenderBindingTestCalls();
 // The resource, layer, cursor and quality-level test calls (AssetLayerTestCalls.cpp).
 void RegisterAssetLayerTestCalls();
+void RegisterGraphicsApiTestCalls();

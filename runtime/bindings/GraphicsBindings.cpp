@@ -8,6 +8,7 @@
 // a buffer of the screen (ID 0) always means the back buffer.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptPass.h"
+#include "runtime/bindings/ScriptRenderBuffer.h"
 #include "runtime/bindings/ScriptPropertyBlock.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
@@ -177,14 +178,7 @@ void MaterialPropertyBlock_Clear(MonoObject* self)
 
 // --- Graphics
 
-// The managed RenderBuffer: the owning render texture's instance ID (0 for
-// the screen) and a surface handle the engine does not trust.
-struct RenderBufferValue
-{
-    int renderTextureInstanceID;
-    void* surface;
-};
-static_assert(sizeof(RenderBufferValue) == 2 * sizeof(void*), "laid out as the managed record");
+using RenderBufferValue = ScriptRenderBuffer;
 
 void Graphics_INTERNAL_CALL_Internal_DrawMeshNow1(MonoObject* mesh, const Vector3f* position,
                                                    const Quaternionf* rotation, int materialIndex)
@@ -215,34 +209,14 @@ void Graphics_Internal_SetRT(MonoObject* texture, int mipLevel, int face)
     RenderTexture::SetActive(ScriptingObjectTo<RenderTexture>(texture, kClassRenderTexture), mipLevel, face, 0);
 }
 
-// The render texture a buffer names, created when it was released; null for
-// the screen. False (logged) when the ID names no render texture any more.
-bool ResolveBufferTexture(const RenderBufferValue& buffer, RenderTexture*& texture)
-{
-    texture = nullptr;
-    if (buffer.renderTextureInstanceID == 0)
-        return true;
-    Object* object = PPtrResolve(buffer.renderTextureInstanceID);
-    RenderTexture* rt = object != nullptr && object->IsDerivedFrom(kClassRenderTexture)
-                            ? static_cast<RenderTexture*>(object)
-                            : nullptr;
-    texture = rt != nullptr ? RenderTexture::EnsureCreated(rt) : nullptr;
-    if (texture == nullptr)
-    {
-        LogString(kLogModeError, "SetRenderTarget: the render buffer's render texture does not exist");
-        return false;
-    }
-    return true;
-}
-
 void SetRenderTargetFromBuffers(const RenderBufferValue* colors, int count, const RenderBufferValue& depth)
 {
     RenderTexture* colorTextures[4] = {};
     RenderTexture* depthTexture = nullptr;
     for (int i = 0; i < count; ++i)
-        if (!ResolveBufferTexture(colors[i], colorTextures[i]))
+        if (!ResolveScriptRenderBuffer(colors[i], colorTextures[i]))
             return;
-    if (!ResolveBufferTexture(depth, depthTexture))
+    if (!ResolveScriptRenderBuffer(depth, depthTexture))
         return;
     bool anyScreenColor = false;
     for (int i = 0; i < count; ++i)

@@ -69,6 +69,8 @@ InternalCallGroup (*const kBindingFiles[])() = {
     ShaderMaterialBindingRows,
     SpriteBindingRows,
     GraphicsBindingRows,
+    CameraRenderBindingRows,
+    GraphicsDrawBindingRows,
 };
 } // namespace
 

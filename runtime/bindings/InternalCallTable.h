@@ -63,6 +63,8 @@ InternalCallGroup CursorBindingRows();
 InternalCallGroup CrashReportBindingRows();
 InternalCallGroup HandheldBindingRows();
 InternalCallGroup iPhoneBindingRows();
+InternalCallGroup CameraRenderBindingRows();
+InternalCallGroup GraphicsDrawBindingRows();
 InternalCallGroup SystemInfoBindingRows();
 InternalCallGroup AssetBundleBindingRows();
 InternalCallGroup CameraBindingRows();

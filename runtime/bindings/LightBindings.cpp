@@ -6,6 +6,7 @@
 #include "runtime/render/lights/Light.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/settings/QualitySettings.h"
 
 #include <vector>
@@ -273,6 +274,17 @@ void RenderSettings_set_flareFadeSpeed(float value)
     if (RenderSettings* s = Settings())
         s->SetFlareFadeSpeed(value);
 }
+// A destroyed material stores no reference (0), so the sky reads back null.
+MonoObject* RenderSettings_get_skybox()
+{
+    RenderSettings* s = Settings();
+    return s != nullptr ? GetOrCreateManagedWrapper(s->GetSkyboxMaterial()) : nullptr;
+}
+void RenderSettings_set_skybox(MonoObject* value)
+{
+    if (RenderSettings* s = Settings())
+        s->SetSkybox(ScriptingObjectTo<Qorta::Material>(value, Qorta::Material::kClassID));
+}
 
 const InternalCallRow kLightRows[] = {
     {"QortaEngine.Light::get_type", (const void*)&Light_get_type},
@@ -328,6 +340,8 @@ const InternalCallRow kLightRows[] = {
     {"QortaEngine.RenderSettings::set_haloStrength", (const void*)&RenderSettings_set_haloStrength},
     {"QortaEngine.RenderSettings::get_flareFadeSpeed", (const void*)&RenderSettings_get_flareFadeSpeed},
     {"QortaEngine.RenderSettings::set_flareFadeSpeed", (const void*)&RenderSettings_set_flareFadeSpeed},
+    {"QortaEngine.RenderSettings::get_skybox", (const void*)&RenderSettings_get_skybox},
+    {"QortaEngine.RenderSettings::set_skybox", (const void*)&RenderSettings_set_skybox},
 };
 } // namespace
 

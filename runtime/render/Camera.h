@@ -233,6 +233,8 @@ public:
     float GetStereoConvergence() const { return m_StereoConvergence; }
     bool GetStereoEnabled() const;
     void SetReplacementShader(PPtr<Shader> shader, const std::string& tag);
+    PPtr<Shader> GetReplacementShaderReference() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
     bool IsRendering() const { return m_IsRendering; }
 
     // --- matrices

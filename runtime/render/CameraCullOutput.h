@@ -8,6 +8,7 @@
 #include "platform/occlusion/OcclusionKit.h"
 #include "platform/occlusion/OcclusionQuerySetup.h"
 #include "runtime/render/BaseRenderer.h"
+#include "runtime/render/RendererScene.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/shadows/ShadowCullData.h"
@@ -37,6 +38,12 @@ struct CameraCullOutput
     // data with staticCount objects.
     void PrepareOcclusionQuery(int staticCount);
 
+    // Copies of the one-frame lists (the frame's, the camera's) as culling
+    // found them: the set-up's lists 2 and 3 point here. Scripts called while
+    // the camera culls and renders may queue more draws, which moves the
+    // lists' own storage.
+    std::vector<SceneNode> oneFrameNodes[2];
+    std::vector<AABB> oneFrameBounds[2];
     IndexList visible[kSceneCullListCount];
     std::vector<int> visibleStorage[kSceneCullListCount];
     std::vector<CulledNode> nodes;

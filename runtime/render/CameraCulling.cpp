@@ -231,6 +231,20 @@ void Camera::CustomCull(const CullOptions& options, CameraCullOutput& output)
     m_IsCulling = false;
 }
 
+namespace
+{
+// The culling works on a copy of a one-frame list: a script's draw queued
+// meanwhile grows the list and would leave the set-up pointing at freed
+// storage.
+SceneEntryList CopyOneFrameList(IntermediateRenderers& list, CameraCullOutput& output, int slot)
+{
+    const int count = list.Count();
+    output.oneFrameNodes[slot].assign(list.GetNodes(), list.GetNodes() + count);
+    output.oneFrameBounds[slot].assign(list.GetBounds(), list.GetBounds() + count);
+    return {output.oneFrameBounds[slot].data(), output.oneFrameNodes[slot].data(), count};
+}
+} // namespace
+
 void Camera::PrepareSceneCullingParameters(const CullOptions& options, int renderingPath, CameraCullOutput& output)
 {
     RendererScene* scene = RendererSceneInstance();
@@ -246,13 +260,11 @@ void Camera::PrepareSceneCullingParameters(const CullOptions& options, int rende
         setup.lists[0] = {scene->GetBounds(), scene->GetEntries(), staticCount};
         setup.lists[1] = {scene->GetBounds() + staticCount, scene->GetEntries() + staticCount,
                           scene->GetEntryCount() - staticCount};
-        IntermediateRenderers& frameList = scene->GetIntermediateRenderers();
-        setup.lists[2] = {frameList.GetBounds(), frameList.GetNodes(), frameList.Count()};
+        setup.lists[2] = CopyOneFrameList(scene->GetIntermediateRenderers(), output, 0);
     }
     // List 3: the camera's own one-frame renderers; list 4 (terrains) is
     // filled by the terrain system when it exists.
-    setup.lists[3] = {m_IntermediateRenderers.GetBounds(), m_IntermediateRenderers.GetNodes(),
-                      m_IntermediateRenderers.Count()};
+    setup.lists[3] = CopyOneFrameList(m_IntermediateRenderers, output, 1);
     setup.lists[4] = {};
     output.AllocateVisibleLists();
     if (data != nullptr)

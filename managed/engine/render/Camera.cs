@@ -6,7 +6,7 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public sealed class Camera : Behaviour
+    public sealed partial class Camera : Behaviour
     {
         public extern float fieldOfView
         {

@@ -1,11 +1,116 @@
-// Drawing outside the scene's renderers: meshes drawn at once with the pass a
-// material activated, render-target selection and random-write targets.
+// Drawing outside the scene's renderers: meshes queued for one frame's
+// cameras or drawn at once with the pass a material activated, blits,
+// render-target selection and random-write targets.
+using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
+    // The arguments of a queued draw at a position and rotation (44 bytes).
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_DrawMeshTRArguments
+    {
+        public int layer;
+        public int submeshIndex;
+        public Quaternion rotation;
+        public Vector3 position;
+        public int castShadows;
+        public int receiveShadows;
+    }
+
+    // The arguments of a queued draw at a matrix (80 bytes).
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_DrawMeshMatrixArguments
+    {
+        public int layer;
+        public int submeshIndex;
+        public Matrix4x4 matrix;
+        public int castShadows;
+        public int receiveShadows;
+    }
+
     public sealed class Graphics
     {
+        // Queued for every camera of this frame (or only the given one); the
+        // block's values are copied at the call.
+        // The short forms fill a record of their thread rather than a local:
+        // a local record is cleared on every call before it is filled. The
+        // engine copies the record at once and calls no script meanwhile.
+        [ThreadStatic] static Internal_DrawMeshTRArguments t_TRArguments;
+        [ThreadStatic] static Internal_DrawMeshMatrixArguments t_MatrixArguments;
+
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
+        {
+            // Filled here rather than through the longer forms: scripts call
+            // this form in loops, and each hop would copy the arguments again.
+            t_TRArguments.layer = layer;
+            t_TRArguments.submeshIndex = 0;
+            t_TRArguments.rotation = rotation;
+            t_TRArguments.position = position;
+            t_TRArguments.castShadows = 1;
+            t_TRArguments.receiveShadows = 1;
+            Internal_DrawMeshTR(ref t_TRArguments, null, material, mesh, null);
+        }
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, 0, null, true, true);
+        }
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera, int submeshIndex)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, null, true, true);
+        }
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera, int submeshIndex, MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, position, rotation, material, layer, camera, submeshIndex, properties, true, true);
+        }
+        public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer, Camera camera, int submeshIndex, MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
+        {
+            Internal_DrawMeshTRArguments arguments;
+            arguments.layer = layer;
+            arguments.submeshIndex = submeshIndex;
+            arguments.rotation = rotation;
+            arguments.position = position;
+            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.receiveShadows = receiveShadows ? 1 : 0;
+            Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
+        }
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
+        {
+            t_MatrixArguments.layer = layer;
+            t_MatrixArguments.submeshIndex = 0;
+            t_MatrixArguments.matrix = matrix;
+            t_MatrixArguments.castShadows = 1;
+            t_MatrixArguments.receiveShadows = 1;
+            Internal_DrawMeshMatrix(ref t_MatrixArguments, null, material, mesh, null);
+        }
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, 0, null, true, true);
+        }
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, null, true, true);
+        }
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex, MaterialPropertyBlock properties)
+        {
+            DrawMesh(mesh, matrix, material, layer, camera, submeshIndex, properties, true, true);
+        }
+        public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex, MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
+        {
+            Internal_DrawMeshMatrixArguments arguments;
+            arguments.layer = layer;
+            arguments.submeshIndex = submeshIndex;
+            arguments.matrix = matrix;
+            arguments.castShadows = castShadows ? 1 : 0;
+            arguments.receiveShadows = receiveShadows ? 1 : 0;
+            Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, MaterialPropertyBlock properties, Material material, Mesh mesh, Camera camera);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments, MaterialPropertyBlock properties, Material material, Mesh mesh, Camera camera);
+
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation) { DrawMeshNow(mesh, position, rotation, -1); }
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
         {
@@ -25,6 +130,24 @@ namespace QortaEngine
 
         public static void DrawProcedural(MeshTopology topology, int vertexCount) { DrawProcedural(topology, vertexCount, 1); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount);
+
+        // A null destination is the screen.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Blit(Texture source, RenderTexture dest);
+        // Pass -1 draws every pass of the material.
+        public static void Blit(Texture source, RenderTexture dest, Material mat) { Internal_BlitMaterial(source, dest, mat, -1, true); }
+        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass) { Internal_BlitMaterial(source, dest, mat, pass, true); }
+        // Into the render target that is current.
+        public static void Blit(Texture source, Material mat) { Internal_BlitMaterial(source, null, mat, -1, false); }
+        public static void Blit(Texture source, Material mat, int pass) { Internal_BlitMaterial(source, null, mat, pass, false); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass, bool setRT);
+        // One texture coordinate per offset (in source texels), for every pass.
+        public static void BlitMultiTap(Texture source, RenderTexture dest, Material mat, params Vector2[] offsets)
+        {
+            Internal_BlitMultiTap(source, dest, mat, offsets);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat, Vector2[] offsets);
 
         public static void SelectRenderTarget(RenderTexture rt) { Internal_SetRT(rt, 0, -1); }
         public static void SelectRenderTarget(RenderTexture rt, int mipLevel) { Internal_SetRT(rt, mipLevel, -1); }

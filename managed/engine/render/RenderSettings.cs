@@ -1,4 +1,4 @@
-// The scene's fog, ambient light and halo and flare settings.
+// The scene's fog, ambient light, halo and flare settings and its sky.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine
@@ -60,6 +60,13 @@ namespace QortaEngine
         }
 
         public static extern float flareFadeSpeed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // A destroyed material is not kept: the sky then reads null.
+        public static extern Material skybox
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

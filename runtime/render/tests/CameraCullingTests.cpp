@@ -232,6 +232,47 @@ TEST_F(CameraTest, OneFrameRenderersAreCulledWithTheScene)
     Scene().ClearIntermediateRenderers();
 }
 
+TEST_F(CameraTest, OneFrameRenderersQueuedByAWillRenderCallLeaveTheCullingIntact)
+{
+    struct OneFrameRenderer : BaseRenderer
+    {
+        OneFrameRenderer() : BaseRenderer(kRendererMesh) {}
+    };
+    const AABB inFront(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
+    NewRenderer("seen");
+    Prepare();
+    WantWillRenderObject();
+    BaseRenderer* frameDraw = new OneFrameRenderer();
+    BaseRenderer* cameraDraw = new OneFrameRenderer();
+    Scene().AddIntermediateRenderer(frameDraw, inFront);
+    camera->GetIntermediateRenderers().Add(cameraDraw, 0, inFront);
+    // A script's draws while the camera culls grow both lists far past their
+    // storage; the culling keeps working on the lists as they were.
+    const int kQueued = 256;
+    WillRenderHook() = [&](const std::string&) {
+        for (int i = 0; i < kQueued; ++i)
+        {
+            Scene().AddIntermediateRenderer(new OneFrameRenderer(), inFront);
+            camera->GetIntermediateRenderers().Add(new OneFrameRenderer(), 0, inFront);
+        }
+    };
+    CameraCullOutput output;
+    camera->Cull(output);
+    WillRenderHook() = nullptr;
+    ASSERT_TRUE(output.valid);
+    std::vector<BaseRenderer*> culled;
+    for (const CulledNode& node : output.nodes)
+        culled.push_back(node.renderer);
+    EXPECT_EQ(culled.size(), 3u);
+    EXPECT_NE(std::find(culled.begin(), culled.end(), frameDraw), culled.end());
+    EXPECT_NE(std::find(culled.begin(), culled.end(), cameraDraw), culled.end());
+    EXPECT_EQ(Scene().GetIntermediateRenderers().Count(), kQueued + 1);
+    EXPECT_EQ(camera->GetIntermediateRenderers().Count(), kQueued + 1);
+    Scene().ClearIntermediateRenderers();
+    camera->GetIntermediateRenderers().Clear(0);
+}
+
 TEST_F(CameraTest, ACameraDestroyedByAWillRenderCallEndsItsCulling)
 {
     Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
