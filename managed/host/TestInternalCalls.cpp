@@ -949,6 +949,7 @@ void RegisterTestInternalCalls()
         mono_add_internal_call(call.name, call.function);
     RegisterDeviceBindingTestCalls();
     RegisterRenderBindingTestCalls();
+    RegisterTextureBindingTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

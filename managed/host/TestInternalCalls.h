@@ -9,3 +9,5 @@ double TestClockSeconds();
 // The calls of the device, bundle and renderer binding tests (DeviceBindingTestCalls.cpp).
 void RegisterDeviceBindingTestCalls();
 void RegisterRenderBindingTestCalls();
+// The texture binding tests' calls (TextureBindingTestCalls.cpp).
+void RegisterTextureBindingTestCalls();
