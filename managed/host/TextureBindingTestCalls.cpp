@@ -20,28 +20,51 @@ namespace
 {
 void SetScreenReadAllowedForTest(MonoBoolean allowed) { SetScreenReadAllowed(allowed != 0); }
 
-// Player settings of our own while the linear colour space is on (with a
-// device that has sRGB textures); the gamma space takes them away again.
-PlayerSettings* gLinearSettings = nullptr;
+// The linear colour space: the player settings' active space 1 (settings of
+// our own when there are none) and a device with sRGB textures; turning it
+// off puts back what was there.
+struct LinearColorSpaceState
+{
+    bool on = false;
+    PlayerSettings* made = nullptr;
+    int previousSpace = 0;
+    bool (*previousSRGBSupport)() = nullptr;
+} gLinear;
 
 void UseLinearColorSpace(MonoBoolean linear)
 {
-    if (linear && gLinearSettings == nullptr && PlayerSettingsPointer() == nullptr)
+    if ((linear != 0) == gLinear.on)
+        return;
+    bool (*&sRGBSupport)() = Registered<GfxDeviceSlots>().HasSRGBTextureSupport;
+    if (linear)
     {
-        gLinearSettings = static_cast<PlayerSettings*>(
-            Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
-        gLinearSettings->ResetToDefaults();
-        gLinearSettings->m_ActiveColorSpace = 1;
-        SetGlobalManagerSlot(kPlayerSettingsSlot, gLinearSettings);
-        Registered<GfxDeviceSlots>().HasSRGBTextureSupport = [] { return true; };
+        PlayerSettings* settings = PlayerSettingsPointer();
+        if (settings == nullptr)
+        {
+            settings = static_cast<PlayerSettings*>(
+                Object::CreateByClassID(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
+            settings->ResetToDefaults();
+            SetGlobalManagerSlot(kPlayerSettingsSlot, settings);
+            gLinear.made = settings;
+        }
+        gLinear.previousSpace = settings->m_ActiveColorSpace;
+        settings->m_ActiveColorSpace = 1;
+        gLinear.previousSRGBSupport = sRGBSupport;
+        sRGBSupport = [] { return true; };
     }
-    else if (!linear && gLinearSettings != nullptr)
+    else
     {
-        Registered<GfxDeviceSlots>().HasSRGBTextureSupport = nullptr;
-        SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
-        DestroyObjectNoChecks(gLinearSettings);
-        gLinearSettings = nullptr;
+        sRGBSupport = gLinear.previousSRGBSupport;
+        if (gLinear.made != nullptr)
+        {
+            SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
+            DestroyObjectNoChecks(gLinear.made);
+            gLinear.made = nullptr;
+        }
+        else if (PlayerSettings* settings = PlayerSettingsPointer())
+            settings->m_ActiveColorSpace = gLinear.previousSpace;
     }
+    gLinear.on = linear != 0;
 }
 
 // The device's largest texture side; answers the one it replaces.
