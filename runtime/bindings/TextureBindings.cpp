@@ -31,6 +31,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -103,6 +104,19 @@ int TextureBlockElements(int64_t width, int64_t height, int64_t depth = 1)
         return -1;
     const int64_t count = width * height * depth;
     return count > INT32_MAX ? -1 : (int)count;
+}
+
+// A rectangle coordinate toward zero; NaN gives 0 and values past the int
+// range its nearest end, where a plain conversion has no defined result.
+int TruncateRectCoordinate(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return (int)value;
 }
 
 MonoArray* TextureColorArray(int count)
@@ -393,7 +407,8 @@ void Texture2D_INTERNAL_CALL_ReadPixels(MonoObject* t, const Rectf* source, int 
         return;
     if (!ScreenReadAllowed())
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowSecurityException("%s", kScreenReadRefused));
-    texture->ReadPixels(0, (int)source->x, (int)source->y, (int)source->width, (int)source->height, destX, destY,
+    texture->ReadPixels(0, TruncateRectCoordinate(source->x), TruncateRectCoordinate(source->y),
+                        TruncateRectCoordinate(source->width), TruncateRectCoordinate(source->height), destX, destY,
                         CurrentGfxDevice().ReadProjectionYFlip(), recalculateMipMaps != 0);
 }
 // The encoded bytes as a new array; null when the texture could not encode.
