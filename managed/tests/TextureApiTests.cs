@@ -265,6 +265,11 @@ namespace QortaEngine.Tests
                 RenderTestCalls.Logged(() => raised = Assert.Throws<QortaException>(() => c.Value(), c.Key));
                 Assert.AreEqual("Failed to create texture because of invalid parameters.", raised.Message, c.Key);
             }
+            // This device has no sparse textures.
+            QortaException sparse = null;
+            string log = RenderTestCalls.Logged(() => sparse = Assert.Throws<QortaException>(() => new SparseTexture(256, 256, TextureFormat.RGBA32, -1)));
+            Assert.AreEqual("Failed to create sparse texture because of invalid parameters.", sparse.Message);
+            StringAssert.Contains("Sparse textures are not supported", log);
         }
 
         [Test]
