@@ -141,11 +141,17 @@ void BM_ScriptTexturePixels32SetGetOverMemcpy(benchmark::State& state)
         memcpy(mono_array_addr_with_size(array, sizeof(ColorRGBA32), 0), block.data(), bytes);
         benchmark::DoNotOptimize(array);
     };
+    // Only the two compared sides take turns: 4 MiB buffers leave the cache
+    // between turns, and set and get turns in between would keep the
+    // texture's buffers warm for the script side alone. They are timed apart.
     std::vector<double> script, baseline, setTimes, getTimes;
     for (auto _ : state)
     {
         script.push_back(TimedAfterCollection([&] { benchmark::DoNotOptimize(CallBenchInt(setGet, 1)); }));
         baseline.push_back(TimedAfterCollection(raw));
+    }
+    for (size_t turn = 0; turn < script.size(); ++turn)
+    {
         setTimes.push_back(TimedAfterCollection([&] { CallBenchInt(set, 1); }));
         getTimes.push_back(TimedAfterCollection([&] { CallBenchInt(get, 1); }));
     }
