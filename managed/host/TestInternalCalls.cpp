@@ -953,6 +953,7 @@ void RegisterTestInternalCalls()
     RegisterRenderBindingTestCalls();
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();
+    RegisterTextureBindingTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

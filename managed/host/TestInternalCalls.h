@@ -12,3 +12,5 @@ void RegisterRenderBindingTestCalls();
 // The resource, layer, cursor and quality-level test calls (AssetLayerTestCalls.cpp).
 void RegisterAssetLayerTestCalls();
 void RegisterGraphicsApiTestCalls();
+// The texture binding tests' calls (TextureBindingTestCalls.cpp).
+void RegisterTextureBindingTestCalls();

@@ -5,11 +5,13 @@
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Ray.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/core/math/Vector4f.h"
+#include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/player/GameObjectUtility.h"
@@ -329,6 +331,34 @@ void Camera_INTERNAL_CALL_CalculateObliqueMatrix(MonoObject* self, const Vector4
     *value = result;
 }
 
+// The selected faces (bit 1 << face) rendered into a cube render texture or a cubemap.
+MonoBoolean Camera_Internal_RenderToCubemapRT(MonoObject* self, MonoObject* cubemap, int faceMask)
+{
+    Camera* camera = CameraSelf(self);
+    if (camera == nullptr)
+        return 0;
+    RenderTexture* target = ScriptingObjectTo<RenderTexture>(cubemap, kClassRenderTexture);
+    if (target == nullptr)
+    {
+        LogString(kLogModeError, "Cubemap must not be null");
+        return 0;
+    }
+    return camera->RenderToCubemapRT(target, faceMask) ? 1 : 0;
+}
+MonoBoolean Camera_Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int faceMask)
+{
+    Camera* camera = CameraSelf(self);
+    if (camera == nullptr)
+        return 0;
+    Cubemap* target = ScriptingObjectTo<Cubemap>(cubemap, kClassCubemap);
+    if (target == nullptr)
+    {
+        LogString(kLogModeError, "Cubemap must not be null");
+        return 0;
+    }
+    return camera->RenderToCubemapTexture(target, faceMask) ? 1 : 0;
+}
+
 const InternalCallRow kCameraRows[] = {
     {"QortaEngine.Camera::get_fieldOfView", (const void*)&Camera_get_fieldOfView},
     {"QortaEngine.Camera::set_fieldOfView", (const void*)&Camera_set_fieldOfView},
@@ -413,6 +443,8 @@ const InternalCallRow kCameraRows[] = {
     {"QortaEngine.Camera::set_clearStencilAfterLightingPass", (const void*)&Camera_set_clearStencilAfterLightingPass},
     {"QortaEngine.Camera::IsFiltered", (const void*)&Camera_IsFiltered},
     {"QortaEngine.Camera::INTERNAL_CALL_CalculateObliqueMatrix", (const void*)&Camera_INTERNAL_CALL_CalculateObliqueMatrix},
+    {"QortaEngine.Camera::Internal_RenderToCubemapRT", (const void*)&Camera_Internal_RenderToCubemapRT},
+    {"QortaEngine.Camera::Internal_RenderToCubemapTexture", (const void*)&Camera_Internal_RenderToCubemapTexture},
 };
 } // namespace
 

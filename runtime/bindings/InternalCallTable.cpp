@@ -71,6 +71,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     GraphicsBindingRows,
     CameraRenderBindingRows,
     GraphicsDrawBindingRows,
+    TextureBindingRows,
 };
 } // namespace
 

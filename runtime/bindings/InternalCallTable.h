@@ -82,6 +82,7 @@ InternalCallGroup RendererBindingRows();
 InternalCallGroup ShaderMaterialBindingRows();
 InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
+InternalCallGroup TextureBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

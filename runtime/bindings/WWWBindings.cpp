@@ -9,6 +9,7 @@
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/Texture2D.h"
+#include "runtime/gfx/TextureGlobalSettings.h"
 #include "runtime/player/AssetBundleLoading.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -255,7 +256,10 @@ void DecodeDownloadInto(WWW& download, Texture2D& texture, bool compress, bool m
 {
     texture.LoadImageFromMemory(download.GetData(), download.GetSize(), compress, markNonReadable);
     if (!download.HasCrossDomainPolicy())
+    {
         texture.SetReadAllowed(false);
+        SetScreenReadAllowed(false);
+    }
 }
 
 MonoObject* WWW_CUSTOM_GetTexture(MonoObject* self, MonoBoolean markNonReadable)

@@ -15,6 +15,7 @@ const int kDefaultForcedMinAniso = 9;
 const int kDefaultMaxAniso = 16;
 
 int gMasterTextureLimit = 0;
+bool gScreenReadAllowed = true;
 
 struct AnisotropySettings
 {
@@ -148,3 +149,7 @@ bool HasNPOTSupport(bool mipMapped)
     const int level = GetGfxCaps().npotLevel;
     return mipMapped ? level == 2 : (level == 1 || level == 2);
 }
+
+bool ScreenReadAllowed() { return gScreenReadAllowed; }
+
+void SetScreenReadAllowed(bool allowed) { gScreenReadAllowed = allowed; }

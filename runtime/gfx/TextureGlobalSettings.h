@@ -1,6 +1,7 @@
 // The process-wide texture state: the master texture limit (top mip levels
 // left out on upload), the anisotropic filtering mode with its limits, and
-// the reload of every texture's device copy.
+// the reload of every texture's device copy, and whether scripts may read
+// the screen back.
 #pragma once
 
 int MasterTextureLimit();
@@ -31,3 +32,8 @@ void ReadEffectiveAnisotropyLimits(int& minimum, int& maximum);
 // Whether the device takes sizes that are not powers of two (mip-mapped use
 // needs full support).
 bool HasNPOTSupport(bool mipMapped);
+
+// Starts set; cleared once an image came from a source that did not allow
+// reading it back, after which scripts may no longer read the screen.
+bool ScreenReadAllowed();
+void SetScreenReadAllowed(bool allowed);

@@ -1,0 +1,13 @@
+// The faces of a cube texture, in the order of its images.
+namespace QortaEngine
+{
+    public enum CubemapFace
+    {
+        PositiveX = 0,
+        NegativeX = 1,
+        PositiveY = 2,
+        NegativeY = 3,
+        PositiveZ = 4,
+        NegativeZ = 5,
+    }
+}

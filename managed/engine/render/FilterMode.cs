@@ -1,0 +1,10 @@
+// How a texture is filtered when sampled.
+namespace QortaEngine
+{
+    public enum FilterMode
+    {
+        Point = 0,
+        Bilinear = 1,
+        Trilinear = 2,
+    }
+}

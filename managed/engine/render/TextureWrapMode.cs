@@ -1,0 +1,9 @@
+// How a texture is sampled outside 0..1.
+namespace QortaEngine
+{
+    public enum TextureWrapMode
+    {
+        Repeat = 0,
+        Clamp = 1,
+    }
+}
