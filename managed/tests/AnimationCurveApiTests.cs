@@ -82,7 +82,7 @@ namespace QortaEngine.Tests
         [Test]
         public void WrapModesReadBackAsLoopPingPongOrClamp()
         {
-            var curve = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 1));
+            AnimationCurve curve = AnimationCurve.CreateLinear(0, 0, 1, 1);
             var cases = new[] {
                 new { set = WrapMode.Loop, read = WrapMode.Loop },
                 new { set = WrapMode.PingPong, read = WrapMode.PingPong },

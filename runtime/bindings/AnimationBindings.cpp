@@ -42,12 +42,12 @@ MonoClass* AnimationBuiltinClass(BuiltinClass entry)
 // --- AnimationEvent: the record's address right after the header, then the
 // word that says who made the event.
 
-AnimationEvent* EventRecordOf(MonoObject* self)
+AnimationEvent* AnimationEventRecordOf(MonoObject* self)
 {
     return self != nullptr ? static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self)) : nullptr;
 }
 
-int EventSourceOf(MonoObject* self)
+int AnimationEventSourceOf(MonoObject* self)
 {
     MonoClassField* field = ScriptClassGetFieldFromName(ScriptObjectGetClass(self), "m_Source");
     int source = kAnimationEventLentByEngine;
@@ -57,14 +57,14 @@ int EventSourceOf(MonoObject* self)
 }
 
 #define EVENT_FOR_READ_OR_RETURN(record, ...)                                                                  \
-    AnimationEvent* record = EventRecordOf(self);                                                              \
+    AnimationEvent* record = AnimationEventRecordOf(self);                                                              \
     if (record == nullptr)                                                                                     \
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException(kEventOutOfScope), ##__VA_ARGS__)
 
 // Lent events are refused before the record is looked at: after the handler
 // returned, a write still names the real fault.
 #define EVENT_FOR_WRITE_OR_RETURN(record)                                                                      \
-    if (self != nullptr && EventSourceOf(self) != kAnimationEventMadeByScript)                                 \
+    if (self != nullptr && AnimationEventSourceOf(self) != kAnimationEventMadeByScript)                                 \
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException(kLentEventReadOnly));                                \
     EVENT_FOR_READ_OR_RETURN(record)
 
@@ -77,7 +77,7 @@ void AnimationEvent_Create(MonoObject* self)
 // use after it, meets "out of scope" instead of freed memory.
 void AnimationEvent_Destroy(MonoObject* self)
 {
-    AnimationEvent* record = EventRecordOf(self);
+    AnimationEvent* record = AnimationEventRecordOf(self);
     if (record == nullptr)
         return;
     QORTA_DELETE(record, kMemAnimation);
@@ -159,7 +159,7 @@ void AnimationEvent_set_messageOptions(MonoObject* self, int value)
 // --- AnimationState: the state's first word holds a weak handle to its one
 // wrapper, the wrapper's field the state's address (cleared when it goes).
 
-MonoObject* StateWrapper(AnimationState* state)
+MonoObject* AnimationStateWrapper(AnimationState* state)
 {
     if (state == nullptr)
         return nullptr;
@@ -172,7 +172,7 @@ MonoObject* StateWrapper(AnimationState* state)
 MonoObject* AnimationEvent_get_animationState(MonoObject* self)
 {
     EVENT_FOR_READ_OR_RETURN(record, nullptr);
-    return StateWrapper(record->stateSender);
+    return AnimationStateWrapper(record->stateSender);
 }
 
 // --- AnimationClip
@@ -266,7 +266,7 @@ void AnimationClip_set_wrapMode(MonoObject* self, int value)
 }
 void AnimationClip_AddEvent(MonoObject* self, MonoObject* event)
 {
-    AnimationEvent* record = EventRecordOf(event);
+    AnimationEvent* record = AnimationEventRecordOf(event);
     if (record == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("(null)"));
     CLIP_SELF_OR_RETURN(clip);
@@ -378,12 +378,12 @@ void Animation_Blend(MonoObject* self, MonoString* name, float targetWeight, flo
 MonoObject* Animation_CrossFadeQueued(MonoObject* self, MonoString* name, float fadeLength, int queue, int mode)
 {
     ANIMATION_SELF_OR_RETURN(animation, nullptr);
-    return StateWrapper(animation->CrossFadeQueued(ScriptingStringToStdString(name).c_str(), fadeLength, queue, mode));
+    return AnimationStateWrapper(animation->CrossFadeQueued(ScriptingStringToStdString(name).c_str(), fadeLength, queue, mode));
 }
 MonoObject* Animation_PlayQueued(MonoObject* self, MonoString* name, int queue, int mode)
 {
     ANIMATION_SELF_OR_RETURN(animation, nullptr);
-    return StateWrapper(animation->PlayQueued(ScriptingStringToStdString(name).c_str(), queue, mode));
+    return AnimationStateWrapper(animation->PlayQueued(ScriptingStringToStdString(name).c_str(), queue, mode));
 }
 void Animation_AddClip(MonoObject* self, MonoObject* clipObject, MonoString* newName, int firstFrame, int lastFrame,
                        MonoBoolean addLoopFrame)
@@ -425,14 +425,14 @@ void Animation_INTERNAL_CALL_SyncLayer(MonoObject* self, int layer)
 MonoObject* Animation_GetState(MonoObject* self, MonoString* name)
 {
     ANIMATION_SELF_OR_RETURN(animation, nullptr);
-    return StateWrapper(animation->GetState(ScriptingStringToStdString(name).c_str()));
+    return AnimationStateWrapper(animation->GetState(ScriptingStringToStdString(name).c_str()));
 }
 MonoObject* Animation_GetStateAtIndex(MonoObject* self, int index)
 {
     ANIMATION_SELF_OR_RETURN(animation, nullptr);
     if (index < 0 || index >= animation->GetStateCount())
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowQortaException(kStateOutOfBounds), nullptr);
-    return StateWrapper(animation->GetStateAtIndex(index));
+    return AnimationStateWrapper(animation->GetStateAtIndex(index));
 }
 int Animation_GetStateCount(MonoObject* self)
 {
@@ -616,105 +616,110 @@ void AnimationState_set_blendMode(MonoObject* self, int value)
     state->SetBlendMode(value);
 }
 
-#define ROW(cls, member) {"QortaEngine." #cls "::" #member, (const void*)cls##_##member}
+#define ANIMATION_ROW(cls, member) {"QortaEngine." #cls "::" #member, (const void*)cls##_##member}
 
 // In the order the engine has always registered them: events, clips,
 // components, states (the curve calls are registered with the curve file).
 const InternalCallRow kAnimationRows[] = {
-    ROW(AnimationEvent, Create),
-    ROW(AnimationEvent, Destroy),
-    ROW(AnimationEvent, get_data),
-    ROW(AnimationEvent, set_data),
+    ANIMATION_ROW(AnimationEvent, Create),
+    ANIMATION_ROW(AnimationEvent, Destroy),
+    ANIMATION_ROW(AnimationEvent, get_data),
+    ANIMATION_ROW(AnimationEvent, set_data),
     {"QortaEngine.AnimationEvent::get_stringParameter", (const void*)AnimationEvent_get_data},
     {"QortaEngine.AnimationEvent::set_stringParameter", (const void*)AnimationEvent_set_data},
-    ROW(AnimationEvent, get_floatParameter),
-    ROW(AnimationEvent, set_floatParameter),
-    ROW(AnimationEvent, get_intParameter),
-    ROW(AnimationEvent, set_intParameter),
-    ROW(AnimationEvent, get_objectReferenceParameter),
-    ROW(AnimationEvent, set_objectReferenceParameter),
-    ROW(AnimationEvent, get_functionName),
-    ROW(AnimationEvent, set_functionName),
-    ROW(AnimationEvent, get_time),
-    ROW(AnimationEvent, set_time),
-    ROW(AnimationEvent, get_messageOptions),
-    ROW(AnimationEvent, set_messageOptions),
-    ROW(AnimationEvent, get_animationState),
-    ROW(AnimationClip, Internal_CreateAnimationClip),
-    ROW(AnimationClip, get_length),
-    ROW(AnimationClip, get_startTime),
-    ROW(AnimationClip, get_stopTime),
-    ROW(AnimationClip, get_frameRate),
-    ROW(AnimationClip, set_frameRate),
-    ROW(AnimationClip, SetCurve),
-    ROW(AnimationClip, INTERNAL_CALL_EnsureQuaternionContinuity),
-    ROW(AnimationClip, INTERNAL_CALL_ClearCurves),
-    ROW(AnimationClip, get_wrapMode),
-    ROW(AnimationClip, set_wrapMode),
-    ROW(AnimationClip, AddEvent),
-    ROW(AnimationClip, INTERNAL_get_localBounds),
-    ROW(AnimationClip, INTERNAL_set_localBounds),
-    ROW(Animation, get_clip),
-    ROW(Animation, set_clip),
-    ROW(Animation, get_playAutomatically),
-    ROW(Animation, set_playAutomatically),
-    ROW(Animation, get_wrapMode),
-    ROW(Animation, set_wrapMode),
-    ROW(Animation, INTERNAL_CALL_Stop),
-    ROW(Animation, Internal_StopByName),
-    ROW(Animation, Internal_RewindByName),
-    ROW(Animation, INTERNAL_CALL_Rewind),
-    ROW(Animation, INTERNAL_CALL_Sample),
-    ROW(Animation, get_isPlaying),
-    ROW(Animation, IsPlaying),
-    ROW(Animation, Play),
-    ROW(Animation, CrossFade),
-    ROW(Animation, Blend),
-    ROW(Animation, CrossFadeQueued),
-    ROW(Animation, PlayQueued),
-    ROW(Animation, AddClip),
-    ROW(Animation, RemoveClip),
-    ROW(Animation, GetClipCount),
-    ROW(Animation, RemoveClip2),
-    ROW(Animation, PlayDefaultAnimation),
-    ROW(Animation, INTERNAL_CALL_SyncLayer),
-    ROW(Animation, GetState),
-    ROW(Animation, GetStateAtIndex),
-    ROW(Animation, GetStateCount),
-    ROW(Animation, get_animatePhysics),
-    ROW(Animation, set_animatePhysics),
-    ROW(Animation, get_animateOnlyIfVisible),
-    ROW(Animation, set_animateOnlyIfVisible),
-    ROW(Animation, get_cullingType),
-    ROW(Animation, set_cullingType),
-    ROW(Animation, INTERNAL_get_localBounds),
-    ROW(Animation, INTERNAL_set_localBounds),
-    ROW(AnimationState, get_enabled),
-    ROW(AnimationState, set_enabled),
-    ROW(AnimationState, get_weight),
-    ROW(AnimationState, set_weight),
-    ROW(AnimationState, get_wrapMode),
-    ROW(AnimationState, set_wrapMode),
-    ROW(AnimationState, get_time),
-    ROW(AnimationState, set_time),
-    ROW(AnimationState, get_normalizedTime),
-    ROW(AnimationState, set_normalizedTime),
-    ROW(AnimationState, get_speed),
-    ROW(AnimationState, set_speed),
-    ROW(AnimationState, get_normalizedSpeed),
-    ROW(AnimationState, set_normalizedSpeed),
-    ROW(AnimationState, get_length),
-    ROW(AnimationState, get_layer),
-    ROW(AnimationState, set_layer),
-    ROW(AnimationState, get_clip),
-    ROW(AnimationState, AddMixingTransform),
-    ROW(AnimationState, RemoveMixingTransform),
-    ROW(AnimationState, get_name),
-    ROW(AnimationState, set_name),
-    ROW(AnimationState, get_blendMode),
-    ROW(AnimationState, set_blendMode),
+    ANIMATION_ROW(AnimationEvent, get_floatParameter),
+    ANIMATION_ROW(AnimationEvent, set_floatParameter),
+    ANIMATION_ROW(AnimationEvent, get_intParameter),
+    ANIMATION_ROW(AnimationEvent, set_intParameter),
+    ANIMATION_ROW(AnimationEvent, get_objectReferenceParameter),
+    ANIMATION_ROW(AnimationEvent, set_objectReferenceParameter),
+    ANIMATION_ROW(AnimationEvent, get_functionName),
+    ANIMATION_ROW(AnimationEvent, set_functionName),
+    ANIMATION_ROW(AnimationEvent, get_time),
+    ANIMATION_ROW(AnimationEvent, set_time),
+    ANIMATION_ROW(AnimationEvent, get_messageOptions),
+    ANIMATION_ROW(AnimationEvent, set_messageOptions),
+    ANIMATION_ROW(AnimationEvent, get_animationState),
+    ANIMATION_ROW(AnimationClip, Internal_CreateAnimationClip),
+    ANIMATION_ROW(AnimationClip, get_length),
+    ANIMATION_ROW(AnimationClip, get_startTime),
+    ANIMATION_ROW(AnimationClip, get_stopTime),
+    ANIMATION_ROW(AnimationClip, get_frameRate),
+    ANIMATION_ROW(AnimationClip, set_frameRate),
+    ANIMATION_ROW(AnimationClip, SetCurve),
+    ANIMATION_ROW(AnimationClip, INTERNAL_CALL_EnsureQuaternionContinuity),
+    ANIMATION_ROW(AnimationClip, INTERNAL_CALL_ClearCurves),
+    ANIMATION_ROW(AnimationClip, get_wrapMode),
+    ANIMATION_ROW(AnimationClip, set_wrapMode),
+    ANIMATION_ROW(AnimationClip, AddEvent),
+    ANIMATION_ROW(AnimationClip, INTERNAL_get_localBounds),
+    ANIMATION_ROW(AnimationClip, INTERNAL_set_localBounds),
+    ANIMATION_ROW(Animation, get_clip),
+    ANIMATION_ROW(Animation, set_clip),
+    ANIMATION_ROW(Animation, get_playAutomatically),
+    ANIMATION_ROW(Animation, set_playAutomatically),
+    ANIMATION_ROW(Animation, get_wrapMode),
+    ANIMATION_ROW(Animation, set_wrapMode),
+    ANIMATION_ROW(Animation, INTERNAL_CALL_Stop),
+    ANIMATION_ROW(Animation, Internal_StopByName),
+    ANIMATION_ROW(Animation, Internal_RewindByName),
+    ANIMATION_ROW(Animation, INTERNAL_CALL_Rewind),
+    ANIMATION_ROW(Animation, INTERNAL_CALL_Sample),
+    ANIMATION_ROW(Animation, get_isPlaying),
+    ANIMATION_ROW(Animation, IsPlaying),
+    ANIMATION_ROW(Animation, Play),
+    ANIMATION_ROW(Animation, CrossFade),
+    ANIMATION_ROW(Animation, Blend),
+    ANIMATION_ROW(Animation, CrossFadeQueued),
+    ANIMATION_ROW(Animation, PlayQueued),
+    ANIMATION_ROW(Animation, AddClip),
+    ANIMATION_ROW(Animation, RemoveClip),
+    ANIMATION_ROW(Animation, GetClipCount),
+    ANIMATION_ROW(Animation, RemoveClip2),
+    ANIMATION_ROW(Animation, PlayDefaultAnimation),
+    ANIMATION_ROW(Animation, INTERNAL_CALL_SyncLayer),
+    ANIMATION_ROW(Animation, GetState),
+    ANIMATION_ROW(Animation, GetStateAtIndex),
+    ANIMATION_ROW(Animation, GetStateCount),
+    ANIMATION_ROW(Animation, get_animatePhysics),
+    ANIMATION_ROW(Animation, set_animatePhysics),
+    ANIMATION_ROW(Animation, get_animateOnlyIfVisible),
+    ANIMATION_ROW(Animation, set_animateOnlyIfVisible),
+    ANIMATION_ROW(Animation, get_cullingType),
+    ANIMATION_ROW(Animation, set_cullingType),
+    ANIMATION_ROW(Animation, INTERNAL_get_localBounds),
+    ANIMATION_ROW(Animation, INTERNAL_set_localBounds),
+    ANIMATION_ROW(AnimationState, get_enabled),
+    ANIMATION_ROW(AnimationState, set_enabled),
+    ANIMATION_ROW(AnimationState, get_weight),
+    ANIMATION_ROW(AnimationState, set_weight),
+    ANIMATION_ROW(AnimationState, get_wrapMode),
+    ANIMATION_ROW(AnimationState, set_wrapMode),
+    ANIMATION_ROW(AnimationState, get_time),
+    ANIMATION_ROW(AnimationState, set_time),
+    ANIMATION_ROW(AnimationState, get_normalizedTime),
+    ANIMATION_ROW(AnimationState, set_normalizedTime),
+    ANIMATION_ROW(AnimationState, get_speed),
+    ANIMATION_ROW(AnimationState, set_speed),
+    ANIMATION_ROW(AnimationState, get_normalizedSpeed),
+    ANIMATION_ROW(AnimationState, set_normalizedSpeed),
+    ANIMATION_ROW(AnimationState, get_length),
+    ANIMATION_ROW(AnimationState, get_layer),
+    ANIMATION_ROW(AnimationState, set_layer),
+    ANIMATION_ROW(AnimationState, get_clip),
+    ANIMATION_ROW(AnimationState, AddMixingTransform),
+    ANIMATION_ROW(AnimationState, RemoveMixingTransform),
+    ANIMATION_ROW(AnimationState, get_name),
+    ANIMATION_ROW(AnimationState, set_name),
+    ANIMATION_ROW(AnimationState, get_blendMode),
+    ANIMATION_ROW(AnimationState, set_blendMode),
 };
-#undef ROW
+#undef ANIMATION_ROW
+#undef EVENT_FOR_READ_OR_RETURN
+#undef EVENT_FOR_WRITE_OR_RETURN
+#undef CLIP_SELF_OR_RETURN
+#undef ANIMATION_SELF_OR_RETURN
+#undef STATE_SELF_OR_RETURN
 } // namespace
 
 InternalCallGroup AnimationBindingRows() { return MakeInternalCallGroup(kAnimationRows); }

@@ -165,6 +165,9 @@ void AnimationCurve_set_postWrapMode(MonoObject* self, int mode)
     curve->InvalidateCache();
 }
 
+#undef CURVE_KEY_OR_RETURN
+#undef CURVE_SELF_OR_RETURN
+
 void Gradient_Init(MonoObject* self) { ScriptFields::SetNativeValueOf(self, QORTA_NEW(Gradient, kMemDefault)()); }
 
 void Gradient_Cleanup(MonoObject* self)
