@@ -111,6 +111,22 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void AStateWhoseWrapperWasCollectedGetsANewOne()
+        {
+            Animation animation = MakeAnimation("walk");
+            WeakReference first = DropWrapper(animation);
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            AnimationState state = animation["walk"];
+            Assert.IsTrue(state);
+            Assert.AreEqual("walk", state.name);
+            Assert.AreSame(state, animation["walk"]);
+            GC.KeepAlive(first);
+        }
+
+        static WeakReference DropWrapper(Animation animation) { return new WeakReference(animation["walk"]); }
+
+        [Test]
         public void TheEnumeratorWalksEveryStateAndStartsOverAfterAReset()
         {
             Animation animation = MakeAnimation("a", "b", "c");
@@ -164,9 +180,12 @@ namespace QortaEngine.Tests
         {
             Animation animation = MakeAnimation("a");
             animation.Play("a");
-            AnimationState queued = animation.PlayQueued("a");
+            AnimationState queued = animation.CrossFadeQueued("a", 0.1f, QueueMode.PlayNow);
             Assert.IsNotNull(queued);
             Assert.AreNotSame(animation["a"], queued);
+            TestEngine.Frames(3, 0.1);
+            Assert.IsFalse(animation["a"].enabled);
+            Assert.IsTrue(queued.enabled);
             Assert.IsTrue(animation.IsPlaying("a"));
         }
 
@@ -226,6 +245,8 @@ namespace QortaEngine.Tests
             state.normalizedSpeed = 2;
             Assert.AreEqual(3f, state.speed);
             Assert.AreEqual(2f, state.normalizedSpeed);
+            state.speed = 1.5f;
+            Assert.AreEqual(1f, state.normalizedSpeed);
             state.normalizedTime = 0.5f;
             Assert.AreEqual(0.75f, state.time);
             state.layer = 3;

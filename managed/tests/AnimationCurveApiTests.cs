@@ -1,6 +1,7 @@
 // Curves as scripts build and edit them: sorted keys, key indexes checked
 // with the call's name, wrap modes, and the two factories.
 using System;
+using System.Reflection;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -77,6 +78,28 @@ namespace QortaEngine.Tests
                 Assert.AreEqual(c.name, raised.Message);
             }
             Assert.AreEqual(2, curve.length);
+        }
+
+        [Test]
+        public void AGoneCurveRaisesGetRefAfterTheNegativeIndexCheck()
+        {
+            var curve = new AnimationCurve(new Keyframe(0, 0));
+            MethodInfo cleanup = typeof(AnimationCurve).GetMethod("Cleanup", BindingFlags.NonPublic | BindingFlags.Instance);
+            cleanup.Invoke(curve, null);
+            IndexOutOfRangeException negative = Assert.Throws<IndexOutOfRangeException>(() => { Keyframe k = curve[-1]; });
+            Assert.AreEqual("GetKey", negative.Message);
+            var calls = new[] {
+                new { name = "GetKey", call = (Action)(() => { Keyframe k = curve[0]; }) },
+                new { name = "Evaluate", call = (Action)(() => curve.Evaluate(0)) },
+                new { name = "keys", call = (Action)(() => curve.keys = new Keyframe[0]) },
+                new { name = "AddKey", call = (Action)(() => curve.AddKey(1, 1)) },
+                new { name = "length", call = (Action)(() => { int n = curve.length; }) },
+            };
+            foreach (var c in calls)
+            {
+                NullReferenceException raised = Assert.Throws<NullReferenceException>(() => c.call(), c.name);
+                Assert.AreEqual("GetRef", raised.Message, c.name);
+            }
         }
 
         [Test]
