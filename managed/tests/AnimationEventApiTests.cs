@@ -15,6 +15,7 @@ namespace QortaEngine.Tests
         public float timeInside = -1;
         public AnimationState sender;
         public Exception writeInside;
+        public Exception readAfterDestroyInside;
 
         public void OnStep(AnimationEvent evt)
         {
@@ -28,6 +29,16 @@ namespace QortaEngine.Tests
             catch (Exception raised)
             {
                 writeInside = raised;
+            }
+            // The record belongs to the clip: a wrapper that is told to free it leaves it alone.
+            typeof(AnimationEvent).GetMethod("Destroy", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(evt, null);
+            try
+            {
+                timeInside = evt.time;
+            }
+            catch (Exception raised)
+            {
+                readAfterDestroyInside = raised;
             }
         }
     }
@@ -109,6 +120,7 @@ namespace QortaEngine.Tests
 
             Assert.IsNotNull(probe.received);
             Assert.AreEqual(0.1f, probe.timeInside);
+            Assert.IsNull(probe.readAfterDestroyInside);
             Assert.AreSame(animation["step"], probe.sender);
             Assert.IsInstanceOf<QortaException>(probe.writeInside);
             Assert.AreEqual("AnimationEvents sent by an Animation Event callback may not modify the AnimationEvent data",

@@ -74,11 +74,12 @@ void AnimationEvent_Create(MonoObject* self)
 }
 
 // The address is cleared with the record: a finaliser that runs twice, or a
-// use after it, meets "out of scope" instead of freed memory.
+// use after it, meets "out of scope" instead of freed memory. Only a
+// script-made event owns its record; a lent one points at the engine's.
 void AnimationEvent_Destroy(MonoObject* self)
 {
     AnimationEvent* record = AnimationEventRecordOf(self);
-    if (record == nullptr)
+    if (record == nullptr || AnimationEventSourceOf(self) != kAnimationEventMadeByScript)
         return;
     QORTA_DELETE(record, kMemAnimation);
     ScriptFields::SetNativeValueOf(self, nullptr);
