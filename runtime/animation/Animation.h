@@ -120,6 +120,8 @@ public:
     // --- settings
     AnimationClip* GetClip() const { return m_Animation.Resolve(); }
     void SetClip(AnimationClip* clip) { m_Animation = PPtr<AnimationClip>(clip); }
+    // Scripts store the ID their wrapper holds, unchecked (0 for none).
+    void SetClipReference(int instanceID) { m_Animation = PPtr<AnimationClip>(instanceID); }
     bool GetPlayAutomatically() const { return m_PlayAutomatically; }
     void SetPlayAutomatically(bool value) { m_PlayAutomatically = value; }
     int GetWrapMode() const { return m_WrapMode; }

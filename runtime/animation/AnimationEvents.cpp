@@ -30,7 +30,7 @@ MonoClass* BuiltinClassOf(BuiltinClass entry)
 }
 
 // The script-side event's two fields, bound to the native record while a
-// handler runs.
+// handler runs; a lent event is never the script's to change or free.
 void BindScriptEvent(MonoObject* scriptEvent, AnimationEvent* record)
 {
     MonoClass* klass = BuiltinClassOf(kBuiltinAnimationEvent);
@@ -40,7 +40,7 @@ void BindScriptEvent(MonoObject* scriptEvent, AnimationEvent* record)
         *reinterpret_cast<AnimationEvent**>(reinterpret_cast<char*>(scriptEvent) + ScriptFieldGetOffset(pointer)) = record;
     if (MonoClassField* source = ScriptClassGetFieldFromName(klass, "m_Source"))
         *reinterpret_cast<int*>(reinterpret_cast<char*>(scriptEvent) + ScriptFieldGetOffset(source)) =
-            record != nullptr ? kAnimationEventBoundToEngine : kAnimationEventMadeByScript;
+            kAnimationEventLentByEngine;
 }
 
 enum EventArgument

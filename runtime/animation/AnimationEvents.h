@@ -27,9 +27,10 @@ typedef void (*StateEventFirer)(AnimationEvent& event, AnimationState* state, An
 void SetStateEventFirer(StateEventFirer firer);
 
 // The script-side event class's two fields: the native record it is bound to
-// and the word that says who made it.
+// and the word that says who made it. Only script-made events own their record
+// and may change it; an event lent to a handler points at the clip's record.
 enum : int
 {
-    kAnimationEventMadeByScript = 0,
-    kAnimationEventBoundToEngine = 1,
+    kAnimationEventLentByEngine = 0,
+    kAnimationEventMadeByScript = 1,
 };

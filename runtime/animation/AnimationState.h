@@ -96,6 +96,8 @@ public:
     // Layer synchronisation's override of the speed time advances with.
     void SetEffectiveSpeed(float speed) { m_EffectiveSpeed = speed; }
     float GetEffectiveSpeed() const { return m_EffectiveSpeed; }
+    // Both speeds at once, leaving the stop time and the event cursor as they are.
+    void SetSpeedFieldsOnly(float speed) { m_Speed = m_EffectiveSpeed = speed; }
     float GetWeight() const { return m_Weight; }
     void SetWeight(float weight) { m_Weight = weight; }
     int GetLayer() const { return m_Layer; }

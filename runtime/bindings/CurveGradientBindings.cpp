@@ -1,9 +1,10 @@
 // The internal calls of the managed AnimationCurve and Gradient: each managed
 // object owns one native value through the pointer field right after its
 // header, made by Init and freed by Cleanup; a missing value raises
-// NullReferenceException.
+// NullReferenceException ("GetRef" for a curve). Curve keys stay sorted by time.
 #include "runtime/bindings/InternalCallTable.h"
 
+#include "runtime/animation/CurveKeyEditing.h"
 #include "runtime/core/curves/AnimationCurve.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/Gradient.h"
@@ -13,6 +14,7 @@
 
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +31,23 @@ MonoClass* EngineValueClass(MonoObject* self, const char* name)
     return mono_class_from_name(mono_class_get_image(mono_object_get_class(self)), "QortaEngine", name);
 }
 
+// The curve behind a managed curve; a missing one raises "GetRef".
+#define CURVE_SELF_OR_RETURN(curve, ...)                                                                       \
+    AnimationCurve* curve = NativeOf<AnimationCurve>(self);                                                    \
+    if (curve == nullptr)                                                                                      \
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), ##__VA_ARGS__)
+
+// The index checks of the calls that name a key: a negative index is refused
+// before the curve is looked at, an index past the keys after.
+#define CURVE_KEY_OR_RETURN(curve, index, name, ...)                                                           \
+    if ((index) < 0)                                                                                           \
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException(name), ##__VA_ARGS__);                     \
+    CURVE_SELF_OR_RETURN(curve, ##__VA_ARGS__);                                                                \
+    if ((index) >= curve->GetKeyCount())                                                                       \
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowIndexOutOfRangeException(name), ##__VA_ARGS__)
+
+// Replaces the keys by a copy of the array's (null: none), then sorts them by
+// time: scripts may hand keys in any order.
 void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
 {
     const int count = keys != nullptr ? (int)mono_array_length(keys) : 0;
@@ -36,13 +55,17 @@ void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
     if (count > 0)
         memcpy(curve.GetKeys().data(), mono_array_addr_with_size(keys, sizeof(Keyframe), 0), (size_t)count * sizeof(Keyframe));
     curve.InvalidateCache();
+    std::sort(curve.GetKeys().begin(), curve.GetKeys().end(),
+              [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    curve.InvalidateCache();
 }
 
 void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
 {
     AnimationCurve* curve = QORTA_NEW(AnimationCurve, kMemAnimation)(kMemAnimation);
-    SetCurveKeys(*curve, keys);
     ScriptFields::SetNativeValueOf(self, curve);
+    if (keys != nullptr)
+        SetCurveKeys(*curve, keys);
 }
 
 void AnimationCurve_Cleanup(MonoObject* self)
@@ -53,15 +76,56 @@ void AnimationCurve_Cleanup(MonoObject* self)
 
 float AnimationCurve_Evaluate(MonoObject* self, float time)
 {
-    AnimationCurve* curve = NativeOf<AnimationCurve>(self);
-    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(curve, 0.0f);
+    CURVE_SELF_OR_RETURN(curve, 0.0f);
     return curve->Evaluate(time);
+}
+
+int AnimationCurve_AddKey(MonoObject* self, float time, float value)
+{
+    CURVE_SELF_OR_RETURN(curve, -1);
+    return AddSmoothedKey(*curve, time, value);
+}
+
+int AnimationCurve_INTERNAL_CALL_AddKey_Internal(MonoObject* self, const Keyframe* key)
+{
+    CURVE_SELF_OR_RETURN(curve, -1);
+    return curve->AddKey(*key);
+}
+
+int AnimationCurve_INTERNAL_CALL_MoveKey(MonoObject* self, int index, const Keyframe* key)
+{
+    CURVE_KEY_OR_RETURN(curve, index, "MoveKey", -1);
+    return MoveKey(*curve, index, *key);
+}
+
+void AnimationCurve_RemoveKey(MonoObject* self, int index)
+{
+    CURVE_KEY_OR_RETURN(curve, index, "RemoveKey");
+    curve->RemoveKeys(index, index + 1);
+    curve->InvalidateCache();
+}
+
+int AnimationCurve_get_length(MonoObject* self)
+{
+    CURVE_SELF_OR_RETURN(curve, 0);
+    return curve->GetKeyCount();
+}
+
+void AnimationCurve_SetKeys(MonoObject* self, MonoArray* keys)
+{
+    CURVE_SELF_OR_RETURN(curve);
+    SetCurveKeys(*curve, keys);
+}
+
+Keyframe AnimationCurve_GetKey_Internal(MonoObject* self, int index)
+{
+    CURVE_KEY_OR_RETURN(curve, index, "GetKey", Keyframe());
+    return curve->GetKey(index);
 }
 
 MonoArray* AnimationCurve_GetKeys(MonoObject* self)
 {
-    AnimationCurve* curve = NativeOf<AnimationCurve>(self);
-    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(curve, nullptr);
+    CURVE_SELF_OR_RETURN(curve, nullptr);
     const int count = curve->GetKeyCount();
     MonoArray* keys = mono_array_new(mono_domain_get(), EngineValueClass(self, "Keyframe"), (uintptr_t)count);
     if (count > 0)
@@ -69,19 +133,40 @@ MonoArray* AnimationCurve_GetKeys(MonoObject* self)
     return keys;
 }
 
-void AnimationCurve_SetKeys(MonoObject* self, MonoArray* keys)
+void AnimationCurve_SmoothTangents(MonoObject* self, int index, float weight)
 {
-    AnimationCurve* curve = NativeOf<AnimationCurve>(self);
-    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(curve);
-    SetCurveKeys(*curve, keys);
+    CURVE_KEY_OR_RETURN(curve, index, "SmoothTangents");
+    SmoothTangents(*curve, index, weight);
 }
 
-int AnimationCurve_get_length(MonoObject* self)
+int AnimationCurve_get_preWrapMode(MonoObject* self)
 {
-    AnimationCurve* curve = NativeOf<AnimationCurve>(self);
-    SCRIPTINGAPI_NULL_CHECK_OR_RETURN(curve, 0);
-    return curve->GetKeyCount();
+    CURVE_SELF_OR_RETURN(curve, 0);
+    return curve->PreInfinityWrapValue();
 }
+
+void AnimationCurve_set_preWrapMode(MonoObject* self, int mode)
+{
+    CURVE_SELF_OR_RETURN(curve);
+    curve->SetPreInfinity(mode);
+    curve->InvalidateCache();
+}
+
+int AnimationCurve_get_postWrapMode(MonoObject* self)
+{
+    CURVE_SELF_OR_RETURN(curve, 0);
+    return curve->PostInfinityWrapValue();
+}
+
+void AnimationCurve_set_postWrapMode(MonoObject* self, int mode)
+{
+    CURVE_SELF_OR_RETURN(curve);
+    curve->SetPostInfinity(mode);
+    curve->InvalidateCache();
+}
+
+#undef CURVE_KEY_OR_RETURN
+#undef CURVE_SELF_OR_RETURN
 
 void Gradient_Init(MonoObject* self) { ScriptFields::SetNativeValueOf(self, QORTA_NEW(Gradient, kMemDefault)()); }
 
@@ -264,6 +349,16 @@ const InternalCallRow kCurveGradientRows[] = {
     {"QortaEngine.AnimationCurve::GetKeys", (const void*)AnimationCurve_GetKeys},
     {"QortaEngine.AnimationCurve::SetKeys", (const void*)AnimationCurve_SetKeys},
     {"QortaEngine.AnimationCurve::get_length", (const void*)AnimationCurve_get_length},
+    {"QortaEngine.AnimationCurve::AddKey", (const void*)AnimationCurve_AddKey},
+    {"QortaEngine.AnimationCurve::INTERNAL_CALL_AddKey_Internal", (const void*)AnimationCurve_INTERNAL_CALL_AddKey_Internal},
+    {"QortaEngine.AnimationCurve::INTERNAL_CALL_MoveKey", (const void*)AnimationCurve_INTERNAL_CALL_MoveKey},
+    {"QortaEngine.AnimationCurve::RemoveKey", (const void*)AnimationCurve_RemoveKey},
+    {"QortaEngine.AnimationCurve::GetKey_Internal", (const void*)AnimationCurve_GetKey_Internal},
+    {"QortaEngine.AnimationCurve::SmoothTangents", (const void*)AnimationCurve_SmoothTangents},
+    {"QortaEngine.AnimationCurve::get_preWrapMode", (const void*)AnimationCurve_get_preWrapMode},
+    {"QortaEngine.AnimationCurve::set_preWrapMode", (const void*)AnimationCurve_set_preWrapMode},
+    {"QortaEngine.AnimationCurve::get_postWrapMode", (const void*)AnimationCurve_get_postWrapMode},
+    {"QortaEngine.AnimationCurve::set_postWrapMode", (const void*)AnimationCurve_set_postWrapMode},
     {"QortaEngine.Gradient::Init", (const void*)Gradient_Init},
     {"QortaEngine.Gradient::Cleanup", (const void*)Gradient_Cleanup},
     {"QortaEngine.Gradient::get_colorKeys", (const void*)Gradient_get_colorKeys},

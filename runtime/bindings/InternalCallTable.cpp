@@ -72,6 +72,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     CameraRenderBindingRows,
     GraphicsDrawBindingRows,
     TextureBindingRows,
+    AnimationBindingRows,
 };
 } // namespace
 

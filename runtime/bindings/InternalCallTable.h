@@ -83,6 +83,7 @@ InternalCallGroup ShaderMaterialBindingRows();
 InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
+InternalCallGroup AnimationBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

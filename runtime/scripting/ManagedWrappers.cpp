@@ -167,7 +167,9 @@ MonoObject* InstanceIDToScriptingObjectForTransfer(int instanceID, int transferF
     return GetOrCreateManagedWrapper(persistence != nullptr ? persistence->LoadObjectById(instanceID) : nullptr);
 }
 
-MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass)
+namespace
+{
+MonoObject* HandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass, bool weak)
 {
     if (handleWord == nullptr)
         return nullptr;
@@ -186,8 +188,19 @@ MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeReco
     int offset = FirstInstanceFieldOffset(klass);
     if (offset >= 0)
         memcpy(reinterpret_cast<char*>(object) + offset, &nativeRecord, sizeof(void*));
-    *handleWord = ScriptGCHandleNewPinned(object);
+    *handleWord = weak ? ScriptGCHandleNewWeak(object) : ScriptGCHandleNewPinned(object);
     return object;
+}
+} // namespace
+
+MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass)
+{
+    return HandleCachedObject(handleWord, nativeRecord, klass, false);
+}
+
+MonoObject* GetOrCreateTrackedWrapper(uint32_t* handleWord, void* nativeRecord, MonoClass* klass)
+{
+    return HandleCachedObject(handleWord, nativeRecord, klass, true);
 }
 
 void ScheduleObjectDestroy(int instanceID, float delay)

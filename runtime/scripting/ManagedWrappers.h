@@ -36,6 +36,9 @@ MonoObject* InstanceIDToScriptingObjectForTransfer(int instanceID, int transferF
 // word; the counterpart's first field holds the record's address (the word's
 // owner). Recreated when the handle's target is gone; null word gives null.
 MonoObject* GetOrCreateHandleCachedObject(uint32_t* handleWord, void* nativeRecord, MonoClass* klass);
+// The same with a weak handle: the counterpart lives only as long as scripts
+// hold it, and is reused while it does.
+MonoObject* GetOrCreateTrackedWrapper(uint32_t* handleWord, void* nativeRecord, MonoClass* klass);
 
 // Destroy for scripts. With a delay not above 0 (not a number counts as 0) a
 // behaviour is disabled at once (OnDisable runs now), a game object's

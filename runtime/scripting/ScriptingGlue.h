@@ -197,6 +197,8 @@ inline bool ScriptCurrentThreadIsAttachedCached()
 MonoThread* ScriptAttachCurrentThread(MonoDomain* domain);
 void ScriptDetachThread(MonoThread* thread);
 uint32_t ScriptGCHandleNewPinned(MonoObject* object);
+// A handle that does not keep its target alive: its target reads null once collected.
+uint32_t ScriptGCHandleNewWeak(MonoObject* object);
 void ScriptGCHandleFree(uint32_t handle);
 MonoObject* ScriptGCHandleTarget(uint32_t handle);
 

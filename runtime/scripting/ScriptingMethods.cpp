@@ -161,5 +161,6 @@ void ScriptDetachThread(MonoThread* thread)
     mono_thread_detach(thread);
 }
 uint32_t ScriptGCHandleNewPinned(MonoObject* object) { return mono_gchandle_new(object, 1); }
+uint32_t ScriptGCHandleNewWeak(MonoObject* object) { return mono_gchandle_new_weakref(object, 0); }
 void ScriptGCHandleFree(uint32_t handle) { mono_gchandle_free(handle); }
 MonoObject* ScriptGCHandleTarget(uint32_t handle) { return mono_gchandle_get_target(handle); }

@@ -1,0 +1,9 @@
+// How a state's pose joins the others: blended by weight or added on top.
+namespace QortaEngine
+{
+    public enum AnimationBlendMode
+    {
+        Blend = 0,
+        Additive = 1,
+    }
+}

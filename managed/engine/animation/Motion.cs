@@ -1,0 +1,8 @@
+// The base of the assets that animate: clips and the animator's motions.
+namespace QortaEngine
+{
+    public class Motion : Object
+    {
+        protected Motion() {}
+    }
+}

@@ -1,0 +1,9 @@
+// Which states a play or a fade stops: those of the target's layer or all.
+namespace QortaEngine
+{
+    public enum PlayMode
+    {
+        StopSameLayer = 0,
+        StopAll = 4,
+    }
+}
