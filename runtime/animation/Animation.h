@@ -203,6 +203,10 @@ private:
     uint32_t m_AnimatedTransformMask = 0;
     CullingRenderers m_CullingRenderers;
     LegacyCurveTargets m_BoundCurves;
+    // The object map's removal count when every bound target was last found
+    // alive; binding anew drops it, so the next sample checks them all.
+    uint64_t m_TargetsCheckedAtRemoval = 0;
+    bool m_TargetsChecked = false;
     States m_States;
     AnimationState* m_ActiveStates[kAnimationMaxActiveStates] = {};
     int m_ActiveStateCount = 0;

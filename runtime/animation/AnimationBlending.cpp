@@ -7,8 +7,10 @@
 
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ObjectMapRemovals.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -59,6 +61,22 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
     if (length < 0.00001f)
         return Quaternionf::Identity();
     return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+// The one state of the mask when its weight is exactly 1, else -1 (the
+// per-curve path, or none or several states).
+int SingleFullWeightState(uint32_t mask, const float* weights, int count, bool useMask)
+{
+    if (!useMask || mask == 0 || (mask & (mask - 1)) != 0)
+        return -1;
+    const int k = std::countr_zero(mask);
+    return k < count && weights[k] == 1.0f ? k : -1;
+}
+
+void PositiveZero(float& value)
+{
+    if (value == 0.0f)
+        value = 0.0f;
 }
 
 // Byte-wise, then the longer name is the greater.
@@ -121,6 +139,10 @@ void Animation::SampleAndApply()
 
 void Animation::ValidateBindings()
 {
+    // No object left the map since every target was found: they all still are.
+    const uint64_t removals = ObjectMapRemovalCount();
+    if (m_TargetsChecked && removals == m_TargetsCheckedAtRemoval)
+        return;
     for (const LegacyCurveTarget& target : m_BoundCurves)
     {
         if (target.targetInstanceID == 0 && target.targetObject == nullptr)
@@ -130,13 +152,17 @@ void Animation::ValidateBindings()
             m_BoundCurves.clear();
             m_AnimatedTransforms.clear();
             m_DirtyFlags |= kAnimationRebindDirty;
+            m_TargetsChecked = false;
             return;
         }
     }
+    m_TargetsChecked = true;
+    m_TargetsCheckedAtRemoval = removals;
 }
 
 void Animation::RebuildBindings()
 {
+    m_TargetsChecked = false;
     m_BoundCurves.clear();
     m_AnimatedTransforms.clear();
     m_AnimatedTransformMask = 0;
@@ -303,6 +329,26 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
     bool any = false;
     if (kind == kBindLocalPosition || kind == kBindLocalScale)
     {
+        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
+        // The usual case, one state at full weight: its curve writes the target
+        // itself. The sum below would be 0 + value * 1, the value with a
+        // negative zero made positive; the value is otherwise read back at a
+        // width other than the one written, which stalls every slot.
+        const int single = SingleFullWeightState(mask, weights, count, useMask);
+        if (single >= 0)
+        {
+            StateCurve curve;
+            if (!sampled(single, curve))
+                return;
+            curve.Vector()->EvaluateClamped(states[single]->GetWrappedTime(), written);
+            PositiveZero(written.x);
+            PositiveZero(written.y);
+            PositiveZero(written.z);
+            if (kind == kBindLocalScale)
+                if (Transform* transform = dynamic_cast<Transform*>(target.targetObject))
+                    transform->RecomputeScaleKind();
+            return;
+        }
         // Component by component: no vector round trip through memory per state.
         float x = 0.0f, y = 0.0f, z = 0.0f;
         for (int k = 0; k < count; ++k)
@@ -320,7 +366,6 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
         }
         if (!any)
             return;
-        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
         written.x = x;
         written.y = y;
         written.z = z;
