@@ -184,6 +184,7 @@ private:
     bool BuildActiveMasks();
     void ComputeLayerWeights(AnimationState* const* states, int count, const uint8_t* takesPart, float* weights) const;
     void BlendMasked();
+    void BlendOneFullWeightState(AnimationState& state, Object*& fieldTarget);
     void BlendPerCurve();
     void ApplyAdditive();
     void NotifyAnimatedTransforms();

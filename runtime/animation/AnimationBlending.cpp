@@ -440,6 +440,18 @@ void Animation::BlendMasked()
     bool computed = false;
     Object* fieldTarget = nullptr;
     const int count = m_ActiveStateCount;
+    if (count == 1)
+    {
+        // One playing state: every slot it drives takes it at full weight.
+        takesPart[0] = 1;
+        ComputeLayerWeights(m_ActiveStates, 1, takesPart, weights);
+        if (weights[0] == 1.0f)
+        {
+            BlendOneFullWeightState(*m_ActiveStates[0], fieldTarget);
+            NotifyFieldTarget(fieldTarget);
+            return;
+        }
+    }
     for (size_t slot = 0; slot < m_BoundCurves.size(); ++slot)
     {
         const uint32_t mask = m_BoundCurves[slot].stateMask;
@@ -456,6 +468,36 @@ void Animation::BlendMasked()
         BlendSlot((int)slot, m_ActiveStates, weights, count, true, fieldTarget);
     }
     NotifyFieldTarget(fieldTarget);
+}
+
+// The whole row of slots for one state at full weight: positions are
+// evaluated straight into their targets here, the other kinds go through
+// BlendSlot.
+void Animation::BlendOneFullWeightState(AnimationState& state, Object*& fieldTarget)
+{
+    AnimationState* const states[1] = {&state};
+    const float weights[1] = {1.0f};
+    const StateCurve* curves = state.GetCurves();
+    const size_t curveCount = (size_t)std::max(state.GetCurveCount(), 0);
+    const float time = state.GetWrappedTime();
+    for (size_t slot = 0; slot < m_BoundCurves.size(); ++slot)
+    {
+        const LegacyCurveTarget& target = m_BoundCurves[slot];
+        if (target.stateMask == 0)
+            continue;
+        if (BindKindOf(target.bindKind) != kBindLocalPosition)
+        {
+            BlendSlot((int)slot, states, weights, 1, true, fieldTarget);
+            continue;
+        }
+        if (slot >= curveCount || curves[slot].curve == nullptr || curves[slot].type != kStateCurvePosition)
+            continue;
+        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
+        curves[slot].Vector()->EvaluateClamped(time, written);
+        PositiveZero(written.x);
+        PositiveZero(written.y);
+        PositiveZero(written.z);
+    }
 }
 
 void Animation::BlendPerCurve()
