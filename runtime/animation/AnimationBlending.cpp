@@ -73,12 +73,6 @@ int SingleFullWeightState(uint32_t mask, const float* weights, int count, bool u
     return k < count && weights[k] == 1.0f ? k : -1;
 }
 
-void PositiveZero(float& value)
-{
-    if (value == 0.0f)
-        value = 0.0f;
-}
-
 // Byte-wise, then the longer name is the greater.
 bool NameGreater(const EngineString& a, const EngineString& b)
 {
@@ -331,9 +325,9 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
     {
         Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
         // The usual case, one state at full weight: its curve writes the target
-        // itself. The sum below would be 0 + value * 1, the value with a
-        // negative zero made positive; the value is otherwise read back at a
-        // width other than the one written, which stalls every slot.
+        // itself (the sum below would be 0 + value * 1: the same value, but for
+        // a negative zero, which stays negative here). Reading the value back
+        // right after the curve wrote it would wait for the write every slot.
         const int single = SingleFullWeightState(mask, weights, count, useMask);
         if (single >= 0)
         {
@@ -341,9 +335,6 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
             if (!sampled(single, curve))
                 return;
             curve.Vector()->EvaluateClamped(states[single]->GetWrappedTime(), written);
-            PositiveZero(written.x);
-            PositiveZero(written.y);
-            PositiveZero(written.z);
             if (kind == kBindLocalScale)
                 if (Transform* transform = dynamic_cast<Transform*>(target.targetObject))
                     transform->RecomputeScaleKind();
@@ -471,8 +462,8 @@ void Animation::BlendMasked()
 }
 
 // The whole row of slots for one state at full weight: positions are
-// evaluated straight into their targets here, the other kinds go through
-// BlendSlot.
+// evaluated straight into their targets here (as in BlendSlot's one-state
+// case), the other kinds go through BlendSlot.
 void Animation::BlendOneFullWeightState(AnimationState& state, Object*& fieldTarget)
 {
     AnimationState* const states[1] = {&state};
@@ -494,9 +485,6 @@ void Animation::BlendOneFullWeightState(AnimationState& state, Object*& fieldTar
             continue;
         Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
         curves[slot].Vector()->EvaluateClamped(time, written);
-        PositiveZero(written.x);
-        PositiveZero(written.y);
-        PositiveZero(written.z);
     }
 }
 
