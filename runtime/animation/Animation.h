@@ -186,6 +186,7 @@ private:
     bool BuildActiveMasks();
     void ComputeLayerWeights(AnimationState* const* states, int count, const uint8_t* takesPart, float* weights) const;
     void BlendMasked();
+    void BlendOneFullWeightState(AnimationState& state, Object*& fieldTarget);
     void BlendPerCurve();
     void ApplyAdditive();
     void NotifyAnimatedTransforms();
@@ -205,6 +206,10 @@ private:
     uint32_t m_AnimatedTransformMask = 0;
     CullingRenderers m_CullingRenderers;
     LegacyCurveTargets m_BoundCurves;
+    // The object map's removal count when every bound target was last found
+    // alive; binding anew drops it, so the next sample checks them all.
+    uint64_t m_TargetsCheckedAtRemoval = 0;
+    bool m_TargetsChecked = false;
     States m_States;
     AnimationState* m_ActiveStates[kAnimationMaxActiveStates] = {};
     int m_ActiveStateCount = 0;

@@ -7,8 +7,10 @@
 
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ObjectMapRemovals.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -59,6 +61,16 @@ Quaternionf NormalizedOrIdentity(const Quaternionf& q)
     if (length < 0.00001f)
         return Quaternionf::Identity();
     return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+}
+
+// The one state of the mask when its weight is exactly 1, else -1 (the
+// per-curve path, or none or several states).
+int SingleFullWeightState(uint32_t mask, const float* weights, int count, bool useMask)
+{
+    if (!useMask || mask == 0 || (mask & (mask - 1)) != 0)
+        return -1;
+    const int k = std::countr_zero(mask);
+    return k < count && weights[k] == 1.0f ? k : -1;
 }
 
 // Byte-wise, then the longer name is the greater.
@@ -121,6 +133,10 @@ void Animation::SampleAndApply()
 
 void Animation::ValidateBindings()
 {
+    // No object left the map since every target was found: they all still are.
+    const uint64_t removals = ObjectMapRemovalCount();
+    if (m_TargetsChecked && removals == m_TargetsCheckedAtRemoval)
+        return;
     for (const LegacyCurveTarget& target : m_BoundCurves)
     {
         if (target.targetInstanceID == 0 && target.targetObject == nullptr)
@@ -130,13 +146,17 @@ void Animation::ValidateBindings()
             m_BoundCurves.clear();
             m_AnimatedTransforms.clear();
             m_DirtyFlags |= kAnimationRebindDirty;
+            m_TargetsChecked = false;
             return;
         }
     }
+    m_TargetsChecked = true;
+    m_TargetsCheckedAtRemoval = removals;
 }
 
 void Animation::RebuildBindings()
 {
+    m_TargetsChecked = false;
     m_BoundCurves.clear();
     m_AnimatedTransforms.clear();
     m_AnimatedTransformMask = 0;
@@ -303,6 +323,23 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
     bool any = false;
     if (kind == kBindLocalPosition || kind == kBindLocalScale)
     {
+        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
+        // The usual case, one state at full weight: its curve writes the target
+        // itself (the sum below would be 0 + value * 1: the same value, but for
+        // a negative zero, which stays negative here). Reading the value back
+        // right after the curve wrote it would wait for the write every slot.
+        const int single = SingleFullWeightState(mask, weights, count, useMask);
+        if (single >= 0)
+        {
+            StateCurve curve;
+            if (!sampled(single, curve))
+                return;
+            curve.Vector()->EvaluateClamped(states[single]->GetWrappedTime(), written);
+            if (kind == kBindLocalScale)
+                if (Transform* transform = dynamic_cast<Transform*>(target.targetObject))
+                    transform->RecomputeScaleKind();
+            return;
+        }
         // Component by component: no vector round trip through memory per state.
         float x = 0.0f, y = 0.0f, z = 0.0f;
         for (int k = 0; k < count; ++k)
@@ -320,7 +357,6 @@ void Animation::BlendSlot(int slot, AnimationState* const* states, const float* 
         }
         if (!any)
             return;
-        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
         written.x = x;
         written.y = y;
         written.z = z;
@@ -395,6 +431,18 @@ void Animation::BlendMasked()
     bool computed = false;
     Object* fieldTarget = nullptr;
     const int count = m_ActiveStateCount;
+    if (count == 1)
+    {
+        // One playing state: every slot it drives takes it at full weight.
+        takesPart[0] = 1;
+        ComputeLayerWeights(m_ActiveStates, 1, takesPart, weights);
+        if (weights[0] == 1.0f)
+        {
+            BlendOneFullWeightState(*m_ActiveStates[0], fieldTarget);
+            NotifyFieldTarget(fieldTarget);
+            return;
+        }
+    }
     for (size_t slot = 0; slot < m_BoundCurves.size(); ++slot)
     {
         const uint32_t mask = m_BoundCurves[slot].stateMask;
@@ -411,6 +459,33 @@ void Animation::BlendMasked()
         BlendSlot((int)slot, m_ActiveStates, weights, count, true, fieldTarget);
     }
     NotifyFieldTarget(fieldTarget);
+}
+
+// The whole row of slots for one state at full weight: positions are
+// evaluated straight into their targets here (as in BlendSlot's one-state
+// case), the other kinds go through BlendSlot.
+void Animation::BlendOneFullWeightState(AnimationState& state, Object*& fieldTarget)
+{
+    AnimationState* const states[1] = {&state};
+    const float weights[1] = {1.0f};
+    const StateCurve* curves = state.GetCurves();
+    const size_t curveCount = (size_t)std::max(state.GetCurveCount(), 0);
+    const float time = state.GetWrappedTime();
+    for (size_t slot = 0; slot < m_BoundCurves.size(); ++slot)
+    {
+        const LegacyCurveTarget& target = m_BoundCurves[slot];
+        if (target.stateMask == 0)
+            continue;
+        if (BindKindOf(target.bindKind) != kBindLocalPosition)
+        {
+            BlendSlot((int)slot, states, weights, 1, true, fieldTarget);
+            continue;
+        }
+        if (slot >= curveCount || curves[slot].curve == nullptr || curves[slot].type != kStateCurvePosition)
+            continue;
+        Vector3f& written = *reinterpret_cast<Vector3f*>(target.targetAddress);
+        curves[slot].Vector()->EvaluateClamped(time, written);
+    }
 }
 
 void Animation::BlendPerCurve()

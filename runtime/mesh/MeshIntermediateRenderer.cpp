@@ -58,9 +58,6 @@ MemoryPool& PoolFor(MemoryPool*& pool)
     return *pool;
 }
 
-void OnIntermediateMeshDeleted(void* user) { static_cast<IntermediateRenderer*>(user)->OnMeshDeleted(); }
-void OnIntermediateMeshChanged(void* user) { static_cast<IntermediateRenderer*>(user)->OnMeshChanged(); }
-
 IntermediateRenderers* ListFor(Camera* camera)
 {
     if (camera != nullptr)
@@ -69,25 +66,12 @@ IntermediateRenderers* ListFor(Camera* camera)
     return scene != nullptr ? &scene->GetIntermediateRenderers() : nullptr;
 }
 
-template<class RendererType>
-RendererType* AddToList(RendererType* renderer, Camera* camera)
-{
-    IntermediateRenderers* list = ListFor(camera);
-    if (list == nullptr)
-    {
-        // No scene to draw it: it would never be cleared.
-        delete renderer;
-        return nullptr;
-    }
-    list->Add(renderer, renderer->ReadLayer());
-    return renderer;
-}
 } // namespace
 
 void* MeshIntermediateRenderer::operator new(size_t size)
 {
     if (size == sizeof(MeshIntermediateRenderer))
-        return PoolFor(gMeshIntermediatePool).Allocate();
+        return PoolFor(gMeshIntermediatePool).AllocateFast();
     return ::operator new(size);
 }
 
@@ -96,7 +80,7 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
     if (block == nullptr)
         return;
     if (size == sizeof(MeshIntermediateRenderer) && gMeshIntermediatePool != nullptr)
-        gMeshIntermediatePool->Deallocate(block);
+        gMeshIntermediatePool->DeallocateFast(block);
     else
         ::operator delete(block);
 }
@@ -104,7 +88,7 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 void* MeshIntermediateRendererWithDistanceSortingOrder::operator new(size_t size)
 {
     if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
-        return PoolFor(gSortedMeshIntermediatePool).Allocate();
+        return PoolFor(gSortedMeshIntermediatePool).AllocateFast();
     return ::operator new(size);
 }
 
@@ -113,33 +97,43 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* blo
     if (block == nullptr)
         return;
     if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder) && gSortedMeshIntermediatePool != nullptr)
-        gSortedMeshIntermediatePool->Deallocate(block);
+        gSortedMeshIntermediatePool->DeallocateFast(block);
     else
         ::operator delete(block);
 }
 
-MeshIntermediateRenderer::MeshIntermediateRenderer()
+void MeshIntermediateRenderer::OnMeshDeletedCallback(void* user)
 {
-    m_MeshUserNode.user = this;
-    m_MeshUserNode.onDeleted = OnIntermediateMeshDeleted;
-    m_MeshUserNode.onGeometryChanged = OnIntermediateMeshChanged;
+    static_cast<IntermediateRenderer*>(user)->OnMeshDeleted();
+}
+
+void MeshIntermediateRenderer::OnMeshChangedCallback(void* user)
+{
+    static_cast<IntermediateRenderer*>(user)->OnMeshChanged();
 }
 
 MeshIntermediateRenderer::~MeshIntermediateRenderer() { m_MeshUserNode.Unlink(); }
+
+// Inline into the scheduling calls. The mesh joins last: the renderer's own
+// fields are written in one run.
+__attribute__((always_inline)) inline void MeshIntermediateRenderer::BindAndInitialize(
+    const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Qorta::Material> material, int layer,
+    bool castShadows, bool receiveShadows, int subMeshIndex)
+{
+    if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()))
+        subMeshIndex = 0;
+    m_Mesh = mesh;
+    m_SubMeshIndex = subMeshIndex;
+    Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
+    if (mesh != nullptr)
+        mesh->AddMeshUser(m_MeshUserNode);
+}
 
 void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
                                      bool receiveShadows, int subMeshIndex)
 {
-    m_Mesh = mesh;
-    if (mesh != nullptr)
-    {
-        mesh->AddMeshUser(m_MeshUserNode);
-        if (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount())
-            subMeshIndex = 0;
-    }
-    m_SubMeshIndex = subMeshIndex;
-    Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
+    BindAndInitialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
 }
 
 void MeshIntermediateRenderer::RenderSubset(int subsetIndex, uint32_t channels)
@@ -175,17 +169,29 @@ MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh,
                                            int layer, bool castShadows, bool receiveShadows, int subMeshIndex,
                                            Camera* camera)
 {
-    const AABB bounds = mesh != nullptr ? mesh->GetLocalAABB() : AABB();
+    // No scene to draw it: it would never be cleared.
+    IntermediateRenderers* list = ListFor(camera);
+    if (list == nullptr)
+        return nullptr;
+    // The mesh's own box by reference: a copy just written to the stack and
+    // read back with other widths by the bounds transform stalls every draw.
+    static constexpr AABB kNoMeshBounds;
+    const AABB& bounds = mesh != nullptr ? mesh->GetLocalAABB() : kNoMeshBounds;
     MeshIntermediateRenderer* renderer = new MeshIntermediateRenderer();
-    renderer->Setup(matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    return AddToList(renderer, camera);
+    renderer->BindAndInitialize(matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex);
+    list->Add(renderer, renderer->GetLayer(), renderer->GetTransformInfo().worldAABB);
+    return renderer;
 }
 
 MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
     const Matrix4x4f& matrix, Mesh* mesh, int sortingValue, const AABB& localBounds, PPtr<Qorta::Material> material,
     int layer, bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
 {
+    IntermediateRenderers* list = ListFor(camera);
+    if (list == nullptr)
+        return nullptr;
     auto* renderer = new MeshIntermediateRendererWithDistanceSortingOrder(sortingValue);
-    renderer->Setup(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    return AddToList(renderer, camera);
+    renderer->BindAndInitialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
+    list->Add(renderer, renderer->GetLayer(), renderer->GetTransformInfo().worldAABB);
+    return renderer;
 }

@@ -12,12 +12,18 @@
 
 class Camera;
 class Mesh;
+class MeshIntermediateRendererWithDistanceSortingOrder;
 
 class MeshIntermediateRenderer : public IntermediateRenderer
 {
 public:
     // For subclasses in other subsystems: no mesh, sub-mesh 0.
-    MeshIntermediateRenderer();
+    MeshIntermediateRenderer()
+    {
+        m_MeshUserNode.user = this;
+        m_MeshUserNode.onDeleted = OnMeshDeletedCallback;
+        m_MeshUserNode.onGeometryChanged = OnMeshChangedCallback;
+    }
     ~MeshIntermediateRenderer() override;
 
     // Blocks of exactly this class's size come from its pool; a subclass
@@ -40,6 +46,17 @@ public:
     bool IsMeshUserLinked() const { return m_MeshUserNode.IsLinked(); }
 
 private:
+    friend MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f&, Mesh*, PPtr<Qorta::Material>, int, bool, bool,
+                                                      int, Camera*);
+    friend MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
+        const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
+    static void OnMeshDeletedCallback(void* user);
+    static void OnMeshChangedCallback(void* user);
+    // Setup's body, inlined into the scheduling calls.
+    void BindAndInitialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
+                           PPtr<Qorta::Material> material, int layer, bool castShadows, bool receiveShadows,
+                           int subMeshIndex);
+
     MeshUserNode m_MeshUserNode;
     Mesh* m_Mesh = nullptr;
     int m_SubMeshIndex = 0;

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-BaseRenderer::BaseRenderer(int rendererType) : m_RendererType(uint8_t(rendererType)) {}
-
 void BaseRenderer::RenderSubsetWithChannels(int subsetIndex, const ChannelAssigns& channels)
 {
     RenderSubset(subsetIndex, channels.GetSourceMask());

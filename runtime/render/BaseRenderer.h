@@ -17,6 +17,20 @@ namespace Qorta
 class Material;
 }
 
+// Renderer kinds: the type byte of the BaseRenderer part.
+enum RendererKind
+{
+    kRendererMesh = 1,
+    kRendererSkinnedMesh = 2,
+    kRendererCloth = 3,
+    kRendererSprite = 4,
+    kRendererParticle = 5,
+    kRendererTrail = 6,
+    kRendererLine = 7,
+    kRendererParticleSystem = 8,
+    kRendererIntermediate = 9,
+};
+
 struct TransformInfo
 {
     Matrix4x4f worldMatrix;
@@ -32,7 +46,7 @@ public:
     static constexpr uint8_t kNoLightmap = 255;
     static constexpr uint8_t kLightmapIndexNotLightmapped = 254;
 
-    explicit BaseRenderer(int rendererType);
+    explicit BaseRenderer(int rendererType) : m_RendererType(uint8_t(rendererType)) {}
     virtual ~BaseRenderer() = default;
 
     // --- what each renderer supplies

@@ -1,77 +1,85 @@
-// IntermediateRenderer's set-up and the list of one-frame renderers.
+// IntermediateRenderer's property-block copies and the list of one-frame
+// renderers.
 #include "runtime/render/IntermediateRenderers.h"
 
-#include "runtime/render/CullingGeometry.h"
-#include "runtime/render/Renderer.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/shaders/MaterialPropertyBlock.h"
 
 namespace
 {
-// Scale classification tolerance: (1, 1, 1.000005) still counts as unscaled.
-constexpr float kIntermediateScaleEpsilon = 1e-5f;
+// Copies given back by destroyed renderers, their arrays emptied but keeping
+// their storage: a steady number of draws with blocks allocates nothing after
+// the first frame. Main thread only, like the renderers.
+DynamicArray<MaterialPropertyBlock*>* gSparePropertyBlockCopies = nullptr;
+// After shut-down a copy given back is freed at once.
+bool gSparePropertyBlockCopiesClosed = false;
 
-// Most draws are unscaled: their squared axis lengths settle kind 0 without
-// the square roots. Lengths near the tolerance's edge take the full test.
-bool IsUnscaled(const Matrix4x4f& m)
+void FreeSparePropertyBlockCopies()
 {
-    constexpr float kLow = (1.0f - kIntermediateScaleEpsilon) * (1.0f - kIntermediateScaleEpsilon) + 1e-6f;
-    constexpr float kHigh = (1.0f + kIntermediateScaleEpsilon) * (1.0f + kIntermediateScaleEpsilon) - 1e-6f;
-    for (int c = 0; c < 3; ++c)
+    gSparePropertyBlockCopiesClosed = true;
+    if (gSparePropertyBlockCopies == nullptr)
+        return;
+    for (MaterialPropertyBlock* block : *gSparePropertyBlockCopies)
+        QORTA_DELETE(block, kMemRenderer);
+    QORTA_DELETE(gSparePropertyBlockCopies, kMemRenderer);
+    gSparePropertyBlockCopies = nullptr;
+}
+
+void OpenSparePropertyBlockCopies() { gSparePropertyBlockCopiesClosed = false; }
+
+void* gSparePropertyBlockCopiesHook = AddStartupShutdownHook(&gSparePropertyBlockCopiesHook,
+                                                             OpenSparePropertyBlockCopies,
+                                                             FreeSparePropertyBlockCopies, 0);
+
+MaterialPropertyBlock* TakePropertyBlockCopy()
+{
+    if (gSparePropertyBlockCopies == nullptr || gSparePropertyBlockCopies->empty())
+        return QORTA_NEW(MaterialPropertyBlock, kMemRenderer)();
+    MaterialPropertyBlock* block = gSparePropertyBlockCopies->back();
+    gSparePropertyBlockCopies->pop_back();
+    return block;
+}
+
+void GiveBackPropertyBlockCopy(MaterialPropertyBlock* block)
+{
+    if (gSparePropertyBlockCopiesClosed)
     {
-        const float a = m.Get(0, c), b = m.Get(1, c), d = m.Get(2, c);
-        const float squared = (a * a + b * b) + d * d;
-        if (!(squared >= kLow && squared <= kHigh))
-            return false;
+        QORTA_DELETE(block, kMemRenderer);
+        return;
     }
-    return true;
+    block->Clear();
+    if (gSparePropertyBlockCopies == nullptr)
+        gSparePropertyBlockCopies = QORTA_NEW(DynamicArray<MaterialPropertyBlock*>, kMemRenderer)(kMemRenderer);
+    gSparePropertyBlockCopies->push_back(block);
 }
 } // namespace
 
-IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediate) {}
-
-IntermediateRenderer::~IntermediateRenderer()
-{
-    m_Visible = false;
-    m_CustomProperties = nullptr;
-}
-
 Qorta::Material* IntermediateRenderer::ReadMaterial(int) const { return m_Material.Resolve(); }
-
-void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds,
-                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
-                                      bool receiveShadows)
-{
-    m_Material = material;
-    m_Layer = uint32_t(layer) <= 31u ? layer : 0;
-    m_CastShadows = castShadows;
-    m_ReceiveShadows = receiveShadows;
-
-    m_TransformInfo.worldMatrix = matrix;
-    float scale = 1.0f;
-    const int kind = IsUnscaled(matrix) ? 0 : Matrix4x4f::ClassifyScale(matrix, scale, kIntermediateScaleEpsilon);
-    m_TransformInfo.transformType = kind;
-    m_TransformInfo.scale = kind == 1 ? 1.0f / scale : 1.0f;
-    m_TransformInfo.localAABB = localBounds;
-    TransformAABBByAbsMatrix(localBounds, matrix, m_TransformInfo.worldAABB);
-
-    NotifyBecameVisible();
-    m_TransformInfoDirty = false;
-    m_LocalBoundsDirty = false;
-}
 
 void IntermediateRenderer::SetPropertyBlockCopy(const MaterialPropertyBlock* block)
 {
     if (block == nullptr || block->GetEntries().empty())
     {
-        m_PropertyBlock = MaterialPropertyBlock();
+        if (m_PropertyBlockCopy != nullptr)
+            ReleasePropertyBlockCopy();
         SetPropertyBlockPointer(nullptr);
     }
     else
     {
-        m_PropertyBlock = *block;
-        SetPropertyBlockPointer(&m_PropertyBlock);
+        if (m_PropertyBlockCopy == nullptr)
+            m_PropertyBlockCopy = TakePropertyBlockCopy();
+        *m_PropertyBlockCopy = *block;
+        SetPropertyBlockPointer(m_PropertyBlockCopy);
     }
     UpdatePropertyBlockHash();
+}
+
+void IntermediateRenderer::ReleasePropertyBlockCopy()
+{
+    GiveBackPropertyBlockCopy(m_PropertyBlockCopy);
+    m_PropertyBlockCopy = nullptr;
 }
 
 IntermediateRenderers::IntermediateRenderers(MemoryLabel label) : m_Nodes(label), m_Bounds(label) {}
@@ -84,14 +92,6 @@ void IntermediateRenderers::Add(BaseRenderer* renderer, int layer)
     AABB& bounds = m_Bounds.emplace_back();
     if (renderer != nullptr)
         renderer->GetWorldAABB(bounds);
-}
-
-void IntermediateRenderers::Add(BaseRenderer* renderer, int layer, const AABB& bounds)
-{
-    SceneNode& node = m_Nodes.emplace_back();
-    node.renderer = renderer;
-    node.layer = layer;
-    m_Bounds.push_back(bounds);
 }
 
 void IntermediateRenderers::Clear(int firstIndex)

@@ -24,20 +24,6 @@ namespace Qorta
 class Material;
 }
 
-// Renderer kinds of the BaseRenderer part.
-enum RendererKind
-{
-    kRendererMesh = 1,
-    kRendererSkinnedMesh = 2,
-    kRendererCloth = 3,
-    kRendererSprite = 4,
-    kRendererParticle = 5,
-    kRendererTrail = 6,
-    kRendererLine = 7,
-    kRendererParticleSystem = 8,
-    kRendererIntermediate = 9,
-};
-
 // Object events the renderer raises for its subscribers.
 enum : int
 {

@@ -173,7 +173,8 @@ TEST_F(AnimationBlendingTest, ADestroyedBoundChildLeadsToARebind)
     AddPositionX(*clip, "arm/hand", 0, 0, 1, 2);
     Attach({clip});
     m_Animation->Play("reach", 0);
-    UpdateAt(0.25);
+    UpdateAt(0.125); // binds
+    UpdateAt(0.25);  // finds every target alive: later samples trust them until an object goes
     EXPECT_NEAR(0.5f, HandX(), 1e-5);
     EXPECT_EQ(1u, m_Animation->GetAnimatedTransforms().size()); // the arm is the topmost
     DestroyGameObjectHierarchy(*m_Hand->GetGameObjectPtr());

@@ -5,6 +5,7 @@
 // sanitizer sees each one.
 #pragma once
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/DynamicArray.h"
 
 class MemoryPool
@@ -22,6 +23,29 @@ public:
     void* Allocate(size_t size);
     void Deallocate(void* block);
     void DeallocateAll();
+
+    // Inline pop and push for owners that allocate thousands of blocks of
+    // exactly the block size a frame; they fall back to the calls above when
+    // the free list is empty, and under the address sanitizer.
+    void* AllocateFast()
+    {
+        void* block = m_FreeList;
+        if (block == nullptr)
+            return Allocate();
+        m_FreeList = *static_cast<void**>(block);
+        return block;
+    }
+    void DeallocateFast(void* block)
+    {
+#if QORTA_SYSTEM_ALLOCATOR
+        Deallocate(block);
+#else
+        if (block == nullptr)
+            return;
+        *static_cast<void**>(block) = m_FreeList;
+        m_FreeList = block;
+#endif
+    }
 
     int BlockSize() const { return m_BlockSize; }
     int LargeBlockCount() const { return int(m_LargeBlocks.size()); }

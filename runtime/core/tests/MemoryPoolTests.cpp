@@ -85,6 +85,30 @@ TEST(MemoryPool, LastFreedIsFirstReused)
     EXPECT_EQ(a, pool.Allocate());
 }
 
+// The inline pop and push share the free list with the calls: a block freed
+// either way comes back from either, and an empty list still grows the pool.
+TEST(MemoryPool, InlinePopAndPushShareTheFreeList)
+{
+    MemoryPool pool(false, "test", 24, 64, kMemPoolAlloc);
+    void* a = pool.AllocateFast(); // grows: the list was empty
+    void* b = pool.Allocate();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    pool.DeallocateFast(a);
+    pool.DeallocateFast(nullptr);
+    pool.Deallocate(b);
+    void* first = pool.AllocateFast();
+    void* second = pool.Allocate();
+    if (!QORTA_SYSTEM_ALLOCATOR)
+    {
+        EXPECT_EQ(b, first);
+        EXPECT_EQ(a, second);
+    }
+    pool.DeallocateFast(first);
+    pool.DeallocateFast(second);
+}
+
 TEST(MemoryPool, PoolThatMayNotGrowReportsOutOfMemory)
 {
     MemoryPool pool(false, "test", 16, 64, kMemPoolAlloc);

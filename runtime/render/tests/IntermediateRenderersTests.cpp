@@ -7,6 +7,7 @@
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/settings/QualitySettings.h"
+#include "runtime/shaders/MaterialPropertyBlock.h"
 
 #include <string>
 #include <vector>
@@ -208,5 +209,42 @@ TEST(IntermediateRendererSetup, LayerScaleKindAndVisibility)
         AABB bounds;
         renderer.GetWorldAABB(bounds);
         EXPECT_EQ(bounds, info.worldAABB);
+    }
+}
+
+// The renderer keeps its own copy of a property block; copies given back by
+// destroyed renderers are handed out again holding only the new values.
+TEST(IntermediateRendererSetup, PropertyBlockCopies)
+{
+    const FastPropertyName color = FastPropertyName("_Color");
+    const FastPropertyName cutoff = FastPropertyName("_Cutoff");
+    MaterialPropertyBlock two;
+    two.SetFloat(color, 1.0f);
+    two.SetFloat(cutoff, 0.5f);
+    MaterialPropertyBlock one;
+    one.SetFloat(cutoff, 0.25f);
+    MaterialPropertyBlock empty;
+
+    auto* first = new LoggedOneFrameRenderer("first");
+    first->SetPropertyBlockCopy(&two);
+    ASSERT_NE(first->GetPropertyBlock(), nullptr);
+    EXPECT_NE(first->GetPropertyBlock(), &two);
+    two.SetFloat(cutoff, 0.75f); // the copy does not follow its source
+    EXPECT_EQ(*first->GetPropertyBlock()->FindFloat(cutoff), 0.5f);
+    EXPECT_NE(first->GetPropertyBlockHash(), 0u);
+    delete first;
+
+    LoggedOneFrameRenderer second("second");
+    second.SetPropertyBlockCopy(&one);
+    ASSERT_NE(second.GetPropertyBlock(), nullptr);
+    EXPECT_EQ(second.GetPropertyBlock()->GetEntries().size(), 1u);
+    EXPECT_EQ(second.GetPropertyBlock()->FindFloat(color), nullptr);
+    EXPECT_EQ(*second.GetPropertyBlock()->FindFloat(cutoff), 0.25f);
+    const MaterialPropertyBlock* none[2] = {&empty, nullptr};
+    for (const MaterialPropertyBlock* block : none)
+    {
+        second.SetPropertyBlockCopy(block);
+        EXPECT_EQ(second.GetPropertyBlock(), nullptr);
+        EXPECT_EQ(second.GetPropertyBlockHash(), 0u);
     }
 }

@@ -1,6 +1,7 @@
 // Object construction, instance IDs, the object map and its lookups,
 // destruction, enumeration by class, events and the managed-wrapper link.
 #include "runtime/scene/object/Object.h"
+#include "runtime/scene/object/ObjectMapRemovals.h"
 
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/BaseAllocator.h"
@@ -14,6 +15,7 @@
 #include "runtime/scene/object/IntKeyHashMap.h"
 #include "runtime/scene/object/ObjectPersistence.h"
 
+#include <atomic>
 #include <algorithm>
 
 namespace
@@ -30,6 +32,8 @@ const int kFirstRuntimeInstanceIDCounter = -10;
 const int kClampedRuntimeInstanceIDCounter = -10000;
 
 ObjectMap* gObjectMap = nullptr;
+// Bumped under the map's lock or on the main thread; read on the main thread.
+std::atomic<uint64_t> gObjectMapRemovals{0};
 int gLowestRuntimeInstanceID = kFirstRuntimeInstanceIDCounter;
 bool gDestroyImmediateForbidden = false;
 ObjectPersistence* gPersistence = nullptr;
@@ -146,6 +150,7 @@ void Object::CreateObjectMap()
     gObjectMap = QORTA_NEW(ObjectMap, kMemBaseObject)(kObjectMapExpectedObjects);
     gObjectMap->set_empty_key(kEmptyInstanceID);
     gObjectMap->set_deleted_key(kDeletedInstanceID);
+    gObjectMapRemovals.fetch_add(1, std::memory_order_relaxed);
     // A new map starts its run-time IDs afresh: no object can hold one.
     gLowestRuntimeInstanceID = kFirstRuntimeInstanceIDCounter;
 }
@@ -155,7 +160,10 @@ void Object::DestroyObjectMap()
     Mutex::AutoLock lock(ObjectMapMutex());
     QORTA_DELETE(gObjectMap, kMemBaseObject);
     gObjectMap = nullptr;
+    gObjectMapRemovals.fetch_add(1, std::memory_order_relaxed);
 }
+
+uint64_t ObjectMapRemovalCount() { return gObjectMapRemovals.load(std::memory_order_relaxed); }
 
 int Object::NextRuntimeInstanceID()
 {
@@ -330,7 +338,10 @@ void Object::UnregisterObject(Object* object)
         ObjectMap::iterator found = gObjectMap->find(object->m_InstanceID);
         // Only this object's own entry: another object may hold the ID.
         if (found != gObjectMap->end() && found->second == object)
+        {
             gObjectMap->erase(found);
+            gObjectMapRemovals.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     object->m_InstanceID = 0;
 }

@@ -1,5 +1,6 @@
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/BaseAllocator.h"
+#include "runtime/scene/object/ObjectMapRemovals.h"
 #include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
 
@@ -85,10 +86,14 @@ TEST_F(ObjectLifetime, GivenIDEntersTheMapByCreationMode)
 TEST_F(ObjectLifetime, SecondObjectUnderAnIDLeavesTheFirstInPlace)
 {
     Object* first = Object::CreateByClassID(kClassTestReceiver, 800, kMemBaseObject, 0);
+    const uint64_t removals = ObjectMapRemovalCount();
     Object* second = Object::CreateByClassID(kClassTestReceiver, 800, kMemBaseObject, 0);
     EXPECT_EQ(Object::InstanceIDToObjectLocked(800), first);
     Object::DeleteObjectLocked(second);
     EXPECT_EQ(Object::InstanceIDToObjectLocked(800), first) << "destroying the other object keeps the first one's entry";
+    EXPECT_EQ(ObjectMapRemovalCount(), removals) << "no entry left the map";
+    Object::DeleteObjectLocked(first);
+    EXPECT_EQ(ObjectMapRemovalCount(), removals + 1);
     for (int reserved : {-1, -2})
         EXPECT_EQ(Object::InstanceIDToObjectNoLock(reserved), nullptr);
 }
