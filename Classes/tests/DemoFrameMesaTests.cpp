@@ -259,7 +259,7 @@ void ExpectLitWall(const Frame& frame, int tolerance)
     } samples[] = {{Vector3f(point.x, point.y, frontZ), "wall nearest the point light", false},
                    {Vector3f(point.x - 0.3f, point.y + 0.3f, frontZ), "wall beside the point light", false},
                    {Vector3f(spot.x, spot.y, frontZ), "wall on the spot light's axis", false},
-                   {Vector3f(spot.x + 0.35f, spot.y + 0.75f, frontZ), "wall outside the spot light's cone", true}};
+                   {Vector3f(spot.x - 0.65f, spot.y + 0.45f, frontZ), "wall outside the spot light's cone", true}};
     for (const auto& sample : samples)
     {
         const ColorRGBAf p = WallLightShare(sample.p, n, point, DataFolderLitWall::PointColor(),

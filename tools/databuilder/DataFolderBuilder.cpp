@@ -264,9 +264,9 @@ std::string PrePassLightingShaderText()
 }
 
 // The pre-pass's screen-space shadow of the main directional light: each
-// pixel's position from the depth texture (the quad's normals are the
-// camera-space far-plane corners, so the interpolated ray times eye depth
-// over the far plane is the point), taken to the shadow map by
+// pixel's camera-space position rebuilt from the depth texture as the light
+// shader does (the quad's far-plane corner normals are not needed for it),
+// taken to the world by "_CameraToWorld" and to the shadow map by
 // "_World2Shadow"; where the map holds something nearer the light, the light
 // keeps 1 - strength ("_LightShadowData".x).
 std::string PrePassCollectShadowsShaderText()
@@ -274,15 +274,15 @@ std::string PrePassCollectShadowsShaderText()
     return "Shader \"Hidden/Internal-PrePassCollectShadows\" {\nSubShader {\n"
            "Pass { ZTest Always Cull Off ZWrite Off\n"
            "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-           "attribute vec3 _glesNormal;\nuniform mat4 glstate_matrix_mvp;\nvarying highp vec3 xlv_RAY;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_RAY = _glesNormal; }\n#endif\n"
+           "uniform mat4 glstate_matrix_mvp;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
            "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _ShadowMapTexture;\n"
-           "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _ProjectionParams;\n"
+           "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _CameraRayScale;\n"
            "uniform highp mat4 _CameraToWorld;\nuniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
-           "varying highp vec3 xlv_RAY;\n"
            "void main() { highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
            "  highp float eye = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);\n"
-           "  highp vec3 cam = xlv_RAY * (eye / xlv_RAY.z);\n"
+           "  highp vec2 ndc = uv * 2.0 - 1.0;\n"
+           "  highp vec3 cam = vec3((ndc.x + _CameraRayScale.z) * _CameraRayScale.x, (ndc.y + _CameraRayScale.w) * _CameraRayScale.y, 1.0) * eye;\n"
            "  highp vec4 s = _World2Shadow * (_CameraToWorld * vec4(cam, 1.0));\n"
            "  highp vec3 c = s.xyz / s.w;\n"
            "  highp float shadow = texture2D(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n"
