@@ -42,7 +42,9 @@ TEST_F(LightVolumeMeshTest, VolumesEncloseWhatTheyLight)
             ASSERT_GT(Dot(n, a - c.inside), 0.0f) << c.what << " triangle " << t / 3 << " faces inwards";
             // The spheres' faces keep the unit sphere inside.
             if (c.inside.z == 0.0f)
+            {
                 EXPECT_GE(Dot(Normalize(n), a), 1.0f) << c.what << " triangle " << t / 3;
+            }
         }
         DestroyObjectNoChecks(mesh);
     }

@@ -12,6 +12,7 @@
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/VBO.h"
+#include "runtime/render/BatchRenderer.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/DeviceWorldMatrix.h"
@@ -230,9 +231,10 @@ void ApplyDepthAndCull(GfxDevice& device, bool depthWrite, int depthFunc, int cu
     device.ApplyRasterState(device.MakeRasterState(raster));
 }
 
-// Draws every "PREPASSBASE" pass of the record's pre-pass subshader.
-void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& device, int stencilReference,
-                    bool withStencil)
+// Draws every "PREPASSBASE" pass of the record's pre-pass subshader, one
+// draw an object with its own world matrix (the depth texture's second base
+// pass).
+void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& device)
 {
     Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
     if (form == nullptr || record.material == nullptr || subShader < 0 ||
@@ -248,13 +250,76 @@ void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& 
         SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
         renderer.ApplyBlockToStateProperties(*record.material, *record.shader, subShader);
         const ShaderChannelBinding* channels = record.material->SetPassWithShader(int(p), record.shader, subShader);
-        if (withStencil)
-            ApplyStencil(device, true, 0xFF, PrePassStencil::kBaseWriteMask, kCompareAlways, kStencilReplace,
-                         kStencilKeep, kStencilKeep, stencilReference);
         if (channels == nullptr)
             continue;
         AssignDeviceWorldMatrix(node.info.worldMatrix, node.info.transformType);
         renderer.RenderSubsetWithChannels(record.subsetIndex, static_cast<const ChannelAssigns&>(*channels));
+    }
+}
+
+// Consecutive draws share one set-up and one batch only when the renderer is
+// statically batched and object and pass state equal the previous draw's;
+// the base pass also needs the same stencil reference.
+struct PrePassBatch
+{
+    BatchRenderer batch;
+    BatchDrawState previous;
+    int previousStencil = -1;
+    const ShaderChannelBinding* channels = nullptr;
+    bool any = false;
+
+    bool Continues(const QueuedRenderObject& record, const BatchDrawState& current, int stencil, float lodTolerance) const
+    {
+        return any && record.staticBatchKey != 0 && channels != nullptr && stencil == previousStencil &&
+               BatchDrawObjectEquals(current, previous) && BatchDrawPassEquals(current, previous) &&
+               std::fabs(current.lodFade - previous.lodFade) <= lodTolerance;
+    }
+    void Begin(const BatchDrawState& current, int stencil)
+    {
+        batch.Flush();
+        previous = current;
+        previousStencil = stencil;
+        any = true;
+    }
+    void Add(const QueuedRenderObject& record)
+    {
+        if (channels != nullptr)
+            batch.Add(record.node->renderer, record.subsetIndex, static_cast<const ChannelAssigns*>(channels),
+                      record.node->info.worldMatrix, record.node->info.transformType);
+    }
+};
+
+// The base pass of one record, batched: every "PREPASSBASE" pass of its
+// pre-pass subshader with the stencil reference of its pixels.
+void DrawBasePassesBatched(const QueuedRenderObject& record, int subShader, GfxDevice& device, int stencilReference,
+                           PrePassBatch& batching)
+{
+    Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
+    if (form == nullptr || record.material == nullptr || subShader < 0 ||
+        size_t(subShader) >= form->subShaders.size())
+        return;
+    const CulledNode& node = *record.node;
+    BaseRenderer& renderer = *node.renderer;
+    const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
+    for (size_t p = 0; p < sub.passes.size(); ++p)
+    {
+        if (sub.passes[p]->GetLightMode() != kPassLightModePrePassBase)
+            continue;
+        BatchDrawState current;
+        FillBatchDrawState(current, record, renderer, node.info.scale, node.lodFade, subShader, int(p));
+        // Lightmaps play no part in the normals.
+        current.lightmapIndex = -1;
+        current.lightmapScaleOffset = Vector4f(0, 0, 0, 0);
+        if (!batching.Continues(record, current, stencilReference, 0.0625f))
+        {
+            batching.Begin(current, stencilReference);
+            SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
+            renderer.ApplyBlockToStateProperties(*record.material, *record.shader, subShader);
+            batching.channels = record.material->SetPassWithShader(int(p), record.shader, subShader);
+            ApplyStencil(device, true, 0xFF, PrePassStencil::kBaseWriteMask, kCompareAlways, kStencilReplace,
+                         kStencilKeep, kStencilKeep, stencilReference);
+        }
+        batching.Add(record);
     }
 }
 
@@ -302,6 +367,7 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
     const bool probesExist = GetCurrentLightProbes() != nullptr;
+    PrePassBatch batching;
     for (const QueuedRenderObject& record : opaque)
     {
         const CulledNode& node = *record.node;
@@ -320,9 +386,11 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
                                                        PrePassRendererUsesLightProbes(renderer));
         const int layer = renderer.ReadLayer();
         const uint8_t layerBit = uint32_t(layer) < 32u ? layers.bits[layer] : 0;
-        DrawBasePasses(record, subShader, device, PrePassBaseStencilReference(full, inShadowRange, layerBit), true);
+        DrawBasePassesBatched(record, subShader, device, PrePassBaseStencilReference(full, inShadowRange, layerBit),
+                              batching);
         receivers.Grow(node.info.worldAABB);
     }
+    batching.batch.Flush();
     return normals;
 }
 
@@ -713,6 +781,7 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
     LightProbes* probes = GetCurrentLightProbes();
     if (probes != nullptr && probes->GetTetrahedronCount() == 0)
         probes = nullptr;
+    PrePassBatch batching;
     for (const QueuedRenderObject& record : opaque)
     {
         const int subShader = PrePassSubShaderOf(record);
@@ -727,32 +796,33 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
         {
             if (sub.passes[p]->GetLightMode() != kPassLightModePrePassFinal)
                 continue;
-            if (lightmaps != nullptr)
-                SetupLightmaps(*lightmaps, record.lightmapIndex,
-                               record.staticBatchKey != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset(),
-                               false);
-            float objectSH[27];
-            std::copy(sh, sh + 27, objectSH);
-            if (probes != nullptr && PrePassRendererUsesLightProbes(renderer))
+            BatchDrawState current;
+            FillBatchDrawState(current, record, renderer, node.info.scale, node.lodFade, subShader, int(p));
+            if (!batching.Continues(record, current, 0, 1e-6f))
             {
-                Renderer& component = static_cast<Renderer&>(renderer);
-                float probe[27];
-                int index = -1;
-                probes->GetInterpolatedLightProbe(
-                    component.GetLightProbeSamplePosition(node.info.worldAABB.m_Center), &component, probe, index);
-                for (int j = 0; j < 27; ++j)
-                    objectSH[j] += probe[j];
+                batching.Begin(current, 0);
+                if (lightmaps != nullptr)
+                    SetupLightmaps(*lightmaps, record.lightmapIndex, current.lightmapScaleOffset, false);
+                float objectSH[27];
+                std::copy(sh, sh + 27, objectSH);
+                if (probes != nullptr && PrePassRendererUsesLightProbes(renderer))
+                {
+                    Renderer& component = static_cast<Renderer&>(renderer);
+                    float probe[27];
+                    int index = -1;
+                    probes->GetInterpolatedLightProbe(
+                        component.GetLightProbeSamplePosition(node.info.worldAABB.m_Center), &component, probe, index);
+                    for (int j = 0; j < 27; ++j)
+                        objectSH[j] += probe[j];
+                }
+                SetSHConstants(device, objectSH);
+                SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
+                batching.channels = record.material->SetPassWithShader(int(p), record.shader, subShader);
             }
-            SetSHConstants(device, objectSH);
-            SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
-            const ShaderChannelBinding* channels =
-                record.material->SetPassWithShader(int(p), record.shader, subShader);
-            if (channels == nullptr)
-                continue;
-            AssignDeviceWorldMatrix(node.info.worldMatrix, node.info.transformType);
-            renderer.RenderSubsetWithChannels(record.subsetIndex, static_cast<const ChannelAssigns&>(*channels));
+            batching.Add(record);
         }
     }
+    batching.batch.Flush();
     device.SetSRGBWrite(false);
 }
 } // namespace
@@ -823,7 +893,7 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
             {
                 const int subShader = PrePassSubShaderOf(record);
                 if (subShader != -1)
-                    DrawBasePasses(record, subShader, device, 0, false);
+                    DrawBasePasses(record, subShader, device);
             }
             result.depthTexture = depth;
             result.separateDepthTexture = true;
