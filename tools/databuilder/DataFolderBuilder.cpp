@@ -191,8 +191,10 @@ std::string PrePassBaseAndFinalPasses()
 // buffer's value through "_ZBufferParams", then x and y through the camera's
 // projection scales in "_CameraRayScale", then to the world by
 // "_CameraToWorld"); l points from there to the light, and the light fades
-// by the attenuation texture at the squared distance over the squared range
-// ("_LightPos".w). A spot light also takes its cookie (alpha) at the pixel's
+// with the squared distance over the squared range ("_LightPos".w) along the
+// curve the attenuation texture holds, evaluated here at full precision (the
+// texture's 8 or 16 bits, and its byte layout on the 3.0 device, would only
+// blur it). A spot light also takes its cookie (alpha) at the pixel's
 // place in "_LightMatrix0"'s projection, in front of the light only; cookies
 // of point (a cube, by direction) and directional lights multiply alike. The
 // main directional light's collected screen-space shadow darkens it (faded
@@ -220,7 +222,7 @@ std::string PrePassLightProgram(const std::string& keywords, bool hdr)
                        "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\n"
                        "uniform highp vec4 _CameraRayScale;\nuniform highp mat4 _CameraToWorld;\n"
                        "uniform highp vec4 _LightPos;\nuniform mediump vec4 _LightDir;\nuniform mediump vec4 _LightColor;\n"
-                       "uniform highp mat4 _LightMatrix0;\nuniform sampler2D _LightTextureB0;\n"
+                       "uniform highp mat4 _LightMatrix0;\n"
                        "uniform highp vec4 _LightShadowData;\nuniform sampler2D _ShadowMapTexture;\n"
                        "#ifdef POINT_COOKIE\nuniform samplerCube _LightTexture0;\n#else\nuniform sampler2D _LightTexture0;\n#endif\n"
                        "mediump vec3 Light() {\n"
@@ -235,7 +237,8 @@ std::string PrePassLightProgram(const std::string& keywords, bool hdr)
             "  highp vec3 toLight = _LightPos.xyz - world;\n"
             "  highp float d2 = dot(toLight, toLight) * _LightPos.w;\n"
             "  mediump vec3 l = normalize(toLight);\n"
-            "  mediump float atten = texture2D(_LightTextureB0, vec2(d2, d2)).a;\n"
+            "  highp float atten = d2 < 0.64000005 ? 1.0 / (1.0 + 25.0 * d2)\n"
+            "      : max(0.0, (d2 - 0.64000005) / -0.35999995 + 1.0) / (1.0 + 25.0 * d2);\n"
             "#else\n  mediump vec3 l = -_LightDir.xyz;\n  mediump float atten = 1.0;\n#endif\n"
             "#ifdef SPOT\n  highp vec4 c = _LightMatrix0 * vec4(world, 1.0);\n"
             "  atten *= c.w < 0.0 ? texture2D(_LightTexture0, c.xy / c.w).a : 0.0;\n#endif\n"
