@@ -412,7 +412,10 @@ void DrawLightQuad(GfxDevice& device, Camera& camera, const Rectf& rect)
     device.ImmModeEnd();
 }
 
-void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& active, const Light& light, bool asQuad)
+// channels: the binding the light pass returned (null: the position channel
+// at its default slot).
+void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& active, const Light& light, bool asQuad,
+                     const ShaderChannelBinding* channels)
 {
     Mesh* mesh = nullptr;
     if (!asQuad && GetPrePassSlots().FindLightVolumeMesh != nullptr)
@@ -439,6 +442,13 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& activ
         const float side = range / light.GetSpotCotangent();
         matrix = lightToWorld;
         matrix.Scale(Vector3f(side, side, range));
+    }
+    // The pass's own binding knows where its program reads the position on
+    // every device.
+    if (channels != nullptr)
+    {
+        DrawMeshNow(static_cast<const ChannelAssigns&>(*channels), mesh, matrix, 0);
+        return;
     }
     ChannelAssigns positionOnly;
     positionOnly.Bind(kShaderChannelVertex, ShaderChannelBinding::DefaultSlotForChannel(kShaderChannelVertex));
@@ -688,14 +698,14 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
     {
         // The volume's back faces behind the scene and front faces in front
         // of it leave bit 4 set where the scene lies inside the volume.
-        material.SetPassWithShader(lightPass, material.GetShader(), 0);
+        const ShaderChannelBinding* channels = material.SetPassWithShader(lightPass, material.GetShader(), 0);
         GfxBlendStateDesc noColor;
         noColor.renderTargetWriteMask = 0;
         device.ApplyBlendState(device.MakeBlendState(noColor), 0);
         ApplyDepthAndCull(device, false, kCompareLEqual, kCullOff);
         ApplyStencil(device, true, 0xFF, PrePassStencil::kVolumeScratch, excluded != 0 ? kCompareNotEqual : kCompareAlways,
                      kStencilKeep, kStencilKeep, kStencilInvert, 0xC0 | excluded);
-        DrawLightVolume(device, camera, active, light, false);
+        DrawLightVolume(device, camera, active, light, false, channels);
     }
 
     const Vector4f& fade = lighting.fade;
@@ -718,7 +728,7 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
         }
         if (cookie != nullptr)
             cookie->SetMipMapBias(kLightCookieMipBias);
-        material.SetPassWithShader(lightPass, material.GetShader(), 0);
+        const ShaderChannelBinding* channels = material.SetPassWithShader(lightPass, material.GetShader(), 0);
         uint8_t readMask = passes[i].readMask, reference = passes[i].reference;
         if (marksVolume)
         {
@@ -733,7 +743,7 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
         // The screen quad faces the camera whatever the winding convention.
         const int cull = asQuad ? kCullOff : nearOnly ? kCullFront : kCullBack;
         ApplyDepthAndCull(device, false, nearOnly ? kCompareGreater : kCompareLEqual, cull);
-        DrawLightVolume(device, camera, active, light, asQuad);
+        DrawLightVolume(device, camera, active, light, asQuad, channels);
     }
 
     if (screenShadow != nullptr && !keepShadowTexture)
