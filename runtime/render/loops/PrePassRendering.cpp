@@ -412,19 +412,25 @@ void DrawLightQuad(GfxDevice& device, Camera& camera, const Rectf& rect)
     device.ImmModeEnd();
 }
 
-// channels: the binding the light pass returned (null: the position channel
-// at its default slot).
-void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& active, const Light& light, bool asQuad,
-                     const ShaderChannelBinding* channels)
+// The volume mesh of a spot or point light, or null (the built-in meshes are
+// not reachable: the light is drawn as a quad over its screen rectangle).
+Mesh* LightVolumeMeshFor(const ActiveLight& active)
 {
-    Mesh* mesh = nullptr;
-    if (!asQuad && GetPrePassSlots().FindLightVolumeMesh != nullptr)
-    {
-        if (active.type == kLightPoint)
-            mesh = GetPrePassSlots().FindLightVolumeMesh(PointLightVolumeMeshName(active.screenRect.height));
-        else if (active.type == kLightSpot)
-            mesh = GetPrePassSlots().FindLightVolumeMesh(kSpotLightVolumeMeshName);
-    }
+    if (GetPrePassSlots().FindLightVolumeMesh == nullptr)
+        return nullptr;
+    if (active.type == kLightPoint)
+        return GetPrePassSlots().FindLightVolumeMesh(PointLightVolumeMeshName(active.screenRect.height));
+    if (active.type == kLightSpot)
+        return GetPrePassSlots().FindLightVolumeMesh(kSpotLightVolumeMeshName);
+    return nullptr;
+}
+
+// mesh: the light's volume, or null for a quad (the whole screen when asQuad,
+// else the light's rectangle). channels: the binding the light pass returned
+// (null: the position channel at its default slot).
+void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& active, const Light& light, bool asQuad,
+                     Mesh* mesh, const ShaderChannelBinding* channels)
+{
     if (mesh == nullptr)
     {
         DrawLightQuad(device, camera, asQuad ? Rectf(0, 0, 1, 1) : active.screenRect);
@@ -686,9 +692,8 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
 
     const int lightClass = PrePassLightClass(light);
     const uint8_t excluded = ExcludedLayerStencilBits(*lighting.layers, light.GetCullingMask());
-    const bool marksVolume = lightClass == 0 && !asQuad && active.type != kLightDirectional &&
-                             !active.crossesNearPlane && !active.crossesFarPlane &&
-                             GetPrePassSlots().FindLightVolumeMesh != nullptr;
+    Mesh* volume = asQuad ? nullptr : LightVolumeMeshFor(active);
+    const bool marksVolume = lightClass == 0 && volume != nullptr && !active.crossesNearPlane && !active.crossesFarPlane;
     const Tintwork::RuntimeShader* form = material.GetShader() != nullptr ? material.GetShader()->GetRuntimeShader()
                                                                           : nullptr;
     const int passCount = form != nullptr && !form->subShaders.empty() ? int(form->subShaders[0]->passes.size()) : 1;
@@ -705,7 +710,7 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
         ApplyDepthAndCull(device, false, kCompareLEqual, kCullOff);
         ApplyStencil(device, true, 0xFF, PrePassStencil::kVolumeScratch, excluded != 0 ? kCompareNotEqual : kCompareAlways,
                      kStencilKeep, kStencilKeep, kStencilInvert, 0xC0 | excluded);
-        DrawLightVolume(device, camera, active, light, false, channels);
+        DrawLightVolume(device, camera, active, light, false, volume, channels);
     }
 
     const Vector4f& fade = lighting.fade;
@@ -739,11 +744,11 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
         }
         else
             ApplyStencil(device, true, readMask, 0, kCompareEqual, kStencilKeep, kStencilKeep, kStencilKeep, reference);
-        const bool nearOnly = !asQuad && active.crossesNearPlane && !active.crossesFarPlane;
-        // The screen quad faces the camera whatever the winding convention.
-        const int cull = asQuad ? kCullOff : nearOnly ? kCullFront : kCullBack;
+        const bool nearOnly = volume != nullptr && active.crossesNearPlane && !active.crossesFarPlane;
+        // A quad faces the camera whatever the winding convention.
+        const int cull = volume == nullptr ? kCullOff : nearOnly ? kCullFront : kCullBack;
         ApplyDepthAndCull(device, false, nearOnly ? kCompareGreater : kCompareLEqual, cull);
-        DrawLightVolume(device, camera, active, light, asQuad, channels);
+        DrawLightVolume(device, camera, active, light, asQuad, volume, channels);
     }
 
     if (screenShadow != nullptr && !keepShadowTexture)
