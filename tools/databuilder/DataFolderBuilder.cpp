@@ -1094,16 +1094,16 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
                    DataFolderLitWall::kPointIntensity, DataFolderLitWall::kPointRange},
                   {"Wall Spot Light", kLightSpot, DataFolderLitWall::SpotPosition(), DataFolderLitWall::SpotColor(),
                    DataFolderLitWall::kSpotIntensity, DataFolderLitWall::kSpotRange}};
-    for (const auto& spec : lights)
+    for (const auto& entry : lights)
     {
-        Qorta::GameObject* gameObject = NewGameObjectWithComponents(spec.name, "Transform", "Light", nullptr);
-        gameObject->FindTransformComponent()->SetLocalPosition(spec.position);
+        Qorta::GameObject* gameObject = NewGameObjectWithComponents(entry.name, "Transform", "Light", nullptr);
+        gameObject->FindTransformComponent()->SetLocalPosition(entry.position);
         auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(kClassLight));
         light->ResetToDefaults();
-        light->SetType(spec.type);
-        light->SetColor(spec.color);
-        light->SetIntensity(spec.intensity);
-        light->SetRange(spec.range);
+        light->SetType(entry.type);
+        light->SetColor(entry.color);
+        light->SetIntensity(entry.intensity);
+        light->SetRange(entry.range);
         light->SetSpotAngle(DataFolderLitWall::kSpotAngle);
         light->SetCullingMask(1u << DataFolderLitWall::kLayer);
         light->SetShadowType(0);
