@@ -348,8 +348,9 @@ TEST_P(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour
     // texture, darkens the ground as the forward loop's does.
     ExpectGroundInAndOutOfShadow(frame, 4);
     // Point and spot lights, drawn as volumes and lit at positions rebuilt
-    // from depth. On the 3.0 device (depth copied into a texture) the light
-    // volumes leave the wall unlit so far: checked on 2.0 only.
+    // from depth. The 3.0 device refuses the light shader so far and the
+    // camera draws forward there, where the wall stays unlit by them:
+    // checked on 2.0 only.
     if (GetParam() == 2)
         ExpectLitWall(frame, 5);
 }
