@@ -89,6 +89,9 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
         console.append(buffer, read);
     ASSERT_EQ(pclose(pipe), 0) << console;
 
+    // A refused shader would quietly change the path drawn (a deferred camera
+    // draws forward without its light shader).
+    EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
     ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00003.png", frame)) << console;
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
@@ -348,11 +351,8 @@ TEST_P(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour
     // texture, darkens the ground as the forward loop's does.
     ExpectGroundInAndOutOfShadow(frame, 4);
     // Point and spot lights, drawn as volumes and lit at positions rebuilt
-    // from depth. The 3.0 device refuses the light shader so far and the
-    // camera draws forward there, where the wall stays unlit by them:
-    // checked on 2.0 only.
-    if (GetParam() == 2)
-        ExpectLitWall(frame, 5);
+    // from depth.
+    ExpectLitWall(frame, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),

@@ -182,6 +182,8 @@ std::string PrePassBaseAndFinalPasses()
            PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n}\n";
 }
 
+std::string Glsl300Program(const std::string& body);
+
 // The deferred lighting light shader. Each light is drawn over the pixels
 // its stencil class lets through (a quad over the screen, or its volume
 // mesh); the pixel's normal comes from the base pass's normals texture, read
@@ -203,6 +205,8 @@ std::string PrePassBaseAndFinalPasses()
 // pass's colour x intensity. Pass 0 (LDR) multiplies 2^-light into a buffer
 // cleared to white, so that lights add up in the exponent; pass 1 (HDR) adds
 // the light into a buffer cleared to black.
+// Each variant comes twice: the GLSL ES 1.0 program and its 3.00 twin for the
+// OpenGL ES 3.0 device (keyword variants get no twin of their own).
 std::string PrePassLightProgram(const std::string& keywords, bool hdr)
 {
     const bool positioned = keywords.find("POINT") != std::string::npos ||
@@ -215,7 +219,7 @@ std::string PrePassLightProgram(const std::string& keywords, bool hdr)
         if (keywords.find(quoted) != std::string::npos)
             defines += std::string("#define ") + word + " 1\n";
     }
-    std::string text = "SubProgram \"gles \" { Keywords { " + keywords + " } \"!!GLES\n" + defines +
+    std::string text = defines +
                        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
                        "#ifdef FRAGMENT\nuniform sampler2D _CameraNormalsTexture;\nuniform highp sampler2D _CameraDepthTexture;\n"
@@ -247,7 +251,10 @@ std::string PrePassLightProgram(const std::string& keywords, bool hdr)
             "#ifdef SHADOWS_SCREEN\n  atten *= min(1.0, texture2D(_ShadowMapTexture, uv).r + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));\n#endif\n"
             "  return _LightColor.rgb * 0.5 * max(0.0, dot(n, l)) * atten; }\n";
     text += hdr ? "void main() { gl_FragColor = vec4(Light(), 1.0); }\n" : "void main() { gl_FragColor = vec4(exp2(-Light()), 1.0); }\n";
-    return text + "#endif\n\" }\n";
+    text += "#endif\n";
+    const std::string head = " { Keywords { " + keywords + " } ";
+    return "SubProgram \"gles \"" + head + "\"!!GLES\n" + text + "\" }\n" + "SubProgram \"gles3\"" + head +
+           "\"!!GLES3\n" + Glsl300Program(text) + "\" }\n";
 }
 
 std::string PrePassLightingShaderText()
@@ -274,22 +281,34 @@ std::string PrePassLightingShaderText()
 // keeps 1 - strength ("_LightShadowData".x).
 std::string PrePassCollectShadowsShaderText()
 {
+    const std::string body =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _CameraRayScale;\n"
+        "uniform highp mat4 _CameraToWorld;\nuniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
+        "void main() { highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+        "  highp float eye = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);\n"
+        "  highp vec2 ndc = uv * 2.0 - 1.0;\n"
+        "  highp vec3 cam = vec3((ndc.x + _CameraRayScale.z) * _CameraRayScale.x, (ndc.y + _CameraRayScale.w) * _CameraRayScale.y, 1.0) * eye;\n"
+        "  highp vec4 s = _World2Shadow * (_CameraToWorld * vec4(cam, 1.0));\n"
+        "  highp vec3 c = s.xyz / s.w;\n"
+        "  highp float shadow = texture2D(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n"
+        "  gl_FragColor = vec4(shadow); }\n#endif\n";
+    // The 3.0 device's shadow maps compare in the sampler.
+    std::string native = Glsl300Program(body);
+    const auto replace = [&native](const std::string& from, const std::string& to) {
+        const size_t at = native.find(from);
+        if (at != std::string::npos)
+            native.replace(at, from.size(), to);
+    };
+    replace("uniform highp sampler2D _ShadowMapTexture;", "uniform highp sampler2DShadow _ShadowMapTexture;");
+    replace("  highp float shadow = texture(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n",
+            "  highp float shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));\n");
     return "Shader \"Hidden/Internal-PrePassCollectShadows\" {\nSubShader {\n"
            "Pass { ZTest Always Cull Off ZWrite Off\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-           "uniform mat4 glstate_matrix_mvp;\n"
-           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-           "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _ShadowMapTexture;\n"
-           "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _CameraRayScale;\n"
-           "uniform highp mat4 _CameraToWorld;\nuniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
-           "void main() { highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
-           "  highp float eye = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);\n"
-           "  highp vec2 ndc = uv * 2.0 - 1.0;\n"
-           "  highp vec3 cam = vec3((ndc.x + _CameraRayScale.z) * _CameraRayScale.x, (ndc.y + _CameraRayScale.w) * _CameraRayScale.y, 1.0) * eye;\n"
-           "  highp vec4 s = _World2Shadow * (_CameraToWorld * vec4(cam, 1.0));\n"
-           "  highp vec3 c = s.xyz / s.w;\n"
-           "  highp float shadow = texture2D(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n"
-           "  gl_FragColor = vec4(shadow); }\n#endif\n\" } }\n}\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" }\n"
+           "SubProgram \"gles3\" { \"!!GLES3\n" + native + "\" } }\n}\n"
            "}\nFallback Off\n}\n";
 }
 
@@ -357,8 +376,6 @@ std::string DiffuseBaseProgram(bool shadowed)
            "  lowp float lit = stored < c.z ? _LightShadowData.x : 1.0;\n"
            "  gl_FragColor = vec4(_Color.rgb * (xlv_AMBIENT + xlv_LIGHT * lit), 1.0); }\n#endif\n\"";
 }
-
-std::string Glsl300Program(const std::string& body);
 
 // The shadowed program for the OpenGL ES 3.0 device, whose shadow maps
 // compare in the sampler: the same light, darkened by the comparison's result.
@@ -540,6 +557,7 @@ std::string Glsl300Program(const std::string& body)
 std::string WithGles3Programs(const std::string& text)
 {
     static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
+    static const char kOwnTwin[] = "SubProgram \"gles3\"";
     std::string result;
     size_t from = 0;
     for (size_t open; (open = text.find(kOpen, from)) != std::string::npos;)
@@ -551,7 +569,10 @@ std::string WithGles3Programs(const std::string& text)
             break;
         const size_t end = brace + 1;
         result.append(text, from, end - from);
-        result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
+        // A sub-program followed by a 3.0 one of its own keeps that.
+        const size_t next = text.find_first_not_of(" \t\r\n", end);
+        if (next == std::string::npos || text.compare(next, std::strlen(kOwnTwin), kOwnTwin) != 0)
+            result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
         from = end;
     }
     return result.append(text, from, std::string::npos);
