@@ -6,6 +6,7 @@
 // texture; and the ends of the line behind the cube in its vertices' colour,
 // with and without the demo's scripts.
 #include "runtime/core/math/Matrix4x4f.h"
+#include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
@@ -88,6 +89,9 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
         console.append(buffer, read);
     ASSERT_EQ(pclose(pipe), 0) << console;
 
+    // A refused shader would quietly change the path drawn (a deferred camera
+    // draws forward without its light shader).
+    EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
     ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00003.png", frame)) << console;
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
@@ -181,30 +185,16 @@ void ExpectDemoTriangle(const Frame& frame)
             ExpectPixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
     }
 }
-} // namespace
-
-// Each OpenGL ES device draws the same frame.
-class DemoFrameMesaTest : public ::testing::TestWithParam<int>
+// The ground's top (normal +y), right of the cube: a point found by following
+// the light past a point of the cube's top face gets the ambient alone
+// (shadow strength 1); a point whose way to the light is free gets the lit
+// formula.
+void ExpectGroundInAndOutOfShadow(const Frame& frame, int tolerance)
 {
-};
-
-TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
-{
-    Frame frame;
-    RenderDemoFrame({}, GetParam(), frame);
-    if (HasFatalFailure())
-        return;
-
-    const ColorRGBAf face = ExpectSkyAndCubeFace(frame, 2);
     const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const Vector3f towardsLight = forward * -1.0f;
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
     const float ambient = DataFolderDemoFrame::kAmbient;
-
-    // The ground's top (normal +y), right of the cube: a point found by
-    // following the light past a point of the cube's top face gets the ambient
-    // alone (shadow strength 1); a point whose way to the light is free gets
-    // the lit formula.
     const Vector3f cubeTop = DataFolderDemoFrame::CubePosition() + Vector3f(0.3f, 0.5f, 0.3f);
     const float groundY = DataFolderDemoFrame::GroundTop();
     const Vector3f shadowed = cubeTop + forward * ((groundY - cubeTop.y) / forward.y);
@@ -228,8 +218,86 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
         ASSERT_GT(x, frame.width * 3 / 10) << sample.what;
         ASSERT_LT(x, frame.width) << sample.what;
         ASSERT_LT(y, frame.height) << sample.what;
-        ExpectPixel(frame, x, y, sample.color, sample.what);
+        ExpectPixel(frame, x, y, sample.color, sample.what, tolerance);
     }
+}
+
+// One point or spot light's share at a point of a surface: colour x intensity
+// x max(0, n·l) x the attenuation at the squared distance over the squared
+// range, and for a spot light (pointing along +z, no cookie of its own) the
+// default cookie's alpha at the point's place in the cone, in front only.
+ColorRGBAf WallLightShare(const Vector3f& p, const Vector3f& n, const Vector3f& lightPosition, const ColorRGBAf& color,
+                          float intensity, float range, bool spot)
+{
+    const Vector3f toLight = lightPosition - p;
+    const float d2 = Dot(toLight, toLight);
+    float k = intensity * std::max(0.0f, Dot(n, Normalize(toLight))) * LightAttenuationFalloff(d2 / (range * range));
+    if (spot)
+    {
+        const Vector3f local = p - lightPosition;
+        const float halfAngle = DataFolderLitWall::kSpotAngle * 0.5f * float(M_PI) / 180.0f;
+        const float r = std::sqrt(local.x * local.x + local.y * local.y) / (local.z * std::tan(halfAngle));
+        k *= local.z > 0.0f ? DataFolderSpotCookie::Alpha(r) : 0.0f;
+    }
+    return ColorRGBAf(color.r * k, color.g * k, color.b * k, 0.0f);
+}
+
+// The lit wall through the pre-pass: ambient, the directional light and the
+// point and spot lights' shares at points near the point light, at the spot
+// light's axis and just outside its cone (where it adds nothing).
+void ExpectLitWall(const Frame& frame, int tolerance)
+{
+    const Vector3f n(0, 0, -1);
+    const float frontZ = DataFolderLitWall::WallCenter().z - DataFolderLitWall::WallScale().z * 0.5f;
+    const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
+    const float k = DataFolderDemoFrame::kLightIntensity * std::max(0.0f, Dot(n, forward * -1.0f));
+    const ColorRGBAf sun = DataFolderDemoFrame::LightColor();
+    const float ambient = DataFolderDemoFrame::kAmbient;
+    const Vector3f spot = DataFolderLitWall::SpotPosition(), point = DataFolderLitWall::PointPosition();
+    const struct
+    {
+        Vector3f p;
+        const char* what;
+        bool outsideCone;
+    } samples[] = {{Vector3f(point.x, point.y, frontZ), "wall nearest the point light", false},
+                   {Vector3f(point.x - 0.3f, point.y + 0.3f, frontZ), "wall beside the point light", false},
+                   {Vector3f(spot.x, spot.y, frontZ), "wall on the spot light's axis", false},
+                   {Vector3f(spot.x - 0.65f, spot.y + 0.45f, frontZ), "wall outside the spot light's cone", true}};
+    for (const auto& sample : samples)
+    {
+        const ColorRGBAf p = WallLightShare(sample.p, n, point, DataFolderLitWall::PointColor(),
+                                            DataFolderLitWall::kPointIntensity, DataFolderLitWall::kPointRange, false);
+        const ColorRGBAf s = WallLightShare(sample.p, n, spot, DataFolderLitWall::SpotColor(),
+                                            DataFolderLitWall::kSpotIntensity, DataFolderLitWall::kSpotRange, true);
+        if (sample.outsideCone)
+            EXPECT_EQ(s.r + s.g + s.b, 0.0f) << sample.what;
+        else
+            EXPECT_GT(p.r + p.g + p.b + s.r + s.g + s.b, 0.1f) << sample.what;
+        const ColorRGBAf expected(ambient + sun.r * k + p.r + s.r, ambient + sun.g * k + p.g + s.g,
+                                  ambient + sun.b * k + p.b + s.b, 1.0f);
+        int x = 0, y = 0;
+        ProjectToPixel(frame, sample.p, x, y);
+        ASSERT_GE(x, 0) << sample.what;
+        ASSERT_LT(y, frame.height) << sample.what;
+        ExpectPixel(frame, x, y, expected, sample.what, tolerance);
+    }
+}
+} // namespace
+
+// Each OpenGL ES device draws the same frame.
+class DemoFrameMesaTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
+{
+    Frame frame;
+    RenderDemoFrame({}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+
+    const ColorRGBAf face = ExpectSkyAndCubeFace(frame, 2);
+    ExpectGroundInAndOutOfShadow(frame, 2);
 
     // Without the game's scripts the line keeps its stored red.
     ExpectLineColor(frame, ColorRGBAf(1, 0, 0, 1));
@@ -266,16 +334,28 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectDemoTriangle(frame);
 }
 
-// Lit through the deferred pre-pass on the ES 2.0 device: the same colour,
-// within what the 8-bit light buffer keeps of the light.
-TEST(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour)
+// Lit through the deferred pre-pass: the same colours, within what the 8-bit
+// light buffer keeps of the light.
+class DemoFrameMesaPrePassTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour)
 {
     Frame frame;
-    RenderDemoFrame({}, 2, frame, 2);
+    RenderDemoFrame({}, GetParam(), frame, 2);
     if (HasFatalFailure())
         return;
     ExpectSkyAndCubeFace(frame, 4);
+    // The main light's shadow, collected in screen space from the depth
+    // texture, darkens the ground as the forward loop's does.
+    ExpectGroundInAndOutOfShadow(frame, 4);
+    // Point and spot lights, drawn as volumes and lit at positions rebuilt
+    // from depth.
+    ExpectLitWall(frame, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Api" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(OpenGLES, DemoFrameMesaPrePassTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Api" + std::to_string(info.param); });

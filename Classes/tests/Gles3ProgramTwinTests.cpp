@@ -43,6 +43,9 @@ const TwinCase kTwinCases[] = {
     {"an unclosed body is left alone", "SubProgram \"gles \" { \"!!GLES\nA", "SubProgram \"gles \" { \"!!GLES\nA"},
     {"a body without its brace is left alone", "SubProgram \"gles \" { \"!!GLES\nA\" Pass",
      "SubProgram \"gles \" { \"!!GLES\nA\" Pass"},
+    {"a sub-program followed by a 3.0 one of its own keeps that",
+     "SubProgram \"gles \" { \"!!GLES\nA\" }\nSubProgram \"gles3\" { \"!!GLES3\nB\" }",
+     "SubProgram \"gles \" { \"!!GLES\nA\" }\nSubProgram \"gles3\" { \"!!GLES3\nB\" }"},
 };
 
 TEST(Gles3ProgramTwin, SitsBesideEachGlesSubProgram)

@@ -39,6 +39,8 @@
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/lights/LightProbes.h"
+#include "runtime/render/loops/PrePassRenderLoop.h"
+#include "runtime/render/loops/PrePassRendering.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/Behaviour.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -66,6 +68,8 @@
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
 #include "runtime/text/TrailRenderer.h"
+
+#include <cstring>
 
 namespace
 {
@@ -208,6 +212,25 @@ void InstallLightRegistrations()
     if (settings.FindBuiltinSpotCookie == nullptr)
         settings.FindBuiltinSpotCookie = [] {
             return dynamic_cast<Texture2D*>(BuiltinResourcesInstance().Get(kClassTexture2D, "Soft.psd"));
+        };
+    // The pre-pass's light volumes are built-in meshes, kept while they live
+    // and looked up again once they are gone.
+    PrePassSlots& prePass = GetPrePassSlots();
+    if (prePass.FindLightVolumeMesh == nullptr)
+        prePass.FindLightVolumeMesh = [](const char* name) -> Mesh* {
+            static const char* const kNames[] = {"icosahedron.fbx", "icosphere.fbx", kSpotLightVolumeMeshName};
+            static PPtr<Mesh> found[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                if (std::strcmp(name, kNames[i]) != 0)
+                    continue;
+                if (Mesh* mesh = found[i].Resolve())
+                    return mesh;
+                Mesh* mesh = dynamic_cast<Mesh*>(BuiltinResourcesInstance().Get(kClassMesh, name));
+                found[i] = PPtr<Mesh>(mesh);
+                return mesh;
+            }
+            return nullptr;
         };
 }
 } // namespace

@@ -24,6 +24,7 @@
 #include "runtime/player/ResourceManager.h"
 #include "runtime/scene/gameobject/AddComponent.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshFilter.h"
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
@@ -54,6 +55,7 @@
 #include "runtime/text/TextMeshCache.h"
 #include "testing/DemoCubeMesh.h"
 #include "testing/FontShaderText.h"
+#include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
 
@@ -73,6 +75,13 @@ const char kDefaultResourcesFileName[] = "qorta default resources";
 const int64_t kErrorShaderLocalID = 17;
 const int64_t kClearShaderLocalID = 68;
 const int64_t kPrePassLightingShaderLocalID = 63;
+const int64_t kPrePassCollectShadowsShaderLocalID = 64;
+const int64_t kCombineDepthNormalsShaderLocalID = 65;
+// The built-in table's light-volume meshes and the default spot cookie.
+const int64_t kIcosphereMeshLocalID = 10211;
+const int64_t kIcosahedronMeshLocalID = 10212;
+const int64_t kPyramidMeshLocalID = 10213;
+const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;
 // The built-in font "Arial.ttf": DejaVu Sans's bytes under the name "Arial".
@@ -173,31 +182,156 @@ std::string PrePassBaseAndFinalPasses()
            PrePassFinalProgram(false) + PrePassFinalProgram(true) + "}\n}\n";
 }
 
+std::string Glsl300Program(const std::string& body);
+
 // The deferred lighting light shader. Each light is drawn over the pixels
-// its stencil class lets through; the pixel's normal comes from the base
-// pass's normals texture, read at the pixel itself. A directional light adds
-// its colour times max(0, n·l), with l against its forward axis and
-// "_LightColor" (colour x intensity x 2) halved back to the forward pass's
-// colour x intensity. Pass 0 (LDR) multiplies 2^-light into a buffer cleared
-// to white, so that lights add up in the exponent; pass 1 (HDR) adds the
-// light into a buffer cleared to black.
+// its stencil class lets through (a quad over the screen, or its volume
+// mesh); the pixel's normal comes from the base pass's normals texture, read
+// at the pixel itself. A directional light adds its colour times
+// max(0, n·l), with l against its forward axis. Point and spot lights rebuild
+// the pixel's position from the depth texture (eye depth from the depth
+// buffer's value through "_ZBufferParams", then x and y through the camera's
+// projection scales in "_CameraRayScale", then to the world by
+// "_CameraToWorld"); l points from there to the light, and the light fades
+// with the squared distance over the squared range ("_LightPos".w) along the
+// curve the attenuation texture holds, evaluated here at full precision (the
+// texture's 8 or 16 bits, and its byte layout on the 3.0 device, would only
+// blur it). A spot light also takes its cookie (alpha) at the pixel's
+// place in "_LightMatrix0"'s projection, in front of the light only; cookies
+// of point (a cube, by direction) and directional lights multiply alike. The
+// main directional light's collected screen-space shadow darkens it (faded
+// out towards the shadow distance by "_LightShadowData" z and w).
+// "_LightColor" (colour x intensity x 2) is halved back to the forward
+// pass's colour x intensity. Pass 0 (LDR) multiplies 2^-light into a buffer
+// cleared to white, so that lights add up in the exponent; pass 1 (HDR) adds
+// the light into a buffer cleared to black.
+// Each variant comes twice: the GLSL ES 1.0 program and its 3.00 twin for the
+// OpenGL ES 3.0 device (keyword variants get no twin of their own).
+std::string PrePassLightProgram(const std::string& keywords, bool hdr)
+{
+    const bool positioned = keywords.find("POINT") != std::string::npos ||
+                            keywords.find("SPOT") != std::string::npos ||
+                            keywords.find("COOKIE") != std::string::npos;
+    std::string defines;
+    for (const char* word : {"DIRECTIONAL_COOKIE", "DIRECTIONAL", "POINT_COOKIE", "POINT", "SPOT", "SHADOWS_SCREEN"})
+    {
+        const std::string quoted = std::string("\"") + word + "\"";
+        if (keywords.find(quoted) != std::string::npos)
+            defines += std::string("#define ") + word + " 1\n";
+    }
+    std::string text = defines +
+                       "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
+                       "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+                       "#ifdef FRAGMENT\nuniform sampler2D _CameraNormalsTexture;\nuniform highp sampler2D _CameraDepthTexture;\n"
+                       "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\n"
+                       "uniform highp vec4 _CameraRayScale;\nuniform highp mat4 _CameraToWorld;\n"
+                       "uniform highp vec4 _LightPos;\nuniform mediump vec4 _LightDir;\nuniform mediump vec4 _LightColor;\n"
+                       "uniform highp mat4 _LightMatrix0;\n"
+                       "uniform highp vec4 _LightShadowData;\nuniform sampler2D _ShadowMapTexture;\n"
+                       "#ifdef POINT_COOKIE\nuniform samplerCube _LightTexture0;\n#else\nuniform sampler2D _LightTexture0;\n#endif\n"
+                       "mediump vec3 Light() {\n"
+                       "  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+                       "  mediump vec3 n = normalize(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0);\n"
+                       "  highp float eye = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);\n";
+    if (positioned)
+        text += "  highp vec2 ndc = uv * 2.0 - 1.0;\n"
+                "  highp vec3 cam = vec3((ndc.x + _CameraRayScale.z) * _CameraRayScale.x, (ndc.y + _CameraRayScale.w) * _CameraRayScale.y, 1.0) * eye;\n"
+                "  highp vec3 world = (_CameraToWorld * vec4(cam, 1.0)).xyz;\n";
+    text += "#if defined(POINT) || defined(POINT_COOKIE) || defined(SPOT)\n"
+            "  highp vec3 toLight = _LightPos.xyz - world;\n"
+            "  highp float d2 = dot(toLight, toLight) * _LightPos.w;\n"
+            "  mediump vec3 l = normalize(toLight);\n"
+            "  highp float atten = d2 < 0.64000005 ? 1.0 / (1.0 + 25.0 * d2)\n"
+            "      : max(0.0, (d2 - 0.64000005) / -0.35999995 + 1.0) / (1.0 + 25.0 * d2);\n"
+            "#else\n  mediump vec3 l = -_LightDir.xyz;\n  mediump float atten = 1.0;\n#endif\n"
+            "#ifdef SPOT\n  highp vec4 c = _LightMatrix0 * vec4(world, 1.0);\n"
+            "  atten *= c.w < 0.0 ? texture2D(_LightTexture0, c.xy / c.w).a : 0.0;\n#endif\n"
+            "#ifdef POINT_COOKIE\n  atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;\n#endif\n"
+            "#ifdef DIRECTIONAL_COOKIE\n  atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;\n#endif\n"
+            "#ifdef SHADOWS_SCREEN\n  atten *= min(1.0, texture2D(_ShadowMapTexture, uv).r + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));\n#endif\n"
+            "  return _LightColor.rgb * 0.5 * max(0.0, dot(n, l)) * atten; }\n";
+    text += hdr ? "void main() { gl_FragColor = vec4(Light(), 1.0); }\n" : "void main() { gl_FragColor = vec4(exp2(-Light()), 1.0); }\n";
+    text += "#endif\n";
+    const std::string head = " { Keywords { " + keywords + " } ";
+    return "SubProgram \"gles \"" + head + "\"!!GLES\n" + text + "\" }\n" + "SubProgram \"gles3\"" + head +
+           "\"!!GLES3\n" + Glsl300Program(text) + "\" }\n";
+}
+
 std::string PrePassLightingShaderText()
 {
-    const std::string vertex =
+    static const char* const kVariants[] = {"\"DIRECTIONAL\"", "\"DIRECTIONAL\" \"SHADOWS_SCREEN\"",
+                                            "\"DIRECTIONAL_COOKIE\"", "\"POINT\"", "\"POINT_COOKIE\"", "\"SPOT\""};
+    std::string text = "Shader \"Hidden/Internal-PrePassLighting\" {\nSubShader {\n";
+    for (bool hdr : {false, true})
+    {
+        text += hdr ? "Pass { ZWrite Off Blend One One\nProgram \"vp\" {\n"
+                    : "Pass { ZWrite Off Blend DstColor Zero\nProgram \"vp\" {\n";
+        for (const char* keywords : kVariants)
+            text += PrePassLightProgram(keywords, hdr);
+        text += "}\n}\n";
+    }
+    return text + "}\nFallback Off\n}\n";
+}
+
+// The pre-pass's screen-space shadow of the main directional light: each
+// pixel's camera-space position rebuilt from the depth texture as the light
+// shader does (the quad's far-plane corner normals are not needed for it),
+// taken to the world by "_CameraToWorld" and to the shadow map by
+// "_World2Shadow"; where the map holds something nearer the light, the light
+// keeps 1 - strength ("_LightShadowData".x).
+std::string PrePassCollectShadowsShaderText()
+{
+    const std::string body =
         "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
-        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n";
-    const std::string light =
-        "uniform sampler2D _CameraNormalsTexture;\nuniform highp vec4 _ScreenParams;\n"
-        "uniform mediump vec4 _LightColor;\nuniform mediump vec4 _LightDir;\n"
-        "mediump vec3 Light() { mediump vec3 n = texture2D(_CameraNormalsTexture, gl_FragCoord.xy / _ScreenParams.xy).rgb"
-        " * 2.0 - 1.0;\n  return _LightColor.rgb * 0.5 * max(0.0, dot(normalize(n), -_LightDir.xyz)); }\n";
-    return "Shader \"Hidden/Internal-PrePassLighting\" {\nSubShader {\n"
-           "Pass { ZWrite Off Blend DstColor Zero\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + vertex + "#ifdef FRAGMENT\n" + light +
-           "void main() { gl_FragColor = vec4(exp2(-Light()), 1.0); }\n#endif\n\" } }\n}\n"
-           "Pass { ZWrite Off Blend One One\n"
-           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + vertex + "#ifdef FRAGMENT\n" + light +
-           "void main() { gl_FragColor = vec4(Light(), 1.0); }\n#endif\n\" } }\n}\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+        "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\nuniform highp vec4 _CameraRayScale;\n"
+        "uniform highp mat4 _CameraToWorld;\nuniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
+        "void main() { highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+        "  highp float eye = 1.0 / (_ZBufferParams.z * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.w);\n"
+        "  highp vec2 ndc = uv * 2.0 - 1.0;\n"
+        "  highp vec3 cam = vec3((ndc.x + _CameraRayScale.z) * _CameraRayScale.x, (ndc.y + _CameraRayScale.w) * _CameraRayScale.y, 1.0) * eye;\n"
+        "  highp vec4 s = _World2Shadow * (_CameraToWorld * vec4(cam, 1.0));\n"
+        "  highp vec3 c = s.xyz / s.w;\n"
+        "  highp float shadow = texture2D(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n"
+        "  gl_FragColor = vec4(shadow); }\n#endif\n";
+    // The 3.0 device's shadow maps compare in the sampler.
+    std::string native = Glsl300Program(body);
+    const auto replace = [&native](const std::string& from, const std::string& to) {
+        const size_t at = native.find(from);
+        if (at != std::string::npos)
+            native.replace(at, from.size(), to);
+    };
+    replace("uniform highp sampler2D _ShadowMapTexture;", "uniform highp sampler2DShadow _ShadowMapTexture;");
+    replace("  highp float shadow = texture(_ShadowMapTexture, c.xy).r < c.z ? _LightShadowData.x : 1.0;\n",
+            "  highp float shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, c));\n");
+    return "Shader \"Hidden/Internal-PrePassCollectShadows\" {\nSubShader {\n"
+           "Pass { ZTest Always Cull Off ZWrite Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + body + "\" }\n"
+           "SubProgram \"gles3\" { \"!!GLES3\n" + native + "\" } }\n}\n"
+           "}\nFallback Off\n}\n";
+}
+
+// The depth-normals texture from the pre-pass's two: the world normal turned
+// into the view (x, y through the stereographic projection, scaled by
+// 1 / 1.7777 and packed into 0..1) in r and g, the depth as a 0..1 fraction
+// of the far plane (through "_ZBufferParams") split over b and a in steps of
+// 1/255.
+std::string CombineDepthNormalsShaderText()
+{
+    return "Shader \"Hidden/Internal-CombineDepthNormals\" {\nSubShader {\n"
+           "Pass { ZTest Always Cull Off ZWrite Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "uniform mat4 glstate_matrix_mvp;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
+           "#ifdef FRAGMENT\nuniform highp sampler2D _CameraDepthTexture;\nuniform sampler2D _CameraNormalsTexture;\n"
+           "uniform highp vec4 _ScreenParams;\nuniform highp vec4 _ZBufferParams;\nuniform highp mat4 qorta_MatrixV;\n"
+           "void main() { highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+           "  mediump vec3 n = normalize((qorta_MatrixV * vec4(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0, 0.0)).xyz);\n"
+           "  mediump vec2 enc = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;\n"
+           "  highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);\n"
+           "  highp vec2 packed = fract(vec2(1.0, 255.0) * depth);\n"
+           "  packed.x -= packed.y / 255.0;\n"
+           "  gl_FragColor = vec4(enc, packed); }\n#endif\n\" } }\n}\n"
            "}\nFallback Off\n}\n";
 }
 
@@ -242,8 +376,6 @@ std::string DiffuseBaseProgram(bool shadowed)
            "  lowp float lit = stored < c.z ? _LightShadowData.x : 1.0;\n"
            "  gl_FragColor = vec4(_Color.rgb * (xlv_AMBIENT + xlv_LIGHT * lit), 1.0); }\n#endif\n\"";
 }
-
-std::string Glsl300Program(const std::string& body);
 
 // The shadowed program for the OpenGL ES 3.0 device, whose shadow maps
 // compare in the sampler: the same light, darkened by the comparison's result.
@@ -425,6 +557,7 @@ std::string Glsl300Program(const std::string& body)
 std::string WithGles3Programs(const std::string& text)
 {
     static const char kOpen[] = "SubProgram \"gles \" { \"!!GLES\n";
+    static const char kOwnTwin[] = "SubProgram \"gles3\"";
     std::string result;
     size_t from = 0;
     for (size_t open; (open = text.find(kOpen, from)) != std::string::npos;)
@@ -436,7 +569,10 @@ std::string WithGles3Programs(const std::string& text)
             break;
         const size_t end = brace + 1;
         result.append(text, from, end - from);
-        result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
+        // A sub-program followed by a 3.0 one of its own keeps that.
+        const size_t next = text.find_first_not_of(" \t\r\n", end);
+        if (next == std::string::npos || text.compare(next, std::strlen(kOwnTwin), kOwnTwin) != 0)
+            result += " SubProgram \"gles3\" { \"!!GLES3\n" + Glsl300Program(text.substr(bodyStart, bodyEnd - bodyStart)) + "\" }";
         from = end;
     }
     return result.append(text, from, std::string::npos);
@@ -647,6 +783,29 @@ Texture2D* MakeParticleTexture()
                 uint8_t* t = texels + ((size_t)y * kParticleTextureSize + x) * 4;
                 t[0] = t[1] = t[2] = 255;
                 t[3] = (uint8_t)(falloff * 255.0f + 0.5f);
+            }
+    return texture;
+}
+
+// "Soft.psd", the spot lights' default cookie: a disc in alpha, full out to
+// half its radius and falling linearly to nothing at its rim.
+Texture2D* MakeSoftSpotCookie()
+{
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    if (texture == nullptr)
+        return nullptr;
+    const int size = DataFolderSpotCookie::kSize;
+    texture->SetObjectName("Soft");
+    texture->ResetFormatAndSize(size, size, kTexFormatAlpha8, 0, 1, 0);
+    texture->SetWrapMode(1);
+    if (uint8_t* texels = texture->GetRawImageData())
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float half = size * 0.5f;
+                const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+                const float alpha = DataFolderSpotCookie::Alpha(std::sqrt(dx * dx + dy * dy));
+                texels[(size_t)y * size + x] = (uint8_t)(alpha * 255.0f + 0.5f);
             }
     return texture;
 }
@@ -920,6 +1079,62 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
     {
         roots.push_back(added);
         WriteGameObject(writer, localID, *added);
+    }
+}
+
+// The first scene's wall for the point and spot lights (layer-limited, so
+// that they light nothing else).
+void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                    std::vector<Object*>& assets, Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassMeshRenderer) == nullptr || Object::FindClassRecord(kClassLight) == nullptr)
+        return;
+    Mesh* mesh = NewDemoCubeMesh();
+    assets.push_back(mesh);
+    writer.AddObject(++localID, *mesh);
+    Qorta::GameObject* wall = NewGameObjectWithComponents("Lit Wall", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    wall->SetLayer(DataFolderLitWall::kLayer);
+    wall->FindTransformComponent()->SetLocalPosition(DataFolderLitWall::WallCenter());
+    wall->FindTransformComponent()->SetLocalScale(DataFolderLitWall::WallScale());
+    static_cast<MeshFilter*>(wall->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+    if (material != nullptr)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(wall->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    std::vector<Qorta::GameObject*> added{wall};
+    const struct
+    {
+        const char* name;
+        int type;
+        Vector3f position;
+        ColorRGBAf color;
+        float intensity, range;
+    } lights[] = {{"Wall Point Light", kLightPoint, DataFolderLitWall::PointPosition(), DataFolderLitWall::PointColor(),
+                   DataFolderLitWall::kPointIntensity, DataFolderLitWall::kPointRange},
+                  {"Wall Spot Light", kLightSpot, DataFolderLitWall::SpotPosition(), DataFolderLitWall::SpotColor(),
+                   DataFolderLitWall::kSpotIntensity, DataFolderLitWall::kSpotRange}};
+    for (const auto& entry : lights)
+    {
+        Qorta::GameObject* gameObject = NewGameObjectWithComponents(entry.name, "Transform", "Light", nullptr);
+        gameObject->FindTransformComponent()->SetLocalPosition(entry.position);
+        auto* light = static_cast<Light*>(gameObject->FindComponentExactClass(kClassLight));
+        light->ResetToDefaults();
+        light->SetType(entry.type);
+        light->SetColor(entry.color);
+        light->SetIntensity(entry.intensity);
+        light->SetRange(entry.range);
+        light->SetSpotAngle(DataFolderLitWall::kSpotAngle);
+        light->SetCullingMask(1u << DataFolderLitWall::kLayer);
+        light->SetShadowType(0);
+        light->SetEnabledStored(true);
+        added.push_back(gameObject);
+    }
+    for (Qorta::GameObject* gameObject : added)
+    {
+        roots.push_back(gameObject);
+        WriteGameObject(writer, localID, *gameObject);
     }
 }
 
@@ -1539,6 +1754,14 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     Shader* prePassLighting = NewShaderAsset(PrePassLightingShaderText());
     if (prePassLighting != nullptr)
         managers.push_back(prePassLighting);
+    // Its companions: the main light's screen-space shadow and the
+    // depth-normals texture.
+    Shader* collectShadows = NewShaderAsset(PrePassCollectShadowsShaderText());
+    if (collectShadows != nullptr)
+        managers.push_back(collectShadows);
+    Shader* combineDepthNormals = NewShaderAsset(CombineDepthNormalsShaderText());
+    if (combineDepthNormals != nullptr)
+        managers.push_back(combineDepthNormals);
     Qorta::Material* diffuseMaterial = nullptr;
     if (diffuse != nullptr)
     {
@@ -1672,7 +1895,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (lineMaterial != nullptr)
                 writer.MapExternalObject(lineMaterial->GetInstanceID(), sharedFile, (int32_t)kLineMaterialLocalID);
         }
-        if (firstScene && (builtinFont || blitCopyShader != nullptr || prePassLighting != nullptr))
+        if (firstScene && (builtinFont || blitCopyShader != nullptr || prePassLighting != nullptr ||
+                           collectShadows != nullptr || combineDepthNormals != nullptr))
         {
             const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
             if (builtinFont)
@@ -1685,6 +1909,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             if (prePassLighting != nullptr)
                 writer.MapExternalObject(prePassLighting->GetInstanceID(), resourcesFile,
                                          (int32_t)kPrePassLightingShaderLocalID);
+            if (collectShadows != nullptr)
+                writer.MapExternalObject(collectShadows->GetInstanceID(), resourcesFile,
+                                         (int32_t)kPrePassCollectShadowsShaderLocalID);
+            if (combineDepthNormals != nullptr)
+                writer.MapExternalObject(combineDepthNormals->GetInstanceID(), resourcesFile,
+                                         (int32_t)kCombineDepthNormalsShaderLocalID);
         }
         if (firstScene)
         {
@@ -1704,6 +1934,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     if (slot == kScriptMapperSlot && prePassLighting != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(prePassLighting,
                                                                       "Hidden/Internal-PrePassLighting");
+                    if (slot == kScriptMapperSlot && collectShadows != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(collectShadows,
+                                                                      "Hidden/Internal-PrePassCollectShadows");
+                    if (slot == kScriptMapperSlot && combineDepthNormals != nullptr)
+                        static_cast<ScriptMapper*>(manager)->AddShader(combineDepthNormals,
+                                                                      "Hidden/Internal-CombineDepthNormals");
                     // Scripts find the vertex-colour shader by name (the demo's GL triangle).
                     if (slot == kScriptMapperSlot && lineShader != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(lineShader, "Unlit/Vertex Color");
@@ -1753,6 +1989,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
             AddDemoCubeView(writer, localID, sceneRoots, managers);
+        if (firstScene)
+            AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);
@@ -1775,6 +2013,25 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             resources.AddObject(kBlitCopyShaderLocalID, *blitCopyShader);
         if (prePassLighting != nullptr)
             resources.AddObject(kPrePassLightingShaderLocalID, *prePassLighting);
+        if (collectShadows != nullptr)
+            resources.AddObject(kPrePassCollectShadowsShaderLocalID, *collectShadows);
+        if (combineDepthNormals != nullptr)
+            resources.AddObject(kCombineDepthNormalsShaderLocalID, *combineDepthNormals);
+        // The light volumes and the spot lights' default cookie.
+        const std::pair<int64_t, Mesh*> volumes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
+                                                     {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
+                                                     {kPyramidMeshLocalID, NewPyramidMesh()}};
+        for (const auto& [volumeID, volume] : volumes)
+            if (volume != nullptr)
+            {
+                resources.AddObject(volumeID, *volume);
+                managers.push_back(volume);
+            }
+        if (Texture2D* softCookie = MakeSoftSpotCookie())
+        {
+            resources.AddObject(kSoftSpotCookieLocalID, *softCookie);
+            managers.push_back(softCookie);
+        }
         if (spriteMaterial != nullptr)
         {
             resources.AddObject(kSpritesDefaultShaderLocalID, *spriteShader);

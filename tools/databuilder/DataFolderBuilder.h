@@ -159,6 +159,39 @@ struct DataFolderCubeView
     static constexpr int kQuadLayer = 8;
 };
 
+// The first scene's wall lit by a point and a spot light: "Lit Wall", the
+// demo cube's mesh scaled to WallScale() at WallCenter() (its front face,
+// normal -z, faces the main camera low in its view, below the ground's near
+// end) on layer
+// kLayer with the white "Diffuse" material; "Wall Point Light" and "Wall Spot
+// Light" (pointing along +z, cone kSpotAngle degrees, no cookie of its own)
+// light that layer only, so that nothing else in the scene changes. The
+// directional light lights the wall too.
+struct DataFolderLitWall
+{
+    static Vector3f WallCenter() { return Vector3f(0.0f, -2.8f, 6.0f); }
+    static Vector3f WallScale() { return Vector3f(3.6f, 1.0f, 0.02f); }
+    static constexpr int kLayer = 9;
+    static Vector3f PointPosition() { return Vector3f(-1.0f, -2.8f, 5.2f); }
+    static ColorRGBAf PointColor() { return ColorRGBAf(1.0f, 0.5f, 0.2f, 1.0f); }
+    static constexpr float kPointIntensity = 1.5f;
+    static constexpr float kPointRange = 1.8f;
+    static Vector3f SpotPosition() { return Vector3f(0.5f, -2.8f, 4.0f); }
+    static ColorRGBAf SpotColor() { return ColorRGBAf(0.3f, 0.6f, 1.0f, 1.0f); }
+    static constexpr float kSpotIntensity = 3.0f;
+    static constexpr float kSpotRange = 3.5f;
+    static constexpr float kSpotAngle = 40.0f;
+};
+
+// The default resources' "Soft.psd", the cookie of spot lights without one:
+// kSize square, alpha Alpha(r) at r the distance from its centre over half
+// its side (the cone's edge at r = 1).
+struct DataFolderSpotCookie
+{
+    static constexpr int kSize = 64;
+    static float Alpha(float r) { return r <= 0.5f ? 1.0f : r >= 1.0f ? 0.0f : (1.0f - r) * 2.0f; }
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.

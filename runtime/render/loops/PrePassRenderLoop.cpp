@@ -102,6 +102,11 @@ const char* PointLightVolumeMeshName(float screenRectHeight)
     return screenRectHeight > kFineSphereScreenHeight ? "icosphere.fbx" : "icosahedron.fbx";
 }
 
+bool LightDrawnAsQuad(int lightType, bool crossesNearPlane, bool crossesFarPlane)
+{
+    return lightType == kLightDirectional || lightType == kLightArea || (crossesNearPlane && crossesFarPlane);
+}
+
 ColorRGBAf EmptyLightBufferColor(bool hdr) { return hdr ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1); }
 
 Vector4f PrePassLightColor(const Light& light, bool linear)

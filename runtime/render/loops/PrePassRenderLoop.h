@@ -70,6 +70,9 @@ bool PrePassInShadowRange(float depth, float shadowDistance, const float worldTo
 // the viewport's height, else the coarse one.
 const char* PointLightVolumeMeshName(float screenRectHeight);
 constexpr const char kSpotLightVolumeMeshName[] = "pyramid.fbx";
+// Directional and area lights, and spot and point lights whose volume crosses
+// both the near and the far plane, light the screen through one quad.
+bool LightDrawnAsQuad(int lightType, bool crossesNearPlane, bool crossesFarPlane);
 
 // The light buffer when no light drew: black for HDR (lights add up from
 // nothing), white for LDR (its values are stored inverted).

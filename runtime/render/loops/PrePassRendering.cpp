@@ -1,6 +1,7 @@
 // The deferred lighting pre-pass: base pass, light buffer and final pass.
 #include "runtime/render/loops/PrePassRendering.h"
 
+#include "runtime/gfx/BuiltinTextures.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -11,22 +12,26 @@
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/VBO.h"
+#include "runtime/render/BatchRenderer.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/DeviceWorldMatrix.h"
 #include "runtime/render/ImmediateDrawing.h"
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
+#include "runtime/render/TargetClearing.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/lights/LightProbes.h"
 #include "runtime/render/lights/LightSetup.h"
+#include "runtime/render/loops/ForwardRenderLoop.h"
 #include "runtime/render/loops/PrePassRenderLoop.h"
 #include "runtime/render/loops/RenderLoop.h"
 #include "runtime/render/loops/RenderLoopShared.h"
 #include "runtime/render/shadows/ShadowCullData.h"
+#include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/RuntimeShader.h"
 #include "runtime/shaders/ScriptMapper.h"
@@ -48,10 +53,13 @@ PrePassSlots& GetPrePassSlots()
 namespace
 {
 const char kPrePassLightShaderName[] = "Hidden/Internal-PrePassLighting";
+const char kCollectShadowsShaderName[] = "Hidden/Internal-PrePassCollectShadows";
 const char kCombineDepthNormalsShaderName[] = "Hidden/Internal-CombineDepthNormals";
 constexpr int kPrePassMaterialHideFlags = 13;
 constexpr int kEmptyLightBufferSize = 16;
 constexpr float kReceiverGrowth = 0.01f;
+// Cookies are read at their finest level whatever the screen-space slope.
+constexpr float kLightCookieMipBias = -8.0f;
 // Compare functions and stencil operations as the device numbers them.
 constexpr uint8_t kCompareEqual = 3, kCompareLEqual = 4, kCompareGreater = 5, kCompareNotEqual = 6,
                   kCompareAlways = 8;
@@ -80,17 +88,28 @@ Qorta::Material* PrePassLightMaterial()
     return made;
 }
 
-Qorta::Material* CombineDepthNormalsMaterial()
+Qorta::Material* InternalMaterial(PPtr<Qorta::Material>& material, const char* shaderName)
 {
-    static PPtr<Qorta::Material> material;
     if (Qorta::Material* existing = material.Resolve())
         return existing;
-    Shader* shader = FindPrePassShader(kCombineDepthNormalsShaderName);
+    Shader* shader = FindPrePassShader(shaderName);
     if (shader == nullptr)
         return nullptr;
     Qorta::Material* made = Qorta::Material::CreateWithShader(shader, kPrePassMaterialHideFlags);
     material = PPtr<Qorta::Material>(made);
     return made;
+}
+
+Qorta::Material* CombineDepthNormalsMaterial()
+{
+    static PPtr<Qorta::Material> material;
+    return InternalMaterial(material, kCombineDepthNormalsShaderName);
+}
+
+Qorta::Material* CollectShadowsMaterial()
+{
+    static PPtr<Qorta::Material> material;
+    return InternalMaterial(material, kCollectShadowsShaderName);
 }
 
 int PrePassSubShaderOf(const QueuedRenderObject& record)
@@ -135,7 +154,8 @@ void SetGlobalVector(const char* name, const Vector4f& value)
         Tintwork::GlobalPropertySheet()->SetVectorProperty(property, v);
 }
 
-RenderTexture* AcquirePrePassTexture(RenderLoopState& state, int width, int height, int depthFormat, int format)
+RenderTexture* AcquirePrePassTexture(RenderLoopState& state, int width, int height, int depthFormat, int format,
+                                     bool registerForRelease = true)
 {
     TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
     RenderTexture* texture =
@@ -145,7 +165,8 @@ RenderTexture* AcquirePrePassTexture(RenderLoopState& state, int width, int heig
     texture->SetFilterMode(0);
     if (!texture->IsCreated())
         texture->Create();
-    state.AddTempTexture(texture);
+    if (registerForRelease)
+        state.AddTempTexture(texture);
     return texture;
 }
 
@@ -210,9 +231,10 @@ void ApplyDepthAndCull(GfxDevice& device, bool depthWrite, int depthFunc, int cu
     device.ApplyRasterState(device.MakeRasterState(raster));
 }
 
-// Draws every "PREPASSBASE" pass of the record's pre-pass subshader.
-void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& device, int stencilReference,
-                    bool withStencil)
+// Draws every "PREPASSBASE" pass of the record's pre-pass subshader, one
+// draw an object with its own world matrix (the depth texture's second base
+// pass).
+void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& device)
 {
     Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
     if (form == nullptr || record.material == nullptr || subShader < 0 ||
@@ -228,13 +250,76 @@ void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& 
         SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
         renderer.ApplyBlockToStateProperties(*record.material, *record.shader, subShader);
         const ShaderChannelBinding* channels = record.material->SetPassWithShader(int(p), record.shader, subShader);
-        if (withStencil)
-            ApplyStencil(device, true, 0xFF, PrePassStencil::kBaseWriteMask, kCompareAlways, kStencilReplace,
-                         kStencilKeep, kStencilKeep, stencilReference);
         if (channels == nullptr)
             continue;
         AssignDeviceWorldMatrix(node.info.worldMatrix, node.info.transformType);
         renderer.RenderSubsetWithChannels(record.subsetIndex, static_cast<const ChannelAssigns&>(*channels));
+    }
+}
+
+// Consecutive draws share one set-up and one batch only when the renderer is
+// statically batched and object and pass state equal the previous draw's;
+// the base pass also needs the same stencil reference.
+struct PrePassBatch
+{
+    BatchRenderer batch;
+    BatchDrawState previous;
+    int previousStencil = -1;
+    const ShaderChannelBinding* channels = nullptr;
+    bool any = false;
+
+    bool Continues(const QueuedRenderObject& record, const BatchDrawState& current, int stencil, float lodTolerance) const
+    {
+        return any && record.staticBatchKey != 0 && channels != nullptr && stencil == previousStencil &&
+               BatchDrawObjectEquals(current, previous) && BatchDrawPassEquals(current, previous) &&
+               std::fabs(current.lodFade - previous.lodFade) <= lodTolerance;
+    }
+    void Begin(const BatchDrawState& current, int stencil)
+    {
+        batch.Flush();
+        previous = current;
+        previousStencil = stencil;
+        any = true;
+    }
+    void Add(const QueuedRenderObject& record)
+    {
+        if (channels != nullptr)
+            batch.Add(record.node->renderer, record.subsetIndex, static_cast<const ChannelAssigns*>(channels),
+                      record.node->info.worldMatrix, record.node->info.transformType);
+    }
+};
+
+// The base pass of one record, batched: every "PREPASSBASE" pass of its
+// pre-pass subshader with the stencil reference of its pixels.
+void DrawBasePassesBatched(const QueuedRenderObject& record, int subShader, GfxDevice& device, int stencilReference,
+                           PrePassBatch& batching)
+{
+    Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
+    if (form == nullptr || record.material == nullptr || subShader < 0 ||
+        size_t(subShader) >= form->subShaders.size())
+        return;
+    const CulledNode& node = *record.node;
+    BaseRenderer& renderer = *node.renderer;
+    const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
+    for (size_t p = 0; p < sub.passes.size(); ++p)
+    {
+        if (sub.passes[p]->GetLightMode() != kPassLightModePrePassBase)
+            continue;
+        BatchDrawState current;
+        FillBatchDrawState(current, record, renderer, node.info.scale, node.lodFade, subShader, int(p));
+        // Lightmaps play no part in the normals.
+        current.lightmapIndex = -1;
+        current.lightmapScaleOffset = Vector4f(0, 0, 0, 0);
+        if (!batching.Continues(record, current, stencilReference, 0.0625f))
+        {
+            batching.Begin(current, stencilReference);
+            SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
+            renderer.ApplyBlockToStateProperties(*record.material, *record.shader, subShader);
+            batching.channels = record.material->SetPassWithShader(int(p), record.shader, subShader);
+            ApplyStencil(device, true, 0xFF, PrePassStencil::kBaseWriteMask, kCompareAlways, kStencilReplace,
+                         kStencilKeep, kStencilKeep, stencilReference);
+        }
+        batching.Add(record);
     }
 }
 
@@ -250,6 +335,14 @@ struct ReceiverBox
         max = Max(max, box.GetMax());
     }
     bool IsEmpty() const { return !(min.x <= max.x); }
+    void Grow(float margin)
+    {
+        if (IsEmpty())
+            return;
+        min = min - Vector3f(margin, margin, margin);
+        max = max + Vector3f(margin, margin, margin);
+    }
+    AABB Grown() const { return AABB((min + max) * 0.5f, (max - min) * 0.5f); }
 };
 
 RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaque, CameraTarget& target,
@@ -274,6 +367,7 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
     const bool probesExist = GetCurrentLightProbes() != nullptr;
+    PrePassBatch batching;
     for (const QueuedRenderObject& record : opaque)
     {
         const CulledNode& node = *record.node;
@@ -292,9 +386,11 @@ RenderTexture* RenderPrePassBase(RenderLoopState& state, RenderObjectList& opaqu
                                                        PrePassRendererUsesLightProbes(renderer));
         const int layer = renderer.ReadLayer();
         const uint8_t layerBit = uint32_t(layer) < 32u ? layers.bits[layer] : 0;
-        DrawBasePasses(record, subShader, device, PrePassBaseStencilReference(full, inShadowRange, layerBit), true);
+        DrawBasePassesBatched(record, subShader, device, PrePassBaseStencilReference(full, inShadowRange, layerBit),
+                              batching);
         receivers.Grow(node.info.worldAABB);
     }
+    batching.batch.Flush();
     return normals;
 }
 
@@ -316,16 +412,25 @@ void DrawLightQuad(GfxDevice& device, Camera& camera, const Rectf& rect)
     device.ImmModeEnd();
 }
 
-void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& active, const Light& light, bool asQuad)
+// The volume mesh of a spot or point light, or null (the built-in meshes are
+// not reachable: the light is drawn as a quad over its screen rectangle).
+Mesh* LightVolumeMeshFor(const ActiveLight& active)
 {
-    Mesh* mesh = nullptr;
-    if (!asQuad && GetPrePassSlots().FindLightVolumeMesh != nullptr)
-    {
-        if (active.type == kLightPoint)
-            mesh = GetPrePassSlots().FindLightVolumeMesh(PointLightVolumeMeshName(active.screenRect.height));
-        else if (active.type == kLightSpot)
-            mesh = GetPrePassSlots().FindLightVolumeMesh(kSpotLightVolumeMeshName);
-    }
+    if (GetPrePassSlots().FindLightVolumeMesh == nullptr)
+        return nullptr;
+    if (active.type == kLightPoint)
+        return GetPrePassSlots().FindLightVolumeMesh(PointLightVolumeMeshName(active.screenRect.height));
+    if (active.type == kLightSpot)
+        return GetPrePassSlots().FindLightVolumeMesh(kSpotLightVolumeMeshName);
+    return nullptr;
+}
+
+// mesh: the light's volume, or null for a quad (the whole screen when asQuad,
+// else the light's rectangle). channels: the binding the light pass returned
+// (null: the position channel at its default slot).
+void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& active, const Light& light, bool asQuad,
+                     Mesh* mesh, const ShaderChannelBinding* channels)
+{
     if (mesh == nullptr)
     {
         DrawLightQuad(device, camera, asQuad ? Rectf(0, 0, 1, 1) : active.screenRect);
@@ -344,19 +449,144 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& activ
         matrix = lightToWorld;
         matrix.Scale(Vector3f(side, side, range));
     }
+    // The pass's own binding knows where its program reads the position on
+    // every device.
+    if (channels != nullptr)
+    {
+        DrawMeshNow(static_cast<const ChannelAssigns&>(*channels), mesh, matrix, 0);
+        return;
+    }
     ChannelAssigns positionOnly;
     positionOnly.Bind(kShaderChannelVertex, ShaderChannelBinding::DefaultSlotForChannel(kShaderChannelVertex));
     DrawMeshNow(positionOnly, mesh, matrix, 0);
 }
 
-// Draws one light into the light buffer (made on first use).
-void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const CameraTarget& target,
-                        RenderTexture*& lightBuffer, Qorta::Material& material, const LayerStencilTable& layers,
-                        bool linear, bool dual)
+struct PrePassLighting
+{
+    Qorta::Material* material = nullptr;
+    const LayerStencilTable* layers = nullptr;
+    bool linear = false;
+    bool dual = false;
+    // The fade values of the camera's shadow distance (strength 1).
+    Vector4f fade;
+    // The receivers' bounds, grown a little; empty when nothing receives.
+    ReceiverBox receivers;
+    // The camera's matrices while lights draw.
+    Matrix4x4f projection;
+    Matrix4x4f view;
+    const QualitySetting* quality = nullptr;
+};
+
+void SetLightVector(Qorta::Material& material, const char* name, const Vector4f& value)
+{
+    SetGlobalVector(name, value);
+    material.SetColor(FastPropertyName(name), ColorRGBAf(value.x, value.y, value.z, value.w));
+}
+
+// "_LightMatrix0" of the pre-pass: world-to-light for a point light (its
+// cookie is a cube looked up by direction); a directional cookie's plane;
+// a spot light's projection, x and y mapped to the cookie's 0..1.
+Matrix4x4f PrePassLightMatrix(const Light& light, int type)
+{
+    const Matrix4x4f& worldToLight = light.GetWorldToLightMatrix();
+    if (type == kLightDirectional)
+    {
+        const float size = light.GetCookieSize();
+        const float inverse = size != 0.0f ? 1.0f / size : 1.0f;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(inverse, inverse, 0.0f));
+        scale.Get(0, 3) = 0.5f;
+        scale.Get(1, 3) = 0.5f;
+        scale *= worldToLight;
+        return scale;
+    }
+    if (type == kLightSpot)
+    {
+        Matrix4x4f projection;
+        projection.SetIdentity();
+        const float cotangent = light.GetSpotCotangent();
+        projection.Get(0, 0) = cotangent;
+        projection.Get(1, 1) = cotangent;
+        // Near 0, far at the range: depth stays -z, w = -z.
+        projection.Get(2, 2) = -1.0f;
+        projection.Get(2, 3) = 0.0f;
+        projection.Get(3, 2) = -1.0f;
+        projection.Get(3, 3) = 0.0f;
+        Matrix4x4f toCookie;
+        toCookie.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        toCookie.Get(0, 3) = 0.5f;
+        toCookie.Get(1, 3) = 0.5f;
+        toCookie *= projection;
+        toCookie *= worldToLight;
+        return toCookie;
+    }
+    return worldToLight;
+}
+
+// The light's keyword ("POINT", "SPOT", ...) picks the light shader's
+// variant; the lighting step clears them again when it ends.
+void ClearLightKindKeywords()
+{
+    static const char* const kLightKeywords[] = {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT",
+                                                 "POINT_COOKIE"};
+    for (const char* name : kLightKeywords)
+        GlobalShaderKeywords().Disable(ShaderKeywordIndex(name));
+}
+
+// The main directional light's shadow gathered in screen space: each pixel's
+// position from the depth texture, looked up in the shadow map. The quad's
+// normals carry the camera-space far-plane corners for the shader's rays.
+RenderTexture* CollectScreenSpaceShadows(RenderLoopState& state, const Light& light, RenderTexture& shadowMap,
+                                         ShadowCascadeInfo& cascades, const Matrix4x4f matrices[4])
+{
+    Qorta::Material* collector = CollectShadowsMaterial();
+    if (collector == nullptr)
+        return nullptr;
+    GfxDevice& device = CurrentGfxDevice();
+    Camera& camera = *state.camera;
+    const int width = int(state.viewportRect.width), height = int(state.viewportRect.height);
+    RenderTexture* shadows = AcquirePrePassTexture(state, width, height, kDepthFormatNone, kRTFormatARGB32, false);
+    if (shadows == nullptr)
+        return nullptr;
+    SetShadowKeywords(kLightDirectional, light.GetShadowType(), false, SoftShadowsEnabled());
+    const FastPropertyName world2Shadow("_World2Shadow");
+    if (world2Shadow.IsBuiltinMatrix())
+        device.GetBuiltinParamValues().SetMatrixParam(world2Shadow.BuiltinIndex(), matrices[0]);
+    if (GetShadowMapSlots().SetCascadeShadowParams != nullptr)
+        GetShadowMapSlots().SetCascadeShadowParams(cascades, matrices);
+    RenderTexture::SetActive(shadows);
+    const float clear[4] = {1, 0, 1, 0};
+    device.ClearTargets(1, clear, 1.0f, 0);
+    DeviceMatricesGuard matrixGuard(device);
+    LoadOrthoZeroToOne(-1.0f, 100.0f, false, device);
+    collector->SetTexture(FastPropertyName("_ShadowMapTexture"), &shadowMap);
+    collector->SetPassWithShader(0, collector->GetShader(), 0);
+    // Far-plane corners in the camera's own space (z forward).
+    Matrix4x4f worldToCamera;
+    Matrix4x4f::InvertAffinePart(camera.GetCameraToWorldMatrix(), worldToCamera);
+    const float far = camera.GetFar();
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    device.ImmModeBegin(kPrimitiveQuads);
+    for (const auto& corner : corners)
+    {
+        const Vector3f world = camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], far));
+        const Vector3f local = worldToCamera.MultiplyPoint3(world);
+        device.ImmModeNormal(local.x, local.y, local.z);
+        device.ImmModeVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmModeEnd();
+    return shadows;
+}
+
+// Draws one light into the light buffer (made on first use); returns its
+// screen-space shadow when keepShadowTexture asks for it.
+RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const CameraTarget& target,
+                                  RenderTexture*& lightBuffer, PrePassLighting& lighting, bool keepShadowTexture)
 {
     GfxDevice& device = CurrentGfxDevice();
     Camera& camera = *state.camera;
-    const Light& light = *active.light;
+    Qorta::Material& material = *lighting.material;
+    Light& light = *active.light;
     const bool hdr = camera.GetHDR();
     if (lightBuffer == nullptr)
     {
@@ -365,7 +595,7 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
         lightBuffer = AcquirePrePassTexture(state, int(state.viewportRect.width), int(state.viewportRect.height),
                                             kDepthFormatNone, hdr ? kRTFormatDefaultHDR : kRTFormatARGB32);
         if (lightBuffer == nullptr)
-            return;
+            return nullptr;
         BindColorWithDepth(device, *lightBuffer, target.sharedDepth);
         const ColorRGBAf clear = EmptyLightBufferColor(hdr);
         const float color[4] = {clear.r, clear.g, clear.b, clear.a};
@@ -375,33 +605,95 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
     const Vector3f position = light.GetWorldPosition();
     const Vector3f forward = light.GetWorldForward();
     const float range = light.GetRange();
-    const bool asQuad = active.type == kLightDirectional || active.type == kLightArea ||
-                        (active.crossesNearPlane && active.crossesFarPlane);
+    const bool asQuad = LightDrawnAsQuad(active.type, active.crossesNearPlane, active.crossesFarPlane);
     // Published globally and on the light material, whose own values the
     // light passes read first.
-    const Vector4f color = PrePassLightColor(light, linear);
-    const Vector4f lightPos(position.x, position.y, position.z, range > 0 ? 1.0f / (range * range) : 0);
-    const Vector4f lightDir(forward.x, forward.y, forward.z, 0);
-    SetGlobalVector("_LightColor", color);
-    SetGlobalVector("_LightPos", lightPos);
-    SetGlobalVector("_LightDir", lightDir);
+    SetLightVector(material, "_LightColor", PrePassLightColor(light, lighting.linear));
+    SetLightVector(material, "_LightPos",
+                   Vector4f(position.x, position.y, position.z, range > 0 ? 1.0f / (range * range) : 0));
+    SetLightVector(material, "_LightDir", Vector4f(forward.x, forward.y, forward.z, 0));
     SetGlobalVector("_LightAsQuad", Vector4f(asQuad ? 1.0f : 0.0f, 0, 0, 0));
-    material.SetColor(FastPropertyName("_LightColor"), ColorRGBAf(color.x, color.y, color.z, color.w));
-    material.SetColor(FastPropertyName("_LightPos"), ColorRGBAf(lightPos.x, lightPos.y, lightPos.z, lightPos.w));
-    material.SetColor(FastPropertyName("_LightDir"), ColorRGBAf(lightDir.x, lightDir.y, lightDir.z, lightDir.w));
     material.SetFloat(FastPropertyName("_LightAsQuad"), asQuad ? 1.0f : 0.0f);
     const FastPropertyName lightMatrix("_LightMatrix0");
     if (lightMatrix.IsBuiltinMatrix())
-        device.GetBuiltinParamValues().SetMatrixParam(lightMatrix.BuiltinIndex(), light.GetWorldToLightMatrix());
-    // Shadow maps reach the pre-pass through the shadow seam; without one the
-    // light draws unshadowed.
-    ResetShadowKeywords();
+        device.GetBuiltinParamValues().SetMatrixParam(lightMatrix.BuiltinIndex(), PrePassLightMatrix(light, active.type));
+    Texture* cookie = light.GetCookie();
+    if (cookie == nullptr && active.type == kLightSpot)
+        if (const RenderSettings* settings = RenderSettingsInstance())
+            cookie = settings->GetSpotCookie();
+    if (cookie != nullptr)
+        material.SetTexture(FastPropertyName("_LightTexture0"), cookie);
+    if (Texture* attenuation = BuiltinAttenuationTexture())
+        material.SetTexture(FastPropertyName("_LightTextureB0"), attenuation);
+    light.SetupKeyword();
+
+    // Shadows.
+    RenderTexture* screenShadow = nullptr;
+    const QualitySetting* quality = lighting.quality;
+    const ShadowMapSlots& shadowSlots = GetShadowMapSlots();
+    bool shadowed = false;
+    if (active.castsShadows && !lighting.receivers.IsEmpty() && quality != nullptr && quality->shadows != 0 &&
+        shadowSlots.RenderShadowMap != nullptr && state.shadowCullInfo != nullptr)
+    {
+        // Hard shadows only at quality level 1.
+        const int shadowType = quality->shadows == 1 ? 1 : light.GetShadowType();
+        const bool soft = shadowType == 2 && SoftShadowsEnabled();
+        SetShadowKeywords(active.type, shadowType, false, soft);
+        device.AssignViewMatrix(lighting.view.GetPtr());
+        ApplyStencil(device, false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep, 0);
+        ShadowCascadeInfo cascades;
+        static_cast<ShadowCullData&>(cascades) = *state.shadowCullInfo;
+        Matrix4x4f matrices[4];
+        RenderTexture* shadowMap =
+            shadowSlots.RenderShadowMap(cascades, active, lighting.receivers.Grown(), false, matrices);
+        if (shadowMap != nullptr)
+        {
+            shadowed = true;
+            const float strength = light.GetShadowSettings().m_Strength;
+            SetGlobalVector("_LightShadowData", Vector4f(1.0f - strength, 0, 0, 0));
+            RenderTexture* published = shadowMap;
+            if (active.type == kLightDirectional)
+            {
+                screenShadow = CollectScreenSpaceShadows(state, light, *shadowMap, cascades, matrices);
+                if (TempRenderTexturePool* pool = TempRenderTexturePoolInstance())
+                    pool->Release(shadowMap);
+                shadowMap = nullptr;
+                SetShadowKeywords(active.type, shadowType, true, soft);
+                if (screenShadow != nullptr && soft && shadowSlots.BlurScreenSpaceShadows != nullptr)
+                    screenShadow = shadowSlots.BlurScreenSpaceShadows(screenShadow, camera.GetFar(),
+                                                                      light.GetShadowSettings().m_Softness,
+                                                                      light.GetShadowSettings().m_SoftnessFade);
+                published = screenShadow;
+                shadowed = screenShadow != nullptr;
+            }
+            else
+            {
+                // The map goes back with the camera's other textures.
+                state.AddTempTexture(shadowMap);
+                const FastPropertyName world2Shadow("_World2Shadow");
+                if (world2Shadow.IsBuiltinMatrix())
+                    device.GetBuiltinParamValues().SetMatrixParam(world2Shadow.BuiltinIndex(), matrices[0]);
+            }
+            if (published != nullptr)
+            {
+                SetShadowMapParams(camera, light, *published, matrices[0], false);
+                material.SetTexture(FastPropertyName("_ShadowMapTexture"), published);
+            }
+        }
+        BindColorWithDepth(device, *lightBuffer, target.sharedDepth);
+        device.AssignProjectionMatrix(lighting.projection.GetPtr());
+        device.AssignViewMatrix(lighting.view.GetPtr());
+        device.AssignWorldMatrix(Matrix4x4f::Identity().GetPtr());
+        UpdateCameraWorldClipPlanes(device);
+        device.AssignNormalizationAndWinding(0, false);
+    }
+    if (!shadowed)
+        ResetShadowKeywords();
 
     const int lightClass = PrePassLightClass(light);
-    const uint8_t excluded = ExcludedLayerStencilBits(layers, light.GetCullingMask());
-    const bool marksVolume = lightClass == 0 && !asQuad && active.type != kLightDirectional &&
-                             !active.crossesNearPlane && !active.crossesFarPlane &&
-                             GetPrePassSlots().FindLightVolumeMesh != nullptr;
+    const uint8_t excluded = ExcludedLayerStencilBits(*lighting.layers, light.GetCullingMask());
+    Mesh* volume = asQuad ? nullptr : LightVolumeMeshFor(active);
+    const bool marksVolume = lightClass == 0 && volume != nullptr && !active.crossesNearPlane && !active.crossesFarPlane;
     const Tintwork::RuntimeShader* form = material.GetShader() != nullptr ? material.GetShader()->GetRuntimeShader()
                                                                           : nullptr;
     const int passCount = form != nullptr && !form->subShaders.empty() ? int(form->subShaders[0]->passes.size()) : 1;
@@ -411,21 +703,37 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
     {
         // The volume's back faces behind the scene and front faces in front
         // of it leave bit 4 set where the scene lies inside the volume.
-        material.SetPassWithShader(lightPass, material.GetShader(), 0);
+        const ShaderChannelBinding* channels = material.SetPassWithShader(lightPass, material.GetShader(), 0);
         GfxBlendStateDesc noColor;
         noColor.renderTargetWriteMask = 0;
         device.ApplyBlendState(device.MakeBlendState(noColor), 0);
         ApplyDepthAndCull(device, false, kCompareLEqual, kCullOff);
         ApplyStencil(device, true, 0xFF, PrePassStencil::kVolumeScratch, excluded != 0 ? kCompareNotEqual : kCompareAlways,
                      kStencilKeep, kStencilKeep, kStencilInvert, 0xC0 | excluded);
-        DrawLightVolume(device, camera, active, light, false);
+        DrawLightVolume(device, camera, active, light, false, volume, channels);
     }
 
+    const Vector4f& fade = lighting.fade;
+    const float strength = light.GetShadowSettings().m_Strength;
     PrePassStencilPass passes[2];
-    const int count = PrePassLightStencilPasses(lightClass, dual, excluded, passes);
+    const int count = PrePassLightStencilPasses(lightClass, lighting.dual, excluded, passes);
     for (int i = 0; i < count; ++i)
     {
-        material.SetPassWithShader(lightPass, material.GetShader(), 0);
+        // The second pass of a lightmapped light lights inside the shadow
+        // range only: its fade moves from the lightmap to the shadow.
+        if (i == 0 || lightClass == 0)
+        {
+            SetGlobalVector("qorta_LightmapFade", Vector4f(fade.x, fade.y, 0, 0));
+            SetGlobalVector("_LightShadowData", Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
+        }
+        else
+        {
+            SetGlobalVector("qorta_LightmapFade", fade);
+            SetGlobalVector("_LightShadowData", Vector4f(1.0f - strength, fade.y, 0, 0));
+        }
+        if (cookie != nullptr)
+            cookie->SetMipMapBias(kLightCookieMipBias);
+        const ShaderChannelBinding* channels = material.SetPassWithShader(lightPass, material.GetShader(), 0);
         uint8_t readMask = passes[i].readMask, reference = passes[i].reference;
         if (marksVolume)
         {
@@ -436,12 +744,20 @@ void RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const
         }
         else
             ApplyStencil(device, true, readMask, 0, kCompareEqual, kStencilKeep, kStencilKeep, kStencilKeep, reference);
-        const bool nearOnly = !asQuad && active.crossesNearPlane && !active.crossesFarPlane;
-        // The screen quad faces the camera whatever the winding convention.
-        const int cull = asQuad ? kCullOff : nearOnly ? kCullFront : kCullBack;
+        const bool nearOnly = volume != nullptr && active.crossesNearPlane && !active.crossesFarPlane;
+        // A quad faces the camera whatever the winding convention.
+        const int cull = volume == nullptr ? kCullOff : nearOnly ? kCullFront : kCullBack;
         ApplyDepthAndCull(device, false, nearOnly ? kCompareGreater : kCompareLEqual, cull);
-        DrawLightVolume(device, camera, active, light, asQuad);
+        DrawLightVolume(device, camera, active, light, asQuad, volume, channels);
     }
+
+    if (screenShadow != nullptr && !keepShadowTexture)
+    {
+        if (TempRenderTexturePool* pool = TempRenderTexturePoolInstance())
+            pool->Release(screenShadow);
+        screenShadow = nullptr;
+    }
+    return screenShadow;
 }
 
 void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const CameraTarget& target,
@@ -480,6 +796,7 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
     LightProbes* probes = GetCurrentLightProbes();
     if (probes != nullptr && probes->GetTetrahedronCount() == 0)
         probes = nullptr;
+    PrePassBatch batching;
     for (const QueuedRenderObject& record : opaque)
     {
         const int subShader = PrePassSubShaderOf(record);
@@ -494,38 +811,35 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
         {
             if (sub.passes[p]->GetLightMode() != kPassLightModePrePassFinal)
                 continue;
-            if (lightmaps != nullptr)
-                SetupLightmaps(*lightmaps, record.lightmapIndex,
-                               record.staticBatchKey != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapTilingOffset(),
-                               false);
-            float objectSH[27];
-            std::copy(sh, sh + 27, objectSH);
-            if (probes != nullptr && PrePassRendererUsesLightProbes(renderer))
+            BatchDrawState current;
+            FillBatchDrawState(current, record, renderer, node.info.scale, node.lodFade, subShader, int(p));
+            if (!batching.Continues(record, current, 0, 1e-6f))
             {
-                Renderer& component = static_cast<Renderer&>(renderer);
-                float probe[27];
-                int index = -1;
-                probes->GetInterpolatedLightProbe(
-                    component.GetLightProbeSamplePosition(node.info.worldAABB.m_Center), &component, probe, index);
-                for (int j = 0; j < 27; ++j)
-                    objectSH[j] += probe[j];
+                batching.Begin(current, 0);
+                if (lightmaps != nullptr)
+                    SetupLightmaps(*lightmaps, record.lightmapIndex, current.lightmapScaleOffset, false);
+                float objectSH[27];
+                std::copy(sh, sh + 27, objectSH);
+                if (probes != nullptr && PrePassRendererUsesLightProbes(renderer))
+                {
+                    Renderer& component = static_cast<Renderer&>(renderer);
+                    float probe[27];
+                    int index = -1;
+                    probes->GetInterpolatedLightProbe(
+                        component.GetLightProbeSamplePosition(node.info.worldAABB.m_Center), &component, probe, index);
+                    for (int j = 0; j < 27; ++j)
+                        objectSH[j] += probe[j];
+                }
+                SetSHConstants(device, objectSH);
+                SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
+                batching.channels = record.material->SetPassWithShader(int(p), record.shader, subShader);
             }
-            SetSHConstants(device, objectSH);
-            SetObjectScaleAndLODFade(device, node.lodFade, node.info.scale);
-            const ShaderChannelBinding* channels =
-                record.material->SetPassWithShader(int(p), record.shader, subShader);
-            if (channels == nullptr)
-                continue;
-            AssignDeviceWorldMatrix(node.info.worldMatrix, node.info.transformType);
-            renderer.RenderSubsetWithChannels(record.subsetIndex, static_cast<const ChannelAssigns&>(*channels));
+            batching.Add(record);
         }
     }
+    batching.batch.Flush();
     device.SetSRGBWrite(false);
 }
-// The light shader lights from the normals alone: directional lights. Point
-// and spot lights need the pixel's position from the depth texture, which it
-// does not reconstruct yet, so they are left out rather than lit wrongly.
-bool LightShaderCovers(const ActiveLight& active) { return active.type == kLightDirectional; }
 } // namespace
 
 bool PrePassAvailable()
@@ -543,6 +857,13 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
     Camera& camera = *state.camera;
     std::sort(opaque.begin(), opaque.end(), PrePassRecordLess);
 
+    PrePassLighting lighting;
+    lighting.linear = linear;
+    float fade[4] = {0, 0, 0, 0}, fadeCenter[4] = {0, 0, 0, 0};
+    ComputeShadowFadeParams(camera, 1.0f, fade, fadeCenter);
+    lighting.fade = Vector4f(fade[0], fade[1], fade[2], fade[3]);
+    SetGlobalVector("qorta_LightmapFade", lighting.fade);
+    SetGlobalVector("qorta_ShadowFadeCenterAndType", Vector4f(fadeCenter[0], fadeCenter[1], fadeCenter[2], fadeCenter[3]));
     const RenderSettings* settings = RenderSettingsInstance();
     if (settings != nullptr)
     {
@@ -553,26 +874,29 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
     LightManager* lightManager = LightManagerInstance();
     const LayerStencilTable layers =
         BuildLayerStencilBits(lightManager != nullptr ? ExcludedLayerMask(*lightManager) : 0u);
+    lighting.layers = &layers;
     const LightmapSettings* lightmaps = LightmapSettingsInstance();
-    const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    lighting.dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
     const float shadowDistance = state.shadowCullInfo != nullptr ? state.shadowCullInfo->shadowDistance : 0.0f;
+    const QualitySettings* quality = QualitySettingsPointer();
+    lighting.quality = quality != nullptr ? &quality->GetCurrent() : nullptr;
 
     Tintwork::SetPerPassStencilAllowed(false);
-    ReceiverBox receivers;
-    result.normalsTexture = RenderPrePassBase(state, opaque, target, layers, leftovers, receivers, shadowDistance);
+    result.normalsTexture =
+        RenderPrePassBase(state, opaque, target, layers, leftovers, lighting.receivers, shadowDistance);
     if (result.normalsTexture == nullptr)
     {
         Tintwork::SetPerPassStencilAllowed(true);
         return;
     }
     result.depthTexture = result.normalsTexture;
+    const int width = int(state.viewportRect.width), height = int(state.viewportRect.height);
 
-    // OpenGL ES reads depth from a texture of its own: the base pass draws
-    // once more into it.
+    // OpenGL ES 2.0 reads depth from a texture of its own: the base pass
+    // draws once more into it.
     if (device.GetRenderer() == kGfxRendererOpenGLES20)
     {
-        RenderTexture* depth = AcquirePrePassTexture(state, int(state.viewportRect.width),
-                                                     int(state.viewportRect.height), kDepthFormat24, kRTFormatDepth);
+        RenderTexture* depth = AcquirePrePassTexture(state, width, height, kDepthFormat24, kRTFormatDepth);
         if (depth != nullptr)
         {
             ApplyStencil(device, false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep, 0);
@@ -584,38 +908,71 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
             {
                 const int subShader = PrePassSubShaderOf(record);
                 if (subShader != -1)
-                    DrawBasePasses(record, subShader, device, 0, false);
+                    DrawBasePasses(record, subShader, device);
             }
+            result.depthTexture = depth;
+            result.separateDepthTexture = true;
+            BindColorWithDepth(device, *result.normalsTexture, target.sharedDepth);
+        }
+    }
+    // OpenGL ES 3.0 copies the depth the base pass left into a texture.
+    else if (device.GetRenderer() == kGfxRendererOpenGLES30)
+    {
+        RenderTexture* targetTexture = camera.GetCurrentTarget();
+        const int depthBits = targetTexture != nullptr && targetTexture->GetDepthFormat() == kDepthFormat16
+                                  ? kDepthFormat16
+                                  : kDepthFormat24;
+        RenderTexture* depth = AcquirePrePassTexture(state, width, height, depthBits, kRTFormatDepth);
+        if (depth != nullptr)
+        {
+            device.CopyDepthIntoSurface(depth->GetColorSurface(), depth->GetDepthSurface());
             result.depthTexture = depth;
             result.separateDepthTexture = true;
         }
     }
 
     // Lighting.
-    Qorta::Material* material = PrePassLightMaterial();
+    lighting.material = PrePassLightMaterial();
     if (GetGfxCaps().hasDepthTextures || result.separateDepthTexture)
         Tintwork::GlobalPropertySheet()->SetTextureProperty(FastPropertyName("_CameraDepthTexture"), result.depthTexture);
     Tintwork::GlobalPropertySheet()->SetTextureProperty(FastPropertyName("_CameraNormalsTexture"), result.normalsTexture);
+    // The light shader rebuilds a pixel's camera-space position from its depth:
+    // x = depth (ndc.x + p02) / p00, y = depth (ndc.y + p12) / p11.
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const float p00 = projection.Get(0, 0), p11 = projection.Get(1, 1);
+    SetGlobalVector("_CameraRayScale", Vector4f(p00 != 0 ? 1.0f / p00 : 0.0f, p11 != 0 ? 1.0f / p11 : 0.0f,
+                                                projection.Get(0, 2), projection.Get(1, 2)));
+    lighting.receivers.Grow(kReceiverGrowth);
     {
         const bool wireframe = device.GetWireframe();
         device.SetWireframe(false);
         device.AssignNormalizationAndWinding(0, false);
         DeviceMatricesGuard matrices(device);
+        device.ReadProjectionMatrix(lighting.projection.GetPtr());
+        device.ReadViewMatrix(lighting.view.GetPtr());
         device.AssignWorldMatrix(Matrix4x4f::Identity().GetPtr());
         const size_t first = activeLights.hasMainLight ? 1 : 0;
-        if (material != nullptr)
+        if (lighting.material != nullptr)
         {
             for (size_t i = first; i < activeLights.lights.size(); ++i)
             {
                 const ActiveLight& active = activeLights.lights[i];
-                if (active.light != nullptr && !active.offScreen && LightShaderCovers(active))
-                    RenderPrePassLight(state, active, target, result.lightBuffer, *material, layers, linear, dual);
+                if (active.light != nullptr && !active.offScreen)
+                    RenderPrePassLight(state, active, target, result.lightBuffer, lighting, false);
             }
-            if (first == 1 && activeLights.lights[0].light != nullptr && LightShaderCovers(activeLights.lights[0]))
-                RenderPrePassLight(state, activeLights.lights[0], target, result.lightBuffer, *material, layers,
-                                   linear, dual);
+            if (first == 1 && activeLights.lights[0].light != nullptr)
+            {
+                result.mainShadowTexture = RenderPrePassLight(state, activeLights.lights[0], target,
+                                                              result.lightBuffer, lighting, true);
+                if (result.mainShadowTexture != nullptr)
+                    state.AddTempTexture(result.mainShadowTexture);
+            }
         }
         ResetShadowKeywords();
+        ClearLightKindKeywords();
+        SetGlobalVector("qorta_LightmapFade", Vector4f(lighting.fade.x, lighting.fade.y,
+                                                       lighting.dual ? lighting.fade.z : 1.0f,
+                                                       lighting.dual ? lighting.fade.w : 1.0f));
         ApplyStencil(device, false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep, 0);
         if (result.lightBuffer == nullptr)
         {
@@ -636,14 +993,26 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
     }
     Tintwork::SetPerPassStencilAllowed(true);
 
+    // The stencil classes are spent: cameras that ask get it cleared for
+    // what draws after the lighting.
+    if (camera.GetClearStencilAfterLightingPass())
+    {
+        const float none[4] = {0, 0, 0, 0};
+        device.ClearTargets(kClearStencil, none, 1.0f, 0);
+    }
+
     RenderPrePassFinal(state, opaque, target, result.lightBuffer, camera.GetHDR(), linear);
+    if (result.lightBuffer != nullptr)
+    {
+        for (RenderSurfaceBase* surface : {result.lightBuffer->GetColorSurface(), result.lightBuffer->GetDepthSurface()})
+            if (surface != nullptr)
+                device.ConfigureSurface(surface, 0, -4);
+    }
 
     if ((camera.GetDepthTextureMode() & 2) != 0)
         if (Qorta::Material* combine = CombineDepthNormalsMaterial())
         {
-            RenderTexture* combined = AcquirePrePassTexture(state, int(state.viewportRect.width),
-                                                            int(state.viewportRect.height), kDepthFormatNone,
-                                                            kRTFormatARGB32);
+            RenderTexture* combined = AcquirePrePassTexture(state, width, height, kDepthFormatNone, kRTFormatARGB32);
             if (combined != nullptr)
             {
                 RenderTexture::SetActive(combined);
@@ -655,6 +1024,8 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
                 Tintwork::GlobalPropertySheet()->SetTextureProperty(FastPropertyName("_CameraDepthNormalsTexture"), combined);
                 result.depthNormalsTexture = combined;
                 device.BindRenderTarget(target.color, target.depth, 0, -1);
+                const Rectf& viewport = state.viewportRect;
+                device.AssignViewport(int(viewport.x), int(viewport.y), int(viewport.width), int(viewport.height));
             }
         }
     device.AssignViewMatrix(state.worldToCamera.GetPtr());

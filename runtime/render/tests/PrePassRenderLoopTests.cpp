@@ -3,6 +3,7 @@
 // light buffer without lights.
 #include "runtime/render/loops/PrePassRenderLoop.h"
 #include "runtime/render/IntermediateRenderers.h"
+#include "runtime/render/lights/Light.h"
 #include "runtime/render/tests/LightFixture.h"
 #include "runtime/render/tests/RendererSceneFixture.h"
 #include "runtime/shaders/Material.h"
@@ -102,6 +103,18 @@ TEST(PrePassLights, VolumeLightBufferAndShadowRange)
     EXPECT_STREQ(PointLightVolumeMeshName(0.3f), "icosphere.fbx");
     EXPECT_STREQ(PointLightVolumeMeshName(0.2f), "icosahedron.fbx");
     EXPECT_STREQ(PointLightVolumeMeshName(0.25f), "icosahedron.fbx");
+    // Point and spot lights draw their volume unless it crosses both planes.
+    struct QuadCase
+    {
+        int type;
+        bool crossesNear, crossesFar, asQuad;
+    };
+    const QuadCase quadCases[] = {{kLightDirectional, false, false, true}, {kLightArea, false, false, true},
+                                  {kLightPoint, false, false, false},      {kLightPoint, true, false, false},
+                                  {kLightSpot, false, true, false},        {kLightSpot, true, true, true}};
+    for (const QuadCase& c : quadCases)
+        EXPECT_EQ(LightDrawnAsQuad(c.type, c.crossesNear, c.crossesFar), c.asQuad)
+            << c.type << " " << c.crossesNear << c.crossesFar;
     EXPECT_EQ(EmptyLightBufferColor(false), ColorRGBAf(1, 1, 1, 1));
     EXPECT_EQ(EmptyLightBufferColor(true), ColorRGBAf(0, 0, 0, 0));
 
