@@ -69,6 +69,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     ShaderMaterialBindingRows,
     SpriteBindingRows,
     GraphicsBindingRows,
+    GameObjectAnimationBindingRows,
 };
 } // namespace
 

@@ -80,6 +80,7 @@ InternalCallGroup RendererBindingRows();
 InternalCallGroup ShaderMaterialBindingRows();
 InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
+InternalCallGroup GameObjectAnimationBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
