@@ -159,6 +159,15 @@ struct DataFolderCubeView
     static constexpr int kQuadLayer = 8;
 };
 
+// The first scene's turning cube: a copy of the demo cube of side kSize at
+// Position(), up and left of the main view where no other check looks, whose
+// Animation plays the demo's turning clip (testing/DemoTurningClip.h) on loop.
+struct DataFolderTurningCube
+{
+    static Vector3f Position() { return Vector3f(-2.2f, 1.3f, 6.0f); }
+    static constexpr float kSize = 0.6f;
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.

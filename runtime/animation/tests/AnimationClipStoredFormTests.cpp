@@ -165,8 +165,7 @@ protected:
         hit.time = 1.0f;
         hit.functionName = "Done";
         clip.AddEvent(hit);
-        clip.GetBindingConstant().genericBindings.push_back(GenericBinding{ 11, 2, 0, 4, 0, 0 });
-        clip.GetBindingConstant().genericBindings.push_back(GenericBinding{ 12, 99, 0, 212, 5, 1 });
+        // A new constant drops the bindings: it comes first.
         if (constant)
         {
             clip.SetAnimationType(kClipTypeGeneric);
@@ -176,6 +175,8 @@ protected:
             muscle->m_LoopTime = true;
             muscle->m_DeltaPose.m_DoFArray.data[51] = 3.0f;
         }
+        clip.GetBindingConstant().genericBindings.push_back(GenericBinding{ 11, 2, 0, 4, 0, 0 });
+        clip.GetBindingConstant().genericBindings.push_back(GenericBinding{ 12, 99, 0, 212, 5, 1 });
     }
 };
 } // namespace
