@@ -3,6 +3,7 @@
 // cube at 0 and 90 degrees, and the middle of the 16 x 16 target shows the
 // colour of the face that the rotation turns towards the viewer, found here
 // from the rotation's own formula.
+#include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/AnimationModule.h"
 #include "runtime/animation/SampleAnimationClip.h"
 #include "runtime/mesh/tests/MeshMesaFixture.h"
