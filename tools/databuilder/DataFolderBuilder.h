@@ -160,11 +160,11 @@ struct DataFolderCubeView
 };
 
 // The first scene's turning cube: a copy of the demo cube of side kSize at
-// Position(), up and left of the main view where no other check looks, whose
+// Position(), low and right in the main view where no other check looks, whose
 // Animation plays the demo's turning clip (testing/DemoTurningClip.h) on loop.
 struct DataFolderTurningCube
 {
-    static Vector3f Position() { return Vector3f(-2.2f, 1.3f, 6.0f); }
+    static Vector3f Position() { return Vector3f(1.1f, -2.3f, 6.0f); }
     static constexpr float kSize = 0.6f;
 };
 
