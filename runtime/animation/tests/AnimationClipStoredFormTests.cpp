@@ -185,8 +185,8 @@ protected:
 
 TEST_F(AnimationClipStoredFormTest, RecordsMatchTheFieldTables)
 {
-    // Laid out from the field tables by a short script: count, keys, wrap
-    // modes, strings padded to 4, class, script reference.
+    // Laid out from the field tables by testing/oracles/clip_records_oracle.py:
+    // count, keys, wrap modes, strings padded to 4, class, script reference.
     FloatCurve field;
     field.curve.GetKeys().push_back(Keyframe(0.0f, 1.0f));
     field.curve.GetKeys().push_back(Keyframe(1.0f, 0.0f, -1.0f, -1.0f));
