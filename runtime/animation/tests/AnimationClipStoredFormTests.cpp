@@ -601,3 +601,45 @@ TEST_F(AnimationClipStoredFormTest, DamagedCompressedCurvesLoadEmpty)
         EXPECT_NE(log.Messages()[0].find("Animation Clip walk"), std::string::npos) << c.name;
     }
 }
+
+// ---- references ------------------------------------------------------------
+
+TEST_F(AnimationClipStoredFormTest, RemapVisitsEveryReferenceInOrder)
+{
+    AnimationClip* clip = NewClip();
+    FloatCurve field;
+    field.script = PPtr<MonoScript>(10);
+    clip->GetFloatCurves().push_back(field);
+    PPtrCurve sprites;
+    sprites.curve.push_back(PPtrKeyframe{ 0.0f, PPtr<Object>(20) });
+    sprites.curve.push_back(PPtrKeyframe{ 1.0f, PPtr<Object>(22) });
+    sprites.script = PPtr<MonoScript>(24);
+    clip->GetPPtrCurves().push_back(sprites);
+    clip->GetBindingConstant().genericBindings.push_back(GenericBinding{ 1, 2, 30, 114, 0, 0 });
+    clip->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>(40));
+    AnimationEvent event;
+    event.objectReferenceParameter = PPtr<Object>(50);
+    clip->AddEvent(event);
+
+    // Records each ID with the meta flags around it and moves it by one.
+    struct Recorder : GenerateIDFunctor
+    {
+        std::vector<std::pair<int, uint32_t>> seen;
+        int GenerateInstanceID(int id, uint32_t flags) override
+        {
+            seen.emplace_back(id, flags);
+            return id + 1;
+        }
+    } recorder;
+    ReferenceRemapTransfer remap(0, true);
+    remap.SetGenerateIDFunctor(&recorder);
+    clip->SerializeRemapReferences(remap);
+    std::vector<int> ids;
+    for (const auto& entry : recorder.seen)
+        ids.push_back(entry.first);
+    EXPECT_EQ(ids, (std::vector<int>{ 10, 20, 22, 24, 30, 40, 50 }));
+    EXPECT_EQ(recorder.seen.front().second & 1u, 1u) << "inside the flagged curve array";
+    EXPECT_EQ(clip->GetPPtrCurves()[0].curve[1].value.GetInstanceID(), 23);
+    EXPECT_EQ(clip->GetBindingConstant().genericBindings[0].script, 31);
+    EXPECT_EQ(clip->GetEvents()[0].objectReferenceParameter.GetInstanceID(), 51);
+}
