@@ -313,8 +313,13 @@ AnimationClipStats AnimationClip::GetStatistics() const
             ++stats.genericCurves;
         ++stats.totalCurves;
     }
-    // The constant, dense and streamed curve counts live in the constant's
-    // clip data, which this build does not read yet: they stay 0.
+    // The constant, dense and streamed curve counts of the constant's clip data.
+    if (const Clip* clip = m_MuscleClip->m_Clip.Get())
+    {
+        stats.constantCurves = (int32_t)clip->m_ConstantClip.data.size();
+        stats.denseCurves = (int32_t)clip->m_DenseClip.m_CurveCount;
+        stats.streamCurves = (int32_t)clip->m_StreamedClip.curveCount;
+    }
     return stats;
 }
 

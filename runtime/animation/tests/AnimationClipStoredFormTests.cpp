@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ protected:
         BuildMessageHandlerTable();
     }
 
+    // Records the tests hang into constants themselves.
+    tavrine::memory::ChainedAllocator m_Records;
+
     static AnimationClip* NewClip(const char* name = "clip")
     {
         AnimationClip* clip = NewTestObject<AnimationClip>(kClassAnimationClip);
@@ -120,7 +124,7 @@ protected:
 
     // Rotation curves of three paths, a position and scale curve, a float
     // curve, an object-reference curve, two events and two bindings.
-    static void FillClip(AnimationClip& clip, bool compressed, bool constant)
+    void FillClip(AnimationClip& clip, bool compressed, bool constant)
     {
         clip.SetCompressed(compressed);
         clip.SetWrapMode(2);
@@ -169,11 +173,14 @@ protected:
         if (constant)
         {
             clip.SetAnimationType(kClipTypeGeneric);
-            ClipMuscleConstant* muscle = clip.AllocateMuscleClip(0);
+            ClipMuscleConstant* muscle = clip.AllocateMuscleClip(4096);
             ASSERT_NE(muscle, nullptr);
             muscle->m_StartTime = 0.5f;
             muscle->m_LoopTime = true;
             muscle->m_DeltaPose.m_DoFArray.data[51] = 3.0f;
+            Clip* data = new (m_Records.Allocate(sizeof(Clip), alignof(Clip))) Clip();
+            data->m_DenseClip.m_CurveCount = 3;
+            muscle->m_Clip.Set(data);
         }
         clip.GetBindingConstant().genericBindings.push_back(GenericBinding{ 11, 2, 0, 4, 0, 0 });
         clip.GetBindingConstant().genericBindings.push_back(GenericBinding{ 12, 99, 0, 212, 5, 1 });
@@ -311,6 +318,7 @@ TEST_F(AnimationClipStoredFormTest, ClipsRoundTripByteForByte)
         ASSERT_NE(copy->GetMuscleClipConstant(), nullptr) << c.name;
         EXPECT_EQ(copy->GetMuscleClipConstant()->m_LoopTime, c.constant) << c.name;
         EXPECT_EQ(copy->GetMuscleClipConstant()->m_DeltaPose.m_DoFArray.data[51], c.constant ? 3.0f : 0.0f) << c.name;
+        EXPECT_EQ(copy->GetStatistics().denseCurves, c.constant ? 3 : 0) << c.name;
     }
 }
 
@@ -388,6 +396,7 @@ TEST_F(AnimationClipStoredFormTest, WritingMakesAndKeepsADefaultConstant)
     EXPECT_TRUE(constant->m_KeepOriginalPositionY);
     ASSERT_NE(constant->m_Clip.Get(), nullptr);
     EXPECT_NE(constant->m_Clip.Get()->m_Binding.Get(), nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(constant) % 16, 0u);
     // Size 0 reserves nothing: the constant comes from an ordinary first block.
     EXPECT_EQ(clip->GetClipAllocator().BlockCount(), 1);
     EXPECT_EQ(clip->GetClipAllocator().TotalCapacity(), 4096u);
