@@ -66,10 +66,11 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
 
     LegacyCurveBinder& binder = LegacyCurveBinderInstance();
     WrittenTransforms written;
+    // A curve of fewer than two keys is not sampled.
     for (QuaternionCurve& record : clip.GetRotationCurves())
     {
         LegacyCurveTarget target;
-        if (!binder.BindCurve(MakeRotationCurveKey(record), *root, target) ||
+        if (record.curve.GetKeyCount() < 2 || !binder.BindCurve(MakeRotationCurveKey(record), *root, target) ||
             BindKindOf(target.bindKind) != kBindLocalRotation)
             continue;
         Quaternionf value;
@@ -83,6 +84,8 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
         for (Vector3Curve& record : pass == 0 ? clip.GetPositionCurves() : clip.GetScaleCurves())
         {
             LegacyCurveTarget target;
+            if (record.curve.GetKeyCount() < 2)
+                continue;
             const CurveKey key = pass == 0 ? MakePositionCurveKey(record) : MakeScaleCurveKey(record);
             if (!binder.BindCurve(key, *root, target) || BindKindOf(target.bindKind) != kind)
                 continue;
@@ -98,7 +101,7 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
     for (FloatCurve& record : clip.GetFloatCurves())
     {
         LegacyCurveTarget target;
-        if (!binder.BindCurve(MakeCurveKey(record), *root, target))
+        if (record.curve.GetKeyCount() < 2 || !binder.BindCurve(MakeCurveKey(record), *root, target))
             continue;
         const uint32_t kind = BindKindOf(target.bindKind);
         if (kind >= kBindLocalPosition && kind <= kBindLocalScale)

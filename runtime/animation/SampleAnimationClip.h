@@ -18,5 +18,5 @@ void SetAnimatorClipSampler(AnimatorClipSampler sampler);
 // an animator, rotation, position, scale and float curves are bound with the
 // legacy binder and written: transforms through their value addresses (then
 // told of the change), other values through the bind kind's writer.
-// Object-reference curves are not sampled.
+// Curves of fewer than two keys and object-reference curves are not sampled.
 void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);

@@ -72,3 +72,31 @@ TEST_F(SampleAnimationClipTest, AnAnimatorSamplerTakesItsObjectsOnly)
     EXPECT_EQ(sampled, 1);
     EXPECT_NEAR(DegreesAboutY(m_Arm->GetLocalRotation()), 90.0f, 0.01f);
 }
+
+TEST_F(SampleAnimationClipTest, CurvesWithFewerThanTwoKeysAreNotWritten)
+{
+    AnimationClip* clip = NewClip("lone");
+    AddRotation(*clip, "arm", TurnY(0.0f), TurnY(90.0f), 1.0f);
+    QuaternionCurve rotation;
+    rotation.path = "arm/hand";
+    rotation.curve.AddKey(KeyframeQuaternion(0.0f, TurnY(45.0f)));
+    clip->GetRotationCurves().push_back(rotation);
+    Vector3Curve position;
+    position.path = "arm/hand";
+    position.curve.AddKey(KeyframeVector3(0.0f, Vector3f(5, 5, 5)));
+    clip->GetPositionCurves().push_back(position);
+    clip->GetScaleCurves().push_back(position);
+    FloatCurve height;
+    height.classID = 4;
+    height.attribute = "m_LocalPosition.x";
+    height.curve.AddKey(Keyframe(0.0f, 7.0f));
+    clip->GetFloatCurves().push_back(height);
+    clip->ClipWasModified();
+
+    SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, 1.0f, 8);
+    EXPECT_NEAR(DegreesAboutY(m_Arm->GetLocalRotation()), 90.0f, 0.01f);
+    EXPECT_NEAR(DegreesAboutY(m_Hand->GetLocalRotation()), 0.0f, 0.01f);
+    EXPECT_EQ(m_Hand->GetLocalPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(m_Hand->GetLocalScale(), Vector3f(1, 1, 1));
+    EXPECT_EQ(m_Root->GetLocalPosition().x, 0.0f);
+}
