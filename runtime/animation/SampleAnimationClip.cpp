@@ -106,7 +106,7 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
         const uint32_t kind = BindKindOf(target.bindKind);
         if (kind >= kBindLocalPosition && kind <= kBindLocalScale)
             continue;
-        if (ApplyFloatToTarget(target, record.curve.Evaluate(wrapped)))
+        if (ApplyFloatToTarget(target, record.curve.EvaluateClamped(wrapped)))
             NotifyTargetAfterFieldWrite(target);
     }
     written.Notify();

@@ -100,3 +100,21 @@ TEST_F(SampleAnimationClipTest, CurvesWithFewerThanTwoKeysAreNotWritten)
     EXPECT_EQ(m_Hand->GetLocalScale(), Vector3f(1, 1, 1));
     EXPECT_EQ(m_Root->GetLocalPosition().x, 0.0f);
 }
+
+TEST_F(SampleAnimationClipTest, FloatCurvesHoldTheirEndKeysWhateverTheirWrapModes)
+{
+    AnimationClip* clip = NewClip("hold");
+    AddRotation(*clip, "arm", TurnY(0.0f), TurnY(90.0f), 1.0f);
+    // Keys over the first half of the clip, repeating after them.
+    FloatCurve height;
+    height.classID = 4;
+    height.attribute = "m_LocalPosition.y";
+    height.curve.AddKey(Keyframe(0.0f, 0.0f));
+    height.curve.AddKey(Keyframe(0.5f, 4.0f));
+    height.curve.SetInfinityCodes(kCurveRepeat, kCurveRepeat);
+    clip->GetFloatCurves().push_back(height);
+    clip->ClipWasModified();
+
+    SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, 0.75f, 8);
+    EXPECT_NEAR(m_Root->GetLocalPosition().y, 4.0f, 1e-4f);
+}
