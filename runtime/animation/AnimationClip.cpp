@@ -2,16 +2,19 @@
 // statistics and the clip-level curve editing.
 #include "runtime/animation/AnimationClip.h"
 
+#include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/animation/CurveKeyEditing.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scripting/MonoScript.h"
+#include "runtime/transfer/FieldRenameTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace
 {
@@ -155,6 +158,8 @@ void AnimationClip::ReleaseMuscleClip()
 void AnimationClip::AwakeAfterLoad(int mode)
 {
     Motion::AwakeAfterLoad(mode);
+    if (m_AnimationType < kClipTypeLegacy || m_AnimationType > kClipTypeHumanoid)
+        AnimationClip::CheckConsistency();
     NotifyObjectUsers(kDidModifyMotion);
     ForgetRange();
     CallClipChangedHook(this);
@@ -263,22 +268,22 @@ void AnimationClip::FireAnimationEventsInRange(float from, float to, Object* tar
         firer(event, nullptr, target);
 }
 
-const ClipMuscleConstant* AnimationClip::GetMuscleClipConstant() const
-{
-    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 ? m_MuscleClip : nullptr;
-}
-
-void* AnimationClip::AllocateMuscleClip(uint32_t size)
+ClipMuscleConstant* AnimationClip::AllocateMuscleClip(uint32_t size)
 {
     ReleaseMuscleClip();
-    m_ClipAllocator.Reserve(size);
-    void* block = m_ClipAllocator.Allocate(size);
-    if (block != nullptr)
-    {
-        m_MuscleClip = static_cast<ClipMuscleConstant*>(block);
+    ClipMuscleConstant* constant = CreateMuscleClip(size);
+    if (constant != nullptr)
         m_MuscleClipSize = size;
-    }
-    return block;
+    return constant;
+}
+
+ClipMuscleConstant* AnimationClip::CreateMuscleClip(size_t reserve)
+{
+    if (reserve != 0)
+        m_ClipAllocator.Reserve(reserve);
+    void* memory = m_ClipAllocator.Allocate(sizeof(ClipMuscleConstant), 16);
+    m_MuscleClip = memory != nullptr ? new (memory) ClipMuscleConstant() : nullptr;
+    return m_MuscleClip;
 }
 
 AnimationClipStats AnimationClip::GetStatistics() const
@@ -308,8 +313,13 @@ AnimationClipStats AnimationClip::GetStatistics() const
             ++stats.genericCurves;
         ++stats.totalCurves;
     }
-    // The constant, dense and streamed curve counts live in the constant's
-    // clip data, which this build does not read yet: they stay 0.
+    // The constant, dense and streamed curve counts of the constant's clip data.
+    if (const Clip* clip = m_MuscleClip->m_Clip.Get())
+    {
+        stats.constantCurves = (int32_t)clip->m_ConstantClip.data.size();
+        stats.denseCurves = (int32_t)clip->m_DenseClip.m_CurveCount;
+        stats.streamCurves = (int32_t)clip->m_StreamedClip.curveCount;
+    }
     return stats;
 }
 
@@ -439,6 +449,8 @@ void AnimationClip::RegisterClass()
 {
     RegisterClassWithBase(kClassAnimationClip, kClassMotion, Motion::RegisterClass, "AnimationClip",
                           sizeof(AnimationClip), Factory, false);
+    RegisterFieldRename("AnimationClip", "m_UseCompression", "m_Compressed");
+    RegisterFieldRename("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
 }
 
 void RegisterClass_AnimationClip()

@@ -12,6 +12,7 @@
 #include "runtime/animation/Motion.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/scene/animation/AnimationBinding.h"
+#include "runtime/scene/transfer/TransferPasses.h"
 
 #include <cstdint>
 #include <utility>
@@ -126,12 +127,15 @@ typedef void (*AnimationEventFirer)(AnimationEvent& event, AnimationState* state
 
 class AnimationClip : public Motion
 {
+    QORTA_DECLARE_OBJECT_SERIALIZE(AnimationClip)
+
 public:
     AnimationClip(MemoryLabel label, int creationMode);
     ~AnimationClip() override;
 
     int DynamicClassID() const override { return kClassAnimationClip; }
-    // Tells the users, forgets the range and calls the hook; the mode is not used.
+    // Repairs the clip type (as CheckConsistency: loading runs no check),
+    // tells the users, forgets the range and calls the hook; the mode is not used.
     void AwakeAfterLoad(int mode) override;
     // A clip type other than legacy, generic or humanoid becomes legacy
     // without a constant.
@@ -153,10 +157,10 @@ public:
     // The due events are copied first: handlers may change or destroy the clip.
     void FireAnimationEventsInRange(float from, float to, Object* target);
 
-    const ClipMuscleConstant* GetMuscleClipConstant() const;
-    // Room for a constant of size bytes in the clip's block allocator (the
-    // stored-data reader fills it); null for size 0 or without memory.
-    void* AllocateMuscleClip(uint32_t size);
+    const ClipMuscleConstant* GetMuscleClipConstant() const { return m_MuscleClip; }
+    // Drops any constant, reserves size bytes in the clip's block allocator
+    // (nothing for 0) and makes a default constant there; null without memory.
+    ClipMuscleConstant* AllocateMuscleClip(uint32_t size);
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     ClipBindingConstant& GetBindingConstant() { return m_ClipBindingConstant; }
     const tavrine::memory::ChainedAllocator& GetClipAllocator() const { return m_ClipAllocator; }
@@ -207,6 +211,13 @@ public:
     static Object* Factory(MemoryLabel label, int creationMode);
 
 private:
+    template<class TransferFunction>
+    void TransferRotationCurves(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferMuscleClip(TransferFunction& transfer);
+    // A default constant in the clip's allocator after reserving size bytes;
+    // the stored size is kept.
+    ClipMuscleConstant* CreateMuscleClip(size_t reserve);
     void ReleaseMuscleClip();
     void CallClipChangedHook(AnimationClip* clip);
     void ForgetRange();

@@ -20,21 +20,21 @@ class MonoScript;
 
 struct QuaternionCurve
 {
-    AnimationCurveQuaternion curve;
+    AnimationCurveQuaternion curve{kMemAnimation};
     EngineString path;
     uint32_t hash = 0;
 };
 
 struct Vector3Curve
 {
-    AnimationCurveVector3 curve;
+    AnimationCurveVector3 curve{kMemAnimation};
     EngineString path;
     uint32_t hash = 0;
 };
 
 struct FloatCurve
 {
-    AnimationCurve curve;
+    AnimationCurve curve{kMemAnimation};
     EngineString attribute;
     EngineString path;
     int classID = 0;

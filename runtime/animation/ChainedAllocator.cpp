@@ -16,9 +16,10 @@ namespace
 const size_t kChainedBlockHeader = 32; // keeps the first allocation 16-byte aligned
 }
 
-ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size)
+ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size, bool exact)
 {
-    size = std::max(size, m_MinimumBlockSize);
+    if (!exact)
+        size = std::max(size, m_MinimumBlockSize);
     // A size the header would wrap round to a small number gets no block.
     if (size > SIZE_MAX - kChainedBlockHeader)
         return nullptr;
@@ -35,8 +36,14 @@ ChainedAllocator::Block* ChainedAllocator::AddBlock(size_t size)
 
 void ChainedAllocator::Reserve(size_t size)
 {
-    if (m_Last == nullptr || m_Last->size - m_Last->used < size)
-        AddBlock(size);
+    // A first block holds exactly what was reserved: a clip reserves the size
+    // its constant takes in all.
+    if (size == 0)
+        return;
+    if (m_Last == nullptr)
+        AddBlock(size, true);
+    else if (m_Last->size - m_Last->used < size)
+        AddBlock(size, false);
 }
 
 void* ChainedAllocator::Allocate(size_t size, size_t alignment)
@@ -58,7 +65,7 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
                 return reinterpret_cast<void*>(start + padding);
             }
         }
-        if (attempt == 0 && (size > SIZE_MAX - alignment || AddBlock(size + alignment) == nullptr))
+        if (attempt == 0 && (size > SIZE_MAX - alignment || AddBlock(size + alignment, false) == nullptr))
             return nullptr;
     }
     return nullptr;
@@ -80,6 +87,13 @@ int ChainedAllocator::BlockCount() const
     for (const Block* block = m_Last; block != nullptr; block = block->previous)
         ++count;
     return count;
+}
+size_t ChainedAllocator::TotalCapacity() const
+{
+    size_t total = 0;
+    for (const Block* block = m_Last; block != nullptr; block = block->previous)
+        total += block->size;
+    return total;
 }
 } // namespace memory
 } // namespace tavrine

@@ -23,7 +23,7 @@ public:
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
 
     // Makes sure the next allocations of up to size bytes in all come from
-    // one block.
+    // one block; the first block of an allocator is then exactly that large.
     void Reserve(size_t size);
     // Null for a zero size, a size that cannot fit in any block, or when
     // memory ran out.
@@ -32,6 +32,8 @@ public:
     void Reset();
 
     int BlockCount() const;
+    // Usable bytes of all blocks together.
+    size_t TotalCapacity() const;
     size_t GetMinimumBlockSize() const { return m_MinimumBlockSize; }
 
 private:
@@ -41,7 +43,7 @@ private:
         size_t size; // usable bytes after the header
         size_t used;
     };
-    Block* AddBlock(size_t size);
+    Block* AddBlock(size_t size, bool exact);
 
     Block* m_Last = nullptr;
     size_t m_MinimumBlockSize;

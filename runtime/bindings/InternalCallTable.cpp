@@ -73,6 +73,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     GraphicsDrawBindingRows,
     TextureBindingRows,
     AnimationBindingRows,
+    GameObjectAnimationBindingRows,
 };
 } // namespace
 

@@ -84,6 +84,7 @@ InternalCallGroup SpriteBindingRows();
 InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
 InternalCallGroup AnimationBindingRows();
+InternalCallGroup GameObjectAnimationBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

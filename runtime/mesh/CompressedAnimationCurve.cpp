@@ -45,11 +45,12 @@ void CompressedAnimationCurve::UnpackTimes(KeyframeQuaternion* keys) const
     }
 }
 
-void CompressedAnimationCurve::CompressQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path)
+void CompressedAnimationCurve::CompressQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path,
+                                                       bool warnBeforeZero)
 {
     const auto& keys = curve.GetKeys();
     const int n = (int)keys.size();
-    if (n > 0 && keys[0].time < 0.0f)
+    if (warnBeforeZero && n > 0 && keys[0].time < 0.0f)
         LogStringFormat(kLogModeWarning, 0, kCurveStartsBeforeZero, path != nullptr ? path : "");
     PackTimes(keys.data(), n);
 

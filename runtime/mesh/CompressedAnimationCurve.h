@@ -16,8 +16,9 @@ struct CompressedAnimationCurve
     int32_t m_PostInfinity = 0;
 
     // A curve with keys before time 0 comes back shifted to start at 0 (no
-    // base is stored): compressing one warns with its path.
-    void CompressQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path);
+    // base is stored): compressing one warns with its path, unless the caller
+    // reports that itself.
+    void CompressQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path, bool warnBeforeZero = true);
     // Refuses (false, curve untouched) a record whose value or slope counts
     // disagree with its key count, or whose vectors hold too few bytes.
     bool DecompressQuaternionCurve(AnimationCurveQuaternion& curve, TempString* outPath = nullptr) const;

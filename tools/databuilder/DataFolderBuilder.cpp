@@ -3,6 +3,8 @@
 // classes would store.
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include "runtime/animation/Animation.h"
+#include "runtime/animation/AnimationClip.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
@@ -54,6 +56,7 @@
 #include "runtime/text/TextMesh.h"
 #include "runtime/text/TextMeshCache.h"
 #include "testing/DemoCubeMesh.h"
+#include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
 #include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
@@ -1207,6 +1210,40 @@ void AddDemoCubeView(SerializedFileWriter& writer, int64_t& localID, std::vector
     }
 }
 
+// The first scene's turning cube: another copy of the demo cube whose
+// Animation plays the stored looping turn about y (rotation stored compressed).
+void AddDemoTurningCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        std::vector<Object*>& assets, Qorta::Material* material)
+{
+    if (Object::FindClassRecord(kClassMeshRenderer) == nullptr || Object::FindClassRecord(kClassAnimation) == nullptr)
+        return;
+    Mesh* cube = NewDemoCubeMesh();
+    AnimationClip* turn = NewDemoTurningClip();
+    for (Object* asset : std::initializer_list<Object*>{cube, turn})
+    {
+        assets.push_back(asset);
+        writer.AddObject(++localID, *asset);
+    }
+    Qorta::GameObject* gameObject =
+        NewGameObjectWithComponents("Turning Cube", "Transform", "MeshFilter", "MeshRenderer", "Animation", nullptr);
+    roots.push_back(gameObject);
+    Transform* transform = gameObject->FindTransformComponent();
+    transform->SetLocalPosition(DataFolderTurningCube::Position());
+    transform->SetLocalScale(Vector3f(DataFolderTurningCube::kSize, DataFolderTurningCube::kSize, DataFolderTurningCube::kSize));
+    static_cast<MeshFilter*>(gameObject->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(cube));
+    if (material != nullptr)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    }
+    Animation* animation = static_cast<Animation*>(gameObject->FindComponentExactClass(kClassAnimation));
+    animation->SetClip(turn);
+    animation->SetClips(Animation::ClipReferences{PPtr<AnimationClip>(turn)});
+    animation->SetPlayAutomatically(true);
+    WriteGameObject(writer, localID, *gameObject);
+}
+
 // The first scene's batches: twenty small copies of the cube sharing one
 // mesh and the diffuse material (one dynamic batch), and two sprite renderers
 // sharing the demo sprite (one sprite batch).
@@ -1991,6 +2028,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoCubeView(writer, localID, sceneRoots, managers);
         if (firstScene)
             AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial);
+        if (firstScene)
+            AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);

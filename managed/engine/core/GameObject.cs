@@ -206,5 +206,10 @@ namespace QortaEngine
         public extern void PlayAnimation(Object animation);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAnimation();
+
+        // Samples the clip at the time onto this object and below it, the
+        // time wrapped by the clip's own wrap mode.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip clip, float time);
     }
 }
