@@ -190,6 +190,8 @@ struct DataFolderSpotCookie
 {
     static constexpr int kSize = 64;
     static float Alpha(float r) { return r <= 0.5f ? 1.0f : r >= 1.0f ? 0.0f : (1.0f - r) * 2.0f; }
+};
+
 // The first scene's turning cube: a copy of the demo cube of side kSize at
 // Position(), low and right in the main view where no other check looks, whose
 // Animation plays the demo's turning clip (testing/DemoTurningClip.h) on loop.
