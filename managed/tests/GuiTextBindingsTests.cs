@@ -41,6 +41,18 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void AFontsMaterialIsAnEngineMaterial()
+        {
+            Font font = new Font();
+            Assert.IsNull(font.material);
+            Material material = new Material(MaterialShaderApiTests.kShaderText);
+            font.material = material;
+            Assert.AreSame(material, font.material);
+            font.material = null;
+            Assert.IsNull(font.material);
+        }
+
+        [Test]
         public void AGlyphlessCharacterAnswersFalseAndLeavesTheInfo()
         {
             Font font = new Font();
@@ -433,7 +445,9 @@ namespace QortaEngine.Tests
         {
             GUIStyleState state = new GUIStyleState();
             Assert.AreEqual(new Color(0f, 0f, 0f, 1f), state.textColor);
-            Assert.IsNull(typeof(GUIStyleState).GetProperty("background", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(state, null));
+            Assert.IsNull(state.background);
+            state.background = null;
+            Assert.IsNull(state.background);
             state.textColor = new Color(0.25f, 0.5f, 0.75f, 1f);
             Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), state.textColor);
         }
