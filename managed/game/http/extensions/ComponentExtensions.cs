@@ -1,7 +1,8 @@
 // Hierarchy and component helpers on game objects: searches of the children
 // by name, the direct children, destroying them, layers down the tree,
-// get-or-add of a component, the bounds of all renderers and new children. Children are walked with the
-// transform's own child enumeration, in the engine's child order.
+// get-or-add of a component, the bounds of all renderers and new children.
+// Children are walked with the transform's own child enumeration, in the
+// engine's child order.
 using System;
 using System.Collections.Generic;
 using QortaEngine;

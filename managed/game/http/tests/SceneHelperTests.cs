@@ -29,7 +29,7 @@ namespace HTTP.Tests
             foreach (Object made in m_Made)
                 Object.DestroyImmediate(made);
             m_Made.Clear();
-            RandomUtil.Seed(Environment.TickCount);
+            RandomUtil.UseSource(null);
         }
 
         // The eye at the origin, the target 10 ahead; what stands between
