@@ -52,6 +52,30 @@ namespace QortaEngine.Tests
             Assert.IsNull(font.material);
         }
 
+        // A loaded font or style can name any object in these references; one
+        // of another class must never come back under the declared type.
+        [Test]
+        public void AReferenceToAnObjectOfAnotherClassReadsAsNull()
+        {
+            Font font = new Font();
+            GUIStyleState state = new GUIStyleState();
+            GUIStyle style = new GUIStyle();
+            Mesh foreign = new Mesh();
+            var cases = new[] {
+                new { target = (object)font, slot = "material", read = (Func<object>)(() => font.material) },
+                new { target = (object)state, slot = "background", read = (Func<object>)(() => state.background) },
+                new { target = (object)style, slot = "font", read = (Func<object>)(() => style.font) },
+            };
+            foreach (var c in cases)
+            {
+                RenderTestCalls.StoreReferenceID(c.target, c.slot, foreign.GetInstanceID());
+                object read = c.read();
+                Assert.IsTrue(read == null, c.slot + " read " + read);
+            }
+            Object.DestroyImmediate(foreign);
+            Object.DestroyImmediate(font);
+        }
+
         [Test]
         public void AGlyphlessCharacterAnswersFalseAndLeavesTheInfo()
         {
