@@ -4,7 +4,8 @@
 // with colours computed here from the scene's light, ambient and geometry;
 // the cube again through the quad that shows the second camera's render
 // texture; and the ends of the line behind the cube in its vertices' colour,
-// with and without the demo's scripts.
+// with and without the demo's scripts; and the scripted glyph text, checked
+// against FreeType's own coverage of each glyph.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -14,6 +15,8 @@
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -185,6 +188,90 @@ void ExpectDemoTriangle(const Frame& frame)
             ExpectPixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
     }
 }
+// DemoGlyphText's line: "Qorta GUI" at 32 pixels in the built-in font, its
+// top-left corner 40 pixels from the frame's left and top edges, in the
+// colour (255, 224, 32); the pen moves by each glyph's rounded advance, and a
+// glyph's top stands at the line's top + its bitmap's top - the font's ascent.
+// Every pixel of a glyph's bitmap shows the background blended toward the
+// colour by FreeType's coverage c at that size (unhinted, as the font renders
+// it): background + (colour - background) * c / 255. Pixels that two glyphs'
+// bitmaps share are left out.
+void ExpectDemoGlyphText(const Frame& frame)
+{
+    const char kText[] = "Qorta GUI";
+    const int kSize = 32, kLeft = 40, kBelowTop = 40;
+    const int kColour[3] = {255, 224, 32};
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, DataFolderBuiltinFont::kSource, 0, &face), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, kSize * 64, 72, 72), 0);
+    struct Glyph
+    {
+        char character;
+        int left, top; // frame pixel of the bitmap's first texel, top row first
+        int width, rows;
+        std::vector<uint8_t> coverage;
+    };
+    std::vector<Glyph> glyphs;
+    float pen = 0.0f;
+    for (const char* c = kText; *c != 0; ++c)
+    {
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(*c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0) << *c;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        ASSERT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_GRAY);
+        Glyph glyph{*c, kLeft + int(pen) + slot->bitmap_left,
+                    kBelowTop + int(DataFolderBuiltinFont::kAscent) - slot->bitmap_top, int(bitmap.width),
+                    int(bitmap.rows), {}};
+        for (int r = 0; r < glyph.rows; ++r)
+            for (int col = 0; col < glyph.width; ++col)
+                glyph.coverage.push_back(bitmap.buffer[r * bitmap.pitch + col]);
+        glyphs.push_back(glyph);
+        pen += std::floor(float(slot->advance.x) / 64.0f + 0.5f);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    // The background beside the line is the sky.
+    const uint8_t* sky = frame.At(kLeft / 2, kBelowTop + 10);
+    ExpectPixel(frame, kLeft / 2, kBelowTop + 10, DataFolderDemoFrame::SkyFront(), "sky beside the glyph text");
+    const auto shared = [&glyphs](const Glyph& self, int x, int y) {
+        for (const Glyph& other : glyphs)
+            if (&other != &self && x >= other.left && x < other.left + other.width && y >= other.top &&
+                y < other.top + other.rows)
+                return true;
+        return false;
+    };
+    int inked = 0;
+    for (const Glyph& glyph : glyphs)
+    {
+        ASSERT_GE(glyph.left, 0);
+        ASSERT_LE(glyph.left + glyph.width, frame.width / 2) << "the line stays in the upper-left part";
+        ASSERT_GE(glyph.top, 0);
+        ASSERT_LE(glyph.top + glyph.rows, frame.height / 10);
+        for (int r = 0; r < glyph.rows; ++r)
+            for (int col = 0; col < glyph.width; ++col)
+            {
+                const int x = glyph.left + col, y = glyph.top + r;
+                if (shared(glyph, x, y))
+                    continue;
+                const int c = glyph.coverage[size_t(r * glyph.width + col)];
+                inked += c == 255 ? 1 : 0;
+                const uint8_t* p = frame.At(x, y);
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    const float want = float(sky[channel]) + float(kColour[channel] - sky[channel]) * float(c) / 255.0f;
+                    EXPECT_NEAR(int(p[channel]), int(std::lround(want)), 1)
+                        << "glyph '" << glyph.character << "' texel " << col << "," << r << " (coverage " << c
+                        << ") at " << x << "," << y << " channel " << channel;
+                }
+            }
+    }
+    EXPECT_GT(inked, 100) << "the glyphs have solid parts";
+}
+
 // The ground's top (normal +y), right of the cube: a point found by following
 // the light past a point of the cube's top face gets the ambient alone
 // (shadow strength 1); a point whose way to the light is free gets the lit
@@ -323,7 +410,7 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
 // the stored colour bytes (255, 128, 0) reach the screen unlit. Its main
-// camera draws the GL triangle after the scene.
+// camera draws the GL triangle and the glyph text after the scene.
 TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
 {
     Frame frame;
@@ -332,6 +419,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
         return;
     ExpectLineColor(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
     ExpectDemoTriangle(frame);
+    ExpectDemoGlyphText(frame);
 }
 
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit

@@ -1,5 +1,5 @@
 // Internal calls through which the managed tests of the mesh, renderer,
-// material and sprite bindings make engine states scripts cannot make
+// material, sprite, font and style bindings make engine states scripts cannot make
 // (textures of a size, declared channels without a vertex block, packed
 // sprites) and read the device's matrices.
 #include "managed/host/TestInternalCalls.h"
@@ -11,6 +11,7 @@
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gfx/sprite/Sprite.h"
+#include "runtime/gui/GUIStyle.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/SkinnedMeshRenderer.h"
 #include "runtime/mesh/SpriteRenderer.h"
@@ -19,10 +20,16 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
+#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
+#include "runtime/text/Font.h"
 
 #include <cstdint>
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+
+#include <cstring>
 
 namespace
 {
@@ -56,11 +63,24 @@ void SetSpritePacking(MonoObject* spriteObject, uint32_t word)
 void StoreReferenceID(MonoObject* target, MonoString* slotName, int instanceID)
 {
     const EngineString slot = ScriptingStringToStdString(slotName);
+    // A style's font and a style state's background live in the records the managed objects own.
+    const char* className = target != nullptr ? mono_class_get_name(mono_object_get_class(target)) : "";
+    void* record = nullptr;
+    if (std::strcmp(className, "GUIStyle") == 0 || std::strcmp(className, "GUIStyleState") == 0)
+        record = ScriptFields::NativeValueOf(target);
+    if (record != nullptr && std::strcmp(className, "GUIStyle") == 0)
+        static_cast<GUIStyle*>(record)->m_Font = PPtr<Font>(instanceID);
+    if (record != nullptr && std::strcmp(className, "GUIStyleState") == 0)
+        static_cast<GUIStyleState*>(record)->m_Background = PPtr<Texture2D>(instanceID);
+    if (record != nullptr)
+        return;
     Object* object = ScriptingObjectToObject(target);
     if (Sprite* sprite = dynamic_cast<Sprite*>(object))
         sprite->GetRenderDataForPacking().texture = PPtr<Texture2D>(instanceID);
     else if (SpriteRenderer* sprites = dynamic_cast<SpriteRenderer*>(object))
         sprites->SetSprite_INTERNAL(PPtr<Sprite>(instanceID));
+    else if (Font* font = dynamic_cast<Font*>(object))
+        font->SetMaterial(PPtr<Qorta::Material>(instanceID));
     else if (Projector* projector = dynamic_cast<Projector*>(object))
         projector->m_Material = PPtr<Qorta::Material>(instanceID);
     else if (SkinnedMeshRenderer* skin = slot == "bones" || slot == "rootBone" ? dynamic_cast<SkinnedMeshRenderer*>(object) : nullptr)

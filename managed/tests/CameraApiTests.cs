@@ -94,6 +94,18 @@ namespace QortaEngine.Tests
             Assert.AreSame(Camera.main, Camera.mainCamera);
         }
 
+        // A script's new camera is on at once, as the engine's other switchable components are.
+        [Test]
+        public void AnAddedCameraStartsEnabled()
+        {
+            GameObject holder = new GameObject("added main");
+            m_Made.Add(holder);
+            holder.tag = "MainCamera";
+            Camera camera = holder.AddComponent<Camera>();
+            Assert.IsTrue(camera.enabled);
+            Assert.AreSame(camera, Camera.main);
+        }
+
         [Test]
         public void SetupCurrentWithNullClearsTheCurrentCamera()
         {

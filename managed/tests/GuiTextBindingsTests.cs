@@ -41,6 +41,42 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void AFontsMaterialIsAnEngineMaterial()
+        {
+            Font font = new Font();
+            Assert.IsNull(font.material);
+            Material material = new Material(MaterialShaderApiTests.kShaderText);
+            font.material = material;
+            Assert.AreSame(material, font.material);
+            font.material = null;
+            Assert.IsNull(font.material);
+        }
+
+        // A loaded font or style can name any object in these references; one
+        // of another class must never come back under the declared type.
+        [Test]
+        public void AReferenceToAnObjectOfAnotherClassReadsAsNull()
+        {
+            Font font = new Font();
+            GUIStyleState state = new GUIStyleState();
+            GUIStyle style = new GUIStyle();
+            Mesh foreign = new Mesh();
+            var cases = new[] {
+                new { target = (object)font, slot = "material", read = (Func<object>)(() => font.material) },
+                new { target = (object)state, slot = "background", read = (Func<object>)(() => state.background) },
+                new { target = (object)style, slot = "font", read = (Func<object>)(() => style.font) },
+            };
+            foreach (var c in cases)
+            {
+                RenderTestCalls.StoreReferenceID(c.target, c.slot, foreign.GetInstanceID());
+                object read = c.read();
+                Assert.IsTrue(read == null, c.slot + " read " + read);
+            }
+            Object.DestroyImmediate(foreign);
+            Object.DestroyImmediate(font);
+        }
+
+        [Test]
         public void AGlyphlessCharacterAnswersFalseAndLeavesTheInfo()
         {
             Font font = new Font();
@@ -433,7 +469,9 @@ namespace QortaEngine.Tests
         {
             GUIStyleState state = new GUIStyleState();
             Assert.AreEqual(new Color(0f, 0f, 0f, 1f), state.textColor);
-            Assert.IsNull(typeof(GUIStyleState).GetProperty("background", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(state, null));
+            Assert.IsNull(state.background);
+            state.background = null;
+            Assert.IsNull(state.background);
             state.textColor = new Color(0.25f, 0.5f, 0.75f, 1f);
             Assert.AreEqual(new Color(0.25f, 0.5f, 0.75f, 1f), state.textColor);
         }

@@ -12,8 +12,9 @@ namespace QortaEngine.Tests
         // Positions and normals declared for the count, but no vertex block.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Mesh MeshWithoutVertexBlock(int vertexCount);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetSpritePacking(Sprite sprite, uint word);
-        // Stores the ID in the object's reference of that name as a loaded file can, whatever class it names.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StoreReferenceID(Object target, string slot, int instanceID);
+        // Stores the ID in the object's (or a style state's) reference of that name as a loaded file can,
+        // whatever class it names.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StoreReferenceID(object target, string slot, int instanceID);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetDeviceMatrices(ref Matrix4x4 view, ref Matrix4x4 world);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ReadDeviceMatrices(out Matrix4x4 view, out Matrix4x4 world);
         // The keyword's bit, registering it when new.

@@ -9,7 +9,8 @@
 class AudioBehaviour : public Behaviour
 {
 public:
-    AudioBehaviour(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) {}
+    // Enabled from the start, so a source or listener added by a script works at once.
+    AudioBehaviour(MemoryLabel label, int creationMode) : Behaviour(label, creationMode) { SetEnabledStored(true); }
     int DynamicClassID() const override { return kClassAudioBehaviour; }
 
     static const char* GetClassStringStatic() { return "AudioBehaviour"; }

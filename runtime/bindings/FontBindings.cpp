@@ -13,6 +13,7 @@
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/TextGenerator.h"
 
@@ -22,8 +23,6 @@
 
 #include <cstring>
 #include <utility>
-
-Object* PPtrResolve(int instanceID);
 
 namespace
 {
@@ -67,7 +66,8 @@ MonoObject* Font_get_material(MonoObject* self)
     Font* font = FontChecked(self);
     if (font == nullptr)
         return nullptr;
-    return GetOrCreateManagedWrapper(PPtrResolve(font->GetMaterial().GetInstanceID()));
+    // Resolved as a material: a loaded font's reference may name any object.
+    return GetOrCreateManagedWrapper(font->GetMaterial().Resolve());
 }
 
 void Font_set_material(MonoObject* self, MonoObject* material)

@@ -23,8 +23,6 @@
 
 #include <mono/metadata/object.h>
 
-Object* PPtrResolve(int instanceID);
-
 namespace
 {
 const ClassID kClassTexture2DID = 28;
@@ -70,7 +68,8 @@ void GUIStyleState_SetBackgroundInternal(MonoObject* self, MonoObject* texture)
 MonoObject* GUIStyleState_GetBackgroundInternal(MonoObject* self)
 {
     RECORD_OR_RAISE(GUIStyleState, state, nullptr)
-    return GetOrCreateManagedWrapper(PPtrResolve(state->m_Background.GetInstanceID()));
+    // Resolved as their classes (the font's too): a loaded style's references may name any object.
+    return GetOrCreateManagedWrapper(state->m_Background.Resolve());
 }
 
 void GUIStyleState_INTERNAL_get_textColor(MonoObject* self, ColorRGBAf* value)
@@ -256,7 +255,7 @@ void GUIStyle_SetFontInternal(MonoObject* self, MonoObject* font)
 MonoObject* GUIStyle_GetFontInternal(MonoObject* self)
 {
     RECORD_OR_RAISE(GUIStyle, style, nullptr)
-    return GetOrCreateManagedWrapper(PPtrResolve(style->m_Font.GetInstanceID()));
+    return GetOrCreateManagedWrapper(style->m_Font.Resolve());
 }
 
 #undef RECORD_OR_RAISE

@@ -40,8 +40,11 @@ Vector3f Row3(const Matrix4x4f& m, int row) { return Vector3f(m.Get(row, 0), m.G
 
 CameraSlots& GetCameraSlots() { return gCameraSlots; }
 
+// A new camera is enabled, as the engine's other switchable components are:
+// one a script adds takes part in the camera loop at once.
 Camera::Camera(MemoryLabel label, int creationMode) : Behaviour(label, creationMode)
 {
+    SetEnabledStored(true);
     m_RenderLoop = NewRenderLoopState(*this);
 }
 

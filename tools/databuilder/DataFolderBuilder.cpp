@@ -92,7 +92,6 @@ const int64_t kFontMaterialLocalID = 10100;
 const int64_t kFontShaderLocalID = 10101;
 const int64_t kBuiltinFontLocalID = 10102;
 const int64_t kFontTextureLocalID = 10103;
-const char kBuiltinFontSource[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // After the preload list and the save kit's objects.
 const int64_t kDiffuseShaderLocalID = 1000;
 const int64_t kDiffuseMaterialLocalID = 1001;
@@ -950,10 +949,11 @@ void AddSceneColliders(const std::vector<Qorta::GameObject*>& objects)
 
 MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
 
-// cameraScript (the demo's DemoTriangle) goes on the first scene's main camera.
+// cameraScripts (the demo's DemoTriangle and DemoGlyphText) go on the first
+// scene's main camera.
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
                      std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
-                     MonoScript* cameraScript)
+                     const std::vector<MonoScript*>& cameraScripts)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -975,8 +975,9 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     {
         AddSceneCamera(objects, cameraRenderingPath);
         for (Qorta::GameObject* gameObject : objects)
-            if (cameraScript != nullptr && std::string(gameObject->GetObjectName()) == "Main Camera")
-                AddScript(*gameObject, *cameraScript);
+            if (std::string(gameObject->GetObjectName()) == "Main Camera")
+                for (MonoScript* cameraScript : cameraScripts)
+                    AddScript(*gameObject, *cameraScript);
     }
     for (Qorta::GameObject* gameObject : objects)
     {
@@ -1494,7 +1495,8 @@ private:
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
-    std::vector<MonoScript*> scripts; // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle]
+    // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText]
+    std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
     Qorta::GameObject* tour = nullptr;
@@ -1533,11 +1535,11 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
-    for (const char* name :
-         {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers", "DemoTriangle"})
+    for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
+                             "DemoTriangle", "DemoGlyphText"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
-                                std::string(name) == "DemoTriangle";
+                                std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText";
         if (tourScript && !tour)
             continue;
         MonoScript* script = static_cast<MonoScript*>(
@@ -1829,7 +1831,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
 
     // The built-in font's objects, filled below with the default resources;
     // the first scene's text refers to them there.
-    std::ifstream fontFile(kBuiltinFontSource, std::ios::binary);
+    std::ifstream fontFile(DataFolderBuiltinFont::kSource, std::ios::binary);
     const std::string fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
     Shader* fontShader = NewShaderAsset(FontShaderText());
     auto* fontTexture =
@@ -2005,8 +2007,12 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
         }
         AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath,
-                        firstScene && save.scripts.size() > 5 ? save.scripts[5] : nullptr);
+        std::vector<MonoScript*> cameraScripts;
+        if (firstScene)
+            for (size_t index : {size_t(5), size_t(6)})
+                if (index < save.scripts.size())
+                    cameraScripts.push_back(save.scripts[index]);
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts);
         if (firstScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
@@ -2090,7 +2096,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             font->SetConvertCase(kDynamicFontConvertCase);
             font->SetFontSize(16);
             font->SetLineSpacing(19);
-            font->SetAscent(15);
+            font->SetAscent(DataFolderBuiltinFont::kAscent);
             font->SetFontData(Font::FontData(fontBytes.begin(), fontBytes.end()));
             font->GetFontNamesForWrite().push_back(EngineString("Arial"));
             font->SetTexture(PPtr<Texture>(fontTexture));

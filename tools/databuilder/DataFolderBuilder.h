@@ -201,6 +201,15 @@ struct DataFolderTurningCube
     static constexpr float kSize = 0.6f;
 };
 
+// The built-in font "Arial.ttf" of the default resources: DejaVu Sans's bytes
+// as a dynamic font with this ascent, which every glyph rectangle's top is
+// measured against (no padding).
+struct DataFolderBuiltinFont
+{
+    static constexpr const char* kSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr float kAscent = 15.0f;
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.

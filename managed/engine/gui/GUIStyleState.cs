@@ -12,7 +12,7 @@ namespace QortaEngine
         [NonSerialized] internal IntPtr m_Ptr;
         readonly GUIStyle m_SourceStyle;
         // The background last read or set, kept so the texture stays referenced.
-        Texture m_Background;
+        Texture2D m_Background;
 
         public GUIStyleState() { Init(); }
 
@@ -38,17 +38,15 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Cleanup();
 
-        // Texture2D arguments: the native side accepts textures of that class only.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void SetBackgroundInternal(Texture value);
+        extern void SetBackgroundInternal(Texture2D value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Texture GetBackgroundInternal();
+        extern Texture2D GetBackgroundInternal();
 
         internal void RefreshBackground() { m_Background = GetBackgroundInternal(); }
 
-        // Typed as Texture until the managed Texture2D joins the engine assembly.
-        internal Texture background
+        public Texture2D background
         {
             get { return GetBackgroundInternal(); }
             set { SetBackgroundInternal(value); m_Background = value; }

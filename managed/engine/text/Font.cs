@@ -18,9 +18,8 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateFont(Font self, string name);
 
-        // The font's default material; typed as Object until the managed
-        // Material class joins the engine assembly.
-        internal extern Object material
+        // The material text in this font draws with by default.
+        public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;

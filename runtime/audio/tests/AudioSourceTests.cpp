@@ -37,6 +37,20 @@ protected:
 };
 } // namespace
 
+// A script's new source or listener works at once: both are enabled and joined when added.
+TEST_F(AudioSourceTest, AddedSourcesAndListenersStartEnabled)
+{
+    for (ClassID classID : {kClassAudioSource, kClassAudioListener})
+    {
+        Qorta::GameObject* gameObject = NewObject("added");
+        EngineString error;
+        auto* added = static_cast<Behaviour*>(AddComponentByClassID(*gameObject, classID, nullptr, &error));
+        ASSERT_NE(added, nullptr) << error.c_str();
+        EXPECT_TRUE(added->GetEnabled()) << classID;
+        EXPECT_TRUE(added->IsJoined()) << classID;
+    }
+}
+
 TEST_F(AudioSourceTest, PlayRefusesWhatCannotPlay)
 {
     struct Case

@@ -1,7 +1,8 @@
 // Hierarchy and component helpers on game objects: searches of the children
 // by name, the direct children, destroying them, layers down the tree,
-// get-or-add of a component and new children. Children are walked with the
-// transform's own child enumeration, in the engine's child order.
+// get-or-add of a component, the bounds of all renderers and new children.
+// Children are walked with the transform's own child enumeration, in the
+// engine's child order.
 using System;
 using System.Collections.Generic;
 using QortaEngine;
@@ -98,6 +99,19 @@ namespace QorExtensions
             if (existing != null)
                 return (T)existing;
             return (T)component.gameObject.AddComponent(typeof(T));
+        }
+
+        // The box around every renderer of the object and below it; with no
+        // renderer, the empty box at the origin wherever the object stands.
+        public static Bounds CombinedBounds(this GameObject gameObject)
+        {
+            Renderer[] renderers = gameObject.GetComponentsInChildren<Renderer>();
+            if (renderers.Length == 0)
+                return new Bounds(Vector3.zero, Vector3.zero);
+            Bounds combined = renderers[0].bounds;
+            for (int i = 1; i < renderers.Length; ++i)
+                combined.GrowToBounds(renderers[i].bounds);
+            return combined;
         }
 
         // An active child with one component of each type, placed at the

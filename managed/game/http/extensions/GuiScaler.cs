@@ -22,8 +22,12 @@ namespace QorExtensions
         public static float Scale { get { return scale; } }
         public static Vector2 Offset { get { return new Vector2(offset.x, offset.y); } }
 
-        // The design size fitted to a screen of the given pixel size; the
-        // current matrix is saved for End.
+        // The design size fitted to the screen; the current matrix is saved for End.
+        public static void Begin(float nativeWidth, float nativeHeight)
+        {
+            Begin(nativeWidth, nativeHeight, Screen.width, Screen.height);
+        }
+
         internal static void Begin(float nativeWidth, float nativeHeight, int screenWidth, int screenHeight)
         {
             GuiScaler.nativeWidth = nativeWidth;

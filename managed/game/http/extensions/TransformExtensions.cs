@@ -1,5 +1,6 @@
 // Distances and directions between a transform and points, the nearest and
-// farthest of several transforms, and the direct children.
+// farthest of several transforms, line of sight, the rectangle a transform
+// covers on screen, and the direct children.
 using System.Collections.Generic;
 using QortaEngine;
 
@@ -55,6 +56,28 @@ namespace QorExtensions
                 }
             }
             return best;
+        }
+
+        // The first thing a ray toward the target meets must be the target
+        // itself (a body's transform stands for its colliders): anything in
+        // between, or a target without a collider, answers false. Objects on
+        // the ignore-raycast layer do not block.
+        public static bool CanSee(this Transform transform, Transform target)
+        {
+            RaycastHit hit;
+            Vector3 from = transform.position;
+            if (!Physics.Raycast(from, target.position - from, out hit))
+                return false;
+            return hit.transform == target;
+        }
+
+        // A rectangle of the given size centred on the transform as the main
+        // camera shows it, with y measured down from the screen's top edge.
+        public static Rect ScreenRect(this Transform transform, float width, float height)
+        {
+            Vector3 p = Camera.main.WorldToScreenPoint(transform.position);
+            float top = (float)Screen.height - p.y;
+            return new Rect(p.x - width / 2f, top - height / 2f, width, height);
         }
 
         public static Transform[] Children(this Transform transform)

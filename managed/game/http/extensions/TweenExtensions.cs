@@ -1,9 +1,10 @@
 // Tweens of a transform run on the coroutine host: moves and turns eased by a
-// smooth step, paths along a Catmull-Rom curve through given points, and
-// fading shakes. Each starts at once (its first step runs inside the call)
-// and ends by itself; moves, turns and paths also end when their transform
-// is destroyed, and still call onComplete then. Nothing keeps two tweens of
-// one transform apart: the later writes win each frame.
+// smooth step, paths along a Catmull-Rom curve through given points, fading
+// shakes, and zooms of a camera's field of view. Each starts at once (its
+// first step runs inside the call) and ends by itself; moves, turns and
+// paths also end when their transform is destroyed, and still call
+// onComplete then. Nothing keeps two tweens of one transform apart: the later
+// writes win each frame.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -235,6 +236,15 @@ namespace QorExtensions
         {
             Vector3 start = transform.eulerAngles;
             Start(CoroutineHost.Progress(duration, p => transform.eulerAngles = start + Random.onUnitSphere * magnitude * (1f - p)));
+        }
+
+        // --- zoom
+
+        // The camera's field of view eased from its value now to the target.
+        public static void ZoomTo(this Camera camera, float fieldOfView, float duration)
+        {
+            float start = camera.fieldOfView;
+            Start(CoroutineHost.Progress(duration, p => camera.fieldOfView = Mathf.Lerp(start, fieldOfView, p)));
         }
 
         public static Vector3 SmoothLerp(Vector3 from, Vector3 to, float t)

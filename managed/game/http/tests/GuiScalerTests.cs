@@ -4,6 +4,7 @@ using System;
 using NUnit.Framework;
 using QorExtensions;
 using QortaEngine;
+using QortaEngine.Tests;
 
 namespace HTTP.Tests
 {
@@ -44,6 +45,24 @@ namespace HTTP.Tests
             Assert.AreEqual(y + 640f * scale, corner.y, 1e-3f);
             GuiScaler.End();
             Assert.IsTrue(m_Matrix == Matrix4x4.identity);
+        }
+
+        [Test]
+        public void TheScreensOwnSizeIsFittedWithoutOne()
+        {
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(1024, 768, out oldWidth, out oldHeight);
+            try
+            {
+                GuiScaler.Begin(960f, 640f);
+                Assert.AreEqual(1024f / 960f, GuiScaler.Scale, 1e-5f);
+                Assert.AreEqual(42.6667f, GuiScaler.Offset.y, 1e-3f);
+                GuiScaler.End();
+            }
+            finally
+            {
+                TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
+            }
         }
 
         [Test]

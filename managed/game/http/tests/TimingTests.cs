@@ -31,6 +31,7 @@ namespace HTTP.Tests
         [TestCase("MoveTo space 2", "0 0 0 0 0 0 0")]
         [TestCase("TurnBy 45", "7.031 22.5 37.969 45 45 45! 45")]
         [TestCase("destroyed after 1", "0.156 0.5 x! x x x x")]
+        [TestCase("ZoomTo", "0.156 0.5 0.844 1 1 1 1")]
         public void EachStepSetsItsShareAndCompletesOnce(string kind, string expected)
         {
             TestEngine.Frames(1, kFrame);
@@ -56,6 +57,12 @@ namespace HTTP.Tests
             case "MoveTo 0 s": t.MoveTo(target, 0f, done); break;
             case "MoveTo -1 s": t.MoveTo(target, -1f, done); break;
             case "MoveTo space 2": t.MoveTo(target, 1f, 2, done); break;
+            case "ZoomTo":
+                Camera camera = (Camera)moved.AddComponent(typeof(Camera));
+                camera.fieldOfView = 60f;
+                read = () => Text((camera.fieldOfView - 60f) / 20f);
+                camera.ZoomTo(80f, 1f);
+                break;
             case "TurnBy 45":
                 read = () => Text(t.eulerAngles.y);
                 t.TurnBy(45f, 1f, done);

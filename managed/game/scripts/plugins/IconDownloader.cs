@@ -3,8 +3,8 @@
 // come from server data: only https ones (loopback excepted) may be fetched,
 // and a cache key is the prefix and the hex SHA-1 of the address, so no part
 // of an address reaches the save kit's identifiers.
-// The icon download itself, its readable copy and the large-screen test wait
-// for the engine's texture and screen classes.
+// The icon download itself and its readable copy wait for the engine's
+// texture reads.
 using System;
 using System.Security.Cryptography;
 using System.Text;
@@ -41,6 +41,21 @@ public class IconDownloader
         if (!Uri.TryCreate(url, UriKind.Absolute, out uri))
             return false;
         return uri.Scheme == Uri.UriSchemeHttps || (uri.Scheme == Uri.UriSchemeHttp && uri.IsLoopback);
+    }
+
+    const int kLargeScreenPixels = 768;
+
+    // Large icons when the screen's width in either portrait orientation,
+    // or its height in any other, exceeds 768 pixels.
+    public static bool IsLargeScreen()
+    {
+        return IsLargeScreen(Screen.orientation, Screen.width, Screen.height);
+    }
+
+    public static bool IsLargeScreen(ScreenOrientation orientation, int width, int height)
+    {
+        bool portrait = orientation == ScreenOrientation.Portrait || orientation == ScreenOrientation.PortraitUpsideDown;
+        return (portrait ? width : height) > kLargeScreenPixels;
     }
 
     public bool CanOpen(string scheme) { return UtilityPlugin.CanOpenUrl(scheme + kSchemeSuffix); }

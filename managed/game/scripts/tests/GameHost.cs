@@ -1,5 +1,6 @@
 // What the test host answers for the game script tests: frames and the clock,
-// script objects, resources of the build, and the device's reachability.
+// script objects, resources of the build, the device's reachability and the
+// screen's size.
 using System;
 using System.Runtime.CompilerServices;
 using QortaEngine;
@@ -18,6 +19,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetReachabilityFlags(int flags);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
+        // The screen's size in pixels; the size before.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
 
         public static T AddScript<T>(string name) where T : MonoBehaviour
         {

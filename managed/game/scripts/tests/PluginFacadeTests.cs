@@ -128,6 +128,34 @@ namespace GameScripts.Tests
             Assert.AreEqual(allowed, IconDownloader.IsAllowedIconUrl(url));
         }
 
+        [TestCase(ScreenOrientation.Portrait, 768, 1024, false)]
+        [TestCase(ScreenOrientation.Portrait, 1536, 2048, true)]
+        [TestCase(ScreenOrientation.PortraitUpsideDown, 769, 700, true)]
+        [TestCase(ScreenOrientation.LandscapeLeft, 1024, 768, false)]
+        [TestCase(ScreenOrientation.LandscapeRight, 700, 769, true)]
+        [TestCase(ScreenOrientation.Unknown, 2048, 768, false)]
+        public void LargeScreens(ScreenOrientation orientation, int width, int height, bool large)
+        {
+            Assert.AreEqual(large, IconDownloader.IsLargeScreen(orientation, width, height));
+        }
+
+        // Whatever the orientation, a screen large or small both ways answers alike.
+        [TestCase(2048, true)]
+        [TestCase(768, false)]
+        public void TheLargeScreenTestReadsTheScreen(int side, bool large)
+        {
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(side, side, out oldWidth, out oldHeight);
+            try
+            {
+                Assert.AreEqual(large, IconDownloader.IsLargeScreen());
+            }
+            finally
+            {
+                TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
+            }
+        }
+
         [Test]
         public void Shuffle()
         {
