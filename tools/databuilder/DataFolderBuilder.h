@@ -193,11 +193,13 @@ struct DataFolderSpotCookie
 };
 
 // The first scene's turning cube: a copy of the demo cube of side kSize at
-// Position(), low and right in the main view where no other check looks, whose
-// Animation plays the demo's turning clip (testing/DemoTurningClip.h) on loop.
+// Position(), in the sky between the glyph text and the "Qorta" text mesh
+// where no other check looks (its shadow falls past the ground's far end),
+// whose Animation plays the demo's turning clip (testing/DemoTurningClip.h) on
+// loop.
 struct DataFolderTurningCube
 {
-    static Vector3f Position() { return Vector3f(1.1f, -2.3f, 6.0f); }
+    static Vector3f Position() { return Vector3f(0.3f, 2.55f, 6.0f); }
     static constexpr float kSize = 0.6f;
 };
 
