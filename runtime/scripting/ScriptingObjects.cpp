@@ -10,6 +10,7 @@
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -66,10 +67,14 @@ MonoArray* ScriptArrayNew(MonoClass* elementClass, int, int count)
 
 MonoArray* ScriptByteArrayNew(const void* data, size_t size)
 {
+    // A managed array holds at most INT_MAX bytes; the runtime may refuse a
+    // large one: null either way, never a copy past what was made.
+    if (size > size_t(INT_MAX))
+        return nullptr;
     MonoManager* manager = MonoManagerPointer();
     MonoClass* byteClass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinByte) : nullptr;
     MonoArray* bytes = ScriptArrayNew(byteClass != nullptr ? byteClass : mono_get_byte_class(), 1, (int)size);
-    if (size > 0)
+    if (bytes != nullptr && size > 0)
         memcpy(ScriptArrayElementAddress(bytes, 0, 1), data, size);
     return bytes;
 }

@@ -7,6 +7,9 @@
 #include "runtime/scripting/ScriptingInvocation.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace
 {
 class ScriptingGlue : public ScriptingTest
@@ -83,6 +86,15 @@ TEST_F(ScriptingGlue, ArraysThroughTheRuntimeLayout)
     EXPECT_EQ(12, ScriptArrayLength(grid));
     EXPECT_EQ(4, ScriptClassArrayElementSize(mono_get_single_class()));
     EXPECT_EQ((int)sizeof(void*), ScriptClassArrayElementSize(mono_get_string_class()));
+
+    // Byte arrays copy what was asked; a size no managed array can hold is
+    // refused before anything is made or copied (the source is never read).
+    const uint8_t source[3] = {1, 2, 3};
+    MonoArray* bytes = ScriptByteArrayNew(source, sizeof(source));
+    ASSERT_EQ(3, ScriptArrayLength(bytes));
+    EXPECT_EQ(3, *static_cast<uint8_t*>(ScriptArrayElementAddress(bytes, 2, 1)));
+    EXPECT_EQ(0, ScriptArrayLength(ScriptByteArrayNew(nullptr, 0)));
+    EXPECT_EQ(nullptr, ScriptByteArrayNew(source, size_t(INT_MAX) + 1));
 }
 
 TEST_F(ScriptingGlue, DefaultConstructors)
