@@ -104,24 +104,27 @@ namespace QortaEngine.Tests
             return box;
         }
 
-        static void Frame(float x, float y, bool down, int mouseCaptured = 0)
+        static void Frame(float x, float y, bool down, int mouseCaptured = 0, int skipTextureCameras = 1)
         {
             TestEngine.NewInputFrame();
             TestEngine.SetMousePosition(x, y);
             TestEngine.SetKeyState(kMouse0, down);
-            Dispatch(mouseCaptured, 1);
+            Dispatch(mouseCaptured, skipTextureCameras);
         }
 
-        // A frame: the pointer over a box at x units (null: away), the button, GUI capture.
+        // A frame: the pointer over a box at x units (null: away), the button,
+        // GUI capture, whether cameras drawing into a texture are passed over.
         struct Step
         {
             public float? at;
             public bool down;
             public int captured;
+            public int skipTextureCameras;
             public string heard;
-            public Step(float? at, bool down, string heard, int captured = 0)
+            public Step(float? at, bool down, string heard, int captured = 0, int skipTextureCameras = 1)
             {
                 this.at = at; this.down = down; this.heard = heard; this.captured = captured;
+                this.skipTextureCameras = skipTextureCameras;
             }
         }
 
@@ -131,7 +134,7 @@ namespace QortaEngine.Tests
             {
                 MouseRecorder.heard.Clear();
                 float x = steps[i].at.HasValue ? kCentre + steps[i].at.Value * kPixelsPerUnit : 2f;
-                Frame(x, kCentre, steps[i].down, steps[i].captured);
+                Frame(x, kCentre, steps[i].down, steps[i].captured, steps[i].skipTextureCameras);
                 Assert.AreEqual(steps[i].heard, string.Join(",", MouseRecorder.heard.ToArray()), name + ", frame " + i);
             }
         }
@@ -258,6 +261,40 @@ namespace QortaEngine.Tests
             MouseEventSlots.Physics2DRayIntersection = (ray, results, distance, mask) => { seen = distance; return 0; };
             Frame(kCentre, kCentre, false);
             Assert.IsTrue(float.IsPositiveInfinity(seen), "distance " + seen);
+        }
+
+        [Test]
+        public void ACameraDrawingIntoATextureIsPassedOverWhenAsked()
+        {
+            Camera camera = MakeCamera("into a texture", 0f, CameraClearFlags.Skybox);
+            // The texture is as large as the screen: the same pixel finds the same box.
+            RenderTexture texture = new RenderTexture(128, 128, 0);
+            try
+            {
+                camera.targetTexture = texture;
+                Assert.AreEqual(texture, camera.targetTexture);
+                MakeBox("A", 0f);
+                Run("into a texture", new[]
+                {
+                    new Step(0f, true, ""),
+                    new Step(0f, true, "A enter,A over", 0, 0),
+                    new Step(0f, false, "A exit"),
+                    new Step(0f, true, "A down,A enter,A over", 0, 0),
+                    new Step(0f, false, "A up,A exit"),
+                });
+                camera.targetTexture = null;
+                Run("back on the screen", new[] { new Step(0f, false, "A enter,A over") });
+                // A destroyed texture is no target: the camera is not passed over.
+                camera.targetTexture = texture;
+                Object.DestroyImmediate(texture);
+                Run("texture destroyed", new[] { new Step(0f, false, "A over") });
+            }
+            finally
+            {
+                camera.targetTexture = null;
+                if (texture != null)
+                    Object.DestroyImmediate(texture);
+            }
         }
 
         [Test]

@@ -692,6 +692,7 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
         for (const std::string& path : DataFolderScenePaths())
             build.m_Levels.emplace_back(path.c_str());
         build.m_Version = options.buildVersion.c_str();
+        build.m_UsesOnMouseEvents = options.usesOnMouseEvents;
     }
 }
 

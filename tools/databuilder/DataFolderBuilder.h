@@ -30,6 +30,10 @@ struct DataFolderOptions
     // The first scene's camera's rendering path (-1 follows the player
     // settings, 1 forward, 2 deferred lighting).
     int mainCameraRenderingPath = -1;
+    // Stored as "usesOnMouseEvents" of the build settings: the player loop
+    // sends the scripts' mouse messages each frame. The command line's
+    // --uses-on-mouse-events 1 sets it.
+    bool usesOnMouseEvents = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

@@ -1,6 +1,7 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 //     [--save-password <25 characters>] [--app-config <key>=<value>]... [--target-ios-graphics <N>]
+//     [--uses-on-mouse-events <0|1>]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
 // Passwords and configuration keys are deployment settings: they are stored in
 // the data and never printed.
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
         fprintf(stderr,
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
                 "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
-                "[--app-config <key>=<value>]... [--target-ios-graphics <N>]\n",
+                "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>]\n",
                 argv[0]);
         return 2;
     }
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
         const bool savePassword = strcmp(argv[i], "--save-password") == 0;
         const bool config = strcmp(argv[i], "--app-config") == 0;
         const bool graphics = strcmp(argv[i], "--target-ios-graphics") == 0;
-        if (!engine && !game && !password && !savePassword && !config && !graphics)
+        const bool mouseEvents = strcmp(argv[i], "--uses-on-mouse-events") == 0;
+        if (!engine && !game && !password && !savePassword && !config && !graphics && !mouseEvents)
         {
             fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -42,7 +44,16 @@ int main(int argc, char** argv)
             fprintf(stderr, "%s needs a value\n", argv[i]);
             return 2;
         }
-        if (graphics)
+        if (mouseEvents)
+        {
+            if (strcmp(argv[i + 1], "0") != 0 && strcmp(argv[i + 1], "1") != 0)
+            {
+                fprintf(stderr, "--uses-on-mouse-events needs 0 or 1\n");
+                return 2;
+            }
+            options.usesOnMouseEvents = argv[i + 1][0] == '1';
+        }
+        else if (graphics)
         {
             // The whole value must be a number: "3x" is refused, not read as 3.
             char* end = nullptr;

@@ -18,6 +18,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingRuntime.h"
+#include "runtime/serialize/BuildSettings.h"
 #include "testing/ChildTestProcess.h"
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
@@ -507,4 +508,30 @@ TEST_F(EngineLifecycleTest, TheSavePasswordsLandInTheStoredFieldsAndInNoOutput)
     EXPECT_EQ(shared.find("0123456789abcdef"), std::string::npos) << "the legacy password is the scene's alone";
     for (const char* assembly : {"QortaEngine.dll", "Assembly-CSharp.dll", "BrenwickSecurity.dll"})
         EXPECT_TRUE(std::filesystem::is_regular_file(m_Bundle.Path() + "/Data/Managed/" + assembly)) << assembly;
+}
+
+// The stored mouse-events setting as the player reads it, and a frame that
+// sends the scripts' mouse messages when it is set.
+TEST(EngineLifecycleChild, DISABLED_ReadsTheMouseEventsSetting)
+{
+    StartPlayer();
+    ASSERT_NE(BuildSettingsInstance(), nullptr);
+    printf("usesOnMouseEvents %d\n", int(BuildSettingsInstance()->m_UsesOnMouseEvents));
+    EngineUpdateInput();
+    EXPECT_EQ(EngineRunFrame(), 0);
+    EngineCleanup();
+}
+
+TEST_F(EngineLifecycleTest, TheBuildersMouseEventsSettingReachesThePlayer)
+{
+    for (bool uses : {false, true})
+    {
+        DataFolderOptions options = DemoOptions();
+        options.usesOnMouseEvents = uses;
+        WriteBundle(options);
+        ChildTestResult child = RunChild("ReadsTheMouseEventsSetting");
+        EXPECT_TRUE(child.Passed()) << child.output;
+        EXPECT_EQ(CountOf(child.output, std::string("usesOnMouseEvents ") + (uses ? "1" : "0") + "\n"), 1u)
+            << child.output;
+    }
 }
