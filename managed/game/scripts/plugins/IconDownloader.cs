@@ -16,6 +16,7 @@ public class IconDownloader
 
     const string kDownloadFailed = "IconDownloader: an icon could not be downloaded: ";
     const string kRefusedAddress = "IconDownloader: an icon address that is not https was not fetched.";
+    const string kCacheFailed = "IconDownloader: an icon could not be cached: ";
     const string kCacheUnreadable = "IconDownloader: a cached icon could not be read and is downloaded again: ";
 
     public delegate void IconLoadedHandler(QVUnitData app, Texture2D texture, bool large);
@@ -73,7 +74,14 @@ public class IconDownloader
             }
             Texture2D copy = MakeReadableCopy(www.texture);
             Raise(app, copy, large);
-            Tolq.Save(copy, key, SaveHelper.settings);
+            try
+            {
+                Tolq.Save(copy, key, SaveHelper.settings);
+            }
+            catch (Exception error)
+            {
+                Debug.LogWarning(kCacheFailed + error.Message);
+            }
         }
     }
 
