@@ -23,6 +23,7 @@ namespace GameScripts.Tests
         public void Listen()
         {
             ScriptTestSetUp.Config();
+            SaveHelper.ApplySettings();
             IconDownloader.OnIconLoaded += Heard;
             m_Host = TestEngine.AddScript<IconHost>("icons");
         }
@@ -101,18 +102,20 @@ namespace GameScripts.Tests
             Assert.AreEqual(requests, IconRequests());
         }
 
+        // A cache entry that holds no texture (another build's value under the
+        // key) is downloaded again and replaced.
         [Test]
-        public void UnreadableCacheEntryIsDownloadedAgain()
+        public void CacheEntryWithoutATextureIsReplaced()
         {
             QVUnitData app = App(BackendPeer.Address + "/_icon/3x2.png", "");
-            Tolq.SaveRaw(new byte[] { 126, 1, (byte)'x' }, IconDownloader.Instance().MakeIconKey(app, false), SaveHelper.settings);
-            using (LogRecord log = new LogRecord())
-            {
-                Download(app, false);
-                Assert.AreEqual(1, log.Count(LogType.Warning));
-            }
+            string key = IconDownloader.Instance().MakeIconKey(app, false);
+            Tolq.Save(5, key, SaveHelper.settings);
+            Download(app, false);
             Assert.AreEqual(1, m_Heard.Count);
             LegacyWriter.AssertFixturePixels(m_Heard[0], 3, 2);
+            Texture2D cached = Tolq.Load<Texture2D>(key, SaveHelper.settings);
+            Assert.IsNotNull(cached);
+            QortaEngine.Object.DestroyImmediate(cached);
         }
     }
 
