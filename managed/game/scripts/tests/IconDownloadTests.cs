@@ -24,6 +24,7 @@ namespace GameScripts.Tests
         {
             ScriptTestSetUp.Config();
             SaveHelper.ApplySettings();
+            TestEngine.UseNetworkDownloads(true);
             IconDownloader.OnIconLoaded += Heard;
             m_Host = TestEngine.AddScript<IconHost>("icons");
         }
@@ -31,6 +32,7 @@ namespace GameScripts.Tests
         [TearDown]
         public void Forget()
         {
+            TestEngine.UseNetworkDownloads(false);
             IconDownloader.OnIconLoaded -= Heard;
             foreach (Texture2D texture in m_Heard)
                 QortaEngine.Object.DestroyImmediate(texture);
