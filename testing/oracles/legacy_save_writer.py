@@ -12,7 +12,9 @@ hex answer a line on standard output ("-" is no bytes):
 import hashlib
 import subprocess
 import sys
-import png_fixture
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+import png_fixture  # noqa: E402
 
 
 def stream(password: bytes, salt: bytes, count: int) -> bytes:

@@ -24,6 +24,7 @@ import time
 import urllib.parse
 from datetime import datetime, timezone
 
+sys.dont_write_bytecode = True  # no cache files beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oracles"))
 import png_fixture  # noqa: E402
 
