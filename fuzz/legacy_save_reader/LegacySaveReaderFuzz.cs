@@ -30,6 +30,7 @@ namespace Fuzz
             {
                 refused += Outcome<int>(bytes, tag) + Outcome<string>(bytes, tag) + Outcome<char>(bytes, tag);
                 refused += Outcome<double>(bytes, tag) + Outcome<bool>(bytes, tag) + Outcome<Vector4>(bytes, tag);
+                refused += Outcome<Texture2D>(bytes, tag);
             }
             return refused;
         }
@@ -46,7 +47,9 @@ namespace Fuzz
                     if (!reader.ScanToSettingsTag())
                         return 1;
                     reader.ReadHeader(BrenwickOldTypeCodes.DescriptorOf(typeof(T)));
-                    reader.Read<T>();
+                    QortaEngine.Object made = reader.Read<T>() as QortaEngine.Object;
+                    if (made != null)
+                        QortaEngine.Object.DestroyImmediate(made);
                 }
                 return 0;
             }
@@ -93,7 +96,13 @@ namespace Fuzz
             byte[] vector = Join(BitConverter.GetBytes(1f), BitConverter.GetBytes(2f), BitConverter.GetBytes(3f), BitConverter.GetBytes(4f));
             byte[] cipher = new AesPasswordCipher(kPassword, AesKeySize.Key128).EncryptBytes(BitConverter.GetBytes(424242));
             byte[] encrypted = Join(BitConverter.GetBytes(cipher.Length), cipher);
+            Texture2D texture = new Texture2D(2, 2);
+            byte[] png = texture.EncodeToPNG();
+            QortaEngine.Object.DestroyImmediate(texture);
+            byte[] image = Join(new byte[] { 5 }, BitConverter.GetBytes(png.Length), png, BitConverter.GetBytes(1),
+                                BitConverter.GetBytes(2), BitConverter.GetBytes(1), BitConverter.GetBytes(0.5f));
             return new List<byte[]> {
+                Entry("", new byte[] { 17 }, image),
                 Entry("", new byte[] { 2 }, Join(BitConverter.GetBytes(7), new byte[] { 123 })),
                 Entry("", new byte[] { 123, 1 }, text),
                 Entry("", new byte[] { 19 }, new byte[] { 0xc3, 0xa9 }),

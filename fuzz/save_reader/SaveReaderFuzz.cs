@@ -1,6 +1,7 @@
 // Managed side of the save reader's fuzz target: the input is a save as a
 // damaged disk, an older build or a hostile player may leave it, read whole
-// (ReadAll) and listed (GetTags) with every built-in handler registered. The
+// (ReadAll) and listed (GetTags) with every built-in handler registered, and
+// as a bare texture record. The
 // only acceptable failures are the format's own: a format or end-of-data
 // error, the decryption error of an encrypted entry (a cryptographic error),
 // a repeated dictionary key, or the engine refusing a stored tag name. Anything else escapes to the native side, which aborts.
@@ -32,7 +33,8 @@ namespace Fuzz
         public static int Read(byte[] bytes)
         {
             return Outcome(bytes, kPassword, reader => reader.ReadAll()) + Outcome(bytes, "", reader => reader.ReadAll())
-                + Outcome(bytes, kPassword, reader => reader.GetTags());
+                + Outcome(bytes, kPassword, reader => reader.GetTags())
+                + Outcome(bytes, kPassword, reader => QortaEngine.Object.DestroyImmediate(reader.ReadTexture2D()));
         }
 
         static int Outcome(byte[] bytes, string password, Action<TolqReader> read)
@@ -91,6 +93,15 @@ namespace Fuzz
                 writer.WriteList("transforms", new List<Transform> { owner.transform, owner.transform });
             }));
             QortaEngine.Object.DestroyImmediate(owner);
+            // A texture as an entry and as the bare record its reader takes.
+            Texture2D texture = new Texture2D(3, 2);
+            seeds.Add(Save(false, TolqEncryptionType.Cipher, writer => writer.Write("texture", texture)));
+            using (TolqWriter writer = new TolqWriter(Settings(false, TolqEncryptionType.Cipher)))
+            {
+                new TolqTexture2DType().Write(texture, writer);
+                seeds.Add(writer.stream.ReadAll());
+            }
+            QortaEngine.Object.DestroyImmediate(texture);
             // An older header: a list named by the Int32 key byte, no hashes.
             seeds.Add(new byte[] { 126, 1, (byte)'l', 11, 0, 0, 0, 83, 2, 0, 1, 0, 0, 0, 7, 0, 0, 0, 123 });
             return seeds;

@@ -7,10 +7,14 @@ hex answer a line on standard output ("-" is no bytes):
   derive <password hex> <salt hex> <count>        the first count stream bytes
   encrypt <aes128|aes192|aes256|des3> <password hex> <salt hex> <plain hex>
   entry <tag hex> <header hex> <value hex> <trailer hex>   one legacy entry
+  png <width> <height>                                     the fixture PNG (png_fixture.py)
 """
 import hashlib
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+import png_fixture  # noqa: E402
 
 
 def stream(password: bytes, salt: bytes, count: int) -> bytes:
@@ -67,6 +71,8 @@ def main() -> None:
             print(stream(hexbytes(parts[1]), hexbytes(parts[2]), int(parts[3])).hex())
         elif parts[0] == "encrypt":
             print(encrypt(parts[1], hexbytes(parts[2]), hexbytes(parts[3]), hexbytes(parts[4])).hex())
+        elif parts[0] == "png":
+            print(png_fixture.png(int(parts[1]), int(parts[2])).hex())
         elif parts[0] == "entry":
             print(entry(*[hexbytes(p) for p in parts[1:5]]).hex())
         else:

@@ -7,19 +7,26 @@ call, one a line: "METHOD path?query | header: value | ...". Classes whose
 name starts with "_Broken" answer a body that is no JSON object (NotAMap: a
 list, Garbage: no JSON), a failed status (Status500), a failed status with a
 JSON object but no error field (Unavailable) or an answer that comes only
-after five seconds (Silent).
+after five seconds (Silent). GET /_icon/<w>x<h>.png answers a PNG of that
+size without credentials (testing/oracles/png_fixture.py).
 
 Usage: backend_peer.py <application id> <api key>
 Prints {"http": port} once listening; ends when standard input closes.
 """
 import http.server
 import json
+import os
+import re
 import secrets
 import sys
 import threading
 import time
 import urllib.parse
 from datetime import datetime, timezone
+
+sys.dont_write_bytecode = True  # no cache files beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oracles"))
+import png_fixture  # noqa: E402
 
 APP_ID_HEADER = "X-Parse-Application-Id"
 API_KEY_HEADER = "X-Parse-REST-API-Key"
@@ -80,6 +87,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             headers = [f"{n}: {self.headers[n]}" for n in LOGGED_HEADERS if self.headers[n] is not None]
             seen.append(" | ".join([f"{method} {self.path}"] + headers))
+        if url.path.startswith("/_icon/"):
+            return self.icon(url.path[len("/_icon/"):])
         if self.headers[APP_ID_HEADER] != settings["app"] or self.headers[API_KEY_HEADER] != settings["key"]:
             return self.answer(401, {"error": "unauthorized"})
         parts = [urllib.parse.unquote(p) for p in url.path.split("/")[1:]]
@@ -103,6 +112,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.answer(500, b"")
             return self.objects(method, parts[1], parts[2:], query)
         return self.answer(404, {"code": 404, "error": "no such route"})
+
+    # An icon as a plain download (no credentials): "<w>x<h>.png" is a PNG of
+    # that size, anything else is missing.
+    def icon(self, name):
+        size = re.fullmatch(r"(\d{1,2})x(\d{1,2})\.png", name)
+        if not size:
+            return self.answer(404, {"code": 404, "error": "no such icon"})
+        body = png_fixture.png(int(size.group(1)), int(size.group(2)))
+        self.send_response(200)
+        self.send_header("Content-Type", "image/png")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def login(self, query):
         name = query.get("username", [""])[0]

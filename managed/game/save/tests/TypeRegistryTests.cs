@@ -46,6 +46,7 @@ namespace SaveTests
             new object[] { typeof(Vector2), (byte)10, 0xAB27990Cu },
             new object[] { typeof(Vector3), (byte)11, 0xB34CFA48u },
             new object[] { typeof(Vector4), (byte)12, 0x1F575B0Au },
+            new object[] { typeof(Texture2D), (byte)17, 0x03546057u },
             new object[] { typeof(Quaternion), (byte)14, 0x047171B3u },
             new object[] { typeof(Color), (byte)13, 0xE3333C11u },
             new object[] { typeof(Color32), (byte)26, 0xBC8746A0u },

@@ -26,6 +26,13 @@ public sealed class TolqVector4Type : TolqType
     public override object Read(TolqReader reader) { return reader.ReadVector4(); }
 }
 
+public sealed class TolqTexture2DType : TolqType
+{
+    public TolqTexture2DType() : base(typeof(Texture2D)) { key = 17; }
+    public override void Write(object value, TolqWriter writer) { writer.Write(Check<Texture2D>(value)); }
+    public override object Read(TolqReader reader) { return reader.ReadTexture2D(); }
+}
+
 public sealed class TolqQuaternionType : TolqType
 {
     public TolqQuaternionType() : base(typeof(Quaternion)) { key = 14; }

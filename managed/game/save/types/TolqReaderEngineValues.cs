@@ -7,6 +7,7 @@ using QortaEngine;
 public partial class TolqReader
 {
     const int kTransformProperties = 4;
+    const int kTextureProperties = 5;
     const string kUndefinedTag = "A saved transform's tag is not defined here and was left unchanged: ";
 
     public Vector2 ReadVector2()
@@ -119,5 +120,42 @@ public partial class TolqReader
         {
             Debug.LogError(kUndefinedTag + tag);
         }
+    }
+
+    // A new texture: the stored image decoded into it, then the sampling
+    // settings the record holds. An image the engine cannot decode leaves the
+    // texture as the engine's image loading leaves it; a setting outside its
+    // enumeration is damaged data. A texture that could not be filled is
+    // destroyed before the error goes on.
+    public Texture2D ReadTexture2D()
+    {
+        Texture2D texture = new Texture2D(1, 1);
+        try
+        {
+            int count = Math.Min((int)ReadByte(), kTextureProperties);
+            if (count >= 1)
+                texture.LoadImage(stream.ReadBytes(ReadCount(1)));
+            if (count >= 2)
+                texture.filterMode = Defined<FilterMode>(ReadInt32());
+            if (count >= 3)
+                texture.anisoLevel = ReadInt32();
+            if (count >= 4)
+                texture.wrapMode = Defined<TextureWrapMode>(ReadInt32());
+            if (count >= 5)
+                texture.mipMapBias = ReadSingle();
+        }
+        catch
+        {
+            QortaEngine.Object.DestroyImmediate(texture);
+            throw;
+        }
+        return texture;
+    }
+
+    static T Defined<T>(int value)
+    {
+        if (!Enum.IsDefined(typeof(T), value))
+            throw new TolqFormatException();
+        return (T)Enum.ToObject(typeof(T), value);
     }
 }

@@ -6,6 +6,7 @@ using QortaEngine;
 public partial class TolqWriter
 {
     const byte kTransformProperties = 4;
+    const byte kTextureProperties = 5;
 
     public void Write(Vector2 value)
     {
@@ -96,5 +97,22 @@ public partial class TolqWriter
         Write(value.rotation);
         Write(value.localScale);
         Write(value.tag);
+    }
+
+    // The image as PNG, then the sampling settings. The image is encoded
+    // before the count byte, so a texture that cannot be encoded (not
+    // readable) raises with nothing written.
+    public void Write(Texture2D value)
+    {
+        if (value == null)
+            throw new System.NullReferenceException("A missing texture cannot be saved.");
+        byte[] png = value.EncodeToPNG();
+        Write(kTextureProperties);
+        Write(png.Length);
+        WriteRaw(png);
+        Write((int)value.filterMode);
+        Write(value.anisoLevel);
+        Write((int)value.wrapMode);
+        Write(value.mipMapBias);
     }
 }

@@ -20,6 +20,7 @@ public class BrenwickOldReader : IDisposable
     // A zero byte where an entry marker is due ends the data (preference
     // values were padded with zeros by the older writer).
     const byte kPadding = 0;
+    const int kTextureProperties = 5;
 
     public string currentTag = "";
     public BinaryReader reader;
@@ -135,7 +136,7 @@ public class BrenwickOldReader : IDisposable
         if (type == typeof(Vector3)) return new Vector3(reader.ReadSingle(), reader.ReadSingle(), reader.ReadSingle());
         if (type == typeof(Vector4))
             return new Vector4(reader.ReadSingle(), reader.ReadSingle(), reader.ReadSingle(), reader.ReadSingle());
-        // Textures are read once the engine has a texture class to make.
+        if (type == typeof(Texture2D)) return ReadTexture();
         throw new NotSupportedException("Brenwick: a legacy value of type " + type.Name + " cannot be read.");
     }
 
@@ -150,6 +151,44 @@ public class BrenwickOldReader : IDisposable
     {
         byte[] encrypted = ReadCounted(reader.ReadInt32());
         return new AesPasswordCipher(settings.encryptionPassword, AesKeySize.Key128).DecryptBytes(encrypted);
+    }
+
+    // An empty texture that the stored image is loaded into, then as many of
+    // the four sampling settings as the property count names; properties past
+    // those are not read. A setting outside its enumeration is damaged data,
+    // and a texture that could not be filled is destroyed before the error
+    // goes on.
+    Texture2D ReadTexture()
+    {
+        Texture2D texture = new Texture2D(0, 0);
+        try
+        {
+            int count = reader.ReadByte();
+            for (int property = 0; property < count && property < kTextureProperties; ++property)
+            {
+                switch (property)
+                {
+                    case 0: texture.LoadImage(ReadCounted(reader.ReadInt32())); break;
+                    case 1: texture.filterMode = Defined<FilterMode>(reader.ReadInt32()); break;
+                    case 2: texture.anisoLevel = reader.ReadInt32(); break;
+                    case 3: texture.wrapMode = Defined<TextureWrapMode>(reader.ReadInt32()); break;
+                    default: texture.mipMapBias = reader.ReadSingle(); break;
+                }
+            }
+        }
+        catch
+        {
+            QortaEngine.Object.DestroyImmediate(texture);
+            throw;
+        }
+        return texture;
+    }
+
+    static T Defined<T>(int value)
+    {
+        if (!Enum.IsDefined(typeof(T), value))
+            throw new FormatException("Brenwick: a texture setting holds an unknown value.");
+        return (T)Enum.ToObject(typeof(T), value);
     }
 
     public Color ReadColor()

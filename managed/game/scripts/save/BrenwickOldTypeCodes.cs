@@ -1,7 +1,7 @@
 // Type codes and three-code descriptors (collection, value or key, value) of
 // the older save format, for the types a legacy read may ask for. Engine
-// classes this build does not have (meshes, textures, colliders) have no type
-// here: their codes map to the fallback type.
+// classes this build does not have (meshes, colliders) have no type here:
+// their codes map to the fallback type.
 using System;
 using System.Collections.Generic;
 using QortaEngine;
@@ -27,6 +27,7 @@ public static class BrenwickOldTypeCodes
         { typeof(Transform), BrenwickOldTypeCode.Transform },
         { typeof(char), BrenwickOldTypeCode.Char },
         { typeof(ulong), BrenwickOldTypeCode.UInt64 },
+        { typeof(Texture2D), BrenwickOldTypeCode.Texture2D },
     };
 
     // What TypeOf gives for a code outside the table.

@@ -1,7 +1,7 @@
 // The game's table of save handlers, built once at start-up before anything
 // is saved or loaded. The order is part of the save format: handlers sharing a
 // legacy code are found by it in this order (32 is the enumerations', 34 the
-// decimal's). The asset, collider, skinned-renderer and sprite handlers come
+// decimal's). The mesh, material, collider, skinned-renderer and sprite handlers come
 // with their engine classes and take the places marked for them.
 using System;
 
@@ -16,7 +16,7 @@ public static class SaveTypeRegistration
         table.Add(new TolqVector2Type());
         table.Add(new TolqVector3Type());
         table.Add(new TolqVector4Type());
-        // 4: Texture2D
+        table.Add(new TolqTexture2DType());
         table.Add(new TolqQuaternionType());
         // 6: Mesh
         table.Add(new TolqColorType());

@@ -19,6 +19,7 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetReachabilityFlags(int flags);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RecordOpenedUrls(bool record);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string OpenedUrls();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseNetworkDownloads(bool on);
         // The screen's size in pixels; the size before.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
 

@@ -140,6 +140,57 @@ namespace GameScripts.Tests
             Assert.Throws<FormatException>(() => { PlayerPrefs.SetString(kKey, "***"); BrenwickOldSave.Load<int>(kKey, Settings(BrenwickOldLocation.PlayerPrefs)); });
         }
 
+        static byte[] TextureRecord(int count, byte[] image, params byte[][] settings)
+        {
+            byte[][] parts = new byte[settings.Length + 3][];
+            parts[0] = B(count);
+            parts[1] = BitConverter.GetBytes(image.Length);
+            parts[2] = image;
+            settings.CopyTo(parts, 3);
+            return LegacyWriter.Concat(parts);
+        }
+
+        // Property count, then the settings expected back: filter, aniso, wrap, bias
+        // (the engine's defaults where the record stops).
+        public static readonly object[][] TextureCounts =
+        {
+            new object[] { 5, FilterMode.Point, 3, TextureWrapMode.Clamp, -0.5f },
+            new object[] { 2, FilterMode.Point, 1, TextureWrapMode.Repeat, 0f },
+            // Properties past the five known ones are not read.
+            new object[] { 9, FilterMode.Point, 3, TextureWrapMode.Clamp, -0.5f },
+        };
+
+        [Test, TestCaseSource("TextureCounts")]
+        public void TexturesTakeTheImageAndTheSettingsTheirCountNames(int count, FilterMode filter, int aniso, TextureWrapMode wrap, float bias)
+        {
+            byte[] record = TextureRecord(count, LegacyWriter.Png(3, 2), BitConverter.GetBytes(0), BitConverter.GetBytes(3),
+                                          BitConverter.GetBytes(1), BitConverter.GetBytes(-0.5f));
+            Texture2D texture = FromPrefs<Texture2D>(LegacyWriter.Entry("", B(17), record));
+            try
+            {
+                LegacyWriter.AssertFixturePixels(texture, 3, 2);
+                Assert.AreEqual(new object[] { filter, aniso, wrap, bias },
+                                new object[] { texture.filterMode, texture.anisoLevel, texture.wrapMode, texture.mipMapBias });
+            }
+            finally
+            {
+                QortaEngine.Object.DestroyImmediate(texture);
+            }
+        }
+
+        [Test]
+        public void DamagedTexturesRaiseAndLeaveNoTexture()
+        {
+            int before = QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)).Length;
+            byte[] png = LegacyWriter.Png(2, 2);
+            byte[] longImage = LegacyWriter.Concat(B(1), BitConverter.GetBytes(png.Length + 1), png);
+            Assert.Throws<EndOfStreamException>(() => FromPrefs<Texture2D>(LegacyWriter.Entry("", B(17), longImage)));
+            byte[] badFilter = TextureRecord(2, png, BitConverter.GetBytes(9));
+            Assert.Throws<FormatException>(() => FromPrefs<Texture2D>(LegacyWriter.Entry("", B(17), badFilter)));
+            Assert.Throws<EndOfStreamException>(() => FromPrefs<Texture2D>(LegacyWriter.Entry("", B(17), TextureRecord(3, png, BitConverter.GetBytes(0)))));
+            Assert.AreEqual(before, QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)).Length);
+        }
+
         [Test]
         public void TheCallersSettingsStayUnchanged()
         {

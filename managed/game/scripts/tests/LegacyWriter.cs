@@ -26,6 +26,25 @@ namespace GameScripts.Tests
             return Run("entry " + Hex(Encoding.UTF8.GetBytes(tag)) + " " + Hex(header) + " " + Hex(value) + " " + Hex(trailer ?? new byte[0]));
         }
 
+        // The fixture PNG: pixel (x, y), y from the top row, is FixturePixel(x, y).
+        public static byte[] Png(int width, int height) { return Run("png " + width + " " + height); }
+
+        public static QortaEngine.Color32 FixturePixel(int x, int y)
+        {
+            return new QortaEngine.Color32((byte)(40 * x + 10), (byte)(60 * y + 20), (byte)(200 - 10 * x - 10 * y), (byte)(255 - 30 * y));
+        }
+
+        // The engine keeps the bottom row first.
+        public static void AssertFixturePixels(QortaEngine.Texture2D texture, int width, int height)
+        {
+            Assert.AreEqual(width, texture.width);
+            Assert.AreEqual(height, texture.height);
+            QortaEngine.Color32[] pixels = texture.GetPixels32();
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    Assert.AreEqual(FixturePixel(x, y), pixels[(height - 1 - y) * width + x], "pixel " + x + ", " + y + " from the top");
+        }
+
         // One writer process for the run: starting a process from the host is slow.
         static Process s_Writer;
 
