@@ -5,7 +5,8 @@
 // the cube again through the quad that shows the second camera's render
 // texture; and the ends of the line behind the cube in its vertices' colour,
 // with and without the demo's scripts; and the scripted glyph text, checked
-// against FreeType's own coverage of each glyph.
+// against FreeType's own coverage of each glyph; and the scripted mesh quad
+// and its drawn copy, texel by texel.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -272,6 +273,34 @@ void ExpectDemoGlyphText(const Frame& frame)
     EXPECT_GT(inked, 100) << "the glyphs have solid parts";
 }
 
+// DemoMeshQuad's two squares of side 0.4 facing the camera, one at
+// DataFolderMeshQuad::Position() (its renderer) and one 0.55 below it (drawn
+// for the frame), each showing the 4 x 4 texture texel (i, j) = (40 + 64 i,
+// 40 + 64 j, 255 - 32 (i + j)), i along x and j up, nearest-sampled and
+// tinted by (1, 0.75, 0.5): the middle of each texel's area shows texel x tint.
+void ExpectDemoMeshQuads(const Frame& frame)
+{
+    const float kSize = 0.4f;
+    const float kTint[3] = {1.0f, 0.75f, 0.5f};
+    for (const Vector3f& center : {DataFolderMeshQuad::Position(), DataFolderMeshQuad::Position() + Vector3f(0, -0.55f, 0)})
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+            {
+                const Vector3f p = center + Vector3f((float(i) + 0.5f) * kSize / 4.0f - kSize * 0.5f,
+                                                     (float(j) + 0.5f) * kSize / 4.0f - kSize * 0.5f, 0.0f);
+                int x = 0, y = 0;
+                ProjectToPixel(frame, p, x, y);
+                ASSERT_GE(x, frame.width / 2) << "the squares lie in the right half";
+                ASSERT_LT(x, frame.width);
+                const float texel[3] = {float(40 + 64 * i) / 255.0f, float(40 + 64 * j) / 255.0f,
+                                        float(255 - 32 * (i + j)) / 255.0f};
+                const ColorRGBAf expected(texel[0] * kTint[0], texel[1] * kTint[1], texel[2] * kTint[2], 1.0f);
+                const std::string what = "mesh quad at y " + std::to_string(center.y) + " texel " + std::to_string(i) +
+                                         "," + std::to_string(j);
+                ExpectPixel(frame, x, y, expected, what.c_str());
+            }
+}
+
 // The ground's top (normal +y), right of the cube: a point found by following
 // the light past a point of the cube's top face gets the ambient alone
 // (shadow strength 1); a point whose way to the light is free gets the lit
@@ -410,7 +439,8 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
 // the stored colour bytes (255, 128, 0) reach the screen unlit. Its main
-// camera draws the GL triangle and the glyph text after the scene.
+// camera draws the GL triangle and the glyph text after the scene, and
+// DemoMeshQuad shows its tinted texture on two squares.
 TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
 {
     Frame frame;
@@ -420,6 +450,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectLineColor(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
     ExpectDemoTriangle(frame);
     ExpectDemoGlyphText(frame);
+    ExpectDemoMeshQuads(frame);
 }
 
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit

@@ -115,7 +115,7 @@ void StartEngine()
     CreateManager(kClassTimeManager, kTimeManagerSlot);
     CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
     CreateManager(kClassPhysicsManager, kPhysicsManagerSlot)->AwakeAfterLoad(0);
-    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+    SetCurrentGfxDevice(NewRecordingTestDevice());
 }
 
 // The manager goes before the runtime, so that the exit status is the run's

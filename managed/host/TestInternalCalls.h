@@ -14,3 +14,7 @@ void RegisterAssetLayerTestCalls();
 void RegisterGraphicsApiTestCalls();
 // The texture binding tests' calls (TextureBindingTestCalls.cpp).
 void RegisterTextureBindingTestCalls();
+// The render default tests' calls and the recording device the host draws on (RenderDefaultsTestCalls.cpp).
+class GfxDevice;
+void RegisterRenderDefaultsTestCalls();
+GfxDevice* NewRecordingTestDevice();

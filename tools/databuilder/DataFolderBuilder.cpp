@@ -607,6 +607,22 @@ std::string UnlitTextureShaderText()
            "} }\nFallback Off\n}\n";
 }
 
+// An opaque unlit texture tinted by _Color (texel times colour), both faces.
+std::string TintedTextureShaderText()
+{
+    return "Shader \"Unlit/Tinted Texture\" {\nProperties { _MainTex (\"Base (RGB)\", 2D) = \"white\" {} "
+           "_Color (\"Tint\", Color) = (1, 1, 1, 1) }\n"
+           "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass {\nCull Off\n"
+           "Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+           "attribute vec4 _glesMultiTexCoord0;\nuniform mat4 glstate_matrix_mvp;\nvarying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }\n"
+           "#endif\n#ifdef FRAGMENT\nuniform sampler2D _MainTex;\nuniform lowp vec4 _Color;\n"
+           "varying mediump vec2 xlv_TEXCOORD0;\n"
+           "void main() { gl_FragColor = vec4(texture2D(_MainTex, xlv_TEXCOORD0).rgb * _Color.rgb, 1.0); }\n"
+           "#endif\n\" } }\n"
+           "} }\nFallback Off\n}\n";
+}
+
 namespace
 {
 Shader* NewShaderAsset(const std::string& text)
@@ -1246,6 +1262,39 @@ void AddDemoTurningCube(SerializedFileWriter& writer, int64_t& localID, std::vec
     WriteGameObject(writer, localID, *gameObject);
 }
 
+// The first scene's scripted quad: its material and renderer come from
+// here; its mesh, texture and tint from the demo's script (without it the
+// filter holds no mesh and nothing is drawn).
+void AddDemoMeshQuad(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                     std::vector<Object*>& assets, MonoScript* script)
+{
+    if (Object::FindClassRecord(kClassMeshRenderer) == nullptr)
+        return;
+    Shader* shader = NewShaderAsset(TintedTextureShaderText());
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    if (shader == nullptr || material == nullptr)
+        return;
+    material->SetObjectName("Demo Mesh Quad");
+    material->SetShader(shader);
+    for (Object* asset : std::initializer_list<Object*>{shader, material})
+    {
+        assets.push_back(asset);
+        writer.AddObject(++localID, *asset);
+    }
+    Qorta::GameObject* gameObject =
+        NewGameObjectWithComponents("Demo Mesh Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    roots.push_back(gameObject);
+    gameObject->SetLayer(DataFolderCubeView::kQuadLayer);
+    gameObject->FindTransformComponent()->SetLocalPosition(DataFolderMeshQuad::Position());
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentExactClass(kClassMeshRenderer));
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+    if (script != nullptr)
+        AddScript(*gameObject, *script);
+    WriteGameObject(writer, localID, *gameObject);
+}
+
 // The first scene's batches: twenty small copies of the cube sharing one
 // mesh and the diffuse material (one dynamic batch), and two sprite renderers
 // sharing the demo sprite (one sprite batch).
@@ -1496,7 +1545,8 @@ private:
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
-    // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText]
+    // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
+    // DemoMeshQuad]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1537,10 +1587,11 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
-                             "DemoTriangle", "DemoGlyphText"})
+                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
-                                std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText";
+                                std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
+                                std::string(name) == "DemoMeshQuad";
         if (tourScript && !tour)
             continue;
         MonoScript* script = static_cast<MonoScript*>(
@@ -2037,6 +2088,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
+        if (firstScene)
+            AddDemoMeshQuad(writer, localID, sceneRoots, managers, save.scripts.size() > 7 ? save.scripts[7] : nullptr);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);

@@ -216,6 +216,18 @@ struct DataFolderBuiltinFont
     static constexpr float kAscent = 15.0f;
 };
 
+// The first scene's scripted quad: "Demo Mesh Quad" at Position() on
+// DataFolderCubeView::kQuadLayer (so the cube camera leaves it out) with a mesh
+// filter and a mesh renderer whose material "Demo Mesh Quad" uses the
+// "Unlit/Tinted Texture" shader (its texture times _Color, opaque, both
+// faces); the demo's DemoMeshQuad script gives it its mesh, texture and tint,
+// and draws a copy every frame. Both lie right of the demo cube, between the
+// line and the ground.
+struct DataFolderMeshQuad
+{
+    static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.
