@@ -954,6 +954,7 @@ void RegisterTestInternalCalls()
     RegisterAssetLayerTestCalls();
     RegisterGraphicsApiTestCalls();
     RegisterTextureBindingTestCalls();
+    RegisterAnimationClipTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

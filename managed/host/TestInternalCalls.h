@@ -14,3 +14,5 @@ void RegisterAssetLayerTestCalls();
 void RegisterGraphicsApiTestCalls();
 // The texture binding tests' calls (TextureBindingTestCalls.cpp).
 void RegisterTextureBindingTestCalls();
+// The animation clip tests' calls (AnimationClipTestCalls.cpp).
+void RegisterAnimationClipTestCalls();
