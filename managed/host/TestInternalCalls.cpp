@@ -955,6 +955,7 @@ void RegisterTestInternalCalls()
     RegisterGraphicsApiTestCalls();
     RegisterTextureBindingTestCalls();
     RegisterRenderDefaultsTestCalls();
+    RegisterAnimationClipTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

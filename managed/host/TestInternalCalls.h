@@ -18,3 +18,5 @@ void RegisterTextureBindingTestCalls();
 class GfxDevice;
 void RegisterRenderDefaultsTestCalls();
 GfxDevice* NewRecordingTestDevice();
+// The animation clip tests' calls (AnimationClipTestCalls.cpp).
+void RegisterAnimationClipTestCalls();

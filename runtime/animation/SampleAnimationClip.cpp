@@ -98,8 +98,21 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
             written.Add(target, kind == kBindLocalPosition ? kAnimatedPositionChange : kAnimatedScaleChange);
         }
     }
-    for (FloatCurve& record : clip.GetFloatCurves())
+    // The transforms hear of their new values before any float curve runs: a
+    // float curve may deactivate an object or switch a behaviour, and what
+    // that sets off may destroy a written transform, the root, or the clip,
+    // or give the clip other curves. So the root and the clip are looked up
+    // again for each float curve, which is taken by its index.
+    written.Notify();
+    const int rootInstanceID = root->GetInstanceID();
+    const int clipInstanceID = clip.GetInstanceID();
+    for (size_t index = 0;; ++index)
     {
+        root = dynamic_cast<Transform*>(Object::InstanceIDToObjectNoLock(rootInstanceID));
+        if (root == nullptr || Object::InstanceIDToObjectNoLock(clipInstanceID) != &clip ||
+            index >= clip.GetFloatCurves().size())
+            return;
+        FloatCurve& record = clip.GetFloatCurves()[index];
         LegacyCurveTarget target;
         if (record.curve.GetKeyCount() < 2 || !binder.BindCurve(MakeCurveKey(record), *root, target))
             continue;
@@ -109,5 +122,4 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
         if (ApplyFloatToTarget(target, record.curve.EvaluateClamped(wrapped)))
             NotifyTargetAfterFieldWrite(target);
     }
-    written.Notify();
 }

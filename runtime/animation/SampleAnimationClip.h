@@ -19,4 +19,7 @@ void SetAnimatorClipSampler(AnimatorClipSampler sampler);
 // legacy binder and written: transforms through their value addresses (then
 // told of the change), other values through the bind kind's writer.
 // Curves of fewer than two keys and object-reference curves are not sampled.
+// Float curves run last, after the transforms were told: what they set off
+// (a script switched off) may destroy objects, even the game object or the
+// clip, whose remaining float curves then go unsampled.
 void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);

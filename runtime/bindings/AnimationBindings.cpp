@@ -11,6 +11,7 @@
 #include "runtime/animation/AnimationClip.h"
 #include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationState.h"
+#include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -194,9 +195,14 @@ void AnimationClip_Internal_CreateAnimationClip(MonoObject* self)
     if (clip == nullptr)                                                                                       \
     return __VA_ARGS__
 
+// A clip compiled for the animator measures its constant's span; a legacy
+// clip (or one without a constant) answers its range's stop, whatever its start.
 float AnimationClip_get_length(MonoObject* self)
 {
     CLIP_SELF_OR_RETURN(clip, 0.0f);
+    const ClipMuscleConstant* constant = clip->GetMuscleClipConstant();
+    if (clip->GetAnimationType() != kClipTypeLegacy && constant != nullptr)
+        return constant->m_StopTime - constant->m_StartTime;
     return clip->GetRange().second;
 }
 float AnimationClip_get_startTime(MonoObject* self)
