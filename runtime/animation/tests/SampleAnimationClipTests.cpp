@@ -5,6 +5,7 @@
 #include "runtime/animation/tests/AnimationTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -188,4 +189,29 @@ TEST_F(SampleAnimationClipTest, AFloatWriteThatDestroysTheClipEndsTheSampling)
     EXPECT_NEAR(field->m_Speed, 3.0f, 1e-5f);
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(clipID), nullptr);
     EXPECT_EQ(m_Root->GetLocalPosition().y, 0.0f);
+}
+
+TEST_F(SampleAnimationClipTest, ATimeThatWrapsToNoNumberWritesNothing)
+{
+    AnimationClip* clip = NewClip("turn");
+    AddRotation(*clip, "arm", TurnY(0.0f), TurnY(90.0f), 1.0f);
+    AddPositionX(*clip, "arm/hand", 0.0f, 0.0f, 1.0f, 2.0f);
+    FloatCurve height;
+    height.classID = 4;
+    height.attribute = "m_LocalPosition.y";
+    height.curve.AddKey(Keyframe(0.0f, 0.0f));
+    height.curve.AddKey(Keyframe(1.0f, 4.0f));
+    clip->GetFloatCurves().push_back(height);
+    clip->ClipWasModified();
+    SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, 0.5f, 0);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float time : { std::numeric_limits<float>::quiet_NaN(), inf, -inf })
+        for (int wrapMode : { 0, 2, 4 })
+        {
+            SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, time, wrapMode);
+            EXPECT_NEAR(DegreesAboutY(m_Arm->GetLocalRotation()), 45.0f, 0.01f) << time << " " << wrapMode;
+            EXPECT_EQ(m_Hand->GetLocalPosition().x, 1.0f) << time << " " << wrapMode;
+            EXPECT_EQ(m_Root->GetLocalPosition().y, 2.0f) << time << " " << wrapMode;
+        }
 }
