@@ -30,6 +30,14 @@ namespace QortaEngine.Tests
         }
     }
 
+    // Counts how often it is switched off.
+    public class SampleAnimationSwitched : MonoBehaviour
+    {
+        public int disabled;
+
+        void OnDisable() { ++disabled; }
+    }
+
     public class SampleAnimationApiTests
     {
         readonly List<GameObject> m_Objects = new List<GameObject>();
@@ -186,6 +194,24 @@ namespace QortaEngine.Tests
                 if (victim == "clip")
                     Assert.AreEqual(2f, child.transform.localPosition.x, 1e-5f);
             }
+        }
+
+        [Test]
+        public void AnEnabledCurveOfAScriptSwitchesItOffAndOn()
+        {
+            GameObject root = Track(new GameObject("sampled"));
+            SampleAnimationSwitched script = TestEngine.AddScript<SampleAnimationSwitched>("switched");
+            script.transform.parent = root.transform;
+            Assert.IsTrue(DeviceTestCalls.RegisterScriptOfType(typeof(SampleAnimationSwitched)));
+            var clip = new AnimationClip();
+            clip.SetCurve("switched", typeof(SampleAnimationSwitched), "m_Enabled", AnimationCurve.CreateLinear(0, 0, 1, 1));
+
+            root.SampleAnimation(clip, 0f);
+            Assert.IsFalse(script.enabled);
+            Assert.AreEqual(1, script.disabled);
+            root.SampleAnimation(clip, 1f);
+            Assert.IsTrue(script.enabled);
+            Assert.AreEqual(1, script.disabled);
         }
 
         [Test]

@@ -9,6 +9,7 @@
 #include "runtime/scene/gameobject/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,10 @@ void SampleAnimationClip(Qorta::GameObject& gameObject, AnimationClip& clip, flo
 {
     const std::pair<float, float> range = clip.GetRange();
     const float wrapped = WrapAnimationTime(time, range.first, range.second, wrapMode);
+    // A NaN or infinite time has no place in the clip: writing what the curves
+    // give there would put NaN into the transforms.
+    if (!std::isfinite(wrapped))
+        return;
     if (gAnimatorClipSampler != nullptr && gAnimatorClipSampler(gameObject, clip, wrapped))
         return;
     Transform* root = gameObject.FindTransformComponent();

@@ -18,7 +18,8 @@ void SetAnimatorClipSampler(AnimatorClipSampler sampler);
 // an animator, rotation, position, scale and float curves are bound with the
 // legacy binder and written: transforms through their value addresses (then
 // told of the change), other values through the bind kind's writer.
-// Curves of fewer than two keys and object-reference curves are not sampled.
+// Curves of fewer than two keys and object-reference curves are not sampled;
+// a time that wraps to NaN or infinity writes nothing.
 // Float curves run last, after the transforms were told: what they set off
 // (a script switched off) may destroy objects, even the game object or the
 // clip, whose remaining float curves then go unsampled.

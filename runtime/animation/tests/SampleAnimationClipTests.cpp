@@ -5,11 +5,56 @@
 #include "runtime/animation/tests/AnimationTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
+constexpr ClassID kClassClipDestroyingField = 232;
+
+// A component with one animatable float that destroys a chosen object when it
+// hears of an animated write (awake mode 16).
+class ClipDestroyingField : public Qorta::Component
+{
+public:
+    ClipDestroyingField(MemoryLabel label, int mode) : Qorta::Component(label, mode) {}
+    int DynamicClassID() const override { return kClassClipDestroyingField; }
+    void AwakeAfterLoad(int mode) override
+    {
+        if (mode == 16 && victim != nullptr)
+        {
+            Object* doomed = victim;
+            victim = nullptr;
+            DestroyObjectNoChecks(doomed);
+        }
+    }
+    static void RegisterClass()
+    {
+        RegisterClassWithBase(kClassClipDestroyingField, kClassComponent, Qorta::Component::RegisterClass,
+                              "ClipDestroyingField", sizeof(ClipDestroyingField), ProduceObject<ClipDestroyingField>, false);
+    }
+
+    QORTA_DECLARE_OBJECT_SERIALIZE(ClipDestroyingField)
+
+    float m_Speed = 0.0f;
+    Object* victim = nullptr;
+};
+
+template<class TransferFunction>
+void ClipDestroyingField::Transfer(TransferFunction& transfer)
+{
+    Qorta::Component::Transfer(transfer);
+    transfer.Transfer(m_Speed, "m_Speed");
+}
+QORTA_IMPLEMENT_OBJECT_SERIALIZE(ClipDestroyingField)
+
 class SampleAnimationClipTest : public AnimationComponentTest
 {
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        AnimationComponentTest::AddStandIns(standIns);
+        RegisterClassCallbacks(kClassClipDestroyingField, ClipDestroyingField::RegisterClass, nullptr, nullptr, nullptr);
+    }
 };
 
 Quaternionf TurnY(float degrees)
@@ -117,4 +162,56 @@ TEST_F(SampleAnimationClipTest, FloatCurvesHoldTheirEndKeysWhateverTheirWrapMode
 
     SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, 0.75f, 8);
     EXPECT_NEAR(m_Root->GetLocalPosition().y, 4.0f, 1e-4f);
+}
+
+TEST_F(SampleAnimationClipTest, AFloatWriteThatDestroysTheClipEndsTheSampling)
+{
+    ClipDestroyingField* field = Add<ClipDestroyingField>(m_Arm->GetGameObjectPtr(), kClassClipDestroyingField);
+    AnimationClip* clip = NewClip("doomed");
+    FloatCurve speed;
+    speed.path = "arm";
+    speed.classID = kClassClipDestroyingField;
+    speed.attribute = "m_Speed";
+    speed.curve.AddKey(Keyframe(0.0f, 0.0f));
+    speed.curve.AddKey(Keyframe(1.0f, 6.0f));
+    FloatCurve height;
+    height.classID = 4;
+    height.attribute = "m_LocalPosition.y";
+    height.curve.AddKey(Keyframe(0.0f, 0.0f));
+    height.curve.AddKey(Keyframe(1.0f, 4.0f));
+    clip->GetFloatCurves().push_back(speed);
+    clip->GetFloatCurves().push_back(height);
+    clip->ClipWasModified();
+    const int clipID = clip->GetInstanceID();
+    field->victim = clip;
+
+    SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, 0.5f, 0);
+    EXPECT_NEAR(field->m_Speed, 3.0f, 1e-5f);
+    EXPECT_EQ(Object::InstanceIDToObjectNoLock(clipID), nullptr);
+    EXPECT_EQ(m_Root->GetLocalPosition().y, 0.0f);
+}
+
+TEST_F(SampleAnimationClipTest, ATimeThatWrapsToNoNumberWritesNothing)
+{
+    AnimationClip* clip = NewClip("turn");
+    AddRotation(*clip, "arm", TurnY(0.0f), TurnY(90.0f), 1.0f);
+    AddPositionX(*clip, "arm/hand", 0.0f, 0.0f, 1.0f, 2.0f);
+    FloatCurve height;
+    height.classID = 4;
+    height.attribute = "m_LocalPosition.y";
+    height.curve.AddKey(Keyframe(0.0f, 0.0f));
+    height.curve.AddKey(Keyframe(1.0f, 4.0f));
+    clip->GetFloatCurves().push_back(height);
+    clip->ClipWasModified();
+    SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, 0.5f, 0);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float time : { std::numeric_limits<float>::quiet_NaN(), inf, -inf })
+        for (int wrapMode : { 0, 2, 4 })
+        {
+            SampleAnimationClip(*m_Root->GetGameObjectPtr(), *clip, time, wrapMode);
+            EXPECT_NEAR(DegreesAboutY(m_Arm->GetLocalRotation()), 45.0f, 0.01f) << time << " " << wrapMode;
+            EXPECT_EQ(m_Hand->GetLocalPosition().x, 1.0f) << time << " " << wrapMode;
+            EXPECT_EQ(m_Root->GetLocalPosition().y, 2.0f) << time << " " << wrapMode;
+        }
 }
