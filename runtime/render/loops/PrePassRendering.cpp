@@ -231,18 +231,28 @@ void ApplyDepthAndCull(GfxDevice& device, bool depthWrite, int depthFunc, int cu
     device.ApplyRasterState(device.MakeRasterState(raster));
 }
 
+// The record's pre-pass subshader, or null when its shader, material or
+// subshader index cannot draw.
+const Tintwork::SubShader* PrePassSubShader(const QueuedRenderObject& record, int subShader)
+{
+    Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
+    if (form == nullptr || record.material == nullptr || subShader < 0 ||
+        size_t(subShader) >= form->subShaders.size())
+        return nullptr;
+    return form->subShaders[size_t(subShader)];
+}
+
 // Draws every "PREPASSBASE" pass of the record's pre-pass subshader, one
 // draw an object with its own world matrix (the depth texture's second base
 // pass).
 void DrawBasePasses(const QueuedRenderObject& record, int subShader, GfxDevice& device)
 {
-    Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
-    if (form == nullptr || record.material == nullptr || subShader < 0 ||
-        size_t(subShader) >= form->subShaders.size())
+    const Tintwork::SubShader* found = PrePassSubShader(record, subShader);
+    if (found == nullptr)
         return;
     const CulledNode& node = *record.node;
     BaseRenderer& renderer = *node.renderer;
-    const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
+    const Tintwork::SubShader& sub = *found;
     for (size_t p = 0; p < sub.passes.size(); ++p)
     {
         if (sub.passes[p]->GetLightMode() != kPassLightModePrePassBase)
@@ -294,13 +304,12 @@ struct PrePassBatch
 void DrawBasePassesBatched(const QueuedRenderObject& record, int subShader, GfxDevice& device, int stencilReference,
                            PrePassBatch& batching)
 {
-    Tintwork::RuntimeShader* form = RuntimeShaderOrError(record.shader);
-    if (form == nullptr || record.material == nullptr || subShader < 0 ||
-        size_t(subShader) >= form->subShaders.size())
+    const Tintwork::SubShader* found = PrePassSubShader(record, subShader);
+    if (found == nullptr)
         return;
     const CulledNode& node = *record.node;
     BaseRenderer& renderer = *node.renderer;
-    const Tintwork::SubShader& sub = *form->subShaders[size_t(subShader)];
+    const Tintwork::SubShader& sub = *found;
     for (size_t p = 0; p < sub.passes.size(); ++p)
     {
         if (sub.passes[p]->GetLightMode() != kPassLightModePrePassBase)
