@@ -22,8 +22,7 @@ bool gHolding = false;
 
 int HoldConsolePrint(int, const char* format, va_list arguments)
 {
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, arguments);
+    std::string text = FormatConsoleText(format, arguments);
     std::lock_guard<std::mutex> lock(gHeldMutex);
     gHeld += text;
     if (gHeld.size() > kHeldLimit)
@@ -41,6 +40,19 @@ std::string TakeHeld()
 
 MonoString* TakeHeldConsole() { return ScriptStringNewUTF8(TakeHeld().c_str()); }
 } // namespace
+
+std::string FormatConsoleText(const char* format, va_list arguments)
+{
+    va_list measuring;
+    va_copy(measuring, arguments);
+    int length = vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length), '\0');
+    vsnprintf(text.data(), text.size() + 1, format, arguments);
+    return text;
+}
 
 void HoldConsoleOutput()
 {

@@ -6,6 +6,9 @@
 
 #include "runtime/core/log/Log.h"
 
+#include <cstdarg>
+#include <string>
+
 // Starts holding, unless the environment asks for all output; registers the
 // runner's call that takes what is held.
 void HoldConsoleOutput();
@@ -16,3 +19,6 @@ void ReleaseHeldConsole();
 // The hook in place while holding (nullptr otherwise): what a test that
 // captured the console puts back.
 ConsolePrintHook HeldConsoleHook();
+
+// One console print's text, whatever its length.
+std::string FormatConsoleText(const char* format, va_list arguments);

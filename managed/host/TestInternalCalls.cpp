@@ -188,9 +188,7 @@ std::string gCapturedConsole;
 
 int CaptureConsolePrint(int, const char* format, va_list arguments)
 {
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, arguments);
-    gCapturedConsole += text;
+    gCapturedConsole += FormatConsoleText(format, arguments);
     return 0;
 }
 
