@@ -3,10 +3,10 @@
 // the demo cube and the ground under it, in and out of the cube's shadow,
 // with colours computed here from the scene's light, ambient and geometry;
 // the cube again through the quad that shows the second camera's render
-// texture; and the ends of the line behind the cube in its vertices' colour,
-// with and without the demo's scripts; and the scripted glyph text, checked
-// against FreeType's own coverage of each glyph; and the scripted mesh quad
-// and its drawn copy, texel by texel.
+// texture; every pixel of the line's ends beside the cube in its vertices'
+// colour and the sky round them, with and without the demo's scripts; and the
+// scripted glyph text, checked against FreeType's own coverage of each glyph;
+// and the scripted mesh quad and its drawn copy, texel by texel.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -101,16 +101,26 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
     ASSERT_GT(frame.height, 64);
 }
 
-// The pixel where a world point lands, seen by the demo's main camera (at the
-// origin looking along +z, 60 degrees vertical field of view).
-void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
+// Where a world point lands on the frame, seen by the demo's main camera (at
+// the origin looking along +z, 60 degrees vertical field of view), in pixels
+// from the frame's top-left corner: pixel (i, j) covers [i, i + 1) x [j, j + 1).
+void ProjectToScreen(const Frame& frame, const Vector3f& world, float& x, float& y)
 {
     const float tanHalf = std::tan(30.0f * float(M_PI) / 180.0f);
     const float aspect = float(frame.width) / float(frame.height);
     const float ndcX = world.x / world.z / (tanHalf * aspect);
     const float ndcY = world.y / world.z / tanHalf;
-    x = int(std::floor((ndcX + 1.0f) * 0.5f * float(frame.width)));
-    y = int(std::floor((1.0f - ndcY) * 0.5f * float(frame.height)));
+    x = (ndcX + 1.0f) * 0.5f * float(frame.width);
+    y = (1.0f - ndcY) * 0.5f * float(frame.height);
+}
+
+// The pixel where a world point lands.
+void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
+{
+    float sx = 0.0f, sy = 0.0f;
+    ProjectToScreen(frame, world, sx, sy);
+    x = int(std::floor(sx));
+    y = int(std::floor(sy));
 }
 
 // The corners look along +z well past everything: the sky's front face. The
@@ -156,17 +166,106 @@ bool CubeShadows(const Vector3f& p, const Vector3f& travel)
     return enter <= leave && leave > 0.0f;
 }
 
-// The demo line runs from x -1.25 to 1.25 at height 0.9 and depth 5, 0.1
-// wide, drawn in its vertices' colour; the cube hides its middle, so its
-// visible ends are checked on their axis.
-void ExpectLineColor(const Frame& frame, const ColorRGBAf& expected)
+// The demo line's ribbon as the line renderer builds it: in the camera's
+// space ((x, y, -z) for the main camera) each point c moves by half the width
+// either way along the unit (c.y d.z - c.z d.y, c.z d.x - c.x d.z), with d the
+// point minus the next one (the last point keeps the one before); the four
+// corners, back in world space, in order around the ribbon.
+std::vector<Vector3f> DemoLineCorners()
 {
-    for (float x : {-1.125f, 1.125f})
+    const auto toCamera = [](const Vector3f& p) { return Vector3f(p.x, p.y, -p.z); };
+    const Vector3f c[2] = {toCamera(DataFolderDemoLine::Start()), toCamera(DataFolderDemoLine::End())};
+    const Vector3f d = c[0] - c[1];
+    std::vector<Vector3f> around(4);
+    for (int i = 0; i < 2; ++i)
     {
-        int px = 0, py = 0;
-        ProjectToPixel(frame, Vector3f(x, 0.9f, 5.0f), px, py);
-        ExpectPixel(frame, px, py, expected, "line");
+        const float sx = c[i].y * d.z - c[i].z * d.y, sy = c[i].z * d.x - c[i].x * d.z;
+        const float k = DataFolderDemoLine::kWidth * 0.5f / std::sqrt(sx * sx + sy * sy);
+        const Vector3f offset(k * sx, k * sy, 0.0f);
+        around[i == 0 ? 0 : 2] = toCamera(c[i] - offset);
+        around[i == 0 ? 1 : 3] = toCamera(c[i] + offset);
     }
+    std::swap(around[2], around[3]);
+    return around;
+}
+
+// The demo line on the frame: every pixel whose centre the ribbon covers (by
+// at least kEdgeMargin of a pixel) shows the vertices' colour unlit, every
+// pixel whose centre lies just outside it (up to kSkyReach pixels away) the
+// sky; pixels the demo cube may hide (the box around its corners' images, a
+// pixel wider) are left out, which leaves the line's two ends.
+void ExpectDemoLine(const Frame& frame, const ColorRGBAf& color)
+{
+    const float kEdgeMargin = 0.25f, kSkyReach = 3.0f;
+    float qx[4], qy[4];
+    const std::vector<Vector3f> corners = DemoLineCorners();
+    for (int i = 0; i < 4; ++i)
+        ProjectToScreen(frame, corners[size_t(i)], qx[i], qy[i]);
+    // Signed distance in pixels from the ribbon's border, positive inside
+    // (the corners go round in either direction).
+    const float turn = (qx[1] - qx[0]) * (qy[2] - qy[0]) - (qy[1] - qy[0]) * (qx[2] - qx[0]);
+    const auto inside = [&](float x, float y) {
+        float nearest = 1e30f;
+        for (int i = 0; i < 4; ++i)
+        {
+            const int j = (i + 1) % 4;
+            const float ex = qx[j] - qx[i], ey = qy[j] - qy[i];
+            const float cross = ex * (y - qy[i]) - ey * (x - qx[i]);
+            nearest = std::min(nearest, (turn > 0 ? cross : -cross) / std::sqrt(ex * ex + ey * ey));
+        }
+        return nearest;
+    };
+    float cubeLeft = 1e30f, cubeTop = 1e30f, cubeRight = -1e30f, cubeBottom = -1e30f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f p = DataFolderDemoFrame::CubePosition() +
+                           Vector3f(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f);
+        float x = 0.0f, y = 0.0f;
+        ProjectToScreen(frame, p, x, y);
+        cubeLeft = std::min(cubeLeft, x - 1.0f);
+        cubeRight = std::max(cubeRight, x + 1.0f);
+        cubeTop = std::min(cubeTop, y - 1.0f);
+        cubeBottom = std::max(cubeBottom, y + 1.0f);
+    }
+    const int left = int(std::floor(*std::min_element(qx, qx + 4) - kSkyReach));
+    const int right = int(std::ceil(*std::max_element(qx, qx + 4) + kSkyReach));
+    const int top = int(std::floor(*std::min_element(qy, qy + 4) - kSkyReach));
+    const int bottom = int(std::ceil(*std::max_element(qy, qy + 4) + kSkyReach));
+    ASSERT_GE(left, 0);
+    ASSERT_LT(right, frame.width);
+    ASSERT_GE(top, 0);
+    ASSERT_LT(bottom, frame.height);
+    const int lineColor[3] = {Channel(color.r), Channel(color.g), Channel(color.b)};
+    const ColorRGBAf skyFront = DataFolderDemoFrame::SkyFront();
+    const int sky[3] = {Channel(skyFront.r), Channel(skyFront.g), Channel(skyFront.b)};
+    int linePixels = 0, skyPixels = 0, wrong = 0;
+    std::string firstWrong;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+        {
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            if (cx >= cubeLeft && cx <= cubeRight && cy >= cubeTop && cy <= cubeBottom)
+                continue;
+            const float depth = inside(cx, cy);
+            const int* want = depth >= kEdgeMargin ? lineColor : depth <= -kEdgeMargin && depth >= -kSkyReach ? sky : nullptr;
+            if (want == nullptr)
+                continue;
+            (want == lineColor ? linePixels : skyPixels) += 1;
+            const uint8_t* p = frame.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - want[c]) > 1)
+                {
+                    if (wrong++ == 0)
+                        firstWrong = std::string(want == lineColor ? "line" : "sky beside the line") + " at " +
+                                     std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
+                                     ": " + std::to_string(int(p[c])) + " for " + std::to_string(want[c]);
+                    break;
+                }
+        }
+    EXPECT_EQ(wrong, 0) << wrong << " pixels differ, the first: " << firstWrong;
+    // The visible ends are several pixels high and many long, with sky all round.
+    EXPECT_GT(linePixels, 100) << "line pixels checked";
+    EXPECT_GT(skyPixels, 100) << "sky pixels checked";
 }
 // DemoTriangle's immediate-mode triangle, corners (0.75, 0.87), (0.95, 0.87),
 // (0.85, 0.97) of the frame (y up), magenta: points well inside it carry that
@@ -416,7 +515,7 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     ExpectGroundInAndOutOfShadow(frame, 2);
 
     // Without the game's scripts the line keeps its stored red.
-    ExpectLineColor(frame, ColorRGBAf(1, 0, 0, 1));
+    ExpectDemoLine(frame, ColorRGBAf(1, 0, 0, 1));
 
     // The cube again, on the quad that shows the cube camera's render
     // texture: that camera also looks along +z from the origin, so the middle
@@ -447,7 +546,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
     if (HasFatalFailure())
         return;
-    ExpectLineColor(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
+    ExpectDemoLine(frame, ColorRGBAf(1.0f, 128.0f / 255.0f, 0.0f, 1.0f));
     ExpectDemoTriangle(frame);
     ExpectDemoGlyphText(frame);
     ExpectDemoMeshQuads(frame);

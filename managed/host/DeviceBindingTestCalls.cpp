@@ -10,8 +10,10 @@
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/ios/CrashReports.h"
+#include "runtime/ios/EngineSettingsEntries.h"
 #include "runtime/render/LODGroup.h"
 #include "runtime/scene/animation/AnimationBinding.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScript.h"
@@ -217,6 +219,24 @@ void EnsureRenderManagers()
             SetGlobalManagerSlot(slot, CreateManagerFromCode(slot));
 }
 
+// Player settings with their defaults while on (made when the host has none);
+// off removes the ones made here, so later tests see the host as it was.
+void UsePlayerSettings(bool on)
+{
+    static GameManager* sMade = nullptr;
+    if (on && !HasGlobalManager(kPlayerSettingsSlot))
+        SetGlobalManagerSlot(kPlayerSettingsSlot, sMade = CreateManagerFromCode(kPlayerSettingsSlot));
+    else if (!on && sMade != nullptr)
+    {
+        SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
+        DestroyObjectNoChecks(sMade);
+        sMade = nullptr;
+    }
+}
+
+// What the shell reads when it makes the display buffer.
+bool ShellUses32BitDisplayBuffer() { return GetUse32BitDisplayBuffer(); }
+
 // A light-probe asset of count probes on the x axis, probe p's coefficients
 // 27 p + j, without a tessellation.
 MonoObject* NewLightProbes(int count)
@@ -281,6 +301,8 @@ const DeviceTestCall kDeviceTestCalls[] = {
     {"QortaEngine.Tests.DeviceTestCalls::VibrationCount", (const void*)VibrationCount},
     {"QortaEngine.Tests.DeviceTestCalls::CallUnhandledExceptionHandlerOnWorker", (const void*)CallUnhandledExceptionHandlerOnWorker},
     {"QortaEngine.Tests.DeviceTestCalls::EnsureRenderManagers", (const void*)EnsureRenderManagers},
+    {"QortaEngine.Tests.DeviceTestCalls::UsePlayerSettings", (const void*)UsePlayerSettings},
+    {"QortaEngine.Tests.DeviceTestCalls::ShellUses32BitDisplayBuffer", (const void*)ShellUses32BitDisplayBuffer},
     {"QortaEngine.Tests.DeviceTestCalls::NewLightProbes", (const void*)NewLightProbes},
     {"QortaEngine.Tests.DeviceTestCalls::UseDeviceScreenManager", (const void*)UseDeviceScreenManager},
     {"QortaEngine.Tests.DeviceTestCalls::DeviceRequestedScreenSize", (const void*)DeviceRequestedScreenSize},

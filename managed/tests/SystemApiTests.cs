@@ -248,6 +248,34 @@ namespace QortaEngine.Tests
             Handheld.ClearShaderCache();
         }
 
+        // The display buffer's depth and the loading indicator's style are the
+        // player settings' own: the shell reads the same values.
+        [Test]
+        public void HandheldSettingsAreThePlayerSettings()
+        {
+            DeviceTestCalls.UsePlayerSettings(true);
+            try
+            {
+                foreach (bool deep in new[] { true, false })
+                {
+                    Handheld.use32BitDisplayBuffer = deep;
+                    Assert.AreEqual(deep, Handheld.use32BitDisplayBuffer);
+                    Assert.AreEqual(deep, DeviceTestCalls.ShellUses32BitDisplayBuffer());
+                }
+                var styles = new[] { iOSActivityIndicatorStyle.DontShow, iOSActivityIndicatorStyle.Gray,
+                                     iOSActivityIndicatorStyle.WhiteLarge, (iOSActivityIndicatorStyle)7 };
+                foreach (iOSActivityIndicatorStyle style in styles)
+                {
+                    Handheld.SetActivityIndicatorStyle(style);
+                    Assert.AreEqual((int)style, Handheld.GetActivityIndicatorStyle(), style.ToString());
+                }
+            }
+            finally
+            {
+                DeviceTestCalls.UsePlayerSettings(false);
+            }
+        }
+
         // On the main thread the call would end the process.
         [Test]
         public void AWorkersUnhandledExceptionCallReturns()

@@ -25,6 +25,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern uint[] TextureTexelWords(Texture2D texture, out int width, out int height);
         // Quality, render and lightmap settings with their defaults, made when missing.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EnsureRenderManagers();
+        // Player settings with their defaults (made when missing), or back to none made here.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UsePlayerSettings(bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool ShellUses32BitDisplayBuffer();
         // count probes, probe p's coefficients 27 p + j, no tessellation.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern LightProbes NewLightProbes(int count);
         // The device's screen manager (fresh screen state), or back to the base one.
@@ -83,13 +86,22 @@ namespace QortaEngine.Tests
             Assert.AreEqual(17, text.fontSize);
             Assert.AreEqual(FontStyle.Italic, text.fontStyle);
             Assert.IsFalse(text.richText);
+        }
 
+        // The text keeps the font's instance ID and resolves it when read.
+        [Test]
+        public void TextFontIsKeptByReference()
+        {
+            TextMesh text = m_Object.AddComponent<TextMesh>();
             Assert.IsNull(text.font, "no font yet");
             Font font = new Font("Text Font");
             text.font = font;
             Assert.AreSame(font, text.font);
             text.font = null;
             Assert.IsNull(text.font);
+            text.font = font;
+            Object.DestroyImmediate(font);
+            Assert.IsNull((object)text.font, "a destroyed font reads as none");
         }
 
         [Test]

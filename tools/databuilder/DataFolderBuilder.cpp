@@ -1446,9 +1446,9 @@ void AddDemoTextAndLine(SerializedFileWriter& writer, int64_t& localID, std::vec
     auto* lineRenderer = static_cast<LineRenderer*>(line->FindComponentExactClass(kClassLineRenderer));
     lineRenderer->SetUseWorldSpace(true);
     lineRenderer->SetVertexCount(2);
-    lineRenderer->SetPosition(0, Vector3f(-1.25f, 0.9f, 5.0f));
-    lineRenderer->SetPosition(1, Vector3f(1.25f, 0.9f, 5.0f));
-    lineRenderer->SetWidth(0.1f, 0.1f);
+    lineRenderer->SetPosition(0, DataFolderDemoLine::Start());
+    lineRenderer->SetPosition(1, DataFolderDemoLine::End());
+    lineRenderer->SetWidth(DataFolderDemoLine::kWidth, DataFolderDemoLine::kWidth);
     lineRenderer->SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1));
     if (lineMaterial != nullptr)
     {

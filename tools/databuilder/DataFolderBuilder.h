@@ -228,6 +228,17 @@ struct DataFolderMeshQuad
     static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
 };
 
+// The first scene's "Line": a world-space LineRenderer from Start() to End(),
+// kWidth wide at both ends, stored red, drawn with the unlit "Unlit/Vertex
+// Color" material "Line" (its vertices' colour as it is). It lies behind the
+// demo cube, whose front face hides its middle from "Main Camera".
+struct DataFolderDemoLine
+{
+    static Vector3f Start() { return Vector3f(-1.25f, 0.9f, 5.0f); }
+    static Vector3f End() { return Vector3f(1.25f, 0.9f, 5.0f); }
+    static constexpr float kWidth = 0.1f;
+};
+
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a
 // file cannot be written.
