@@ -956,6 +956,7 @@ void RegisterTestInternalCalls()
     RegisterTextureBindingTestCalls();
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
+    RegisterUiKitTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

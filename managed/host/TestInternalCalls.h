@@ -20,3 +20,5 @@ void RegisterRenderDefaultsTestCalls();
 GfxDevice* NewRecordingTestDevice();
 // The animation clip tests' calls (AnimationClipTestCalls.cpp).
 void RegisterAnimationClipTestCalls();
+// The UI kit tests' calls (UiKitTestCalls.cpp).
+void RegisterUiKitTestCalls();
