@@ -20,13 +20,6 @@ public static partial class UiLiterals
     public const string KitClassPrefix = "UI";
     public const string EngineNamespacePrefix = "QortaEngine.";
 
-    // --- UI roots
-    // The layers a new UI root goes on, the first that exists.
-    public const string PrimaryUiLayer = "UI";
-    public const string SecondaryUiLayer = "2D UI";
-    public const string RootName3D = "UI Root (3D)";
-    public const string RootName2D = "UI Root";
-
     // --- sound, storage and labels
     // The player-preference key of the kit's global sound volume.
     public const string SoundVolumeKey = "Sound";
@@ -38,6 +31,11 @@ public static partial class UiLiterals
     public const string RefusedFileName = "The kit refuses a file name that is empty, \".\", \"..\" or holds a path separator or NUL";
     // Appended to a file name while it is being written, before it replaces the old file.
     public const string TemporaryFileSuffix = ".writing";
+
+    // --- engine messages the tools call by name
+    public const string StartMessage = "Start";
+    public const string UpdateMessage = "Update";
+    public const string LateUpdateMessage = "LateUpdate";
 
     // --- geometry
     // Followed by the layer number when no camera draws a layer.
