@@ -135,6 +135,18 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void SwitchingOnAttachesTheWidgetsBelowToTheirPanel()
+        {
+            UIPanel panel = root.AddComponent<UIPanel>();
+            UIWidget widget = UiTools.NewChildWith<UIWidget>(UiTools.NewChild(root));
+            root.SetActive(false);
+            UiTools.Switch(root, true);
+            Assert.AreSame(panel, widget.panel);
+            UiTools.NotifyParentChanged(root);
+            Assert.AreSame(panel, widget.UiRectParentLookup());
+        }
+
+        [Test]
         public void ShortTypeNamesDropTheKitAndEngineFronts()
         {
             Assert.AreEqual("Widget", UiTools.ShortTypeName<UIWidget>());
