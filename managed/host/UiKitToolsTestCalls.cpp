@@ -54,20 +54,20 @@ MonoArray* OneShotVolumes(MonoObject* source)
     return array;
 }
 
-struct UiKitTestCall
+struct UiKitToolsTestCall
 {
     const char* name;
     const void* function;
 };
 
-const UiKitTestCall kUiKitTestCalls[] = {
+const UiKitToolsTestCall kUiKitToolsTestCalls[] = {
     {"QortaEngine.Tests.TestEngine::NewToneClip", (const void*)NewToneClip},
     {"QortaEngine.Tests.TestEngine::OneShotVolumes", (const void*)OneShotVolumes},
 };
 } // namespace
 
-void RegisterUiKitTestCalls()
+void RegisterUiKitToolsTestCalls()
 {
-    for (const UiKitTestCall& call : kUiKitTestCalls)
+    for (const UiKitToolsTestCall& call : kUiKitToolsTestCalls)
         mono_add_internal_call(call.name, call.function);
 }
