@@ -22,3 +22,5 @@ GfxDevice* NewRecordingTestDevice();
 void RegisterAnimationClipTestCalls();
 // The UI kit's shaders by name (UiKitTestCalls.cpp).
 void RegisterUiKitTestCalls();
+// The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
+void RegisterUiKitToolsTestCalls();

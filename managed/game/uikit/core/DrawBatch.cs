@@ -485,9 +485,9 @@ public class DrawBatch : MonoBehaviour
                 r.x -= shift.x;
                 r.y -= shift.y;
                 Vector3 difference = p.UiRectCachedTransform().rotation.eulerDegrees - clipTransform.rotation.eulerDegrees;
-                difference.x = WrapDegrees(difference.x);
-                difference.y = WrapDegrees(difference.y);
-                difference.z = WrapDegrees(difference.z);
+                difference.x = UiMath.NormalizeDegrees(difference.x);
+                difference.y = UiMath.NormalizeDegrees(difference.y);
+                difference.z = UiMath.NormalizeDegrees(difference.z);
                 if (Mathf.Abs(difference.x) > 0.001f || Mathf.Abs(difference.y) > 0.001f)
                     Debug.LogWarning(UiLiterals.ClipRotationWarning, clippingPanel);
                 angle = difference.z;
@@ -518,12 +518,6 @@ public class DrawBatch : MonoBehaviour
         if (softness.y > 0f)
             sharpness.y = r.w / softness.y;
         return sharpness;
-    }
-
-    static float WrapDegrees(float angle)
-    {
-        angle -= Mathf.Floor(angle / 360f) * 360f;
-        return angle > 180f ? angle - 360f : angle;
     }
 
     static int[] PropertyIds(string[] names)
