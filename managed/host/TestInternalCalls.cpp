@@ -954,6 +954,8 @@ void RegisterTestInternalCalls()
     RegisterTextureBindingTestCalls();
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
+    RegisterUiKitTestCalls();
+    RegisterUiKitToolsTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

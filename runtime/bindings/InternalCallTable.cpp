@@ -74,6 +74,7 @@ InternalCallGroup (*const kBindingFiles[])() = {
     TextureBindingRows,
     AnimationBindingRows,
     GameObjectAnimationBindingRows,
+    AudioBindingRows,
 };
 } // namespace
 

@@ -85,6 +85,7 @@ InternalCallGroup GraphicsBindingRows();
 InternalCallGroup TextureBindingRows();
 InternalCallGroup AnimationBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
+InternalCallGroup AudioBindingRows();
 
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();

@@ -1,0 +1,90 @@
+// One edge anchor of a kit rectangle: the transform the edge follows, a
+// fraction between two sides of that target and a whole-unit offset from
+// there. The owning rect fills the cached rect and camera of the target.
+using QortaEngine;
+
+public class RectAnchor
+{
+    public Transform followed;
+    public AnchoredRect followedRect;
+    public Camera followedCamera;
+    public float fraction;
+    public int pixels;
+
+    public RectAnchor() { }
+
+    public RectAnchor(float fraction) { this.fraction = fraction; }
+
+    public void Assign(float fraction, float offset)
+    {
+        this.fraction = fraction;
+        pixels = Mathf.FloorToInt(offset + 0.5f);
+    }
+
+    public void Assign(Transform followed, float fraction, float offset)
+    {
+        this.followed = followed;
+        Assign(fraction, offset);
+    }
+
+    public void AssignNearest(float offsetLeft, float offsetCentre, float offsetRight)
+    {
+        AssignNearest(0f, 0.5f, 1f, offsetLeft, offsetCentre, offsetRight);
+    }
+
+    // Ties go to the later candidate, so equal left and right offsets pick
+    // the right side.
+    public void AssignNearest(float f0, float f1, float f2, float o0, float o1, float o2)
+    {
+        float a0 = Mathf.Abs(o0), a1 = Mathf.Abs(o1), a2 = Mathf.Abs(o2);
+        if (a0 < a1 && a0 < a2)
+            Assign(f0, o0);
+        else if (a1 < a0 && a1 < a2)
+            Assign(f1, o1);
+        else
+            Assign(f2, o2);
+    }
+
+    public void CaptureHorizontal(Transform parent, float localX)
+    {
+        float position;
+        if (followedRect)
+        {
+            Vector3[] sides = followedRect.SidesInSpace(parent);
+            position = Mathf.Lerp(sides[0].x, sides[2].x, fraction);
+        }
+        else
+            position = FollowedPositionIn(parent).x;
+        pixels = Mathf.FloorToInt(localX - position + 0.5f);
+    }
+
+    public void CaptureVertical(Transform parent, float localY)
+    {
+        float position;
+        if (followedRect)
+        {
+            Vector3[] sides = followedRect.SidesInSpace(parent);
+            position = Mathf.Lerp(sides[3].y, sides[1].y, fraction);
+        }
+        else
+            position = FollowedPositionIn(parent).y;
+        pixels = Mathf.FloorToInt(localY - position + 0.5f);
+    }
+
+    // Left, top, right, bottom; null for a free edge or a plain transform.
+    public Vector3[] TargetSides(Transform relativeTo)
+    {
+        if (!followed)
+            return null;
+        if (followedRect)
+            return followedRect.SidesInSpace(relativeTo);
+        Camera camera = followed.GetComponent<Camera>();
+        return camera ? UiTools.CameraSides(camera, relativeTo) : null;
+    }
+
+    Vector3 FollowedPositionIn(Transform parent)
+    {
+        Vector3 world = followed ? followed.position : Vector3.zero;
+        return parent ? parent.WorldPointToLocal(world) : world;
+    }
+}

@@ -1,0 +1,41 @@
+// What the test host answers for the UI kit tests: frames and the clock, an
+// offline audio kit with a short clip and what a source played, and the log
+// lines of a stretch of code. The host registers these by name; other kit
+// tests may add calls in partial files of their own.
+using System.Runtime.CompilerServices;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    static partial class TestEngine
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int FrameCount();
+        // Null unless the audio kit runs (DeviceTestCalls.UseOfflineAudio).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AudioClip NewToneClip();
+        // The volume scales of the source's one-shots still playing, oldest first.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern float[] OneShotVolumes(AudioSource source);
+
+        public static void Frames(int count, double seconds = 0.02)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                AdvanceClock(seconds);
+                RunFrame();
+            }
+        }
+    }
+
+    static class DeviceTestCalls
+    {
+        // An audio manager whose kit renders nowhere (on), or none (off); true when the kit runs.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
+    }
+
+    static class NativeCalls
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void StartLogCapture();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string StopLogCapture();
+    }
+}
