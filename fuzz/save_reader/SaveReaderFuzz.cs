@@ -34,11 +34,16 @@ namespace Fuzz
         {
             return Outcome(bytes, kPassword, reader => reader.ReadAll()) + Outcome(bytes, "", reader => reader.ReadAll())
                 + Outcome(bytes, kPassword, reader => reader.GetTags())
-                + Outcome(bytes, kPassword, reader => QortaEngine.Object.DestroyImmediate(reader.ReadTexture2D()));
+                + Outcome(bytes, kPassword, reader => reader.ReadTexture2D());
         }
 
+        // Each read's textures (whole or up to its failure) are destroyed after
+        // it, so that a long run does not pile them up.
         static int Outcome(byte[] bytes, string password, Action<TolqReader> read)
         {
+            HashSet<int> before = new HashSet<int>();
+            foreach (QortaEngine.Object texture in QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)))
+                before.Add(texture.GetInstanceID());
             try
             {
                 TolqSettings settings = Settings(false, TolqEncryptionType.Cipher);
@@ -53,6 +58,12 @@ namespace Fuzz
             // Only the plain error of a key added twice, not its null or range kin.
             catch (ArgumentException e) when (e.GetType() == typeof(ArgumentException)) { return 1; }
             catch (QortaException e) when (e.Message.StartsWith(kUndefinedTag, StringComparison.Ordinal)) { return 1; }
+            finally
+            {
+                foreach (QortaEngine.Object texture in QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)))
+                    if (!before.Contains(texture.GetInstanceID()))
+                        QortaEngine.Object.DestroyImmediate(texture);
+            }
         }
 
         static TolqSettings Settings(bool encrypt, TolqEncryptionType type)

@@ -108,6 +108,19 @@ namespace SaveTests
             AssertSourcePixels(read);
         }
 
+        // A record of no properties reads nothing: the texture stays as it was
+        // made, empty, and the next byte is the caller's.
+        [Test]
+        public void RecordWithoutPropertiesIsAnEmptyTexture()
+        {
+            using (TolqReader reader = Reader(Bytes(B(0), 77)))
+            {
+                Texture2D read = Made(reader.ReadTexture2D());
+                Assert.AreEqual(new[] { 0, 0 }, new[] { read.width, read.height });
+                Assert.AreEqual(77, reader.ReadInt32());
+            }
+        }
+
         [Test]
         public void DamagedRecordsRaiseAndLeaveNoTexture()
         {

@@ -122,14 +122,15 @@ public partial class TolqReader
         }
     }
 
-    // A new texture: the stored image decoded into it, then the sampling
-    // settings the record holds. An image the engine cannot decode leaves the
-    // texture as the engine's image loading leaves it; a setting outside its
-    // enumeration is damaged data. A texture that could not be filled is
-    // destroyed before the error goes on.
+    // A new, empty texture: the stored image decoded into it, then the
+    // sampling settings the record holds (a record of no properties leaves it
+    // empty). An image the engine cannot decode leaves the texture as the
+    // engine's image loading leaves it; a setting outside its enumeration is
+    // damaged data. A texture that could not be filled is destroyed before
+    // the error goes on.
     public Texture2D ReadTexture2D()
     {
-        Texture2D texture = new Texture2D(1, 1);
+        Texture2D texture = new Texture2D(0, 0);
         try
         {
             int count = Math.Min((int)ReadByte(), kTextureProperties);
