@@ -204,16 +204,18 @@ public static partial class UiText
             {
                 if (lineEmpty || lineCount == maxLines)
                 {
-                    // The word cannot move to a new line: it is cut here.
-                    sb.Append(text, start, i - start);
+                    // The word cannot move to a new line: it is cut here. A space
+                    // that overflowed the last line was already passed over.
+                    if (start < i)
+                        sb.Append(text, start, i - start);
                     if (!breakSpace && !eastern)
                         fits = false;
-                    if (lineCount == maxLines)
+                    // Counted one past the limit when it stops, so the result says the text did not fit.
+                    if (lineCount++ == maxLines)
                     {
                         start = i;
                         break;
                     }
-                    ++lineCount;
                     if (keepLength)
                         EndLineKeepLength(ref sb);
                     else
