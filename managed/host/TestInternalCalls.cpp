@@ -957,6 +957,7 @@ void RegisterTestInternalCalls()
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
     RegisterUiKitToolsTestCalls();
+    RegisterUiKitTextTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -22,3 +22,5 @@ GfxDevice* NewRecordingTestDevice();
 void RegisterAnimationClipTestCalls();
 // The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
 void RegisterUiKitToolsTestCalls();
+// The UI kit text tests' calls: the writer's bitmap fonts and FreeType's glyphs (UiKitTextTestCalls.cpp).
+void RegisterUiKitTextTestCalls();

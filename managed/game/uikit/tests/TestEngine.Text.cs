@@ -10,6 +10,14 @@ namespace QortaEngine.Tests
     {
         // A dynamic font over a font file's bytes, awake, as the built-in font is.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Font NewDynamicFont(string path, int size);
+        // The writer's glyph table: pixel size, ascender, texture width and height, then eight
+        // values a glyph (code, x, y, width, height, offsetX, offsetY, advance); empty for a bad face.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int[] BitmapFontTable(string path, int size);
+        // The writer's kerning: previous code, code, amount.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int[] BitmapFontKerning(string path, int size);
+        // FreeType's own bitmap placement and advance of one character.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool FreeTypeGlyph(string path, int size, int code, out int left, out int top, out int width, out int rows, out int advance);
     }
 }
 
