@@ -24,3 +24,5 @@ void RegisterAnimationClipTestCalls();
 void RegisterUiKitTestCalls();
 // The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
 void RegisterUiKitToolsTestCalls();
+// The UI kit text tests' calls: the writer's bitmap fonts and FreeType's glyphs (UiKitTextTestCalls.cpp).
+void RegisterUiKitTextTestCalls();
