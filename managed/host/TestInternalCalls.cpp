@@ -956,6 +956,7 @@ void RegisterTestInternalCalls()
     RegisterTextureBindingTestCalls();
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
+    RegisterUiKitTestCalls();
     RegisterUiKitToolsTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,

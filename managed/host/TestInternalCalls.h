@@ -20,5 +20,7 @@ void RegisterRenderDefaultsTestCalls();
 GfxDevice* NewRecordingTestDevice();
 // The animation clip tests' calls (AnimationClipTestCalls.cpp).
 void RegisterAnimationClipTestCalls();
+// The UI kit's shaders by name (UiKitTestCalls.cpp).
+void RegisterUiKitTestCalls();
 // The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
 void RegisterUiKitToolsTestCalls();

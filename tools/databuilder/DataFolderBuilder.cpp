@@ -58,6 +58,7 @@
 #include "testing/DemoCubeMesh.h"
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
+#include "testing/UiKitShaderText.h"
 #include "testing/LightVolumeMeshes.h"
 #include "testing/SerializedFileWriter.h"
 #include "testing/WavWriter.h"
@@ -105,6 +106,8 @@ const int64_t kSpriteMaterialLocalID = 1008;
 const int64_t kSpriteShaderLocalID = 1009;
 const int64_t kLineMaterialLocalID = 1010;
 const int64_t kLineShaderLocalID = 1100;
+// The UI kit's shaders, one local id each from here.
+const int64_t kUiKitShaderFirstLocalID = 1200;
 // The built-in table's "Internal-BlitCopy.shader".
 const int64_t kBlitCopyShaderLocalID = 66;
 
@@ -1881,6 +1884,16 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         shared.AddObject(kLineMaterialLocalID, *lineMaterial);
     }
 
+    // The UI kit's batches find their shaders by name.
+    std::vector<std::pair<Shader*, std::string>> uiKitShaders;
+    for (const UiKitShader& kit : UiKitShaderTexts())
+        if (Shader* shader = NewShaderAsset(kit.text))
+        {
+            managers.push_back(shader);
+            shared.AddObject(kUiKitShaderFirstLocalID + (int64_t)uiKitShaders.size(), *shader);
+            uiKitShaders.emplace_back(shader, kit.name);
+        }
+
     // The built-in font's objects, filled below with the default resources;
     // the first scene's text refers to them there.
     std::ifstream fontFile(DataFolderBuiltinFont::kSource, std::ios::binary);
@@ -1968,6 +1981,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             }
             if (lineShader != nullptr)
                 writer.MapExternalObject(lineShader->GetInstanceID(), sharedFile, (int32_t)kLineShaderLocalID);
+            for (size_t i = 0; i < uiKitShaders.size(); ++i)
+                writer.MapExternalObject(uiKitShaders[i].first->GetInstanceID(), sharedFile,
+                                         (int32_t)(kUiKitShaderFirstLocalID + (int64_t)i));
             if (demo.texture != nullptr)
                 writer.MapExternalObject(demo.texture->GetInstanceID(), sharedFile, (int32_t)kDemoTextureLocalID);
             if (demo.sprite != nullptr)
@@ -2034,6 +2050,9 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                     // Scripts find the vertex-colour shader by name (the demo's GL triangle).
                     if (slot == kScriptMapperSlot && lineShader != nullptr)
                         static_cast<ScriptMapper*>(manager)->AddShader(lineShader, "Unlit/Vertex Color");
+                    if (slot == kScriptMapperSlot)
+                        for (const std::pair<Shader*, std::string>& kit : uiKitShaders)
+                            static_cast<ScriptMapper*>(manager)->AddShader(kit.first, kit.second.c_str());
                     if (slot == kResourceManagerSlot && scripted)
                     {
                         ResourceManager& resources = static_cast<ResourceManager&>(*manager);

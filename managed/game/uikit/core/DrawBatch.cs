@@ -37,6 +37,10 @@ public class DrawBatch : MonoBehaviour
     // Set by the panel when a widget of the batch changed; the panel refills
     // dirty batches in its frame update.
     public bool isDirty;
+    // The clip vectors last given to the material, layer by layer: what the
+    // shader clips with, readable without a device that runs it.
+    public readonly Vector4[] clipRanges = new Vector4[4];
+    public readonly Vector4[] clipArgs = new Vector4[4];
 
     // Vertices a 16-bit index can reach, less a margin.
     const int MaximumVertices = 65000;
@@ -378,7 +382,10 @@ public class DrawBatch : MonoBehaviour
     Material RenewLiveMaterial()
     {
         UiTools.DisposeNow(mLiveMaterial);
+        mLiveMaterial = null;
         CreateLiveMaterial();
+        if (!mLiveMaterial)
+            return null;
         mLiveMaterial.renderQueue = mBaseQueue;
         if (batchTexture)
             mLiveMaterial.mainTexture = batchTexture;
@@ -423,7 +430,15 @@ public class DrawBatch : MonoBehaviour
         }
         else
         {
-            mLiveMaterial = new Material(batchShader);
+            // Without the variant (or any kit shader) the batch draws nothing
+            // rather than failing every frame.
+            Shader chosen = batchShader ? batchShader : Shader.Find(name);
+            if (!chosen)
+            {
+                Debug.LogError(UiLiterals.NoClipVariantError + name + " " + clipLayers);
+                return;
+            }
+            mLiveMaterial = new Material(chosen);
             mLiveMaterial.hideFlags = HideFlags.DontSave | HideFlags.NotEditable;
         }
     }
@@ -448,10 +463,12 @@ public class DrawBatch : MonoBehaviour
         {
             Vector4 r = clippingPanel.shaderClipRect;
             Vector2 softness = clippingPanel.clipFeather;
-            mLiveMaterial.mainTextureOffset = new Vector2(-r.x / r.z, -r.y / r.w);
-            mLiveMaterial.mainTextureScale = new Vector2(1f / r.z, 1f / r.w);
             Vector2 sharpness = Sharpness(r, softness);
-            mLiveMaterial.SetVector(fallbackSharpnessId, new Vector4(sharpness.x, sharpness.y, 0f, 0f));
+            clipRanges[0] = new Vector4(-r.x / r.z, -r.y / r.w, 1f / r.z, 1f / r.w);
+            clipArgs[0] = new Vector4(sharpness.x, sharpness.y, 0f, 0f);
+            mLiveMaterial.mainTextureOffset = new Vector2(clipRanges[0].x, clipRanges[0].y);
+            mLiveMaterial.mainTextureScale = new Vector2(clipRanges[0].z, clipRanges[0].w);
+            mLiveMaterial.SetVector(fallbackSharpnessId, clipArgs[0]);
             return;
         }
         Transform clipTransform = clippingPanel.UiRectCachedTransform();
@@ -468,9 +485,9 @@ public class DrawBatch : MonoBehaviour
                 r.x -= shift.x;
                 r.y -= shift.y;
                 Vector3 difference = p.UiRectCachedTransform().rotation.eulerDegrees - clipTransform.rotation.eulerDegrees;
-                difference.x = WrapDegrees(difference.x);
-                difference.y = WrapDegrees(difference.y);
-                difference.z = WrapDegrees(difference.z);
+                difference.x = UiMath.NormalizeDegrees(difference.x);
+                difference.y = UiMath.NormalizeDegrees(difference.y);
+                difference.z = UiMath.NormalizeDegrees(difference.z);
                 if (Mathf.Abs(difference.x) > 0.001f || Mathf.Abs(difference.y) > 0.001f)
                     Debug.LogWarning(UiLiterals.ClipRotationWarning, clippingPanel);
                 angle = difference.z;
@@ -487,8 +504,10 @@ public class DrawBatch : MonoBehaviour
         Vector2 sharpness = Sharpness(r, softness);
         if (i >= clipRangeIds.Length)
             return;
-        mLiveMaterial.SetVector(clipRangeIds[i], new Vector4(-r.x / r.z, -r.y / r.w, 1f / r.z, 1f / r.w));
-        mLiveMaterial.SetVector(clipArgsIds[i], new Vector4(sharpness.x, sharpness.y, Mathf.Sin(angle), Mathf.Cos(angle)));
+        clipRanges[i] = new Vector4(-r.x / r.z, -r.y / r.w, 1f / r.z, 1f / r.w);
+        clipArgs[i] = new Vector4(sharpness.x, sharpness.y, Mathf.Sin(angle), Mathf.Cos(angle));
+        mLiveMaterial.SetVector(clipRangeIds[i], clipRanges[i]);
+        mLiveMaterial.SetVector(clipArgsIds[i], clipArgs[i]);
     }
 
     static Vector2 Sharpness(Vector4 r, Vector2 softness)
@@ -499,12 +518,6 @@ public class DrawBatch : MonoBehaviour
         if (softness.y > 0f)
             sharpness.y = r.w / softness.y;
         return sharpness;
-    }
-
-    static float WrapDegrees(float angle)
-    {
-        angle -= Mathf.Floor(angle / 360f) * 360f;
-        return angle > 180f ? angle - 360f : angle;
     }
 
     static int[] PropertyIds(string[] names)
