@@ -958,6 +958,7 @@ void RegisterTestInternalCalls()
     RegisterAnimationClipTestCalls();
     RegisterUiKitTestCalls();
     RegisterUiKitToolsTestCalls();
+    RegisterUiKitInputTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -24,3 +24,4 @@ void RegisterAnimationClipTestCalls();
 void RegisterUiKitTestCalls();
 // The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
 void RegisterUiKitToolsTestCalls();
+void RegisterUiKitInputTestCalls();

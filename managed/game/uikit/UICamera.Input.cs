@@ -469,6 +469,19 @@ public partial class UICamera
         p.dragSource = null;
     }
 
+    // A release where the pointer is: its last movement was dispatched in its
+    // frame, and the object under it stays the one it was over. (Taken as
+    // they were left, a touch's cleared previous object and its last frame's
+    // movement would start a drag inside the release.)
+    void ReleaseInPlace()
+    {
+        GameObject previous = activePointer.previousTarget;
+        activePointer.previousTarget = activePointer.target;
+        activePointer.moveDelta = Vector2.zero;
+        DispatchPointer(false, true);
+        activePointer.previousTarget = previous;
+    }
+
     // Ends every held pointer as a release that cannot click.
     public void ReleaseAllPointers()
     {
@@ -490,7 +503,7 @@ public partial class UICamera
                 activePointerId = releasedIds[i];
                 inputMode = UIInputMode.TouchInput;
                 activePointer.clickPolicy = UIClickPolicy.NoClick;
-                DispatchPointer(false, true);
+                ReleaseInPlace();
             }
             for (int i = 0; i < releasedIds.Count; ++i)
                 DropTouchPointer(releasedIds[i]);
@@ -506,7 +519,7 @@ public partial class UICamera
                 activeKeyCode = kFirstMouseKey + button;
                 inputMode = UIInputMode.MouseInput;
                 activePointer.clickPolicy = UIClickPolicy.NoClick;
-                DispatchPointer(false, true);
+                ReleaseInPlace();
             }
         }
         if (acceptGamepad && padPointer.pressTarget)
