@@ -957,6 +957,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitTestCalls();
     RegisterUiKitToolsTestCalls();
     RegisterUiKitTextTestCalls();
+    RegisterUiKitInputTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

@@ -26,3 +26,5 @@ void RegisterUiKitTestCalls();
 void RegisterUiKitToolsTestCalls();
 // The UI kit text tests' calls: the writer's bitmap fonts and FreeType's glyphs (UiKitTextTestCalls.cpp).
 void RegisterUiKitTextTestCalls();
+// The UI kit input tests' calls: touches by finger (UiKitInputTestCalls.cpp).
+void RegisterUiKitInputTestCalls();
