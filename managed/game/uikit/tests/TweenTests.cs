@@ -233,9 +233,15 @@ namespace UiKit.Tests
         [Test]
         public void AnAnchoredRectMovesItsAnchorsInLocalSpace()
         {
+            // The anchors map their target through the camera that draws it;
+            // without one a plain target stands at the rect's own position.
             GameObject target = new GameObject("Target");
+            Camera view = new GameObject("View").AddComponent<Camera>();
             try
             {
+                view.orthographic = true;
+                view.orthographicSize = 100f;
+                view.transform.position = new Vector3(0f, 0f, -10f);
                 UIWidget widget = go.AddComponent<UIWidget>();
                 widget.leftEdge.followed = target.transform;
                 widget.rightEdge.followed = target.transform;
@@ -253,6 +259,7 @@ namespace UiKit.Tests
             finally
             {
                 Object.DestroyImmediate(target);
+                Object.DestroyImmediate(view.gameObject);
             }
         }
 
