@@ -50,7 +50,7 @@ public class DemoUiPanel : MonoBehaviour
         UISpriteWidget widget = spriteObject.AddComponent<UISpriteWidget>();
         widget.atlas = atlas;
         widget.spriteName = shownSprite;
-        widget.spriteKind = SpriteDrawMode.NineSlice;
+        widget.layout = ImageLayout.NineSlice;
         widget.width = spriteWidth;
         widget.height = spriteHeight;
     }
