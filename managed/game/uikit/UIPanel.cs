@@ -580,6 +580,36 @@ public partial class UIPanel : AnchoredRect
         return new Vector3(d.x, d.y, 0f);
     }
 
+    // Moves the target so that content of these bounds comes inside the view:
+    // at once, or through a spring in local space on real time.
+    public bool PullIntoView(Transform target, ref Bounds bounds, bool immediate)
+    {
+        Vector3 d = ConstrainDelta(bounds.min, bounds.max);
+        if (d.lengthSquared <= 0f)
+            return false;
+        if (!immediate)
+        {
+            UISpringToTarget spring = UISpringToTarget.StartSpring(target.gameObject, target.localPosition + d, PullStiffness);
+            spring.moveInWorld = false;
+            spring.useRealTime = true;
+            return true;
+        }
+        target.localPosition += d;
+        bounds.center += d;
+        UISpringToTarget running = target.GetComponent<UISpringToTarget>();
+        if (running)
+            running.enabled = false;
+        return true;
+    }
+
+    public bool PullIntoView(Transform target, bool immediate)
+    {
+        Bounds bounds = UiMath.LocalWidgetBounds(UiRectCachedTransform(), target);
+        return PullIntoView(target, ref bounds, immediate);
+    }
+
+    const float PullStiffness = 13f;
+
     // ---- Lookup
 
     public static UIPanel PanelFor(Transform t) { return PanelFor(t, false, -1); }

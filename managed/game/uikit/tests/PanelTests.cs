@@ -1,6 +1,7 @@
 // Panels: depth above all, clamped alpha, ignored clip drift, the clip
 // rectangle set from a rectangle and from anchors, hit points at a faded or
-// constrain-only panel, and the pool destroyed with the last panel.
+// constrain-only panel, content pulled into view, and the pool destroyed with
+// the last panel.
 using NUnit.Framework;
 using QortaEngine;
 using QortaEngine.Tests;
@@ -101,6 +102,31 @@ namespace UiKit.Tests
             p.SetClipRect(0f, 0f, 100f, 100f);
             p.alpha = alpha;
             Assert.AreEqual(inside, p.PointInView(new Vector3(x, y, 0f)));
+        }
+
+        // A 10-wide widget at x against a soft view of 100 with a feather of 4: inside is -46..46.
+        [TestCase(60f, true, true, 41f)]
+        [TestCase(-60f, true, true, -41f)]
+        [TestCase(20f, true, false, 20f)]
+        [TestCase(60f, false, true, 60f)]
+        public void PullIntoViewMovesContentInsideTheFeather(float x, bool immediate, bool moves, float placed)
+        {
+            UIPanel p = Panel("p");
+            p.clipMode = PanelClipMode.Soft;
+            p.SetClipRect(0f, 0f, 100f, 100f);
+            p.clipFeather = new Vector2(4f, 4f);
+            QuadWidget w = Widget(p, 'X', 0);
+            w.transform.localPosition = new Vector3(x, 0f, 0f);
+            Assert.AreEqual(moves, p.PullIntoView(w.transform, immediate));
+            Assert.AreEqual(placed, w.transform.localPosition.x, 1e-4f);
+            UISpringToTarget spring = w.GetComponent<UISpringToTarget>();
+            Assert.AreEqual(moves && !immediate, spring != null);
+            if (spring != null)
+            {
+                Assert.AreEqual(41f, spring.destination.x, 1e-4f);
+                Assert.IsFalse(spring.moveInWorld);
+                Assert.IsTrue(spring.useRealTime);
+            }
         }
 
         [Test]
