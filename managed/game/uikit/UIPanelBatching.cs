@@ -101,10 +101,13 @@ public partial class UIPanel
         bool soft = CountMode3Chain(this) > 0;
         bool changed = false;
         int frame = Time.frameCount;
+        // A widget that is switched off or destroyed has left the panel, so
+        // the panel test stands for the enabled test: the engine's own
+        // checks cost an internal call each, per widget and frame.
         for (int i = 0, n = widgetList.count; i < n && i < widgetList.count; ++i)
         {
             UIWidget w = widgetList.items[i];
-            if (!w || !ReferenceEquals(w.panel, this) || !w.enabled)
+            if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
                 continue;
             if (w.CheckMoved(frame) || recheckWidgets)
             {
