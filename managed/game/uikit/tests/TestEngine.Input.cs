@@ -1,7 +1,7 @@
 // The host's input for the UI camera tests: fingers on a 320 x 480 point
 // view (one touch per finger from its first step to its end), keys and
-// mouse buttons by key code, the mouse position, named axes, the screen
-// size and the platform the engine reports.
+// mouse buttons by key code, the mouse position, named axes and the
+// platform the engine reports.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine.Tests
@@ -17,7 +17,6 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetMousePosition(float x, float y);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
         // A negative code goes back to the host's own (8).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetPlatform(int code, bool webPlayer);
 
