@@ -328,7 +328,7 @@ public partial class UICamera : MonoBehaviour
                 GameObject g = hits[i].collider.gameObject;
                 if (!HitCounts(g, hits[i].point))
                     continue;
-                scratchEntry.hitDepth = UiTools.PickDepth(g);
+                scratchEntry.hitDepth = ProbeDepth(g);
                 if (scratchEntry.hitDepth == kNoPickDepth)
                     continue;
                 scratchEntry.physicsHit = hits[i];
@@ -365,7 +365,7 @@ public partial class UICamera : MonoBehaviour
                 GameObject g = hits[i].gameObject;
                 if (!HitCounts(g, lastHitWorldPos))
                     continue;
-                scratchEntry.hitDepth = UiTools.PickDepth(g);
+                scratchEntry.hitDepth = ProbeDepth(g);
                 if (scratchEntry.hitDepth == kNoPickDepth)
                     continue;
                 scratchEntry.worldPoint = lastHitWorldPos;
@@ -418,6 +418,17 @@ public partial class UICamera : MonoBehaviour
 
     // A widget counts when it is visible and its filter takes the point; an
     // object without one, when the rect above it is not faded out.
+    // The tools give an object without any widget depth 0, which would put a
+    // bare collider in front of every widget of negative depth; among several
+    // hits it has no depth at all and is never chosen (alone it still wins).
+    static int ProbeDepth(GameObject g)
+    {
+        int depth = UiTools.PickDepth(g);
+        if (depth == 0 && !g.GetComponentInChildren<UIWidget>())
+            return kNoPickDepth;
+        return depth;
+    }
+
     static bool HitCounts(GameObject g, Vector3 point)
     {
         UIWidget widget = g.GetComponent<UIWidget>();

@@ -35,6 +35,7 @@ namespace UiKit.Tests
         void OnUiDragFinish() { Record("OnUiDragFinish", null); }
         void OnUiDrop(GameObject source) { Record("OnUiDrop", source); }
         void OnUiKey(int key) { Record("OnUiKey", key); }
+        void OnUiTip(bool show) { Record("OnUiTip", show); }
     }
 
     [TestFixture]
@@ -75,6 +76,10 @@ namespace UiKit.Tests
             UICamera.eventMirror = null;
             UICamera.missTarget = null;
             UICamera.touchPointers.Clear();
+            UICamera.isTextEntry = null;
+            UICamera.textEntryFocused = false;
+            UICamera.nextAxisRepeat = 0f;
+            TestEngine.ClearAxes();
             for (int i = 0; i < 3; ++i)
                 UICamera.mousePointers[i] = new UICamera.MouseOrTouch();
             UICamera.padPointer = new UICamera.MouseOrTouch();
@@ -94,22 +99,53 @@ namespace UiKit.Tests
             return ui;
         }
 
-        // A square widget of the given side centred at (x, y) in screen pixels.
-        GameObject MakeWidget(string name, float x, float y, float side, int depth, bool widget = true)
+        // A square widget of the given side centred at (x, y, z) in screen
+        // pixels, with a trigger box for the 2D modes or a unit box scaled to
+        // the side (one pixel deep) for the 3D ones.
+        GameObject MakeWidget(string name, float x, float y, float side, int depth, bool widget = true, bool solid = false, float z = 0f)
         {
             GameObject go = new GameObject(name);
             made.Add(go);
-            go.transform.position = new Vector3(x, y, 0f);
+            go.transform.position = new Vector3(x, y, z);
             if (widget)
             {
                 UIWidget w = go.AddComponent<UIWidget>();
                 w.depth = depth;
             }
-            BoxCollider2D box = go.AddComponent<BoxCollider2D>();
-            box.size = new Vector2(side, side);
-            box.isTrigger = true;
+            if (solid)
+            {
+                go.transform.localScale = new Vector3(side, side, 1f);
+                go.AddComponent("BoxCollider");
+            }
+            else
+            {
+                BoxCollider2D box = go.AddComponent<BoxCollider2D>();
+                box.size = new Vector2(side, side);
+                box.isTrigger = true;
+            }
             go.AddComponent<UiEventLog>();
             return go;
+        }
+
+        static bool Solid(UIHitMode mode) { return mode == UIHitMode.Widgets3D || mode == UIHitMode.Scene3D; }
+
+        // Objects over one point from a description: "Name:7" a widget of
+        // depth 7, "Name" a collider without any widget, "Name:off" one whose
+        // only widget (on a child) is disabled.
+        void MakeStack(string stack, UIHitMode mode)
+        {
+            foreach (string item in stack.Split(' '))
+            {
+                string[] parts = item.Split(':');
+                bool widget = parts.Length > 1 && parts[1] != "off";
+                GameObject go = MakeWidget(parts[0], 100f, 100f, 40f, widget ? int.Parse(parts[1]) : 0, widget, Solid(mode));
+                if (parts.Length > 1 && parts[1] == "off")
+                {
+                    GameObject child = new GameObject("Disabled widget");
+                    child.transform.parent = go.transform;
+                    child.AddComponent<UIWidget>().enabled = false;
+                }
+            }
         }
 
         static GameObject Probe(float x, float y)
@@ -153,51 +189,82 @@ namespace UiKit.Tests
             Assert.AreSame(second, UICamera.activeCameras.items[0]);
         }
 
-        // Overlapping hits: the deepest pick depth wins; an object with no
-        // widget wins alone but loses to a deeper widget; one whose widgets
-        // are all off is never chosen among several.
-        [TestCase(3, 7, "B")]
-        [TestCase(7, 3, "A")]
-        public void ThePickDepthChoosesAmongSeveralHits(int depthA, int depthB, string winner)
+        // Overlapping hits: the deepest pick depth wins. An object with no
+        // widget on it or below it wins alone but is never chosen among
+        // several, not even over a widget of negative depth; neither is one
+        // whose widgets are all off.
+        [TestCase(UIHitMode.Widgets2D, "A:3 B:7", "B")]
+        [TestCase(UIHitMode.Widgets2D, "A:7 B:3", "A")]
+        [TestCase(UIHitMode.Widgets2D, "Bare", "Bare")]
+        [TestCase(UIHitMode.Widgets2D, "Bare A:3", "A")]
+        [TestCase(UIHitMode.Widgets2D, "Bare Low:-5", "Low")]
+        [TestCase(UIHitMode.Widgets2D, "Bare Other", null)]
+        [TestCase(UIHitMode.Widgets2D, "Off:off Low:-5", "Low")]
+        [TestCase(UIHitMode.Widgets3D, "A:3 B:7", "B")]
+        [TestCase(UIHitMode.Widgets3D, "A:7 B:3", "A")]
+        [TestCase(UIHitMode.Widgets3D, "Bare", "Bare")]
+        [TestCase(UIHitMode.Widgets3D, "Bare Low:-5", "Low")]
+        [TestCase(UIHitMode.Widgets3D, "Bare Other", null)]
+        [TestCase(UIHitMode.Widgets3D, "Off:off Low:-5", "Low")]
+        public void ThePickDepthChoosesAmongSeveralHits(UIHitMode mode, string stack, string winner)
         {
-            MakeCamera(0f);
-            MakeWidget("A", 100f, 100f, 40f, depthA);
-            MakeWidget("B", 100f, 100f, 40f, depthB);
+            MakeCamera(0f, mode);
+            MakeStack(stack, mode);
             TestEngine.InputFrame();
-            Assert.AreEqual(winner, Probe(100f, 100f).name);
+            GameObject hit = Probe(100f, 100f);
+            Assert.AreEqual(winner, hit ? hit.name : null);
         }
 
-        [Test]
-        public void EqualDepthsGoToTheFirstPhysicsResult()
+        [TestCase(UIHitMode.Widgets2D)]
+        [TestCase(UIHitMode.Widgets3D)]
+        public void EqualDepthsGoToTheFirstPhysicsResult(UIHitMode mode)
         {
-            MakeCamera(0f);
-            MakeWidget("A", 100f, 100f, 40f, 4);
-            MakeWidget("B", 100f, 100f, 40f, 4);
+            UICamera cam = MakeCamera(0f, mode);
+            MakeStack("A:4 B:4", mode);
             TestEngine.InputFrame();
-            Collider2D[] all = Physics2D.OverlapPointAll(new Vector2(100f, 100f));
-            Assert.AreEqual(2, all.Length);
-            Assert.AreSame(all[0].gameObject, Probe(100f, 100f));
+            GameObject first;
+            if (mode == UIHitMode.Widgets3D)
+            {
+                RaycastHit[] all = Physics.RaycastAll(cam.GetComponent<Camera>().ScreenPointToRay(new Vector3(100f, 100f, 0f)));
+                Assert.AreEqual(2, all.Length);
+                first = all[0].collider.gameObject;
+            }
+            else
+            {
+                Collider2D[] all = Physics2D.OverlapPointAll(new Vector2(100f, 100f));
+                Assert.AreEqual(2, all.Length);
+                first = all[0].gameObject;
+            }
+            Assert.AreSame(first, Probe(100f, 100f));
         }
 
-        [Test]
-        public void ObjectsWithoutWidgets()
+        // The scene modes take what physics finds: the nearest 3D hit, the 2D
+        // collider at the point, with no widget checks (a faded widget counts).
+        [TestCase(UIHitMode.Scene2D)]
+        [TestCase(UIHitMode.Scene3D)]
+        public void SceneModesTakeThePhysicsHitWithoutWidgetChecks(UIHitMode mode)
         {
-            MakeCamera(0f);
-            GameObject bare = MakeWidget("Bare", 100f, 100f, 40f, 0, false);
+            MakeCamera(0f, mode);
+            GameObject faded = MakeWidget("Faded", 100f, 100f, 40f, 0, true, Solid(mode), -10f);
+            faded.GetComponent<UIWidget>().alpha = 0f;
+            if (mode == UIHitMode.Scene3D)
+                MakeWidget("Behind", 100f, 100f, 40f, 9, true, true, 10f);
             TestEngine.InputFrame();
-            Assert.AreSame(bare, Probe(100f, 100f));
+            Assert.AreSame(faded, Probe(100f, 100f));
+            Assert.IsNull(Probe(200f, 300f));
+        }
 
-            GameObject a = MakeWidget("A", 100f, 100f, 40f, 3);
+        // The camera stands 100 in front of the boxes; 0 means far minus near.
+        [TestCase(0f, true)]
+        [TestCase(5f, false)]
+        [TestCase(150f, true)]
+        public void TheHitRangeLimitsThe3DProbe(float range, bool hits)
+        {
+            UICamera cam = MakeCamera(0f, UIHitMode.Widgets3D);
+            cam.hitRange = range;
+            GameObject a = MakeWidget("A", 100f, 100f, 40f, 0, true, true);
             TestEngine.InputFrame();
-            Assert.AreSame(a, Probe(100f, 100f));
-
-            GameObject off = MakeWidget("Off", 200f, 100f, 40f, 0, false);
-            GameObject child = new GameObject("Disabled widget");
-            child.transform.parent = off.transform;
-            child.AddComponent<UIWidget>().enabled = false;
-            MakeWidget("Low", 200f, 100f, 40f, -5);
-            TestEngine.InputFrame();
-            Assert.AreEqual("Low", Probe(200f, 100f).name);
+            Assert.AreEqual(hits ? a : null, Probe(100f, 100f));
         }
 
         [Test]
