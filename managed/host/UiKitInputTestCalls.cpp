@@ -4,12 +4,15 @@
 #include "platform/ios/DeviceTouch.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scripting/ScriptingGlue.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 namespace
 {
@@ -57,6 +60,21 @@ void ForgetFingers()
         gEndedFingers.push_back(std::move(held.second));
     gFingers.clear();
 }
+// A pad axis as the default input set-up has one: a joystick axis of any pad
+// at full sensitivity.
+void AddPadAxis(MonoString* name, int axis)
+{
+    InputAxis padAxis(ScriptStringToUTF8String(name).c_str());
+    padAxis.m_Type = kAxisJoystickAxis;
+    padAxis.m_Axis = axis;
+    padAxis.m_Sensitivity = 1.0f;
+    InputManagerInstance()->GetAxes().push_back(padAxis);
+}
+
+void SetJoystickPosition(int slot, int axis, float position)
+{
+    InputManagerInstance()->SetJoystickPosition(slot, axis, position);
+}
 } // namespace
 
 void RegisterUiKitInputTestCalls()
@@ -65,4 +83,6 @@ void RegisterUiKitInputTestCalls()
     mono_add_internal_call("QortaEngine.Tests.TestEngine::FeedTouch(int,int,single,single,double,int)",
                            (const void*)FeedFingerTouch);
     mono_add_internal_call("QortaEngine.Tests.TestEngine::ForgetFingers", (const void*)ForgetFingers);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::AddPadAxis", (const void*)AddPadAxis);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::SetJoystickPosition", (const void*)SetJoystickPosition);
 }

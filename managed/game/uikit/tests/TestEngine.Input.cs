@@ -17,6 +17,9 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetMousePosition(float x, float y);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();
+        // A pad axis over joystick axis `axis` of any pad; slot 1 is the first pad.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddPadAxis(string name, int axis);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetJoystickPosition(int slot, int axis, float position);
         // A negative code goes back to the host's own (8).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetPlatform(int code, bool webPlayer);
 

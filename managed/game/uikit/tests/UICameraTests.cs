@@ -80,6 +80,7 @@ namespace UiKit.Tests
             UICamera.textEntryFocused = false;
             UICamera.nextAxisRepeat = 0f;
             TestEngine.ClearAxes();
+            TestEngine.SetJoystickPosition(1, 1, 0f);
             for (int i = 0; i < 3; ++i)
                 UICamera.mousePointers[i] = new UICamera.MouseOrTouch();
             UICamera.padPointer = new UICamera.MouseOrTouch();
@@ -398,6 +399,143 @@ namespace UiKit.Tests
                 "A OnUiPress(True)", "A OnUiPress(False)", "A OnUiHover(True)", "A OnUiClick", "A OnUiDoubleClick",
             }, UiEventLog.lines);
             Assert.AreEqual(-1, UiEventLog.pointers[1]);
+        }
+
+        // A press that moves 3 px stays under the drag distance (4) and
+        // clicks; 3 then 8 more starts the drag on the second step and, past
+        // the click distance (10), ends without a click.
+        [TestCase(new[] { 3f }, new[] { "A OnUiPress(False)", "A OnUiHover(True)", "A OnUiClick" })]
+        [TestCase(new[] { 3f, 8f }, new[]
+        {
+            "A OnUiDragBegin", "A OnUiDragEnter(A)", "A OnUiDrag",
+            "A OnUiDragLeave(A)", "A OnUiDragFinish", "A OnUiPress(False)", "A OnUiHover(True)",
+        })]
+        public void AMousePressClicksOnlyWhileItStaysStill(float[] moves, string[] afterPress)
+        {
+            TestEngine.SetPlatform(2, false);
+            MakeCamera(0f);
+            MakeWidget("A", 100f, 100f, 80f, 0);
+            float x = 100f;
+            TestEngine.SetMousePosition(x, 100f);
+            TestEngine.InputFrame();
+            TestEngine.SetKeyState(323, true);
+            TestEngine.InputFrame();
+            UiEventLog.lines.RemoveRange(0, 3);
+            foreach (float move in moves)
+            {
+                x += move;
+                TestEngine.SetMousePosition(x, 100f);
+                TestEngine.InputFrame();
+            }
+            TestEngine.SetKeyState(323, false);
+            TestEngine.InputFrame();
+            CollectionAssert.AreEqual(afterPress, UiEventLog.lines);
+        }
+
+        // A focused object on a desktop (keys accepted) and its log emptied.
+        GameObject Focused(UICamera cam)
+        {
+            GameObject a = MakeWidget("A", 100f, 100f, 80f, 0);
+            TestEngine.InputFrame();
+            UICamera.FocusObject = a;
+            TestEngine.InputFrame();
+            Assert.AreSame(a, UICamera.focusObject);
+            UiEventLog.lines.Clear();
+            return a;
+        }
+
+        void TapKey(int code)
+        {
+            TestEngine.SetKeyState(code, true);
+            TestEngine.InputFrame();
+            TestEngine.SetKeyState(code, false);
+            TestEngine.InputFrame();
+        }
+
+        // W, A, S, D navigate unless the focus is a text entry; the arrows
+        // always do.
+        [TestCase(false, 119, 273)]
+        [TestCase(false, 115, 274)]
+        [TestCase(false, 100, 275)]
+        [TestCase(false, 97, 276)]
+        [TestCase(true, 119, 0)]
+        [TestCase(true, 97, 0)]
+        [TestCase(true, 273, 273)]
+        [TestCase(true, 276, 276)]
+        public void NavigationKeysGoToTheFocus(bool textEntry, int key, int sent)
+        {
+            TestEngine.SetPlatform(2, false);
+            UICamera cam = MakeCamera(0f);
+            UICamera.isTextEntry = g => textEntry;
+            Focused(cam);
+            Assert.AreEqual(textEntry, UICamera.textEntryFocused);
+            TapKey(key);
+            CollectionAssert.AreEqual(sent != 0 ? new[] { "A OnUiKey(" + sent + ")" } : new string[0], UiEventLog.lines);
+        }
+
+        // Held at 0.8 (past 0.75) the pad's vertical axis sends one key at
+        // once and then one each time 0.25 s have passed: frames of 0.1 s
+        // send on the first, fourth and seventh.
+        [Test]
+        public void AHeldAxisRepeatsEveryQuarterSecond()
+        {
+            TestEngine.SetPlatform(2, false);
+            UICamera cam = MakeCamera(0f);
+            Focused(cam);
+            TestEngine.AddPadAxis("Vertical", 1);
+            TestEngine.SetJoystickPosition(1, 1, 0.8f);
+            List<int> sentAt = new List<int>();
+            for (int frame = 0; frame < 8; ++frame)
+            {
+                int before = UiEventLog.lines.Count;
+                TestEngine.InputFrame(0.1);
+                if (UiEventLog.lines.Count > before)
+                    sentAt.Add(frame);
+            }
+            CollectionAssert.AreEqual(new[] { 0, 3, 6 }, sentAt);
+            CollectionAssert.AreEqual(new[] { "A OnUiKey(273)", "A OnUiKey(273)", "A OnUiKey(273)" }, UiEventLog.lines);
+        }
+
+        // Either back key sends Escape to the focus and clears it at the end
+        // of the frame.
+        [TestCase(27)]
+        [TestCase(331)]
+        public void ABackKeyClearsTheFocus(int key)
+        {
+            TestEngine.SetPlatform(2, false);
+            UICamera cam = MakeCamera(0f);
+            Focused(cam);
+            TapKey(key);
+            CollectionAssert.AreEqual(new[] { "A OnUiKey(27)", "A OnUiSelect(False)" }, UiEventLog.lines);
+            Assert.IsNull(UICamera.focusObject);
+        }
+
+        // Frames of 1/8 s: the tooltip shows in the first frame past the
+        // delay (0.45 s), or at once while a shift key is held; moving off
+        // hides it.
+        [TestCase(0, 4)]
+        [TestCase(304, 0)]
+        [TestCase(303, 0)]
+        public void TheTooltipShowsAfterTheDelay(int shiftKey, int shownAt)
+        {
+            TestEngine.SetPlatform(2, false);
+            UICamera cam = MakeCamera(0f);
+            cam.tipDelay = 0.45f;
+            MakeWidget("A", 100f, 100f, 80f, 0);
+            TestEngine.SetMousePosition(300f, 400f);
+            TestEngine.InputFrame(0.125);
+            if (shiftKey != 0)
+                TestEngine.SetKeyState(shiftKey, true);
+            TestEngine.SetMousePosition(100f, 100f);
+            int frame = 0;
+            for (; frame < 10 && !UiEventLog.lines.Contains("A OnUiTip(True)"); ++frame)
+                TestEngine.InputFrame(0.125);
+            if (shiftKey != 0)
+                TestEngine.SetKeyState(shiftKey, false);
+            Assert.AreEqual(shownAt, frame - 1);
+            TestEngine.SetMousePosition(300f, 400f);
+            TestEngine.InputFrame(0.125);
+            CollectionAssert.AreEqual(new[] { "A OnUiHover(True)", "A OnUiTip(True)", "A OnUiTip(False)", "A OnUiHover(False)" }, UiEventLog.lines);
         }
 
         // Mouse: hover, press, release give Highlighted, Pushed, Highlighted;
