@@ -1,6 +1,6 @@
 // The message scripts: callbacks that drop messages arriving while another
 // list runs, the relay's delegates, the forwarder with a destroyed target,
-// and a key binding that needs its modifier.
+// a key binding that needs its modifier, and the sounds each trigger plays.
 using System.Collections.Generic;
 using NUnit.Framework;
 using QortaEngine;
@@ -79,6 +79,49 @@ namespace UiKit.Tests
             Object.DestroyImmediate(target);
             go.SendMessage(UICamera.ClickMessage);
             CollectionAssert.AreEqual(new[] { "Target OnUiClick" }, UiEventLog.lines);
+        }
+
+        // Events: "hover+"/"hover-", "press+"/"press-", "click"; a hover or
+        // press trigger sounds once per change, so hovering in twice sounds
+        // once. A switched-off push button on the object silences it.
+        [TestCase(SoundTrigger.OnHoverIn, "hover+ hover+ hover- hover+", false, 2)]
+        [TestCase(SoundTrigger.OnHoverOut, "hover+ hover- hover-", false, 2)]
+        [TestCase(SoundTrigger.OnPressDown, "press+ press+ press-", false, 1)]
+        [TestCase(SoundTrigger.OnPressUp, "press+ press-", false, 1)]
+        [TestCase(SoundTrigger.OnClick, "click click", false, 2)]
+        [TestCase(SoundTrigger.OnClick, "click", true, 0)]
+        public void EachTriggerPlaysItsSound(SoundTrigger trigger, string events, bool buttonOff, int plays)
+        {
+            Assert.IsTrue(DeviceTestCalls.UseOfflineAudio(true));
+            AudioClip clip = TestEngine.NewToneClip();
+            try
+            {
+                GameObject ear = Make("Main Camera");
+                ear.AddComponent<Camera>();
+                ear.tag = "MainCamera";
+                AudioSource source = ear.AddComponent<AudioSource>();
+                ear.AddComponent<AudioListener>();
+                GameObject go = Make("Sounding");
+                if (buttonOff)
+                    go.AddComponent<UIWidget>().gameObject.AddComponent<UiPushButton>().enabled = false;
+                MessageSound sound = go.AddComponent<MessageSound>();
+                sound.clip = clip;
+                sound.trigger = trigger;
+                foreach (string e in events.Split(' '))
+                {
+                    if (e == "click")
+                        go.SendMessage(UICamera.ClickMessage);
+                    else
+                        go.SendMessage(e.StartsWith("hover") ? UICamera.HoverMessage : UICamera.PressMessage, e.EndsWith("+"));
+                }
+                Assert.AreEqual(plays, TestEngine.OneShotVolumes(source).Length);
+            }
+            finally
+            {
+                Clear();
+                Object.DestroyImmediate(clip);
+                DeviceTestCalls.UseOfflineAudio(false);
+            }
         }
 
         // With Shift as modifier the key alone does nothing; with either
