@@ -90,6 +90,44 @@ namespace UiKit.Tests
             Assert.AreEqual(sign, Mathf.Sign(probe.step));
         }
 
+        // Through the engine's own updates on quarter-second frames. Start
+        // runs one update, so the first frame advances twice: after n frames
+        // the tween has run n + 1 quarter seconds.
+        [TestCase(4, 0.75f, -1f)]
+        [TestCase(8, 0.25f, 1f)]
+        public void PingPongTurnsAtTheEndsOverRealFrames(int frames, float progress, float sign)
+        {
+            TestEngine.Frames(3, 0.25);
+            TweenProbe probe = go.AddComponent<TweenProbe>();
+            probe.durationSeconds = 1f;
+            probe.repeatMode = UITweenRepeat.PingPongLoop;
+            probe.easeCurve = null;
+            TestEngine.Frames(frames, 0.25);
+            Assert.AreEqual(progress, probe.Progress, 1e-5f);
+            Assert.AreEqual(sign, Mathf.Sign(probe.step));
+            Assert.IsTrue(probe.enabled);
+        }
+
+        // Past the start the direction turns; at the start it goes forward.
+        // The tween is enabled and samples nothing before its next update.
+        [TestCase(0f, false, UITweenDirection.Forward)]
+        [TestCase(0f, true, UITweenDirection.Forward)]
+        [TestCase(0.5f, true, UITweenDirection.Backward)]
+        [TestCase(0.5f, false, UITweenDirection.Forward)]
+        [TestCase(1f, true, UITweenDirection.Backward)]
+        public void ToggleDirectionTurnsOnlyPastTheStart(float progress, bool forward, UITweenDirection after)
+        {
+            TweenProbe probe = SteppedProbe(1f, 0.25f);
+            probe.TweenPlayDirection(forward);
+            probe.enabled = false;
+            probe.values.Clear();
+            probe.Progress = progress;
+            probe.ToggleDirection();
+            Assert.AreEqual(after, probe.Direction());
+            Assert.IsTrue(probe.enabled);
+            CollectionAssert.IsEmpty(probe.values);
+        }
+
         [Test]
         public void LoopForwardWrapsPastTheEnd()
         {
