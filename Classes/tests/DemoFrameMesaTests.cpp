@@ -7,7 +7,8 @@
 // colour and the sky round them, with and without the demo's scripts; and the
 // scripted glyph text, checked against FreeType's own coverage of each glyph;
 // and the scripted mesh quad and its drawn copy, texel by texel; and the UI
-// root's soft-clipped nine-slice sprite, pixel by pixel.
+// root's soft-clipped nine-slice sprite, pixel by pixel; and the UI root's
+// push button under a scripted finger, held and released.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -63,12 +64,12 @@ void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, c
 
 // Writes the demo's Data folder with the given game assemblies, newest
 // graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
-// path (-1 the player settings'), runs the player over it on Mesa for three
-// frames and reads the third one back.
-void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
-                     int renderingPath = -1)
+// path (-1 the player settings'), runs the player over it on Mesa with the
+// player options, writing its frames into the folder.
+void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
+                   const std::string& playerOptions, const std::string& framesFolder)
 {
-    TemporaryFolder bundle, root, frames;
+    TemporaryFolder bundle, root;
     CleanupAllClasses();
     Object::CleanupRegistry();
     RegisterClassesForDataBuilding();
@@ -85,7 +86,7 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
 
     const std::string command = "QORTA_DEVICE_ROOT='" + root.Path() +
                                 "' QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" + QORTA_PLAYER + "' '" +
-                                bundle.Path() + "/Data' -frames 3 -write-frames '" + frames.Path() + "' 2>&1";
+                                bundle.Path() + "/Data' " + playerOptions + " -write-frames '" + framesFolder + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string console;
@@ -97,7 +98,17 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
     // A refused shader would quietly change the path drawn (a deferred camera
     // draws forward without its light shader).
     EXPECT_EQ(console.find("Shader Unsupported"), std::string::npos) << console;
-    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00003.png", frame)) << console;
+}
+
+// Three frames of the demo, the third one read back.
+void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
+                     int renderingPath = -1)
+{
+    TemporaryFolder frames;
+    RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, "-frames 3", frames.Path());
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00003.png", frame));
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
 }
@@ -560,6 +571,40 @@ void ExpectDemoUiPanel(const Frame& frame)
     EXPECT_GT(blended, int(UI::kFeather) * UI::kSpriteHeight / 2);
     EXPECT_GT(checked, 1000);
 }
+
+// A square sprite widget of the button demo (DataFolderUiButton) drawn
+// `drawn` pixels wide round a root point: its atlas cell of kSpriteTexels
+// texels a side stretched evenly and sampled nearest, times the tint, and
+// the sky in a two-pixel ring round it.
+void ExpectDemoSpriteSquare(const Frame& frame, const Vector3f& centre, int drawn, int cellX, int cellY,
+                            const ColorRGBAf& tint, const char* what)
+{
+    using UI = DataFolderUiPanel;
+    const int n = DataFolderUiButton::kSpriteTexels;
+    const float x0 = centre.x - drawn * 0.5f, y0 = centre.y - drawn * 0.5f;
+    int checked = 0;
+    for (int py = int(y0) - 2; py < int(y0) + drawn + 2; ++py)
+        for (int px = int(x0) - 2; px < int(x0) + drawn + 2; ++px)
+        {
+            const float rx = float(px) + 0.5f, ry = float(py) + 0.5f;
+            const int sx = frame.width / 2 + px, sy = frame.height / 2 - py - 1;
+            const std::string where = std::string(what) + " at root " + std::to_string(rx) + "," + std::to_string(ry);
+            if (rx < x0 || rx > x0 + drawn || ry < y0 || ry > y0 + drawn)
+            {
+                ExpectPixel(frame, sx, sy, DataFolderDemoFrame::SkyFront(), (where + ": sky").c_str(), 1);
+                continue;
+            }
+            // Cells are counted from the atlas's top; its rows from the bottom.
+            const int column = cellX + int(std::floor((rx - x0) * n / drawn));
+            const int rowFromTop = int(std::floor((y0 + drawn - ry) * n / drawn));
+            uint8_t texel[4];
+            UI::Texel(column, UI::kAtlasHeight - 1 - (cellY + rowFromTop), texel);
+            const ColorRGBAf expected(texel[0] / 255.0f * tint.r, texel[1] / 255.0f * tint.g, texel[2] / 255.0f * tint.b, 1.0f);
+            ExpectPixel(frame, sx, sy, expected, where.c_str(), 1);
+            ++checked;
+        }
+    EXPECT_EQ(checked, drawn * drawn) << what;
+}
 } // namespace
 
 // Each OpenGL ES device draws the same frame.
@@ -615,6 +660,46 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectDemoGlyphText(frame);
     ExpectDemoMeshQuads(frame);
     ExpectDemoUiPanel(frame);
+}
+
+// A scripted finger on the demo's push button (DataFolderUiButton) through the
+// UI camera: while it is held the button shows its pushed sprite in the push
+// button's default pushed colour (183, 163, 123) / 255, tinted at once, and
+// the grower keeps its size; after the release the click has played the
+// scale tween, and the grower covers its doubled square. The player's screen
+// is 320 x 568 points at 2 pixels a point, one root point a pixel.
+TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
+{
+    using B = DataFolderUiButton;
+    const float kPointsWide = 320.0f, kPointsHigh = 568.0f, kScale = 2.0f;
+    const Vector3f button = B::ButtonPosition();
+    const float vx = (button.x + kPointsWide * kScale / 2) / kScale;
+    const float vy = (kPointsHigh * kScale / 2 - button.y) / kScale;
+    TemporaryFolder frames, script;
+    // The title scene's tour leaves after 30 frames: press at 5, let go at 12.
+    const std::string touches = script.Path() + "/tap.txt";
+    {
+        FILE* file = fopen(touches.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fprintf(file, "5 0 began %g %g\n12 0 ended %g %g\n", vx, vy, vx, vy);
+        fclose(file);
+    }
+    RunDemoPlayer({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), -1,
+                  "-frames 28 -touch-script '" + touches + "'", frames.Path());
+    if (HasFatalFailure())
+        return;
+    Frame held, after;
+    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00009.png", held));
+    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00028.png", after));
+    ASSERT_EQ(held.width, int(kPointsWide * kScale));
+    ASSERT_EQ(held.height, int(kPointsHigh * kScale));
+
+    const ColorRGBAf pushed(183 / 255.0f, 163 / 255.0f, 123 / 255.0f, 1.0f), white(1, 1, 1, 1);
+    ExpectDemoSpriteSquare(held, button, B::kButtonSize, B::kPushedX, B::kPushedY, pushed, "held button");
+    ExpectDemoSpriteSquare(held, B::GrowerPosition(), B::kGrowerSize, B::kGrowerX, B::kGrowerY, white, "grower before");
+    ExpectDemoSpriteSquare(after, button, B::kButtonSize, B::kIdleX, B::kIdleY, white, "released button");
+    ExpectDemoSpriteSquare(after, B::GrowerPosition(), int(B::kGrowerSize * B::kGrowTo), B::kGrowerX, B::kGrowerY,
+                           white, "grown grower");
 }
 
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit

@@ -1567,7 +1567,7 @@ struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
-    // DemoMeshQuad, DemoUiPanel, UIScreenRoot]
+    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiButton]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1608,11 +1608,13 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
-                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot"})
+                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot",
+                             "DemoUiButton"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
-                                std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel";
+                                std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
+                                std::string(name) == "DemoUiButton";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -1696,6 +1698,38 @@ MonoScript* ScriptNamed(const SaveObjects& save, const char* name)
 }
 
 
+// The push button (DataFolderUiButton): "UI Buttons" below the root with the
+// demo script that builds the UI camera's dispatcher, the button and the
+// widget it grows, over the atlas material stored under materialID.
+void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& root, const SaveObjects& save,
+                     int64_t materialID)
+{
+    MonoScript* script = ScriptNamed(save, "DemoUiButton");
+    if (script == nullptr)
+        return;
+    using B = DataFolderUiButton;
+    Qorta::GameObject* host = NewGameObjectWithComponents("UI Buttons", "Transform", nullptr);
+    host->SetLayer(root.GetLayer());
+    host->FindTransformComponent()->SetParent(root.FindTransformComponent());
+    MonoBehaviour* builder = AddScript(*host, *script);
+    const int n = B::kSpriteTexels;
+    // DemoUiButton: the atlas material, the idle, pushed and grower sprites
+    // (x, y from the top, width, height), the button and the grower.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Texts({"Button", "Button Pushed", "Grower"})
+                                   .Ints({B::kIdleX, B::kIdleY, n, n, B::kPushedX, B::kPushedY, n, n, B::kGrowerX,
+                                          B::kGrowerY, n, n})
+                                   .Vector(B::ButtonPosition())
+                                   .Int(B::kButtonSize)
+                                   .Vector(B::GrowerPosition())
+                                   .Int(B::kGrowerSize)
+                                   .Float(B::kGrowTo)
+                                   .Float(B::kGrowSeconds)
+                                   .Bytes();
+    AddWithFields(writer, localID, *host, {{builder, &fields}});
+}
+
 // The first scene's UI (DataFolderUiPanel): the atlas's texture and material,
 // "UI Root" with its screen root and the demo script that builds the panel and
 // its sprite from the stored records, and the UI camera below it.
@@ -1777,6 +1811,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
         camera->SetCullingMask(1u << UI::kLayer);
         camera->SetEnabledStored(true);
     }
+    AddDemoUiButton(writer, localID, *root, save, materialID);
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);

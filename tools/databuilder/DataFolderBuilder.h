@@ -277,6 +277,25 @@ struct DataFolderUiPanel
     }
 };
 
+// The first scene's push button below "UI Root" (DemoUiButton builds it at
+// start, in root points, one a pixel): a square sprite button whose click
+// plays a scale tween from 1 to kGrowTo on the grower, a square sprite
+// elsewhere. Their sprites are kSpriteTexels-square cells of the panel's
+// atlas (DataFolderUiPanel::Texel), at x and y from the atlas's top.
+struct DataFolderUiButton
+{
+    static Vector3f ButtonPosition() { return Vector3f(255.0f, 308.0f, 0.0f); }
+    static constexpr int kButtonSize = 40;
+    static Vector3f GrowerPosition() { return Vector3f(-260.0f, 8.0f, 0.0f); }
+    static constexpr int kGrowerSize = 24;
+    static constexpr float kGrowTo = 2.0f;
+    static constexpr float kGrowSeconds = 0.1f;
+    static constexpr int kSpriteTexels = 2;
+    static constexpr int kIdleX = 0, kIdleY = 0;
+    static constexpr int kPushedX = 12, kPushedY = 0;
+    static constexpr int kGrowerX = 14, kGrowerY = 4;
+};
+
 // The first scene's "Line": a world-space LineRenderer from Start() to End(),
 // kWidth wide at both ends, stored red, drawn with the unlit "Unlit/Vertex
 // Color" material "Line" (its vertices' colour as it is). It lies behind the
