@@ -10,7 +10,9 @@ public class UIPositionTween : UITweenBase
     public bool worldSpace;
     protected AnchoredRect rectTarget;
 
-    public Transform cachedTransform { get { if (!transformTarget) transformTarget = transform; return transformTarget; } }
+    // The object's own transform lives as long as the tween: once found it
+    // needs no liveness test (an engine call) on every frame.
+    public Transform cachedTransform { get { if ((object)transformTarget == null) transformTarget = transform; return transformTarget; } }
 
     protected void Awake() { rectTarget = GetComponent<AnchoredRect>(); }
 
@@ -19,7 +21,8 @@ public class UIPositionTween : UITweenBase
         get { return worldSpace ? cachedTransform.position : cachedTransform.localPosition; }
         set
         {
-            if (rectTarget && rectTarget.HasLiveAnchor() && !worldSpace)
+            // Most tweened objects have no rect: the reference test spares them the engine call.
+            if (!worldSpace && (object)rectTarget != null && rectTarget && rectTarget.HasLiveAnchor())
             {
                 Vector3 delta = value - cachedTransform.localPosition;
                 UiMath.ShiftRect(rectTarget, delta.x, delta.y);

@@ -9,7 +9,9 @@ public class UIScaleTween : UITweenBase
     public bool repositionTable;
     protected Component cachedTable;
 
-    public Transform cachedTransform { get { if (!transformTarget) transformTarget = transform; return transformTarget; } }
+    // The object's own transform lives as long as the tween: once found it
+    // needs no liveness test (an engine call) on every frame.
+    public Transform cachedTransform { get { if ((object)transformTarget == null) transformTarget = transform; return transformTarget; } }
 
     public Vector3 Value
     {

@@ -49,6 +49,7 @@ public abstract class UITweenBase : MonoBehaviour
     public int groupId;
     protected bool started;
     protected float startAt;
+    protected bool delayOver;
     protected float cachedDuration;
     protected float stepPerSecond = 1000f;
     protected float progress;
@@ -129,14 +130,20 @@ public abstract class UITweenBase : MonoBehaviour
     protected void Update()
     {
         float dt = useRealTime ? UiRealTime.Delta() : Time.deltaTime;
-        float now = useRealTime ? UiRealTime.Now() : Time.time;
+        // The clock only moves on: once the delay is over it is not read
+        // again until the next start (each read is an engine call).
         if (!started)
         {
             started = true;
-            startAt = now + startDelay;
+            delayOver = false;
+            startAt = ClockNow() + startDelay;
         }
-        if (now < startAt)
-            return;
+        if (!delayOver)
+        {
+            if (ClockNow() < startAt)
+                return;
+            delayOver = true;
+        }
         progress += StepPerSecond() * dt;
         if (repeatMode == UITweenRepeat.LoopForward)
         {
@@ -287,6 +294,8 @@ public abstract class UITweenBase : MonoBehaviour
     }
 
     protected void OnDisable() { started = false; }
+
+    float ClockNow() { return useRealTime ? UiRealTime.Now() : Time.time; }
 
     public static T BeginOn<T>(GameObject go, float duration) where T : UITweenBase
     {
