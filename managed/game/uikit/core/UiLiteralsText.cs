@@ -21,8 +21,7 @@ public static partial class UiLiterals
     public const string BaselineFallbackText = "A";
     public const char BaselineFallbackChar = 'A';
 
-    // Shaders whose names hold these texts blend premultiplied colours, or
-    // keep glyphs packed one to each colour channel of the texture.
-    public const string PremultipliedShaderMarker = "Premultiplied";
+    // Shaders whose names hold this text keep glyphs packed one to each
+    // colour channel of the texture (the premultiplied marker is the atlas's).
     public const string PackedGlyphShaderMarker = "Packed";
 }
