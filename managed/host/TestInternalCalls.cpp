@@ -956,6 +956,7 @@ void RegisterTestInternalCalls()
     RegisterAnimationClipTestCalls();
     RegisterUiKitTestCalls();
     RegisterUiKitToolsTestCalls();
+    RegisterUiKitMesaTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};
