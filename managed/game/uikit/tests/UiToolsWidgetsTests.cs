@@ -1,6 +1,6 @@
-// The tools that know the kit's classes: the camera for a layer, hit depths,
-// depths above and their renumbering, colliders fitted to widgets, new
-// widgets and sprites, and UI roots built once and reused.
+// The tools that know the kit's classes: the camera for a layer and its
+// sides, hit depths, depths above and their renumbering, colliders fitted to
+// widgets, new widgets and sprites, and UI roots built once and reused.
 using System.Collections.Generic;
 using NUnit.Framework;
 using QortaEngine;
@@ -66,6 +66,31 @@ namespace UiKit.Tests
             cam.enabled = enabled;
             Assert.AreEqual(found ? cam : null, UiTools.CameraForLayerLookup(Layer));
             Assert.IsNull(UiTools.CameraForLayerLookup(Layer + 1), "no camera draws the next layer");
+        }
+
+        // In the camera's own space a full-screen view's sides lie half the
+        // screen away; both calls fill the one shared array.
+        [Test]
+        public void CameraSidesLieHalfTheScreenAwayInTheCamerasSpace()
+        {
+            int oldWidth, oldHeight;
+            TestEngine.SetScreenSize(1024, 768, out oldWidth, out oldHeight);
+            try
+            {
+                Camera cam = NewCamera(false);
+                cam.transform.position = new Vector3(5f, 6f, 7f);
+                Vector3[] sides = UiTools.CameraSides(cam, 3f, cam.transform);
+                Assert.AreEqual(new Vector3(-512f, 0f, 3f), sides[0]);
+                Assert.AreEqual(new Vector3(0f, 384f, 3f), sides[1]);
+                Assert.AreEqual(new Vector3(512f, 0f, 3f), sides[2]);
+                Assert.AreEqual(new Vector3(0f, -384f, 3f), sides[3]);
+                Assert.AreSame(sides, UiTools.CameraCorners(cam, 1f, cam.transform));
+                Assert.AreEqual(new Vector3(-512f, -384f, 1f), sides[0], "the corners replaced the sides");
+            }
+            finally
+            {
+                TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
+            }
         }
 
         [Test]
