@@ -169,6 +169,7 @@ namespace UiKit.Tests
                 Widget(UiTools.NewChild(root), depths[i]).enabled = enabled[i];
             Assert.AreEqual(expected, UiTools.HitDepth(root));
             Assert.AreEqual(9, UiTools.HitDepth(Widget(root, 9).gameObject));
+            Assert.AreEqual(0, UiTools.HitDepth(null));
         }
 
         [TestCase(false, 10)]
@@ -180,6 +181,7 @@ namespace UiKit.Tests
             Widget(root, 9).gameObject.AddComponent<BoxCollider2D>();
             Assert.AreEqual(expected, UiTools.DepthAbove(root, ignoreChildrenWithColliders));
             Assert.AreEqual(0, UiTools.DepthAbove(Made("Empty")));
+            Assert.AreEqual(0, UiTools.DepthAbove(null));
         }
 
         // A 2D UI camera's widgets get a 2D trigger box; under a 3D one the
