@@ -73,6 +73,16 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
             }
             arguments.frameFolder = value;
         }
+        else if (strcmp(argv[i], "-touch-script") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (value == nullptr || *value == '\0')
+            {
+                error = "-touch-script needs a file";
+                return false;
+            }
+            arguments.touchScript = value;
+        }
         else if (strcasecmp(argv[i], kAudioDebugLevelFlag) == 0)
         {
             const char* flag = argv[i];

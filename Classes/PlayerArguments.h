@@ -1,5 +1,6 @@
 // The headless player's command line:
-// qorta-player <Data folder> [-frames N] [-write-frames <folder>], with the
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>]
+// [-touch-script <file>], with the
 // engine's own flags (-batchmode, -automated, -fmodprofiler, -fmoddebuglevel
 // <level>) passed through.
 #pragma once
@@ -15,10 +16,12 @@ struct PlayerArguments
     long frames = 1;
     // Where each presented frame is written as a PNG file; empty writes none.
     std::string frameFolder;
+    // Touch steps fed before the frames they name; empty feeds none.
+    std::string touchScript;
 };
 
 // False with the reason for a missing or malformed frame count, a missing
-// frame folder, an option that is neither the player's nor the engine's, a
+// frame folder or touch script name, an option that is neither the player's nor the engine's, a
 // second folder argument, a missing Data argument, a path that does not
 // exist, or one whose last component is not "Data" (the engine would read a
 // different folder: the bundle's "Data").

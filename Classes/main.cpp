@@ -1,24 +1,60 @@
-// qorta-player <Data folder> [-frames N] [-write-frames <folder>]
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>]
 // The headless player: the Data folder's parent is the application bundle.
 // main prepares the process, starts the engine's runtime with the command
 // line and hands over to the application main with the controller class
 // "QortaAppController", which launches the engine without graphics, starts it
 // with graphics on the first activation, runs N display-link frames (default
-// 1) and terminates the application. Start-up failures end the process with
+// 1), feeding the touch script's steps to the engine view before the frames
+// they name, and terminates the application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
-// it); a script's quit ends it with status 0; a malformed command line with 2.
+// it); a script's quit ends it with status 0; a malformed command line, or a
+// touch script that cannot be read or parsed, with 2.
 #include "Classes/PlayerArguments.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
+#include "Classes/QortaView.h"
 #include "Classes/ShellAnswers.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/ios/TouchScript.h"
 
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+
+namespace
+{
+std::unique_ptr<TouchScriptPlayer> s_TouchScript;
+
+// The script's steps as the system would deliver them: a frame lasts a
+// sixtieth of a second on the touches' clock.
+void FeedTouchScript(long frame) { s_TouchScript->FeedFrame(frame, AppQortaView(), double(frame) / 60.0); }
+
+bool LoadTouchScript(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot read the touch script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<TouchScriptStep> steps;
+    if (!ParseTouchScript(text.str(), steps, error))
+    {
+        error = "touch script " + path + ", " + error;
+        return false;
+    }
+    s_TouchScript = std::make_unique<TouchScriptPlayer>(std::move(steps));
+    return true;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,8 +62,13 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerArguments(argc, argv, arguments, error))
     {
-        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>]\n", argv[0],
-                error.c_str(), argv[0]);
+        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>]\n",
+                argv[0], error.c_str(), argv[0]);
+        return 2;
+    }
+    if (!arguments.touchScript.empty() && !LoadTouchScript(arguments.touchScript, error))
+    {
+        fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 2;
     }
     DeviceContainer::SetBundlePath(arguments.bundlePath);
@@ -52,6 +93,8 @@ int main(int argc, char** argv)
     // A frame that could not be written ends the run: the frames after it
     // would be missing too.
     run.stopAfterFrame = [] { return !FailedPresentedFrame().empty(); };
+    if (s_TouchScript)
+        run.beforeFrame = FeedTouchScript;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)
         return status;

@@ -124,3 +124,35 @@ TEST(PlayerArguments, FrameFolderForPresentedFrames)
             EXPECT_NE(std::string::npos, error.find("-write-frames needs a folder")) << error;
     }
 }
+
+TEST(PlayerArguments, TouchScriptFile)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/App/Data");
+    const std::string data = root.Path() + "/App/Data";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool parsed;
+        std::string script;
+    } cases[] = {
+        {{data}, true, ""},
+        {{data, "-touch-script", "taps.txt"}, true, "taps.txt"},
+        {{"-touch-script", "taps.txt", data, "-frames", "3"}, true, "taps.txt"},
+        {{data, "-touch-script"}, false, ""},
+        {{data, "-touch-script", ""}, false, ""},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<const char*> argv = {"qorta-player"};
+        for (const std::string& argument : test.arguments)
+            argv.push_back(argument.c_str());
+        PlayerArguments parsed;
+        std::string error;
+        ASSERT_EQ(test.parsed, ParsePlayerArguments((int)argv.size(), argv.data(), parsed, error)) << argv.size();
+        if (test.parsed)
+            EXPECT_EQ(test.script, parsed.touchScript);
+        else
+            EXPECT_NE(std::string::npos, error.find("-touch-script needs a file")) << error;
+    }
+}

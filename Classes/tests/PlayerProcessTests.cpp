@@ -150,3 +150,36 @@ TEST_F(PlayerProcessTest, AnUnknownOptionIsRefusedWithTheUsage)
         EXPECT_EQ(std::string::npos, run.console.find("applicationDidFinishLaunching")) << run.console;
     }
 }
+
+// A touch script that cannot be read or parsed ends the player with the
+// command line's status before anything starts; a good one runs its frames.
+TEST_F(PlayerProcessTest, ATouchScriptIsReadBeforeTheRun)
+{
+    WriteData(2);
+    struct Case
+    {
+        const char* text; // null: no such file
+        int status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, 2, "cannot read the touch script "},
+        {"0 0 began 10\n", 2, "script.txt, line 1: needs frame finger phase x y"},
+        {"# tap\n0 0 began 10 20\n1 0 ended 10 20\n", 0, "Ran 3 frames"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "missing");
+        const std::string path = m_Root / "script.txt";
+        std::filesystem::remove(path);
+        if (c.text != nullptr)
+            m_Root.WriteFile("script.txt", c.text);
+        const PlayerRun run = Run(Data() + " -frames 3 -touch-script " + Quoted(path));
+        EXPECT_EQ(c.status, run.status) << run.console;
+        EXPECT_NE(std::string::npos, run.console.find(c.line)) << run.console;
+        if (c.status != 0)
+        {
+            EXPECT_EQ(std::string::npos, run.console.find("applicationDidFinishLaunching")) << run.console;
+        }
+    }
+}

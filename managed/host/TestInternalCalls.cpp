@@ -956,6 +956,8 @@ void RegisterTestInternalCalls()
     RegisterAnimationClipTestCalls();
     RegisterUiKitTestCalls();
     RegisterUiKitToolsTestCalls();
+    RegisterUiKitTextTestCalls();
+    RegisterUiKitInputTestCalls();
     RegisterUiKitMesaTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,

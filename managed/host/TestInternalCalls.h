@@ -29,3 +29,7 @@ void ForgetUiKitShaders();
 void RegisterUiKitMesaTestCalls();
 // The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
 void RegisterUiKitToolsTestCalls();
+// The UI kit text tests' calls: the writer's bitmap fonts and FreeType's glyphs (UiKitTextTestCalls.cpp).
+void RegisterUiKitTextTestCalls();
+// The UI kit input tests' calls: touches by finger (UiKitInputTestCalls.cpp).
+void RegisterUiKitInputTestCalls();

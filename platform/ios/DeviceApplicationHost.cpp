@@ -145,6 +145,8 @@ int DeviceApplicationMain(const char* delegateClassName, const DeviceApplication
     DeviceRunLoop::RunOneTurn();
     for (long frame = 0; frame < run.frames; ++frame)
     {
+        if (run.beforeFrame != nullptr)
+            run.beforeFrame(frame);
         DeviceDisplayLink::FireAll();
         DeviceRunLoop::RunOneTurn();
         if (run.stopAfterFrame != nullptr && run.stopAfterFrame())

@@ -90,6 +90,9 @@ struct DeviceApplicationRun
     // Asked after each frame; true ends the run there (the application still
     // terminates as after its last frame). Null runs every frame.
     bool (*stopAfterFrame)() = nullptr;
+    // Called before each frame with its number from 0 (scripted input comes
+    // in here, as the system delivers events before the display link fires).
+    void (*beforeFrame)(long frame) = nullptr;
 };
 
 // Creates the delegate of the named class, performs the run and answers 0;

@@ -23,6 +23,7 @@ public:
         int32_t batchedVertices;
         uint64_t drawTicks;
         uint64_t batchTicks;
+        uint64_t clearTicks; // time spent in rectangle clears
         uint32_t further[7]; // among them the camera code's accumulated time
     };
 

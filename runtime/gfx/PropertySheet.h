@@ -43,6 +43,18 @@ inline bool IsPatchableSource(PropertySource source)
            source == kPropertySourceDefaults;
 }
 
+// The material whose values a sheet holds. A texture that pushes a new UV
+// scale or mip bias into one of the sheet's entries tells it, because the
+// passes it drew with were set up with the old values.
+class PropertySheetOwner
+{
+public:
+    virtual void OnTextureSamplingChanged() = 0;
+
+protected:
+    ~PropertySheetOwner() = default;
+};
+
 class PropertySheet : public ThreadSharedObject
 {
 public:
@@ -123,9 +135,15 @@ public:
     const DynamicArray<float>& GetFloatPool() const { return m_FloatPool; }
 
     // The material whose properties these are (null for shaders and the
-    // global sheet).
-    void* GetOwner() const { return m_Owner; }
-    void SetOwner(void* owner) { m_Owner = owner; }
+    // global sheet). The owner clears it before it lets the sheet go: other
+    // holders (the render thread) may keep the sheet alive after it.
+    PropertySheetOwner* GetOwner() const { return m_Owner; }
+    void SetOwner(PropertySheetOwner* owner) { m_Owner = owner; }
+    void NotifyOwnerOfTextureSampling() const
+    {
+        if (m_Owner != nullptr)
+            m_Owner->OnTextureSamplingChanged();
+    }
 
     // --- lookups for binding (the free functions below with this sheet)
     const float* LookupFloat(FastPropertyName name, PropertySource& source) const;
@@ -150,7 +168,7 @@ private:
     TextureMap m_Textures;
     ColorNameSet m_ColorNames;
     BufferMap m_Buffers;
-    void* m_Owner = nullptr;
+    PropertySheetOwner* m_Owner = nullptr;
 };
 
 // Lookups for binding. A null sheet is allowed (only the global sheet and the

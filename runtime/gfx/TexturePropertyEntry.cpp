@@ -135,9 +135,16 @@ void TexturePropertyEntry::SetUVScale(float x, float y)
     m_UVScale[0] = x;
     m_UVScale[1] = y;
     WriteScaleOffsetVector();
+    if (m_Sheet != nullptr)
+        m_Sheet->NotifyOwnerOfTextureSampling();
 }
 
-void TexturePropertyEntry::SetMipBias(float bias) { m_MipBias = bias; }
+void TexturePropertyEntry::SetMipBias(float bias)
+{
+    m_MipBias = bias;
+    if (m_Sheet != nullptr)
+        m_Sheet->NotifyOwnerOfTextureSampling();
+}
 
 void TexturePropertyEntry::SetMatrix(const float matrix[16])
 {

@@ -149,7 +149,7 @@ bool Camera::RendersDirectToBackBuffer(bool needsOpaqueIntermediate) const
 
 int Camera::TargetAntiAliasing() const
 {
-    RenderTexture* target = GetTargetTexture();
+    RenderTexture* target = ResolveRenderTexture(m_TargetTexture.GetInstanceID());
     if (target != nullptr && GetGfxCaps().hasMultisampling && CalculateRenderingPath() != kRenderPathDeferredLighting)
         return target->GetAntiAliasing();
     return 1;

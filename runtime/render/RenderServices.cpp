@@ -28,24 +28,6 @@ Camera* RenderingCamera()
     return camera != nullptr && camera->IsRendering() ? camera : nullptr;
 }
 
-bool CameraPixelRect(Object* object, Rectf* out)
-{
-    Camera* camera = AsCamera(object);
-    if (camera == nullptr)
-        return false;
-    *out = camera->CalcViewportPixelRect(true);
-    return true;
-}
-
-bool WindowRect(Rectf* out)
-{
-    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
-    if (driver == nullptr)
-        return false;
-    *out = driver->GetWindowRect();
-    return true;
-}
-
 bool CurrentCameraPixelRect(int out[4])
 {
     Camera* camera = RenderingCamera();
@@ -177,11 +159,6 @@ void InstallRenderServices()
                 camera->RemoveImageFilter(ScriptImageFilter(behaviour, false, false));
         };
     InitializeBlitStatics();
-    ViewportHelperHooks& viewport = GetViewportHelperHooks();
-    if (viewport.cameraPixelRect == nullptr)
-        viewport.cameraPixelRect = CameraPixelRect;
-    if (viewport.windowRect == nullptr)
-        viewport.windowRect = WindowRect;
     RenderTargetCameraSlots& targets = Registered<RenderTargetCameraSlots>();
     if (targets.CurrentCameraPixelRect == nullptr)
         targets.CurrentCameraPixelRect = CurrentCameraPixelRect;

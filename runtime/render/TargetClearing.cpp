@@ -2,6 +2,7 @@
 // rectangle clear.
 #include "runtime/render/TargetClearing.h"
 
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/render/ViewportHelpers.h"
@@ -76,6 +77,8 @@ void ClearViewportRect(uint32_t mask, const Rectf& rect, const ColorRGBAf& color
     RectInt pixels = RoundRectToPixels(rect);
     FlipRectYForBackBuffer(device, pixels);
     device.AssignScissorRect(pixels.x, pixels.y, pixels.width, pixels.height);
+    const uint64_t start = MonotonicTicks();
     ClearActiveTarget(mask, color, 1.0f, 0);
+    device.GetFrameStats().m_Counters.clearTicks += MonotonicTicks() - start;
     device.TurnOffScissor();
 }

@@ -3,6 +3,10 @@
 
 #include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/RenderTexture.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/CameraRenderDriver.h"
+#include "runtime/scene/transfer/PPtr.h"
 #include "runtime/settings/SettingsRegistrations.h"
 
 #include <algorithm>
@@ -12,13 +16,7 @@
 
 namespace
 {
-bool RenderTextureActive()
-{
-    if (HasCurrentGfxDevice() && CurrentGfxDevice().GetActiveRenderTexture() != nullptr)
-        return true;
-    const ViewportHelperHooks& hooks = GetViewportHelperHooks();
-    return hooks.isRenderTextureActive != nullptr && hooks.isRenderTextureActive();
-}
+bool RenderTextureActive(const GfxDevice& device) { return device.GetActiveRenderTexture() != nullptr; }
 
 int32_t SaturateToInt32(int64_t value)
 {
@@ -37,12 +35,6 @@ float RowDot(const Matrix4x4f& m, int row, const Vector3f& p, float w)
     return m.Get(row, 0) * p.x + m.Get(row, 1) * p.y + m.Get(row, 2) * p.z + m.Get(row, 3) * w;
 }
 } // namespace
-
-ViewportHelperHooks& GetViewportHelperHooks()
-{
-    static ViewportHelperHooks hooks;
-    return hooks;
-}
 
 int32_t FloorToIntSaturated(float value)
 {
@@ -77,7 +69,7 @@ RectInt RoundRectToPixels(const Rectf& rect)
 
 void FlipRectYForBackBuffer(GfxDevice& device, RectInt& rect)
 {
-    if ((device.UsesOpenGLClipSpace() && !device.ReadProjectionYFlip()) || RenderTextureActive())
+    if ((device.UsesOpenGLClipSpace() && !device.ReadProjectionYFlip()) || RenderTextureActive(device))
         return;
     const int renderer = int(device.GetRenderer());
     int height = 0;
@@ -127,7 +119,7 @@ void GetHalfTexelOffset(GfxDevice& device, float& x, float& y)
     if (!device.UsesHalfTexelOffset())
         return;
     x = 0.5f;
-    y = RenderTextureActive() ? 0.5f : -0.5f;
+    y = RenderTextureActive(device) ? 0.5f : -0.5f;
 }
 
 void ApplyHalfTexelOffset(GfxDevice& device, bool flipY, Matrix4x4f& matrix)
@@ -152,10 +144,10 @@ void SetupPixelProjection(const Rectf& rect, GfxDevice& device, bool loadIdentit
 
 void LoadWindowPixelMatrix(GfxDevice& device)
 {
-    Rectf window;
-    const ViewportHelperHooks& hooks = GetViewportHelperHooks();
-    if (hooks.windowRect != nullptr)
-        hooks.windowRect(&window);
+    const CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    if (driver == nullptr)
+        return;
+    const Rectf window = driver->GetWindowRect();
     RectInt viewport = RoundRectToPixels(window);
     FlipRectYForBackBuffer(device, viewport);
     device.AssignViewport(viewport.x, viewport.y, viewport.width, viewport.height);
@@ -171,7 +163,7 @@ void LoadOrthoZeroToOne(float nearPlane, float farPlane, bool noHalfTexel, GfxDe
         device.ReadViewport(viewport);
         ox = viewport[2] != 0 ? 0.5f / float(viewport[2]) : 0.0f;
         oy = viewport[3] != 0 ? 0.5f / float(viewport[3]) : 0.0f;
-        if (!RenderTextureActive())
+        if (!RenderTextureActive(device))
             oy = -oy;
     }
     const float left = ox, right = 1.0f + ox, bottom = oy, top = 1.0f + oy;
@@ -262,17 +254,17 @@ void UpdateCameraWorldClipPlanes(GfxDevice& device)
             Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance));
 }
 
-Rectf GetCameraPixelRectOrWindow(Object* camera)
+Rectf GetCameraPixelRectOrWindow(const Camera* camera)
 {
-    Rectf rect;
-    const ViewportHelperHooks& hooks = GetViewportHelperHooks();
-    if (camera != nullptr && hooks.cameraPixelRect != nullptr && hooks.cameraPixelRect(camera, &rect))
-        return rect;
-    Rectf window;
-    if (hooks.windowRect != nullptr && hooks.windowRect(&window))
-        return Rectf(0.0f, 0.0f, window.width, window.height);
-    return rect;
+    if (camera != nullptr)
+        return camera->CalcViewportPixelRect(true);
+    const CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    if (driver == nullptr)
+        return Rectf();
+    return Rectf(0.0f, 0.0f, driver->GetWindowRect().width, driver->GetWindowRect().height);
 }
+
+RenderTexture* ResolveRenderTexture(int instanceID) { return PPtr<RenderTexture>(instanceID).Resolve(); }
 
 DeviceMatricesGuard::DeviceMatricesGuard(GfxDevice& device)
     : m_Device(device), m_World(ReadMatrix(&GfxDevice::ReadWorldMatrix, device)),

@@ -12,8 +12,9 @@
 
 #include <cstdint>
 
+class Camera;
 class GfxDevice;
-class Object;
+class RenderTexture;
 
 struct RectInt
 {
@@ -30,17 +31,6 @@ struct FrustumPlane
     float distance = 0.0f;
 };
 
-// What the helpers ask of the layers above: whether a render texture is
-// the active target, the camera's pixel rectangle (origin at zero) and the
-// camera render driver's window. Unfilled: no render texture, a 0 x 0 window.
-struct ViewportHelperHooks
-{
-    bool (*isRenderTextureActive)() = nullptr;
-    bool (*cameraPixelRect)(Object* camera, Rectf* out) = nullptr;
-    bool (*windowRect)(Rectf* out) = nullptr;
-};
-ViewportHelperHooks& GetViewportHelperHooks();
-
 // floor(v) as an int32: NaN gives 0, values past the range saturate.
 int32_t FloorToIntSaturated(float value);
 // Truncation to an unsigned 32-bit value: negative and NaN give 0, values
@@ -56,6 +46,8 @@ void BuildPixelOrthoMatrix(const Rectf& rect, Matrix4x4f& out);
 void GetHalfTexelOffset(GfxDevice& device, float& x, float& y);
 void ApplyHalfTexelOffset(GfxDevice& device, bool flipY, Matrix4x4f& matrix);
 void SetupPixelProjection(const Rectf& rect, GfxDevice& device, bool loadIdentityView, bool flipY);
+// The camera render driver's window as viewport and pixel projection; nothing
+// without a driver.
 void LoadWindowPixelMatrix(GfxDevice& device);
 void LoadOrthoZeroToOne(float nearPlane, float farPlane, bool noHalfTexel, GfxDevice& device);
 bool CameraProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
@@ -65,7 +57,12 @@ bool CameraUnProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, con
 // Left, right, bottom, top, near, far; normals of length 1 facing inward.
 void ExtractFrustumPlanesFromMatrix(const Matrix4x4f& matrix, FrustumPlane planes[6]);
 void UpdateCameraWorldClipPlanes(GfxDevice& device);
-Rectf GetCameraPixelRectOrWindow(Object* camera);
+// The camera's pixel rectangle with its origin at zero; without a camera the
+// driver's window size at the origin (empty without a driver).
+Rectf GetCameraPixelRectOrWindow(const Camera* camera);
+// The render texture of that instance id: the live object, else loaded from
+// its file; null for 0, for another class or when it cannot be loaded.
+RenderTexture* ResolveRenderTexture(int instanceID);
 
 // The built-in vector index of "qorta_CameraWorldClipPlanes0" (1-5 follow).
 constexpr int kShaderVecCameraWorldClipPlanes0 = 79;

@@ -146,9 +146,7 @@ Material::Material(MemoryLabel label, int creationMode) : NamedObject(label, cre
 
 Material::~Material()
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    DropSheet();
     ReleaseCachedPassStates();
     if (gSharedInternalMaterial == this)
         gSharedInternalMaterial = nullptr;
@@ -238,9 +236,14 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner)
     const int ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
     if (material->m_Owner == ownerID)
         return material;
-    // Procedural materials clone through their own class, which joins later;
-    // until then they copy as plain materials.
-    Material* copy = CreateEmpty(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    // A procedural material's own class clones its procedural part; the
+    // material part is copied below for both.
+    const MaterialHooks& hooks = GetMaterialHooks();
+    Material* copy = material->DynamicClassID() == kProceduralClassID && hooks.cloneProcedural != nullptr
+                         ? hooks.cloneProcedural(*material)
+                         : CreateEmpty(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (copy == nullptr)
+        return nullptr;
     const std::string name = std::string(material->GetObjectName()) + " (Instance)";
     copy->SetObjectName(name.c_str());
     copy->m_Shader = material->m_Shader;
@@ -261,6 +264,12 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner)
     copy->m_ShadowCollectorHash = material->m_ShadowCollectorHash;
     copy->m_StateKey = material->m_StateKey;
     return copy;
+}
+
+MaterialHooks& GetMaterialHooks()
+{
+    static MaterialHooks hooks;
+    return hooks;
 }
 
 Material* Material::GetDefaultMaterial()
@@ -295,9 +304,17 @@ void Material::ReplaceSheetWithCopyOf(const Tintwork::PropertySheet& source)
 {
     Tintwork::PropertySheet* copy = QORTA_NEW(Tintwork::PropertySheet, kMemShader)(source);
     copy->SetOwner(this);
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
+    DropSheet();
     m_PropertySheet = copy;
+}
+
+void Material::DropSheet()
+{
+    if (m_PropertySheet == nullptr)
+        return;
+    m_PropertySheet->SetOwner(nullptr);
+    m_PropertySheet->Release();
+    m_PropertySheet = nullptr;
 }
 
 // ------------------------------------------------------------ shader
@@ -540,11 +557,8 @@ void Material::CopyPropertiesFrom(const Material& other)
     source.EnsureSheet();
     if (source.m_PropertySheet != nullptr)
         ReplaceSheetWithCopyOf(*source.m_PropertySheet);
-    else if (m_PropertySheet != nullptr)
-    {
-        m_PropertySheet->Release();
-        m_PropertySheet = nullptr;
-    }
+    else
+        DropSheet();
     m_PassStatesStale = true;
     RefreshShaderState();
 }
@@ -604,9 +618,7 @@ void Material::RebuildKeywordMask()
 
 void Material::BuildPropertySheet()
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    DropSheet();
     Shader* shader = GetShaderOrError();
     if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
         return;
@@ -620,9 +632,7 @@ void Material::BuildPropertySheet()
 
 void Material::ReleasePropertySheet()
 {
-    if (m_PropertySheet != nullptr)
-        m_PropertySheet->Release();
-    m_PropertySheet = nullptr;
+    DropSheet();
     m_PassStatesStale = true;
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/gfx/FastPropertyName.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/scene/object/NamedObject.h"
 #include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/shaders/Shader.h"
@@ -104,7 +105,7 @@ public:
 float GammaToLinearSpace(float value);
 float LinearToGammaSpace(float value);
 
-class Material : public NamedObject
+class Material : public NamedObject, public Tintwork::PropertySheetOwner
 {
 public:
     enum : ClassID
@@ -125,6 +126,8 @@ public:
     void AwakeAfterLoad(int mode) override;
     void ResetToDefaults() override;
     int EstimateMemorySize() const override;
+    // A texture of the sheet changed its UV scale or mip bias.
+    void OnTextureSamplingChanged() override { m_PassStatesStale = true; }
 
     // --- creation
     static Material* CreateEmpty(int awakeMode);
@@ -209,6 +212,8 @@ private:
             BuildPropertySheet();
     }
     void ReplaceSheetWithCopyOf(const Tintwork::PropertySheet& source);
+    // Lets the sheet go, after which it no longer names this material.
+    void DropSheet();
     const ShaderChannelBinding* ApplyWithKeywords(Tintwork::ShaderPass* pass, Shader* shader);
 
     PPtr<Shader> m_Shader;
@@ -223,6 +228,16 @@ private:
     uint32_t m_ShadowCasterHash = 0;
     uint32_t m_StateKey = 0;
 };
+
+// What materials ask of the layers above: the procedural-material kit clones
+// the procedural part of a material of its class (a new registered material
+// of that class); the material part is copied here. Unfilled, there are no
+// procedural materials.
+struct MaterialHooks
+{
+    Material* (*cloneProcedural)(Material& source) = nullptr;
+};
+MaterialHooks& GetMaterialHooks();
 
 // One empty material without a shader, kept for the whole run.
 Material* SharedInternalMaterial();

@@ -4,6 +4,7 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -28,10 +29,30 @@ bool gErrorShaderFetched = false;
 Shader* gClearShader = nullptr;
 bool gClearShaderFetched = false;
 
+// Made by the engine's start-up step and freed by its shut-down step; a
+// process that records before start-up (tools, tests) makes it on first use.
+DynamicArray<int>* gMissingPrograms = nullptr;
+
+void CreateMissingProgramsList()
+{
+    if (gMissingPrograms == nullptr)
+        gMissingPrograms = QORTA_NEW(DynamicArray<int>, kMemShader)(kMemShader);
+}
+
+void DestroyMissingProgramsList()
+{
+    if (gMissingPrograms != nullptr)
+        QORTA_DELETE(gMissingPrograms, kMemShader);
+    gMissingPrograms = nullptr;
+}
+
+void* gMissingProgramsHook =
+    AddStartupShutdownHook(&gMissingProgramsHook, CreateMissingProgramsList, DestroyMissingProgramsList, 0);
+
 DynamicArray<int>& MissingProgramsList()
 {
-    static DynamicArray<int>* list = new DynamicArray<int>(kMemShader);
-    return *list;
+    CreateMissingProgramsList();
+    return *gMissingPrograms;
 }
 
 void DestroyForm(Tintwork::RuntimeShader*& form)

@@ -13,7 +13,13 @@ TEST_F(TargetClearing, RectangleClearIsScissoredAndKeepsTheViewport)
     RenderTexture::SetActive(rt);
     m_Device->AssignViewport(0, 0, 64, 32);
     m_Device->TakeLog();
+    uint64_t& clearTicks = m_Device->GetFrameStats().m_Counters.clearTicks;
+    clearTicks = 0;
+    ClearActiveTarget(kClearColor, ColorRGBAf{}, 1.0f, 0);
+    EXPECT_EQ(clearTicks, 0u) << "only rectangle clears are timed";
+    m_Device->TakeLog();
     ClearViewportRect(kClearColor | kClearDepth, Rectf(2.4f, 3.6f, 10.2f, 5.0f), ColorRGBAf{0.5f, 0, 0, 1});
+    EXPECT_GT(clearTicks, 0u) << "the clear's time is added to the device's statistic";
     EXPECT_EQ(m_Device->TakeLog(), (std::vector<std::string>{"scissor 2 4 11 5", "clear 3 r 0.500000 depth 1.000000 stencil 0",
                                                              "scissor off"}));
     EXPECT_EQ(m_Device->Viewport(), (std::vector<int>{0, 0, 64, 32}));

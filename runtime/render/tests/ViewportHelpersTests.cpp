@@ -1,13 +1,16 @@
 // Viewport helpers: pixel rounding, the back buffer's y flip, projection
-// matrices, point projection, frustum planes, the matrix guards, and
-// rectangles with NaN or out-of-range values.
+// matrices, point projection, frustum planes, the matrix guards, the camera
+// and window rectangles, render textures by id, and rectangles with NaN or
+// out-of-range values.
 #include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "runtime/render/ViewportHelpers.h"
+#include "runtime/render/tests/CameraFixture.h"
 #include "runtime/settings/SettingsRegistrations.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -32,15 +35,25 @@ private:
     int m_TargetHeight;
 };
 
-struct RenderTextureScope
+// Cameras, the camera render driver and render texture objects.
+class ViewportHelpersWithCameras : public CameraTest
 {
-    explicit RenderTextureScope(bool active)
+protected:
+    void TearDown() override
     {
-        gActive = active;
-        GetViewportHelperHooks().isRenderTextureActive = [] { return gActive; };
+        for (Object* object : m_Textures)
+            DestroyObjectNoChecks(object);
+        m_Textures.clear();
+        CameraTest::TearDown();
     }
-    ~RenderTextureScope() { GetViewportHelperHooks() = ViewportHelperHooks(); }
-    static inline bool gActive = false;
+    RenderTexture* NewRenderTexture()
+    {
+        auto* texture = static_cast<RenderTexture*>(
+            Object::CreateByClassID(kClassRenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Textures.push_back(texture);
+        return texture;
+    }
+    std::vector<Object*> m_Textures;
 };
 
 TEST(ViewportHelpers, RoundingAndViewportsOfScriptRectangles)
@@ -67,7 +80,7 @@ TEST(ViewportHelpers, RoundingAndViewportsOfScriptRectangles)
     }
 }
 
-TEST(ViewportHelpers, FlipForTheBackBuffer)
+TEST_F(ViewportHelpersWithCameras, FlipForTheBackBuffer)
 {
     const struct
     {
@@ -86,10 +99,11 @@ TEST(ViewportHelpers, FlipForTheBackBuffer)
     };
     // A device that is not ES 3.0-class or Metal reads the screen's height.
     Registered<ScreenManagerSlots>().CurrentMode = [] { return ScreenModeRequest{640, 480, 1, 60}; };
+    RenderTexture* texture = NewRenderTexture();
     for (const auto& c : cases)
     {
-        RenderTextureScope scope(c.renderTexture);
         ConventionDevice device(c.openGLConvention, c.yFlip, 480);
+        device.SetActiveRenderTexture(c.renderTexture ? texture : nullptr);
         RectInt rect = c.in;
         FlipRectYForBackBuffer(device, rect);
         EXPECT_EQ(c.out, rect) << c.in.y << " " << c.openGLConvention << c.yFlip << c.renderTexture;
@@ -188,5 +202,61 @@ TEST(ViewportHelpers, GuardsRestoreTheMatricesAndClipPlanes)
         EXPECT_EQ(normals[i][2], planes[i].normal.z) << i;
         EXPECT_EQ(1.0f, planes[i].distance) << i;
     }
+}
+TEST_F(ViewportHelpersWithCameras, CameraRectangleOrTheWindow)
+{
+    Driver().SetWindowRect(Rectf(10, 20, 200, 100));
+    Camera* camera = NewCamera("camera");
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.25f, 0.5f, 0.5f));
+    const struct
+    {
+        const Camera* camera;
+        Rectf expected;
+    } cases[] = {
+        {camera, {100, 25, 100, 50}}, // the camera's rectangle, its origin at the window's
+        {nullptr, {0, 0, 200, 100}},  // the window's size at the origin
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, GetCameraPixelRectOrWindow(c.camera)) << (c.camera != nullptr);
+}
+
+TEST_F(ViewportHelpersWithCameras, WindowPixelMatrixIsTheWindowsViewportAndProjection)
+{
+    Driver().SetWindowRect(Rectf(10.4f, 20.6f, 200, 100));
+    Registered<ScreenManagerSlots>().CurrentMode = [] { return ScreenModeRequest{640, 480, 1, 60}; };
+    ConventionDevice device(false, false, 480);
+    LoadWindowPixelMatrix(device);
+    Registered<ScreenManagerSlots>() = {};
+    // Rounded (10, 21, 200, 100), then flipped in 480 rows: y = 480 - 121.
+    EXPECT_EQ((RectInt{10, 359, 200, 100}), device.viewport);
+    Matrix4x4f projection, view;
+    device.ReadProjectionMatrix(projection.GetPtr());
+    device.ReadViewMatrix(view.GetPtr());
+    EXPECT_FLOAT_EQ(2.0f / 200.0f, projection.Get(0, 0));
+    EXPECT_FLOAT_EQ(-(2.0f * 10.4f + 200.0f) / 200.0f, projection.Get(0, 3));
+    EXPECT_FLOAT_EQ(-(2.0f * 20.6f + 100.0f) / 100.0f, projection.Get(1, 3));
+    EXPECT_TRUE(std::equal(view.GetPtr(), view.GetPtr() + 16, Matrix4x4f::Identity().GetPtr()));
+}
+
+TEST_F(ViewportHelpersWithCameras, RenderTexturesByInstanceID)
+{
+    RenderTexture* texture = NewRenderTexture();
+    Camera* camera = NewCamera("camera");
+    RenderTexture* destroyed = NewRenderTexture();
+    const int destroyedID = destroyed->GetInstanceID();
+    m_Textures.pop_back();
+    DestroyObjectNoChecks(destroyed);
+    const struct
+    {
+        int instanceID;
+        RenderTexture* expected;
+    } cases[] = {
+        {texture->GetInstanceID(), texture},
+        {0, nullptr},
+        {camera->GetInstanceID(), nullptr}, // an object of another class
+        {destroyedID, nullptr},             // neither live nor in a file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, ResolveRenderTexture(c.instanceID)) << c.instanceID;
 }
 } // namespace

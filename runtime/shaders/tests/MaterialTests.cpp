@@ -1,8 +1,11 @@
 // Materials: keywords and their mask, properties the shader does not
-// declare, private instances, hashes that follow only the names they read,
-// colours in linear space, the render queue and the stored form.
+// declare, private instances (procedural ones cloned by their class), hashes
+// that follow only the names they read, colours in linear space, textures
+// that change their sampling under a sheet, the render queue and the stored
+// form.
 #include "runtime/shaders/tests/ShaderAssetTestSupport.h"
 
+#include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/settings/PlayerSettings.h"
 #include "runtime/settings/SettingsRegistrations.h"
 #include "runtime/shaders/Material.h"
@@ -43,6 +46,7 @@ protected:
             DestroyObjectNoChecks(material);
         m_Materials.clear();
         Qorta::ResetBuiltinMaterials();
+        Qorta::GetMaterialHooks() = Qorta::MaterialHooks();
         if (m_PlayerSettings != nullptr)
         {
             SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
@@ -246,5 +250,105 @@ TEST_F(Materials, MissingProgramsAndReloadsReachEveryMaterial)
     ReloadAllShaders();
     EXPECT_TRUE(shader->IsSupported());
     EXPECT_NE(0u, material->GetStateKey());
+}
+TEST_F(Materials, AProceduralMaterialIsClonedByItsOwnClass)
+{
+    Shader* shader = NewShader(kPropertiesShader);
+    Material* procedural = Keep(static_cast<Material*>(
+        Object::CreateByClassID(Material::kProceduralClassID, 0, kMemShader, kCreateObjectDefault)));
+    procedural->SetShader(shader);
+    procedural->SetObjectName("Substance");
+    procedural->SetFloat(FastPropertyName("_Shine"), 0.75f);
+    Material* plain = NewMaterial(shader);
+    plain->SetObjectName("Substance");
+    plain->SetFloat(FastPropertyName("_Shine"), 0.75f);
+    Material* (*const clone)(Material&) = [](Material& source) -> Material* {
+        auto* copy = static_cast<ProceduralMaterialStandIn*>(
+            Object::CreateByClassID(Material::kProceduralClassID, 0, kMemShader, kCreateObjectDefault));
+        copy->clonedFrom = source.GetInstanceID();
+        return copy;
+    };
+    const struct
+    {
+        Material* source;
+        bool kitPresent;
+        int classID;
+    } cases[] = {
+        {procedural, true, Material::kProceduralClassID},
+        {plain, true, Material::kClassID}, // only the procedural class clones through the kit
+        {procedural, false, Material::kClassID},
+    };
+    Object* owner = NewShader("Shader \"Owner\" { }", false);
+    for (const auto& c : cases)
+    {
+        Qorta::GetMaterialHooks().cloneProcedural = c.kitPresent ? clone : nullptr;
+        Material* instance = Keep(Material::InstantiateForOwner(c.source, owner));
+        ASSERT_NE(instance, c.source);
+        EXPECT_EQ(c.classID, instance->DynamicClassID()) << c.kitPresent;
+        if (c.classID == Material::kProceduralClassID)
+        {
+            EXPECT_EQ(c.source->GetInstanceID(), static_cast<ProceduralMaterialStandIn*>(instance)->clonedFrom);
+        }
+        EXPECT_STREQ("Substance (Instance)", instance->GetObjectName());
+        EXPECT_EQ(shader, instance->GetShader());
+        EXPECT_EQ(owner->GetInstanceID(), instance->GetOwner());
+        EXPECT_EQ(0.75f, instance->GetFloat(FastPropertyName("_Shine"))) << "the material part is copied";
+    }
+}
+
+TEST_F(Materials, ATexturesSamplingChangeUnderTheSheetMarksThePassStates)
+{
+    Material* material = NewMaterial(NewShader(kPropertiesShader));
+    TexturePropertyEntry* entry = material->GetPropertySheet()->FindTextureEntry(FastPropertyName("_MainTex"));
+    ASSERT_NE(nullptr, entry);
+    // What a texture pushes into the entries that reference it.
+    const TexturePropertyEntrySlots& texture = Registered<TexturePropertyEntrySlots>();
+    ASSERT_NE(nullptr, texture.SetMipBias);
+    const struct
+    {
+        const char* change;
+        void (*push)(const TexturePropertyEntrySlots&, TexturePropertyEntry*);
+    } cases[] = {
+        {"mip bias", [](const TexturePropertyEntrySlots& t, TexturePropertyEntry* e) { t.SetMipBias(e, -0.5f); }},
+        {"UV scale", [](const TexturePropertyEntrySlots& t, TexturePropertyEntry* e) { t.SetUVScale(e, 0.5f, 2.0f); }},
+    };
+    for (const auto& c : cases)
+    {
+        material->SetPass(0);
+        ASSERT_FALSE(material->PassStatesStale());
+        c.push(texture, entry);
+        EXPECT_TRUE(material->PassStatesStale()) << c.change;
+    }
+}
+
+TEST_F(Materials, ASheetHeldPastItsMaterialNoLongerNamesIt)
+{
+    // The render thread may keep a sheet after the material let it go (a
+    // rebuild, or the material's end); a texture change then reaches no one.
+    const struct
+    {
+        const char* how;
+        bool destroy;
+    } cases[] = {{"rebuilt", false}, {"destroyed", true}};
+    for (const auto& c : cases)
+    {
+        Material* material = NewMaterial(NewShader(kPropertiesShader));
+        Tintwork::PropertySheet* sheet = material->GetPropertySheet();
+        sheet->AddRef();
+        if (c.destroy)
+        {
+            m_Materials.pop_back();
+            DestroyObjectNoChecks(material);
+        }
+        else
+            material->BuildPropertySheet();
+        EXPECT_EQ(nullptr, sheet->GetOwner()) << c.how;
+        Registered<TexturePropertyEntrySlots>().SetMipBias(sheet->FindTextureEntry(FastPropertyName("_MainTex")), 1.0f);
+        if (!c.destroy)
+        {
+            EXPECT_EQ(material, material->GetPropertySheet()->GetOwner());
+        }
+        sheet->Release();
+    }
 }
 } // namespace

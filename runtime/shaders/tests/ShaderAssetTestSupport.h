@@ -7,6 +7,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/serialize/ObjectMemoryCopy.h"
+#include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "runtime/shaders/tests/ShaderBuildTestSupport.h"
@@ -16,6 +17,18 @@
 
 inline const char kTestErrorShaderText[] =
     "Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Color (1, 0, 1, 1) } } }";
+
+// A material of the procedural class id, without the procedural kit.
+class ProceduralMaterialStandIn : public Qorta::Material
+{
+public:
+    using Qorta::Material::Material;
+    int DynamicClassID() const override { return kProceduralClassID; }
+    static Object* Produce(MemoryLabel label, int mode) { return ProduceObject<ProceduralMaterialStandIn>(label, mode); }
+    static void RegisterClass();
+    // The instance id of the material this one was cloned from.
+    int clonedFrom = 0;
+};
 
 class ShaderAssetTest : public ShaderBuildTest
 {

@@ -71,24 +71,8 @@ public static partial class UiTools
 
     // --- depths
 
-    // The object's own widget, else the nearest of its enabled widgets below;
-    // int.MaxValue when every one of them is disabled, 0 when there is none.
-    public static int HitDepth(GameObject go)
-    {
-        if (go == null)
-            return 0;
-        UIWidget own = go.GetComponent<UIWidget>();
-        if (own != null)
-            return own.HitDepth();
-        UIWidget[] widgets = go.GetComponentsInChildren<UIWidget>();
-        if (widgets.Length == 0)
-            return 0;
-        int depth = int.MaxValue;
-        for (int i = 0; i < widgets.Length; ++i)
-            if (widgets[i].enabled)
-                depth = Math.Min(depth, widgets[i].HitDepth());
-        return depth;
-    }
+    // The depth the UI camera orders hits by (PickDepth); 0 for no object.
+    public static int HitDepth(GameObject go) { return go != null ? PickDepth(go) : 0; }
 
     public static int DepthAbove(GameObject go) { return DepthAbove(go, false); }
 
@@ -193,9 +177,9 @@ public static partial class UiTools
     // Sliced when the atlas's sprite has a border.
     public static UISpriteWidget NewSprite(GameObject parent, UISpriteAtlas atlas, string spriteName)
     {
-        UISpriteData data = atlas ? atlas.GetSprite(spriteName) : null;
+        UISpriteData data = atlas ? atlas.AtlasSpriteLookup(spriteName) : null;
         UISpriteWidget s = NewWidget<UISpriteWidget>(parent);
-        s.spriteKind = data != null && data.SpriteHasBorder() ? SpriteDrawMode.NineSlice : SpriteDrawMode.Stretched;
+        s.layout = data != null && data.SpriteHasBorder() ? ImageLayout.NineSlice : ImageLayout.SingleQuad;
         s.atlas = atlas;
         s.spriteName = spriteName;
         return s;

@@ -12,8 +12,6 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int FrameCount();
-        // The screen's size in pixels; the size before.
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
         // Null unless the audio kit runs (DeviceTestCalls.UseOfflineAudio).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AudioClip NewToneClip();
         // The volume scales of the source's one-shots still playing, oldest first.

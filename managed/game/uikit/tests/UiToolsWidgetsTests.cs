@@ -219,9 +219,9 @@ namespace UiKit.Tests
             Assert.AreEqual(new Vector2(60f, 20f), widget.GetComponent<BoxCollider2D>().size);
         }
 
-        [TestCase(1, SpriteDrawMode.NineSlice)]
-        [TestCase(0, SpriteDrawMode.Stretched)]
-        public void ANewSpriteIsSlicedWhenItsSpriteHasABorder(int border, SpriteDrawMode kind)
+        [TestCase(1, ImageLayout.NineSlice)]
+        [TestCase(0, ImageLayout.SingleQuad)]
+        public void ANewSpriteIsSlicedWhenItsSpriteHasABorder(int border, ImageLayout kind)
         {
             UISpriteAtlas atlas = Made("Atlas").AddComponent<UISpriteAtlas>();
             var data = new UISpriteData { name = "Panel" };
@@ -231,7 +231,7 @@ namespace UiKit.Tests
             parent.layer = Layer;
             Widget(parent, 6);
             UISpriteWidget s = UiTools.NewSprite(parent, atlas, "Panel");
-            Assert.AreEqual(kind, s.spriteKind);
+            Assert.AreEqual(kind, s.layout);
             Assert.AreSame(atlas, s.atlas);
             Assert.AreEqual("Panel", s.spriteName);
             Assert.AreEqual(7, s.depth, "above the parent's widgets");
@@ -239,7 +239,7 @@ namespace UiKit.Tests
             Assert.AreEqual(100, s.width);
             Assert.AreEqual(100, s.height);
             Assert.AreSame(parent.transform, s.transform.parent);
-            Assert.AreEqual(SpriteDrawMode.Stretched, UiTools.NewSprite(parent, null, "Panel").spriteKind);
+            Assert.AreEqual(ImageLayout.SingleQuad, UiTools.NewSprite(parent, null, "Panel").layout);
         }
 
         [Test]

@@ -1,0 +1,10 @@
+// What a button needs of a widget that draws an engine sprite: the sprite
+// shown and the snap to its pixel size. The engine-sprite widget implements
+// it; until it does, buttons swap only atlas sprites.
+using QortaEngine;
+
+public interface IEngineSpriteWidget
+{
+    Sprite engineSprite { get; set; }
+    void SnapToPixels();
+}

@@ -1,0 +1,68 @@
+// The UI kit input tests' calls: touches of several fingers on a 320 x 480
+// point view, each finger one system touch from its began to its end.
+#include "managed/host/TestInternalCalls.h"
+#include "platform/ios/DeviceTouch.h"
+#include "runtime/ios/IosRegistrations.h"
+#include "runtime/ios/TouchInput.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <mono/metadata/loader.h>
+
+namespace
+{
+DeviceView gFingerView{0, 0, 320, 480};
+std::map<int, std::unique_ptr<DeviceTouch>> gFingers;
+// The touch table knows touches by address, also after they end: ended
+// touches are kept so that no new one takes an old address.
+std::vector<std::unique_ptr<DeviceTouch>> gEndedFingers;
+
+// A finger's first step begins its touch whatever the phase says.
+void FeedFingerTouch(int finger, int phase, float x, float y, double timestamp, int taps)
+{
+    Registered<TouchInputSlots>().MainView = [] { return &gFingerView; };
+    std::unique_ptr<DeviceTouch>& touch = gFingers[finger];
+    if (touch == nullptr)
+    {
+        touch = std::make_unique<DeviceTouch>(&gFingerView);
+        phase = kDeviceTouchBegan;
+    }
+    touch->Update((DeviceTouchPhase)phase, x, y, timestamp);
+    touch->SetTapCount(taps);
+    DeviceTouchEvent event;
+    for (auto& held : gFingers)
+        event.allTouches.push_back(held.second.get());
+    DeviceTouchSet touches{touch.get()};
+    if (phase == kDeviceTouchBegan)
+        InputTouchesBegan(touches, event);
+    else if (phase == kDeviceTouchEnded)
+        InputTouchesEnded(touches, event);
+    else if (phase == kDeviceTouchCancelled)
+        InputTouchesCancelled(touches, event);
+    else
+        InputTouchesMoved(touches, event);
+    if (phase == kDeviceTouchEnded || phase == kDeviceTouchCancelled)
+    {
+        gEndedFingers.push_back(std::move(touch));
+        gFingers.erase(finger);
+    }
+}
+
+// Forgets the fingers still down (after the touch table was reset).
+void ForgetFingers()
+{
+    for (auto& held : gFingers)
+        gEndedFingers.push_back(std::move(held.second));
+    gFingers.clear();
+}
+} // namespace
+
+void RegisterUiKitInputTestCalls()
+{
+    // Beside the one-finger form of the engine tests, told apart by its signature.
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::FeedTouch(int,int,single,single,double,int)",
+                           (const void*)FeedFingerTouch);
+    mono_add_internal_call("QortaEngine.Tests.TestEngine::ForgetFingers", (const void*)ForgetFingers);
+}

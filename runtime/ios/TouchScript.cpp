@@ -1,0 +1,159 @@
+#include "runtime/ios/TouchScript.h"
+
+#include "runtime/ios/TouchInput.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+const char* const kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
+
+bool ParseLong(const std::string& word, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(word.c_str(), &end, 10);
+    return !word.empty() && *end == '\0' && errno != ERANGE;
+}
+
+bool ParseFloat(const std::string& word, float& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = strtof(word.c_str(), &end);
+    return !word.empty() && *end == '\0' && errno != ERANGE && std::isfinite(value);
+}
+
+bool ParsePhase(const std::string& word, int& phase)
+{
+    for (int i = 0; i < 5; ++i)
+        if (word == kPhaseNames[i] || word == std::to_string(i))
+        {
+            phase = i;
+            return true;
+        }
+    return false;
+}
+
+bool ParseStep(const std::string& line, TouchScriptStep& step, std::string& reason)
+{
+    std::istringstream words(line);
+    std::string frame, finger, phase, x, y, extra;
+    if (!(words >> frame >> finger >> phase >> x >> y))
+    {
+        reason = "needs frame finger phase x y";
+        return false;
+    }
+    if (words >> extra)
+    {
+        reason = "has more than five fields";
+        return false;
+    }
+    long fingerValue = 0;
+    if (!ParseLong(frame, step.frame) || step.frame < 0)
+        reason = "frame must be a count of 0 or more";
+    else if (!ParseLong(finger, fingerValue) || fingerValue < 0 || fingerValue > 1000000)
+        reason = "finger must be a number from 0";
+    else if (!ParsePhase(phase, step.phase))
+        reason = "phase must be 0-4 or began, moved, stationary, ended, cancelled";
+    else if (!ParseFloat(x, step.x) || !ParseFloat(y, step.y))
+        reason = "x and y must be finite numbers";
+    else
+    {
+        step.finger = int(fingerValue);
+        return true;
+    }
+    return false;
+}
+
+bool IsEnd(int phase) { return phase == kDeviceTouchEnded || phase == kDeviceTouchCancelled; }
+} // namespace
+
+bool ParseTouchScript(const std::string& text, std::vector<TouchScriptStep>& steps, std::string& error)
+{
+    steps.clear();
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        TouchScriptStep step;
+        std::string reason;
+        if (!ParseStep(line, step, reason))
+        {
+            error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        }
+        if (!steps.empty() && step.frame < steps.back().frame)
+        {
+            error = "line " + std::to_string(number) + ": frames must not go back";
+            return false;
+        }
+        steps.push_back(step);
+    }
+    return true;
+}
+
+std::string FormatTouchScript(const std::vector<TouchScriptStep>& steps)
+{
+    std::ostringstream text;
+    text.precision(9);
+    for (const TouchScriptStep& step : steps)
+        text << step.frame << ' ' << step.finger << ' ' << kPhaseNames[step.phase] << ' ' << step.x << ' ' << step.y << '\n';
+    return text.str();
+}
+
+void TouchScriptPlayer::FeedFrame(long frame, DeviceView* view, double timestamp)
+{
+    // Steps of frames already gone (a run that skipped them) are dropped.
+    while (m_Next < m_Steps.size() && m_Steps[m_Next].frame < frame)
+        ++m_Next;
+    if (view == nullptr)
+        return;
+    for (; m_Next < m_Steps.size() && m_Steps[m_Next].frame == frame; ++m_Next)
+    {
+        const TouchScriptStep& step = m_Steps[m_Next];
+        std::unique_ptr<DeviceTouch>& touch = m_Fingers[step.finger];
+        const bool begins = touch == nullptr;
+        if (begins)
+        {
+            // An end with no touch down has nothing to end.
+            if (IsEnd(step.phase))
+            {
+                m_Fingers.erase(step.finger);
+                continue;
+            }
+            touch = std::make_unique<DeviceTouch>(view);
+        }
+        const DeviceTouchPhase phase = begins ? kDeviceTouchBegan : DeviceTouchPhase(step.phase == kDeviceTouchBegan ? kDeviceTouchMoved : step.phase);
+        touch->Update(phase, step.x, step.y, timestamp);
+        DeviceTouchSet touches{touch.get()};
+        DeviceTouchEvent event;
+        for (auto& finger : m_Fingers)
+            event.allTouches.push_back(finger.second.get());
+        if (phase == kDeviceTouchBegan)
+            InputTouchesBegan(touches, event);
+        else if (phase == kDeviceTouchEnded)
+            InputTouchesEnded(touches, event);
+        else if (phase == kDeviceTouchCancelled)
+            InputTouchesCancelled(touches, event);
+        else
+            InputTouchesMoved(touches, event);
+        // The engine's table knows a touch by its address, also after its
+        // end: a finished touch is kept for the whole run, so no new touch
+        // can take its address.
+        if (IsEnd(phase))
+        {
+            m_Finished.push_back(std::move(touch));
+            m_Fingers.erase(step.finger);
+        }
+    }
+}

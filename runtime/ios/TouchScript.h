@@ -1,0 +1,44 @@
+// A scripted finger for the headless player: a text file of touch steps
+// ("frame finger phase x y", one a line, view points) read once, then handed
+// to the engine view's touch handlers before the frames they name, as the
+// system would deliver them. Main thread only.
+#pragma once
+
+#include "platform/ios/DeviceTouch.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TouchScriptStep
+{
+    long frame;    // 0 is the first frame the player runs
+    int finger;    // any number; one touch object per finger while it is down
+    int phase;     // DeviceTouchPhase
+    float x, y;    // the view's points, origin top-left
+};
+
+// Blank lines and lines starting with '#' are skipped. A phase is a number
+// 0-4 or began, moved, stationary, ended, cancelled. Steps must come in
+// frame order. False with the line and the reason otherwise.
+bool ParseTouchScript(const std::string& text, std::vector<TouchScriptStep>& steps, std::string& error);
+// The text ParseTouchScript reads back as these steps.
+std::string FormatTouchScript(const std::vector<TouchScriptStep>& steps);
+
+class TouchScriptPlayer
+{
+public:
+    explicit TouchScriptPlayer(std::vector<TouchScriptStep> steps) : m_Steps(std::move(steps)) {}
+
+    // Delivers the steps of this frame to the touch handlers on the view: a
+    // finger's first step of a touch begins it whatever its phase says, an
+    // end or cancel lets it go.
+    void FeedFrame(long frame, DeviceView* view, double timestamp);
+
+private:
+    std::vector<TouchScriptStep> m_Steps;
+    size_t m_Next = 0;
+    std::map<int, std::unique_ptr<DeviceTouch>> m_Fingers;
+    std::vector<std::unique_ptr<DeviceTouch>> m_Finished;
+};

@@ -1,0 +1,144 @@
+// The player's touch script: its lines read back as steps (and written again
+// the same), malformed lines named with their reason, and the steps of each
+// frame reaching the engine's touch table.
+#include "runtime/gfx/ScreenManager.h"
+#include "runtime/ios/IosRegistrations.h"
+#include "runtime/ios/TouchInput.h"
+#include "runtime/ios/TouchScript.h"
+#include "runtime/scene/tests/FrameManagerTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+TEST(TouchScriptTest, LinesReadAsStepsAndWriteBackTheSame)
+{
+    std::vector<TouchScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseTouchScript("# a tap and a drag\n\n3 0 began 10 20\r\n4 0 1 12.5 20\n  6 1 ended -1 0\n", steps, error)) << error;
+    ASSERT_EQ(3u, steps.size());
+    EXPECT_EQ(3, steps[0].frame);
+    EXPECT_EQ(kDeviceTouchBegan, steps[0].phase);
+    EXPECT_EQ(12.5f, steps[1].x);
+    EXPECT_EQ(kDeviceTouchMoved, steps[1].phase);
+    EXPECT_EQ(1, steps[2].finger);
+    EXPECT_EQ(kDeviceTouchEnded, steps[2].phase);
+    std::vector<TouchScriptStep> again;
+    ASSERT_TRUE(ParseTouchScript(FormatTouchScript(steps), again, error)) << error;
+    EXPECT_EQ(FormatTouchScript(steps), FormatTouchScript(again));
+}
+
+TEST(TouchScriptTest, MalformedLinesAreNamedWithTheirReason)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 0 began 10", "line 1: needs frame finger phase x y"},
+        {"1 0 began 10 20 30", "line 1: has more than five fields"},
+        {"-1 0 began 10 20", "line 1: frame must be a count of 0 or more"},
+        {"x 0 began 10 20", "line 1: frame must be a count of 0 or more"},
+        {"1 -2 began 10 20", "line 1: finger must be a number from 0"},
+        {"1 0 pressed 10 20", "line 1: phase must be"},
+        {"1 0 5 10 20", "line 1: phase must be"},
+        {"1 0 began nan 20", "line 1: x and y must be finite numbers"},
+        {"1 0 began 10 2O", "line 1: x and y must be finite numbers"},
+        {"5 0 began 1 1\n4 0 ended 1 1", "line 2: frames must not go back"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::vector<TouchScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(ParseTouchScript(c.text, steps, error));
+        EXPECT_EQ(0u, error.find(c.error)) << error;
+    }
+}
+
+class TouchScriptScreen : public ScreenManager
+{
+public:
+    TouchScriptScreen()
+    {
+        m_Width = 320;
+        m_Height = 480;
+    }
+};
+
+DeviceView* s_ScriptView = nullptr;
+
+struct TouchScriptFeedTest : FrameManagerTest
+{
+    void SetUp() override
+    {
+        FrameManagerTest::SetUp();
+        CreateScreenManager<TouchScriptScreen>();
+        s_ScriptView = &m_View;
+        Registered<TouchInputSlots>() = {};
+        Registered<TouchInputSlots>().MainView = [] { return s_ScriptView; };
+        ResetInputState();
+    }
+    void TearDown() override
+    {
+        ResetInputState();
+        Registered<TouchInputSlots>() = {};
+        DestroyScreenManager();
+        FrameManagerTest::TearDown();
+    }
+
+    // The published touches after the frame's steps: (phase, x, y) each.
+    std::vector<TouchRecord> Frame(TouchScriptPlayer& player, long frame)
+    {
+        player.FeedFrame(frame, &m_View, double(frame) / 60.0);
+        AdvanceTouchFrame();
+        std::vector<TouchRecord> touches(GetTouchCount());
+        for (size_t i = 0; i < touches.size(); ++i)
+            GetTouch(int(i), &touches[i]);
+        return touches;
+    }
+
+    DeviceView m_View{0, 0, 160, 240};
+};
+
+// View points double into the 320 x 480 screen, y from the bottom; frames
+// without steps keep a held finger stationary.
+TEST_F(TouchScriptFeedTest, EachFramesStepsReachTheTouchTable)
+{
+    std::vector<TouchScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseTouchScript("1 0 began 10 20\n3 0 moved 30 20\n4 0 ended 30 20\n", steps, error)) << error;
+    TouchScriptPlayer player(steps);
+    EXPECT_EQ(0u, Frame(player, 0).size());
+    std::vector<TouchRecord> down = Frame(player, 1);
+    ASSERT_EQ(1u, down.size());
+    EXPECT_EQ(kDeviceTouchBegan, down[0].phase);
+    EXPECT_EQ(20.0f, down[0].positionX);
+    EXPECT_EQ(440.0f, down[0].positionY);
+    ASSERT_EQ(1u, Frame(player, 2).size());
+    EXPECT_EQ(kDeviceTouchStationary, Frame(player, 2)[0].phase);
+    std::vector<TouchRecord> moved = Frame(player, 3);
+    ASSERT_EQ(1u, moved.size());
+    EXPECT_EQ(kDeviceTouchMoved, moved[0].phase);
+    EXPECT_EQ(60.0f, moved[0].positionX);
+    std::vector<TouchRecord> up = Frame(player, 4);
+    ASSERT_EQ(1u, up.size());
+    EXPECT_EQ(kDeviceTouchEnded, up[0].phase);
+    EXPECT_EQ(0u, Frame(player, 5).size());
+}
+
+// A finger's first step begins a touch whatever it says; an end without a
+// touch is dropped.
+TEST_F(TouchScriptFeedTest, AFingersFirstStepBeginsItsTouch)
+{
+    TouchScriptPlayer player({{0, 2, kDeviceTouchEnded, 5, 5}, {1, 7, kDeviceTouchMoved, 5, 5}});
+    EXPECT_EQ(0u, Frame(player, 0).size());
+    std::vector<TouchRecord> touches = Frame(player, 1);
+    ASSERT_EQ(1u, touches.size());
+    EXPECT_EQ(kDeviceTouchBegan, touches[0].phase);
+}
+} // namespace
