@@ -958,6 +958,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitToolsTestCalls();
     RegisterUiKitTextTestCalls();
     RegisterUiKitInputTestCalls();
+    RegisterUiKitMesaTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};
