@@ -214,8 +214,11 @@ namespace UiKit.Tests
             box = root.GetComponent<BoxCollider2D>();
             Assert.AreEqual(new Vector2(10f, 5f), box.center);
             Assert.AreEqual(new Vector2(40f, 20f), box.size);
+            // The widget's own box follows its size from then on.
             widget.width = 60;
-            UiTools.RefitCollider(widget.gameObject);
+            Assert.AreEqual(new Vector2(60f, 20f), widget.GetComponent<BoxCollider2D>().size);
+            widget.enabled = false;
+            widget.width = 80;
             Assert.AreEqual(new Vector2(60f, 20f), widget.GetComponent<BoxCollider2D>().size);
         }
 
