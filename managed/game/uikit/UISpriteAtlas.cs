@@ -289,7 +289,6 @@ public partial class UISpriteAtlas : MonoBehaviour
     // infinite or huge coordinates): they are left out with a warning, so
     // their names are not found, rather than becoming saturated rectangles
     // that overflow the widgets' geometry. The others convert as usual.
-
     bool ConvertLegacySprites()
     {
         if (sprites.Count != 0 || legacySprites.Count == 0 || !atlasMaterial)
