@@ -955,6 +955,7 @@ void RegisterTestInternalCalls()
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
     RegisterUiKitTestCalls();
+    RegisterUiKitStoredTestCalls();
     RegisterUiKitToolsTestCalls();
     RegisterUiKitTextTestCalls();
     RegisterUiKitInputTestCalls();

@@ -33,3 +33,4 @@ void RegisterUiKitToolsTestCalls();
 void RegisterUiKitTextTestCalls();
 // The UI kit input tests' calls: touches by finger (UiKitInputTestCalls.cpp).
 void RegisterUiKitInputTestCalls();
+void RegisterUiKitStoredTestCalls(); // kit objects stored and loaded back (UiKitStoredTestCalls.cpp)
