@@ -1,6 +1,7 @@
 // One named rectangle of a sprite atlas's texture, in texture pixels with y
 // measured from the top, with the borders used by sliced drawing and the
 // margins trimmed away when the atlas was packed.
+[System.Serializable]
 public class UISpriteData
 {
     public string name = UiLiterals.DefaultSpriteName;
@@ -42,5 +43,24 @@ public class UISpriteData
         borderBottom = bottom;
         borderRight = right;
         borderTop = top;
+    }
+
+    public void CopySpriteFrom(UISpriteData other)
+    {
+        name = other.name;
+        SetSpriteRect(other.x, other.y, other.width, other.height);
+        CopySpriteBorderFrom(other);
+        paddingLeft = other.paddingLeft;
+        paddingRight = other.paddingRight;
+        paddingTop = other.paddingTop;
+        paddingBottom = other.paddingBottom;
+    }
+
+    public void CopySpriteBorderFrom(UISpriteData other)
+    {
+        borderLeft = other.borderLeft;
+        borderRight = other.borderRight;
+        borderTop = other.borderTop;
+        borderBottom = other.borderBottom;
     }
 }

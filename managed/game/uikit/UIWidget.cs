@@ -1,9 +1,9 @@
 // The base of everything the screen UI draws: a whole-unit rectangle that its
 // pivot places around the transform's origin, a colour, a depth among the
 // widgets of its panel and the geometry buffer its quads are written into.
-// This file holds the stored state, the corner, side and alpha queries and the
-// drawn rectangle; attaching to panels, the size rules and the frame protocol
-// with the panel come with the panel's batching.
+// A widget notices its own changes (colour, alpha, size, pivot, placement,
+// content) and keeps them in two flags that only its panel's frame scan reads:
+// a widget whose flags stay clear costs the panel no geometry work.
 using System;
 using QortaEngine;
 
@@ -14,11 +14,27 @@ public enum WidgetPivot
     BottomLeft = 6, Bottom = 7, BottomRight = 8,
 }
 
+public enum AspectLock
+{
+    Unlocked = 0,
+    HeightFollowsWidth = 1,
+    WidthFollowsHeight = 2,
+}
+
+// Called by the fill operations after they appended the widget's geometry;
+// firstVertex is the vertex count before the fill.
+public delegate void FillListener(UIWidget widget, int firstVertex, BetterList<Vector3> vertices,
+                                  BetterList<Vector2> texCoords, BetterList<Color32> colors);
+
 public partial class UIWidget : AnchoredRect
 {
     public Action onPlacementChanged;
+    public FillListener fillListener;
+    // The UI camera's hit probe asks it; a false answer discards the hit.
+    public Func<Vector3, bool> hitFilter;
     public UIPanel panel;
     public WidgetGeometry geometryBuffer = new WidgetGeometry();
+    // Set and cleared by the panel.
     public DrawBatch drawBatch;
     protected Vector3[] cornerBuffer = new Vector3[4];
     protected Color mColor = Color.white;
@@ -27,10 +43,33 @@ public partial class UIWidget : AnchoredRect
     protected int mHeight = 100;
     protected int mDepth;
     public bool colliderFollowsSize;
+    public bool cullWhenOffView;
+    public AspectLock aspectLock = AspectLock.Unlocked;
+    public float widthPerHeight = 1f;
+    // False when an owner writes the geometry lists itself.
     public bool autoFill = true;
+    protected bool inPlayMode = true;
     protected Vector4 mDrawnPart = new Vector4(0f, 0f, 1f, 1f);
+    protected Matrix4x4 widgetToPanel;
+    protected bool alphaShows = true;
+    protected bool panelShows = true;
+    protected bool targetInFront = true;
+    protected float alphaAtLastCheck;
+    public bool placementMoved;
     protected int alphaFrame = -1;
+    protected int matrixFrame = -1;
+    protected Vector3 lastCornerMin;
+    protected Vector3 lastCornerMax;
 
+    const int EdgeMinimum = 2;
+    const int EdgeMaximum = 100000;
+    const float VisibleAlpha = 0.001f;
+    const float MoveThreshold = 1e-6f;
+
+    // --- colour and alpha
+
+    // A change of red, green or blue marks only this widget; a change of
+    // alpha also marks every rect below it.
     public Color color
     {
         get { return mColor; }
@@ -56,20 +95,41 @@ public partial class UIWidget : AnchoredRect
         }
     }
 
-    public WidgetPivot pivot { get { return mPivot; } }
+    // --- size
 
-    // The size setters keep the smallest size; growing about the pivot and
-    // the anchored edges come with the widget's layout.
+    // An anchored widget changes size by moving its anchored edges, an
+    // unanchored one by ApplySize alone.
     public int width
     {
         get { return mWidth; }
         set
         {
-            int w = Math.Max(value, SmallestWidth());
-            if (w == mWidth)
+            int v = Math.Max(value, SmallestWidth());
+            if (v == mWidth || aspectLock == AspectLock.WidthFollowsHeight)
                 return;
-            mWidth = w;
-            InvalidateRect(false);
+            if (!HasHorizontalAnchor())
+            {
+                ApplySize(v, mHeight);
+                return;
+            }
+            if (leftEdge.followed && rightEdge.followed)
+            {
+                int column = (int)mPivot % 3;
+                if (column == 0)
+                    MoveEdges(0f, 0f, v - mWidth, 0f);
+                else if (column == 2)
+                    MoveEdges(mWidth - v, 0f, 0f, 0f);
+                else
+                {
+                    int d = EvenDifference(v - mWidth);
+                    if (d != 0)
+                        MoveEdges(-d / 2, 0f, d / 2, 0f);
+                }
+            }
+            else if (leftEdge.followed)
+                MoveEdges(0f, 0f, v - mWidth, 0f);
+            else
+                MoveEdges(mWidth - v, 0f, 0f, 0f);
         }
     }
 
@@ -78,44 +138,195 @@ public partial class UIWidget : AnchoredRect
         get { return mHeight; }
         set
         {
-            int h = Math.Max(value, SmallestHeight());
-            if (h == mHeight)
+            int v = Math.Max(value, SmallestHeight());
+            if (v == mHeight || aspectLock == AspectLock.HeightFollowsWidth)
                 return;
-            mHeight = h;
-            InvalidateRect(false);
+            if (!HasVerticalAnchor())
+            {
+                ApplySize(mWidth, v);
+                return;
+            }
+            if (bottomEdge.followed && topEdge.followed)
+            {
+                int row = (int)mPivot / 3;
+                if (row == 2)
+                    MoveEdges(0f, 0f, 0f, v - mHeight);
+                else if (row == 0)
+                    MoveEdges(0f, mHeight - v, 0f, 0f);
+                else
+                {
+                    int d = EvenDifference(v - mHeight);
+                    if (d != 0)
+                        MoveEdges(0f, -d / 2, 0f, d / 2);
+                }
+            }
+            else if (bottomEdge.followed)
+                MoveEdges(0f, 0f, 0f, v - mHeight);
+            else
+                MoveEdges(0f, mHeight - v, 0f, 0f);
         }
     }
 
-    // Moving the widget within its panel's list comes with the panel's
-    // batching.
+    // An odd difference goes down to the even number below (two's
+    // complement: -1 becomes -2), so a centred widget grows alike on both sides.
+    static int EvenDifference(int d) { return d - (d & 1); }
+
+    void MoveEdges(float left, float bottom, float right, float top)
+    {
+        UiMath.GrowEdges(this, left, bottom, right, top, EdgeMinimum, EdgeMinimum, EdgeMaximum, EdgeMaximum);
+    }
+
+    // The minimum sizes are the callers' to apply.
+    public void ApplySize(int w, int h)
+    {
+        if (w == mWidth && h == mHeight)
+            return;
+        mWidth = w;
+        mHeight = h;
+        if (aspectLock == AspectLock.HeightFollowsWidth)
+            mHeight = Mathf.RoundToInt(w / widthPerHeight);
+        else if (aspectLock == AspectLock.WidthFollowsHeight)
+            mWidth = Mathf.RoundToInt(h * widthPerHeight);
+        else
+            widthPerHeight = (float)w / h;
+        placementMoved = true;
+        if (colliderFollowsSize)
+            RefitCollider();
+        MarkContentChanged();
+    }
+
+    // --- pivot, depth, drawn part
+
+    public WidgetPivot storedPivot
+    {
+        get { return mPivot; }
+        set
+        {
+            if (mPivot == value)
+                return;
+            mPivot = value;
+            if (colliderFollowsSize)
+                RefitCollider();
+            MarkContentChanged();
+        }
+    }
+
+    // Keeps the drawn rectangle where it is and the position on whole units.
+    public WidgetPivot pivot
+    {
+        get { return mPivot; }
+        set
+        {
+            if (mPivot == value)
+                return;
+            Vector3 before = WorldCornerPoints()[0];
+            mPivot = value;
+            rectChanged = true;
+            Vector3 after = WorldCornerPoints()[0];
+            Transform t = UiRectCachedTransform();
+            float z = t.localPosition.z;
+            t.position = t.position + new Vector3(before.x - after.x, before.y - after.y, 0f);
+            Vector3 local = t.localPosition;
+            t.localPosition = new Vector3(Mathf.Round(local.x), Mathf.Round(local.y), z);
+        }
+    }
+
+    public Vector2 PivotFraction() { return UiMath.PivotToOffset((int)mPivot); }
+
+    // Out of play the panel re-sorts and rebuilds at once, as nothing else
+    // would run its frame scan.
     public int depth
     {
         get { return mDepth; }
-        set { mDepth = value; }
+        set
+        {
+            if (mDepth == value)
+                return;
+            if (panel)
+                panel.DetachWidget(this);
+            mDepth = value;
+            if (panel)
+            {
+                panel.AttachWidget(this);
+                if (!Application.isPlaying)
+                {
+                    panel.ResortWidgets();
+                    panel.fullRebuild = true;
+                }
+            }
+        }
     }
 
-    public Vector4 drawnPart { get { return mDrawnPart; } }
-
-    // The panel's depth counts a thousand widget depths.
-    public int HitDepth()
+    public Vector4 drawnPart
     {
-        return panel ? mDepth + panel.depth * 1000 : mDepth;
+        get { return mDrawnPart; }
+        set
+        {
+            if (mDrawnPart == value)
+                return;
+            mDrawnPart = value;
+            if (colliderFollowsSize)
+                RefitCollider();
+            MarkContentChanged();
+        }
     }
 
-    public Vector2 PivotFraction()
-    {
-        int p = (int)mPivot;
-        int column = p % 3, row = p / 3;
-        return new Vector2(column * 0.5f, 1f - row * 0.5f);
-    }
+    public Vector2 legacyScale { get { return Vector2.one; } }
+
+    // --- what subclasses draw
 
     public virtual void FillGeometry(BetterList<Vector3> vertices, BetterList<Vector2> texCoords, BetterList<Color32> colors) { }
-    public virtual Material material { get { return null; } }
-    public virtual Texture texture { get { Material m = material; return m ? m.mainTexture : null; } }
-    public virtual Shader shader { get { Material m = material; return m ? m.shader : null; } }
-    public virtual Vector4 borderInsets { get { return Vector4.zero; } }
-    public virtual int SmallestWidth() { return 2; }
+
+    public virtual Vector4 borderInsets
+    {
+        get { return Vector4.zero; }
+        set { }
+    }
+
     public virtual int SmallestHeight() { return 2; }
+    public virtual int SmallestWidth() { return 2; }
+
+    // Whole units for the position, a plain sign for the scale; subclasses
+    // then take their size from their image.
+    public virtual void SnapToPixels()
+    {
+        Transform t = UiRectCachedTransform();
+        t.localPosition = UiTools.RoundVector(t.localPosition);
+        Vector3 s = t.localScale;
+        t.localScale = new Vector3(Mathf.Sign(s.x), Mathf.Sign(s.y), 1f);
+    }
+
+    // Objects stored when widgets were sized by their scale.
+    public virtual void UpgradeStoredLayout()
+    {
+        Vector3 s = UiRectCachedTransform().localScale;
+        mWidth = Math.Abs(Mathf.RoundToInt(s.x));
+        mHeight = Math.Abs(Mathf.RoundToInt(s.y));
+        RefitCollider();
+    }
+
+    public virtual Shader shader
+    {
+        get { Material m = material; return m ? m.shader : null; }
+        set { throw NotSupported(); }
+    }
+
+    public virtual Texture texture
+    {
+        get { Material m = material; return m ? m.mainTexture : null; }
+        set { throw NotSupported(); }
+    }
+
+    public virtual Material material
+    {
+        get { return null; }
+        set { throw NotSupported(); }
+    }
+
+    NotSupportedException NotSupported()
+    {
+        return new NotSupportedException(GetType().Name + UiLiterals.WidgetSetterNotSupported);
+    }
 
     public virtual Vector4 DrawnRectangle()
     {
@@ -127,6 +338,85 @@ public partial class UIWidget : AnchoredRect
             mDrawnPart.z == 1f ? x1 : Mathf.Lerp(x0, x1, mDrawnPart.z),
             mDrawnPart.w == 1f ? y1 : Mathf.Lerp(y0, y1, mDrawnPart.w));
     }
+
+    public Vector2 SizeInLocalUnits()
+    {
+        Vector3[] c = LocalCornerPoints();
+        return new Vector2(c[2].x - c[0].x, c[2].y - c[0].y);
+    }
+
+    // --- queries
+
+    // The panel's depth counts a thousand widget depths.
+    public int HitDepth()
+    {
+        if (!panel)
+            AttachToPanel();
+        return panel ? mDepth + panel.depth * 1000 : mDepth;
+    }
+
+    public bool IsVisible()
+    {
+        return alphaShows && panelShows && targetInFront && combinedAlpha > VisibleAlpha && UiTools.BehaviourIsActive(this);
+    }
+
+    public bool HasVertices() { return geometryBuffer != null && geometryBuffer.localPositions.count > 0; }
+
+    // The 3D box collider joins with the managed 3D colliders.
+    public bool CarriesBoxCollider() { return GetComponent<BoxCollider2D>() != null; }
+
+    public Vector3 CenterLocal()
+    {
+        Vector3[] c = LocalCornerPoints();
+        return Vector3.Lerp(c[0], c[2], 0.5f);
+    }
+
+    public Vector3 CenterWorld() { return UiRectCachedTransform().LocalPointToWorld(CenterLocal()); }
+
+    public Bounds Bounds()
+    {
+        Vector3[] c = LocalCornerPoints();
+        var b = new Bounds(c[0], Vector3.zero);
+        for (int i = 1; i < 4; ++i)
+            b.GrowToPoint(c[i]);
+        return b;
+    }
+
+    public Bounds Bounds(Transform relativeTo)
+    {
+        if (relativeTo == null)
+            return Bounds();
+        Matrix4x4 toLocal = relativeTo.worldToLocalMatrix;
+        Vector3[] c = WorldCornerPoints();
+        var b = new Bounds(toLocal.TransformPointAffine(c[0]), Vector3.zero);
+        for (int i = 1; i < 4; ++i)
+            b.GrowToPoint(toLocal.TransformPointAffine(c[i]));
+        return b;
+    }
+
+    // The smaller depth first; equal depths keep widgets of one material
+    // together, so that they can share a batch.
+    public static int CompareInPanel(UIWidget a, UIWidget b)
+    {
+        if (a.mDepth < b.mDepth)
+            return -1;
+        if (a.mDepth > b.mDepth)
+            return 1;
+        Material ma = a.material, mb = b.material;
+        if (ma == mb)
+            return 0;
+        if (ma != null && mb != null)
+            return ma.GetInstanceID() < mb.GetInstanceID() ? -1 : 1;
+        return ma != null ? -1 : 1;
+    }
+
+    public static int CompareFull(UIWidget a, UIWidget b)
+    {
+        int byPanel = UIPanel.ComparePanels(a.panel, b.panel);
+        return byPanel != 0 ? byPanel : CompareInPanel(a, b);
+    }
+
+    // --- corners and sides: all fill the shared cornerBuffer
 
     public override Vector3[] LocalCornerPoints()
     {
@@ -164,39 +454,6 @@ public partial class UIWidget : AnchoredRect
         return cornerBuffer;
     }
 
-    // Visibility against the panel joins this when widgets attach to panels.
-    public override void InvalidateRect(bool includeChildren)
-    {
-        rectChanged = true;
-        alphaFrame = -1;
-        if (!panel)
-            return;
-        if (includeChildren)
-            base.InvalidateRect(true);
-    }
-
-    public float CumulativeAlpha(int frame)
-    {
-        AnchoredRect parent = UiRectParentLookup();
-        return parent ? parent.CombinedAlphaFor(frame) * mColor.a : mColor.a;
-    }
-
-    public override float CombinedAlphaFor(int frameNumber)
-    {
-        if (frameNumber != alphaFrame)
-        {
-            alphaFrame = frameNumber;
-            combinedAlpha = CumulativeAlpha(frameNumber);
-        }
-        return combinedAlpha;
-    }
-
-    protected override void AfterStart() { }
-
-    // Placing and anchoring widgets come with the widget's size rules.
-    public override void PlaceRectangle(float x, float y, float width, float height) { }
-    protected override void ApplyAnchors() { }
-
     protected void LocalRectangle(out float x0, out float y0, out float x1, out float y1)
     {
         Vector2 offset = PivotFraction();
@@ -204,5 +461,392 @@ public partial class UIWidget : AnchoredRect
         y0 = -offset.y * mHeight;
         x1 = x0 + mWidth;
         y1 = y0 + mHeight;
+    }
+
+    // --- alpha through the parent rects
+
+    public float CumulativeAlpha(int frame)
+    {
+        AnchoredRect parent = UiRectParentLookup();
+        return parent ? parent.CombinedAlphaFor(frame) * mColor.a : mColor.a;
+    }
+
+    // A hidden widget passes 0 to the rects below it.
+    public void RefreshEffectiveAlpha(int frame)
+    {
+        combinedAlpha = alphaShows && targetInFront ? CumulativeAlpha(frame) : 0f;
+    }
+
+    public override float CombinedAlphaFor(int frameNumber)
+    {
+        if (frameNumber != alphaFrame)
+        {
+            alphaFrame = frameNumber;
+            RefreshEffectiveAlpha(frameNumber);
+        }
+        return combinedAlpha;
+    }
+
+    // --- change marks
+
+    // Without a panel only the flags change: visibility and the children
+    // wait until the widget is attached.
+    public override void InvalidateRect(bool includeChildren)
+    {
+        rectChanged = true;
+        alphaFrame = -1;
+        if (!panel)
+            return;
+        bool inPanel = true;
+        if (cullWhenOffView || UIPanel.CountMode3Chain(panel) > 0)
+            inPanel = panel.WidgetInView(this);
+        SetVisibility(CumulativeAlpha(Time.frameCount) > VisibleAlpha, inPanel);
+        RefreshEffectiveAlpha(Time.frameCount);
+        if (includeChildren)
+            base.InvalidateRect(true);
+    }
+
+    // During play the panel's next scan picks the change up from the flag;
+    // out of play nothing scans, so the batch is marked at once.
+    public virtual void MarkContentChanged()
+    {
+        if (!UiTools.BehaviourIsActive(this))
+            return;
+        rectChanged = true;
+        if (panel && !inPlayMode)
+        {
+            MarkBatchDirty();
+            SyncLayerWithPanel();
+        }
+    }
+
+    public bool SetVisibility(bool byAlpha, bool inPanel)
+    {
+        if (alphaShows == byAlpha && panelShows == inPanel)
+            return false;
+        rectChanged = true;
+        alphaShows = byAlpha;
+        panelShows = inPanel;
+        return true;
+    }
+
+    // A narrow seam: the kit's collider tools fit the box collider to the
+    // widget; until they land a widget keeps its collider as it is.
+    public void RefitCollider() { }
+
+    // --- the panel link
+
+    public UIPanel AttachToPanel()
+    {
+        if (!hasStarted)
+            return panel;
+        if (!panel && enabled && UiRectCachedGameObject().activeInHierarchy)
+        {
+            panel = UIPanel.PanelFor(UiRectCachedTransform(), true, UiRectCachedGameObject().layer);
+            if (panel)
+            {
+                parentResolved = false;
+                panel.AttachWidget(this);
+                SyncLayerWithPanel();
+                InvalidateRect(true);
+            }
+        }
+        return panel;
+    }
+
+    public void DetachFromPanel()
+    {
+        if (panel)
+            panel.DetachWidget(this);
+        panel = null;
+    }
+
+    public void MarkBatchDirty()
+    {
+        if (drawBatch)
+            drawBatch.isDirty = true;
+        else if (IsVisible() && HasVertices())
+            AttachToPanel();
+    }
+
+    public void SyncLayerWithPanel()
+    {
+        if (!panel)
+            return;
+        GameObject own = UiRectCachedGameObject();
+        int layer = panel.UiRectCachedGameObject().layer;
+        if (own.layer == layer)
+            return;
+        Debug.LogWarning(UiLiterals.WidgetLayerWarning, this);
+        own.layer = layer;
+    }
+
+    // --- frame protocol with the panel's scan
+
+    // Whether the panel must test the widget again. Motions of 1e-6 squared
+    // or less leave the stored corners, so a creeping widget is seen once the
+    // sum since the last stored corners passes it.
+    public bool CheckMoved(int frame)
+    {
+        Transform t = UiRectCachedTransform();
+        if (!placementMoved && !panel.staticWidgets && t.hasChanged)
+        {
+            t.hasChanged = false;
+            RefreshWidgetToPanel(frame);
+            float x0, y0, x1, y1;
+            LocalRectangle(out x0, out y0, out x1, out y1);
+            Matrix4x4 toPanel = panel.worldToPanel;
+            Vector3 p = toPanel.TransformPointAffine(t.LocalPointToWorld(new Vector3(x0, y0, 0f)));
+            Vector3 q = toPanel.TransformPointAffine(t.LocalPointToWorld(new Vector3(x1, y1, 0f)));
+            if ((lastCornerMin - p).lengthSquared > MoveThreshold || (lastCornerMax - q).lengthSquared > MoveThreshold)
+            {
+                placementMoved = true;
+                lastCornerMin = p;
+                lastCornerMax = q;
+            }
+        }
+        if (placementMoved && onPlacementChanged != null)
+            onPlacementChanged();
+        return placementMoved || rectChanged;
+    }
+
+    // Whether the panel must refill the widget's batch.
+    public bool RebuildGeometry(int frame)
+    {
+        float a = CombinedAlphaFor(frame);
+        if (alphaShows && a != alphaAtLastCheck)
+            rectChanged = true;
+        alphaAtLastCheck = a;
+        if (rectChanged)
+        {
+            rectChanged = false;
+            if (alphaShows && a > VisibleAlpha && shader)
+            {
+                bool had = HasVertices();
+                if (autoFill)
+                {
+                    geometryBuffer.ClearGeometry();
+                    FillGeometry(geometryBuffer.localPositions, geometryBuffer.localTexCoords, geometryBuffer.localColors);
+                }
+                if (!HasVertices())
+                    return had;
+                TransformToPanel(frame);
+                return true;
+            }
+            if (HasVertices())
+            {
+                if (autoFill)
+                    geometryBuffer.ClearGeometry();
+                placementMoved = false;
+                return true;
+            }
+            placementMoved = false;
+            return false;
+        }
+        if (placementMoved && HasVertices())
+        {
+            TransformToPanel(frame);
+            return true;
+        }
+        placementMoved = false;
+        return false;
+    }
+
+    void TransformToPanel(int frame)
+    {
+        if (frame != matrixFrame)
+            RefreshWidgetToPanel(frame);
+        geometryBuffer.TransformToPanel(widgetToPanel);
+        placementMoved = false;
+    }
+
+    void RefreshWidgetToPanel(int frame)
+    {
+        widgetToPanel = panel.worldToPanel * UiRectCachedTransform().localToWorldMatrix;
+        matrixFrame = frame;
+    }
+
+    public void CopyGeometryTo(BetterList<Vector3> vertices, BetterList<Vector2> texCoords, BetterList<Color32> colors,
+                               BetterList<Vector3> normals, BetterList<Vector4> tangents)
+    {
+        geometryBuffer.AppendToBatch(vertices, texCoords, colors, normals, tangents);
+    }
+
+    // --- placing and anchoring
+
+    // A rectangle in the parent's space from its lower-left corner. Centred
+    // pivots keep even sizes; the anchors re-capture the requested,
+    // unrounded edges, so the next anchor pass reproduces them.
+    public override void PlaceRectangle(float x, float y, float w, float h)
+    {
+        Vector2 offset = PivotFraction();
+        float fx = Mathf.Lerp(x, x + w, offset.x);
+        float fy = Mathf.Lerp(y, y + h, offset.y);
+        int fw = Mathf.FloorToInt(w + 0.5f);
+        int fh = Mathf.FloorToInt(h + 0.5f);
+        if (offset.x == 0.5f)
+            fw &= ~1;
+        if (offset.y == 0.5f)
+            fh &= ~1;
+        Transform t = UiRectCachedTransform();
+        Vector3 pos = t.localPosition;
+        pos.x = Mathf.FloorToInt(fx + 0.5f);
+        pos.y = Mathf.FloorToInt(fy + 0.5f);
+        fw = Math.Max(fw, SmallestWidth());
+        fh = Math.Max(fh, SmallestHeight());
+        t.localPosition = pos;
+        width = fw;
+        height = fh;
+        if (HasLiveAnchor())
+            CaptureAnchors(x, y, w, h);
+    }
+
+    // Every anchor with a target takes its offset from the given edges.
+    public void CaptureAnchors(float x, float y, float w, float h)
+    {
+        Transform parent = UiRectCachedTransform().parent;
+        if (leftEdge.followed) leftEdge.CaptureHorizontal(this, parent, x);
+        if (rightEdge.followed) rightEdge.CaptureHorizontal(this, parent, x + w);
+        if (bottomEdge.followed) bottomEdge.CaptureVertical(this, parent, y);
+        if (topEdge.followed) topEdge.CaptureVertical(this, parent, y + h);
+    }
+
+    static float LerpUnclamped(float a, float b, float t) { return a * (1f - t) + b * t; }
+
+    protected override void ApplyAnchors()
+    {
+        Transform t = UiRectCachedTransform();
+        Transform parent = t.parent;
+        Vector3 pos = t.localPosition;
+        Vector2 offset = PivotFraction();
+        float lt, rt, bt, tt;
+        if (leftEdge.followed == bottomEdge.followed && leftEdge.followed == rightEdge.followed &&
+            leftEdge.followed == topEdge.followed)
+        {
+            Vector3[] sides = leftEdge.TargetSides(parent);
+            if (sides != null)
+            {
+                lt = LerpUnclamped(sides[0].x, sides[2].x, leftEdge.fraction) + leftEdge.pixels;
+                rt = LerpUnclamped(sides[0].x, sides[2].x, rightEdge.fraction) + rightEdge.pixels;
+                bt = LerpUnclamped(sides[3].y, sides[1].y, bottomEdge.fraction) + bottomEdge.pixels;
+                tt = LerpUnclamped(sides[3].y, sides[1].y, topEdge.fraction) + topEdge.pixels;
+                targetInFront = true;
+            }
+            else
+            {
+                Vector3 v = AnchorTargetLocalPosition(leftEdge, parent);
+                lt = v.x + leftEdge.pixels;
+                rt = v.x + rightEdge.pixels;
+                bt = v.y + bottomEdge.pixels;
+                tt = v.y + topEdge.pixels;
+                targetInFront = !cullWhenOffView || v.z >= 0f;
+            }
+        }
+        else
+        {
+            targetInFront = true;
+            float freeLeft = pos.x - offset.x * mWidth;
+            float freeBottom = pos.y - offset.y * mHeight;
+            lt = leftEdge.followed ? EdgeFromAnchor(leftEdge, parent, true) : freeLeft;
+            rt = rightEdge.followed ? EdgeFromAnchor(rightEdge, parent, true) : freeLeft + mWidth;
+            bt = bottomEdge.followed ? EdgeFromAnchor(bottomEdge, parent, false) : freeBottom;
+            tt = topEdge.followed ? EdgeFromAnchor(topEdge, parent, false) : freeBottom + mHeight;
+        }
+        var newPos = new Vector3(Mathf.Lerp(lt, rt, offset.x), Mathf.Lerp(bt, tt, offset.y), pos.z);
+        int w = Mathf.FloorToInt(rt - lt + 0.5f);
+        int h = Mathf.FloorToInt(tt - bt + 0.5f);
+        if (aspectLock != AspectLock.Unlocked && widthPerHeight != 0f)
+        {
+            if (aspectLock == AspectLock.WidthFollowsHeight)
+                w = Mathf.RoundToInt(h * widthPerHeight);
+            else
+                h = Mathf.RoundToInt(w / widthPerHeight);
+        }
+        w = Math.Max(w, SmallestWidth());
+        h = Math.Max(h, SmallestHeight());
+        if ((pos - newPos).lengthSquared > 0.001f)
+        {
+            t.localPosition = newPos;
+            if (targetInFront)
+                rectChanged = true;
+        }
+        if (w != mWidth || h != mHeight)
+        {
+            mWidth = w;
+            mHeight = h;
+            if (targetInFront)
+                rectChanged = true;
+            if (colliderFollowsSize)
+                RefitCollider();
+        }
+    }
+
+    // One edge against its own target: between two of its sides, or at its
+    // position when it has none.
+    float EdgeFromAnchor(RectAnchor edge, Transform parent, bool horizontal)
+    {
+        Vector3[] sides = edge.TargetSides(parent);
+        if (sides != null)
+            return (horizontal ? LerpUnclamped(sides[0].x, sides[2].x, edge.fraction)
+                               : LerpUnclamped(sides[3].y, sides[1].y, edge.fraction)) + edge.pixels;
+        Vector3 v = AnchorTargetLocalPosition(edge, parent);
+        return (horizontal ? v.x : v.y) + edge.pixels;
+    }
+
+    // --- life cycle
+
+    protected virtual void Awake()
+    {
+        UiRectCachedGameObject();
+        inPlayMode = Application.isPlaying;
+    }
+
+    // Re-enabling detaches the widget and attaches it again, possibly to
+    // another panel. Widgets stored when sized by their scale take the scale
+    // as their size.
+    public override void RegisterWithParent()
+    {
+        base.RegisterWithParent();
+        DetachFromPanel();
+        placementMoved = true;
+        Transform t = UiRectCachedTransform();
+        if (mWidth == 100 && mHeight == 100 && t.localScale.length > 8f)
+        {
+            UpgradeStoredLayout();
+            t.localScale = Vector3.one;
+        }
+        RefreshAnchors();
+    }
+
+    public override void OnRefreshed()
+    {
+        if (!panel)
+            AttachToPanel();
+    }
+
+    protected override void AfterStart() { AttachToPanel(); }
+
+    public override void HandleParentChanged()
+    {
+        base.HandleParentChanged();
+        if (panel && UIPanel.PanelFor(UiRectCachedTransform(), true, UiRectCachedGameObject().layer) != panel)
+        {
+            DetachFromPanel();
+            AttachToPanel();
+        }
+    }
+
+    public override void HandleDisable()
+    {
+        DetachFromPanel();
+        base.HandleDisable();
+    }
+
+    protected void OnDestroy() { DetachFromPanel(); }
+
+    protected void OnApplicationPause(bool paused)
+    {
+        if (!paused)
+            MarkContentChanged();
     }
 }

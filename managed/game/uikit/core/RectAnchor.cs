@@ -45,7 +45,12 @@ public class RectAnchor
             Assign(f2, o2);
     }
 
-    public void CaptureHorizontal(Transform parent, float localX)
+    // The offsets that make the anchor reproduce a wanted edge in the
+    // parent's space. A target without a rect is seen through the same
+    // camera mapping the owner's anchor pass uses, so a capture followed by
+    // that pass gives the wanted edge back also when another camera draws
+    // the target.
+    public void CaptureHorizontal(AnchoredRect owner, Transform parent, float localX)
     {
         float position;
         if (followedRect)
@@ -54,11 +59,11 @@ public class RectAnchor
             position = Mathf.Lerp(sides[0].x, sides[2].x, fraction);
         }
         else
-            position = FollowedPositionIn(parent).x;
+            position = owner.AnchorTargetLocalPosition(this, parent).x;
         pixels = Mathf.FloorToInt(localX - position + 0.5f);
     }
 
-    public void CaptureVertical(Transform parent, float localY)
+    public void CaptureVertical(AnchoredRect owner, Transform parent, float localY)
     {
         float position;
         if (followedRect)
@@ -67,7 +72,7 @@ public class RectAnchor
             position = Mathf.Lerp(sides[3].y, sides[1].y, fraction);
         }
         else
-            position = FollowedPositionIn(parent).y;
+            position = owner.AnchorTargetLocalPosition(this, parent).y;
         pixels = Mathf.FloorToInt(localY - position + 0.5f);
     }
 
@@ -80,11 +85,5 @@ public class RectAnchor
             return followedRect.SidesInSpace(relativeTo);
         Camera camera = followed.GetComponent<Camera>();
         return camera ? UiTools.CameraSides(camera, relativeTo) : null;
-    }
-
-    Vector3 FollowedPositionIn(Transform parent)
-    {
-        Vector3 world = followed ? followed.position : Vector3.zero;
-        return parent ? parent.WorldPointToLocal(world) : world;
     }
 }

@@ -241,15 +241,7 @@ public static partial class UiMath
         t.localPosition = pos;
         w.ApplySize(finalWidth, finalHeight);
         if (w.HasLiveAnchor())
-        {
-            Transform parent = t.parent;
-            float x = pos.x - pivot.x * finalWidth;
-            float y = pos.y - pivot.y * finalHeight;
-            if (w.leftEdge.followed) w.leftEdge.CaptureHorizontal(parent, x);
-            if (w.rightEdge.followed) w.rightEdge.CaptureHorizontal(parent, x + finalWidth);
-            if (w.bottomEdge.followed) w.bottomEdge.CaptureVertical(parent, y);
-            if (w.topEdge.followed) w.topEdge.CaptureVertical(parent, y + finalHeight);
-        }
+            w.CaptureAnchors(pos.x - pivot.x * finalWidth, pos.y - pivot.y * finalHeight, finalWidth, finalHeight);
     }
 
     public static Vector2 ScreenToLocal(Vector2 screenPos, Transform relativeTo)

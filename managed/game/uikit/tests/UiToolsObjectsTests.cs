@@ -139,6 +139,8 @@ namespace UiKit.Tests
         {
             UIPanel panel = root.AddComponent<UIPanel>();
             UIWidget widget = UiTools.NewChildWith<UIWidget>(UiTools.NewChild(root));
+            // A widget joins a panel once it has started.
+            TestEngine.Frames(1);
             root.SetActive(false);
             UiTools.Switch(root, true);
             Assert.AreSame(panel, widget.panel);

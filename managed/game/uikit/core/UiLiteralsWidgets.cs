@@ -1,0 +1,15 @@
+// The widget half's fixed texts: errors and warnings of widgets, sprites and
+// atlases.
+public static partial class UiLiterals
+{
+    // Follows the widget's type name when a widget kind has no material, texture or shader of its own to set.
+    public const string WidgetSetterNotSupported = " draws from its own source: its material, texture and shader cannot be set";
+    public const string WidgetLayerWarning = "A widget's layer differs from its panel's: the widget takes the panel's layer";
+    // Follows the atlas's name when its first sprite cannot be taken.
+    public const string AtlasFirstSpriteError = ": the atlas has sprites but its first one cannot be taken";
+    // Follows the atlas's name when a replacement link would close a cycle.
+    public const string AtlasCycleRefused = ": a replacement atlas that leads back here is refused; the old link stays";
+    // Shaders whose names hold this draw premultiplied colours.
+    public const string PremultipliedShaderMarker = "Premultiplied";
+    public const string DefaultLegacySpriteName = "Legacy Sprite";
+}
