@@ -76,7 +76,7 @@ public class SpriteStateButton : MonoBehaviour
 
     void ShowSprite(string name)
     {
-        if (!targetSprite || !targetSprite.atlas || targetSprite.atlas.GetSprite(name) == null)
+        if (!targetSprite || !targetSprite.atlas || targetSprite.atlas.AtlasSpriteLookup(name) == null)
             return;
         targetSprite.spriteName = name;
         if (snapToPixels)
