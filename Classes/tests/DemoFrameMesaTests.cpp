@@ -6,7 +6,8 @@
 // texture; every pixel of the line's ends beside the cube in its vertices'
 // colour and the sky round them, with and without the demo's scripts; and the
 // scripted glyph text, checked against FreeType's own coverage of each glyph;
-// and the scripted mesh quad and its drawn copy, texel by texel.
+// and the scripted mesh quad and its drawn copy, texel by texel; and the UI
+// root's soft-clipped nine-slice sprite, pixel by pixel.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -497,6 +498,68 @@ void ExpectLitWall(const Frame& frame, int tolerance)
         ExpectPixel(frame, x, y, expected, sample.what, tolerance);
     }
 }
+// The UI root's soft-clipped panel (DataFolderUiPanel): below the screen root
+// one unit is one pixel (root scale 2 / h seen by an orthographic camera of
+// size 1), so a pixel's centre lies at root point (x + 0.5 - w / 2, h / 2 -
+// y - 0.5). In the widget's rectangle the nine-slice frame maps its borders
+// one texel a pixel and stretches its centre texels evenly; the texel is
+// sampled nearest. The panel's right edge at clip x + width / 2 lets the
+// texel through fully up to the feather's width before it, blends it with the
+// sky by the soft edge's ramp (half at feather / 2), and leaves the sky beyond.
+void ExpectDemoUiPanel(const Frame& frame)
+{
+    using UI = DataFolderUiPanel;
+    ASSERT_EQ(frame.width % 2, 0);
+    ASSERT_EQ(frame.height % 2, 0);
+    ASSERT_GE(frame.height, UI::kHeightFloor) << "the virtual height is the screen's";
+    ASSERT_LE(frame.height, UI::kHeightCeiling);
+    const float panelX = UI::PanelPosition().x, panelY = UI::PanelPosition().y;
+    const float x0 = panelX + UI::SpritePosition().x - UI::kSpriteWidth * 0.5f;
+    const float y0 = panelY + UI::SpritePosition().y - UI::kSpriteHeight * 0.5f;
+    const float edge = panelX + UI::kClipX + UI::kClipWidth * 0.5f;
+    ASSERT_LT(edge, x0 + UI::kSpriteWidth) << "the panel's edge cuts the widget";
+    const int b = UI::kBorder;
+    // Texel index along one side: borders one texel a unit, the centre stretched.
+    auto slice = [b](float along, int drawn, int texels) {
+        const int inner = texels - 2 * b, stretched = drawn - 2 * b;
+        if (along < b)
+            return int(std::floor(along));
+        if (along >= drawn - b)
+            return texels - b + int(std::floor(along - (drawn - b)));
+        return b + int(std::floor((along - b) * inner / stretched));
+    };
+    const ColorRGBAf sky = DataFolderDemoFrame::SkyFront();
+    const int frameBottomRow = UI::kAtlasHeight - (UI::kFrameY + UI::kFrameHeight);
+    int checked = 0, blended = 0, halfway = 0;
+    for (int py = int(y0) - 2; py < int(y0) + UI::kSpriteHeight + 2; ++py)
+        for (int px = int(x0) - 2; px < int(edge) + 4; ++px)
+        {
+            // Root point of the pixel's centre, and the pixel itself.
+            const float rx = float(px) + 0.5f, ry = float(py) + 0.5f;
+            const int sx = frame.width / 2 + px, sy = frame.height / 2 - py - 1;
+            const std::string where = "UI pixel at root " + std::to_string(rx) + "," + std::to_string(ry);
+            const bool inWidget = rx > x0 && rx < x0 + UI::kSpriteWidth && ry > y0 && ry < y0 + UI::kSpriteHeight;
+            const float alpha = std::clamp((edge - rx) / UI::kFeather, 0.0f, 1.0f);
+            if (!inWidget || alpha == 0.0f)
+            {
+                ExpectPixel(frame, sx, sy, sky, (where + ": sky").c_str(), 1);
+                continue;
+            }
+            uint8_t texel[4];
+            UI::Texel(UI::kFrameX + slice(rx - x0, UI::kSpriteWidth, UI::kFrameWidth),
+                      frameBottomRow + slice(ry - y0, UI::kSpriteHeight, UI::kFrameHeight), texel);
+            const ColorRGBAf t(texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, 1.0f);
+            const ColorRGBAf expected(t.r * alpha + sky.r * (1 - alpha), t.g * alpha + sky.g * (1 - alpha),
+                                      t.b * alpha + sky.b * (1 - alpha), 1.0f);
+            ExpectPixel(frame, sx, sy, expected, where.c_str(), alpha == 1.0f ? 1 : 2);
+            ++checked;
+            blended += alpha < 1.0f ? 1 : 0;
+            halfway += alpha == 0.5f ? 1 : 0;
+        }
+    EXPECT_EQ(halfway, UI::kSpriteHeight) << "one column at feather / 2 inside the edge";
+    EXPECT_GT(blended, int(UI::kFeather) * UI::kSpriteHeight / 2);
+    EXPECT_GT(checked, 1000);
+}
 } // namespace
 
 // Each OpenGL ES device draws the same frame.
@@ -539,7 +602,8 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
 // the stored colour bytes (255, 128, 0) reach the screen unlit. Its main
 // camera draws the GL triangle and the glyph text after the scene, and
-// DemoMeshQuad shows its tinted texture on two squares.
+// DemoMeshQuad shows its tinted texture on two squares, and the UI root its
+// panel's clipped sprite.
 TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
 {
     Frame frame;
@@ -550,6 +614,7 @@ TEST_P(DemoFrameMesaTest, TheScriptedLineIsOrange)
     ExpectDemoTriangle(frame);
     ExpectDemoGlyphText(frame);
     ExpectDemoMeshQuads(frame);
+    ExpectDemoUiPanel(frame);
 }
 
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit

@@ -945,6 +945,7 @@ void AddSceneCamera(const std::vector<Qorta::GameObject*>& objects, int renderin
         {
             camera->ResetToDefaults();
             camera->SetClearFlags(kCameraClearSkybox);
+            camera->SetCullingMask(~(1u << DataFolderUiPanel::kLayer));
             camera->SetRenderingPath(renderingPath);
             camera->SetEnabledStored(true);
         }
@@ -1519,6 +1520,23 @@ public:
     }
     ScriptFieldBytes& Int(int32_t value) { return Raw(&value, sizeof(value)); }
     ScriptFieldBytes& Float(float value) { return Raw(&value, sizeof(value)); }
+    // An object reference: the file (0 this one) and the object's local identifier.
+    ScriptFieldBytes& Reference(int32_t fileID, int32_t pathID) { return Int(fileID).Int(pathID); }
+    ScriptFieldBytes& Texts(const std::vector<std::string>& texts)
+    {
+        Int((int32_t)texts.size());
+        for (const std::string& text : texts)
+            Text(text);
+        return *this;
+    }
+    ScriptFieldBytes& Ints(const std::vector<int32_t>& values)
+    {
+        Int((int32_t)values.size());
+        for (int32_t value : values)
+            Int(value);
+        return *this;
+    }
+    ScriptFieldBytes& Vector(const Vector3f& v) { return Float(v.x).Float(v.y).Float(v.z); }
     ScriptFieldBytes& Bool(bool value)
     {
         m_Bytes += (char)(value ? 1 : 0);
@@ -1549,7 +1567,7 @@ struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
-    // DemoMeshQuad]
+    // DemoMeshQuad, DemoUiPanel, UIScreenRoot]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1590,12 +1608,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
-                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad"})
+                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
-                                std::string(name) == "DemoMeshQuad";
-        if (tourScript && !tour)
+                                std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel";
+        // The UI demo's screen root is the game's own class.
+        const bool uiDemoScript = std::string(name) == "UIScreenRoot";
+        if ((tourScript || uiDemoScript) && !tour)
             continue;
         MonoScript* script = static_cast<MonoScript*>(
             Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
@@ -1634,19 +1654,19 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     return true;
 }
 
-// Adds the game object and its components; script components get their fields.
-void AddWithScriptFields(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& gameObject,
-                         const SaveObjects& save)
+// Adds the game object and its components; the script components listed get
+// those stored fields after their own.
+void AddWithFields(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& gameObject,
+                   const std::vector<std::pair<const Object*, const std::string*>>& scriptFields)
 {
     writer.AddObject(++localID, gameObject);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Object& component = *gameObject.ComponentAtIndex(i);
         const std::string* fields = nullptr;
-        if (&component == save.tolqDefaults)
-            fields = &save.tolqDefaultsFields;
-        else if (&component == save.legacyDefaults)
-            fields = &save.legacyDefaultsFields;
+        for (const auto& listed : scriptFields)
+            if (listed.first == &component)
+                fields = listed.second;
         int64_t id = ++localID;
         if (fields == nullptr)
         {
@@ -1657,6 +1677,109 @@ void AddWithScriptFields(SerializedFileWriter& writer, int64_t& localID, Qorta::
         writer.MapExternalObject(component.GetInstanceID(), 0, (int32_t)id);
         writer.AddObjectBytes(id, kClassMonoBehaviour, writer.WriteBody(component) + *fields);
     }
+}
+
+// The save kit's script components get their fields.
+void AddWithScriptFields(SerializedFileWriter& writer, int64_t& localID, Qorta::GameObject& gameObject,
+                         const SaveObjects& save)
+{
+    AddWithFields(writer, localID, gameObject,
+                  {{save.tolqDefaults, &save.tolqDefaultsFields}, {save.legacyDefaults, &save.legacyDefaultsFields}});
+}
+
+MonoScript* ScriptNamed(const SaveObjects& save, const char* name)
+{
+    for (MonoScript* script : save.scripts)
+        if (std::string(script->GetObjectName()) == name)
+            return script;
+    return nullptr;
+}
+
+
+// The first scene's UI (DataFolderUiPanel): the atlas's texture and material,
+// "UI Root" with its screen root and the demo script that builds the panel and
+// its sprite from the stored records, and the UI camera below it.
+void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                    std::vector<Object*>& assets, const SaveObjects& save, Shader* kitShader)
+{
+    MonoScript* rootScript = ScriptNamed(save, "UIScreenRoot");
+    MonoScript* panelScript = ScriptNamed(save, "DemoUiPanel");
+    if (rootScript == nullptr || panelScript == nullptr || kitShader == nullptr ||
+        Object::FindClassRecord(kClassCamera) == nullptr)
+        return;
+    using UI = DataFolderUiPanel;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    if (texture == nullptr || material == nullptr)
+        return;
+    texture->SetObjectName("UI Atlas");
+    texture->ResetFormatAndSize(UI::kAtlasWidth, UI::kAtlasHeight, kTexFormatRGBA32, 0, 1, 0);
+    texture->SetFilterMode(TextureSettings::kFilterNearest);
+    texture->SetWrapMode(TextureSettings::kWrapClamp);
+    if (uint8_t* texels = texture->GetRawImageData())
+        for (int j = 0; j < UI::kAtlasHeight; ++j)
+            for (int i = 0; i < UI::kAtlasWidth; ++i)
+                UI::Texel(i, j, texels + ((size_t)j * UI::kAtlasWidth + i) * 4);
+    material->SetObjectName("UI Atlas");
+    material->SetShader(kitShader);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture);
+    assets.push_back(texture);
+    writer.AddObject(++localID, *texture);
+    assets.push_back(material);
+    const int64_t materialID = ++localID;
+    writer.AddObject(materialID, *material);
+
+    Qorta::GameObject* root = NewGameObjectWithComponents("UI Root", "Transform", nullptr);
+    root->SetLayer(UI::kLayer);
+    root->FindTransformComponent()->SetLocalPosition(UI::RootPosition());
+    MonoBehaviour* screenRoot = AddScript(*root, *rootScript);
+    MonoBehaviour* builder = AddScript(*root, *panelScript);
+    // UIScreenRoot: scaleMode, fixedHeight, heightFloor, heightCeiling, densityCorrection, portraitCompensation.
+    const std::string rootFields =
+        ScriptFieldBytes().Int(0).Int(720).Int(UI::kHeightFloor).Int(UI::kHeightCeiling).Bool(false).Bool(false).Bytes();
+    // DemoUiPanel: the atlas material, the sprite records (name; x, y from the
+    // top, width, height, then the left, bottom, right and top borders), the
+    // sprite shown, and where the panel and the widget go.
+    const std::vector<int32_t> records = {UI::kFrameX, UI::kFrameY, UI::kFrameWidth, UI::kFrameHeight,
+                                          UI::kBorder, UI::kBorder, UI::kBorder, UI::kBorder,
+                                          0, 0, 2, 2, 0, 0, 0, 0};
+    const std::string builderFields = ScriptFieldBytes()
+                                          .Reference(0, (int32_t)materialID)
+                                          .Texts({"Frame", "Dot"})
+                                          .Ints(records)
+                                          .Text("Frame")
+                                          .Vector(UI::PanelPosition())
+                                          .Float(UI::kClipX)
+                                          .Float(UI::kClipY)
+                                          .Float(UI::kClipWidth)
+                                          .Float(UI::kClipHeight)
+                                          .Float(UI::kFeather)
+                                          .Float(UI::kFeather)
+                                          .Vector(UI::SpritePosition())
+                                          .Int(UI::kSpriteWidth)
+                                          .Int(UI::kSpriteHeight)
+                                          .Bytes();
+
+    Qorta::GameObject* viewer = NewGameObjectWithComponents("UI Camera", "Transform", "Camera", nullptr);
+    viewer->SetLayer(UI::kLayer);
+    Transform* viewerTransform = viewer->FindTransformComponent();
+    viewerTransform->SetParent(root->FindTransformComponent());
+    // Far enough in front of the UI's plane for the near plane at any root scale up to 1.
+    viewerTransform->SetLocalPosition(Vector3f(0.0f, 0.0f, -500.0f));
+    if (auto* camera = static_cast<Camera*>(viewer->FindComponentExactClass(kClassCamera)))
+    {
+        camera->ResetToDefaults();
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetClearFlags(kCameraClearDepth);
+        camera->SetDepth(1.0f);
+        camera->SetCullingMask(1u << UI::kLayer);
+        camera->SetEnabledStored(true);
+    }
+    roots.push_back(root);
+    AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
+    WriteGameObject(writer, localID, *viewer);
 }
 
 } // namespace
@@ -2109,6 +2232,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (firstScene)
             AddDemoMeshQuad(writer, localID, sceneRoots, managers, save.scripts.size() > 7 ? save.scripts[7] : nullptr);
+        if (firstScene && save.tour != nullptr)
+            AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)
         {
             writer.AddObject(++localID, *tone);

@@ -9,6 +9,7 @@
 #include "runtime/core/math/Quaternionf.h"
 #include "runtime/core/math/Vector3f.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,54 @@ struct DataFolderBuiltinFont
 struct DataFolderMeshQuad
 {
     static Vector3f Position() { return Vector3f(1.25f, 0.55f, 5.0f); }
+};
+
+// The first scene's UI (with the game's and the demo's scripts): "UI Root" on
+// kLayer at RootPosition(), behind the main camera, which leaves kLayer out.
+// Its UIScreenRoot (virtual height the screen's within 320..1536) scales it by
+// 2 / screen height, so that below it one unit is one screen pixel seen by
+// "UI Camera" (its child at the root's centre, orthographic of size 1, depth 1,
+// clearing depth only, drawing kLayer alone, looking along +z): root point
+// (x, y) lands on screen pixel (width / 2 + x, height / 2 - y) from the top
+// left. The root's DemoUiPanel makes at start the panel at PanelPosition()
+// (root space), clipping softly at the centre kClipX, kClipY, kClipWidth x kClipHeight, with
+// kFeather on both axes, and in it a nine-slice sprite widget of kSpriteWidth x
+// kSpriteHeight, centre pivot, at SpritePosition() (panel space), showing the
+// atlas sprite "Frame": kFrameWidth x kFrameHeight texels at kFrameX, kFrameY
+// from the atlas's top left, kBorder texels of border on each side. The atlas
+// "UI Atlas" is kAtlasWidth x kAtlasHeight texels Texel(i, j) (j from the
+// bottom row), sampled nearest, on a material of "Kit/Unlit Colored"; its
+// records also hold a plain 2 x 2 "Dot" at the top left. The panel's right
+// edge cuts the widget; the UI lies in the sky between the ground and the wall.
+struct DataFolderUiPanel
+{
+    static constexpr int kLayer = 5;
+    static Vector3f RootPosition() { return Vector3f(0.0f, 0.0f, -50.0f); }
+    static constexpr int kHeightFloor = 320;
+    static constexpr int kHeightCeiling = 1536;
+    static Vector3f PanelPosition() { return Vector3f(120.0f, -300.0f, 0.0f); }
+    static constexpr float kClipX = 0.5f;
+    static constexpr float kClipY = 0.0f;
+    static constexpr float kClipWidth = 240.0f;
+    static constexpr float kClipHeight = 64.0f;
+    static constexpr float kFeather = 8.0f;
+    static Vector3f SpritePosition() { return Vector3f(90.0f, 0.0f, 0.0f); }
+    static constexpr int kSpriteWidth = 84;
+    static constexpr int kSpriteHeight = 34;
+    static constexpr int kAtlasWidth = 16;
+    static constexpr int kAtlasHeight = 8;
+    static constexpr int kFrameX = 4;
+    static constexpr int kFrameY = 1;
+    static constexpr int kFrameWidth = 8;
+    static constexpr int kFrameHeight = 7;
+    static constexpr int kBorder = 2;
+    static void Texel(int i, int j, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(16 + 14 * i);
+        rgba[1] = uint8_t(24 + 28 * j);
+        rgba[2] = uint8_t(60 + 8 * (i + j));
+        rgba[3] = 255;
+    }
 };
 
 // The first scene's "Line": a world-space LineRenderer from Start() to End(),

@@ -1,7 +1,7 @@
 // The top of a UI hierarchy: decides how many virtual pixels the screen is
 // high and scales its object so that this height spans 2 world units, which an
 // orthographic camera of size 1 shows exactly. Enabled roots are kept in one
-// registry. The broadcasts to the whole UI come with the UI camera's events.
+// registry, through which messages reach the whole UI.
 using QortaEngine;
 
 public partial class UIScreenRoot : MonoBehaviour
@@ -13,13 +13,16 @@ public partial class UIScreenRoot : MonoBehaviour
     public int fixedHeight = 720;
     public int heightFloor = 320;
     public int heightCeiling = 1536;
+    public bool densityCorrection;
     public bool portraitCompensation;
 
     public static BetterList<UIScreenRoot> allRoots = new BetterList<UIScreenRoot>();
 
+    bool FixedHeight() { return scaleMode == 1 || scaleMode == 2; }
+
     public int VirtualHeight()
     {
-        if (scaleMode == 1 || scaleMode == 2)
+        if (FixedHeight())
             return fixedHeight;
         Vector2 s = UiTools.ScreenSize();
         float aspect = s.x / s.y;
@@ -34,7 +37,8 @@ public partial class UIScreenRoot : MonoBehaviour
             s.x = heightCeiling * aspect;
         }
         float h = portraitCompensation && s.x < s.y ? s.y / aspect : s.y;
-        return Mathf.RoundToInt(h);
+        int n = Mathf.RoundToInt(h);
+        return densityCorrection ? UiMath.DpiScaledHeight(n) : n;
     }
 
     public float ScreenToVirtualFactor()
@@ -45,7 +49,7 @@ public partial class UIScreenRoot : MonoBehaviour
     public float ScreenToVirtualFactorFor(int height)
     {
         float h = Mathf.MaxInt(2, height);
-        if (scaleMode == 1 || scaleMode == 2)
+        if (FixedHeight())
             return fixedHeight / h;
         if (h < heightFloor)
             return heightFloor / h;
@@ -54,13 +58,61 @@ public partial class UIScreenRoot : MonoBehaviour
         return 1f;
     }
 
-    protected void Awake() { rootTransform = transform; }
-    protected void OnEnable() { allRoots.Add(this); }
-    protected void OnDisable() { allRoots.Remove(this); }
-    protected void Start() { ApplyScale(); }
+    public static float ScreenToVirtualFactorOf(GameObject go)
+    {
+        UIScreenRoot root = UiTools.ComponentUpward<UIScreenRoot>(go);
+        return root ? root.ScreenToVirtualFactor() : 1f;
+    }
+
+    public static void BroadcastToUI(string messageName)
+    {
+        for (int i = 0; i < allRoots.count; ++i)
+        {
+            UIScreenRoot root = allRoots.items[i];
+            if (root)
+                root.gameObject.BroadcastMessage(messageName, null, SendMessageOptions.DontRequireReceiver);
+        }
+    }
+
+    public static void BroadcastToUI(string messageName, object argument)
+    {
+        if (argument == null)
+        {
+            Debug.LogError(UiLiterals.NullBroadcastArgument + messageName);
+            return;
+        }
+        for (int i = 0; i < allRoots.count; ++i)
+        {
+            UIScreenRoot root = allRoots.items[i];
+            if (root)
+                root.gameObject.BroadcastMessage(messageName, argument, SendMessageOptions.DontRequireReceiver);
+        }
+    }
+
+    protected virtual void Awake() { rootTransform = transform; }
+    protected virtual void OnEnable() { allRoots.Add(this); }
+    protected virtual void OnDisable() { allRoots.Remove(this); }
+
+    // A pixel camera below the root would undo the root's scale: the root
+    // switches it off and shows its two units with an orthographic size of 1.
+    protected virtual void Start()
+    {
+        UIPixelOrthoCamera pixelCamera = GetComponentInChildren<UIPixelOrthoCamera>();
+        if (pixelCamera)
+        {
+            Debug.LogWarning(UiLiterals.PixelCameraBelowRootWarning, pixelCamera);
+            pixelCamera.enabled = false;
+            Camera camera = pixelCamera.GetComponent<Camera>();
+            if (camera)
+                camera.orthographicSize = 1f;
+            return;
+        }
+        ApplyScale();
+    }
+
     protected void Update() { ApplyScale(); }
 
-    void ApplyScale()
+    public void ApplyScale()
     {
         if (!rootTransform)
             return;

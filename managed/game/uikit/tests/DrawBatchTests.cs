@@ -154,6 +154,8 @@ namespace UiKit.Tests
         {
             p.clipMode = PanelClipMode.Soft;
             p.shaderClipRect = clip;
+            // The panel's frame hands its batches the clip centre and half extents.
+            p.SetClipRect(clip.x, clip.y, clip.z * 2f, clip.w * 2f);
             p.clipFeather = feather;
             return p;
         }

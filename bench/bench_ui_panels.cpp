@@ -1,0 +1,126 @@
+// A panel of 1,000 sprite widgets of one atlas: a frame of the panels' update
+// in which every widget's colour changed (scan, fill, transform into the
+// panel, refill the batch, upload it), against a plain managed loop writing
+// the same 4,000 positions, texture coordinates and colours into arrays set on
+// one mesh; and a frame in which nothing changed. Turns alternate; the
+// counters are ratios of medians: "changed_ratio" (target <= 3) and
+// "unchanged_share" of the plain loop (target <= 0.05), with
+// "managed_bytes_per_frame" what a changed frame adds to the managed heap after
+// warm-up (target 0). An unchanged frame still asks every widget's transform
+// whether it moved, one internal call a widget: that query is its floor.
+#include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchManaged.h"
+#include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDeviceNull.h"
+#include "runtime/player/PlayerLoop.h"
+#include "runtime/player/PlayerStartup.h"
+#include "runtime/scene/delayedcall/DelayedCallManager.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/tags/TagManager.h"
+#include "runtime/scene/time/TimeManager.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/shaders/ScriptMapper.h"
+#include "runtime/shaders/Shader.h"
+#include "testing/UiKitShaderText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace
+{
+const int kWidgets = 1000;
+
+void MakeManager(ClassID classID, int slot)
+{
+    SetGlobalManagerSlot(slot, static_cast<GameManager*>(Object::CreateByClassID(classID, 0, kMemBaseObject, 0)));
+}
+
+// The engine as the player brings it up before a scene, a device that
+// accepts every frame, and the kit's shaders listed for Shader.Find.
+MonoClass* StartWorld()
+{
+    static MonoClass* fixture = nullptr;
+    static bool started = false;
+    if (started)
+        return fixture;
+    started = true;
+    Object::InitializeRegistry();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    InitializeEngine();
+    PostInitializeAllClasses();
+    BuildMessageHandlerTable();
+    MakeManager(kClassTagManager, kTagManagerSlot);
+    TagManager::CreateTables();
+    TagManager::RegisterDefaultTagsAndLayers();
+    MakeManager(kClassInputManager, kInputManagerSlot);
+    MakeManager(kClassTimeManager, kTimeManagerSlot);
+    MakeManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
+    // The null device compiles no program: it takes the kit's passes as fixed
+    // function, so that the shaders keep their properties (the atlas's texture).
+    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+    GetGfxCaps().hasFixedFunction = true;
+    auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(kClassScriptMapper, 0, kMemBaseObject, 0));
+    SetGlobalManagerSlot(kScriptMapperSlot, mapper);
+    for (const UiKitShader& kit : UiKitShaderTexts())
+    {
+        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+        shader->AssignScript(EngineString(kit.text.c_str()));
+        mapper->AddShader(shader, kit.name.c_str());
+    }
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("uipanelbench")))
+        return nullptr;
+    auto* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    manager->SetAssemblyNames({"QortaEngine.dll", "", "Assembly-CSharp.dll", "UiPanelBenchFixture.dll"});
+    manager->ReloadAssembly();
+    MonoClass* candidate = manager->FindClass("UiPanelBenchFixture.dll", "UiPanelBench", "Fixture");
+    if (candidate == nullptr || CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kWidgets) != 1)
+        return nullptr;
+    // The widgets and the panel start in the player's frames.
+    for (int frame = 0; frame < 2; ++frame)
+        PlayerLoop();
+    if (CallBenchInt(BenchFixtureMethod(candidate, "Ready"), kWidgets) != 1)
+        return nullptr;
+    fixture = candidate;
+    return fixture;
+}
+
+void BM_UiPanelFrameOverPlainMeshLoop(benchmark::State& state)
+{
+    MonoClass* fixture = StartWorld();
+    if (fixture == nullptr)
+    {
+        state.SkipWithError("the managed runtime, the game assembly or the benchmark's fixture are not available");
+        return;
+    }
+    MonoMethod* changed = BenchFixtureMethod(fixture, "ChangedFrame");
+    MonoMethod* unchanged = BenchFixtureMethod(fixture, "UnchangedFrame");
+    MonoMethod* plain = BenchFixtureMethod(fixture, "PlainFrame");
+    auto timed = [](MonoMethod* method) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(CallBenchInt(method, 0));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> changedTimes, unchangedTimes, plainTimes;
+    for (auto _ : state)
+    {
+        changedTimes.push_back(timed(changed));
+        plainTimes.push_back(timed(plain));
+        unchangedTimes.push_back(timed(unchanged));
+    }
+    const double changedMedian = BenchMedian(changedTimes), plainMedian = BenchMedian(plainTimes);
+    const double unchangedMedian = BenchMedian(unchangedTimes);
+    state.counters["changed_us"] = changedMedian * 1e6;
+    state.counters["unchanged_us"] = unchangedMedian * 1e6;
+    state.counters["plain_us"] = plainMedian * 1e6;
+    state.counters["changed_ratio"] = plainMedian > 0 ? changedMedian / plainMedian : 0;
+    state.counters["unchanged_share"] = plainMedian > 0 ? unchangedMedian / plainMedian : 0;
+    state.counters["managed_bytes_per_frame"] = CallBenchInt(BenchFixtureMethod(fixture, "BytesPerChangedFrame"), 100);
+    state.SetLabel("target changed_ratio <= 3, unchanged_share <= 0.05, 0 bytes a frame");
+}
+BENCHMARK(BM_UiPanelFrameOverPlainMeshLoop)->Unit(benchmark::kMicrosecond)->Iterations(301);
+} // namespace

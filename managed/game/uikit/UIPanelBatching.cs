@@ -1,0 +1,377 @@
+// The panels' frame update: once per frame, after every Update, the first
+// panel's LateUpdate refreshes every panel in order (scan the widgets, cull
+// them, refill the dirty batches or rebuild them all), then numbers the render
+// queues of all batches from 3000 and places the batches where their panels
+// are. Widgets join and leave a panel's sorted list here too.
+using QortaEngine;
+
+public partial class UIPanel
+{
+    public static int lastRunFrame = -1;
+
+    public const int FirstQueue = 3000;
+
+    protected void LateUpdate() { RunFrameDriver(); }
+
+    // Only the first call in a frame does work, for every panel.
+    public void RunFrameDriver()
+    {
+        int frame = Time.frameCount;
+        if (lastRunFrame == frame)
+            return;
+        lastRunFrame = frame;
+        for (int i = 0; i < allPanels.count; ++i)
+            allPanels.items[i].RefreshPanel();
+        int queue = FirstQueue;
+        for (int i = 0; i < allPanels.count; ++i)
+        {
+            UIPanel p = allPanels.items[i];
+            int batches = p.batchList.count;
+            switch (p.queueMode)
+            {
+                case PanelQueueMode.Sequential:
+                    p.queueStart = queue;
+                    p.PlaceBatches();
+                    queue += batches;
+                    break;
+                case PanelQueueMode.FromStart:
+                    p.PlaceBatches();
+                    if (batches > 0)
+                        queue = Mathf.MaxInt(queue, p.queueStart + batches);
+                    break;
+                default:
+                    p.PlaceBatches();
+                    if (batches > 0)
+                        queue = Mathf.MaxInt(queue, p.queueStart + 1);
+                    break;
+            }
+        }
+    }
+
+    public void RefreshPanel()
+    {
+        lastRefreshTime = UiRealTime.Now();
+        CacheWorldToPanel();
+        SyncLayer();
+        ScanWidgets();
+        if (fullRebuild)
+        {
+            fullRebuild = false;
+            RebuildBatches();
+        }
+        else
+        {
+            for (int i = 0; i < batchList.count;)
+            {
+                DrawBatch b = batchList.items[i];
+                if (!b.isDirty || RefillBatch(b))
+                    ++i;
+                else
+                {
+                    DrawBatch.RetireBatch(b);
+                    batchList.RemoveAt(i);
+                }
+            }
+        }
+        // The scroll area's bar refresh after added widgets joins here once
+        // scroll areas exist.
+        widgetsAdded = false;
+    }
+
+    public void SyncLayer()
+    {
+        int layer = UiRectCachedGameObject().layer;
+        if (cachedLayer == layer)
+            return;
+        cachedLayer = layer;
+        ResolveAnchors();
+        UiTools.ApplyLayerBelow(UiRectCachedTransform(), layer);
+        for (int i = 0; i < batchList.count; ++i)
+            batchList.items[i].gameObject.layer = layer;
+    }
+
+    public void ScanWidgets()
+    {
+        bool paused = !keepCullingInMotion && lastRefreshTime < cullPauseUntil;
+        if (paused != cullPaused)
+        {
+            cullPaused = paused;
+            recheckWidgets = true;
+        }
+        bool soft = CountMode3Chain(this) > 0;
+        bool changed = false;
+        int frame = Time.frameCount;
+        // A widget that is switched off or destroyed has left the panel, so
+        // the panel test stands for the enabled test: the engine's own
+        // checks cost an internal call each, per widget and frame.
+        for (int i = 0, n = widgetList.count; i < n && i < widgetList.count; ++i)
+        {
+            UIWidget w = widgetList.items[i];
+            if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
+                continue;
+            if (w.CheckMoved(frame) || recheckWidgets)
+            {
+                bool byAlpha = paused || w.CumulativeAlpha(frame) > VisibleAlpha;
+                bool inPanel = true;
+                if (!paused && (soft || w.cullWhenOffView))
+                    inPanel = WidgetInView(w);
+                w.SetVisibility(byAlpha, inPanel);
+            }
+            if (w.RebuildGeometry(frame))
+            {
+                changed = true;
+                if (!fullRebuild)
+                {
+                    if (w.drawBatch)
+                        w.drawBatch.isDirty = true;
+                    else
+                        BatchForWidget(w);
+                }
+            }
+        }
+        if (changed && onWidgetsChanged != null)
+            onWidgetsChanged();
+        recheckWidgets = false;
+    }
+
+    // The batch whose depth slot holds the widget: from just after the
+    // previous batch's last depth to just before the next one's first.
+    public DrawBatch BatchForWidget(UIWidget w)
+    {
+        int d = w.depth;
+        int found = -1;
+        for (int i = 0; i < batchList.count; ++i)
+        {
+            long from = i == 0 ? int.MinValue : (long)batchList.items[i - 1].lastDepth + 1;
+            long to = i == batchList.count - 1 ? int.MaxValue : (long)batchList.items[i + 1].firstDepth - 1;
+            if (d >= from && d <= to)
+            {
+                found = i;
+                break;
+            }
+        }
+        DrawBatch b = found >= 0 ? batchList.items[found] : null;
+        if (!b || !ReferenceEquals(b.sourceMaterial, w.material) || !ReferenceEquals(b.texture, w.texture))
+        {
+            fullRebuild = true;
+            return null;
+        }
+        if (!w.IsVisible())
+            return null;
+        w.drawBatch = b;
+        if (w.HasVertices())
+            b.isDirty = true;
+        return b;
+    }
+
+    // Widgets of one material, texture and shader share a batch only while
+    // no drawn widget of another triple lies between them.
+    public void RebuildBatches()
+    {
+        for (int i = 0; i < batchList.count; ++i)
+            DrawBatch.RetireBatch(batchList.items[i]);
+        batchList.Clear();
+        if (resortPending)
+            ResortWidgets();
+        DrawBatch current = null;
+        Material material = null;
+        Texture texture = null;
+        Shader shader = null;
+        for (int i = 0; i < widgetList.count; ++i)
+        {
+            UIWidget w = widgetList.items[i];
+            if (!w)
+                continue;
+            if (!w.IsVisible() || !w.HasVertices())
+            {
+                w.drawBatch = null;
+                continue;
+            }
+            Material m = w.material;
+            Texture t = w.texture;
+            Shader s = w.shader;
+            if (!ReferenceEquals(m, material) || !ReferenceEquals(t, texture) || !ReferenceEquals(s, shader))
+            {
+                material = m;
+                texture = t;
+                shader = s;
+                CloseBatch(current);
+                current = null;
+            }
+            if (!m && !t && !s)
+                continue;
+            int d = w.depth;
+            if (!current)
+            {
+                current = DrawBatch.CreateForPanel(this, m, t, s);
+                current.clippingPanel = this;
+                current.firstDepth = d;
+                current.lastDepth = d;
+            }
+            else
+            {
+                if (d < current.firstDepth)
+                    current.firstDepth = d;
+                if (d > current.lastDepth)
+                    current.lastDepth = d;
+            }
+            w.drawBatch = current;
+            CopyInto(w, current);
+        }
+        CloseBatch(current);
+    }
+
+    void CloseBatch(DrawBatch b)
+    {
+        if (!b)
+            return;
+        if (b.positions.count > 0)
+        {
+            batchList.Add(b);
+            b.UploadGeometry();
+        }
+        else
+            DrawBatch.RetireBatch(b);
+    }
+
+    void CopyInto(UIWidget w, DrawBatch b)
+    {
+        if (emitNormals)
+            w.CopyGeometryTo(b.positions, b.texCoords, b.colors, b.normals, b.tangents);
+        else
+            w.CopyGeometryTo(b.positions, b.texCoords, b.colors, null, null);
+    }
+
+    public bool RefillBatch(DrawBatch b)
+    {
+        b.isDirty = false;
+        for (int i = 0; i < widgetList.count;)
+        {
+            UIWidget w = widgetList.items[i];
+            if (!w)
+            {
+                widgetList.RemoveAt(i);
+                continue;
+            }
+            if (ReferenceEquals(w.drawBatch, b))
+            {
+                if (w.IsVisible() && w.HasVertices())
+                    CopyInto(w, b);
+                else
+                    w.drawBatch = null;
+            }
+            ++i;
+        }
+        if (b.positions.count == 0)
+            return false;
+        b.UploadGeometry();
+        return true;
+    }
+
+    // Equal widgets keep their order of arrival.
+    public void AttachWidget(UIWidget w)
+    {
+        widgetsAdded = true;
+        if (widgetList.count == 0)
+            widgetList.Add(w);
+        else if (resortPending)
+        {
+            widgetList.Add(w);
+            ResortWidgets();
+        }
+        else if (UIWidget.CompareInPanel(w, widgetList.items[0]) == -1)
+            widgetList.Insert(0, w);
+        else
+        {
+            for (int i = widgetList.count - 1; i >= 0; --i)
+            {
+                if (UIWidget.CompareInPanel(w, widgetList.items[i]) == -1)
+                    continue;
+                widgetList.Insert(i + 1, w);
+                break;
+            }
+        }
+        BatchForWidget(w);
+    }
+
+    // A widget at the edge of its batch's depth range may narrow the range,
+    // which only a rebuild can do.
+    public void DetachWidget(UIWidget w)
+    {
+        bool listed = widgetList.Remove(w);
+        if (!listed || !w || !w.drawBatch)
+            return;
+        DrawBatch b = w.drawBatch;
+        int d = w.depth;
+        if (d == b.firstDepth || d == b.lastDepth)
+            fullRebuild = true;
+        b.isDirty = true;
+        w.drawBatch = null;
+    }
+
+    static readonly BetterList<UIWidget>.ElementComparison widgetOrder = UIWidget.CompareInPanel;
+
+    public void ResortWidgets()
+    {
+        resortPending = false;
+        widgetList.Sort(widgetOrder);
+    }
+
+    public void PlaceBatches()
+    {
+        Camera camera = layerCamera;
+        bool ortho = camera && camera.orthographic;
+        if (mClipMode != PanelClipMode.Off)
+        {
+            Vector4 r = EffectiveClipRect();
+            shaderClipRect = new Vector4(r.x, r.y, r.z * 0.5f, r.w * 0.5f);
+        }
+        else
+            shaderClipRect = Vector4.zero;
+        if (shaderClipRect.z == 0f)
+            shaderClipRect.z = Screen.width * 0.5f;
+        if (shaderClipRect.w == 0f)
+            shaderClipRect.w = Screen.height * 0.5f;
+        if (mHalfPixelShift)
+        {
+            shaderClipRect.x -= 0.5f;
+            shaderClipRect.y += 0.5f;
+        }
+
+        Transform t = UiRectCachedTransform();
+        Vector3 position;
+        if (ortho)
+        {
+            position = t.localPosition;
+            Transform parent = t.parent;
+            if (parent != null)
+            {
+                float rx = Mathf.Round(position.x), ry = Mathf.Round(position.y);
+                shaderClipRect.x += position.x - rx;
+                shaderClipRect.y += position.y - ry;
+                position = parent.LocalPointToWorld(new Vector3(rx, ry, position.z));
+            }
+            if (mHalfPixelShift)
+            {
+                float x = (1f / ViewExtentInRootPixels().y) / camera.orthographicSize;
+                position += new Vector3(-x, x, 0f);
+            }
+        }
+        else
+            position = t.position;
+        Quaternion rotation = t.rotation;
+        Vector3 scale = t.lossyScale;
+        bool keepBounds = stableBatchBounds && (mClipMode == PanelClipMode.Off || mClipMode == PanelClipMode.ConstrainOnly);
+        for (int i = 0; i < batchList.count; ++i)
+        {
+            DrawBatch b = batchList.items[i];
+            Transform bt = b.batchTransform;
+            bt.position = position;
+            bt.rotation = rotation;
+            bt.localScale = scale;
+            b.baseQueue = queueMode == PanelQueueMode.Fixed ? queueStart : queueStart + i;
+            b.keepBounds = keepBounds;
+            b.sortingOrder = mSortingOrder;
+        }
+    }
+}

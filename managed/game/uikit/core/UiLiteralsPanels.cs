@@ -1,0 +1,7 @@
+// The panel half's fixed texts: the screen root's log messages.
+public static partial class UiLiterals
+{
+    public const string NullBroadcastArgument = "A UI broadcast needs an argument; nothing was sent for ";
+    public const string PixelCameraBelowRootWarning =
+        "A pixel camera below a screen root is switched off: the root scales the UI for an orthographic size of 1";
+}
