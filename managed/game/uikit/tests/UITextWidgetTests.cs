@@ -162,6 +162,39 @@ namespace UiKit.Tests
                 }
         }
 
+        // Text at half alpha under a half-transparent red shadow: the shadow
+        // takes a quarter alpha, premultiplied once for a premultiplied font.
+        [TestCase("Test/Plain", 255, 64)]
+        [TestCase("Test/Premultiplied", 64, 64)]
+        public void AShadowUnderPartlyTransparentTextTakesItsShareOfTheAlpha(string shader, int red, int alpha)
+        {
+            RenderTestCalls.UseFixedFunctionPasses();
+            font.material = Keep(new Material(ShaderText(shader)));
+            UITextWidget label = Label("[80]ab", 100, 100);
+            label.effectKind = TextEffectKind.DropShadow;
+            label.effectTint = new Color(1f, 0f, 0f, 0.5f);
+            Printed p = Fill(label);
+            Assert.AreEqual(16, p.c.count);
+            Assert.AreEqual(128, p.c[8].a, "the text at the code's alpha");
+            Color32 shadow = p.c[0];
+            Assert.AreEqual(red, shadow.r, 1);
+            Assert.AreEqual(0, shadow.g);
+            Assert.AreEqual(alpha, shadow.a, 1);
+        }
+
+        // A table stored with size 0 gives the label no size to lay out at,
+        // and no scale: the tail that fits is measured at the stored advances.
+        [Test]
+        public void ATableOfSizeZeroLaysOutNothingAndScalesByOne()
+        {
+            table.size = 0;
+            UITextWidget label = Label("ab", 100, 100);
+            Assert.AreEqual(string.Empty, label.layoutText);
+            Assert.AreEqual(0, Fill(label).v.count);
+            Assert.AreEqual(0, label.FirstVisibleCharacter("ab"), "20 of 100 fit");
+            Assert.AreEqual(2, label.FirstVisibleCharacter(new string('a', 12)), "ten of twelve fit");
+        }
+
         // "ab" is 20 wide in a 100 wide box: right-aligned it ends at the
         // right edge, centred it sits 40 in; the pivot then moves the block.
         [TestCase(WidgetPivot.Right, UiTextAlignment.Right, -20f, 0f)]
