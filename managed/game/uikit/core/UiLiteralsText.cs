@@ -7,9 +7,10 @@ public static partial class UiLiterals
     public static readonly string[] StyleOffTokens = { "[/b]", "[/i]", "[/u]", "[/s]" };
     // Subscript and superscript on; subscript off, superscript off and the link end.
     public static readonly string[] ScriptOnTokens = { "[sub]", "[sup]" };
-    public static readonly string[] ClosingTokens = { "[/sub]", "[/sup]", "[/url]" };
+    public static readonly string[] ClosingTokens = { "[/sub]", "[/sup]", LinkEndToken };
     // A link start is these five characters and anything up to the next ']'.
     public const string LinkStartToken = "[url=";
+    public const string LinkEndToken = "[/url]";
 
     // Stands in for an empty text while wrapping and placing the caret, so an
     // empty field still has a line.

@@ -11,7 +11,5 @@ public static partial class UiLiterals
     public const string LegacySpriteDamaged = ": an older sprite record whose rectangle or paddings are no pixel numbers is left out: ";
     // Follows the atlas's name when a replacement link would close a cycle.
     public const string AtlasCycleRefused = ": a replacement atlas that leads back here is refused; the old link stays";
-    // Shaders whose names hold this draw premultiplied colours.
-    public const string PremultipliedShaderMarker = "Premultiplied";
     public const string DefaultLegacySpriteName = "Legacy Sprite";
 }
