@@ -12,4 +12,6 @@ public static partial class UiLiterals
     // Follows the atlas's name when a replacement link would close a cycle.
     public const string AtlasCycleRefused = ": a replacement atlas that leads back here is refused; the old link stays";
     public const string DefaultLegacySpriteName = "Legacy Sprite";
+    // A material whose shader's name holds this text blends premultiplied colours.
+    public const string PremultipliedShaderMarker = "Premultiplied";
 }
