@@ -7,8 +7,9 @@
 // colour and the sky round them, with and without the demo's scripts; and the
 // scripted glyph text, checked against FreeType's own coverage of each glyph;
 // and the scripted mesh quad and its drawn copy, texel by texel; and the UI
-// root's soft-clipped nine-slice sprite, pixel by pixel; and the UI root's
-// push button under a scripted finger, held and released.
+// root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
+// and dynamic-font labels, glyph by glyph against FreeType's coverage; and
+// the UI root's push button under a scripted finger, held and released.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -300,69 +301,95 @@ void ExpectDemoTriangle(const Frame& frame)
             ExpectPixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
     }
 }
-// DemoGlyphText's line: "Qorta GUI" at 32 pixels in the built-in font, its
-// top-left corner 40 pixels from the frame's left and top edges, in the
-// colour (255, 224, 32); the pen moves by each glyph's rounded advance, and a
-// glyph's top stands at the line's top + its bitmap's top - the font's ascent.
-// Every pixel of a glyph's bitmap shows the background blended toward the
-// colour by FreeType's coverage c at that size (unhinted, as the font renders
-// it): background + (colour - background) * c / 255. Pixels that two glyphs'
-// bitmaps share are left out.
-void ExpectDemoGlyphText(const Frame& frame)
+// One glyph's FreeType image on the frame: its bitmap's first texel at
+// (left, top), top row first, drawn in colour.
+struct PlacedGlyph
 {
-    const char kText[] = "Qorta GUI";
-    const int kSize = 32, kLeft = 40, kBelowTop = 40;
-    const int kColour[3] = {255, 224, 32};
+    char character = 0;
+    int left = 0, top = 0;
+    int width = 0, rows = 0;
+    std::vector<uint8_t> coverage;
+    int colour[3] = {0, 0, 0};
+};
 
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, DataFolderBuiltinFont::kSource, 0, &face), 0);
-    ASSERT_EQ(FT_Set_Char_Size(face, 0, kSize * 64, 72, 72), 0);
-    struct Glyph
+// A face at a pixel size as the engine's fonts and the bitmap font writer
+// size it (72 dpi); glyphs load unhinted, as they render them.
+class SizedFreeTypeFace
+{
+public:
+    SizedFreeTypeFace(const char* path, int size)
     {
-        char character;
-        int left, top; // frame pixel of the bitmap's first texel, top row first
-        int width, rows;
-        std::vector<uint8_t> coverage;
-    };
-    std::vector<Glyph> glyphs;
-    float pen = 0.0f;
-    for (const char* c = kText; *c != 0; ++c)
+        if (FT_Init_FreeType(&m_Library) != 0)
+            m_Library = nullptr;
+        else if (FT_New_Face(m_Library, path, 0, &m_Face) != 0 || FT_Set_Char_Size(m_Face, 0, size * 64, 72, 72) != 0)
+            m_Face = nullptr;
+    }
+    ~SizedFreeTypeFace()
     {
-        ASSERT_EQ(FT_Load_Char(face, FT_ULong(*c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER), 0) << *c;
-        const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        ASSERT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_GRAY);
-        Glyph glyph{*c, kLeft + int(pen) + slot->bitmap_left,
-                    kBelowTop + int(DataFolderBuiltinFont::kAscent) - slot->bitmap_top, int(bitmap.width),
-                    int(bitmap.rows), {}};
+        if (m_Face != nullptr)
+            FT_Done_Face(m_Face);
+        if (m_Library != nullptr)
+            FT_Done_FreeType(m_Library);
+    }
+    SizedFreeTypeFace(const SizedFreeTypeFace&) = delete;
+    SizedFreeTypeFace& operator=(const SizedFreeTypeFace&) = delete;
+    FT_Face face() const { return m_Face; }
+
+    // The glyph slot of c, its bitmap in gray levels; null when FreeType fails.
+    FT_GlyphSlot Load(char c) const
+    {
+        if (m_Face == nullptr || FT_Load_Char(m_Face, FT_ULong(c), FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+            return nullptr;
+        const FT_GlyphSlot slot = m_Face->glyph;
+        return slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || slot->bitmap.rows == 0 ? slot : nullptr;
+    }
+
+    // The slot's image placed with its first texel at (left, top).
+    static PlacedGlyph Place(char c, const FT_GlyphSlot slot, int left, int top, const int colour[3])
+    {
+        PlacedGlyph glyph;
+        glyph.character = c;
+        glyph.left = left;
+        glyph.top = top;
+        glyph.width = int(slot->bitmap.width);
+        glyph.rows = int(slot->bitmap.rows);
         for (int r = 0; r < glyph.rows; ++r)
             for (int col = 0; col < glyph.width; ++col)
-                glyph.coverage.push_back(bitmap.buffer[r * bitmap.pitch + col]);
-        glyphs.push_back(glyph);
-        pen += std::floor(float(slot->advance.x) / 64.0f + 0.5f);
+                glyph.coverage.push_back(slot->bitmap.buffer[r * slot->bitmap.pitch + col]);
+        std::copy(colour, colour + 3, glyph.colour);
+        return glyph;
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 
-    // The background beside the line is the sky.
-    const uint8_t* sky = frame.At(kLeft / 2, kBelowTop + 10);
-    ExpectPixel(frame, kLeft / 2, kBelowTop + 10, DataFolderDemoFrame::SkyFront(), "sky beside the glyph text");
-    const auto shared = [&glyphs](const Glyph& self, int x, int y) {
-        for (const Glyph& other : glyphs)
+private:
+    FT_Library m_Library = nullptr;
+    FT_Face m_Face = nullptr;
+};
+
+// Rounded to whole pixels as FreeType's own rounding macro does.
+int RoundedPixels(long value26Dot6) { return int((value26Dot6 + 32) >> 6); }
+
+// Every pixel of every glyph's bitmap shows the background blended toward the
+// glyph's colour by FreeType's coverage c: background + (colour - background)
+// * c / 255 (±1). Pixels that two glyphs' bitmaps share are left out. Returns
+// the number of fully covered pixels checked.
+int ExpectCoverageOver(const Frame& frame, const std::vector<PlacedGlyph>& glyphs, const uint8_t* background,
+                       const char* what)
+{
+    const auto shared = [&glyphs](const PlacedGlyph& self, int x, int y) {
+        for (const PlacedGlyph& other : glyphs)
             if (&other != &self && x >= other.left && x < other.left + other.width && y >= other.top &&
                 y < other.top + other.rows)
                 return true;
         return false;
     };
     int inked = 0;
-    for (const Glyph& glyph : glyphs)
+    for (const PlacedGlyph& glyph : glyphs)
     {
-        ASSERT_GE(glyph.left, 0);
-        ASSERT_LE(glyph.left + glyph.width, frame.width / 2) << "the line stays in the upper-left part";
-        ASSERT_GE(glyph.top, 0);
-        ASSERT_LE(glyph.top + glyph.rows, frame.height / 10);
+        EXPECT_TRUE(glyph.left >= 0 && glyph.top >= 0 && glyph.left + glyph.width <= frame.width &&
+                    glyph.top + glyph.rows <= frame.height)
+            << what << " glyph '" << glyph.character << "' lies on the frame";
+        if (glyph.left < 0 || glyph.top < 0 || glyph.left + glyph.width > frame.width || glyph.top + glyph.rows > frame.height)
+            continue;
         for (int r = 0; r < glyph.rows; ++r)
             for (int col = 0; col < glyph.width; ++col)
             {
@@ -374,14 +401,50 @@ void ExpectDemoGlyphText(const Frame& frame)
                 const uint8_t* p = frame.At(x, y);
                 for (int channel = 0; channel < 3; ++channel)
                 {
-                    const float want = float(sky[channel]) + float(kColour[channel] - sky[channel]) * float(c) / 255.0f;
+                    const float want = float(background[channel]) +
+                                       float(glyph.colour[channel] - background[channel]) * float(c) / 255.0f;
                     EXPECT_NEAR(int(p[channel]), int(std::lround(want)), 1)
-                        << "glyph '" << glyph.character << "' texel " << col << "," << r << " (coverage " << c
+                        << what << " glyph '" << glyph.character << "' texel " << col << "," << r << " (coverage " << c
                         << ") at " << x << "," << y << " channel " << channel;
                 }
             }
     }
-    EXPECT_GT(inked, 100) << "the glyphs have solid parts";
+    return inked;
+}
+
+// DemoGlyphText's line: "Qorta GUI" at 32 pixels in the built-in font, its
+// top-left corner 40 pixels from the frame's left and top edges, in the
+// colour (255, 224, 32); the pen moves by each glyph's rounded advance, and a
+// glyph's top stands at the line's top + its bitmap's top - the font's ascent.
+void ExpectDemoGlyphText(const Frame& frame)
+{
+    const char kText[] = "Qorta GUI";
+    const int kSize = 32, kLeft = 40, kBelowTop = 40;
+    const int kColour[3] = {255, 224, 32};
+
+    SizedFreeTypeFace face(DataFolderBuiltinFont::kSource, kSize);
+    ASSERT_NE(face.face(), nullptr);
+    std::vector<PlacedGlyph> glyphs;
+    float pen = 0.0f;
+    for (const char* c = kText; *c != 0; ++c)
+    {
+        const FT_GlyphSlot slot = face.Load(*c);
+        ASSERT_NE(slot, nullptr) << *c;
+        glyphs.push_back(SizedFreeTypeFace::Place(*c, slot, kLeft + int(pen) + slot->bitmap_left,
+                                                  kBelowTop + int(DataFolderBuiltinFont::kAscent) - slot->bitmap_top,
+                                                  kColour));
+        pen += std::floor(float(slot->advance.x) / 64.0f + 0.5f);
+    }
+
+    // The background beside the line is the sky.
+    const uint8_t* sky = frame.At(kLeft / 2, kBelowTop + 10);
+    ExpectPixel(frame, kLeft / 2, kBelowTop + 10, DataFolderDemoFrame::SkyFront(), "sky beside the glyph text");
+    for (const PlacedGlyph& glyph : glyphs)
+    {
+        ASSERT_LE(glyph.left + glyph.width, frame.width / 2) << "the line stays in the upper-left part";
+        ASSERT_LE(glyph.top + glyph.rows, frame.height / 10);
+    }
+    EXPECT_GT(ExpectCoverageOver(frame, glyphs, sky, "glyph text"), 100) << "the glyphs have solid parts";
 }
 
 // DemoMeshQuad's two squares of side 0.4 facing the camera, one at
@@ -605,6 +668,188 @@ void ExpectDemoSpriteSquare(const Frame& frame, const Vector3f& centre, int draw
         }
     EXPECT_EQ(checked, drawn * drawn) << what;
 }
+
+// The UI root's labels (DataFolderUiLabels), placed by the kit's pen and
+// alignment rules from FreeType's own metrics. Root point (x, y) is the
+// corner of pixel (width / 2 + x, height / 2 - y), so whole-unit quads cover
+// whole pixels texel for texel.
+// - The bitmap label's pen starts at its top-left corner and moves by the
+//   kerning with the previous character and the rounded advance; a glyph's
+//   image starts kerning + bitmap left right of the pen and the ascender -
+//   bitmap top below the line's top.
+// - The dynamic label wraps at the space before the first word that takes the
+//   pen past its width; each line is centred in it ((width - line) / 2, half a
+//   pixel more when that and the width differ in parity), the block moved left
+//   by half the width, lines one font size apart. A glyph's top stands
+//   bitmap top - shift above its line's top, the shift centring the font's ')'
+//   on the line: round((bottom + size + top) / 2), to even, of that glyph.
+// Codes are not drawn; a colour code colours what follows until "[-]".
+std::vector<PlacedGlyph> DemoUiLabelGlyphs(const Frame& frame)
+{
+    using L = DataFolderUiLabels;
+    std::vector<PlacedGlyph> glyphs;
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    {
+        SizedFreeTypeFace face(L::kFontSource, L::kBitmapSize);
+        EXPECT_NE(face.face(), nullptr);
+        if (face.face() == nullptr)
+            return glyphs;
+        const ColorRGBAf c = L::BitmapColour();
+        const int colour[3] = {Channel(c.r), Channel(c.g), Channel(c.b)};
+        const int ascender = RoundedPixels(face.face()->size->metrics.ascender);
+        const int left = cx + int(L::BitmapTopLeft().x), top = cy - int(L::BitmapTopLeft().y);
+        int pen = 0;
+        FT_UInt previous = 0;
+        for (const char* ch = L::kBitmapText; *ch != 0; ++ch)
+        {
+            const FT_UInt index = FT_Get_Char_Index(face.face(), FT_ULong(*ch));
+            int kerning = 0;
+            FT_Vector delta;
+            if (previous != 0 && FT_HAS_KERNING(face.face()) &&
+                FT_Get_Kerning(face.face(), previous, index, FT_KERNING_DEFAULT, &delta) == 0)
+                kerning = RoundedPixels(delta.x);
+            const FT_GlyphSlot slot = face.Load(*ch);
+            EXPECT_NE(slot, nullptr) << *ch;
+            if (slot == nullptr)
+                return glyphs;
+            glyphs.push_back(SizedFreeTypeFace::Place(*ch, slot, left + pen + kerning + slot->bitmap_left,
+                                                      top + ascender - slot->bitmap_top, colour));
+            pen += kerning + RoundedPixels(slot->advance.x);
+            previous = index;
+        }
+    }
+
+    SizedFreeTypeFace face(DataFolderBuiltinFont::kSource, L::kDynamicSize);
+    EXPECT_NE(face.face(), nullptr);
+    if (face.face() == nullptr)
+        return glyphs;
+    struct Shown
+    {
+        char ch;
+        int colour[3];
+        int advance;
+    };
+    const int white[3] = {255, 255, 255};
+    const int gold[3] = {int(L::kDynamicCodeColour >> 16), int((L::kDynamicCodeColour >> 8) & 0xff),
+                         int(L::kDynamicCodeColour & 0xff)};
+    std::vector<Shown> shown;
+    const int* colour = white;
+    const std::string text = L::kDynamicText;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text.compare(i, 3, "[-]") == 0)
+        {
+            colour = white;
+            i += 2;
+            continue;
+        }
+        if (text[i] == '[' && i + 7 < text.size() && text[i + 7] == ']')
+        {
+            EXPECT_EQ(std::stoul(text.substr(i + 1, 6), nullptr, 16), L::kDynamicCodeColour);
+            colour = gold;
+            i += 7;
+            continue;
+        }
+        const FT_GlyphSlot slot = face.Load(text[i]);
+        EXPECT_NE(slot, nullptr) << text[i];
+        if (slot == nullptr)
+            return glyphs;
+        shown.push_back(Shown{text[i], {colour[0], colour[1], colour[2]}, RoundedPixels(slot->advance.x)});
+    }
+    // Lines as [first, end) ranges of the shown characters, the break space left out.
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0, lastSpace = std::string::npos;
+    int width = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        width += shown[i].advance;
+        if (width > L::kDynamicWidth)
+        {
+            const size_t at = shown[i].ch == ' ' ? i : lastSpace;
+            EXPECT_NE(at, std::string::npos) << "a word wider than the label";
+            if (at == std::string::npos)
+                return glyphs;
+            lines.emplace_back(start, at);
+            start = at + 1;
+            lastSpace = std::string::npos;
+            width = 0;
+            i = at;
+            continue;
+        }
+        if (shown[i].ch == ' ')
+            lastSpace = i;
+    }
+    lines.emplace_back(start, shown.size());
+    EXPECT_EQ(lines.size(), 2u) << "the dynamic label wraps into two lines";
+
+    const FT_GlyphSlot probe = face.Load(')');
+    EXPECT_NE(probe, nullptr);
+    if (probe == nullptr)
+        return glyphs;
+    const float probeTop = float(probe->bitmap_top), probeBottom = probeTop - float(probe->bitmap.rows);
+    const int shift = int(std::nearbyint(probeBottom + (float(L::kDynamicSize) - probeBottom + probeTop) * 0.5f));
+    const int blockLeft = cx + int(L::DynamicTop().x) - L::kDynamicWidth / 2;
+    for (size_t line = 0; line < lines.size(); ++line)
+    {
+        int lineWidth = 0;
+        for (size_t i = lines[line].first; i < lines[line].second; ++i)
+            lineWidth += shown[i].advance;
+        const int diff = L::kDynamicWidth - lineWidth;
+        float room = float(diff) * 0.5f;
+        if ((diff & 1) != (L::kDynamicWidth & 1))
+            room += 0.5f;
+        EXPECT_EQ(room, std::floor(room)) << "centred lines stay on whole pixels";
+        int pen = blockLeft + int(room);
+        const int lineTop = cy - int(L::DynamicTop().y) + int(line) * L::kDynamicSize;
+        for (size_t i = lines[line].first; i < lines[line].second; ++i)
+        {
+            const FT_GlyphSlot slot = face.Load(shown[i].ch);
+            if (slot->bitmap.rows != 0)
+                glyphs.push_back(SizedFreeTypeFace::Place(shown[i].ch, slot, pen + slot->bitmap_left,
+                                                          lineTop + shift - slot->bitmap_top, shown[i].colour));
+            pen += shown[i].advance;
+        }
+    }
+    return glyphs;
+}
+
+// Each glyph of both labels shows its coverage over the sky, and the sky
+// stays round the glyphs in the labels' region, two pixels wider.
+void ExpectDemoUiLabels(const Frame& frame)
+{
+    const std::vector<PlacedGlyph> glyphs = DemoUiLabelGlyphs(frame);
+    ASSERT_FALSE(glyphs.empty());
+    int left = frame.width, top = frame.height, right = 0, bottom = 0;
+    for (const PlacedGlyph& g : glyphs)
+    {
+        left = std::min(left, g.left - 2);
+        top = std::min(top, g.top - 2);
+        right = std::max(right, g.left + g.width + 2);
+        bottom = std::max(bottom, g.top + g.rows + 2);
+    }
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+    ASSERT_LE(right, frame.width);
+    ASSERT_LE(bottom, frame.height);
+    ExpectPixel(frame, left, top, DataFolderDemoFrame::SkyFront(), "sky beside the UI labels", 1);
+    const uint8_t* sky = frame.At(left, top);
+    EXPECT_GT(ExpectCoverageOver(frame, glyphs, sky, "UI label"), 100) << "the glyphs have solid parts";
+    int skyPixels = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            bool inGlyph = false;
+            for (const PlacedGlyph& g : glyphs)
+                inGlyph = inGlyph || (x >= g.left && x < g.left + g.width && y >= g.top && y < g.top + g.rows);
+            if (inGlyph)
+                continue;
+            ++skyPixels;
+            const uint8_t* p = frame.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(int(p[c]), int(sky[c]), 1) << "sky between the UI labels' glyphs at " << x << "," << y;
+        }
+    EXPECT_GT(skyPixels, 1000);
+}
 } // namespace
 
 // Each OpenGL ES device draws the same frame.
@@ -700,6 +945,17 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
     ExpectDemoSpriteSquare(after, button, B::kButtonSize, B::kIdleX, B::kIdleY, white, "released button");
     ExpectDemoSpriteSquare(after, B::GrowerPosition(), int(B::kGrowerSize * B::kGrowTo), B::kGrowerX, B::kGrowerY,
                            white, "grown grower");
+}
+
+// With the demo's scripts the UI root also shows a bitmap-font label and a
+// wrapped dynamic-font label with a colour code.
+TEST_P(DemoFrameMesaTest, TheUiLabelsShowFreeTypesCoverage)
+{
+    Frame frame;
+    RenderDemoFrame({QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY}, GetParam(), frame);
+    if (HasFatalFailure())
+        return;
+    ExpectDemoUiLabels(frame);
 }
 
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit

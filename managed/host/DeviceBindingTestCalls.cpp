@@ -220,17 +220,26 @@ void EnsureRenderManagers()
 }
 
 // Player settings with their defaults while on (made when the host has none);
-// off removes the ones made here, so later tests see the host as it was.
+// off removes the ones made here, so later tests see the host as it was. They
+// are held by instance ID: a test may have destroyed them, and settings made
+// by someone else in their place are not ours to remove (a manager's end
+// clears its own slot).
 void UsePlayerSettings(bool on)
 {
-    static GameManager* sMade = nullptr;
+    static int sMadeID = 0;
     if (on && !HasGlobalManager(kPlayerSettingsSlot))
-        SetGlobalManagerSlot(kPlayerSettingsSlot, sMade = CreateManagerFromCode(kPlayerSettingsSlot));
-    else if (!on && sMade != nullptr)
     {
-        SetGlobalManagerSlot(kPlayerSettingsSlot, nullptr);
-        DestroyObjectNoChecks(sMade);
-        sMade = nullptr;
+        GameManager* made = CreateManagerFromCode(kPlayerSettingsSlot);
+        if (made == nullptr)
+            return;
+        SetGlobalManagerSlot(kPlayerSettingsSlot, made);
+        sMadeID = made->GetInstanceID();
+    }
+    else if (!on && sMadeID != 0)
+    {
+        if (Object* made = Object::InstanceIDToObjectNoLock(sMadeID))
+            DestroyObjectNoChecks(made);
+        sMadeID = 0;
     }
 }
 

@@ -955,9 +955,11 @@ void RegisterTestInternalCalls()
     RegisterRenderDefaultsTestCalls();
     RegisterAnimationClipTestCalls();
     RegisterUiKitTestCalls();
+    RegisterUiKitStoredTestCalls();
     RegisterUiKitToolsTestCalls();
     RegisterUiKitTextTestCalls();
     RegisterUiKitInputTestCalls();
+    RegisterUiKitMesaTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

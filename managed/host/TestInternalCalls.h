@@ -20,11 +20,17 @@ void RegisterRenderDefaultsTestCalls();
 GfxDevice* NewRecordingTestDevice();
 // The animation clip tests' calls (AnimationClipTestCalls.cpp).
 void RegisterAnimationClipTestCalls();
-// The UI kit's shaders by name (UiKitTestCalls.cpp).
+// The UI kit's shaders by name (UiKitTestCalls.cpp), listed for the current
+// device or destroyed with it.
 void RegisterUiKitTestCalls();
+void MapUiKitShaders();
+void ForgetUiKitShaders();
+// The UI kit's pixel tests' OpenGL ES devices on Mesa (UiKitMesaTestCalls.cpp).
+void RegisterUiKitMesaTestCalls();
 // The UI kit tools tests' calls: a tone clip and a source's one-shots (UiKitToolsTestCalls.cpp).
 void RegisterUiKitToolsTestCalls();
 // The UI kit text tests' calls: the writer's bitmap fonts and FreeType's glyphs (UiKitTextTestCalls.cpp).
 void RegisterUiKitTextTestCalls();
 // The UI kit input tests' calls: touches by finger (UiKitInputTestCalls.cpp).
 void RegisterUiKitInputTestCalls();
+void RegisterUiKitStoredTestCalls(); // kit objects stored and loaded back (UiKitStoredTestCalls.cpp)

@@ -1,5 +1,6 @@
 // Internal calls through which the UI kit's managed tests find the kit's
-// shaders by name, as the player finds the ones the data builder lists.
+// shaders by name, as the player finds the ones the data builder lists, and
+// the host forgets them when the device they were parsed for goes.
 #include "managed/host/TestInternalCalls.h"
 
 #include "runtime/scripting/ScriptingConversions.h"
@@ -9,11 +10,20 @@
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "testing/UiKitShaderText.h"
+#include "tools/databuilder/DataFolderBuilder.h"
 
 #include <mono/metadata/loader.h>
 
 namespace
 {
+// A kit shader as the data builder writes it, with its OpenGL ES 3.0 twins.
+Shader* NewKitShader(const UiKitShader& kit)
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    shader->AssignScript(EngineString(WithGles3Programs(kit.text).c_str()));
+    return shader;
+}
+
 // The host has no Data folder, so it makes the script mapper on first use.
 ScriptMapper& Mapper()
 {
@@ -25,31 +35,39 @@ ScriptMapper& Mapper()
     }
     return *mapper;
 }
+} // namespace
 
 void MapUiKitShaders()
 {
     ScriptMapper* mapper = &Mapper();
     for (const UiKitShader& kit : UiKitShaderTexts())
     {
-        if (mapper->FindShaderByName(kit.name) != nullptr)
-            continue;
-        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
-        shader->AssignScript(EngineString(kit.text.c_str()));
-        mapper->AddShader(shader, kit.name.c_str());
+        if (mapper->FindShaderByName(kit.name) == nullptr)
+            mapper->AddShader(NewKitShader(kit), kit.name.c_str());
     }
 }
 
+// Every listed kit shader is destroyed: its programs belong to the device
+// that was current when it was parsed, and the next lookup maps new ones.
+void ForgetUiKitShaders()
+{
+    ScriptMapper* mapper = ScriptMapperInstance();
+    if (mapper == nullptr)
+        return;
+    for (const UiKitShader& kit : UiKitShaderTexts())
+        while (Shader* shader = mapper->FindShaderByName(kit.name))
+            DestroyObjectNoChecks(shader);
+}
+
+namespace
+{
 // A new copy of one kit shader listed under another name.
 void MapUiKitShaderAs(MonoString* kitName, MonoString* name)
 {
     const std::string wanted(ScriptingStringToStdString(kitName).c_str());
     for (const UiKitShader& kit : UiKitShaderTexts())
         if (kit.name == wanted)
-        {
-            Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
-            shader->AssignScript(EngineString(kit.text.c_str()));
-            Mapper().AddShader(shader, std::string(ScriptingStringToStdString(name).c_str()));
-        }
+            Mapper().AddShader(NewKitShader(kit), std::string(ScriptingStringToStdString(name).c_str()));
 }
 } // namespace
 

@@ -276,6 +276,37 @@ namespace QortaEngine.Tests
             }
         }
 
+        // The settings made for a test may end before the test lets them go;
+        // settings made by others in their place are left alone.
+        [Test]
+        public void PlayerSettingsMadeForATestAndDestroyedEarlyLeaveOthersAlone()
+        {
+            Handheld.use32BitDisplayBuffer = true;
+            Assert.IsFalse(Handheld.use32BitDisplayBuffer, "the host starts without player settings");
+            DeviceTestCalls.UsePlayerSettings(true);
+            Handheld.use32BitDisplayBuffer = true;
+            Assert.IsTrue(Handheld.use32BitDisplayBuffer, "settings to test against");
+            Object made = null;
+            foreach (Object o in Resources.FindObjectsOfTypeAll(typeof(Object)))
+                if (o.name == "PlayerSettings")
+                    made = o;
+            Assert.IsNotNull(made, "the settings made for the test");
+            Object.DestroyImmediate(made);
+            Assert.IsFalse(Handheld.use32BitDisplayBuffer, "no settings once they are gone");
+            TextureTestCalls.UseLinearColorSpace(true); // makes settings of its own
+            try
+            {
+                DeviceTestCalls.UsePlayerSettings(false);
+                Handheld.use32BitDisplayBuffer = true;
+                Assert.IsTrue(Handheld.use32BitDisplayBuffer, "the other settings stay in place");
+                Handheld.use32BitDisplayBuffer = false;
+            }
+            finally
+            {
+                TextureTestCalls.UseLinearColorSpace(false);
+            }
+        }
+
         // On the main thread the call would end the process.
         [Test]
         public void AWorkersUnhandledExceptionCallReturns()

@@ -22,6 +22,13 @@ const char* const kDeprecatedPlayDelay =
     "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!";
 const char* const kInfinitePitch = "Attempt to set pitch to infinite value from script ignored!";
 const char* const kNaNPitch = "Attempt to set pitch to NaN value from script ignored!";
+// A NaN passes the source's clamp to 0..1 and the audio kit refuses it, so
+// the channels would keep playing at their clip's default volume: refused
+// here like a bad pitch. An infinite source volume clamps; the listener's
+// volume has no clamp, so it refuses both.
+const char* const kNaNVolume = "Attempt to set volume to NaN value from script ignored!";
+const char* const kInfiniteOrNaNListenerVolume = "Attempt to set the listener volume to an infinite or NaN value from script ignored!";
+const char* const kInfiniteOrNaNOneShotScale = "Attempt to play a one-shot at an infinite or NaN volume scale from script ignored!";
 const char* const kNoMinVolume = "minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
 const char* const kNoMaxVolume = "maxVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
 const char* const kNoRolloffFactor =
@@ -69,6 +76,16 @@ float Source_get_volume(MonoObject* self)
 {
     AudioSource* source = SourceSelf(self);
     return source != nullptr ? source->GetVolume() : 0.0f;
+}
+void Source_set_volume(MonoObject* self, float value)
+{
+    AudioSource* source = SourceSelf(self);
+    if (source == nullptr)
+        return;
+    if (std::isnan(value))
+        LogString(kLogModeWarning, kNaNVolume, source->GetInstanceID());
+    else
+        source->SetVolume(value);
 }
 float Source_get_pitch(MonoObject* self)
 {
@@ -185,6 +202,11 @@ void Source_PlayOneShot(MonoObject* self, MonoObject* clip, float volumeScale)
     AudioSource* source = SourceSelf(self);
     if (source == nullptr)
         return;
+    if (!std::isfinite(volumeScale))
+    {
+        LogString(kLogModeWarning, kInfiniteOrNaNOneShotScale, source->GetInstanceID());
+        return;
+    }
     if (AudioClip* audioClip = ScriptingObjectTo<AudioClip>(clip, kClassAudioClip))
         source->PlayOneShot(*audioClip, volumeScale);
 }
@@ -211,6 +233,11 @@ float Listener_get_volume()
 }
 void Listener_set_volume(float volume)
 {
+    if (!std::isfinite(volume))
+    {
+        LogString(kLogModeWarning, kInfiniteOrNaNListenerVolume, 0);
+        return;
+    }
     if (AudioManager* manager = AudioManagerPointer())
         manager->SetVolume(volume);
 }
@@ -241,7 +268,7 @@ using SourceSettings = AudioSourceSettings;
 
 const InternalCallRow kAudioRows[] = {
     {QORTA_SOURCE_ROW("get_volume"), (const void*)&Source_get_volume},
-    {QORTA_SOURCE_ROW("set_volume"), (const void*)&Source_set<float, &AudioSource::SetVolume>},
+    {QORTA_SOURCE_ROW("set_volume"), (const void*)&Source_set_volume},
     {QORTA_SOURCE_ROW("get_pitch"), (const void*)&Source_get_pitch},
     {QORTA_SOURCE_ROW("set_pitch"), (const void*)&Source_set_pitch},
     {QORTA_SOURCE_ROW("get_time"), (const void*)&Source_get_time},

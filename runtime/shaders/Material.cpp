@@ -565,7 +565,9 @@ void Material::CopyPropertiesFrom(const Material& other)
 
 void Material::Lerp(Material& start, Material& end, float t)
 {
-    t = std::clamp(t, 0.0f, 1.0f);
+    // A NaN factor (a script's 0 / 0) would turn every value NaN: it blends
+    // nothing of the end.
+    t = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
     start.EnsureSheet();
     end.EnsureSheet();
     EnsureSheet();

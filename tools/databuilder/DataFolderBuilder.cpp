@@ -55,6 +55,7 @@
 #include "runtime/text/LineRenderer.h"
 #include "runtime/text/TextMesh.h"
 #include "runtime/text/TextMeshCache.h"
+#include "testing/BitmapFontWriter.h"
 #include "testing/DemoCubeMesh.h"
 #include "testing/DemoTurningClip.h"
 #include "testing/FontShaderText.h"
@@ -1567,7 +1568,7 @@ struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
-    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiButton]
+    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1608,13 +1609,13 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     else
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName});
     for (const char* name : {"TolqDefaults", "TolqStartup", "BrenwickOldDefaults", "LevelTour", "DemoBoundMembers",
-                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot",
+                             "DemoTriangle", "DemoGlyphText", "DemoMeshQuad", "DemoUiPanel", "UIScreenRoot", "DemoUiLabels",
                              "DemoUiButton"})
     {
         const bool tourScript = std::string(name) == "LevelTour" || std::string(name) == "DemoBoundMembers" ||
                                 std::string(name) == "DemoTriangle" || std::string(name) == "DemoGlyphText" ||
                                 std::string(name) == "DemoMeshQuad" || std::string(name) == "DemoUiPanel" ||
-                                std::string(name) == "DemoUiButton";
+                                std::string(name) == "DemoUiLabels" || std::string(name) == "DemoUiButton";
         // The UI demo's screen root is the game's own class.
         const bool uiDemoScript = std::string(name) == "UIScreenRoot";
         if ((tourScript || uiDemoScript) && !tour)
@@ -1730,6 +1731,77 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// The UI root's labels (DataFolderUiLabels): the writer's DejaVu Sans as the
+// bitmap font's atlas texture (white, the coverage in alpha, its top row
+// last, where texture coordinates reach 1) and material, and "UI Labels"
+// below the root, whose DemoUiLabels gets the glyph table, the kerning and
+// what each label shows.
+void AddDemoUiLabels(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets, const SaveObjects& save,
+                     Shader* kitShader, Qorta::GameObject& uiRoot)
+{
+    using Labels = DataFolderUiLabels;
+    MonoScript* script = ScriptNamed(save, "DemoUiLabels");
+    BitmapFont font;
+    if (script == nullptr || !WriteBitmapFont(Labels::kFontSource, Labels::kBitmapSize, font))
+        return;
+    Texture2D* texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    auto* material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    if (texture == nullptr || material == nullptr)
+        return;
+    texture->SetObjectName("DejaVu Sans Bitmap");
+    texture->ResetFormatAndSize(font.textureWidth, font.textureHeight, kTexFormatRGBA32, 0, 1, 0);
+    texture->SetWrapMode(TextureSettings::kWrapClamp);
+    if (uint8_t* texels = texture->GetRawImageData())
+        for (int j = 0; j < font.textureHeight; ++j)
+            for (int i = 0; i < font.textureWidth; ++i)
+            {
+                uint8_t* t = texels + ((size_t)j * font.textureWidth + i) * 4;
+                t[0] = t[1] = t[2] = 255;
+                t[3] = font.coverage[(size_t)(font.textureHeight - 1 - j) * font.textureWidth + i];
+            }
+    material->SetObjectName("DejaVu Sans Bitmap");
+    material->SetShader(kitShader);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture);
+    assets.push_back(texture);
+    writer.AddObject(++localID, *texture);
+    assets.push_back(material);
+    const int64_t materialID = ++localID;
+    writer.AddObject(materialID, *material);
+
+    std::vector<int32_t> glyphs, kerning;
+    for (const BitmapFontGlyph& g : font.glyphs)
+        glyphs.insert(glyphs.end(), {g.code, g.x, g.y, g.width, g.height, g.offsetX, g.offsetY, g.advance});
+    for (const BitmapFontKerning& k : font.kerning)
+        kerning.insert(kerning.end(), {k.previous, k.code, k.amount});
+    const ColorRGBAf colour = Labels::BitmapColour();
+    // DemoUiLabels: the font's material, size, texture size, glyphs (eight
+    // numbers each) and kerning (three), then each label's text and place.
+    const std::string fields = ScriptFieldBytes()
+                                   .Reference(0, (int32_t)materialID)
+                                   .Int(font.pixelSize)
+                                   .Int(font.textureWidth)
+                                   .Int(font.textureHeight)
+                                   .Ints(glyphs)
+                                   .Ints(kerning)
+                                   .Text(Labels::kBitmapText)
+                                   .Vector(Labels::BitmapTopLeft())
+                                   .Float(colour.r)
+                                   .Float(colour.g)
+                                   .Float(colour.b)
+                                   .Float(colour.a)
+                                   .Text(Labels::kDynamicText)
+                                   .Int(Labels::kDynamicSize)
+                                   .Int(Labels::kDynamicWidth)
+                                   .Vector(Labels::DynamicTop())
+                                   .Bytes();
+    Qorta::GameObject* labels = NewGameObjectWithComponents("UI Labels", "Transform", nullptr);
+    labels->SetLayer(uiRoot.GetLayer());
+    labels->FindTransformComponent()->SetParent(uiRoot.FindTransformComponent());
+    MonoBehaviour* behaviour = AddScript(*labels, *script);
+    AddWithFields(writer, localID, *labels, {{behaviour, &fields}});
+}
+
 // The first scene's UI (DataFolderUiPanel): the atlas's texture and material,
 // "UI Root" with its screen root and the demo script that builds the panel and
 // its sprite from the stored records, and the UI camera below it.
@@ -1815,6 +1887,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     roots.push_back(root);
     AddWithFields(writer, localID, *root, {{screenRoot, &rootFields}, {builder, &builderFields}});
     WriteGameObject(writer, localID, *viewer);
+    AddDemoUiLabels(writer, localID, assets, save, kitShader, *root);
 }
 
 } // namespace

@@ -296,6 +296,31 @@ struct DataFolderUiButton
     static constexpr int kGrowerX = 14, kGrowerY = 4;
 };
 
+// The UI root's labels (with the demo's scripts): "UI Labels", a child of "UI
+// Root" at the root's origin, whose DemoUiLabels makes at start an unclipped
+// panel on it and two labels, both in root units (one a screen pixel):
+// - kBitmapText in the bitmap font "DejaVu Sans Bitmap": the fixture writer's
+//   DejaVu Sans at kBitmapSize pixels (its coverage atlas as the alpha of white
+//   texels, on a material of "Kit/Unlit Colored", one atlas sprite covering it),
+//   top-left pivot at BitmapTopLeft(), growing with its text, in BitmapColour();
+// - kDynamicText in the built-in font ("Arial", DejaVu Sans) at kDynamicSize
+//   pixels, kDynamicWidth wide with its top-centre pivot at DynamicTop() (so its
+//   lines are centred), growing in height, in white; the colour code turns
+//   part of its second line into kDynamicCodeColour.
+struct DataFolderUiLabels
+{
+    static constexpr const char* kFontSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* kBitmapText = "Qorta";
+    static constexpr int kBitmapSize = 32;
+    static Vector3f BitmapTopLeft() { return Vector3f(-145.0f, -270.0f, 0.0f); }
+    static ColorRGBAf BitmapColour() { return ColorRGBAf(1.0f, 96.0f / 255.0f, 32.0f / 255.0f, 1.0f); }
+    static constexpr const char* kDynamicText = "Labels wrap in [ffd040]two lines[-]";
+    static constexpr int kDynamicSize = 16;
+    static constexpr int kDynamicWidth = 150;
+    static Vector3f DynamicTop() { return Vector3f(70.0f, -270.0f, 0.0f); }
+    static constexpr uint32_t kDynamicCodeColour = 0xffd040;
+};
+
 // The first scene's "Line": a world-space LineRenderer from Start() to End(),
 // kWidth wide at both ends, stored red, drawn with the unlit "Unlit/Vertex
 // Color" material "Line" (its vertices' colour as it is). It lies behind the

@@ -29,6 +29,9 @@ public partial class UISpriteAtlas : MonoBehaviour
     const float LargestPixelSize = 4f;
     // Measure of an older-format atlas without texture.
     const int LegacyTextureSize = 512;
+    // Beyond this a float no longer holds every whole pixel, and no texture
+    // is that large: an older record reaching past it is damaged.
+    const float LargestLegacyPixel = 16777216f;
 
     public UISpriteAtlas ChainEnd()
     {
@@ -282,6 +285,10 @@ public partial class UISpriteAtlas : MonoBehaviour
 
     public bool UpgradeLegacySprites() { return ChainEnd().ConvertLegacySprites(); }
 
+    // Stored data may hold records that no sprite can come from (NaN,
+    // infinite or huge coordinates): they are left out with a warning, so
+    // their names are not found, rather than becoming saturated rectangles
+    // that overflow the widgets' geometry. The others convert as usual.
     bool ConvertLegacySprites()
     {
         if (sprites.Count != 0 || legacySprites.Count == 0 || !atlasMaterial)
@@ -292,11 +299,18 @@ public partial class UISpriteAtlas : MonoBehaviour
         for (int i = 0; i < legacySprites.Count; ++i)
         {
             UILegacyAtlasSprite old = legacySprites[i];
+            if (old == null)
+                continue;
             Rect o = old.outer, n = old.inner;
             if (legacyCoordinates == 1)
             {
                 o = UiMath.UvToPixels(o, w, h, true);
                 n = UiMath.UvToPixels(n, w, h, true);
+            }
+            if (!IsUsableLegacyRecord(old, o, n))
+            {
+                Debug.LogWarning(name + UiLiterals.LegacySpriteDamaged + old.name, this);
+                continue;
             }
             var s = new UISpriteData();
             s.name = old.name;
@@ -314,4 +328,17 @@ public partial class UISpriteAtlas : MonoBehaviour
         legacySprites.Clear();
         return true;
     }
+
+    // The stored values are tested as well as the pixels: rounding turns a
+    // NaN texture coordinate into a plausible 0. NaN fails both comparisons.
+    static bool IsUsableLegacyRecord(UILegacyAtlasSprite old, Rect outerPixels, Rect innerPixels)
+    {
+        return InLegacyRange(old.outer) && InLegacyRange(old.inner) && InLegacyRange(outerPixels) && InLegacyRange(innerPixels) &&
+               InLegacyRange(old.paddingLeft * outerPixels.width) && InLegacyRange(old.paddingRight * outerPixels.width) &&
+               InLegacyRange(old.paddingTop * outerPixels.height) && InLegacyRange(old.paddingBottom * outerPixels.height);
+    }
+
+    static bool InLegacyRange(float v) { return v >= -LargestLegacyPixel && v <= LargestLegacyPixel; }
+
+    static bool InLegacyRange(Rect r) { return InLegacyRange(r.x) && InLegacyRange(r.y) && InLegacyRange(r.width) && InLegacyRange(r.height); }
 }

@@ -530,9 +530,11 @@ public partial class UIWidget : AnchoredRect
         return true;
     }
 
-    // A narrow seam: the kit's collider tools fit the box collider to the
-    // widget; until they land a widget keeps its collider as it is.
-    public void RefitCollider() { }
+    public void RefitCollider()
+    {
+        if (UiTools.BehaviourIsActive(this))
+            UiTools.RefitCollider(gameObject);
+    }
 
     // --- the panel link
 

@@ -1,8 +1,9 @@
-// Test support: an OpenGL ES 2.0 device on a Mesa context drawing into a
-// square RGBA8 framebuffer of a chosen size (with a depth-stencil buffer)
+// Test support: an OpenGL ES 2.0 or 3.0 device on a Mesa context drawing into
+// a square RGBA8 framebuffer of a chosen size (with a depth-stencil buffer)
 // that stands for the shell's back buffer. A plain object rather than a
-// fixture, so that scene fixtures can hold one; for scenes larger than the
-// 16 x 16 target of GfxDeviceGLES20TestFixture.h.
+// fixture, so that scene fixtures and test hosts can hold one; for scenes
+// larger than the 16 x 16 target of GfxDeviceGLES20TestFixture.h. The device
+// container's root is the target's own while it is open.
 #pragma once
 
 #include "platform/ios/DeviceContainer.h"
@@ -10,8 +11,11 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
+#include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
+#include "runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "runtime/gfx/gles/RenderSurfaceGLES20.h"
+#include "runtime/gfx/gles/RenderSurfaceGLES30.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 #include "testing/FileTestSupport.h"
@@ -20,23 +24,34 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 class GlesSizedTarget
 {
 public:
-    // False when Mesa gives no OpenGL ES 2.0 context (nothing else is made).
-    bool Open(int size)
+    // False when Mesa gives no context of the kind (nothing else is made).
+    bool Open(int size, int kind = kGfxRendererOpenGLES20)
     {
         m_Size = size;
+        m_Kind = kind;
+        const bool es3 = kind == kGfxRendererOpenGLES30;
+        // Buffers pooled by earlier users belong to their contexts.
+        if (es3)
+            DataBufferManagerGLES30::Instance().ForgetAll();
         ResetGlesCapsState();
-        m_Context = std::make_unique<GlesTestContext>(kEAGLRenderingAPIOpenGLES2);
+        m_Context = std::make_unique<GlesTestContext>(es3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
         if (!m_Context->IsOpen())
             return false;
+        m_PreviousRoot = DeviceContainer::Root();
+        m_RootSet = true;
         DeviceContainer::SetRoot(m_DeviceRoot.Path());
         {
             ConsoleCapture quiet;
-            InitGles20Caps(GetGfxCaps());
+            if (es3)
+                InitGles30Caps(GetGfxCaps());
+            else
+                InitGles20Caps(GetGfxCaps());
         }
         GetGfxCaps().hasProgramBinaries = 0;
         ResetShaderCacheFolder();
@@ -56,14 +71,30 @@ public:
         if (GL().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             return false;
 
-        m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-        SetCurrentGfxDevice(m_Device);
-        m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, size, size, true, 1, true);
-        m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
-        if (m_ShellColor == nullptr)
-            return false;
-        RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
-        SetShellBackBuffer(m_ShellColor, m_ShellDepth);
+        if (es3)
+        {
+            GfxDeviceGLES30* device = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
+            m_Device = device;
+            SetCurrentGfxDevice(m_Device);
+            // The framebuffer stands for the shell's drawable: the default framebuffer.
+            m_ShellColor = CreateDisplayColorSurfaceGLES30(nullptr, m_ColorTexture, 0, size, size, true, 1, true);
+            m_ShellDepth = CreateDisplayDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
+            RegisterDisplayFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
+            SetAndBindDefaultFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth);
+            RenderSurfaceBase* backBuffer = device->ReadBackBufferColor();
+            device->BindRenderTargets(1, &backBuffer, device->ReadBackBufferDepth(), 0, -1);
+        }
+        else
+        {
+            m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+            SetCurrentGfxDevice(m_Device);
+            m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, size, size, true, 1, true);
+            m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
+            if (m_ShellColor == nullptr)
+                return false;
+            RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
+            SetShellBackBuffer(m_ShellColor, m_ShellDepth);
+        }
         const Matrix4x4f identity;
         m_Device->AssignProjectionMatrix(identity.GetPtr());
         m_Device->AssignViewMatrix(identity.GetPtr());
@@ -75,10 +106,28 @@ public:
     // Objects holding device resources must be gone first.
     void Close()
     {
-        if (m_ShellColor != nullptr)
-            DeleteShellSurface(m_ShellColor);
-        if (m_ShellDepth != nullptr)
-            DeleteShellSurface(m_ShellDepth);
+        if (m_Kind == kGfxRendererOpenGLES30)
+        {
+            DataBufferManagerGLES30::Instance().ForgetAll();
+            if (m_Device != nullptr)
+            {
+                FramebufferCacheGLES30& cache = static_cast<GfxDeviceGLES30*>(m_Device)->Framebuffers();
+                for (RenderSurfaceBase* surface : {m_ShellColor, m_ShellDepth})
+                    if (surface != nullptr)
+                        cache.PurgeSurface(RenderSurfaceGLES30::FromHandle(surface));
+            }
+            if (m_ShellColor != nullptr)
+                DestroyDisplayColorSurfaceGLES30(m_ShellColor);
+            if (m_ShellDepth != nullptr)
+                DestroyDisplayDepthSurfaceGLES30(m_ShellDepth);
+        }
+        else
+        {
+            if (m_ShellColor != nullptr)
+                DeleteShellSurface(m_ShellColor);
+            if (m_ShellDepth != nullptr)
+                DeleteShellSurface(m_ShellDepth);
+        }
         m_ShellColor = m_ShellDepth = nullptr;
         if (m_Device != nullptr)
             SetCurrentGfxDevice(nullptr);
@@ -93,10 +142,12 @@ public:
         ResetShaderCacheFolder();
         m_Context.reset();
         ResetGlesCapsState();
-        DeviceContainer::SetRoot("");
+        if (m_RootSet)
+            DeviceContainer::SetRoot(m_PreviousRoot);
+        m_RootSet = false;
     }
 
-    GfxDeviceGLES20& Device() { return *m_Device; }
+    GfxDeviceGLESCommon& Device() { return *m_Device; }
     int Size() const { return m_Size; }
 
     void Clear(float r, float g, float b, float a)
@@ -115,8 +166,11 @@ public:
 private:
     TemporaryFolder m_DeviceRoot;
     std::unique_ptr<GlesTestContext> m_Context;
-    GfxDeviceGLES20* m_Device = nullptr;
+    std::string m_PreviousRoot;
+    bool m_RootSet = false;
+    GfxDeviceGLESCommon* m_Device = nullptr;
     int m_Size = 0;
+    int m_Kind = kGfxRendererOpenGLES20;
     GLuint m_Framebuffer = 0;
     GLuint m_ColorTexture = 0;
     GLuint m_DepthBuffer = 0;

@@ -93,6 +93,31 @@ TEST_F(Materials, KeywordListAndMask)
     EXPECT_EQ(uint64_t(1) << 13, material->GetShaderKeywordMask());
 }
 
+TEST_F(Materials, LerpClampsItsFactorAndANaNFactorGivesTheStart)
+{
+    Shader* shader = NewShader(kPropertiesShader);
+    Material* start = NewMaterial(shader);
+    Material* end = NewMaterial(shader);
+    Material* blend = NewMaterial(shader);
+    const FastPropertyName shine("_Shine"), tint("_Tint");
+    start->SetFloat(shine, 0.0f);
+    end->SetFloat(shine, 1.0f);
+    start->SetColor(tint, ColorRGBAf(0, 0, 0, 0));
+    end->SetColor(tint, ColorRGBAf(1, 1, 1, 1));
+    // A script's 0 / 0 (a fade of no duration) is a NaN factor.
+    const struct
+    {
+        float t;
+        float expected;
+    } cases[] = {{-1.0f, 0.0f}, {0.25f, 0.25f}, {2.0f, 1.0f}, {std::nanf(""), 0.0f}};
+    for (const auto& c : cases)
+    {
+        blend->Lerp(*start, *end, c.t);
+        EXPECT_EQ(c.expected, blend->GetFloat(shine)) << c.t;
+        EXPECT_EQ(c.expected, blend->GetColor(tint).g) << c.t;
+    }
+}
+
 TEST_F(Materials, AnUndeclaredFloatLivesOnlyUntilTheSheetIsRebuilt)
 {
     Shader* shader = NewShader(kPropertiesShader);

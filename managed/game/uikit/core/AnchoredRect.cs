@@ -40,6 +40,10 @@ public abstract class AnchoredRect : MonoBehaviour
     public virtual void OnRefreshed() { }
     protected abstract void AfterStart();
 
+    // Only a registered rect (started, enabled, active) joins the new parent's
+    // list: a disabled or unstarted one registers when it is enabled or
+    // starts, and joining here too would list it twice, leaving an entry
+    // behind after its disable.
     public virtual void HandleParentChanged()
     {
         parentResolved = false;
@@ -49,7 +53,7 @@ public abstract class AnchoredRect : MonoBehaviour
         if (parentRect)
             parentRect.childRects.Remove(this);
         parentRect = found;
-        if (parentRect)
+        if (parentRect && hasStarted && UiTools.BehaviourIsActive(this))
             parentRect.childRects.Add(this);
         rootResolved = false;
     }
@@ -275,11 +279,12 @@ public abstract class AnchoredRect : MonoBehaviour
     }
 
     // The target's position carried from the target's camera to this rect's
-    // camera through viewport coordinates, in whole units.
+    // camera through viewport coordinates, in whole units. A target destroyed
+    // since the edge was resolved falls back like a missing camera.
     public Vector3 AnchorTargetLocalPosition(RectAnchor edge, Transform space)
     {
         Camera camera = layerCamera;
-        if (camera == null || edge.followedCamera == null)
+        if (camera == null || edge.followedCamera == null || !edge.followed)
             return UiRectCachedTransform().localPosition;
         Vector3 viewport = edge.followedCamera.WorldToViewportPoint(edge.followed.position);
         Vector3 point = camera.ViewportToWorldPoint(viewport);

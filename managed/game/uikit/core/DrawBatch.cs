@@ -154,11 +154,15 @@ public class DrawBatch : MonoBehaviour
         return b;
     }
 
+    // An idle batch whose object went without the pool (destroyed outright)
+    // is dropped on the way, so a request never hands out a dead batch.
     public static DrawBatch AcquireBatch(string name)
     {
-        if (mIdleBatches.count > 0)
+        while (mIdleBatches.count > 0)
         {
             DrawBatch reused = mIdleBatches.Pop();
+            if (!reused)
+                continue;
             mActiveBatches.Add(reused);
             if (name != null)
                 reused.gameObject.name = name;

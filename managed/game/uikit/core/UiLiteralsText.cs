@@ -7,9 +7,10 @@ public static partial class UiLiterals
     public static readonly string[] StyleOffTokens = { "[/b]", "[/i]", "[/u]", "[/s]" };
     // Subscript and superscript on; subscript off, superscript off and the link end.
     public static readonly string[] ScriptOnTokens = { "[sub]", "[sup]" };
-    public static readonly string[] ClosingTokens = { "[/sub]", "[/sup]", "[/url]" };
+    public static readonly string[] ClosingTokens = { "[/sub]", "[/sup]", LinkEndToken };
     // A link start is these five characters and anything up to the next ']'.
     public const string LinkStartToken = "[url=";
+    public const string LinkEndToken = "[/url]";
 
     // Stands in for an empty text while wrapping and placing the caret, so an
     // empty field still has a line.
@@ -21,8 +22,7 @@ public static partial class UiLiterals
     public const string BaselineFallbackText = "A";
     public const char BaselineFallbackChar = 'A';
 
-    // Shaders whose names hold these texts blend premultiplied colours, or
-    // keep glyphs packed one to each colour channel of the texture.
-    public const string PremultipliedShaderMarker = "Premultiplied";
+    // Shaders whose names hold this text keep glyphs packed one to each
+    // colour channel of the texture (the premultiplied marker is the atlas's).
     public const string PackedGlyphShaderMarker = "Packed";
 }

@@ -7,7 +7,11 @@ public static partial class UiLiterals
     public const string WidgetLayerWarning = "A widget's layer differs from its panel's: the widget takes the panel's layer";
     // Follows the atlas's name when its first sprite cannot be taken.
     public const string AtlasFirstSpriteError = ": the atlas has sprites but its first one cannot be taken";
+    // Follows the atlas's name and comes before the record's name when an older sprite record is left out.
+    public const string LegacySpriteDamaged = ": an older sprite record whose rectangle or paddings are no pixel numbers is left out: ";
     // Follows the atlas's name when a replacement link would close a cycle.
     public const string AtlasCycleRefused = ": a replacement atlas that leads back here is refused; the old link stays";
     public const string DefaultLegacySpriteName = "Legacy Sprite";
+    // A material whose shader's name holds this text blends premultiplied colours.
+    public const string PremultipliedShaderMarker = "Premultiplied";
 }

@@ -38,8 +38,17 @@ public static partial class UiMath
         return index;
     }
 
+    // A float this large no longer changes by a whole turn, so the loop below
+    // would never end: such angles are first cut to the remainder of their
+    // exact value. An infinite angle has no direction and gives NaN.
+    const float LoopedDegreesLimit = 360f * 1024f;
+
     public static float NormalizeDegrees(float angle)
     {
+        if (float.IsInfinity(angle))
+            return float.NaN;
+        if (angle > LoopedDegreesLimit || angle < -LoopedDegreesLimit)
+            angle = (float)System.Math.IEEERemainder(angle, 360.0);
         while (angle > 180f)
             angle -= 360f;
         while (angle < -180f)
@@ -47,9 +56,11 @@ public static partial class UiMath
         return angle;
     }
 
+    // The floor in floats: an integer floor saturates past its range and
+    // would leave most of a large value behind.
     public static float Fraction(float value)
     {
-        return value - Mathf.FloorToInt(value);
+        return value - Mathf.Floor(value);
     }
 
     // Anything that is not a hex digit reads as 15, so a damaged colour code
@@ -181,26 +192,29 @@ public static partial class UiMath
     // --- springs: frame times are capped at a second and counted in whole
     // milliseconds, so the approach is the same at any frame rate.
 
+    // A frame time below 0 counts no milliseconds: run backwards, the damping
+    // would multiply the velocity instead of decaying it.
     static int WholeMilliseconds(float deltaTime)
     {
         if (deltaTime > 1f)
             deltaTime = 1f;
-        return Mathf.RoundToInt(deltaTime * 1000f);
+        return Mathf.MaxInt(Mathf.RoundToInt(deltaTime * 1000f), 0);
     }
 
     // The damping per millisecond and its sum over the elapsed steps, in
     // closed form. A strength of 0 would divide 0 by log 1 and one of 1000 or
-    // more make the factor 0 or negative: it is clamped to 0..1000, and at 0
-    // the velocity stays, so it covers velocity × ms, the limit of the form.
+    // more make the factor 0 or negative: it is clamped to 0..1000, and where
+    // the factor is 1 (at 0, or a strength too small to move it off 1 in a
+    // float) the velocity stays, so it covers velocity × ms, the limit of the form.
     static float DampingSteps(float strength, int ms, out float total)
     {
         strength = Mathf.Clamp(strength, 0f, MaxDampingStrength);
-        if (strength == 0f)
+        float factor = (float)(1f - strength * 0.001f);
+        if (factor == 1f)
         {
             total = 1f;
             return ms;
         }
-        float factor = 1f - strength * 0.001f;
         total = Mathf.Pow(factor, ms);
         if (factor == 0f)
             return 0f;

@@ -151,12 +151,14 @@ public static partial class UiTools
             Object.Destroy(obj);
     }
 
+    // A receiver may destroy objects that are still to come: those are passed over.
     public static void SendToAll(string method)
     {
         GameObject[] all = FindAllOfType<GameObject>();
         if (all != null)
             foreach (GameObject go in all)
-                go.SendMessage(method, SendMessageOptions.DontRequireReceiver);
+                if (go)
+                    go.SendMessage(method, SendMessageOptions.DontRequireReceiver);
     }
 
     public static void SendToAll(string method, object argument)
@@ -164,7 +166,8 @@ public static partial class UiTools
         GameObject[] all = FindAllOfType<GameObject>();
         if (all != null)
             foreach (GameObject go in all)
-                go.SendMessage(method, argument, SendMessageOptions.DontRequireReceiver);
+                if (go)
+                    go.SendMessage(method, argument, SendMessageOptions.DontRequireReceiver);
     }
 
     // A transform counts as its own descendant.
@@ -248,17 +251,24 @@ public static partial class UiTools
     {
         foreach (T component in go.GetComponents<T>())
         {
+            if (!component)
+                continue;
             MethodInfo info = component.GetType().GetMethod(method, InstanceMethods);
             if (info != null)
                 info.Invoke(component, null);
         }
     }
 
+    // The called methods may take children away (a disposed object leaves its
+    // parent at once, a destroyed one is gone): the child count is read afresh
+    // each step, and an object destroyed by its own call is not walked into.
     public static void InvokeOnTree<T>(GameObject go, string method) where T : Component
     {
         InvokeOn<T>(go, method);
+        if (!go)
+            return;
         Transform t = go.transform;
-        for (int i = 0, n = t.childCount; i < n; ++i)
+        for (int i = 0; i < t.childCount; ++i)
             InvokeOnTree<T>(t.GetChild(i).gameObject, method);
     }
 

@@ -48,10 +48,11 @@ public static partial class UiTools
     public static AudioSource PlaySound(AudioClip clip, float volume) { return PlaySound(clip, volume, 1f); }
 
     // Never fails loudly: no clip, a quiet sound or no usable listener give null.
+    // Only a volume above the limit plays, so NaN does not.
     public static AudioSource PlaySound(AudioClip clip, float volume, float pitch)
     {
         volume *= UiTools.volume;
-        if (clip == null || volume <= InaudibleVolume)
+        if (clip == null || !(volume > InaudibleVolume))
             return null;
         if (!BehaviourIsActive(cachedListener))
         {
@@ -114,6 +115,9 @@ public static partial class UiTools
 
     // Null bytes delete the file. The bytes go to a temporary file beside it
     // that then replaces it, so an interrupted write never leaves a cut file.
+    // Whatever is already at the temporary name (a file left by an earlier
+    // interrupted write, or a link) is removed and the temporary file is made
+    // only where nothing is, so no write goes through a link to another file.
     // Input/output errors reach the caller.
     public static bool WriteFile(string fileName, byte[] bytes)
     {
@@ -134,7 +138,9 @@ public static partial class UiTools
         string temporary = path + UiLiterals.TemporaryFileSuffix;
         try
         {
-            File.WriteAllBytes(temporary, bytes);
+            File.Delete(temporary);
+            using (var stream = new FileStream(temporary, FileMode.CreateNew, FileAccess.Write))
+                stream.Write(bytes, 0, bytes.Length);
             if (File.Exists(path))
                 File.Replace(temporary, path, null);
             else

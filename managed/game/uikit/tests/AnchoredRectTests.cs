@@ -97,6 +97,39 @@ namespace UiKit.Tests
             Assert.AreSame(second, child.Parent());
         }
 
+        // Each rect is in its parent's list once, however its enables and moves interleave.
+        [Test]
+        public void ARectMovedWhileDisabledIsListedOnceUnderItsNewParent()
+        {
+            CountingRect first = Rect("first"), second = Rect("second");
+            CountingRect child = Rect("child", first.transform);
+            TestEngine.Frames(1);
+            child.enabled = false;
+            child.transform.parent = second.transform;
+            child.enabled = true;
+            TestEngine.Frames(1);
+            Assert.AreEqual(1, second.childRects.count);
+            child.enabled = false;
+            Assert.AreEqual(0, second.childRects.count);
+            Assert.AreEqual(0, first.childRects.count);
+        }
+
+        [Test]
+        public void ADestroyedPlainTargetFallsBackToTheRectsOwnPosition()
+        {
+            var eye = new GameObject("eye", typeof(Camera));
+            made.Add(eye);
+            eye.tag = "MainCamera";
+            var target = new GameObject("target");
+            CountingRect r = Rect("r");
+            r.transform.localPosition = new Vector3(7f, 8f, 0f);
+            r.leftEdge.followed = target.transform;
+            r.ResolveAnchors();
+            Assert.IsNotNull(r.leftEdge.followedCamera);
+            Object.DestroyImmediate(target);
+            Assert.AreEqual(new Vector3(7f, 8f, 0f), r.AnchorTargetLocalPosition(r.leftEdge, null));
+        }
+
         [Test]
         public void InvalidationSkipsRectsThatAreNotRegistered()
         {

@@ -68,6 +68,39 @@ namespace UiKit.Tests
             Assert.AreEqual(2f, source.pitch);
         }
 
+        // The audio kit refuses a NaN volume, so it would leave channels at
+        // their clip's full default: the binding refuses it first.
+        [Test]
+        public void ANaNVolumeAndANonFiniteOneShotScaleAreRefused()
+        {
+            AudioClip clip = TestEngine.NewToneClip();
+            float listenerVolume = AudioListener.volume;
+            try
+            {
+                source.volume = 0.25f;
+                NativeCalls.StartLogCapture();
+                source.volume = float.NaN;
+                source.PlayOneShot(clip, float.NaN);
+                source.PlayOneShot(clip, float.PositiveInfinity);
+                AudioListener.volume = float.NaN;
+                string log = NativeCalls.StopLogCapture();
+                Assert.AreEqual(0.25f, source.volume);
+                CollectionAssert.IsEmpty(TestEngine.OneShotVolumes(source));
+                Assert.AreEqual(listenerVolume, AudioListener.volume);
+                StringAssert.Contains("Attempt to set volume to NaN value from script ignored!", log);
+                StringAssert.Contains("infinite or NaN volume scale", log);
+                StringAssert.Contains("listener volume to an infinite or NaN value", log);
+                source.volume = float.PositiveInfinity;
+                Assert.AreEqual(1f, source.volume);
+            }
+            finally
+            {
+                source.Stop();
+                AudioListener.volume = listenerVolume;
+                Object.DestroyImmediate(clip);
+            }
+        }
+
         [Test]
         public void RetiredSettingsReadZeroAndSaySo()
         {

@@ -129,6 +129,19 @@ namespace UiKit.Tests
         }
 
         [Test]
+        public void AnIdleBatchDestroyedBehindThePoolsBackIsPassedOver()
+        {
+            UIPanel panel = Panel("p");
+            DrawBatch first = DrawBatch.CreateNamedForPanel("first", panel, null, null, null);
+            DrawBatch.RetireBatch(first);
+            Object.DestroyImmediate(first.gameObject);
+            DrawBatch second = DrawBatch.CreateNamedForPanel("second", panel, null, null, null);
+            Assert.IsTrue(second != null && second.gameObject.activeSelf);
+            Assert.AreEqual(0, DrawBatch.idleBatches.count);
+            Assert.AreEqual(1, DrawBatch.activeBatches.count);
+        }
+
+        [Test]
         public void TheIndexCacheKeepsElevenListsAndDropsTheOldest()
         {
             int[] oldest = DrawBatch.CachedQuadIndices(4000, 6000);

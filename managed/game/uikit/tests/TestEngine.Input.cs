@@ -1,7 +1,7 @@
 // The host's input for the UI camera tests: fingers on a 320 x 480 point
 // view (one touch per finger from its first step to its end), keys and
-// mouse buttons by key code, the mouse position, named axes and the
-// platform the engine reports.
+// mouse buttons by key code, the mouse position, named axes, the screen
+// size and the platform the engine reports.
 using System.Runtime.CompilerServices;
 
 namespace QortaEngine.Tests
@@ -20,6 +20,7 @@ namespace QortaEngine.Tests
         // A pad axis over joystick axis `axis` of any pad; slot 1 is the first pad.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddPadAxis(string name, int axis);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetJoystickPosition(int slot, int axis, float position);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
         // A negative code goes back to the host's own (8).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetPlatform(int code, bool webPlayer);
 

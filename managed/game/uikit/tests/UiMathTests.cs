@@ -33,6 +33,13 @@ namespace UiKit.Tests
         [TestCase(190f, -170f)]
         [TestCase(180f, 180f)]
         [TestCase(-180f, -180f)]
+        // Beyond the reach of whole turns of a float: the remainder of the
+        // exact value, rather than a loop that never ends.
+        [TestCase(1e10f, -80f)]
+        [TestCase(-1e10f, 80f)]
+        [TestCase(float.PositiveInfinity, float.NaN)]
+        [TestCase(float.NegativeInfinity, float.NaN)]
+        [TestCase(float.NaN, float.NaN)]
         public void NormalizeDegrees(float angle, float expected)
         {
             Assert.AreEqual(expected, UiMath.NormalizeDegrees(angle));
@@ -40,6 +47,9 @@ namespace UiKit.Tests
 
         [TestCase(-0.25f, 0.75f)]
         [TestCase(2.5f, 0.5f)]
+        // Past the integer range the floor is still the value's own.
+        [TestCase(3e9f, 0f)]
+        [TestCase(-3e9f, 0f)]
         public void FractionOfNegativesIsPositive(float value, float expected)
         {
             Assert.AreEqual(expected, UiMath.Fraction(value));
@@ -141,8 +151,13 @@ namespace UiKit.Tests
         }
 
         // Strength 0 keeps the velocity and covers velocity × ms; 1000 and
-        // above stop it at once. Neither gives NaN.
+        // above stop it at once. Neither gives NaN, nor does a strength so
+        // small that its factor rounds to 1. A frame time below 0 (or NaN)
+        // counts no milliseconds.
         [TestCase(0f, 0.5f, 300f, 10f)]
+        [TestCase(1e-5f, 0.5f, 300f, 10f)]
+        [TestCase(9f, -0.5f, 0f, 10f)]
+        [TestCase(9f, float.NaN, 0f, 10f)]
         [TestCase(-5f, 0.5f, 300f, 10f)]
         [TestCase(1500f, 0.5f, 0f, 0f)]
         [TestCase(1000f, 0.5f, 0f, 0f)]

@@ -14,6 +14,23 @@ namespace UiKit.Tests
         void Poke() { ++calls; }
     }
 
+    // Takes another object away when called: disposed (out of the hierarchy
+    // at once) or destroyed outright.
+    public class VictimProbe : MonoBehaviour
+    {
+        public GameObject victim;
+        public bool outright;
+        public int calls;
+        void Poke()
+        {
+            ++calls;
+            if (victim && outright)
+                Object.DestroyImmediate(victim);
+            else if (victim)
+                UiTools.Dispose(victim);
+        }
+    }
+
     [TestFixture]
     public class UiToolsObjectsTests
     {
@@ -177,6 +194,29 @@ namespace UiKit.Tests
             child.transform.localPosition = new Vector3(1.4f, 2.6f, 0f);
             UiTools.SnapTree(root.transform);
             Assert.AreEqual(new Vector3(1f, 3f, 0f), child.transform.localPosition);
+        }
+
+        [Test]
+        public void ACallThatTakesASiblingAwayDoesNotDerailTheWalk()
+        {
+            GameObject a = Child(root, "a"), b = Child(root, "b"), c = Child(root, "c");
+            a.AddComponent<VictimProbe>().victim = b;
+            VictimProbe last = c.AddComponent<VictimProbe>();
+            UiTools.InvokeOnTree<VictimProbe>(root, "Poke");
+            Assert.AreEqual(1, last.calls);
+            Object.DestroyImmediate(b);
+        }
+
+        [Test]
+        public void ABroadcastPassesOverAnObjectDestroyedOnTheWay()
+        {
+            VictimProbe x = Child(root, "x").AddComponent<VictimProbe>();
+            VictimProbe y = Child(root, "y").AddComponent<VictimProbe>();
+            x.victim = y.gameObject;
+            y.victim = x.gameObject;
+            x.outright = y.outright = true;
+            UiTools.SendToAll("Poke");
+            Assert.IsTrue(x == null ^ y == null);
         }
 
         [Test]

@@ -44,6 +44,7 @@ namespace UiKit.Tests
         // 0.02 × 0.5 is exactly the inaudible limit, which is not above it.
         [TestCase(0.02f, new float[0])]
         [TestCase(0.03f, new[] { 0.015f })]
+        [TestCase(float.NaN, new float[0])]
         public void AQuietSoundIsDroppedAndALouderOnePlaysAtTheScaledVolume(float volume, float[] played)
         {
             AudioSource source = UiTools.PlaySound(clip, volume, 1.25f);
@@ -119,6 +120,34 @@ namespace UiKit.Tests
             Assert.IsFalse(File.Exists(Persistent(name) + UiLiterals.TemporaryFileSuffix));
             Assert.IsTrue(UiTools.WriteFile(name, null));
             Assert.IsFalse(File.Exists(Persistent(name)));
+        }
+
+        // Whatever sits at the temporary name, a link to a file elsewhere
+        // among it, is replaced rather than written through.
+        [Test]
+        public void ALinkAtTheTemporaryNameIsNotWrittenThrough()
+        {
+            string name = "kit-" + Guid.NewGuid().ToString("N") + ".bin";
+            string outside = Path.Combine(Path.GetTempPath(), name + ".outside");
+            Directory.CreateDirectory(Application.persistentDataPath);
+            File.WriteAllBytes(outside, new byte[] { 5 });
+            string link = Persistent(name) + UiLiterals.TemporaryFileSuffix;
+            var ln = System.Diagnostics.Process.Start("ln", "-s \"" + outside + "\" \"" + link + "\"");
+            ln.WaitForExit();
+            try
+            {
+                Assert.AreEqual(0, ln.ExitCode);
+                Assert.IsTrue(UiTools.WriteFile(name, new byte[] { 1, 2 }));
+                CollectionAssert.AreEqual(new byte[] { 5 }, File.ReadAllBytes(outside));
+                CollectionAssert.AreEqual(new byte[] { 1, 2 }, UiTools.ReadFile(name));
+                Assert.IsFalse(File.Exists(link));
+            }
+            finally
+            {
+                File.Delete(link);
+                File.Delete(outside);
+                UiTools.WriteFile(name, null);
+            }
         }
 
         [Test]
