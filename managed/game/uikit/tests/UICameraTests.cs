@@ -303,25 +303,35 @@ namespace UiKit.Tests
             Assert.AreEqual(0, UiEventLog.pointers[0]);
         }
 
-        [Test]
-        public void ADragFromAToBDropsOnB()
+        // A touch slid from A onto B (B 100 px away, or 30 px away beside a
+        // narrower B): the drag starts as it reaches B; released there it
+        // drops on B after 40 px or more, while a shorter slide counts as a
+        // release on A (which keeps the focus) with neither drop nor click.
+        [TestCase(160f, 40f, true)]
+        [TestCase(90f, 20f, false)]
+        public void ADragFromAToBDropsOnBOnlyPastTheDragDistance(float bx, float bSide, bool drops)
         {
             MakeCamera(0f);
             MakeWidget("A", 60f, 100f, 40f, 0);
-            MakeWidget("B", 160f, 100f, 40f, 0);
+            MakeWidget("B", bx, 100f, bSide, 0);
             TestEngine.InputFrame();
             Touch(0, TouchPhase.Began, 60f, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Moved, 160f, 100f);
+            Touch(0, TouchPhase.Moved, bx, 100f);
             TestEngine.InputFrame();
-            Touch(0, TouchPhase.Ended, 160f, 100f);
+            Touch(0, TouchPhase.Ended, bx, 100f);
             TestEngine.InputFrame();
-            CollectionAssert.AreEqual(new[]
+            var expected = new List<string>
             {
                 "A OnUiPress(True)", "A OnUiSelect(True)",
                 "A OnUiDragBegin", "A OnUiDragEnter(A)", "A OnUiDragLeave(A)", "B OnUiDragEnter(A)", "A OnUiDrag",
-                "B OnUiDragLeave(A)", "A OnUiDragFinish", "A OnUiPress(False)", "B OnUiDrop(A)",
-            }, UiEventLog.lines);
+                "B OnUiDragLeave(A)", "A OnUiDragFinish", "A OnUiPress(False)",
+            };
+            if (drops)
+                expected.Add("B OnUiDrop(A)");
+            CollectionAssert.AreEqual(expected, UiEventLog.lines);
+            TestEngine.InputFrame();
+            Assert.AreEqual("A", UICamera.focusObject.name);
         }
 
         [Test]
