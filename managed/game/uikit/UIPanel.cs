@@ -61,6 +61,9 @@ public partial class UIPanel : AnchoredRect
     public bool resortPending;
     protected bool widgetsAdded;
     protected bool cullPaused;
+    // Whether the panel is in allPanels, that is enabled: read once per
+    // refresh without asking the engine.
+    bool inAllPanels;
 
     public static BetterList<UIPanel> allPanels = new BetterList<UIPanel>();
     static readonly float[] extentScratch = new float[4];
@@ -653,6 +656,7 @@ public partial class UIPanel : AnchoredRect
         fullRebuild = true;
         alphaCacheFrame = -1;
         viewCacheFrame = -1;
+        inAllPanels = true;
         if (!allPanels.Contains(this))
         {
             allPanels.Add(this);
@@ -687,6 +691,7 @@ public partial class UIPanel : AnchoredRect
             DrawBatch.RetireBatch(batchList.items[i]);
         batchList.Clear();
         allPanels.Remove(this);
+        inAllPanels = false;
         alphaCacheFrame = -1;
         viewCacheFrame = -1;
         if (allPanels.count == 0)
