@@ -55,6 +55,23 @@ namespace UiKit.Tests
             CollectionAssert.AreEqual(new[] { "a", "b", "B" }, atlas.SpriteNames().ToArray());
         }
 
+        // The index built before the sort must not answer with the sprite now
+        // at the remembered position; a damaged (missing) record sorts first.
+        [Test]
+        public void ALookupAfterSortingFindsTheSpriteOfThatName()
+        {
+            UISpriteData b = Sprite("b", 0, 0, 1, 1), a = Sprite("a", 1, 0, 1, 1);
+            UISpriteAtlas atlas = Atlas("Atlas", 16, 16, b, a);
+            Assert.AreSame(a, atlas.AtlasSpriteLookup("a"));
+            atlas.SortSpritesByName();
+            Assert.AreSame(a, atlas.AtlasSpriteLookup("a"));
+            Assert.AreSame(b, atlas.AtlasSpriteLookup("b"));
+            atlas.sprites.Insert(1, null);
+            atlas.SortSpritesByName();
+            CollectionAssert.AreEqual(new[] { null, a, b }, atlas.sprites);
+            Assert.AreSame(b, atlas.AtlasSpriteLookup("b"));
+        }
+
         // Texture coordinates grow upwards, pixels downwards.
         [TestCase(1, 0.5f, 0.5f, 0.25f, 0.25f, 128, 32, 64, 32)]
         [TestCase(0, 10f, 20f, 30.4f, 40.6f, 10, 20, 30, 41)]
