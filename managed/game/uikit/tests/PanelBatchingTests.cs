@@ -167,6 +167,27 @@ namespace UiKit.Tests
             Assert.AreEqual(1, from.batchList[0].triangleCount / 2);
         }
 
+        // The batch of a destroyed panel is no batch of the widget's next
+        // panel, even when the widget was hidden as it moved there.
+        [Test]
+        public void AWidgetOfADestroyedPanelIsDrawnByTheNextPanelUp()
+        {
+            UIPanel outer = Panel("outer", 0);
+            Widget(outer, 'X', 0);
+            UIPanel inner = Panel("inner", 1, outer.transform);
+            QuadWidget w = Widget(inner, 'X', 1);
+            TestEngine.Frames(1);
+            Assert.IsNotNull(w.drawBatch);
+            w.alpha = 0f;
+            Object.Destroy(inner);
+            TestEngine.Frames(1);
+            Assert.AreSame(outer, w.panel);
+            w.alpha = 1f;
+            TestEngine.Frames(2);
+            Assert.AreSame(outer.batchList[0], w.drawBatch);
+            Assert.AreEqual(2, outer.batchList[0].triangleCount / 2);
+        }
+
         [Test]
         public void FiveLateUpdatesInAFrameRunTheDriverOnce()
         {
