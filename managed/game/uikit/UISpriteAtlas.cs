@@ -102,6 +102,12 @@ public partial class UISpriteAtlas : MonoBehaviour
         get { return ChainEnd().pixelSize; }
         set
         {
+            // NaN passes the clamp and would reach every border and size.
+            if (float.IsNaN(value))
+            {
+                Debug.LogWarning(name + UiLiterals.AtlasPixelSizeNotANumber, this);
+                return;
+            }
             UISpriteAtlas end = ChainEnd();
             float v = Mathf.Clamp(value, SmallestPixelSize, LargestPixelSize);
             if (end.pixelSize == v)

@@ -27,11 +27,13 @@ namespace UiKit.Tests
         [TestCase(10f, 4f)]
         [TestCase(0.1f, 0.25f)]
         [TestCase(2f, 2f)]
+        [TestCase(float.NaN, 1f)]
         public void ThePixelSizeStaysWithinAQuarterAndFour(float wanted, float stored)
         {
             UISpriteAtlas atlas = Atlas("Atlas", 16, 16);
-            atlas.chainPixelSize = wanted;
+            var logged = TestEngine.Logged(() => atlas.chainPixelSize = wanted);
             Assert.AreEqual(stored, atlas.pixelSize);
+            Assert.AreEqual(float.IsNaN(wanted) ? 1 : 0, logged.Count);
         }
 
         [TestCase("", new[] { "Red Button", "red frame", "Blue Button", "button" })]
