@@ -126,6 +126,31 @@ namespace UiKit.Tests
             Assert.AreSame(c.sprites[0], a.AtlasSpriteLookup("end"));
         }
 
+        // Stored data may hold a cycle the setter would refuse: the chained
+        // members stop walking it, widgets on it refresh and draw nothing
+        // wrong, and clearing one link breaks it.
+        [Test]
+        public void ACycleFromStoredDataEndsEveryWalk()
+        {
+            UISpriteAtlas a = Atlas("A", 4, 4, Sprite("a", 0, 0, 1, 1)), b = Atlas("B", 4, 4), c = Atlas("C", 4, 4);
+            a.replacementAtlas = b;
+            b.replacementAtlas = c;
+            c.replacementAtlas = a;
+            UIPanel panel = Add<UIPanel>("Panel");
+            UISpriteWidget w = Attached<UISpriteWidget>(panel);
+            w.atlas = b;
+            TestEngine.Frames(1);
+            Assert.IsTrue(a.AtlasReferences(c));
+            Assert.IsFalse(a.AtlasReferences(Atlas("D", 4, 4)));
+            Assert.IsNotNull(b.material);
+            b.chainPixelSize = 2f;
+            a.MarkAtlasChanged();
+            TestEngine.Frames(1);
+            c.replacement = null;
+            Assert.AreSame(c, a.ChainEnd());
+            Assert.AreSame(c, b.ChainEnd());
+        }
+
         [Test]
         public void ALinkStraightBackIsClearedFirst()
         {
