@@ -61,6 +61,9 @@ public partial class UIPanel : AnchoredRect
     public bool resortPending;
     protected bool widgetsAdded;
     protected bool cullPaused;
+    // Whether the panel is in allPanels, that is enabled: read once per
+    // refresh without asking the engine.
+    bool inAllPanels;
 
     public static BetterList<UIPanel> allPanels = new BetterList<UIPanel>();
     static readonly float[] extentScratch = new float[4];
@@ -145,6 +148,11 @@ public partial class UIPanel : AnchoredRect
         get { return mAlpha; }
         set
         {
+            if (float.IsNaN(value))
+            {
+                Debug.LogWarning(UiLiterals.PanelAlphaNotANumber, this);
+                return;
+            }
             float clamped = Mathf.ClampZeroOne(value);
             if (mAlpha == clamped)
                 return;
@@ -223,8 +231,15 @@ public partial class UIPanel : AnchoredRect
         return new Vector4(0f, 0f, extent.x, extent.y);
     }
 
+    // A rectangle that is no number would count as a move on every call and
+    // hand the batches a NaN clip: it is refused, the old one staying.
     public void SetClipRect(float x, float y, float w, float h)
     {
+        if (!IsNumber(x) || !IsNumber(y) || !IsNumber(w) || !IsNumber(h))
+        {
+            Debug.LogWarning(UiLiterals.PanelClipNotANumber, this);
+            return;
+        }
         if (Mathf.Abs(x - mClipRect.x) <= ClipTolerance && Mathf.Abs(y - mClipRect.y) <= ClipTolerance &&
             Mathf.Abs(w - mClipRect.z) <= ClipTolerance && Mathf.Abs(h - mClipRect.w) <= ClipTolerance)
             return;
@@ -236,6 +251,8 @@ public partial class UIPanel : AnchoredRect
         if (onClipChanged != null)
             onClipChanged(this);
     }
+
+    static bool IsNumber(float v) { return !float.IsNaN(v) && !float.IsInfinity(v); }
 
     // Moves this panel's view and every panel nested in it.
     public void MarkClipMoved()
@@ -653,6 +670,7 @@ public partial class UIPanel : AnchoredRect
         fullRebuild = true;
         alphaCacheFrame = -1;
         viewCacheFrame = -1;
+        inAllPanels = true;
         if (!allPanels.Contains(this))
         {
             allPanels.Add(this);
@@ -687,6 +705,7 @@ public partial class UIPanel : AnchoredRect
             DrawBatch.RetireBatch(batchList.items[i]);
         batchList.Clear();
         allPanels.Remove(this);
+        inAllPanels = false;
         alphaCacheFrame = -1;
         viewCacheFrame = -1;
         if (allPanels.count == 0)

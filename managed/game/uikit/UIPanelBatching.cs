@@ -21,7 +21,14 @@ public partial class UIPanel
             return;
         lastRunFrame = frame;
         for (int i = 0; i < allPanels.count; ++i)
-            allPanels.items[i].RefreshPanel();
+        {
+            UIPanel p = allPanels.items[i];
+            p.RefreshPanel();
+            // A panel switched off by its widgets' callbacks has left the
+            // list, and the next one has moved into its place.
+            if (i < allPanels.count && !ReferenceEquals(allPanels.items[i], p))
+                --i;
+        }
         int queue = FirstQueue;
         for (int i = 0; i < allPanels.count; ++i)
         {
@@ -54,6 +61,10 @@ public partial class UIPanel
         CacheWorldToPanel();
         SyncLayer();
         ScanWidgets();
+        // The widgets' callbacks may switch the panel off: its batches are
+        // gone then, and a rebuild would draw them again for a panel that is off.
+        if (!inAllPanels)
+            return;
         if (fullRebuild)
         {
             fullRebuild = false;

@@ -64,15 +64,7 @@ public partial class UIScreenRoot : MonoBehaviour
         return root ? root.ScreenToVirtualFactor() : 1f;
     }
 
-    public static void BroadcastToUI(string messageName)
-    {
-        for (int i = 0; i < allRoots.count; ++i)
-        {
-            UIScreenRoot root = allRoots.items[i];
-            if (root)
-                root.gameObject.BroadcastMessage(messageName, null, SendMessageOptions.DontRequireReceiver);
-        }
-    }
+    public static void BroadcastToUI(string messageName) { Broadcast(messageName, null); }
 
     public static void BroadcastToUI(string messageName, object argument)
     {
@@ -81,11 +73,21 @@ public partial class UIScreenRoot : MonoBehaviour
             Debug.LogError(UiLiterals.NullBroadcastArgument + messageName);
             return;
         }
+        Broadcast(messageName, argument);
+    }
+
+    // A receiver may switch its own root off: that root leaves the registry,
+    // and the next one moves into its place, which must still hear.
+    static void Broadcast(string messageName, object argument)
+    {
         for (int i = 0; i < allRoots.count; ++i)
         {
             UIScreenRoot root = allRoots.items[i];
-            if (root)
-                root.gameObject.BroadcastMessage(messageName, argument, SendMessageOptions.DontRequireReceiver);
+            if (!root)
+                continue;
+            root.gameObject.BroadcastMessage(messageName, argument, SendMessageOptions.DontRequireReceiver);
+            if (i < allRoots.count && !ReferenceEquals(allRoots.items[i], root))
+                --i;
         }
     }
 

@@ -83,10 +83,12 @@ public class UISpringToTarget : MonoBehaviour
             cachedTransform.position = p;
         else
             cachedTransform.localPosition = p;
+        // Switched off before the report, so that a move started again from
+        // it runs on (with a new threshold) instead of being switched off.
         if (arrived)
         {
-            ReportArrival();
             enabled = false;
+            ReportArrival();
         }
     }
 }

@@ -102,6 +102,12 @@ public partial class UISpriteAtlas : MonoBehaviour
         get { return ChainEnd().pixelSize; }
         set
         {
+            // NaN passes the clamp and would reach every border and size.
+            if (float.IsNaN(value))
+            {
+                Debug.LogWarning(name + UiLiterals.AtlasPixelSizeNotANumber, this);
+                return;
+            }
             UISpriteAtlas end = ChainEnd();
             float v = Mathf.Clamp(value, SmallestPixelSize, LargestPixelSize);
             if (end.pixelSize == v)
@@ -162,7 +168,8 @@ public partial class UISpriteAtlas : MonoBehaviour
     // --- lookups
 
     // A stale index (fewer entries than sprites, or a position outside the
-    // list) is rebuilt rather than trusted.
+    // list or holding another name, as after a sort or an edit of the list)
+    // is rebuilt rather than trusted.
     public UISpriteData AtlasSpriteLookup(string spriteName) { return ChainEnd().OwnSpriteLookup(spriteName); }
 
     UISpriteData OwnSpriteLookup(string spriteName)
@@ -178,7 +185,7 @@ public partial class UISpriteAtlas : MonoBehaviour
         int at;
         if (spriteIndex.TryGetValue(spriteName, out at))
         {
-            if (at >= 0 && at < sprites.Count)
+            if (at >= 0 && at < sprites.Count && sprites[at] != null && sprites[at].name == spriteName)
                 return sprites[at];
             RebuildSpriteIndex();
             return spriteIndex.TryGetValue(spriteName, out at) ? sprites[at] : null;
@@ -204,10 +211,12 @@ public partial class UISpriteAtlas : MonoBehaviour
                 spriteIndex[sprites[i].name] = i;
     }
 
+    // A missing record of damaged data sorts like a missing name, first.
     public void SortSpritesByName()
     {
         if (spriteNameOrder == null)
-            spriteNameOrder = (a, b) => string.Compare(a.name, b.name, StringComparison.InvariantCulture);
+            spriteNameOrder = (a, b) => string.Compare(a != null ? a.name : null, b != null ? b.name : null,
+                                                       StringComparison.InvariantCulture);
         sprites.Sort(spriteNameOrder);
     }
 

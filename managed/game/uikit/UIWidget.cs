@@ -544,6 +544,9 @@ public partial class UIWidget : AnchoredRect
             return panel;
         if (!panel && enabled && UiRectCachedGameObject().activeInHierarchy)
         {
+            // A destroyed panel never detached the widget: its batch (released
+            // with it, maybe reused since) is no batch of the new panel.
+            drawBatch = null;
             panel = UIPanel.PanelFor(UiRectCachedTransform(), true, UiRectCachedGameObject().layer);
             if (panel)
             {

@@ -46,33 +46,23 @@ public class RectAnchor
     }
 
     // The offsets that make the anchor reproduce a wanted edge in the
-    // parent's space. A target without a rect is seen through the same
-    // camera mapping the owner's anchor pass uses, so a capture followed by
-    // that pass gives the wanted edge back also when another camera draws
-    // the target.
+    // parent's space. The target is seen as the owner's anchor pass sees it:
+    // between two of its sides when it has them (a rect, or a camera's view),
+    // otherwise through the same camera mapping of its position, so a capture
+    // followed by that pass gives the wanted edge back.
     public void CaptureHorizontal(AnchoredRect owner, Transform parent, float localX)
     {
-        float position;
-        if (followedRect)
-        {
-            Vector3[] sides = followedRect.SidesInSpace(parent);
-            position = Mathf.Lerp(sides[0].x, sides[2].x, fraction);
-        }
-        else
-            position = owner.AnchorTargetLocalPosition(this, parent).x;
+        Vector3[] sides = TargetSides(parent);
+        float position = sides != null ? Mathf.Lerp(sides[0].x, sides[2].x, fraction)
+                                       : owner.AnchorTargetLocalPosition(this, parent).x;
         pixels = Mathf.FloorToInt(localX - position + 0.5f);
     }
 
     public void CaptureVertical(AnchoredRect owner, Transform parent, float localY)
     {
-        float position;
-        if (followedRect)
-        {
-            Vector3[] sides = followedRect.SidesInSpace(parent);
-            position = Mathf.Lerp(sides[3].y, sides[1].y, fraction);
-        }
-        else
-            position = owner.AnchorTargetLocalPosition(this, parent).y;
+        Vector3[] sides = TargetSides(parent);
+        float position = sides != null ? Mathf.Lerp(sides[3].y, sides[1].y, fraction)
+                                       : owner.AnchorTargetLocalPosition(this, parent).y;
         pixels = Mathf.FloorToInt(localY - position + 0.5f);
     }
 

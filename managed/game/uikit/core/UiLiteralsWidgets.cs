@@ -11,6 +11,8 @@ public static partial class UiLiterals
     public const string LegacySpriteDamaged = ": an older sprite record whose rectangle or paddings are no pixel numbers is left out: ";
     // Follows the atlas's name when a replacement link would close a cycle.
     public const string AtlasCycleRefused = ": a replacement atlas that leads back here is refused; the old link stays";
+    // Follows the atlas's name when its pixel size is set to NaN.
+    public const string AtlasPixelSizeNotANumber = ": an atlas's pixel size must be a number; the old size stays";
     public const string DefaultLegacySpriteName = "Legacy Sprite";
     // A material whose shader's name holds this text blends premultiplied colours.
     public const string PremultipliedShaderMarker = "Premultiplied";

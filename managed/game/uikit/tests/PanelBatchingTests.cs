@@ -124,6 +124,70 @@ namespace UiKit.Tests
             Assert.AreEqual(new Vector4(cx, cy, hw, hh), p.shaderClipRect);
         }
 
+        // A panel switched off by its own widgets' change callback keeps no
+        // batch of that frame, and the panel after it is still refreshed.
+        [Test]
+        public void APanelSwitchedOffDuringItsRefreshDrawsNothingAndTheNextStillRuns()
+        {
+            UIPanel first = Panel("first", 0), second = Panel("second", 1);
+            Widgets(first, "X");
+            QuadWidget later = Widgets(second, "X")[0];
+            TestEngine.Frames(1);
+            first.onWidgetsChanged = () => first.enabled = false;
+            first.RequestFullRebuild();
+            first.widgetList[0].color = Color.red;
+            later.color = Color.green;
+            TestEngine.Frames(1);
+            Assert.AreEqual(0, first.batchList.count);
+            Assert.AreEqual(0, DrawBatch.CountForPanel(first));
+            Assert.AreEqual(1, DrawBatch.activeBatches.count);
+            Assert.IsFalse(later.rectChanged);
+        }
+
+        // A widget moved into another panel by its own placement callback is
+        // drawn by the new panel, not given a batch of the old one.
+        [TestCase(1, true)]
+        [TestCase(-1, true)]
+        [TestCase(-1, false)]
+        public void AWidgetReparentedDuringTheScanIsDrawnByItsNewPanel(int toDepth, bool toHasWidget)
+        {
+            UIPanel from = Panel("from", 0), to = Panel("to", toDepth);
+            QuadWidget moved = Widget(from, 'X', 0);
+            Widget(from, 'X', 1);
+            if (toHasWidget)
+                Widget(to, 'X', 0);
+            TestEngine.Frames(1);
+            Assert.AreEqual(2, from.batchList[0].triangleCount / 2);
+            moved.onPlacementChanged = () => { moved.onPlacementChanged = null; moved.transform.parent = to.transform; };
+            moved.transform.localPosition = new Vector3(3f, 0f, 0f);
+            TestEngine.Frames(3);
+            Assert.AreSame(to, moved.panel);
+            Assert.AreSame(to.batchList[0], moved.drawBatch);
+            Assert.AreEqual(toHasWidget ? 2 : 1, to.batchList[0].triangleCount / 2);
+            Assert.AreEqual(1, from.batchList[0].triangleCount / 2);
+        }
+
+        // The batch of a destroyed panel is no batch of the widget's next
+        // panel, even when the widget was hidden as it moved there.
+        [Test]
+        public void AWidgetOfADestroyedPanelIsDrawnByTheNextPanelUp()
+        {
+            UIPanel outer = Panel("outer", 0);
+            Widget(outer, 'X', 0);
+            UIPanel inner = Panel("inner", 1, outer.transform);
+            QuadWidget w = Widget(inner, 'X', 1);
+            TestEngine.Frames(1);
+            Assert.IsNotNull(w.drawBatch);
+            w.alpha = 0f;
+            Object.Destroy(inner);
+            TestEngine.Frames(1);
+            Assert.AreSame(outer, w.panel);
+            w.alpha = 1f;
+            TestEngine.Frames(2);
+            Assert.AreSame(outer.batchList[0], w.drawBatch);
+            Assert.AreEqual(2, outer.batchList[0].triangleCount / 2);
+        }
+
         [Test]
         public void FiveLateUpdatesInAFrameRunTheDriverOnce()
         {

@@ -49,6 +49,49 @@ namespace UiKit.Tests
             Assert.IsFalse(p.recheckWidgets);
         }
 
+        // A NaN would count as a change on every call and reach the batches'
+        // clipping and the touch test; the old value stays.
+        [Test]
+        public void AnAlphaThatIsNoNumberIsRefused()
+        {
+            UIPanel p = Panel("p");
+            p.alpha = 0f;
+            p.recheckWidgets = false;
+            var logged = TestEngine.Logged(() => p.alpha = float.NaN);
+            Assert.AreEqual(1, logged.Count);
+            Assert.AreEqual(0f, p.alpha);
+            Assert.IsFalse(p.recheckWidgets);
+            Assert.IsFalse(p.PointInView(Vector3.zero));
+        }
+
+        // Placing rounds the size (a NaN size becomes the smallest, as for
+        // widgets) but takes the corner as the centre.
+        [TestCase(false, float.NaN, 0f, 100f, 50f)]
+        [TestCase(false, 0f, float.PositiveInfinity, 100f, 50f)]
+        [TestCase(false, 0f, 0f, float.NaN, 50f)]
+        [TestCase(false, 0f, 0f, 100f, float.NegativeInfinity)]
+        [TestCase(true, float.NaN, 0f, 100f, 50f)]
+        [TestCase(true, 0f, float.NegativeInfinity, 100f, 50f)]
+        public void AClipRectangleThatIsNoNumberIsRefused(bool placed, float x, float y, float w, float h)
+        {
+            UIPanel p = Panel("p");
+            p.clipMode = PanelClipMode.Soft;
+            p.SetClipRect(10f, 20f, 100f, 50f);
+            int calls = 0;
+            p.onClipChanged = panel => ++calls;
+            p.recheckWidgets = false;
+            var logged = TestEngine.Logged(() => {
+                if (placed)
+                    p.PlaceRectangle(x, y, w, h);
+                else
+                    p.clipRect = new Vector4(x, y, w, h);
+            });
+            Assert.AreEqual(1, logged.Count);
+            Assert.AreEqual(new Vector4(10f, 20f, 100f, 50f), p.clipRect);
+            Assert.AreEqual(0, calls);
+            Assert.IsFalse(p.recheckWidgets);
+        }
+
         [TestCase(0.0005f, false)]
         [TestCase(0.002f, true)]
         public void ClipChangesOfAThousandthOrLessAreIgnored(float drift, bool changes)

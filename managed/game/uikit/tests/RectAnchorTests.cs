@@ -95,5 +95,28 @@ namespace UiKit.Tests
             Assert.AreEqual(Mathf.RoundToInt(w), widget.width);
             Assert.AreEqual(Mathf.RoundToInt(h), widget.height);
         }
+
+        // A camera target has sides (its view) and no rect: the capture
+        // measures from those sides, as the anchor pass does.
+        [TestCase(WidgetPivot.Center, 10f, 20f, 60f, 40f)]
+        [TestCase(WidgetPivot.BottomRight, -7f, 3f, 31f, 12f)]
+        public void PlacingAndThenAnchoringToACameraReproducesTheEdges(WidgetPivot pivot, float x, float y, float w, float h)
+        {
+            Camera view = CameraFor(8, new Vector3(2f, 1f, -10f), 1f);
+            GameObject root = Make("Root");
+            UIWidget widget = Add<UIWidget>("Anchored", root.transform);
+            widget.gameObject.layer = 8;
+            widget.storedPivot = pivot;
+            widget.AnchorToTransform(view.transform);
+
+            widget.PlaceRectangle(x, y, w, h);
+            widget.ReanchorNow();
+            Vector3[] corners = widget.LocalCornerPoints();
+            Vector3 p = widget.transform.localPosition;
+            Assert.AreEqual(Mathf.FloorToInt(x + 0.5f), p.x + corners[0].x, 1.01f);
+            Assert.AreEqual(Mathf.FloorToInt(y + 0.5f), p.y + corners[0].y, 1.01f);
+            Assert.AreEqual(System.Math.Max(2, Mathf.RoundToInt(w)), widget.width);
+            Assert.AreEqual(System.Math.Max(2, Mathf.RoundToInt(h)), widget.height);
+        }
     }
 }

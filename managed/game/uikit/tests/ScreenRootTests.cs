@@ -14,6 +14,13 @@ namespace UiKit.Tests
         public void OnUiPing(object argument) { pings.Add(argument); }
     }
 
+    // Switches its root off when pinged, as a handler closing its UI would.
+    public class ClosingReceiver : MonoBehaviour
+    {
+        public UIScreenRoot root;
+        public void OnUiPing(object argument) { root.enabled = false; }
+    }
+
     [TestFixture]
     public class ScreenRootTests : PanelFixture
     {
@@ -71,6 +78,19 @@ namespace UiKit.Tests
             CollectionAssert.IsEmpty(receiver.pings);
             UIScreenRoot.BroadcastToUI("OnUiPing", "hello");
             CollectionAssert.AreEqual(new object[] { "hello" }, receiver.pings);
+        }
+
+        // The root switched off by its own receiver leaves the registry during
+        // the broadcast; the root after it still hears.
+        [Test]
+        public void ARootSwitchedOffByItsReceiverLeavesTheNextRootReached()
+        {
+            UIScreenRoot closing = Root(0, 320, 1536, false), next = Root(0, 320, 1536, false);
+            Made("closer", closing.transform).AddComponent<ClosingReceiver>().root = closing;
+            PingReceiver receiver = Made("receiver", next.transform).AddComponent<PingReceiver>();
+            UIScreenRoot.BroadcastToUI("OnUiPing", "hello");
+            CollectionAssert.AreEqual(new object[] { "hello" }, receiver.pings);
+            Assert.IsFalse(UIScreenRoot.allRoots.Contains(closing));
         }
 
         [Test]

@@ -86,5 +86,23 @@ namespace UiKit.Tests
             CollectionAssert.AreEqual(new[] { "callback", "message" }, heard);
             Assert.IsNull(UISpringToTarget.reportingMover);
         }
+
+        // A move started again from the arrival report runs on to its new
+        // destination rather than being switched off with the old one.
+        [Test]
+        public void AMoveStartedFromTheArrivalReportRunsOn()
+        {
+            GameObject go = Make("Mover");
+            UISpringToTarget mover = UISpringToTarget.StartSpring(go, new Vector3(1f, 0f, 0f), 1000f);
+            mover.onArrived = () => UISpringToTarget.StartSpring(go, new Vector3(0f, 50f, 0f), 1000f);
+            mover.Step(1f);
+            Assert.AreEqual(new Vector3(1f, 0f, 0f), go.transform.localPosition);
+            Assert.IsTrue(mover.enabled);
+            Assert.AreEqual(new Vector3(0f, 50f, 0f), mover.destination);
+            Assert.AreEqual(0f, mover.stopThreshold);
+            mover.Step(1f);
+            Assert.AreEqual(new Vector3(0f, 50f, 0f), go.transform.localPosition);
+            Assert.IsFalse(mover.enabled);
+        }
     }
 }

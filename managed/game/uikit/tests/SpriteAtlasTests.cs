@@ -27,11 +27,13 @@ namespace UiKit.Tests
         [TestCase(10f, 4f)]
         [TestCase(0.1f, 0.25f)]
         [TestCase(2f, 2f)]
+        [TestCase(float.NaN, 1f)]
         public void ThePixelSizeStaysWithinAQuarterAndFour(float wanted, float stored)
         {
             UISpriteAtlas atlas = Atlas("Atlas", 16, 16);
-            atlas.chainPixelSize = wanted;
+            var logged = TestEngine.Logged(() => atlas.chainPixelSize = wanted);
             Assert.AreEqual(stored, atlas.pixelSize);
+            Assert.AreEqual(float.IsNaN(wanted) ? 1 : 0, logged.Count);
         }
 
         [TestCase("", new[] { "Red Button", "red frame", "Blue Button", "button" })]
@@ -53,6 +55,23 @@ namespace UiKit.Tests
             UISpriteAtlas atlas = Atlas("Atlas", 16, 16, Sprite("b", 0, 0, 1, 1), Sprite("B", 0, 0, 1, 1), Sprite("a", 0, 0, 1, 1));
             atlas.SortSpritesByName();
             CollectionAssert.AreEqual(new[] { "a", "b", "B" }, atlas.SpriteNames().ToArray());
+        }
+
+        // The index built before the sort must not answer with the sprite now
+        // at the remembered position; a damaged (missing) record sorts first.
+        [Test]
+        public void ALookupAfterSortingFindsTheSpriteOfThatName()
+        {
+            UISpriteData b = Sprite("b", 0, 0, 1, 1), a = Sprite("a", 1, 0, 1, 1);
+            UISpriteAtlas atlas = Atlas("Atlas", 16, 16, b, a);
+            Assert.AreSame(a, atlas.AtlasSpriteLookup("a"));
+            atlas.SortSpritesByName();
+            Assert.AreSame(a, atlas.AtlasSpriteLookup("a"));
+            Assert.AreSame(b, atlas.AtlasSpriteLookup("b"));
+            atlas.sprites.Insert(1, null);
+            atlas.SortSpritesByName();
+            CollectionAssert.AreEqual(new[] { null, a, b }, atlas.sprites);
+            Assert.AreSame(b, atlas.AtlasSpriteLookup("b"));
         }
 
         // Texture coordinates grow upwards, pixels downwards.
@@ -105,6 +124,31 @@ namespace UiKit.Tests
             Assert.IsFalse(d.AtlasReferences(a));
             c.replacement = null;
             Assert.AreSame(c.sprites[0], a.AtlasSpriteLookup("end"));
+        }
+
+        // Stored data may hold a cycle the setter would refuse: the chained
+        // members stop walking it, widgets on it refresh and draw nothing
+        // wrong, and clearing one link breaks it.
+        [Test]
+        public void ACycleFromStoredDataEndsEveryWalk()
+        {
+            UISpriteAtlas a = Atlas("A", 4, 4, Sprite("a", 0, 0, 1, 1)), b = Atlas("B", 4, 4), c = Atlas("C", 4, 4);
+            a.replacementAtlas = b;
+            b.replacementAtlas = c;
+            c.replacementAtlas = a;
+            UIPanel panel = Add<UIPanel>("Panel");
+            UISpriteWidget w = Attached<UISpriteWidget>(panel);
+            w.atlas = b;
+            TestEngine.Frames(1);
+            Assert.IsTrue(a.AtlasReferences(c));
+            Assert.IsFalse(a.AtlasReferences(Atlas("D", 4, 4)));
+            Assert.IsNotNull(b.material);
+            b.chainPixelSize = 2f;
+            a.MarkAtlasChanged();
+            TestEngine.Frames(1);
+            c.replacement = null;
+            Assert.AreSame(c, a.ChainEnd());
+            Assert.AreSame(c, b.ChainEnd());
         }
 
         [Test]
