@@ -56,6 +56,7 @@ public abstract class UITweenBase : MonoBehaviour
 
     static UITweenBase finishing;
     static readonly List<UITweenBase> queuedFinishes = new List<UITweenBase>();
+    static readonly List<UITweenBase> toldThisRound = new List<UITweenBase>();
 
     // The tween whose finished notification is running; handlers read it.
     public static UITweenBase finishingTween { get { return finishing; } }
@@ -85,7 +86,9 @@ public abstract class UITweenBase : MonoBehaviour
     public float Progress
     {
         get { return progress; }
-        set { progress = Mathf.ClampZeroOne(value); }
+        // A NaN would pass the clamp and end a play-once tween every frame
+        // without ever disabling it: it starts the pass instead.
+        set { progress = float.IsNaN(value) ? 0f : Mathf.ClampZeroOne(value); }
     }
 
     public UITweenDirection Direction() { return StepPerSecond() < 0f ? UITweenDirection.Backward : UITweenDirection.Forward; }
@@ -175,20 +178,34 @@ public abstract class UITweenBase : MonoBehaviour
         AnnounceFinished();
     }
 
+    // One round (a notification and those queued while it runs) tells each
+    // tween once: a tween replayed at its end from a handler ends again at
+    // once, and tweens that replay each other would otherwise take turns for
+    // ever inside one frame.
     void AnnounceFinished()
     {
         if (finishing != null)
         {
-            queuedFinishes.Add(this);
+            if (!toldThisRound.Contains(this) && !queuedFinishes.Contains(this))
+                queuedFinishes.Add(this);
             return;
         }
-        DeliverFinished();
-        while (queuedFinishes.Count > 0)
+        try
         {
-            UITweenBase next = queuedFinishes[0];
-            queuedFinishes.RemoveAt(0);
-            if (next)
-                next.DeliverFinished();
+            toldThisRound.Add(this);
+            DeliverFinished();
+            while (queuedFinishes.Count > 0)
+            {
+                UITweenBase next = queuedFinishes[0];
+                queuedFinishes.RemoveAt(0);
+                toldThisRound.Add(next);
+                if (next)
+                    next.DeliverFinished();
+            }
+        }
+        finally
+        {
+            toldThisRound.Clear();
         }
     }
 

@@ -213,10 +213,12 @@ public class EventHandlerRef
         }
         if (argumentValues == null || argumentValues.Length != arguments.Length)
             argumentValues = new object[arguments.Length];
-        for (int i = 0; i < arguments.Length; ++i)
-            argumentValues[i] = arguments[i] != null ? arguments[i].argumentValue : null;
         try
         {
+            // Reading a stored member (a getter that throws, a source gone
+            // since) fails the call like a wrong value does.
+            for (int i = 0; i < arguments.Length; ++i)
+                argumentValues[i] = arguments[i] != null ? arguments[i].argumentValue : null;
             boundMethod.Invoke(target, argumentValues);
         }
         catch (Exception e)

@@ -18,6 +18,7 @@ namespace UiKit.Tests
     public class HandlerProbe : HandlerBaseProbe
     {
         public int publicField = 7;
+        public int Broken { get { throw new System.InvalidOperationException("broken getter"); } }
         public int Counted() { return 1; }
         public void Plain() { calls.Add("Plain"); }
         public void Take(int value) { calls.Add("Take " + value); }
@@ -130,11 +131,15 @@ namespace UiKit.Tests
             CollectionAssert.AreEqual(new[] { logged }, probe.calls);
         }
 
-        [Test]
-        public void AFailingCallWithArgumentsLogsAndStillReportsARun()
+        // A value of the wrong type, and a stored member whose getter throws:
+        // both are a failing call, logged, and the run still counts.
+        [TestCase(false, "")]
+        [TestCase(true, "Broken")]
+        public void AFailingCallWithArgumentsLogsAndStillReportsARun(bool fromProbe, string member)
         {
             EventHandlerRef handler = new EventHandlerRef(probe, "Take");
-            handler.handlerArguments[0].source = go;
+            handler.handlerArguments[0].source = fromProbe ? (Object)probe : go;
+            handler.handlerArguments[0].memberName = member;
             string log;
             Assert.IsTrue(RunCaptured(handler, out log));
             StringAssert.Contains("Take", log);

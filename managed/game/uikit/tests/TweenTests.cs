@@ -128,6 +128,22 @@ namespace UiKit.Tests
             CollectionAssert.IsEmpty(probe.values);
         }
 
+        [TestCase(-0.5f, 0f)]
+        [TestCase(1.5f, 1f)]
+        [TestCase(float.NaN, 0f)]
+        public void ProgressIsClampedAndANaNStartsThePass(float set, float expected)
+        {
+            TweenProbe probe = SteppedProbe(1f, 0.25f);
+            probe.Progress = set;
+            Assert.AreEqual(expected, probe.Progress);
+            // Quarter-second steps of a one-second pass: it ends once and stops.
+            probe.enabled = true;
+            for (int i = 0; i < 8 && probe.enabled; ++i)
+                probe.Step();
+            Assert.IsFalse(probe.enabled);
+            Assert.AreEqual(1, probe.finishes.FindAll(f => f).Count);
+        }
+
         [Test]
         public void LoopForwardWrapsPastTheEnd()
         {
@@ -236,6 +252,36 @@ namespace UiKit.Tests
             outer.Step();
             CollectionAssert.AreEqual(new[] { "outer begins", "outer ends", "inner" }, order);
             Assert.IsNull(UITweenBase.finishingTween);
+        }
+
+        // A tween replayed from a finished handler while it sits at its end
+        // ends again at once; a chain of such tweens would tell each other
+        // for ever inside one frame. Each tween is told once per round of
+        // notifications; its further ends in that round go untold.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void ATweenReplayedAtItsEndFromANotificationIsToldOncePerRound(bool chain)
+        {
+            TweenProbe first = SteppedProbe(0.1f, 0.5f);
+            TweenProbe second = go.AddComponent<TweenProbe>();
+            second.enabled = false;
+            second.durationSeconds = 0.1f;
+            second.Progress = 1f;
+            int told = 0;
+            // Bound by name, as stored data binds it; the count only keeps a
+            // broken build from spinning for ever.
+            EventHandlerRef replayFromFirst = new EventHandlerRef(chain ? second : first, "PlayForward");
+            EventHandlerRef replayFromSecond = new EventHandlerRef(first, "PlayForward");
+            first.finishedHandlers.Add(replayFromFirst);
+            second.finishedHandlers.Add(replayFromSecond);
+            first.AddFinishedCallback(() => { if (++told > 50) first.RemoveFinishedHandler(replayFromFirst); });
+            second.AddFinishedCallback(() => { if (++told > 50) second.RemoveFinishedHandler(replayFromSecond); });
+            first.Step();
+            Assert.AreEqual(chain ? 2 : 1, told);
+            Assert.IsNull(UITweenBase.finishingTween);
+            // The next round tells it again.
+            first.Step();
+            Assert.AreEqual(chain ? 4 : 2, told);
         }
 
         static AnimationCurve Overshooting() { return new AnimationCurve(new Keyframe(0f, 0f), new Keyframe(1f, 1.2f)); }
