@@ -247,6 +247,33 @@ namespace UiKit.Tests
             Assert.IsTrue(label.rectChanged);
         }
 
+        // A started label given a font asset over an engine font, or whose
+        // asset changes its engine font, holds the handler of the font it draws with.
+        [Test]
+        public void ALabelHoldsTheRebuildHandlerOfItsAssetsEngineFont()
+        {
+            Font engine = Keep(TestEngine.NewDynamicFont(kDejaVuSans, 16));
+            Font other = Keep(TestEngine.NewDynamicFont(kDejaVuSans, 16));
+            UIFontAsset wrapper = Keep(new GameObject("Wrapper")).AddComponent<UIFontAsset>();
+            wrapper.dynamicFont = engine;
+            UITextWidget label = Label("ab", 100, 100);
+            TestEngine.Frames(1);
+            label.fontAsset = wrapper;
+            Assert.AreEqual(1, UITextWidget.fontUseCounts[engine]);
+            label.rectChanged = false;
+            engine.textureRebuiltHandler();
+            Assert.IsTrue(label.rectChanged, "the rebuilt texture redraws the label");
+            wrapper.dynamicFont = other;
+            Assert.IsFalse(UITextWidget.fontUseCounts.ContainsKey(engine));
+            Assert.IsNull(engine.textureRebuiltHandler);
+            Assert.AreEqual(1, UITextWidget.fontUseCounts[other]);
+            label.enabled = false;
+            Assert.IsFalse(UITextWidget.fontUseCounts.ContainsKey(other));
+            label.fontAsset = font;
+            label.fontAsset = wrapper;
+            Assert.IsFalse(UITextWidget.fontUseCounts.ContainsKey(other), "a disabled label holds no handler");
+        }
+
         // "ab cd" wraps into "ab" over "cd" in a 25 wide box: stops 0, 1, 2 on
         // the first line and 3, 4, 5 on the second.
         [TestCase(1, UITextWidget.KeyUpArrow, 0)]
