@@ -103,13 +103,26 @@ bool WriteBitmapFont(const std::string& fontPath, int pixelSize, BitmapFont& out
     out.ascender = RoundedPixels(face->size->metrics.ascender);
 
     std::vector<FreeTypeGlyphImage> images;
-    int penX = kGlyphGap, penY = kGlyphGap, shelf = 0;
+    std::vector<int> codes;
+    int widest = 0;
     for (int code = kBitmapFontFirstCode; code <= kBitmapFontLastCode; ++code)
     {
         FreeTypeGlyphImage image;
         if (!Render(face, code, image))
             continue;
-        if (penX + image.width + kGlyphGap > kAtlasWidth)
+        widest = std::max(widest, image.width);
+        codes.push_back(code);
+        images.push_back(std::move(image));
+    }
+    // At large sizes a glyph is wider than the usual atlas: the atlas widens
+    // so that every row still holds whole glyphs.
+    const int atlasWidth = std::max(kAtlasWidth, NextPowerOfTwo(widest + 2 * kGlyphGap));
+    int penX = kGlyphGap, penY = kGlyphGap, shelf = 0;
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const FreeTypeGlyphImage& image = images[i];
+        const int code = codes[i];
+        if (penX + image.width + kGlyphGap > atlasWidth)
         {
             penX = kGlyphGap;
             penY += shelf + kGlyphGap;
@@ -125,11 +138,10 @@ bool WriteBitmapFont(const std::string& fontPath, int pixelSize, BitmapFont& out
         glyph.offsetY = out.ascender - image.top;
         glyph.advance = image.advance;
         out.glyphs.push_back(glyph);
-        images.push_back(std::move(image));
         penX += glyph.width + kGlyphGap;
         shelf = std::max(shelf, glyph.height);
     }
-    out.textureWidth = kAtlasWidth;
+    out.textureWidth = atlasWidth;
     out.textureHeight = NextPowerOfTwo(penY + shelf + kGlyphGap);
     out.coverage.assign((size_t)out.textureWidth * out.textureHeight, 0);
     for (size_t i = 0; i < out.glyphs.size(); ++i)

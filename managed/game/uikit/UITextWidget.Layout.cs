@@ -17,7 +17,7 @@ public partial class UITextWidget
         UiText.boxWidth = legacyMode ? (legacyMaxWidth != 0 ? legacyMaxWidth : UnboundedBox) : mWidth;
         UiText.boxHeight = legacyMode ? (legacyMaxHeight != 0 ? legacyMaxHeight : UnboundedBox) : mHeight;
         Transform t = UiRectCachedTransform();
-        effectiveSize = Math.Abs(legacyMode ? Mathf.RoundToInt(t.localScale.x) : BaseSize());
+        effectiveSize = SizeMagnitude(legacyMode ? Mathf.RoundToInt(t.localScale.x) : BaseSize());
         fitScale = 1f;
         if (UiText.boxWidth < 1 || UiText.boxHeight < 0)
         {
@@ -93,6 +93,14 @@ public partial class UITextWidget
     }
 
     static int EvenUp(int v) { return (v & 1) != 0 ? v + 1 : v; }
+
+    // A stored table size or older scale is clamped to the font sizes a label
+    // takes: int.MinValue has no positive int to be, and the shrink search
+    // from a huge size would try half of its sizes.
+    static int SizeMagnitude(int size)
+    {
+        return size == int.MinValue ? LargestFontSize : Math.Min(Math.Abs(size), LargestFontSize);
+    }
 
     // A bitmap font draws its table at the requested size. A table of size 0
     // has no scale to give and draws as stored.

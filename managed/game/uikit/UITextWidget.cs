@@ -120,6 +120,11 @@ public partial class UITextWidget : UIWidget
             mFontAsset = value;
             mDynamicFont = null;
             MarkContentChanged();
+            // An asset over an engine font draws from that font's texture: an
+            // enabled label holds its rebuild handler, as it does for a font
+            // set directly, or a rebuilt texture would leave it on stale glyphs.
+            if (UiTools.BehaviourIsActive(this))
+                RegisterFontUse(dynamicFont);
         }
     }
 

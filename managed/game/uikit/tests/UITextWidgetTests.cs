@@ -195,6 +195,27 @@ namespace UiKit.Tests
             Assert.AreEqual(2, label.FirstVisibleCharacter(new string('a', 12)), "ten of twelve fit");
         }
 
+        // A stored table size or older scale beyond the font sizes a label
+        // takes is clamped to 256, so the shrink search tries at most 128 sizes.
+        [TestCase(int.MinValue, false, 0f)]
+        [TestCase(100000, false, 0f)]
+        [TestCase(16, true, float.NegativeInfinity)]
+        [TestCase(16, true, -3e9f)]
+        [TestCase(16, true, 3e9f)]
+        public void StoredSizesBeyondTheLargestFontSizeAreClamped(int tableSize, bool legacy, float legacyScale)
+        {
+            table.size = tableSize;
+            UITextWidget label = Label("abcdefghijkl", 100, 100);
+            if (legacy)
+            {
+                label.transform.localScale = new Vector3(legacyScale, 1f, 1f);
+                label.UpgradeStoredLayout();
+            }
+            else
+                Assert.IsNotNull(label.layoutText);
+            Assert.AreEqual(256, label.effectiveSize);
+        }
+
         // "ab" is 20 wide in a 100 wide box: right-aligned it ends at the
         // right edge, centred it sits 40 in; the pivot then moves the block.
         [TestCase(WidgetPivot.Right, UiTextAlignment.Right, -20f, 0f)]
@@ -245,6 +266,33 @@ namespace UiKit.Tests
             label.rectChanged = false;
             engine.textureRebuiltHandler();
             Assert.IsTrue(label.rectChanged);
+        }
+
+        // A started label given a font asset over an engine font, or whose
+        // asset changes its engine font, holds the handler of the font it draws with.
+        [Test]
+        public void ALabelHoldsTheRebuildHandlerOfItsAssetsEngineFont()
+        {
+            Font engine = Keep(TestEngine.NewDynamicFont(kDejaVuSans, 16));
+            Font other = Keep(TestEngine.NewDynamicFont(kDejaVuSans, 16));
+            UIFontAsset wrapper = Keep(new GameObject("Wrapper")).AddComponent<UIFontAsset>();
+            wrapper.dynamicFont = engine;
+            UITextWidget label = Label("ab", 100, 100);
+            TestEngine.Frames(1);
+            label.fontAsset = wrapper;
+            Assert.AreEqual(1, UITextWidget.fontUseCounts[engine]);
+            label.rectChanged = false;
+            engine.textureRebuiltHandler();
+            Assert.IsTrue(label.rectChanged, "the rebuilt texture redraws the label");
+            wrapper.dynamicFont = other;
+            Assert.IsFalse(UITextWidget.fontUseCounts.ContainsKey(engine));
+            Assert.IsNull(engine.textureRebuiltHandler);
+            Assert.AreEqual(1, UITextWidget.fontUseCounts[other]);
+            label.enabled = false;
+            Assert.IsFalse(UITextWidget.fontUseCounts.ContainsKey(other));
+            label.fontAsset = font;
+            label.fontAsset = wrapper;
+            Assert.IsFalse(UITextWidget.fontUseCounts.ContainsKey(other), "a disabled label holds no handler");
         }
 
         // "ab cd" wraps into "ab" over "cd" in a 25 wide box: stops 0, 1, 2 on

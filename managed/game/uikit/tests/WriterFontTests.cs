@@ -90,6 +90,29 @@ namespace UiKit.Tests
 
         const int kBitmapFontGlyphs = 126 - 32 + 1;
 
+        // At 300 pixels some glyphs are wider than the usual 256-texel atlas.
+        [TestCase(16)]
+        [TestCase(300)]
+        public void EveryGlyphHasItsOwnRectangleInsideTheAtlas(int size)
+        {
+            int ascender;
+            BitmapFontData table = WriterTable(size, out ascender);
+            Assert.AreEqual(kBitmapFontGlyphs, table.glyphCount);
+            for (int i = 0; i < table.glyphs.Count; ++i)
+            {
+                BMGlyph g = table.glyphs[i];
+                string what = "'" + (char)g.code + "' " + g.width + " x " + g.height + " at (" + g.x + ", " + g.y + ")";
+                Assert.IsTrue(g.x >= 0 && g.y >= 0 && g.x + g.width <= table.textureWidth && g.y + g.height <= table.textureHeight,
+                              what + " inside " + table.textureWidth + " x " + table.textureHeight);
+                for (int j = 0; j < i; ++j)
+                {
+                    BMGlyph o = table.glyphs[j];
+                    bool apart = g.x + g.width <= o.x || o.x + o.width <= g.x || g.y + g.height <= o.y || o.y + o.height <= g.y;
+                    Assert.IsTrue(apart, what + " clear of '" + (char)o.code + "'");
+                }
+            }
+        }
+
         [Test]
         public void TheWritersKerningMovesTheSecondGlyph()
         {
