@@ -14,6 +14,7 @@ namespace UiPanelBench
 
         static UIPanel s_Panel;
         static UISpriteWidget[] s_Widgets;
+        static Transform[] s_Transforms;
         static Mesh s_Mesh;
         static Vector3[] s_Positions;
         static Vector2[] s_TexCoords;
@@ -41,6 +42,7 @@ namespace UiPanelBench
 
             s_Panel = new GameObject("Panel").AddComponent<UIPanel>();
             s_Widgets = new UISpriteWidget[count];
+            s_Transforms = new Transform[count];
             for (int i = 0; i < count; ++i)
             {
                 var go = new GameObject("Sprite");
@@ -52,6 +54,7 @@ namespace UiPanelBench
                 w.width = Cell;
                 w.height = Cell;
                 s_Widgets[i] = w;
+                s_Transforms[i] = go.transform;
             }
 
             s_Mesh = new Mesh();
@@ -98,6 +101,24 @@ namespace UiPanelBench
             UIPanel.lastRunFrame = -1;
             s_Panel.RunFrameDriver();
             return s_Panel.batchList.count;
+        }
+
+        // Only what an unchanged frame must read of every widget, with the
+        // transforms looked up beforehand: the floor under the panels' scan.
+        public static int BareReadsFrame(int unused)
+        {
+            int seen = 0;
+            for (int i = 0; i < s_Widgets.Length; ++i)
+            {
+                UISpriteWidget w = s_Widgets[i];
+                if (!ReferenceEquals(w.panel, s_Panel))
+                    continue;
+                if (s_Transforms[i].hasChanged || w.placementMoved || w.rectChanged)
+                    ++seen;
+                if (w.color.a > 0.001f)
+                    ++seen;
+            }
+            return seen;
         }
 
         // The same quads written by a plain loop and set on one mesh.

@@ -73,5 +73,28 @@ namespace QortaEngine.Tests
             Object.Destroy(a);
             TestEngine.Frames(1);
         }
+
+        // The flag is read in place for a live transform: it must still follow
+        // every change of the subtree and every clear, and a dead transform
+        // must still raise as the engine's own read does.
+        [Test]
+        public void TheChangedFlagFollowsTheSubtreeAndADeadTransformRaises()
+        {
+            GameObject a = new GameObject("FlagA");
+            GameObject b = new GameObject("FlagB");
+            b.transform.parent = a.transform;
+            a.transform.hasChanged = false;
+            b.transform.hasChanged = false;
+            Assert.IsFalse(a.transform.hasChanged || b.transform.hasChanged, "cleared");
+            a.transform.position = new Vector3(1f, 0f, 0f);
+            Assert.IsTrue(a.transform.hasChanged && b.transform.hasChanged, "a move marks the subtree");
+            b.transform.hasChanged = false;
+            Assert.IsTrue(a.transform.hasChanged && !b.transform.hasChanged, "a clear is the transform's own");
+
+            Transform dead = b.transform;
+            Object.Destroy(a);
+            TestEngine.Frames(1);
+            Assert.Throws<System.NullReferenceException>(() => Assert.IsFalse(dead.hasChanged));
+        }
     }
 }

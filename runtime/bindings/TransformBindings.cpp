@@ -211,6 +211,20 @@ MonoBoolean Transform_get_hasChanged(MonoObject* self)
     return transform != nullptr && transform->GetHasChanged() ? 1 : 0;
 }
 
+// Where the flag lies from the address the wrapper caches: the same for
+// every transform, so the managed property asks once and then reads the byte
+// itself, a live wrapper's pointer being the engine's own object. 0 (never a
+// flag's place) when the wrapper holds no pointer to this transform.
+int Transform_ChangedFlagOffset(MonoObject* self)
+{
+    Transform* transform = Self(self);
+    const void* cached = ScriptObjectCachedPtr(self);
+    if (transform == nullptr || cached != transform)
+        return 0;
+    const auto* flag = reinterpret_cast<const char*>(transform->HasChangedByte());
+    return static_cast<int>(flag - static_cast<const char*>(cached));
+}
+
 void Transform_set_hasChanged(MonoObject* self, MonoBoolean value)
 {
     if (Transform* transform = Self(self))
@@ -343,8 +357,9 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Transform::Find", (const void*)&Transform_Find},
     {"QortaEngine.Transform::INTERNAL_get_lossyScale", (const void*)&Transform_get_lossyScale},
     {"QortaEngine.Transform::IsChildOf", (const void*)&Transform_IsChildOf},
-    {"QortaEngine.Transform::get_hasChanged", (const void*)&Transform_get_hasChanged},
-    {"QortaEngine.Transform::set_hasChanged", (const void*)&Transform_set_hasChanged},
+    {"QortaEngine.Transform::Internal_GetHasChanged", (const void*)&Transform_get_hasChanged},
+    {"QortaEngine.Transform::Internal_SetHasChanged", (const void*)&Transform_set_hasChanged},
+    {"QortaEngine.Transform::Internal_ChangedFlagOffset", (const void*)&Transform_ChangedFlagOffset},
     {"QortaEngine.Transform::GetChild", (const void*)&Transform_GetChild},
 };
 } // namespace

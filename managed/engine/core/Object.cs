@@ -27,12 +27,43 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern bool CompareBaseObjectsInternal(Object lhs, Object rhs);
 
-        static bool CompareBase(Object lhs, Object rhs) { return CompareBaseObjectsInternal(lhs, rhs); }
+        // A wrapper whose native pointer is set is alive (the engine clears the
+        // pointer when the object dies), so the frequent cases, a live object
+        // against null or two live objects, are answered here; the engine is
+        // asked only where liveness needs its lookup of the instance ID.
+        static bool CompareBase(Object lhs, Object rhs)
+        {
+            bool lhsLive = (object)lhs != null && lhs.m_NativeObject != IntPtr.Zero;
+            bool rhsLive = (object)rhs != null && rhs.m_NativeObject != IntPtr.Zero;
+            if ((object)rhs == null)
+            {
+                if ((object)lhs == null)
+                    return true;
+                if (lhsLive)
+                    return false;
+            }
+            else if ((object)lhs == null)
+            {
+                if (rhsLive)
+                    return false;
+            }
+            else if (lhsLive && rhsLive)
+                return lhs.m_WrappedInstanceID == rhs.m_WrappedInstanceID;
+            return CompareBaseObjectsInternal(lhs, rhs);
+        }
 
         // Anything that is not an engine object compares as null.
         public override bool Equals(object other) { return CompareBase(this, other as Object); }
         public override int GetHashCode() { return m_WrappedInstanceID; }
-        public static implicit operator bool(Object exists) { return !CompareBase(exists, null); }
+        // The truth test runs in every frame's hot loops: inlined, a live
+        // object answers without a further call.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public static implicit operator bool(Object exists)
+        {
+            if ((object)exists != null && exists.m_NativeObject != IntPtr.Zero)
+                return true;
+            return !CompareBase(exists, null);
+        }
         public static bool operator ==(Object x, Object y) { return CompareBase(x, y); }
         public static bool operator !=(Object x, Object y) { return !CompareBase(x, y); }
 

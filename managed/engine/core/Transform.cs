@@ -2,8 +2,10 @@
 // in the hierarchy. The engine keeps the state; here are the derived axes and
 // world Euler angles, moving and turning in world or own axes, the forms
 // taking three floats, the parent setter and the walk over the children.
+using System;
 using System.Collections;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace QortaEngine
 {
@@ -166,12 +168,38 @@ namespace QortaEngine
 
         public Transform FindChildAlias(string name) { return Find(name); }
 
-        // Set by the engine on every change; scripts clear it.
-        public extern bool hasChanged
+        // Set by the engine on every change; scripts clear it. Panels read it
+        // for every widget in every frame, so a live transform's flag is read
+        // in place, at the offset the engine gives once; a dead one goes to
+        // the engine, which raises.
+        public bool hasChanged
         {
-            [MethodImpl(MethodImplOptions.InternalCall)] get;
-            [MethodImpl(MethodImplOptions.InternalCall)] set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                IntPtr native = CachedPtr;
+                if (native == IntPtr.Zero || GetInstanceID() == 0)
+                    return Internal_GetHasChanged();
+                int offset = s_ChangedFlagOffset;
+                if (offset == 0)
+                    offset = s_ChangedFlagOffset = Internal_ChangedFlagOffset();
+                if (offset == 0)
+                    return Internal_GetHasChanged();
+                return Marshal.ReadByte(native, offset) != 0;
+            }
+            set { Internal_SetHasChanged(value); }
         }
+
+        static int s_ChangedFlagOffset;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool Internal_GetHasChanged();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Internal_SetHasChanged(bool value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int Internal_ChangedFlagOffset();
 
         public IEnumerator GetEnumerator() { return new TransformChildEnumerator(this); }
 

@@ -5,6 +5,7 @@
 // content) and keeps them in two flags that only its panel's frame scan reads:
 // a widget whose flags stay clear costs the panel no geometry work.
 using System;
+using System.Runtime.CompilerServices;
 using QortaEngine;
 
 public enum WidgetPivot
@@ -465,13 +466,17 @@ public partial class UIWidget : AnchoredRect
 
     // --- alpha through the parent rects
 
+    // Both run for every widget in every frame's scan, so they are inlined
+    // and read a resolved parent link without a further call.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public float CumulativeAlpha(int frame)
     {
-        AnchoredRect parent = UiRectParentLookup();
+        AnchoredRect parent = parentResolved ? parentRect : UiRectParentLookup();
         return parent ? parent.CombinedAlphaFor(frame) * mColor.a : mColor.a;
     }
 
     // A hidden widget passes 0 to the rects below it.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public void RefreshEffectiveAlpha(int frame)
     {
         combinedAlpha = alphaShows && targetInFront ? CumulativeAlpha(frame) : 0f;
@@ -593,7 +598,10 @@ public partial class UIWidget : AnchoredRect
     // sum since the last stored corners passes it.
     public bool CheckMoved(int frame)
     {
-        Transform t = UiRectCachedTransform();
+        // The cached transform without a further call; the lookup fills it.
+        Transform t = transformCache;
+        if (!t)
+            t = UiRectCachedTransform();
         if (!placementMoved && !panel.staticWidgets && t.hasChanged)
         {
             t.hasChanged = false;

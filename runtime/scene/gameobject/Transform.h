@@ -145,6 +145,8 @@ public:
     bool IsMatrixCacheValid() const { return m_CacheValid != 0; }
     bool GetHasChanged() const { return m_HasChanged != 0; }
     void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
+    // The flag's byte, for the scripting property that reads it in place.
+    const uint8_t* HasChangedByte() const { return &m_HasChanged; }
     int GetPendingChangeMask() const { return m_PendingChangeMask; }
     bool WantsTransformChanged() const { return m_WantsTransformChanged != 0; }
 
