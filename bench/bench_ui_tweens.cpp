@@ -70,6 +70,11 @@ void NextFrame()
     BehaviourManagerInstance().RunFrameUpdates();
 }
 
+// The timed frames of either side, apart so that a profiler can be told to
+// count one side only (callgrind --toggle-collect=TimedTweenFrame).
+__attribute__((noinline)) void TimedTweenFrame() { BehaviourManagerInstance().RunFrameUpdates(); }
+__attribute__((noinline)) void TimedPlainFrame() { BehaviourManagerInstance().RunFrameUpdates(); }
+
 void BM_TweenFrameOverPlainLerpLoop(benchmark::State& state)
 {
     MonoClass* fixture = StartWorld();
@@ -95,7 +100,7 @@ void BM_TweenFrameOverPlainLerpLoop(benchmark::State& state)
         for (int frame = 0; frame < kFramesPerBlock; ++frame)
         {
             TimeManagerInstance()->Update();
-            times.push_back(SecondsFor([] { BehaviourManagerInstance().RunFrameUpdates(); }));
+            times.push_back(tweens != 0 ? SecondsFor(TimedTweenFrame) : SecondsFor(TimedPlainFrame));
         }
     };
     for (auto _ : state)

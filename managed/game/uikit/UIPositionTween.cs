@@ -40,7 +40,20 @@ public class UIPositionTween : UITweenBase
 
     public Vector3 position { get { return Value; } set { Value = value; } }
 
-    protected override void ApplyValue(float f, bool finished) { Value = from * (1f - f) + to * f; }
+    protected override void ApplyValue(float f, bool finished)
+    {
+        // from * (1 - f) + to * f, component by component: the same single
+        // precision products and sums without the three operator calls.
+        float g = 1f - f;
+        Vector3 v;
+        v.x = from.x * g + to.x * f;
+        v.y = from.y * g + to.y * f;
+        v.z = from.z * g + to.z * f;
+        if (!worldSpace && (object)rectTarget == null)
+            ((object)transformTarget != null ? transformTarget : cachedTransform).localPosition = v;
+        else
+            Value = v;
+    }
 
     public override void CaptureStartValue() { from = Value; }
     public override void CaptureEndValue() { to = Value; }

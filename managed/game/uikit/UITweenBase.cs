@@ -147,7 +147,9 @@ public abstract class UITweenBase : MonoBehaviour
                 return;
             delayOver = true;
         }
-        progress += StepPerSecond() * dt;
+        // The step is recomputed only when the duration changed (the test
+        // spares a call on every frame).
+        progress += (cachedDuration == durationSeconds ? stepPerSecond : StepPerSecond()) * dt;
         if (repeatMode == UITweenRepeat.LoopForward)
         {
             if (progress > 1f)

@@ -264,7 +264,12 @@ void TimeManager::CheckConsistency()
 
 TimeManager* TimeManagerInstance()
 {
-    return dynamic_cast<TimeManager*>(GlobalManagerAt(kTimeManagerSlot));
+    // Every clock read of a script passes here: the class word answers for
+    // the manager the engine made without a dynamic cast.
+    GameManager* manager = GlobalManagerAt(kTimeManagerSlot);
+    if (manager != nullptr && manager->GetClassID() == kClassTimeManager)
+        return static_cast<TimeManager*>(manager);
+    return dynamic_cast<TimeManager*>(manager);
 }
 
 void TimeManager::RegisterClass()

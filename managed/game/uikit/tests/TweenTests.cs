@@ -301,6 +301,30 @@ namespace UiKit.Tests
             Assert.AreEqual(2.2f, go.transform.localScale.x, 1e-5f);
         }
 
+        // The position tween mixes its ends component by component; the
+        // result must be the bits of the vector formula.
+        [TestCase(0f, false)]
+        [TestCase(0.1f, false)]
+        [TestCase(0.3333333f, false)]
+        [TestCase(0.7f, false)]
+        [TestCase(0.9999999f, false)]
+        [TestCase(1f, false)]
+        [TestCase(0.3333333f, true)]
+        public void APositionSampleIsTheBitsOfTheMixedEnds(float f, bool worldSpace)
+        {
+            UIPositionTween tween = go.AddComponent<UIPositionTween>();
+            tween.easeCurve = null;
+            tween.worldSpace = worldSpace;
+            tween.from = new Vector3(-3.7f, 12.345f, 1e-3f);
+            tween.to = new Vector3(1234.567f, -0.1f, 7f);
+            tween.Sample(f, false);
+            Vector3 expected = tween.from * (1f - f) + tween.to * f;
+            Vector3 got = worldSpace ? go.transform.position : go.transform.localPosition;
+            Assert.AreEqual(System.BitConverter.GetBytes(expected.x), System.BitConverter.GetBytes(got.x));
+            Assert.AreEqual(System.BitConverter.GetBytes(expected.y), System.BitConverter.GetBytes(got.y));
+            Assert.AreEqual(System.BitConverter.GetBytes(expected.z), System.BitConverter.GetBytes(got.z));
+        }
+
         [Test]
         public void SizesRoundHalvesToEven()
         {
