@@ -161,4 +161,27 @@ TEST_F(TouchScriptFeedTest, AFingersFirstStepBeginsItsTouch)
     ASSERT_EQ(1u, touches.size());
     EXPECT_EQ(kDeviceTouchBegan, touches[0].phase);
 }
+// A held finger's second "began" moves it; once lifted, the same finger
+// begins a new touch; steps of a frame the run skipped are dropped.
+TEST_F(TouchScriptFeedTest, AHeldFingerMovesAndALiftedOneBeginsAgain)
+{
+    TouchScriptPlayer player({{0, 0, kDeviceTouchBegan, 5, 5},
+                              {1, 0, kDeviceTouchBegan, 6, 5},
+                              {2, 0, kDeviceTouchEnded, 6, 5},
+                              {3, 0, kDeviceTouchBegan, 9, 9},
+                              {4, 0, kDeviceTouchEnded, 9, 9}});
+    ASSERT_EQ(1u, Frame(player, 0).size());
+    std::vector<TouchRecord> again = Frame(player, 1);
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ(kDeviceTouchMoved, again[0].phase);
+    ASSERT_EQ(1u, Frame(player, 2).size());
+    std::vector<TouchRecord> fresh = Frame(player, 3);
+    ASSERT_EQ(1u, fresh.size());
+    EXPECT_EQ(kDeviceTouchBegan, fresh[0].phase);
+    EXPECT_EQ(18.0f, fresh[0].positionX);
+    // Frame 4's end never comes: the finger stays down, stationary.
+    std::vector<TouchRecord> skipped = Frame(player, 5);
+    ASSERT_EQ(1u, skipped.size());
+    EXPECT_EQ(kDeviceTouchStationary, skipped[0].phase);
+}
 } // namespace
