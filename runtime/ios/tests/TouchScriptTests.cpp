@@ -161,6 +161,7 @@ TEST_F(TouchScriptFeedTest, AFingersFirstStepBeginsItsTouch)
     ASSERT_EQ(1u, touches.size());
     EXPECT_EQ(kDeviceTouchBegan, touches[0].phase);
 }
+
 // A held finger's second "began" moves it; once lifted, the same finger
 // begins a new touch; steps of a frame the run skipped are dropped.
 TEST_F(TouchScriptFeedTest, AHeldFingerMovesAndALiftedOneBeginsAgain)
