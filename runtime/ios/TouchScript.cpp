@@ -20,12 +20,14 @@ bool ParseLong(const std::string& word, long& value)
     return !word.empty() && *end == '\0' && errno != ERANGE;
 }
 
+// Too large a number comes back infinite; too small a one comes back as a
+// tiny point with ERANGE set, which is still the point written (the writer
+// prints such points, and they must read back).
 bool ParseFloat(const std::string& word, float& value)
 {
     char* end = nullptr;
-    errno = 0;
     value = strtof(word.c_str(), &end);
-    return !word.empty() && *end == '\0' && errno != ERANGE && std::isfinite(value);
+    return !word.empty() && *end == '\0' && std::isfinite(value);
 }
 
 bool ParsePhase(const std::string& word, int& phase)

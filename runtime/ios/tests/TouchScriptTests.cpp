@@ -31,6 +31,25 @@ TEST(TouchScriptTest, LinesReadAsStepsAndWriteBackTheSame)
     EXPECT_EQ(FormatTouchScript(steps), FormatTouchScript(again));
 }
 
+// Points too small for a normal float are still points (the reader once
+// took them for out-of-range ones), so every script the writer emits reads
+// back.
+TEST(TouchScriptTest, TinyPointsReadAndWriteBack)
+{
+    for (const char* text : {"0 0 began 1e-40 0", "0 0 began 0x1p-149 -1e-45"})
+    {
+        SCOPED_TRACE(text);
+        std::vector<TouchScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(ParseTouchScript(text, steps, error)) << error;
+        ASSERT_EQ(1u, steps.size());
+        EXPECT_GT(steps[0].x, 0.0f);
+        std::vector<TouchScriptStep> again;
+        ASSERT_TRUE(ParseTouchScript(FormatTouchScript(steps), again, error)) << error;
+        EXPECT_EQ(FormatTouchScript(steps), FormatTouchScript(again));
+    }
+}
+
 TEST(TouchScriptTest, MalformedLinesAreNamedWithTheirReason)
 {
     struct Case
@@ -48,6 +67,7 @@ TEST(TouchScriptTest, MalformedLinesAreNamedWithTheirReason)
         {"1 0 5 10 20", "line 1: phase must be"},
         {"1 0 began nan 20", "line 1: x and y must be finite numbers"},
         {"1 0 began 10 2O", "line 1: x and y must be finite numbers"},
+        {"1 0 began 1e39 20", "line 1: x and y must be finite numbers"},
         {"5 0 began 1 1\n4 0 ended 1 1", "line 2: frames must not go back"},
     };
     for (const Case& c : cases)
@@ -140,5 +160,29 @@ TEST_F(TouchScriptFeedTest, AFingersFirstStepBeginsItsTouch)
     std::vector<TouchRecord> touches = Frame(player, 1);
     ASSERT_EQ(1u, touches.size());
     EXPECT_EQ(kDeviceTouchBegan, touches[0].phase);
+}
+
+// A held finger's second "began" moves it; once lifted, the same finger
+// begins a new touch; steps of a frame the run skipped are dropped.
+TEST_F(TouchScriptFeedTest, AHeldFingerMovesAndALiftedOneBeginsAgain)
+{
+    TouchScriptPlayer player({{0, 0, kDeviceTouchBegan, 5, 5},
+                              {1, 0, kDeviceTouchBegan, 6, 5},
+                              {2, 0, kDeviceTouchEnded, 6, 5},
+                              {3, 0, kDeviceTouchBegan, 9, 9},
+                              {4, 0, kDeviceTouchEnded, 9, 9}});
+    ASSERT_EQ(1u, Frame(player, 0).size());
+    std::vector<TouchRecord> again = Frame(player, 1);
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ(kDeviceTouchMoved, again[0].phase);
+    ASSERT_EQ(1u, Frame(player, 2).size());
+    std::vector<TouchRecord> fresh = Frame(player, 3);
+    ASSERT_EQ(1u, fresh.size());
+    EXPECT_EQ(kDeviceTouchBegan, fresh[0].phase);
+    EXPECT_EQ(18.0f, fresh[0].positionX);
+    // Frame 4's end never comes: the finger stays down, stationary.
+    std::vector<TouchRecord> skipped = Frame(player, 5);
+    ASSERT_EQ(1u, skipped.size());
+    EXPECT_EQ(kDeviceTouchStationary, skipped[0].phase);
 }
 } // namespace

@@ -61,11 +61,16 @@ public class KeyBinding : MonoBehaviour
 
     protected void Update()
     {
-        if (keyCode == 0 || !ModifierHeld())
+        if (keyCode == 0)
+            return;
+        // A press the key began ends with the key, even when the modifier
+        // (or the keyboard focus) went first: else the object stays pushed.
+        bool releasing = pressedByKey && action == KeyAction.PressAndClick && Input.GetKeyUp(keyCode);
+        if (!releasing && !ModifierHeld())
             return;
         if (action == KeyAction.PressAndClick)
         {
-            if (UICamera.textEntryFocused)
+            if (UICamera.textEntryFocused && !releasing)
                 return;
             UICamera.activePointer = UICamera.padPointer;
             UICamera.inputMode = UIInputMode.MouseInput;

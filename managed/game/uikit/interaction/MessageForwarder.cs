@@ -14,10 +14,24 @@ public class MessageForwarder : MonoBehaviour
     public bool forwardSubmit;
     public bool forwardScroll;
 
+    // Set while a message is passed on: a target that is this object, or a
+    // chain of forwarders leading back here, hands it in again, and passing
+    // that copy on would never end.
+    bool forwarding;
+
     void Forward(bool wanted, string message, object argument)
     {
-        if (wanted && forwardTarget)
+        if (!wanted || forwarding || !forwardTarget)
+            return;
+        forwarding = true;
+        try
+        {
             forwardTarget.SendMessage(message, argument, SendMessageOptions.DontRequireReceiver);
+        }
+        finally
+        {
+            forwarding = false;
+        }
     }
 
     void OnUiHover(bool over) { Forward(forwardHover, UICamera.HoverMessage, over); }

@@ -81,6 +81,32 @@ namespace UiKit.Tests
             CollectionAssert.AreEqual(new[] { "Target OnUiClick" }, UiEventLog.lines);
         }
 
+        // A forwarder aimed at its own object, or two aimed at each other,
+        // pass a message round once: the copy that comes back to a forwarder
+        // still passing it on goes no further.
+        [TestCase(false, new[] { "Ping OnUiClick", "Ping OnUiClick" })]
+        [TestCase(true, new[] { "Ping OnUiClick", "Pong OnUiClick", "Ping OnUiClick" })]
+        public void AForwardingLoopPassesAMessageRoundOnce(bool pair, string[] expected)
+        {
+            GameObject ping = Make("Ping");
+            ping.AddComponent<UiEventLog>();
+            MessageForwarder there = ping.AddComponent<MessageForwarder>();
+            there.forwardClick = true;
+            there.forwardTarget = ping;
+            if (pair)
+            {
+                GameObject pong = Make("Pong");
+                pong.AddComponent<UiEventLog>();
+                MessageForwarder back = pong.AddComponent<MessageForwarder>();
+                back.forwardClick = true;
+                back.forwardTarget = ping;
+                there.forwardTarget = pong;
+            }
+            UiEventLog.lines.Clear();
+            ping.SendMessage(UICamera.ClickMessage);
+            CollectionAssert.AreEqual(expected, UiEventLog.lines);
+        }
+
         // Events: "hover+"/"hover-", "press+"/"press-", "click"; a hover or
         // press trigger sounds once per change, so hovering in twice sounds
         // once. A switched-off push button on the object silences it.
@@ -148,6 +174,31 @@ namespace UiKit.Tests
                 TestEngine.SetKeyState(shiftKey, false);
             TestEngine.InputFrame();
             CollectionAssert.AreEqual(expected, UiEventLog.lines);
+        }
+
+        // A key pressed with its modifier is let go as a press of the key:
+        // releasing the modifier first still ends the press and clicks, so
+        // the object is not left pushed.
+        [Test]
+        public void AKeyPressOutlivesItsModifier()
+        {
+            GameObject go = Make("Bound");
+            go.AddComponent<UiEventLog>();
+            KeyBinding binding = go.AddComponent<KeyBinding>();
+            binding.keyCode = 32;
+            binding.modifier = KeyModifier.Shift;
+            TestEngine.InputFrame();
+            UiEventLog.lines.Clear();
+            TestEngine.SetKeyState(304, true);
+            TestEngine.SetKeyState(32, true);
+            TestEngine.InputFrame();
+            TestEngine.SetKeyState(304, false);
+            TestEngine.InputFrame();
+            TestEngine.SetKeyState(32, false);
+            TestEngine.InputFrame();
+            TestEngine.InputFrame();
+            CollectionAssert.AreEqual(new[] { "Bound OnUiPress(True)", "Bound OnUiPress(False)", "Bound OnUiClick" }, UiEventLog.lines);
+            Assert.IsFalse(binding.pressedByKey);
         }
     }
 }

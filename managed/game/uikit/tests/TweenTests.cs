@@ -409,5 +409,18 @@ namespace UiKit.Tests
             Assert.AreEqual(Color.red, tween.Value);
             Assert.IsFalse(tween.enabled);
         }
+
+        // On an object with a light and no widget the light stays on only
+        // while the colour's channels sum above 0.01.
+        [TestCase(0.005f, false)]
+        [TestCase(0.02f, true)]
+        public void AColorTweenSwitchesALightByBrightness(float blue, bool lit)
+        {
+            Light light = go.AddComponent<Light>();
+            UIColorTween tween = UIColorTween.Begin(go, 0f, new Color(0f, 0f, blue, 1f));
+            Assert.AreEqual(lit, light.enabled);
+            Assert.AreEqual(blue, light.color.b, 1e-6f);
+            Assert.AreEqual(blue, tween.Value.b, 1e-6f);
+        }
     }
 }
