@@ -7,6 +7,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -46,6 +47,14 @@ float SafeInverseDelta(float d)
     return d > kMinimumFrameTime ? 1.0f / d : 1.0f;
 }
 
+namespace
+{
+// The newest time manager: the clock reads of scripts find the manager in its
+// slot without a dynamic cast when it is this one. Test stand-ins may carry the
+// time manager's class word, so the word alone does not say what the slot holds.
+std::atomic<TimeManager*> gNewestTimeManager{nullptr};
+} // namespace
+
 void SetTimeManagerClock(RealtimeClockFunction clock)
 {
     gClock = clock;
@@ -62,6 +71,13 @@ TimeManager::TimeManager(MemoryLabel label, int creationMode)
     ClearTimeHolder(m_ActiveTime);
     m_FixedTime.m_DeltaTime = kDefaultFixedDeltaTime;
     ResetState();
+    gNewestTimeManager.store(this, std::memory_order_relaxed);
+}
+
+TimeManager::~TimeManager()
+{
+    TimeManager* self = this;
+    gNewestTimeManager.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
 }
 
 double TimeManager::ReadClock() const
@@ -264,11 +280,11 @@ void TimeManager::CheckConsistency()
 
 TimeManager* TimeManagerInstance()
 {
-    // Every clock read of a script passes here: the class word answers for
-    // the manager the engine made without a dynamic cast.
+    // Every clock read of a script passes here.
     GameManager* manager = GlobalManagerAt(kTimeManagerSlot);
-    if (manager != nullptr && manager->GetClassID() == kClassTimeManager)
-        return static_cast<TimeManager*>(manager);
+    TimeManager* newest = gNewestTimeManager.load(std::memory_order_relaxed);
+    if (newest != nullptr && manager == static_cast<GameManager*>(newest))
+        return newest;
     return dynamic_cast<TimeManager*>(manager);
 }
 
