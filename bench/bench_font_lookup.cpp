@@ -59,55 +59,47 @@ Font* g_Font = nullptr;
 
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
-        return fixture;
-    started = true;
-    RegisterClass_NamedObject();
-    RegisterClass_Texture();
-    RegisterClass_Texture2D();
-    RegisterClass_Font();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    CreateMessageHandlerTable();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildMessageHandlerTable();
-    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+    return BenchWorldOnce([]() -> MonoClass* {
+        RegisterClass_NamedObject();
+        RegisterClass_Texture();
+        RegisterClass_Texture2D();
+        RegisterClass_Font();
+        FinishBenchClassRegistration();
+        SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
 
-    std::ifstream file(kDejaVuSans, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    g_Font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
-    g_Font->ResetToDefaults();
-    g_Font->SetConvertCase(kDynamicFontConvertCase);
-    g_Font->SetFontSize(kSize);
-    g_Font->SetFontData(Font::FontData(bytes.begin(), bytes.end()));
-    g_Font->SetTexture(PPtr<Texture>(static_cast<Texture*>(
-        Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault))));
-    g_Font->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    const std::vector<uint16_t> text = BenchText();
-    g_Font->RequestCharacters(text.data(), (int)text.size(), kSize, 0, nullptr, 0);
+        std::ifstream file(kDejaVuSans, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (bytes.empty())
+            return nullptr;
+        g_Font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+        g_Font->ResetToDefaults();
+        g_Font->SetConvertCase(kDynamicFontConvertCase);
+        g_Font->SetFontSize(kSize);
+        g_Font->SetFontData(Font::FontData(bytes.begin(), bytes.end()));
+        g_Font->SetTexture(PPtr<Texture>(static_cast<Texture*>(
+            Object::CreateByClassID(kClassTexture2D, 0, kMemTexture, kCreateObjectDefault))));
+        g_Font->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const std::vector<uint16_t> text = BenchText();
+        g_Font->RequestCharacters(text.data(), (int)text.size(), kSize, 0, nullptr, 0);
 
-    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("fontbench")))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("FontBenchFixture.dll");
-    MonoClass* candidate = manager->FindClass("FontBenchFixture.dll", "FontBench", "Fixture");
-    if (candidate == nullptr)
-        return nullptr;
-    MonoString* managedText = mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()),
-                                                    (int32_t)text.size());
-    int size = kSize;
-    void* arguments[] = {GetOrCreateManagedWrapper(g_Font), managedText, &size};
-    MonoObject* result = Invoke(candidate, "Use", arguments, 3);
-    if (result == nullptr || *static_cast<int*>(mono_object_unbox(result)) != 1)
-    {
-        fprintf(stderr, "the managed lookup did not find every requested character\n");
-        return nullptr;
-    }
-    fixture = candidate;
-    return fixture;
+        if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("fontbench")))
+            return nullptr;
+        MonoManager* manager = LoadBenchFixtureAssembly("FontBenchFixture.dll");
+        MonoClass* candidate = manager->FindClass("FontBenchFixture.dll", "FontBench", "Fixture");
+        if (candidate == nullptr)
+            return nullptr;
+        MonoString* managedText = mono_string_new_utf16(
+            mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()), (int32_t)text.size());
+        int size = kSize;
+        void* arguments[] = {GetOrCreateManagedWrapper(g_Font), managedText, &size};
+        MonoObject* result = Invoke(candidate, "Use", arguments, 3);
+        if (result == nullptr || *static_cast<int*>(mono_object_unbox(result)) != 1)
+        {
+            fprintf(stderr, "the managed lookup did not find every requested character\n");
+            return nullptr;
+        }
+        return candidate;
+    });
 }
 
 int NativeLookups(const std::vector<uint16_t>& text)
@@ -132,12 +124,10 @@ int NativeLookups(const std::vector<uint16_t>& text)
 // counter is the ratio of the medians.
 void BM_ScriptGetCharacterInfoOverNative(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime, the font file or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime, the font file or the benchmark's fixture are not available");
         return;
-    }
     const std::vector<uint16_t> text = BenchText();
     BenchTurnTimes times = TimeInTurn<false>(
         state, [&] { benchmark::DoNotOptimize(InvokeInt(fixture, "Lookup", 1)); },

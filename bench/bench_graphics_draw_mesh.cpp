@@ -69,11 +69,7 @@ DrawWorld* StartWorld()
     RegisterClassCallbacks(kClassTextAsset, TextAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClass_Shader();
     RegisterClass_Material();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    CreateMessageHandlerTable();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildMessageHandlerTable();
+    FinishBenchClassRegistration();
     CreateRendererScene();
     SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
     if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("drawmeshbench")))

@@ -35,34 +35,26 @@ MonoClass* g_Color32 = nullptr;
 
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
-        return fixture;
-    started = true;
-    RegisterClass_NamedObject();
-    RegisterClass_Mesh();
-    RegisterClass_Texture();
-    RegisterClass_Texture2D();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    CreateMessageHandlerTable();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildMessageHandlerTable();
-    RegisterImageBlitter();
-    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
-    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("meshbench")))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("MeshBenchFixture.dll");
-    MonoClass* candidate = manager->FindClass("MeshBenchFixture.dll", "MeshBench", "Fixture");
-    g_Vector3 = manager->FindClass("QortaEngine.dll", "QortaEngine", "Vector3");
-    g_Color32 = manager->FindClass("QortaEngine.dll", "QortaEngine", "Color32");
-    if (candidate == nullptr || g_Vector3 == nullptr || g_Color32 == nullptr ||
-        CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kVertices) != 1 ||
-        CallBenchInt(BenchFixtureMethod(candidate, "PrepareTexture"), kTextureSide) != 1)
-        return nullptr;
-    fixture = candidate;
-    return fixture;
+    return BenchWorldOnce([]() -> MonoClass* {
+        RegisterClass_NamedObject();
+        RegisterClass_Mesh();
+        RegisterClass_Texture();
+        RegisterClass_Texture2D();
+        FinishBenchClassRegistration();
+        RegisterImageBlitter();
+        SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+        if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("meshbench")))
+            return nullptr;
+        MonoManager* manager = LoadBenchFixtureAssembly("MeshBenchFixture.dll");
+        MonoClass* candidate = manager->FindClass("MeshBenchFixture.dll", "MeshBench", "Fixture");
+        g_Vector3 = manager->FindClass("QortaEngine.dll", "QortaEngine", "Vector3");
+        g_Color32 = manager->FindClass("QortaEngine.dll", "QortaEngine", "Color32");
+        if (candidate == nullptr || g_Vector3 == nullptr || g_Color32 == nullptr ||
+            CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kVertices) != 1 ||
+            CallBenchInt(BenchFixtureMethod(candidate, "PrepareTexture"), kTextureSide) != 1)
+            return nullptr;
+        return candidate;
+    });
 }
 
 // Each side allocates an array of several hundred KiB or more, which soon
@@ -80,12 +72,10 @@ double TimedAfterCollection(Work&& work)
 
 void BM_ScriptMeshVerticesSetGetOverMemcpy(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* setGet = BenchFixtureMethod(fixture, "SetGet");
     std::vector<Vector3f> positions(kVertices), block(kVertices);
     for (int i = 0; i < kVertices; ++i)
@@ -120,12 +110,10 @@ BENCHMARK(BM_ScriptMeshVerticesSetGetOverMemcpy)->Unit(benchmark::kMicrosecond)-
 
 void BM_ScriptTexturePixels32SetGetOverMemcpy(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* setGet = BenchFixtureMethod(fixture, "SetGetPixels32");
     MonoMethod* set = BenchFixtureMethod(fixture, "SetPixels32");
     MonoMethod* get = BenchFixtureMethod(fixture, "GetPixels32");

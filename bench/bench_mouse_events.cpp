@@ -45,78 +45,71 @@ Qorta::GameObject* NewObjectAt(const Vector3f& position)
 
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
-        return fixture;
-    started = true;
-    RegisterSceneClasses();
-    RegisterGlobalGameManagerClassCallbacks();
-    RegisterClass_TimeManager();
-    RegisterClass_InputManager();
-    RegisterClass_Camera();
-    RegisterClass_RenderTexture();
-    RegisterPhysics2DModuleClasses(nullptr);
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    CreateMessageHandlerTable();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildMessageHandlerTable();
-    BuildComponentRequirementTable();
-    GlobalManagerTable::SetupClassIDs();
-    InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
-    InstallGlobalManager<InputManager>(kClassInputManager, kInputManagerSlot);
-    Physics2DSettings* settings = InstallGlobalManager<Physics2DSettings>(kClassPhysics2DSettings, kPhysics2DSettingsSlot);
-    settings->AwakeAfterLoad(0);
-    CreateCameraRenderDriver();
+    return BenchWorldOnce([]() -> MonoClass* {
+        RegisterSceneClasses();
+        RegisterGlobalGameManagerClassCallbacks();
+        RegisterClass_TimeManager();
+        RegisterClass_InputManager();
+        RegisterClass_Camera();
+        RegisterClass_RenderTexture();
+        RegisterPhysics2DModuleClasses(nullptr);
+        FinishBenchClassRegistration();
+        BuildComponentRequirementTable();
+        GlobalManagerTable::SetupClassIDs();
+        InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
+        InstallGlobalManager<InputManager>(kClassInputManager, kInputManagerSlot);
+        Physics2DSettings* settings =
+            InstallGlobalManager<Physics2DSettings>(kClassPhysics2DSettings, kPhysics2DSettingsSlot);
+        settings->AwakeAfterLoad(0);
+        CreateCameraRenderDriver();
 
-    // A grid of unit boxes two units apart, one of them under the pointer at the origin.
-    for (int y = 0; y < kGridSide; ++y)
-        for (int x = 0; x < kGridSide; ++x)
+        // A grid of unit boxes two units apart, one of them under the pointer at the origin.
+        for (int y = 0; y < kGridSide; ++y)
+            for (int x = 0; x < kGridSide; ++x)
+            {
+                Qorta::GameObject* box =
+                    NewObjectAt(Vector3f((x - kGridSide / 2) * 2.0f, (y - kGridSide / 2) * 2.0f, 0.0f));
+                AddComponentByClassID(*box, kClassBoxCollider2D, nullptr, nullptr);
+                box->Activate();
+            }
+        // Four cameras over the same spot, so every one of them finds the box.
+        for (int i = 0; i < kCameras; ++i)
         {
-            Qorta::GameObject* box = NewObjectAt(Vector3f((x - kGridSide / 2) * 2.0f, (y - kGridSide / 2) * 2.0f, 0.0f));
-            AddComponentByClassID(*box, kClassBoxCollider2D, nullptr, nullptr);
-            box->Activate();
+            Qorta::GameObject* holder = NewObjectAt(Vector3f(0.0f, 0.0f, -10.0f - i));
+            Camera* camera = static_cast<Camera*>(AddComponentByClassID(*holder, kClassCamera, nullptr, nullptr));
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(5.0f);
+            camera->SetEnabledStored(true);
+            holder->Activate();
         }
-    // Four cameras over the same spot, so every one of them finds the box.
-    for (int i = 0; i < kCameras; ++i)
-    {
-        Qorta::GameObject* holder = NewObjectAt(Vector3f(0.0f, 0.0f, -10.0f - i));
-        Camera* camera = static_cast<Camera*>(AddComponentByClassID(*holder, kClassCamera, nullptr, nullptr));
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(5.0f);
-        camera->SetEnabledStored(true);
-        holder->Activate();
-    }
-    InputManagerInstance()->SetMousePosition(Vector2f(64.0f, 64.0f));
+        InputManagerInstance()->SetMousePosition(Vector2f(64.0f, 64.0f));
 
-    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("mousebench")))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("MouseEventsBenchFixture.dll");
-    fixture = manager->FindClass("MouseEventsBenchFixture.dll", "MouseEventsBench", "Fixture");
-    if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "Prepare"), 0) != kCameras)
-    {
-        fprintf(stderr, "the benchmark's cameras are not listed\n");
-        fixture = nullptr;
-    }
-    if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "DirectCasts"), 1) != kCameras)
-    {
-        fprintf(stderr, "the direct casts do not find the box\n");
-        fixture = nullptr;
-    }
-    return fixture;
+        if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("mousebench")))
+            return nullptr;
+        MonoManager* manager = LoadBenchFixtureAssembly("MouseEventsBenchFixture.dll");
+        MonoClass* fixture = manager->FindClass("MouseEventsBenchFixture.dll", "MouseEventsBench", "Fixture");
+        if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "Prepare"), 0) != kCameras)
+        {
+            fprintf(stderr, "the benchmark's cameras are not listed\n");
+            fixture = nullptr;
+        }
+        if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "DirectCasts"), 1) != kCameras)
+        {
+            fprintf(stderr, "the direct casts do not find the box\n");
+            fixture = nullptr;
+        }
+        return fixture;
+    });
 }
 
 // Passes of 1,000 frames alternate between the dispatcher and the direct
 // casts; the counter is the ratio of the medians.
 void BM_SendMouseEventsOverDirectCasts(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* frames = BenchFixtureMethod(fixture, "Frames");
     MonoMethod* direct = BenchFixtureMethod(fixture, "DirectCasts");
     BenchTurnTimes times = TimeInTurn<false>(

@@ -32,45 +32,40 @@ const int kCallsPerPass = 1000;
 
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
-        return fixture;
-    started = true;
-    RegisterSceneClasses();
-    RegisterGlobalGameManagerClassCallbacks();
-    RegisterClass_TimeManager();
-    RegisterPhysics2DModuleClasses(nullptr);
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    CreateMessageHandlerTable();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    BuildMessageHandlerTable();
-    BuildComponentRequirementTable();
-    GlobalManagerTable::SetupClassIDs();
-    InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
-    Physics2DSettings* settings = InstallGlobalManager<Physics2DSettings>(kClassPhysics2DSettings, kPhysics2DSettingsSlot);
-    settings->AwakeAfterLoad(0);
-    for (int i = 0; i < kColliders; ++i)
-    {
-        Qorta::GameObject* object = Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
-        object->ResetToDefaults();
-        AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
-        object->Activate();
-        object->FindTransformComponent()->SetWorldPosition(Vector3f(i * 2.0f, 0.0f, 0.0f));
-        AddComponentByClassID(*object, kClassBoxCollider2D, nullptr, nullptr);
-    }
+    return BenchWorldOnce([]() -> MonoClass* {
+        RegisterSceneClasses();
+        RegisterGlobalGameManagerClassCallbacks();
+        RegisterClass_TimeManager();
+        RegisterPhysics2DModuleClasses(nullptr);
+        FinishBenchClassRegistration();
+        BuildComponentRequirementTable();
+        GlobalManagerTable::SetupClassIDs();
+        InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
+        Physics2DSettings* settings =
+            InstallGlobalManager<Physics2DSettings>(kClassPhysics2DSettings, kPhysics2DSettingsSlot);
+        settings->AwakeAfterLoad(0);
+        for (int i = 0; i < kColliders; ++i)
+        {
+            Qorta::GameObject* object =
+                Qorta::AsGameObject(Object::CreateByClassID(kClassGameObject, 0, kMemBaseObject, 0));
+            object->ResetToDefaults();
+            AddComponentByClassID(*object, kClassTransform, nullptr, nullptr);
+            object->Activate();
+            object->FindTransformComponent()->SetWorldPosition(Vector3f(i * 2.0f, 0.0f, 0.0f));
+            AddComponentByClassID(*object, kClassBoxCollider2D, nullptr, nullptr);
+        }
 
-    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("physics2dbench")))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("Physics2DBenchFixture.dll");
-    fixture = manager->FindClass("Physics2DBenchFixture.dll", "Physics2DBench", "Fixture");
-    if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "Cast"), 1) != 8)
-    {
-        fprintf(stderr, "the managed cast found no hits\n");
-        fixture = nullptr;
-    }
-    return fixture;
+        if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("physics2dbench")))
+            return nullptr;
+        MonoManager* manager = LoadBenchFixtureAssembly("Physics2DBenchFixture.dll");
+        MonoClass* fixture = manager->FindClass("Physics2DBenchFixture.dll", "Physics2DBench", "Fixture");
+        if (fixture != nullptr && CallBenchInt(BenchFixtureMethod(fixture, "Cast"), 1) != 8)
+        {
+            fprintf(stderr, "the managed cast found no hits\n");
+            fixture = nullptr;
+        }
+        return fixture;
+    });
 }
 
 int NativeCasts(int count)
@@ -87,12 +82,10 @@ int NativeCasts(int count)
 // ratio of the medians.
 void BM_ScriptRaycastNonAllocOverNative(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* cast = BenchFixtureMethod(fixture, "Cast");
     BenchTurnTimes times = TimeInTurn<false>(
         state, [&] { benchmark::DoNotOptimize(CallBenchInt(cast, kCallsPerPass)); },

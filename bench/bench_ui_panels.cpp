@@ -13,18 +13,13 @@
 // flags and its alpha; it is the floor under an unchanged frame.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
+#include "bench/support/BenchScene.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDeviceNull.h"
 #include "runtime/player/PlayerLoop.h"
-#include "runtime/player/PlayerStartup.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/input/InputManager.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/scripting/MonoManager.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 #include "testing/UiKitShaderText.h"
@@ -38,72 +33,47 @@ namespace
 {
 const int kWidgets = 1000;
 
-GameManager* MakeManager(ClassID classID, int slot)
-{
-    auto* manager = static_cast<GameManager*>(Object::CreateByClassID(classID, 0, kMemBaseObject, 0));
-    SetGlobalManagerSlot(slot, manager);
-    return manager;
-}
-
 TimeManager* gTime = nullptr;
 
 // The engine as the player brings it up before a scene, a device that
 // accepts every frame, and the kit's shaders listed for Shader.Find.
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
+    return BenchWorldOnce([]() -> MonoClass* {
+        StartBenchPlayerEngine();
+        InstallGlobalManager<InputManager>(kClassInputManager, kInputManagerSlot);
+        gTime = InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
+        InstallGlobalManager<DelayedCallManager>(kClassDelayedCallManager, kDelayedCallManagerSlot);
+        // The null device compiles no program: it takes the kit's passes as fixed
+        // function, so that the shaders keep their properties (the atlas's texture).
+        SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
+        GetGfxCaps().hasFixedFunction = true;
+        auto* mapper = InstallGlobalManager<ScriptMapper>(kClassScriptMapper, kScriptMapperSlot);
+        for (const UiKitShader& kit : UiKitShaderTexts())
+        {
+            Shader* shader =
+                static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
+            shader->AssignScript(EngineString(kit.text.c_str()));
+            mapper->AddShader(shader, kit.name.c_str());
+        }
+        MonoClass* fixture = LoadBenchGameFixture("uipanelbench", "UiPanelBenchFixture.dll", "UiPanelBench");
+        if (fixture == nullptr || CallBenchInt(BenchFixtureMethod(fixture, "Prepare"), kWidgets) != 1)
+            return nullptr;
+        // The widgets and the panel start in the player's frames.
+        for (int frame = 0; frame < 2; ++frame)
+            PlayerLoop();
+        if (CallBenchInt(BenchFixtureMethod(fixture, "Ready"), kWidgets) != 1)
+            return nullptr;
         return fixture;
-    started = true;
-    Object::InitializeRegistry();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    InitializeEngine();
-    PostInitializeAllClasses();
-    BuildMessageHandlerTable();
-    MakeManager(kClassTagManager, kTagManagerSlot);
-    TagManager::CreateTables();
-    TagManager::RegisterDefaultTagsAndLayers();
-    MakeManager(kClassInputManager, kInputManagerSlot);
-    gTime = static_cast<TimeManager*>(MakeManager(kClassTimeManager, kTimeManagerSlot));
-    MakeManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
-    // The null device compiles no program: it takes the kit's passes as fixed
-    // function, so that the shaders keep their properties (the atlas's texture).
-    SetCurrentGfxDevice(QORTA_NEW(GfxDeviceNull, kMemGfxDevice)());
-    GetGfxCaps().hasFixedFunction = true;
-    auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(kClassScriptMapper, 0, kMemBaseObject, 0));
-    SetGlobalManagerSlot(kScriptMapperSlot, mapper);
-    for (const UiKitShader& kit : UiKitShaderTexts())
-    {
-        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(kClassShader, 0, kMemShader, kCreateObjectDefault));
-        shader->AssignScript(EngineString(kit.text.c_str()));
-        mapper->AddShader(shader, kit.name.c_str());
-    }
-    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("uipanelbench")))
-        return nullptr;
-    auto* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", "Assembly-CSharp.dll", "UiPanelBenchFixture.dll"});
-    manager->ReloadAssembly();
-    MonoClass* candidate = manager->FindClass("UiPanelBenchFixture.dll", "UiPanelBench", "Fixture");
-    if (candidate == nullptr || CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kWidgets) != 1)
-        return nullptr;
-    // The widgets and the panel start in the player's frames.
-    for (int frame = 0; frame < 2; ++frame)
-        PlayerLoop();
-    if (CallBenchInt(BenchFixtureMethod(candidate, "Ready"), kWidgets) != 1)
-        return nullptr;
-    fixture = candidate;
-    return fixture;
+    });
 }
 
 void BM_UiPanelFrameOverPlainMeshLoop(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime, the game assembly or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime, the game assembly or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* changed = BenchFixtureMethod(fixture, "ChangedFrame");
     MonoMethod* unchanged = BenchFixtureMethod(fixture, "UnchangedFrame");
     MonoMethod* plain = BenchFixtureMethod(fixture, "PlainFrame");
@@ -114,16 +84,11 @@ void BM_UiPanelFrameOverPlainMeshLoop(benchmark::State& state)
         benchmark::DoNotOptimize(CallBenchInt(method, 0));
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    std::vector<double> changedTimes, unchangedTimes, plainTimes, bareTimes;
-    for (auto _ : state)
-    {
-        changedTimes.push_back(timed(changed));
-        plainTimes.push_back(timed(plain));
-        unchangedTimes.push_back(timed(unchanged));
-        bareTimes.push_back(timed(bare));
-    }
-    const double changedMedian = BenchMedian(changedTimes), plainMedian = BenchMedian(plainTimes);
-    const double unchangedMedian = BenchMedian(unchangedTimes), bareMedian = BenchMedian(bareTimes);
+    MonoMethod* const sides[] = {changed, plain, unchanged, bare};
+    std::vector<std::vector<double>> times = TimeSidesInTurn(
+        state, 4, [&](int side, std::vector<double>& sideTimes) { sideTimes.push_back(timed(sides[side])); });
+    const double changedMedian = BenchMedian(times[0]), plainMedian = BenchMedian(times[1]);
+    const double unchangedMedian = BenchMedian(times[2]), bareMedian = BenchMedian(times[3]);
     state.counters["changed_us"] = changedMedian * 1e6;
     state.counters["unchanged_us"] = unchangedMedian * 1e6;
     state.counters["plain_us"] = plainMedian * 1e6;

@@ -9,15 +9,10 @@
 // the managed heap after warm-up (target 0).
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
+#include "bench/support/BenchScene.h"
 #include "bench/support/BenchmarkProcess.h"
-#include "runtime/player/PlayerStartup.h"
 #include "runtime/scene/gameobject/BaseBehaviourManager.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/MessageHandlerTable.h"
-#include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/time/TimeManager.h"
-#include "runtime/scripting/MonoManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,39 +23,18 @@ namespace
 const int kTweens = 10000;
 const int kFramesPerBlock = 5;
 
-void MakeManager(ClassID classID, int slot)
-{
-    SetGlobalManagerSlot(slot, static_cast<GameManager*>(Object::CreateByClassID(classID, 0, kMemBaseObject, 0)));
-}
-
 // The engine as the player brings it up, the game assembly and the fixture
 // loaded, and the tweened objects made and started.
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
+    return BenchWorldOnce([]() -> MonoClass* {
+        StartBenchPlayerEngine();
+        InstallGlobalManager<TimeManager>(kClassTimeManager, kTimeManagerSlot);
+        MonoClass* fixture = LoadBenchGameFixture("uitweenbench", "UiTweenBenchFixture.dll", "UiTweenBench");
+        if (fixture == nullptr || CallBenchInt(BenchFixtureMethod(fixture, "Prepare"), kTweens) != 1)
+            return nullptr;
         return fixture;
-    started = true;
-    Object::InitializeRegistry();
-    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
-    InitializeEngine();
-    PostInitializeAllClasses();
-    BuildMessageHandlerTable();
-    MakeManager(kClassTagManager, kTagManagerSlot);
-    TagManager::CreateTables();
-    TagManager::RegisterDefaultTagsAndLayers();
-    MakeManager(kClassTimeManager, kTimeManagerSlot);
-    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("uitweenbench")))
-        return nullptr;
-    auto* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", "Assembly-CSharp.dll", "UiTweenBenchFixture.dll"});
-    manager->ReloadAssembly();
-    MonoClass* candidate = manager->FindClass("UiTweenBenchFixture.dll", "UiTweenBench", "Fixture");
-    if (candidate == nullptr || CallBenchInt(BenchFixtureMethod(candidate, "Prepare"), kTweens) != 1)
-        return nullptr;
-    fixture = candidate;
-    return fixture;
+    });
 }
 
 // One frame's clock step, then the Update dispatch.
@@ -77,12 +51,10 @@ __attribute__((noinline)) void TimedPlainFrame() { BehaviourManagerInstance().Ru
 
 void BM_TweenFrameOverPlainLerpLoop(benchmark::State& state)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime, the game assembly or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime, the game assembly or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* useTweens = BenchFixtureMethod(fixture, "UseTweens");
     // Start calls and the first advance of every tween.
     CallBenchInt(useTweens, 1);
@@ -93,7 +65,6 @@ void BM_TweenFrameOverPlainLerpLoop(benchmark::State& state)
         state.SkipWithError("the tweens do not move their transforms");
         return;
     }
-    std::vector<double> tweenTimes, plainTimes;
     auto block = [useTweens](int tweens, std::vector<double>& times) {
         CallBenchInt(useTweens, tweens);
         NextFrame();
@@ -103,12 +74,10 @@ void BM_TweenFrameOverPlainLerpLoop(benchmark::State& state)
             times.push_back(tweens != 0 ? SecondsFor(TimedTweenFrame) : SecondsFor(TimedPlainFrame));
         }
     };
-    for (auto _ : state)
-    {
-        block(1, tweenTimes);
-        block(0, plainTimes);
-    }
-    const double tweenMedian = BenchMedian(tweenTimes), plainMedian = BenchMedian(plainTimes);
+    // Side 0 the tweens, side 1 the plain loop.
+    std::vector<std::vector<double>> times = TimeSidesInTurn(
+        state, 2, [&](int side, std::vector<double>& sideTimes) { block(side == 0 ? 1 : 0, sideTimes); });
+    const double tweenMedian = BenchMedian(times[0]), plainMedian = BenchMedian(times[1]);
     state.counters["tweens_us"] = tweenMedian * 1e6;
     state.counters["plain_us"] = plainMedian * 1e6;
     state.counters["ratio"] = plainMedian > 0 ? tweenMedian / plainMedian : 0;

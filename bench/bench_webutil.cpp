@@ -6,10 +6,7 @@
 // 2240-bit integer, whose squares it would need).
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchmarkProcess.h"
-#include "runtime/bindings/InstallEngineRegistrations.h"
-#include "runtime/core/files/BaseDirectory.h"
 #include "runtime/scripting/MonoManager.h"
-#include "runtime/scripting/ScriptingRuntime.h"
 
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
@@ -48,25 +45,16 @@ int CallInt(MonoMethod* method, int argument)
 
 MonoClass* StartWorld()
 {
-    static MonoClass* fixture = nullptr;
-    static bool started = false;
-    if (started)
-        return fixture;
-    started = true;
-    RegisterScriptManagerClassOnly();
-    std::string fixtures = BenchFixtureDataFolder();
-    std::string data = fixtures.substr(0, fixtures.rfind("/fixtures/")) + "/webutilbench/Data";
-    EngineString managed = (data + "/Managed").c_str();
-    SetBaseDirectory(data);
-    InstallEngineRegistrations();
-    if (!InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed))
-        return nullptr;
-    MonoManager* manager = LoadBenchFixtureAssembly("WebUtilBenchFixture.dll");
-    MonoClass* klass = manager->FindClass("WebUtilBenchFixture.dll", "WebUtilBench", "Fixture");
-    if (klass == nullptr || CallInt(Method(klass, "Prepare"), 0) != 1)
-        return nullptr;
-    fixture = klass;
-    return fixture;
+    return BenchWorldOnce([]() -> MonoClass* {
+        RegisterScriptManagerClassOnly();
+        if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside("webutilbench")))
+            return nullptr;
+        MonoManager* manager = LoadBenchFixtureAssembly("WebUtilBenchFixture.dll");
+        MonoClass* klass = manager->FindClass("WebUtilBenchFixture.dll", "WebUtilBench", "Fixture");
+        if (klass == nullptr || CallInt(Method(klass, "Prepare"), 0) != 1)
+            return nullptr;
+        return klass;
+    });
 }
 
 double Median(std::vector<double> values)
@@ -79,12 +67,10 @@ double Median(std::vector<double> values)
 // after a collection; the counters are the medians.
 void Compare(benchmark::State& state, const char* ours, const char* theirs, int argument, const char* label)
 {
-    MonoClass* fixture = StartWorld();
+    MonoClass* fixture = BenchFixtureOrSkip(
+        state, StartWorld(), "the managed runtime, the web client or the benchmark's fixture are not available");
     if (fixture == nullptr)
-    {
-        state.SkipWithError("the managed runtime, the web client or the benchmark's fixture are not available");
         return;
-    }
     MonoMethod* collect = Method(fixture, "Collect");
     MonoMethod* library = Method(fixture, ours);
     MonoMethod* baseline = Method(fixture, theirs);

@@ -64,6 +64,19 @@ BenchTurnTimes TimeInTurn(benchmark::State& state, First&& first, Second&& secon
     return times;
 }
 
+// More sides than two, in turn: turn(side, times) runs side 0, 1, ...,
+// `sides` - 1 in that order once per iteration, each adding the seconds it
+// timed to its own `times` (a side may time several runs a turn).
+template<class Turn>
+std::vector<std::vector<double>> TimeSidesInTurn(benchmark::State& state, int sides, Turn&& turn)
+{
+    std::vector<std::vector<double>> times(static_cast<size_t>(sides));
+    for (auto _ : state)
+        for (int side = 0; side < sides; ++side)
+            turn(side, times[static_cast<size_t>(side)]);
+    return times;
+}
+
 // The engine's frame against its plain-GL counterpart: reports "<name> ms",
 // "plain GL ms" and "<name> / plain GL". With kProcessTime also
 // "<name> / plain GL, CPU": the steadier measure when the machine's other

@@ -6,6 +6,9 @@
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/threads/ThreadID.h"
+#include "runtime/player/PlayerStartup.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/tags/TagManager.h"
 #include "runtime/scene/gameobject/ComponentRequirements.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
@@ -17,11 +20,7 @@
 
 bool StartBenchScriptingRuntime()
 {
-    std::string data = BenchFixtureDataFolder();
-    EngineString managed = (data + "/Managed").c_str();
-    SetBaseDirectory(data);
-    InstallEngineRegistrations();
-    return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
+    return StartBenchScriptingRuntimeOver(BenchFixtureDataFolder());
 }
 
 bool StartBenchScriptingRuntimeOver(const std::string& data)
@@ -30,6 +29,44 @@ bool StartBenchScriptingRuntimeOver(const std::string& data)
     SetBaseDirectory(data);
     InstallEngineRegistrations();
     return InitializeScriptingRuntime({managed, GetScriptingHostInstallation().classLibraryDirectory}, managed);
+}
+
+void StartBenchPlayerEngine()
+{
+    Object::InitializeRegistry();
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    InitializeEngine();
+    PostInitializeAllClasses();
+    BuildMessageHandlerTable();
+    InstallGlobalManager<TagManager>(kClassTagManager, kTagManagerSlot);
+    TagManager::CreateTables();
+    TagManager::RegisterDefaultTagsAndLayers();
+}
+
+void FinishBenchClassRegistration()
+{
+    RegisterClassCallbacks(kClassMonoManager, MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    CreateMessageHandlerTable();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    BuildMessageHandlerTable();
+}
+
+MonoClass* LoadBenchGameFixture(const char* folder, const char* assembly, const char* nameSpace)
+{
+    if (!StartBenchScriptingRuntimeOver(BenchDataFolderBeside(folder)))
+        return nullptr;
+    auto* manager = static_cast<MonoManager*>(Object::CreateByClassID(kClassMonoManager, 0, kMemScriptManager, 0));
+    manager->SetAssemblyNames({"QortaEngine.dll", "", "Assembly-CSharp.dll", assembly});
+    manager->ReloadAssembly();
+    return manager->FindClass(assembly, nameSpace, "Fixture");
+}
+
+MonoClass* BenchFixtureOrSkip(benchmark::State& state, MonoClass* fixture, const char* missing)
+{
+    if (fixture == nullptr)
+        state.SkipWithError(missing);
+    return fixture;
 }
 
 MonoManager* LoadBenchFixtureAssembly(const char* assembly)

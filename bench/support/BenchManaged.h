@@ -3,6 +3,7 @@
 // and the classes a scene of script components needs.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
 #include <string>
@@ -16,6 +17,35 @@ bool StartBenchScriptingRuntime();
 // The same over another Data folder, for a benchmark whose assemblies must
 // not join the fixtures' folder (its contents are checked by name).
 bool StartBenchScriptingRuntimeOver(const std::string& data);
+
+// The engine as the player brings it up before a scene: the class registry
+// with the script manager's class, every class initialized and
+// post-initialized, the message handler table, and the tag manager with the
+// default tags and layers. The caller adds its other global managers.
+void StartBenchPlayerEngine();
+
+// After a benchmark's own classes: the script manager's class, the message
+// handler table, every class registered and initialized, the table built.
+void FinishBenchClassRegistration();
+
+// Starts the managed runtime over BenchDataFolderBeside(folder) and loads the
+// engine assembly, the game assembly and `assembly` there: the class
+// `nameSpace`.Fixture of `assembly`, null when the runtime or it is missing.
+MonoClass* LoadBenchGameFixture(const char* folder, const char* assembly, const char* nameSpace);
+
+// A benchmark's world, started once a process by `start` (its fixture class,
+// null when something is missing): later calls return the first one's answer.
+// One per lambda type, so one per benchmark's start-up.
+template<class Start>
+MonoClass* BenchWorldOnce(Start&& start)
+{
+    static MonoClass* const fixture = start();
+    return fixture;
+}
+
+// The fixture, or null with the benchmark skipped for `missing` (what its
+// world lacks).
+MonoClass* BenchFixtureOrSkip(benchmark::State& state, MonoClass* fixture, const char* missing);
 
 // Makes a script manager and loads the engine assembly and this fixture
 // assembly with it.
