@@ -12,6 +12,17 @@ public static partial class UiText
         return Mathf.RoundToInt(x + w) > boxWidth;
     }
 
+    // Inside a loop over text: a code starting at i moves i onto its last
+    // character, so the loop's step lands just past it; i stays put otherwise.
+    static bool SkipCodeInLoop(string text, ref int i)
+    {
+        int after = i;
+        if (!SkipCode(text, ref after))
+            return false;
+        i = after - 1;
+        return true;
+    }
+
     // The width a character takes with its gap, 0 for one the font lacks; a
     // symbol found at index is returned through symbol.
     static float CharacterWidth(string text, int index, int prev, out FontSymbol symbol)
@@ -174,15 +185,8 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            if (parseCodes)
-            {
-                int after = i;
-                if (SkipCode(text, ref after))
-                {
-                    i = after - 1;
-                    continue;
-                }
-            }
+            if (parseCodes && SkipCodeInLoop(text, ref i))
+                continue;
             FontSymbol symbol;
             float w = CharacterWidth(text, i, prev, out symbol);
             if (w == 0f)
