@@ -40,10 +40,8 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            if (parseCodes && SkipCodeInLoop(text, ref i))
-                continue;
             FontSymbol symbol;
-            float w = CharacterWidth(text, i, prev, out symbol);
+            float w = CodeSkipOrCharacterWidth(text, ref i, prev, out symbol);
             if (w == 0f)
                 continue;
             if (Overflows(x, w))

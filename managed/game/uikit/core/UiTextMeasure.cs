@@ -34,6 +34,18 @@ public static partial class UiText
         return w == 0f ? 0f : charGap + w;
     }
 
+    // In a loop over text: 0 with i moved onto the code's last character when
+    // codes are parsed and one starts at i, CharacterWidth otherwise.
+    static float CodeSkipOrCharacterWidth(string text, ref int i, int prev, out FontSymbol symbol)
+    {
+        if (parseCodes && SkipCodeInLoop(text, ref i))
+        {
+            symbol = null;
+            return 0f;
+        }
+        return CharacterWidth(text, i, prev, out symbol);
+    }
+
     public static Vector2 Measure(string text)
     {
         if (string.IsNullOrEmpty(text))
@@ -185,10 +197,8 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            if (parseCodes && SkipCodeInLoop(text, ref i))
-                continue;
             FontSymbol symbol;
-            float w = CharacterWidth(text, i, prev, out symbol);
+            float w = CodeSkipOrCharacterWidth(text, ref i, prev, out symbol);
             if (w == 0f)
                 continue;
             remaining -= w;
