@@ -29,21 +29,12 @@ public class DemoUiButton : MonoBehaviour
         if (viewer != null && viewer.GetComponent<UICamera>() == null)
             viewer.gameObject.AddComponent<UICamera>().hitMode = UIHitMode.Widgets2D;
 
-        UISpriteAtlas atlas = Child("UI Button Atlas", transform, layer).AddComponent<UISpriteAtlas>();
-        atlas.atlasMaterial = atlasMaterial;
-        for (int i = 0; spriteNames != null && spriteRecords != null && i < spriteNames.Length &&
-                        (i + 1) * RecordLength <= spriteRecords.Length; ++i)
-        {
-            int at = i * RecordLength;
-            var sprite = new UISpriteData();
-            sprite.name = spriteNames[i];
-            sprite.SetSpriteRect(spriteRecords[at], spriteRecords[at + 1], spriteRecords[at + 2], spriteRecords[at + 3]);
-            atlas.sprites.Add(sprite);
-        }
+        UISpriteAtlas atlas =
+            DemoUiPanel.Atlas("UI Button Atlas", transform, layer, atlasMaterial, spriteNames, spriteRecords, RecordLength);
         if (spriteNames == null || spriteNames.Length < 3)
             return;
 
-        GameObject panelObject = Child("UI Button Panel", transform, layer);
+        GameObject panelObject = DemoUiPanel.Child("UI Button Panel", transform, layer);
         panelObject.AddComponent<UIPanel>();
 
         UISpriteWidget grower = Sprite("UI Grower", panelObject.transform, atlas, spriteNames[2], growerPosition, growerSize);
@@ -65,7 +56,7 @@ public class DemoUiButton : MonoBehaviour
 
     static UISpriteWidget Sprite(string name, Transform parent, UISpriteAtlas atlas, string spriteName, Vector3 position, int size)
     {
-        GameObject go = Child(name, parent, parent.gameObject.layer);
+        GameObject go = DemoUiPanel.Child(name, parent, parent.gameObject.layer);
         go.transform.localPosition = position;
         UISpriteWidget widget = go.AddComponent<UISpriteWidget>();
         widget.atlas = atlas;
@@ -73,15 +64,5 @@ public class DemoUiButton : MonoBehaviour
         widget.width = size;
         widget.height = size;
         return widget;
-    }
-
-    static GameObject Child(string name, Transform parent, int layer)
-    {
-        var go = new GameObject(name);
-        go.layer = layer;
-        go.transform.parent = parent;
-        go.transform.localPosition = Vector3.zero;
-        go.transform.localScale = Vector3.one;
-        return go;
     }
 }

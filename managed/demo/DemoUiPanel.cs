@@ -24,19 +24,7 @@ public class DemoUiPanel : MonoBehaviour
     void Awake()
     {
         int layer = gameObject.layer;
-        GameObject atlasObject = Child("UI Atlas", transform, layer);
-        UISpriteAtlas atlas = atlasObject.AddComponent<UISpriteAtlas>();
-        atlas.atlasMaterial = atlasMaterial;
-        for (int i = 0; spriteNames != null && spriteRecords != null && i < spriteNames.Length &&
-                        (i + 1) * RecordLength <= spriteRecords.Length; ++i)
-        {
-            int at = i * RecordLength;
-            var sprite = new UISpriteData();
-            sprite.name = spriteNames[i];
-            sprite.SetSpriteRect(spriteRecords[at], spriteRecords[at + 1], spriteRecords[at + 2], spriteRecords[at + 3]);
-            sprite.SetSpriteBorder(spriteRecords[at + 4], spriteRecords[at + 5], spriteRecords[at + 6], spriteRecords[at + 7]);
-            atlas.sprites.Add(sprite);
-        }
+        UISpriteAtlas atlas = Atlas("UI Atlas", transform, layer, atlasMaterial, spriteNames, spriteRecords, RecordLength);
 
         GameObject panelObject = Child("UI Panel", transform, layer);
         panelObject.transform.localPosition = panelPosition;
@@ -55,7 +43,28 @@ public class DemoUiPanel : MonoBehaviour
         widget.height = spriteHeight;
     }
 
-    static GameObject Child(string name, Transform parent, int layer)
+    // An atlas object below parent drawn with material, with a sprite for each
+    // name whose whole record was stored: x, y from the top, width, height,
+    // then in records of eight the left, bottom, right and top borders.
+    internal static UISpriteAtlas Atlas(string name, Transform parent, int layer, Material material, string[] names,
+                                        int[] records, int recordLength)
+    {
+        UISpriteAtlas atlas = Child(name, parent, layer).AddComponent<UISpriteAtlas>();
+        atlas.atlasMaterial = material;
+        for (int i = 0; names != null && records != null && i < names.Length && (i + 1) * recordLength <= records.Length; ++i)
+        {
+            int at = i * recordLength;
+            var sprite = new UISpriteData();
+            sprite.name = names[i];
+            sprite.SetSpriteRect(records[at], records[at + 1], records[at + 2], records[at + 3]);
+            if (recordLength >= 8)
+                sprite.SetSpriteBorder(records[at + 4], records[at + 5], records[at + 6], records[at + 7]);
+            atlas.sprites.Add(sprite);
+        }
+        return atlas;
+    }
+
+    internal static GameObject Child(string name, Transform parent, int layer)
     {
         var go = new GameObject(name);
         go.layer = layer;

@@ -1731,6 +1731,22 @@ void AddDemoUiButton(SerializedFileWriter& writer, int64_t& localID, Qorta::Game
     AddWithFields(writer, localID, *host, {{builder, &fields}});
 }
 
+// Names a kit material, draws it with the kit shader and its texture, and
+// writes both (texture first); returns the material's local ID.
+int64_t AddKitTextureMaterial(SerializedFileWriter& writer, int64_t& localID, std::vector<Object*>& assets,
+                              Texture2D& texture, Qorta::Material& material, const char* name, Shader* kitShader)
+{
+    material.SetObjectName(name);
+    material.SetShader(kitShader);
+    material.GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(&texture);
+    assets.push_back(&texture);
+    writer.AddObject(++localID, texture);
+    assets.push_back(&material);
+    const int64_t materialID = ++localID;
+    writer.AddObject(materialID, material);
+    return materialID;
+}
+
 // The UI root's labels (DataFolderUiLabels): the writer's DejaVu Sans as the
 // bitmap font's atlas texture (white, the coverage in alpha, its top row
 // last, where texture coordinates reach 1) and material, and "UI Labels"
@@ -1760,14 +1776,7 @@ void AddDemoUiLabels(SerializedFileWriter& writer, int64_t& localID, std::vector
                 t[0] = t[1] = t[2] = 255;
                 t[3] = font.coverage[(size_t)(font.textureHeight - 1 - j) * font.textureWidth + i];
             }
-    material->SetObjectName("DejaVu Sans Bitmap");
-    material->SetShader(kitShader);
-    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture);
-    assets.push_back(texture);
-    writer.AddObject(++localID, *texture);
-    assets.push_back(material);
-    const int64_t materialID = ++localID;
-    writer.AddObject(materialID, *material);
+    const int64_t materialID = AddKitTextureMaterial(writer, localID, assets, *texture, *material, "DejaVu Sans Bitmap", kitShader);
 
     std::vector<int32_t> glyphs, kerning;
     for (const BitmapFontGlyph& g : font.glyphs)
@@ -1827,14 +1836,7 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
         for (int j = 0; j < UI::kAtlasHeight; ++j)
             for (int i = 0; i < UI::kAtlasWidth; ++i)
                 UI::Texel(i, j, texels + ((size_t)j * UI::kAtlasWidth + i) * 4);
-    material->SetObjectName("UI Atlas");
-    material->SetShader(kitShader);
-    material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(texture);
-    assets.push_back(texture);
-    writer.AddObject(++localID, *texture);
-    assets.push_back(material);
-    const int64_t materialID = ++localID;
-    writer.AddObject(materialID, *material);
+    const int64_t materialID = AddKitTextureMaterial(writer, localID, assets, *texture, *material, "UI Atlas", kitShader);
 
     Qorta::GameObject* root = NewGameObjectWithComponents("UI Root", "Transform", nullptr);
     root->SetLayer(UI::kLayer);

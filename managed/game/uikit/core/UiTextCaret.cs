@@ -40,17 +40,8 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            if (parseCodes)
-            {
-                int after = i;
-                if (SkipCode(text, ref after))
-                {
-                    i = after - 1;
-                    continue;
-                }
-            }
             FontSymbol symbol;
-            float w = CharacterWidth(text, i, prev, out symbol);
+            float w = CodeSkipOrCharacterWidth(text, ref i, prev, out symbol);
             if (w == 0f)
                 continue;
             if (Overflows(x, w))
@@ -190,15 +181,8 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            if (parseCodes)
-            {
-                int after = i;
-                if (SkipCode(text, ref after))
-                {
-                    i = after - 1;
-                    continue;
-                }
-            }
+            if (parseCodes && SkipCodeInLoop(text, ref i))
+                continue;
             FontSymbol symbol = symbolsActive ? SymbolAt(text, i, L) : null;
             float w = symbol != null ? symbol.advance * sizeScale : GlyphWidth(ch, prev);
             if (w == 0f)

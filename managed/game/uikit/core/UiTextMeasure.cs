@@ -12,6 +12,17 @@ public static partial class UiText
         return Mathf.RoundToInt(x + w) > boxWidth;
     }
 
+    // Inside a loop over text: a code starting at i moves i onto its last
+    // character, so the loop's step lands just past it; i stays put otherwise.
+    static bool SkipCodeInLoop(string text, ref int i)
+    {
+        int after = i;
+        if (!SkipCode(text, ref after))
+            return false;
+        i = after - 1;
+        return true;
+    }
+
     // The width a character takes with its gap, 0 for one the font lacks; a
     // symbol found at index is returned through symbol.
     static float CharacterWidth(string text, int index, int prev, out FontSymbol symbol)
@@ -21,6 +32,18 @@ public static partial class UiText
             return charGap + symbol.advance * sizeScale;
         float w = GlyphWidth(text[index], prev);
         return w == 0f ? 0f : charGap + w;
+    }
+
+    // In a loop over text: 0 with i moved onto the code's last character when
+    // codes are parsed and one starts at i, CharacterWidth otherwise.
+    static float CodeSkipOrCharacterWidth(string text, ref int i, int prev, out FontSymbol symbol)
+    {
+        if (parseCodes && SkipCodeInLoop(text, ref i))
+        {
+            symbol = null;
+            return 0f;
+        }
+        return CharacterWidth(text, i, prev, out symbol);
     }
 
     public static Vector2 Measure(string text)
@@ -174,17 +197,8 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            if (parseCodes)
-            {
-                int after = i;
-                if (SkipCode(text, ref after))
-                {
-                    i = after - 1;
-                    continue;
-                }
-            }
             FontSymbol symbol;
-            float w = CharacterWidth(text, i, prev, out symbol);
+            float w = CodeSkipOrCharacterWidth(text, ref i, prev, out symbol);
             if (w == 0f)
                 continue;
             remaining -= w;

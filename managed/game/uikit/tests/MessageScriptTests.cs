@@ -150,12 +150,9 @@ namespace UiKit.Tests
             }
         }
 
-        // With Shift as modifier the key alone does nothing; with either
-        // shift key it presses and clicks.
-        [TestCase(0, new string[0])]
-        [TestCase(304, new[] { "Bound OnUiPress(True)", "Bound OnUiPress(False)", "Bound OnUiClick" })]
-        [TestCase(303, new[] { "Bound OnUiPress(True)", "Bound OnUiPress(False)", "Bound OnUiClick" })]
-        public void AKeyBindingWaitsForItsModifier(int shiftKey, string[] expected)
+        // "Bound" with an event log and a Space binding that wants Shift, past
+        // its first input frame with the log cleared.
+        KeyBinding BindSpaceWithShift()
         {
             GameObject go = Make("Bound");
             go.AddComponent<UiEventLog>();
@@ -164,6 +161,17 @@ namespace UiKit.Tests
             binding.modifier = KeyModifier.Shift;
             TestEngine.InputFrame();
             UiEventLog.lines.Clear();
+            return binding;
+        }
+
+        // With Shift as modifier the key alone does nothing; with either
+        // shift key it presses and clicks.
+        [TestCase(0, new string[0])]
+        [TestCase(304, new[] { "Bound OnUiPress(True)", "Bound OnUiPress(False)", "Bound OnUiClick" })]
+        [TestCase(303, new[] { "Bound OnUiPress(True)", "Bound OnUiPress(False)", "Bound OnUiClick" })]
+        public void AKeyBindingWaitsForItsModifier(int shiftKey, string[] expected)
+        {
+            BindSpaceWithShift();
             if (shiftKey != 0)
                 TestEngine.SetKeyState(shiftKey, true);
             TestEngine.SetKeyState(32, true);
@@ -182,13 +190,7 @@ namespace UiKit.Tests
         [Test]
         public void AKeyPressOutlivesItsModifier()
         {
-            GameObject go = Make("Bound");
-            go.AddComponent<UiEventLog>();
-            KeyBinding binding = go.AddComponent<KeyBinding>();
-            binding.keyCode = 32;
-            binding.modifier = KeyModifier.Shift;
-            TestEngine.InputFrame();
-            UiEventLog.lines.Clear();
+            KeyBinding binding = BindSpaceWithShift();
             TestEngine.SetKeyState(304, true);
             TestEngine.SetKeyState(32, true);
             TestEngine.InputFrame();

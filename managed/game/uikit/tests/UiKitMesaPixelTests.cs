@@ -72,10 +72,7 @@ namespace UiKit.Tests
                 Object.DestroyImmediate(b.gameObject);
             }
             DrawBatch.ReleaseAllBatches();
-            foreach (UIScreenRoot root in Object.FindObjectsOfType<UIScreenRoot>())
-                Object.DestroyImmediate(root.gameObject);
-            foreach (AudioListener ear in Object.FindObjectsOfType<AudioListener>())
-                Object.DestroyImmediate(ear.gameObject);
+            UiToolsWidgetsTests.DestroyRootsAndListeners();
             foreach (Object o in made)
                 if (o)
                     Object.DestroyImmediate(o);

@@ -19,16 +19,23 @@ namespace UiKit.Tests
         [TearDown]
         public void DestroyEverything()
         {
-            foreach (UIScreenRoot root in Object.FindObjectsOfType<UIScreenRoot>())
-                made.Add(root.gameObject);
-            foreach (AudioListener ear in Object.FindObjectsOfType<AudioListener>())
-                made.Add(ear.gameObject);
+            DestroyRootsAndListeners();
             foreach (GameObject go in made)
                 if (go)
                     Object.DestroyImmediate(go);
             made.Clear();
             DrawBatch.ReleaseAllBatches();
             TestEngine.Frames(1);
+        }
+
+        // The UI roots the tools built (reused while one is there) and the
+        // audio listeners they added.
+        internal static void DestroyRootsAndListeners()
+        {
+            foreach (UIScreenRoot root in Object.FindObjectsOfType<UIScreenRoot>())
+                Object.DestroyImmediate(root.gameObject);
+            foreach (AudioListener ear in Object.FindObjectsOfType<AudioListener>())
+                Object.DestroyImmediate(ear.gameObject);
         }
 
         GameObject Made(string name)
