@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -93,24 +94,20 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
     }
 }
 
-TEST(PlayerArguments, FrameFolderForPresentedFrames)
+namespace
 {
-    TemporaryFolder root;
-    std::filesystem::create_directories(root.Path() + "/App/Data");
-    const std::string data = root.Path() + "/App/Data";
-    struct Case
-    {
-        std::vector<std::string> arguments;
-        bool parsed;
-        std::string folder;
-    } cases[] = {
-        {{data}, true, ""},
-        {{data, "-write-frames", "/tmp/frames"}, true, "/tmp/frames"},
-        {{"-write-frames", "out", data, "-frames", "3"}, true, "out"},
-        {{data, "-write-frames"}, false, ""},
-        {{data, "-write-frames", ""}, false, ""},
-    };
-    for (const Case& test : cases)
+// An option naming a path: a case's value lands in the field, a refused case
+// reports the option's error.
+struct PathOptionCase
+{
+    std::vector<std::string> arguments;
+    bool parsed;
+    std::string value;
+};
+
+void CheckPathOption(std::initializer_list<PathOptionCase> cases, std::string PlayerArguments::*field, const char* refusal)
+{
+    for (const PathOptionCase& test : cases)
     {
         std::vector<const char*> argv = {"qorta-player"};
         for (const std::string& argument : test.arguments)
@@ -119,10 +116,26 @@ TEST(PlayerArguments, FrameFolderForPresentedFrames)
         std::string error;
         ASSERT_EQ(test.parsed, ParsePlayerArguments((int)argv.size(), argv.data(), parsed, error)) << argv.size();
         if (test.parsed)
-            EXPECT_EQ(test.folder, parsed.frameFolder);
+            EXPECT_EQ(test.value, parsed.*field);
         else
-            EXPECT_NE(std::string::npos, error.find("-write-frames needs a folder")) << error;
+            EXPECT_NE(std::string::npos, error.find(refusal)) << error;
     }
+}
+} // namespace
+
+TEST(PlayerArguments, FrameFolderForPresentedFrames)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/App/Data");
+    const std::string data = root.Path() + "/App/Data";
+    CheckPathOption({
+                        {{data}, true, ""},
+                        {{data, "-write-frames", "/tmp/frames"}, true, "/tmp/frames"},
+                        {{"-write-frames", "out", data, "-frames", "3"}, true, "out"},
+                        {{data, "-write-frames"}, false, ""},
+                        {{data, "-write-frames", ""}, false, ""},
+                    },
+                    &PlayerArguments::frameFolder, "-write-frames needs a folder");
 }
 
 TEST(PlayerArguments, TouchScriptFile)
@@ -130,29 +143,12 @@ TEST(PlayerArguments, TouchScriptFile)
     TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/App/Data");
     const std::string data = root.Path() + "/App/Data";
-    struct Case
-    {
-        std::vector<std::string> arguments;
-        bool parsed;
-        std::string script;
-    } cases[] = {
-        {{data}, true, ""},
-        {{data, "-touch-script", "taps.txt"}, true, "taps.txt"},
-        {{"-touch-script", "taps.txt", data, "-frames", "3"}, true, "taps.txt"},
-        {{data, "-touch-script"}, false, ""},
-        {{data, "-touch-script", ""}, false, ""},
-    };
-    for (const Case& test : cases)
-    {
-        std::vector<const char*> argv = {"qorta-player"};
-        for (const std::string& argument : test.arguments)
-            argv.push_back(argument.c_str());
-        PlayerArguments parsed;
-        std::string error;
-        ASSERT_EQ(test.parsed, ParsePlayerArguments((int)argv.size(), argv.data(), parsed, error)) << argv.size();
-        if (test.parsed)
-            EXPECT_EQ(test.script, parsed.touchScript);
-        else
-            EXPECT_NE(std::string::npos, error.find("-touch-script needs a file")) << error;
-    }
+    CheckPathOption({
+                        {{data}, true, ""},
+                        {{data, "-touch-script", "taps.txt"}, true, "taps.txt"},
+                        {{"-touch-script", "taps.txt", data, "-frames", "3"}, true, "taps.txt"},
+                        {{data, "-touch-script"}, false, ""},
+                        {{data, "-touch-script", ""}, false, ""},
+                    },
+                    &PlayerArguments::touchScript, "-touch-script needs a file");
 }

@@ -37,15 +37,8 @@ void FeedFingerTouch(int finger, int phase, float x, float y, double timestamp, 
     DeviceTouchEvent event;
     for (auto& held : gFingers)
         event.allTouches.push_back(held.second.get());
-    DeviceTouchSet touches{touch.get()};
-    if (phase == kDeviceTouchBegan)
-        InputTouchesBegan(touches, event);
-    else if (phase == kDeviceTouchEnded)
-        InputTouchesEnded(touches, event);
-    else if (phase == kDeviceTouchCancelled)
-        InputTouchesCancelled(touches, event);
-    else
-        InputTouchesMoved(touches, event);
+    // The view's four handlers all land here; the phase is read from the touch.
+    ProcessTouchSet(DeviceTouchSet{touch.get()}, event.allTouches);
     if (phase == kDeviceTouchEnded || phase == kDeviceTouchCancelled)
     {
         gEndedFingers.push_back(std::move(touch));

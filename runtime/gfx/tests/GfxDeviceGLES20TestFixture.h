@@ -17,6 +17,7 @@
 #include "runtime/gfx/gles/VBOGLES30.h"
 #include "runtime/gfx/gles/ShaderCacheGLES.h"
 #include "runtime/gfx/tests/FixedFunctionTestKeys.h"
+#include "runtime/gfx/tests/GlesSizedTarget.h"
 #include "runtime/gfx/tests/GlesTestContext.h"
 #include "testing/FileTestSupport.h"
 
@@ -39,101 +40,20 @@ protected:
     void SetUpDevice(int kind)
     {
         m_Kind = kind;
-        const bool es3 = kind == kGfxRendererOpenGLES30;
-        // Buffers pooled by earlier tests belong to their contexts.
-        if (es3)
-            DataBufferManagerGLES30::Instance().ForgetAll();
-        ResetGlesCapsState();
-        m_Context = std::make_unique<GlesTestContext>(es3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
-        ASSERT_TRUE(m_Context->IsOpen());
+        ASSERT_TRUE(OpenGlesTestContext(kind, m_Context));
         DeviceContainer::SetRoot(m_DeviceRoot.Path());
-        ConsoleCapture quiet;
-        if (es3)
-            InitGles30Caps(GetGfxCaps());
-        else
-            InitGles20Caps(GetGfxCaps());
-        GetGfxCaps().hasProgramBinaries = 0;
-        ResetShaderCacheFolder();
-
-        GL().glGenFramebuffers(1, &m_Framebuffer);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        GL().glGenTextures(1, &m_ColorTexture);
-        GL().glBindTexture(GL_TEXTURE_2D, m_ColorTexture);
-        GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_ColorTexture, 0);
-        GL().glGenRenderbuffers(1, &m_DepthBuffer);
-        GL().glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
-        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, kSize, kSize);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), GL().glCheckFramebufferStatus(GL_FRAMEBUFFER));
-        GL().glBindTexture(GL_TEXTURE_2D, 0);
-
-        if (es3)
-        {
-            GfxDeviceGLES30* device = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
-            m_Device = device;
-            SetCurrentGfxDevice(m_Device);
-            // The framebuffer stands for the shell's drawable: the default framebuffer.
-            m_ShellColor = CreateDisplayColorSurfaceGLES30(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
-            m_ShellDepth = CreateDisplayDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
-            RegisterDisplayFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
-            SetAndBindDefaultFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth);
-            RenderSurfaceBase* backBuffer = device->ReadBackBufferColor();
-            device->BindRenderTargets(1, &backBuffer, device->ReadBackBufferDepth(), 0, -1);
-        }
-        else
-        {
-            m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-            SetCurrentGfxDevice(m_Device);
-            // The framebuffer stands for the shell's drawable: the back buffer.
-            m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, kSize, kSize, true, 1, true);
-            m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, kSize, kSize, true, 1, true);
-            ASSERT_NE(nullptr, m_ShellColor);
-            RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
-            SetShellBackBuffer(m_ShellColor, m_ShellDepth);
-        }
-        const Matrix4x4f identity;
-        m_Device->AssignProjectionMatrix(identity.GetPtr());
-        m_Device->AssignViewMatrix(identity.GetPtr());
-        m_Device->AssignWorldMatrix(identity.GetPtr());
-        m_Device->AssignViewport(0, 0, kSize, kSize);
+        InitGlesTestCaps(kind);
+        ASSERT_TRUE(MakeGlesTargetFramebuffer(kSize, m_Framebuffer, m_ColorTexture, m_DepthBuffer))
+            << "framebuffer incomplete";
+        ASSERT_TRUE(MakeGlesShellDevice(kind, kSize, m_Framebuffer, m_ColorTexture, m_DepthBuffer, m_Device,
+                                        m_ShellColor, m_ShellDepth))
+            << "no shell colour surface";
     }
 
     void TearDownDevice()
     {
-        if (m_Kind == kGfxRendererOpenGLES30)
-            DataBufferManagerGLES30::Instance().ForgetAll();
-        if (m_Kind == kGfxRendererOpenGLES30)
-        {
-            FramebufferCacheGLES30& cache = static_cast<GfxDeviceGLES30*>(m_Device)->Framebuffers();
-            for (RenderSurfaceBase* surface : {m_ShellColor, m_ShellDepth})
-                if (surface != nullptr)
-                    cache.PurgeSurface(RenderSurfaceGLES30::FromHandle(surface));
-            if (m_ShellColor != nullptr)
-                DestroyDisplayColorSurfaceGLES30(m_ShellColor);
-            if (m_ShellDepth != nullptr)
-                DestroyDisplayDepthSurfaceGLES30(m_ShellDepth);
-        }
-        else
-        {
-            if (m_ShellColor != nullptr)
-                DeleteShellSurface(m_ShellColor);
-            if (m_ShellDepth != nullptr)
-                DeleteShellSurface(m_ShellDepth);
-        }
-        SetCurrentGfxDevice(nullptr);
-        m_Device = nullptr;
-        if (m_Context && m_Context->IsOpen())
-        {
-            GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            GL().glDeleteFramebuffers(1, &m_Framebuffer);
-            GL().glDeleteTextures(1, &m_ColorTexture);
-            GL().glDeleteRenderbuffers(1, &m_DepthBuffer);
-        }
-        ResetShaderCacheFolder();
-        m_Context.reset();
-        ResetGlesCapsState();
+        DestroyGlesShellDevice(m_Kind, m_Device, m_ShellColor, m_ShellDepth);
+        CloseGlesTestContext(m_Context, m_Framebuffer, m_ColorTexture, m_DepthBuffer);
         DeviceContainer::SetRoot("");
     }
 

@@ -27,6 +27,144 @@
 #include <string>
 #include <vector>
 
+// The steps GlesSizedTarget and GfxDeviceGLESFixture share.
+
+// A fresh current context of the kind; false when Mesa gives none.
+inline bool OpenGlesTestContext(int kind, std::unique_ptr<GlesTestContext>& context)
+{
+    const bool es3 = kind == kGfxRendererOpenGLES30;
+    // Buffers pooled by earlier users belong to their contexts.
+    if (es3)
+        DataBufferManagerGLES30::Instance().ForgetAll();
+    ResetGlesCapsState();
+    context = std::make_unique<GlesTestContext>(es3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
+    return context->IsOpen();
+}
+
+// The caps of the current context, read quietly; no program binaries, so
+// that no test reads another's cached shaders.
+inline void InitGlesTestCaps(int kind)
+{
+    {
+        ConsoleCapture quiet;
+        if (kind == kGfxRendererOpenGLES30)
+            InitGles30Caps(GetGfxCaps());
+        else
+            InitGles20Caps(GetGfxCaps());
+    }
+    GetGfxCaps().hasProgramBinaries = 0;
+    ResetShaderCacheFolder();
+}
+
+// A square RGBA8 colour texture and a depth-stencil buffer on one
+// framebuffer, left bound. False when the framebuffer is incomplete.
+inline bool MakeGlesTargetFramebuffer(int size, GLuint& framebuffer, GLuint& colorTexture, GLuint& depthBuffer)
+{
+    GL().glGenFramebuffers(1, &framebuffer);
+    GL().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GL().glGenTextures(1, &colorTexture);
+    GL().glBindTexture(GL_TEXTURE_2D, colorTexture);
+    GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+    GL().glGenRenderbuffers(1, &depthBuffer);
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, size, size);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    GL().glBindTexture(GL_TEXTURE_2D, 0);
+    return GL().glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// The current device of the kind, drawing into the framebuffer as the
+// shell's drawable, under identity matrices over the whole target. The
+// device is set as soon as it exists, so that a failure can still be torn
+// down; false when the shell gives no colour surface.
+inline bool MakeGlesShellDevice(int kind, int size, GLuint framebuffer, GLuint colorTexture, GLuint depthBuffer,
+                                GfxDeviceGLESCommon*& device, RenderSurfaceBase*& shellColor,
+                                RenderSurfaceBase*& shellDepth)
+{
+    if (kind == kGfxRendererOpenGLES30)
+    {
+        GfxDeviceGLES30* es3 = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
+        device = es3;
+        SetCurrentGfxDevice(device);
+        // The framebuffer stands for the shell's drawable: the default framebuffer.
+        shellColor = CreateDisplayColorSurfaceGLES30(nullptr, colorTexture, 0, size, size, true, 1, true);
+        shellDepth = CreateDisplayDepthSurfaceGLES30(nullptr, 0, depthBuffer, size, size, true, 1, true);
+        RegisterDisplayFramebufferGLES30(es3->Framebuffers(), shellColor, shellDepth, framebuffer);
+        SetAndBindDefaultFramebufferGLES30(es3->Framebuffers(), shellColor, shellDepth);
+        RenderSurfaceBase* backBuffer = es3->ReadBackBufferColor();
+        es3->BindRenderTargets(1, &backBuffer, es3->ReadBackBufferDepth(), 0, -1);
+    }
+    else
+    {
+        device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
+        SetCurrentGfxDevice(device);
+        // The framebuffer stands for the shell's drawable: the back buffer.
+        shellColor = CreateShellColorSurface(nullptr, colorTexture, 0, size, size, true, 1, true);
+        shellDepth = CreateShellDepthSurface(nullptr, 0, depthBuffer, size, size, true, 1, true);
+        if (shellColor == nullptr)
+            return false;
+        RegisterShellFramebuffer(shellColor, nullptr, framebuffer);
+        SetShellBackBuffer(shellColor, shellDepth);
+    }
+    const Matrix4x4f identity;
+    device->AssignProjectionMatrix(identity.GetPtr());
+    device->AssignViewMatrix(identity.GetPtr());
+    device->AssignWorldMatrix(identity.GetPtr());
+    device->AssignViewport(0, 0, size, size);
+    return true;
+}
+
+// Undoes MakeGlesShellDevice, also a partial one. Objects holding device
+// resources must be gone first.
+inline void DestroyGlesShellDevice(int kind, GfxDeviceGLESCommon*& device, RenderSurfaceBase*& shellColor,
+                                   RenderSurfaceBase*& shellDepth)
+{
+    if (kind == kGfxRendererOpenGLES30)
+    {
+        DataBufferManagerGLES30::Instance().ForgetAll();
+        if (device != nullptr)
+        {
+            FramebufferCacheGLES30& cache = static_cast<GfxDeviceGLES30*>(device)->Framebuffers();
+            for (RenderSurfaceBase* surface : {shellColor, shellDepth})
+                if (surface != nullptr)
+                    cache.PurgeSurface(RenderSurfaceGLES30::FromHandle(surface));
+        }
+        if (shellColor != nullptr)
+            DestroyDisplayColorSurfaceGLES30(shellColor);
+        if (shellDepth != nullptr)
+            DestroyDisplayDepthSurfaceGLES30(shellDepth);
+    }
+    else
+    {
+        if (shellColor != nullptr)
+            DeleteShellSurface(shellColor);
+        if (shellDepth != nullptr)
+            DeleteShellSurface(shellDepth);
+    }
+    shellColor = shellDepth = nullptr;
+    if (device != nullptr)
+        SetCurrentGfxDevice(nullptr);
+    device = nullptr;
+}
+
+// Undoes MakeGlesTargetFramebuffer and OpenGlesTestContext.
+inline void CloseGlesTestContext(std::unique_ptr<GlesTestContext>& context, GLuint framebuffer, GLuint colorTexture,
+                                 GLuint depthBuffer)
+{
+    if (context && context->IsOpen())
+    {
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GL().glDeleteFramebuffers(1, &framebuffer);
+        GL().glDeleteTextures(1, &colorTexture);
+        GL().glDeleteRenderbuffers(1, &depthBuffer);
+    }
+    ResetShaderCacheFolder();
+    context.reset();
+    ResetGlesCapsState();
+}
+
 class GlesSizedTarget
 {
 public:
@@ -35,113 +173,22 @@ public:
     {
         m_Size = size;
         m_Kind = kind;
-        const bool es3 = kind == kGfxRendererOpenGLES30;
-        // Buffers pooled by earlier users belong to their contexts.
-        if (es3)
-            DataBufferManagerGLES30::Instance().ForgetAll();
-        ResetGlesCapsState();
-        m_Context = std::make_unique<GlesTestContext>(es3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2);
-        if (!m_Context->IsOpen())
+        if (!OpenGlesTestContext(kind, m_Context))
             return false;
         m_PreviousRoot = DeviceContainer::Root();
         m_RootSet = true;
         DeviceContainer::SetRoot(m_DeviceRoot.Path());
-        {
-            ConsoleCapture quiet;
-            if (es3)
-                InitGles30Caps(GetGfxCaps());
-            else
-                InitGles20Caps(GetGfxCaps());
-        }
-        GetGfxCaps().hasProgramBinaries = 0;
-        ResetShaderCacheFolder();
-
-        GL().glGenFramebuffers(1, &m_Framebuffer);
-        GL().glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        GL().glGenTextures(1, &m_ColorTexture);
-        GL().glBindTexture(GL_TEXTURE_2D, m_ColorTexture);
-        GL().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        GL().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_ColorTexture, 0);
-        GL().glGenRenderbuffers(1, &m_DepthBuffer);
-        GL().glBindRenderbuffer(GL_RENDERBUFFER, m_DepthBuffer);
-        GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, size, size);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        GL().glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
-        GL().glBindTexture(GL_TEXTURE_2D, 0);
-        if (GL().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return false;
-
-        if (es3)
-        {
-            GfxDeviceGLES30* device = QORTA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
-            m_Device = device;
-            SetCurrentGfxDevice(m_Device);
-            // The framebuffer stands for the shell's drawable: the default framebuffer.
-            m_ShellColor = CreateDisplayColorSurfaceGLES30(nullptr, m_ColorTexture, 0, size, size, true, 1, true);
-            m_ShellDepth = CreateDisplayDepthSurfaceGLES30(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
-            RegisterDisplayFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
-            SetAndBindDefaultFramebufferGLES30(device->Framebuffers(), m_ShellColor, m_ShellDepth);
-            RenderSurfaceBase* backBuffer = device->ReadBackBufferColor();
-            device->BindRenderTargets(1, &backBuffer, device->ReadBackBufferDepth(), 0, -1);
-        }
-        else
-        {
-            m_Device = QORTA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-            SetCurrentGfxDevice(m_Device);
-            m_ShellColor = CreateShellColorSurface(nullptr, m_ColorTexture, 0, size, size, true, 1, true);
-            m_ShellDepth = CreateShellDepthSurface(nullptr, 0, m_DepthBuffer, size, size, true, 1, true);
-            if (m_ShellColor == nullptr)
-                return false;
-            RegisterShellFramebuffer(m_ShellColor, nullptr, m_Framebuffer);
-            SetShellBackBuffer(m_ShellColor, m_ShellDepth);
-        }
-        const Matrix4x4f identity;
-        m_Device->AssignProjectionMatrix(identity.GetPtr());
-        m_Device->AssignViewMatrix(identity.GetPtr());
-        m_Device->AssignWorldMatrix(identity.GetPtr());
-        m_Device->AssignViewport(0, 0, size, size);
-        return true;
+        InitGlesTestCaps(kind);
+        return MakeGlesTargetFramebuffer(size, m_Framebuffer, m_ColorTexture, m_DepthBuffer) &&
+               MakeGlesShellDevice(kind, size, m_Framebuffer, m_ColorTexture, m_DepthBuffer, m_Device, m_ShellColor,
+                                   m_ShellDepth);
     }
 
     // Objects holding device resources must be gone first.
     void Close()
     {
-        if (m_Kind == kGfxRendererOpenGLES30)
-        {
-            DataBufferManagerGLES30::Instance().ForgetAll();
-            if (m_Device != nullptr)
-            {
-                FramebufferCacheGLES30& cache = static_cast<GfxDeviceGLES30*>(m_Device)->Framebuffers();
-                for (RenderSurfaceBase* surface : {m_ShellColor, m_ShellDepth})
-                    if (surface != nullptr)
-                        cache.PurgeSurface(RenderSurfaceGLES30::FromHandle(surface));
-            }
-            if (m_ShellColor != nullptr)
-                DestroyDisplayColorSurfaceGLES30(m_ShellColor);
-            if (m_ShellDepth != nullptr)
-                DestroyDisplayDepthSurfaceGLES30(m_ShellDepth);
-        }
-        else
-        {
-            if (m_ShellColor != nullptr)
-                DeleteShellSurface(m_ShellColor);
-            if (m_ShellDepth != nullptr)
-                DeleteShellSurface(m_ShellDepth);
-        }
-        m_ShellColor = m_ShellDepth = nullptr;
-        if (m_Device != nullptr)
-            SetCurrentGfxDevice(nullptr);
-        m_Device = nullptr;
-        if (m_Context && m_Context->IsOpen())
-        {
-            GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            GL().glDeleteFramebuffers(1, &m_Framebuffer);
-            GL().glDeleteTextures(1, &m_ColorTexture);
-            GL().glDeleteRenderbuffers(1, &m_DepthBuffer);
-        }
-        ResetShaderCacheFolder();
-        m_Context.reset();
-        ResetGlesCapsState();
+        DestroyGlesShellDevice(m_Kind, m_Device, m_ShellColor, m_ShellDepth);
+        CloseGlesTestContext(m_Context, m_Framebuffer, m_ColorTexture, m_DepthBuffer);
         if (m_RootSet)
             DeviceContainer::SetRoot(m_PreviousRoot);
         m_RootSet = false;
