@@ -145,7 +145,7 @@ public partial class UICamera : MonoBehaviour
     static BetterList<UICamera>.ElementComparison cameraOrder;
     static BetterList<DepthEntry>.ElementComparison entryOrder;
 
-    // Seams to parts that land later: whether an object is a text entry (the
+    // Seams to features that land later: whether an object is a text entry (the
     // focus then takes the keyboard), and the hit-debug overlay's switch.
     public static Func<GameObject, bool> isTextEntry;
     public static Action<bool> hitDebugOverlay;
