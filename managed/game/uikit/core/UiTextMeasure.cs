@@ -102,10 +102,11 @@ public static partial class UiText
         int prev = 0;
         for (int i = 0; i < text.Length; ++i)
         {
-            FontSymbol symbol = symbolsActive ? SymbolAt(text, i, text.Length) : null;
+            FontSymbol symbol;
+            widthScratch.Add(CharacterWidth(text, i, prev, out symbol));
             if (symbol != null)
             {
-                widthScratch.Add(charGap + symbol.advance * sizeScale);
+                // A symbol's other characters take no width of their own.
                 int rest = symbol.SymbolLength - 1;
                 for (int k = 0; k < rest; ++k)
                     widthScratch.Add(0f);
@@ -113,8 +114,6 @@ public static partial class UiText
                 prev = 0;
                 continue;
             }
-            float w = GlyphWidth(text[i], prev);
-            widthScratch.Add(w == 0f ? 0f : charGap + w);
             prev = text[i];
         }
         float remaining = boxWidth;
