@@ -522,10 +522,10 @@ public partial class UIPanel : AnchoredRect
             if (s != null)
             {
                 float l0 = s[0].x, r0 = s[2].x, b0 = s[3].y, t0 = s[1].y;
-                left = UnclampedLerp(l0, r0, leftEdge.fraction) + leftEdge.pixels;
-                right = UnclampedLerp(l0, r0, rightEdge.fraction) + rightEdge.pixels;
-                bottom = UnclampedLerp(b0, t0, bottomEdge.fraction) + bottomEdge.pixels;
-                top = UnclampedLerp(b0, t0, topEdge.fraction) + topEdge.pixels;
+                left = UIWidget.LerpUnclamped(l0, r0, leftEdge.fraction) + leftEdge.pixels;
+                right = UIWidget.LerpUnclamped(l0, r0, rightEdge.fraction) + rightEdge.pixels;
+                bottom = UIWidget.LerpUnclamped(b0, t0, bottomEdge.fraction) + bottomEdge.pixels;
+                top = UIWidget.LerpUnclamped(b0, t0, topEdge.fraction) + topEdge.pixels;
             }
             else
             {
@@ -559,25 +559,13 @@ public partial class UIPanel : AnchoredRect
 
     float EdgeX(RectAnchor edge, Transform parent, float free)
     {
-        if (!edge.followed)
-            return free;
-        Vector3[] s = edge.TargetSides(parent);
-        if (s != null)
-            return UnclampedLerp(s[0].x, s[2].x, edge.fraction) + edge.pixels;
-        return AnchorTargetLocalPosition(edge, parent).x + edge.pixels;
+        return edge.followed ? UIWidget.EdgeFromAnchor(this, edge, parent, true) : free;
     }
 
     float EdgeY(RectAnchor edge, Transform parent, float free)
     {
-        if (!edge.followed)
-            return free;
-        Vector3[] s = edge.TargetSides(parent);
-        if (s != null)
-            return UnclampedLerp(s[3].y, s[1].y, edge.fraction) + edge.pixels;
-        return AnchorTargetLocalPosition(edge, parent).y + edge.pixels;
+        return edge.followed ? UIWidget.EdgeFromAnchor(this, edge, parent, false) : free;
     }
-
-    static float UnclampedLerp(float a, float b, float t) { return a * (1f - t) + b * t; }
 
     // ---- Constraint
 

@@ -724,7 +724,7 @@ public partial class UIWidget : AnchoredRect
         if (topEdge.followed) topEdge.CaptureVertical(this, parent, y + h);
     }
 
-    static float LerpUnclamped(float a, float b, float t) { return a * (1f - t) + b * t; }
+    public static float LerpUnclamped(float a, float b, float t) { return a * (1f - t) + b * t; }
 
     protected override void ApplyAnchors()
     {
@@ -760,10 +760,10 @@ public partial class UIWidget : AnchoredRect
             targetInFront = true;
             float freeLeft = pos.x - offset.x * mWidth;
             float freeBottom = pos.y - offset.y * mHeight;
-            lt = leftEdge.followed ? EdgeFromAnchor(leftEdge, parent, true) : freeLeft;
-            rt = rightEdge.followed ? EdgeFromAnchor(rightEdge, parent, true) : freeLeft + mWidth;
-            bt = bottomEdge.followed ? EdgeFromAnchor(bottomEdge, parent, false) : freeBottom;
-            tt = topEdge.followed ? EdgeFromAnchor(topEdge, parent, false) : freeBottom + mHeight;
+            lt = leftEdge.followed ? EdgeFromAnchor(this, leftEdge, parent, true) : freeLeft;
+            rt = rightEdge.followed ? EdgeFromAnchor(this, rightEdge, parent, true) : freeLeft + mWidth;
+            bt = bottomEdge.followed ? EdgeFromAnchor(this, bottomEdge, parent, false) : freeBottom;
+            tt = topEdge.followed ? EdgeFromAnchor(this, topEdge, parent, false) : freeBottom + mHeight;
         }
         var newPos = new Vector3(Mathf.Lerp(lt, rt, offset.x), Mathf.Lerp(bt, tt, offset.y), pos.z);
         int w = Mathf.FloorToInt(rt - lt + 0.5f);
@@ -794,15 +794,15 @@ public partial class UIWidget : AnchoredRect
         }
     }
 
-    // One edge against its own target: between two of its sides, or at its
-    // position when it has none.
-    float EdgeFromAnchor(RectAnchor edge, Transform parent, bool horizontal)
+    // One edge of a rect (widget or panel) against its own target: between
+    // two of its sides, or at its position when it has none.
+    public static float EdgeFromAnchor(AnchoredRect owner, RectAnchor edge, Transform parent, bool horizontal)
     {
         Vector3[] sides = edge.TargetSides(parent);
         if (sides != null)
             return (horizontal ? LerpUnclamped(sides[0].x, sides[2].x, edge.fraction)
                                : LerpUnclamped(sides[3].y, sides[1].y, edge.fraction)) + edge.pixels;
-        Vector3 v = AnchorTargetLocalPosition(edge, parent);
+        Vector3 v = owner.AnchorTargetLocalPosition(edge, parent);
         return (horizontal ? v.x : v.y) + edge.pixels;
     }
 
