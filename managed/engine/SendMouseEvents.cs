@@ -48,25 +48,11 @@ namespace QortaEngine
             }
         }
 
-        // The engine's object equality, without its internal call where the
-        // wrappers settle it: a wrapper whose native pointer is set is alive
-        // (the engine clears the pointer when the object dies), and one object
-        // has one wrapper.
-        static bool IsLive(Object o)
-        {
-            if ((object)o == null)
-                return false;
-            return o.CachedPtr != IntPtr.Zero || o != null;
-        }
+        // The engine's object equality and truth test, which settle live
+        // wrappers without an internal call; one wrapper is its own object.
+        static bool IsLive(Object o) { return o; }
 
-        static bool SameObject(Object a, Object b)
-        {
-            if ((object)a == (object)b)
-                return true;
-            if ((object)a != null && (object)b != null && a.CachedPtr != IntPtr.Zero && b.CachedPtr != IntPtr.Zero)
-                return a.CachedPtr == b.CachedPtr;
-            return a == b;
-        }
+        static bool SameObject(Object a, Object b) { return (object)a == (object)b || a == b; }
 
         static readonly HitInfo[] lastHit = { new HitInfo(), new HitInfo(), new HitInfo() };
         static readonly HitInfo[] mouseDownHit = { new HitInfo(), new HitInfo(), new HitInfo() };

@@ -58,6 +58,14 @@ M Source_getFlag(MonoObject* self)
     return source != nullptr && source->Settings().*Field ? 1 : 0;
 }
 
+// Settings read through the source's own getters, const or not.
+template<class R, auto Getter>
+R Source_get(MonoObject* self)
+{
+    AudioSource* source = SourceSelf(self);
+    return source != nullptr ? R((source->*Getter)()) : R();
+}
+
 template<class T, void (AudioSource::*Setter)(T)>
 void Source_set(MonoObject* self, T value)
 {
@@ -72,11 +80,6 @@ void Source_setFlag(MonoObject* self, MonoBoolean value)
         (source->*Setter)(value != 0);
 }
 
-float Source_get_volume(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? source->GetVolume() : 0.0f;
-}
 void Source_set_volume(MonoObject* self, float value)
 {
     AudioSource* source = SourceSelf(self);
@@ -86,11 +89,6 @@ void Source_set_volume(MonoObject* self, float value)
         LogString(kLogModeWarning, kNaNVolume, source->GetInstanceID());
     else
         source->SetVolume(value);
-}
-float Source_get_pitch(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? source->GetPitch() : 0.0f;
 }
 void Source_set_pitch(MonoObject* self, float value)
 {
@@ -104,45 +102,10 @@ void Source_set_pitch(MonoObject* self, float value)
     else
         source->SetPitch(value);
 }
-float Source_get_time(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? source->GetTime() : 0.0f;
-}
-int Source_get_timeSamples(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? (int)source->GetTimeSamples() : 0;
-}
 void Source_set_timeSamples(MonoObject* self, int value)
 {
     if (AudioSource* source = SourceSelf(self))
         source->SetTimeSamples((unsigned int)value);
-}
-float Source_get_panLevel(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? source->GetPanLevel() : 0.0f;
-}
-float Source_get_spread(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? source->GetSpread() : 0.0f;
-}
-MonoBoolean Source_get_ignoreListenerVolume(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr && source->GetIgnoreListenerVolume() ? 1 : 0;
-}
-MonoBoolean Source_get_ignoreListenerPause(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr && source->GetIgnoreListenerPause() ? 1 : 0;
-}
-int Source_get_velocityUpdateMode(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr ? source->GetVelocityUpdateMode() : 0;
 }
 MonoObject* Source_get_clip(MonoObject* self)
 {
@@ -153,11 +116,6 @@ void Source_set_clip(MonoObject* self, MonoObject* clip)
 {
     if (AudioSource* source = SourceSelf(self))
         source->SetClip(ScriptingObjectTo<AudioClip>(clip, kClassAudioClip));
-}
-MonoBoolean Source_get_isPlaying(MonoObject* self)
-{
-    AudioSource* source = SourceSelf(self);
-    return source != nullptr && source->IsPlaying() ? 1 : 0;
 }
 
 // The old delay argument counts samples at a fixed rate; 0 plays at once
@@ -267,13 +225,13 @@ using SourceSettings = AudioSourceSettings;
 #define QORTA_SOURCE_ROW(member) "QortaEngine.AudioSource::" member
 
 const InternalCallRow kAudioRows[] = {
-    {QORTA_SOURCE_ROW("get_volume"), (const void*)&Source_get_volume},
+    {QORTA_SOURCE_ROW("get_volume"), (const void*)&Source_get<float, &AudioSource::GetVolume>},
     {QORTA_SOURCE_ROW("set_volume"), (const void*)&Source_set_volume},
-    {QORTA_SOURCE_ROW("get_pitch"), (const void*)&Source_get_pitch},
+    {QORTA_SOURCE_ROW("get_pitch"), (const void*)&Source_get<float, &AudioSource::GetPitch>},
     {QORTA_SOURCE_ROW("set_pitch"), (const void*)&Source_set_pitch},
-    {QORTA_SOURCE_ROW("get_time"), (const void*)&Source_get_time},
+    {QORTA_SOURCE_ROW("get_time"), (const void*)&Source_get<float, &AudioSource::GetTime>},
     {QORTA_SOURCE_ROW("set_time"), (const void*)&Source_set<float, &AudioSource::SetTime>},
-    {QORTA_SOURCE_ROW("get_timeSamples"), (const void*)&Source_get_timeSamples},
+    {QORTA_SOURCE_ROW("get_timeSamples"), (const void*)&Source_get<int, &AudioSource::GetTimeSamples>},
     {QORTA_SOURCE_ROW("set_timeSamples"), (const void*)&Source_set_timeSamples},
     {QORTA_SOURCE_ROW("get_clip"), (const void*)&Source_get_clip},
     {QORTA_SOURCE_ROW("set_clip"), (const void*)&Source_set_clip},
@@ -281,9 +239,9 @@ const InternalCallRow kAudioRows[] = {
     {QORTA_SOURCE_ROW("set_loop"), (const void*)&Source_setFlag<&AudioSource::SetLoop>},
     {QORTA_SOURCE_ROW("get_mute"), (const void*)&Source_getFlag<MonoBoolean, &SourceSettings::mute>},
     {QORTA_SOURCE_ROW("set_mute"), (const void*)&Source_setFlag<&AudioSource::SetMute>},
-    {QORTA_SOURCE_ROW("get_ignoreListenerVolume"), (const void*)&Source_get_ignoreListenerVolume},
+    {QORTA_SOURCE_ROW("get_ignoreListenerVolume"), (const void*)&Source_get<MonoBoolean, &AudioSource::GetIgnoreListenerVolume>},
     {QORTA_SOURCE_ROW("set_ignoreListenerVolume"), (const void*)&Source_setFlag<&AudioSource::SetIgnoreListenerVolume>},
-    {QORTA_SOURCE_ROW("get_ignoreListenerPause"), (const void*)&Source_get_ignoreListenerPause},
+    {QORTA_SOURCE_ROW("get_ignoreListenerPause"), (const void*)&Source_get<MonoBoolean, &AudioSource::GetIgnoreListenerPause>},
     {QORTA_SOURCE_ROW("set_ignoreListenerPause"), (const void*)&Source_setFlag<&AudioSource::SetIgnoreListenerPause>},
     {QORTA_SOURCE_ROW("get_playOnAwake"), (const void*)&Source_getFlag<MonoBoolean, &SourceSettings::playOnAwake>},
     {QORTA_SOURCE_ROW("set_playOnAwake"), (const void*)&Source_setFlag<&AudioSource::SetPlayOnAwake>},
@@ -293,11 +251,11 @@ const InternalCallRow kAudioRows[] = {
     {QORTA_SOURCE_ROW("set_bypassListenerEffects"), (const void*)&Source_setFlag<&AudioSource::SetBypassListenerEffects>},
     {QORTA_SOURCE_ROW("get_bypassReverbZones"), (const void*)&Source_getFlag<MonoBoolean, &SourceSettings::bypassReverbZones>},
     {QORTA_SOURCE_ROW("set_bypassReverbZones"), (const void*)&Source_setFlag<&AudioSource::SetBypassReverbZones>},
-    {QORTA_SOURCE_ROW("get_velocityUpdateMode"), (const void*)&Source_get_velocityUpdateMode},
+    {QORTA_SOURCE_ROW("get_velocityUpdateMode"), (const void*)&Source_get<int, &AudioSource::GetVelocityUpdateMode>},
     {QORTA_SOURCE_ROW("set_velocityUpdateMode"), (const void*)&Source_set<int, &AudioSource::SetVelocityUpdateMode>},
-    {QORTA_SOURCE_ROW("get_panLevel"), (const void*)&Source_get_panLevel},
+    {QORTA_SOURCE_ROW("get_panLevel"), (const void*)&Source_get<float, &AudioSource::GetPanLevel>},
     {QORTA_SOURCE_ROW("set_panLevel"), (const void*)&Source_set<float, &AudioSource::SetPanLevel>},
-    {QORTA_SOURCE_ROW("get_spread"), (const void*)&Source_get_spread},
+    {QORTA_SOURCE_ROW("get_spread"), (const void*)&Source_get<float, &AudioSource::GetSpread>},
     {QORTA_SOURCE_ROW("set_spread"), (const void*)&Source_set<float, &AudioSource::SetSpread>},
     {QORTA_SOURCE_ROW("get_dopplerLevel"), (const void*)&Source_getSetting<float, &SourceSettings::dopplerLevel>},
     {QORTA_SOURCE_ROW("set_dopplerLevel"), (const void*)&Source_set<float, &AudioSource::SetDopplerLevel>},
@@ -317,7 +275,7 @@ const InternalCallRow kAudioRows[] = {
     {QORTA_SOURCE_ROW("set_maxVolume"), (const void*)&Source_setRetired<&kNoMaxVolume>},
     {QORTA_SOURCE_ROW("get_rolloffFactor"), (const void*)&Source_getRetired<&kNoRolloffFactor>},
     {QORTA_SOURCE_ROW("set_rolloffFactor"), (const void*)&Source_setRetired<&kNoRolloffFactor>},
-    {QORTA_SOURCE_ROW("get_isPlaying"), (const void*)&Source_get_isPlaying},
+    {QORTA_SOURCE_ROW("get_isPlaying"), (const void*)&Source_get<MonoBoolean, &AudioSource::IsPlaying>},
     {QORTA_SOURCE_ROW("Play"), (const void*)&Source_Play},
     {QORTA_SOURCE_ROW("PlayDelayed"), (const void*)&Source_PlayDelayed},
     {QORTA_SOURCE_ROW("SetScheduledStartTime"), (const void*)&Source_SetScheduledStartTime},

@@ -7,8 +7,8 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 
-#include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -47,14 +47,6 @@ float SafeInverseDelta(float d)
     return d > kMinimumFrameTime ? 1.0f / d : 1.0f;
 }
 
-namespace
-{
-// The newest time manager: the clock reads of scripts find the manager in its
-// slot without a dynamic cast when it is this one. Test stand-ins may carry the
-// time manager's class word, so the word alone does not say what the slot holds.
-std::atomic<TimeManager*> gNewestTimeManager{nullptr};
-} // namespace
-
 void SetTimeManagerClock(RealtimeClockFunction clock)
 {
     gClock = clock;
@@ -71,13 +63,6 @@ TimeManager::TimeManager(MemoryLabel label, int creationMode)
     ClearTimeHolder(m_ActiveTime);
     m_FixedTime.m_DeltaTime = kDefaultFixedDeltaTime;
     ResetState();
-    gNewestTimeManager.store(this, std::memory_order_relaxed);
-}
-
-TimeManager::~TimeManager()
-{
-    TimeManager* self = this;
-    gNewestTimeManager.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
 }
 
 double TimeManager::ReadClock() const
@@ -280,11 +265,13 @@ void TimeManager::CheckConsistency()
 
 TimeManager* TimeManagerInstance()
 {
-    // Every clock read of a script passes here.
+    // Every clock read of a script passes here: the slot's usual occupant, a
+    // time manager itself, is known by its type alone, without a dynamic
+    // cast's walk. Test stand-ins may carry the time manager's class word, so
+    // the word does not say what the slot holds.
     GameManager* manager = GlobalManagerAt(kTimeManagerSlot);
-    TimeManager* newest = gNewestTimeManager.load(std::memory_order_relaxed);
-    if (newest != nullptr && manager == static_cast<GameManager*>(newest))
-        return newest;
+    if (manager != nullptr && typeid(*manager) == typeid(TimeManager))
+        return static_cast<TimeManager*>(manager);
     return dynamic_cast<TimeManager*>(manager);
 }
 

@@ -26,7 +26,6 @@ class TimeManager : public GlobalGameManager
 {
 public:
     TimeManager(MemoryLabel label, int creationMode);
-    ~TimeManager() override;
     int DynamicClassID() const override { return kClassTimeManager; }
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
