@@ -1,0 +1,90 @@
+// The game's reach into kit pieces that are not part of this build yet: the
+// text table, sprite flipbooks, value bars, grids, the typewriter, the texture
+// widget and particles. Each piece, when it lands, fills its slots; until then
+// a text lookup answers the key, the language list is English alone, and every
+// other call does nothing. The game keeps such components in plain
+// MonoBehaviour fields so its scenes load either way.
+using System;
+using QortaEngine;
+
+public static class GameKitSlots
+{
+    public const string DefaultLanguage = "English";
+
+    // Text table.
+    public static Func<string, string> textByKey;
+    public static Func<string[]> knownLanguages;
+    public static Func<string> getLanguage;
+    public static Action<string> setLanguage;
+
+    // Sprite flipbook.
+    public static Action<MonoBehaviour> flipbookReset;
+    public static Action<MonoBehaviour, string> flipbookPrefix;
+    public static Action<MonoBehaviour, int> flipbookRate;
+    public static Action<MonoBehaviour, bool> flipbookLoop;
+
+    // Value bar, grid, typewriter.
+    public static Action<MonoBehaviour, float> barValue;
+    public static Action<MonoBehaviour> gridReposition;
+    public static Action<MonoBehaviour, int> typewriterRate;
+    public static Action<MonoBehaviour, bool> typewriterEnable;
+
+    // Texture widget.
+    public static Func<MonoBehaviour, Material> textureWidgetMaterial;
+    public static Action<MonoBehaviour, Material> setTextureWidgetMaterial;
+    public static Action<MonoBehaviour, Texture> setTextureWidgetTexture;
+
+    // Particles.
+    public static Action<Component> particlePlay;
+    public static Action<Component, bool> particleEmission;
+
+    public static string TextByKey(string key)
+    {
+        Func<string, string> lookup = textByKey;
+        return lookup != null ? lookup(key) : key;
+    }
+
+    public static string[] KnownLanguages()
+    {
+        Func<string[]> languages = knownLanguages;
+        return languages != null ? languages() : new[] { DefaultLanguage };
+    }
+
+    public static string Language
+    {
+        get { Func<string> get = getLanguage; return get != null ? get() : DefaultLanguage; }
+        set { Action<string> set = setLanguage; if (set != null) set(value); }
+    }
+
+    public static void FlipbookReset(MonoBehaviour flipbook) { Call(flipbookReset, flipbook); }
+    public static void FlipbookPrefix(MonoBehaviour flipbook, string prefix) { Call(flipbookPrefix, flipbook, prefix); }
+    public static void FlipbookRate(MonoBehaviour flipbook, int framesPerSecond) { Call(flipbookRate, flipbook, framesPerSecond); }
+    public static void FlipbookLoop(MonoBehaviour flipbook, bool loop) { Call(flipbookLoop, flipbook, loop); }
+    public static void BarValue(MonoBehaviour bar, float value) { Call(barValue, bar, value); }
+    public static void GridReposition(MonoBehaviour grid) { Call(gridReposition, grid); }
+    public static void TypewriterRate(MonoBehaviour typewriter, int charactersPerSecond) { Call(typewriterRate, typewriter, charactersPerSecond); }
+    public static void TypewriterEnable(MonoBehaviour typewriter, bool on) { Call(typewriterEnable, typewriter, on); }
+    public static void SetTextureWidgetMaterial(MonoBehaviour widget, Material material) { Call(setTextureWidgetMaterial, widget, material); }
+    public static void SetTextureWidgetTexture(MonoBehaviour widget, Texture texture) { Call(setTextureWidgetTexture, widget, texture); }
+    public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
+    public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
+
+    public static Material TextureWidgetMaterial(MonoBehaviour widget)
+    {
+        Func<MonoBehaviour, Material> get = textureWidgetMaterial;
+        return get != null && widget != null ? get(widget) : null;
+    }
+
+    // A missing component is no call: the scene may leave a slot's target unset.
+    static void Call<T>(Action<T> slot, T target) where T : class
+    {
+        if (slot != null && target != null)
+            slot(target);
+    }
+
+    static void Call<T, V>(Action<T, V> slot, T target, V value) where T : class
+    {
+        if (slot != null && target != null)
+            slot(target, value);
+    }
+}
