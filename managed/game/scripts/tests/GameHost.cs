@@ -7,7 +7,7 @@ using QortaEngine;
 
 namespace QortaEngine.Tests
 {
-    static class TestEngine
+    static partial class TestEngine
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
