@@ -1,0 +1,17 @@
+// One category tab of the expanded cross-promotion panel.
+using QortaEngine;
+
+public class PromoCategoryButton : MonoBehaviour
+{
+    public QVCategoryProfile category;
+    public CrossPromoController owner;
+    public UISpriteWidget icon;
+
+    public void SetCategory(QVCategoryProfile shown)
+    {
+        category = shown;
+        icon.spriteName = category.spriteName;
+    }
+
+    void OnUiClick() { owner.SelectCategory(category.key); }
+}
