@@ -254,6 +254,20 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.Contains(m_Panel.featuredGrid, m_Repositioned);
         }
 
+        // Back from the background, a collapsed strip is filled anew.
+        [TestCase(false, 3)]
+        [TestCase(true, 0)]
+        public void ResumingRefillsTheCollapsedStrip(bool expanded, int refilled)
+        {
+            Open(Catalogue());
+            if (expanded)
+                m_Panel.ToggleExpanded();
+            m_Panel.featuredCards.ForEach(c => c.unit = null);
+            m_Panel.SendMessage("OnApplicationPause", true);
+            m_Panel.SendMessage("OnApplicationPause", false);
+            Assert.AreEqual(refilled, m_Panel.featuredCards.FindAll(c => c.unit != null).Count);
+        }
+
         [Test]
         public void TheGateKeepsThePanelClosed()
         {
