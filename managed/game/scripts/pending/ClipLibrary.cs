@@ -1,4 +1,4 @@
-// Stand-in until the clip library lands.
+// Placeholder until the audio controller lands: only what the screens call.
 using QortaEngine;
 
 public class ClipLibrary : MonoBehaviour

@@ -1,5 +1,6 @@
-// Stand-in until the game director lands: the stage table the screens read and
-// the scene singleton's registration.
+// Placeholder until the game director lands: only what the screens call.
+#pragma warning disable 67, 649
+using System;
 using QortaEngine;
 
 public class GameDirector : MonoBehaviour
@@ -10,4 +11,9 @@ public class GameDirector : MonoBehaviour
     public static GameDirector Instance { get { return s_Instance; } }
 
     void Awake() { s_Instance = this; }
+
+    public static event Action<int> StageChanged;
+    public static event Action MaxStageReached;
+
+    public void ShowWelcomeOnce() { }
 }

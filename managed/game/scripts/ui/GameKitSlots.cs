@@ -1,9 +1,10 @@
 // The game's reach into kit pieces that are not part of this build yet: the
 // text table, sprite flipbooks, value bars, grids, the typewriter, the texture
 // widget and particles. Each piece, when it lands, fills its slots; until then
-// a text lookup answers the key, the language list is English alone, and every
-// other call does nothing. The game keeps such components in plain
-// MonoBehaviour fields so its scenes load either way.
+// a text lookup answers the key, the language list is English alone, a
+// component look-up finds none, and every other call does nothing. The game
+// keeps such components in plain MonoBehaviour fields so its scenes load
+// either way.
 using System;
 using QortaEngine;
 
@@ -22,12 +23,16 @@ public static class GameKitSlots
     public static Action<MonoBehaviour, string> flipbookPrefix;
     public static Action<MonoBehaviour, int> flipbookRate;
     public static Action<MonoBehaviour, bool> flipbookLoop;
+    public static Func<MonoBehaviour, bool> flipbookLooping;
+    public static Func<GameObject, MonoBehaviour> flipbookOf;
 
     // Value bar, grid, typewriter.
     public static Action<MonoBehaviour, float> barValue;
     public static Action<MonoBehaviour> gridReposition;
     public static Action<MonoBehaviour, int> typewriterRate;
     public static Action<MonoBehaviour, bool> typewriterEnable;
+    public static Func<GameObject, MonoBehaviour> typewriterOf;
+    public static Func<GameObject, MonoBehaviour> addTypewriter;
 
     // Texture widget.
     public static Func<MonoBehaviour, Material> textureWidgetMaterial;
@@ -69,10 +74,16 @@ public static class GameKitSlots
     public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
 
-    public static Material TextureWidgetMaterial(MonoBehaviour widget)
+    public static bool FlipbookLooping(MonoBehaviour flipbook) { return Ask(flipbookLooping, flipbook); }
+    public static MonoBehaviour FlipbookOf(GameObject owner) { return Ask(flipbookOf, owner); }
+    public static MonoBehaviour TypewriterOf(GameObject owner) { return Ask(typewriterOf, owner); }
+    public static MonoBehaviour AddTypewriter(GameObject owner) { return Ask(addTypewriter, owner); }
+
+    public static Material TextureWidgetMaterial(MonoBehaviour widget) { return Ask(textureWidgetMaterial, widget); }
+
+    static R Ask<T, R>(Func<T, R> slot, T target) where T : class
     {
-        Func<MonoBehaviour, Material> get = textureWidgetMaterial;
-        return get != null && widget != null ? get(widget) : null;
+        return slot != null && target != null ? slot(target) : default(R);
     }
 
     // A missing component is no call: the scene may leave a slot's target unset.

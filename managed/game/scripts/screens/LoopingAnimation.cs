@@ -1,0 +1,57 @@
+// The looping loading animation: configured once at start, stopped while the
+// application is paused and restarted just after it resumes.
+using QortaEngine;
+
+public class LoopingAnimation : MonoBehaviour
+{
+    const string kPrefix = "loading_animation";
+    const int kFramesPerSecond = 2;
+    const string kRestart = "Restart";
+
+    public new MonoBehaviour animation;
+    public bool configured;
+    public Object spinnerObject;
+
+    void Start()
+    {
+        if (configured)
+            return;
+        configured = true;
+        if (animation == null)
+            animation = GameKitSlots.FlipbookOf(gameObject);
+        GameKitSlots.FlipbookLoop(animation, true);
+        GameKitSlots.FlipbookRate(animation, kFramesPerSecond);
+        GameKitSlots.FlipbookPrefix(animation, kPrefix);
+    }
+
+    // The spinner the scene adds beside the animation goes with it.
+    public void Remove()
+    {
+        Debug.Log("LoopingAnimation: removing the spinner");
+        Spinner spinner = GetComponent<Spinner>();
+        if (spinner != null)
+            DestroyImmediate(spinner);
+        spinnerObject = null;
+        Debug.Log("LoopingAnimation: animation " + (animation != null ? animation.name : "(none)"));
+    }
+
+    public void OnApplicationPause(bool paused)
+    {
+        if (paused)
+        {
+            Debug.Log("LoopingAnimation: paused");
+            if (animation != null)
+                animation.enabled = false;
+            return;
+        }
+        Debug.Log("LoopingAnimation: resumed");
+        Invoke(kRestart, 0.1f);
+    }
+
+    public void Restart()
+    {
+        GameKitSlots.FlipbookReset(animation);
+        if (animation != null)
+            animation.enabled = true;
+    }
+}

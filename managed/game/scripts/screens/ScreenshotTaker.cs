@@ -1,0 +1,63 @@
+// Captures the screen to a file in the documents folder through the utility
+// plug-in, and puts a captured file into the photo album. Made on first use.
+using System.Collections;
+using System.IO;
+using QortaEngine;
+
+public class ScreenshotTaker : MonoBehaviour
+{
+    const string kSeparator = "/";
+    const string kDuplicate = "ScreenshotTaker: a second taker in the scene is removed.";
+    const string kNoFile = "ScreenshotTaker: there is no captured file ";
+
+    static ScreenshotTaker s_Instance;
+
+    public static ScreenshotTaker Instance
+    {
+        get
+        {
+            if (s_Instance == null)
+                new GameObject().AddComponent<ScreenshotTaker>();
+            return s_Instance;
+        }
+    }
+
+    void Awake()
+    {
+        if (FindObjectsOfType(typeof(ScreenshotTaker)).Length >= 2)
+        {
+            Debug.LogWarning(kDuplicate);
+            DestroyImmediate(gameObject);
+            return;
+        }
+        s_Instance = this;
+    }
+
+    void OnDestroy()
+    {
+        if (s_Instance == this)
+            s_Instance = null;
+    }
+
+    public IEnumerator Capture(string fileName)
+    {
+        Debug.Log("ScreenshotTaker: capturing " + fileName);
+        yield return StartCoroutine(UtilityPlugin.TakeScreenshotRoutine(this, fileName));
+        Debug.Log("ScreenshotTaker: captured " + fileName);
+        yield return null;
+    }
+
+    // A file that is not there (a capture that wrote nothing) is not handed
+    // to the album, which would fail on it.
+    public void SaveToAlbum(string fileName)
+    {
+        Debug.Log("ScreenshotTaker: saving " + fileName + " to the photo album");
+        string path = Application.persistentDataPath + kSeparator + fileName;
+        if (!File.Exists(path))
+        {
+            Debug.LogWarning(kNoFile + fileName);
+            return;
+        }
+        UtilityPlugin.SaveImageToPhotoAlbum(path);
+    }
+}

@@ -1,0 +1,24 @@
+// One settings button: 0 the sound switch (its icon shows the state), 1 the
+// web page.
+using QortaEngine;
+
+public class SettingsButton : MonoBehaviour
+{
+    public SettingsMenu menu;
+    public UISpriteWidget icon;
+    public string onSprite;
+    public string offSprite;
+    public int action;
+
+    public void OnUiClick()
+    {
+        if (menu != null)
+            menu.OnAction(action);
+    }
+
+    public void SetSoundIcon(bool on)
+    {
+        if (action == 0 && icon != null)
+            icon.spriteName = on ? onSprite : offSprite;
+    }
+}

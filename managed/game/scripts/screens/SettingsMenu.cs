@@ -1,0 +1,53 @@
+// The settings buttons' receiver: the sound switch (music and sound together)
+// with its icon, and the game's web page.
+using QortaEngine;
+
+public class SettingsMenu : MonoBehaviour
+{
+    const string kDuplicate = "SettingsMenu: a second menu in the scene is removed.";
+
+    public SettingsButton soundButton;
+
+    static SettingsMenu s_Instance;
+    public static SettingsMenu Instance { get { return s_Instance; } }
+
+    void Awake()
+    {
+        if (FindObjectsOfType(typeof(SettingsMenu)).Length >= 2)
+        {
+            Debug.LogWarning(kDuplicate);
+            DestroyImmediate(gameObject);
+            return;
+        }
+        s_Instance = this;
+    }
+
+    void OnDestroy()
+    {
+        if (s_Instance == this)
+            s_Instance = null;
+    }
+
+    public void RefreshSoundIcon()
+    {
+        if (soundButton != null)
+            soundButton.SetSoundIcon(AudioController.musicOn);
+    }
+
+    public void OnAction(int action)
+    {
+        switch (action)
+        {
+        case 0:
+            AudioController.ToggleMusic();
+            AudioController.ToggleSound();
+            RefreshSoundIcon();
+            break;
+        case 1:
+            AppConfigHolder holder = AppConfigHolder.Instance();
+            if (holder != null)
+                UtilityPlugin.ShowWebPage(holder.pageUrl, true);
+            break;
+        }
+    }
+}
