@@ -36,6 +36,8 @@ namespace GameScripts.Tests
         {
             ScriptTestSetUp.UseTestSettings();
             PlayerPrefs.DeleteAll();
+            flipbook.Clear();
+            particlesPlayed.Clear();
             save = Keep(new GameObject("save")).AddComponent<SaveDataController>();
             save.data = new PlayerSaveData();
             atlases = Atlases("atlas", 4);
