@@ -95,11 +95,7 @@ public class CreatureSpawnController : MonoBehaviour
         }
     }
 
-    public Vector3 RandomSpawnPoint()
-    {
-        return new Vector3(QortaEngine.Random.Range(wanderMin.x, wanderMax.x), QortaEngine.Random.Range(wanderMin.y, wanderMax.y),
-                           QortaEngine.Random.Range(wanderMin.z, wanderMax.z));
-    }
+    public Vector3 RandomSpawnPoint() { return CreaturesResponseController.RandomPointIn(wanderMin, wanderMax); }
 
     // Only the return of the last creature on the field empties it: an
     // object that was not on the field changes nothing there.

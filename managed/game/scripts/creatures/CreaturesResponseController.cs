@@ -260,10 +260,13 @@ public class CreaturesResponseController : MonoBehaviour
         GameKitSlots.FlipbookPrefix(animation, name);
     }
 
-    public Vector3 RandomWanderPoint()
+    public Vector3 RandomWanderPoint() { return RandomPointIn(wanderMin, wanderMax); }
+
+    // Each coordinate uniform between the box's corners.
+    public static Vector3 RandomPointIn(Vector3 min, Vector3 max)
     {
-        return new Vector3(QortaEngine.Random.Range(wanderMin.x, wanderMax.x), QortaEngine.Random.Range(wanderMin.y, wanderMax.y),
-                           QortaEngine.Random.Range(wanderMin.z, wanderMax.z));
+        return new Vector3(QortaEngine.Random.Range(min.x, max.x), QortaEngine.Random.Range(min.y, max.y),
+                           QortaEngine.Random.Range(min.z, max.z));
     }
 
     public void Wander()
