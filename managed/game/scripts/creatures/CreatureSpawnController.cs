@@ -1,0 +1,149 @@
+// Keeps the field's creatures in a pool of inactive ones and the list of
+// those on the field, and on a repeating timer brings the oldest pooled one
+// back at a random point of the spawn box.
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using QortaEngine;
+
+public class CreatureSpawnController : MonoBehaviour
+{
+    const string kDuplicate = "CreatureSpawnController: a second spawner in the scene is removed.";
+    const string kNoCreature = "CreatureSpawnController: a pooled object has no creature behaviour.";
+    const string kAlreadyActive = "CreatureSpawnController: the spawned creature was already on the field.";
+    const string kAlreadyPooled = "CreatureSpawnController: the returned creature was already in the pool.";
+    const string kBadInterval = "CreatureSpawnController: a spawn interval must be a positive number of seconds; kept ";
+    const string kSpawnOne = "SpawnOne";
+    // The engine's delayed calls refuse shorter repeat periods.
+    const float kShortestInterval = 0.001f;
+    const float kDebugInterval = 1f;
+
+    public List<GameObject> pool = new List<GameObject>();
+    public new List<GameObject> active = new List<GameObject>();
+    public Vector3 wanderMin;
+    public Vector3 wanderMax;
+    public float spawnInterval = 1f;
+
+    public static event Action FieldEmptied;
+
+    static CreatureSpawnController s_Instance;
+    public static CreatureSpawnController Instance { get { return s_Instance; } }
+
+    void Awake()
+    {
+        if (FindObjectsOfType(typeof(CreatureSpawnController)).Length >= 2)
+        {
+            Debug.LogWarning(kDuplicate);
+            DestroyImmediate(gameObject);
+            return;
+        }
+        s_Instance = this;
+        if (DebugIntervals())
+            spawnInterval = kDebugInterval;
+    }
+
+    // Without a director the scene's own interval stands.
+    void Start()
+    {
+        GameDirector director = GameDirector.Instance;
+        if (director != null && UsableInterval(director.normalSpawnInterval))
+            spawnInterval = director.normalSpawnInterval;
+        if (DebugIntervals())
+            spawnInterval = kDebugInterval;
+        if (!UsableInterval(spawnInterval))
+        {
+            Debug.LogWarning(kBadInterval + kDebugInterval);
+            spawnInterval = kDebugInterval;
+        }
+        InvokeRepeating(kSpawnOne, spawnInterval, spawnInterval);
+    }
+
+    static bool DebugIntervals()
+    {
+        AppConfigHolder holder = AppConfigHolder.Instance();
+        return Debug.isDebugBuild && holder != null && holder.debugOnly;
+    }
+
+    static bool UsableInterval(float seconds) { return seconds >= kShortestInterval && !float.IsInfinity(seconds); }
+
+    public void SpawnOne()
+    {
+        if (pool.Count == 0)
+            return;
+        GameObject go = pool[0];
+        CreaturesResponseController creature = go != null ? go.GetComponent<CreaturesResponseController>() : null;
+        if (creature == null)
+        {
+            Debug.LogWarning(kNoCreature);
+            return;
+        }
+        creature.Respawn();
+        go.transform.localPosition = RandomSpawnPoint();
+        if (active.Contains(go))
+            Debug.Log(kAlreadyActive);
+        else
+            active.Add(go);
+        pool.RemoveAt(0);
+    }
+
+    public IEnumerator SpawnBurst(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            SpawnOne();
+            yield return null;
+        }
+    }
+
+    public Vector3 RandomSpawnPoint() { return CreaturesResponseController.RandomPointIn(wanderMin, wanderMax); }
+
+    // Only the return of the last creature on the field empties it: an
+    // object that was not on the field changes nothing there.
+    public void ReturnToPool(GameObject creatureObject)
+    {
+        if (pool.Contains(creatureObject))
+            Debug.LogWarning(kAlreadyPooled);
+        else
+            pool.Add(creatureObject);
+        if (active.Remove(creatureObject) && active.Count == 0)
+        {
+            Action emptied = FieldEmptied;
+            if (emptied != null)
+                emptied();
+        }
+    }
+
+    // Clears the field but for the first creature spawned. The cleared ones
+    // stop first: delayed calls outlive deactivation, and a cleared creature
+    // must not be released or walk while it waits in the pool.
+    public void ReturnAll()
+    {
+        for (int n = active.Count - 1; n >= 1; --n)
+        {
+            GameObject go = active[n];
+            if (go != null)
+            {
+                CreaturesResponseController creature = go.GetComponent<CreaturesResponseController>();
+                if (creature != null)
+                    creature.Stop();
+                go.SetActiveRecursively(false);
+            }
+            pool.Add(go);
+            active.RemoveAt(n);
+        }
+    }
+
+    // An interval the engine's timer cannot repeat at (zero, negative, not a
+    // number) would stop the spawning for good: it is refused.
+    public void SetSpawnInterval(float seconds)
+    {
+        if (!UsableInterval(seconds))
+        {
+            Debug.LogWarning(kBadInterval + spawnInterval);
+            return;
+        }
+        CancelInvoke(kSpawnOne);
+        spawnInterval = seconds;
+        InvokeRepeating(kSpawnOne, seconds, seconds);
+    }
+}

@@ -1,0 +1,15 @@
+// Sits on the tappable part of a creature and turns the kit's tap into the
+// creature's tapped event. The catcher is never tapped into a catch.
+using QortaEngine;
+
+public class CreatureTapRelay : MonoBehaviour
+{
+    public CreaturesResponseController creature;
+
+    public void OnUiClick()
+    {
+        if (creature == null || creature.role != 0)
+            return;
+        CreaturesResponseController.RaiseTapped(creature);
+    }
+}
