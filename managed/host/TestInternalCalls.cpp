@@ -238,6 +238,18 @@ void RebuildDisplays(MonoArray* handles)
     UpdateDisplayList();
 }
 
+// The player's build settings, made on first use.
+BuildSettings* BuildSettingsMadeOnFirstUse()
+{
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    return build;
+}
+
 // A build of two scenes, "Main" (the main data, never loaded here) and the
 // named one, stored as level file 0 in the test's Data folder: one game object
 // called "<name> root" with its Transform. The player's persistent manager
@@ -247,12 +259,7 @@ void AddLevelToBuild(MonoString* name)
     const EngineString levelName = ScriptStringToUTF8String(name);
     if (PersistentManagerPointer() == nullptr)
         PathNamePersistentManager::Create();
-    BuildSettings* build = BuildSettingsInstance();
-    if (build == nullptr)
-    {
-        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
-        SetGlobalManagerSlot(kBuildSettingsSlot, build);
-    }
+    BuildSettings* build = BuildSettingsMadeOnFirstUse();
     build->m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
     build->AwakeAfterLoad(0);
 
@@ -802,16 +809,10 @@ void SetMousePosition(float x, float y) { InputManagerInstance()->SetMousePositi
 
 // The build's "usesOnMouseEvents", which makes the player loop send the
 // scripts' mouse messages; the build settings are made on first use.
-void SetUsesOnMouseEvents(bool on)
-{
-    BuildSettings* build = BuildSettingsInstance();
-    if (build == nullptr)
-    {
-        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
-        SetGlobalManagerSlot(kBuildSettingsSlot, build);
-    }
-    build->m_UsesOnMouseEvents = on;
-}
+void SetUsesOnMouseEvents(bool on) { BuildSettingsMadeOnFirstUse()->m_UsesOnMouseEvents = on; }
+
+// The build's "isDebugBuild", which scripts read through Debug.isDebugBuild.
+void SetDebugBuild(bool on) { BuildSettingsMadeOnFirstUse()->m_IsDebugBuild = on; }
 
 // A dynamic font over a font file's bytes with its own glyph texture, awake,
 // as the engine's built-in font is; and the engine's own answer for one of
@@ -932,6 +933,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::SetReachabilityFlags", (const void*)SetReachabilityFlags},
     {"QortaEngine.Tests.TestEngine::SetMousePosition", (const void*)SetMousePosition},
     {"QortaEngine.Tests.TestEngine::SetUsesOnMouseEvents", (const void*)SetUsesOnMouseEvents},
+    {"QortaEngine.Tests.TestEngine::SetDebugBuild", (const void*)SetDebugBuild},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
     {"QortaEngine.Tests.TestEngine::NewDynamicFont", (const void*)NewDynamicFont},
