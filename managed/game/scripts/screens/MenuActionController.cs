@@ -73,7 +73,7 @@ public class MenuActionController : MonoBehaviour
             BonusModeController bonus = BonusModeController.Instance;
             BonusGaugeButton gauge = BonusGaugeButton.Instance;
             if (bonus != null && !bonus.isActive && gauge != null)
-                gauge.OnUiClick();
+                gauge.OnTapped();
             break;
         }
     }

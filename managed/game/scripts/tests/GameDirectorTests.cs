@@ -20,7 +20,6 @@ namespace QortaEngine.Tests
     static partial class TestEngine
     {
         // Whether the build counts as a development build (Debug.isDebugBuild).
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetDebugBuild(bool on);
     }
 }
 

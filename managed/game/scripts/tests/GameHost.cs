@@ -23,6 +23,9 @@ namespace QortaEngine.Tests
         // The screen's size in pixels; the size before.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetScreenSize(int width, int height, out int oldWidth, out int oldHeight);
 
+        // Whether the build counts as a development build (Debug.isDebugBuild).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetDebugBuild(bool on);
+
         public static T AddScript<T>(string name) where T : MonoBehaviour
         {
             return (T)AddScriptObject(name, typeof(T));

@@ -28,6 +28,7 @@ public static class GameKitSlots
 
     // Value bar, grid, typewriter.
     public static Action<MonoBehaviour, float> barValue;
+    public static Func<MonoBehaviour, float> barValueOf;
     public static Action<MonoBehaviour> gridReposition;
     public static Action<MonoBehaviour, int> typewriterRate;
     public static Action<MonoBehaviour, bool> typewriterEnable;
@@ -42,6 +43,7 @@ public static class GameKitSlots
     // Particles.
     public static Action<Component> particlePlay;
     public static Action<Component, bool> particleEmission;
+    public static Action<Component, float> particleRate;
 
     public static string TextByKey(string key)
     {
@@ -73,6 +75,14 @@ public static class GameKitSlots
     public static void SetTextureWidgetTexture(MonoBehaviour widget, Texture texture) { Call(setTextureWidgetTexture, widget, texture); }
     public static void ParticlePlay(Component particles) { Call(particlePlay, particles); }
     public static void ParticleEmission(Component particles, bool on) { Call(particleEmission, particles, on); }
+    public static void ParticleRate(Component particles, float perSecond) { Call(particleRate, particles, perSecond); }
+
+    // A bar nobody draws yet reads empty.
+    public static float BarValueOf(MonoBehaviour bar)
+    {
+        Func<MonoBehaviour, float> get = barValueOf;
+        return get != null && bar != null ? get(bar) : 0f;
+    }
 
     public static bool FlipbookLooping(MonoBehaviour flipbook) { return Ask(flipbookLooping, flipbook); }
     public static MonoBehaviour FlipbookOf(GameObject owner) { return Ask(flipbookOf, owner); }
