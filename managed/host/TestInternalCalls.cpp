@@ -65,6 +65,17 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+BuildSettings& TestBuildSettings()
+{
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    return *build;
+}
+
 namespace
 {
 struct Vector3f { float x, y, z; };
@@ -247,12 +258,7 @@ void AddLevelToBuild(MonoString* name)
     const EngineString levelName = ScriptStringToUTF8String(name);
     if (PersistentManagerPointer() == nullptr)
         PathNamePersistentManager::Create();
-    BuildSettings* build = BuildSettingsInstance();
-    if (build == nullptr)
-    {
-        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
-        SetGlobalManagerSlot(kBuildSettingsSlot, build);
-    }
+    BuildSettings* build = &TestBuildSettings();
     build->m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
     build->AwakeAfterLoad(0);
 
@@ -802,16 +808,7 @@ void SetMousePosition(float x, float y) { InputManagerInstance()->SetMousePositi
 
 // The build's "usesOnMouseEvents", which makes the player loop send the
 // scripts' mouse messages; the build settings are made on first use.
-void SetUsesOnMouseEvents(bool on)
-{
-    BuildSettings* build = BuildSettingsInstance();
-    if (build == nullptr)
-    {
-        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
-        SetGlobalManagerSlot(kBuildSettingsSlot, build);
-    }
-    build->m_UsesOnMouseEvents = on;
-}
+void SetUsesOnMouseEvents(bool on) { TestBuildSettings().m_UsesOnMouseEvents = on; }
 
 // A dynamic font over a font file's bytes with its own glyph texture, awake,
 // as the engine's built-in font is; and the engine's own answer for one of
@@ -960,6 +957,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitTextTestCalls();
     RegisterUiKitInputTestCalls();
     RegisterUiKitMesaTestCalls();
+    RegisterGameStartupTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};
