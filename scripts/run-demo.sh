@@ -2,7 +2,9 @@
 # Sets up a fresh Debian machine, builds the player and the data builder,
 # writes the demo's Data folder and runs the player over it for N frames
 # (default 300): bash scripts/run-demo.sh [N] [player options...], e.g.
-# `bash scripts/run-demo.sh 30 -write-frames frames`. The player goes through the
+# `bash scripts/run-demo.sh 30 -write-frames frames`. `--game` among the options
+# goes to the data builder instead: the Data folder starts with the game's
+# start-up scene in place of the demo's. The player goes through the
 # application shell: it prints a line per life-cycle event (launch,
 # activation, termination), starts graphics on the turn after activation and
 # drives the frames from the display link, drawing through the OpenGL ES 3.0
@@ -14,6 +16,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 frames="${1:-300}"
 shift || true
+builder_options=()
+player_options=()
+for option in "$@"; do
+  if [[ "$option" == "--game" ]]; then builder_options+=(--game); else player_options+=("$option"); fi
+done
 
 bash scripts/setup.sh
 
@@ -34,5 +41,6 @@ rm -rf "$demo/Qorta.app/Data"
   --game-assembly "$build/managed/game/Durvan.dll" --game-assembly "$build/managed/game/http/QorHttp.dll" \
   --game-assembly "$build/managed/game/AnalyticsKit.dll" --game-assembly "$build/managed/game/InterstitialKit.dll" \
   --game-assembly "$build/managed/game/MediationKit.dll" --game-assembly "$build/managed/game/UtilityKit.dll" \
-  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3
-QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" "$@"
+  --game-assembly "$build/managed/demo/QortaDemo.dll" --target-ios-graphics 3 "${builder_options[@]}"
+QORTA_DEVICE_ROOT="$(cd "$demo" && pwd)/device" "$build/Classes/qorta-player" "$demo/Qorta.app/Data" -frames "$frames" \
+  "${player_options[@]}"

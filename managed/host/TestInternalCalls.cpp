@@ -65,6 +65,17 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+BuildSettings& TestBuildSettings()
+{
+    BuildSettings* build = BuildSettingsInstance();
+    if (build == nullptr)
+    {
+        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
+        SetGlobalManagerSlot(kBuildSettingsSlot, build);
+    }
+    return *build;
+}
+
 namespace
 {
 struct Vector3f { float x, y, z; };
@@ -238,17 +249,6 @@ void RebuildDisplays(MonoArray* handles)
     UpdateDisplayList();
 }
 
-BuildSettings& BuildSettingsMadeOnFirstUse()
-{
-    BuildSettings* build = BuildSettingsInstance();
-    if (build == nullptr)
-    {
-        build = static_cast<BuildSettings*>(Object::CreateByClassID(kClassBuildSettings, 0, kMemBaseObject, 0));
-        SetGlobalManagerSlot(kBuildSettingsSlot, build);
-    }
-    return *build;
-}
-
 // A build of two scenes, "Main" (the main data, never loaded here) and the
 // named one, stored as level file 0 in the test's Data folder: one game object
 // called "<name> root" with its Transform. The player's persistent manager
@@ -258,9 +258,9 @@ void AddLevelToBuild(MonoString* name)
     const EngineString levelName = ScriptStringToUTF8String(name);
     if (PersistentManagerPointer() == nullptr)
         PathNamePersistentManager::Create();
-    BuildSettings& build = BuildSettingsMadeOnFirstUse();
-    build.m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
-    build.AwakeAfterLoad(0);
+    BuildSettings* build = &TestBuildSettings();
+    build->m_Levels = {"Assets/Main.unity", "Assets/" + levelName + ".unity"};
+    build->AwakeAfterLoad(0);
 
     const EngineString rootName = levelName + " root";
     Qorta::GameObject* root = NewGameObjectWithComponents(rootName.c_str(), "Transform", nullptr);
@@ -269,7 +269,7 @@ void AddLevelToBuild(MonoString* name)
     writer.AddObject(2, *root->ComponentAtIndex(0));
     const std::string bytes = writer.Build();
     DestroyGameObjectHierarchy(*root);
-    const EngineString path = BaseDirectory() + "/" + build.LevelFileName(1);
+    const EngineString path = BaseDirectory() + "/" + build->LevelFileName(1);
     if (FILE* file = fopen(path.c_str(), "wb"))
     {
         fwrite(bytes.data(), 1, bytes.size(), file);
@@ -808,10 +808,7 @@ void SetMousePosition(float x, float y) { InputManagerInstance()->SetMousePositi
 
 // The build's "usesOnMouseEvents", which makes the player loop send the
 // scripts' mouse messages; the build settings are made on first use.
-void SetUsesOnMouseEvents(bool on) { BuildSettingsMadeOnFirstUse().m_UsesOnMouseEvents = on; }
-
-// Whether the build counts as a development build (Debug.isDebugBuild).
-void SetDebugBuild(bool on) { BuildSettingsMadeOnFirstUse().m_IsDebugBuild = on; }
+void SetUsesOnMouseEvents(bool on) { TestBuildSettings().m_UsesOnMouseEvents = on; }
 
 // A dynamic font over a font file's bytes with its own glyph texture, awake,
 // as the engine's built-in font is; and the engine's own answer for one of
@@ -932,7 +929,6 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::SetReachabilityFlags", (const void*)SetReachabilityFlags},
     {"QortaEngine.Tests.TestEngine::SetMousePosition", (const void*)SetMousePosition},
     {"QortaEngine.Tests.TestEngine::SetUsesOnMouseEvents", (const void*)SetUsesOnMouseEvents},
-    {"QortaEngine.Tests.TestEngine::SetDebugBuild", (const void*)SetDebugBuild},
     {"QortaEngine.Application::get_platform", (const void*)AnswerPlatform},
     {"QortaEngine.Application::get_isWebPlayer", (const void*)AnswerWebPlayer},
     {"QortaEngine.Tests.TestEngine::NewDynamicFont", (const void*)NewDynamicFont},
@@ -961,6 +957,7 @@ void RegisterTestInternalCalls()
     RegisterUiKitTextTestCalls();
     RegisterUiKitInputTestCalls();
     RegisterUiKitMesaTestCalls();
+    RegisterGameStartupTestCalls();
     const CoroutineYieldSlots& engine = EngineCoroutineYieldSlots();
     Registered<CoroutineYieldSlots>() = {IsRequestOfYield, engine.waitForRequest, engine.requestPollCallback,
                                           engine.requestWaiterOf, OperationOfYield};

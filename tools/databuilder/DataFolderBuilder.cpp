@@ -667,6 +667,11 @@ const SceneObjects kScenes[] = {
     {"level0", {"Main Camera", "Player", "Ground"}, "Player Shadow"},
     {"level1", {"Main Camera", "Score Board", nullptr}, "Score Text"},
 };
+// A --game build: the start-up scene (its objects come from AddGameStartup) and the play field.
+const SceneObjects kGameScenes[] = {
+    {"mainData", {"Main Camera", nullptr, nullptr}, nullptr},
+    {"level0", {"Main Camera", DataFolderGameStartup::kPlayFieldRoot, nullptr}, nullptr},
+};
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error)
 {
@@ -709,7 +714,7 @@ void ConfigureManager(int slot, GameManager& manager, const DataFolderOptions& o
     {
         BuildSettings& build = static_cast<BuildSettings&>(manager);
         build.m_Levels.clear();
-        for (const std::string& path : DataFolderScenePaths())
+        for (const std::string& path : options.game ? DataFolderGameScenePaths() : DataFolderScenePaths())
             build.m_Levels.emplace_back(path.c_str());
         build.m_Version = options.buildVersion.c_str();
         build.m_UsesOnMouseEvents = options.usesOnMouseEvents;
@@ -1564,11 +1569,16 @@ private:
 // the shared assets) and the first scene's legacy save defaults. The builder
 // runs no managed code, so the behaviours have no instance: their own fields
 // come from their write pass and the script fields are appended in order.
+// The start-up scene's game scripts (a --game build).
+const char* const kGameStartupScripts[] = {"AppConfigHolder", "VariantSettingsTable", "LanguageController", "UIFontAsset",
+                                           "LanguageFontTable", "RemoteDataController", "AdController", "SaveDataController",
+                                           "StartupLoader"};
+
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
     // TolqDefaults, TolqStartup, BrenwickOldDefaults[, LevelTour, DemoBoundMembers, DemoTriangle, DemoGlyphText,
-    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton]
+    // DemoMeshQuad, DemoUiPanel, UIScreenRoot, DemoUiLabels, DemoUiButton][, kGameStartupScripts]
     std::vector<MonoScript*> scripts;
     Qorta::GameObject* prefab = nullptr;
     Qorta::GameObject* legacy = nullptr;
@@ -1601,9 +1611,10 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     if (save.manager == nullptr)
         return false;
     save.manager->SetObjectName("MonoManager");
-    const bool tour = std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
-        return std::filesystem::path(path).filename() == kDemoAssemblyName;
-    });
+    const bool tour = !options.game &&
+                      std::any_of(options.gameAssemblies.begin(), options.gameAssemblies.end(), [](const std::string& path) {
+                          return std::filesystem::path(path).filename() == kDemoAssemblyName;
+                      });
     if (tour)
         save.manager->SetAssemblyNames({"QortaEngine.dll", "", kGameAssemblyName, kDemoAssemblyName});
     else
@@ -1626,6 +1637,15 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         script->Init(EngineString(), name, "", tourScript ? kDemoAssemblyName : kGameAssemblyName, false);
         save.scripts.push_back(script);
     }
+    if (options.game)
+        for (const char* name : kGameStartupScripts)
+        {
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName(name);
+            script->Init(EngineString(), name, "", kGameAssemblyName, false);
+            save.scripts.push_back(script);
+        }
     if (tour)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
@@ -1892,6 +1912,120 @@ void AddDemoUiPanel(SerializedFileWriter& writer, int64_t& localID, std::vector<
     AddDemoUiLabels(writer, localID, assets, save, kitShader, *root);
 }
 
+// A game object of the start-up scene with one game script and its stored fields.
+void AddGameObject(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                   const SaveObjects& save, const char* name, const char* script, const std::string& fields)
+{
+    MonoScript* found = ScriptNamed(save, script);
+    if (found == nullptr)
+        return;
+    Qorta::GameObject* gameObject = NewGameObjectWithComponents(name, "Transform", nullptr);
+    MonoBehaviour* behaviour = AddScript(*gameObject, *found);
+    roots.push_back(gameObject);
+    AddWithFields(writer, localID, *gameObject, {{behaviour, &fields}});
+}
+
+// One ad kind's timers and flags as the ad controller starts them.
+ScriptFieldBytes& AdKindStateFields(ScriptFieldBytes& bytes)
+{
+    // fetchInterval, fetchDelay, fetchTimeout, autoFetch, nextFetchTime,
+    // timeoutEnabled, fetchDeadline, onScreen, showRequested, fetchPending, showWhenReady.
+    return bytes.Float(180.0f).Float(0.0f).Float(60.0f).Bool(false).Float(0.0f).Bool(false).Float(0.0f).Bool(false)
+        .Bool(false).Bool(false).Bool(false);
+}
+
+// The game's start-up scene (DataFolderGameStartup), in wake-up order: the
+// configuration and the variants before the language selection that reads
+// them, the fonts after it, the loader last. fontFile is the default
+// resources' file in this scene (0: no built-in font).
+void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                    const SaveObjects& save, const DataFolderOptions& options, int fontFile)
+{
+    using G = DataFolderGameStartup;
+    // AppConfigHolder: activeConfigName, pageUrl, configs (none: the built-in
+    // text asset serves), configList, debugOnly.
+    AddGameObject(writer, localID, roots, save, "Configuration", "AppConfigHolder",
+                  ScriptFieldBytes().Text(options.appConfig.name).Text("").Int(0).Int(0).Bool(false).Bytes());
+    // VariantSettingsTable: one variant (identifier, sceneName, creaturePrefix,
+    // altCreaturePrefix, defaultLanguage, canRoam, artFacesRight).
+    AddGameObject(writer, localID, roots, save, "Variants", "VariantSettingsTable",
+                  ScriptFieldBytes()
+                      .Int(1)
+                      .Text(options.appConfig.identifier)
+                      .Text(G::kPlayScene)
+                      .Text(G::kCreaturePrefix)
+                      .Text("")
+                      .Text("")
+                      .Bool(true)
+                      .Int(0)
+                      .Bytes());
+    // LanguageController: debugLanguage, language, useDebugLanguage.
+    AddGameObject(writer, localID, roots, save, "Language", "LanguageController",
+                  ScriptFieldBytes().Text("").Text(G::kFontLanguages[0]).Bool(false).Bytes());
+
+    // Two kit fonts over the built-in font, regular and bold: fontMaterial,
+    // glyphSet (spriteName, glyphs, size, baseline, textureWidth,
+    // textureHeight), spriteAtlas, replacementFont, symbols, engineFont,
+    // storedUvRect, defaultSize, engineFontStyle.
+    MonoScript* fontScript = ScriptNamed(save, "UIFontAsset");
+    MonoScript* tableScript = ScriptNamed(save, "LanguageFontTable");
+    if (fontScript == nullptr || tableScript == nullptr)
+        return;
+    Qorta::GameObject* fonts = NewGameObjectWithComponents("Language Fonts", "Transform", nullptr);
+    roots.push_back(fonts);
+    std::vector<std::string> fontFields;
+    std::vector<std::pair<const Object*, const std::string*>> listed;
+    for (int style : {0, 1})
+        fontFields.push_back(ScriptFieldBytes()
+                                 .Reference(0, 0)
+                                 .Text("")
+                                 .Int(0)
+                                 .Int(16)
+                                 .Int(0)
+                                 .Int(0)
+                                 .Int(0)
+                                 .Reference(0, 0)
+                                 .Reference(0, 0)
+                                 .Int(0)
+                                 .Reference(fontFile, fontFile != 0 ? (int32_t)kBuiltinFontLocalID : 0)
+                                 .Float(0.0f)
+                                 .Float(0.0f)
+                                 .Float(1.0f)
+                                 .Float(1.0f)
+                                 .Int(16)
+                                 .Int(style)
+                                 .Bytes());
+    for (const std::string& fields : fontFields)
+        listed.emplace_back(AddScript(*fonts, *fontScript), &fields);
+    // The fonts' local IDs follow the game object's and its transform's.
+    const int64_t latinID = localID + 3, cyrillicID = localID + 4;
+    AddWithFields(writer, localID, *fonts, listed);
+    // LanguageFontTable: fonts (language, font), currentFont.
+    const std::string tableFields = ScriptFieldBytes()
+                                        .Int(2)
+                                        .Text(G::kFontLanguages[0])
+                                        .Reference(0, (int32_t)latinID)
+                                        .Text(G::kFontLanguages[1])
+                                        .Reference(0, (int32_t)cyrillicID)
+                                        .Reference(0, 0)
+                                        .Bytes();
+    AddGameObject(writer, localID, roots, save, "Fonts", "LanguageFontTable", tableFields);
+
+    // The long-lived controllers: the data check has no stored fields; the ad
+    // controller's networks and weights come from the game data; the save
+    // controller's record (ratedVersions, stage, points, bonusPoints) and file.
+    AddGameObject(writer, localID, roots, save, "Remote Data", "RemoteDataController", "");
+    ScriptFieldBytes ads;
+    ads.Int(0).Int(0);
+    AdKindStateFields(ads).Int(0).Float(10.0f);
+    AdKindStateFields(ads);
+    AdKindStateFields(ads);
+    AddGameObject(writer, localID, roots, save, "Ads", "AdController", ads.Bytes());
+    AddGameObject(writer, localID, roots, save, "Saves", "SaveDataController",
+                  ScriptFieldBytes().Int(0).Int(1).Int(0).Int(0).Text("playerdata.txt").Bytes());
+    AddGameObject(writer, localID, roots, save, "Startup Loader", "StartupLoader", "");
+}
+
 } // namespace
 
 std::string SaveDefaultsStoredFields(const DataFolderOptions::SaveDefaults& defaults)
@@ -2012,6 +2146,13 @@ std::string LegacySaveDefaultsStoredFields(const std::string& password)
         .Int(0)
         .Int(0)
         .Bytes();
+}
+
+const std::vector<std::string>& DataFolderGameScenePaths()
+{
+    static const std::vector<std::string> kPaths = {"Assets/Scenes/Startup.unity",
+                                                    std::string("Assets/Scenes/") + DataFolderGameStartup::kPlayScene + ".unity"};
+    return kPaths;
 }
 
 const std::vector<std::string>& DataFolderScenePaths()
@@ -2197,11 +2338,18 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     if (demo.cubemap != nullptr)
         shared.AddObject(kDemoCubemapLocalID, *demo.cubemap);
 
-    for (const SceneObjects& scene : kScenes)
+    const bool game = options.game && scripted;
+    std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
+    if (game)
+        scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
+    for (const SceneObjects& scene : scenes)
     {
         SerializedFileWriter writer;
         int64_t localID = 0;
         const bool firstScene = std::string(scene.fileName) == "mainData";
+        // The demo's pieces, which a game build's start-up scene leaves out.
+        const bool demoScene = firstScene && !game;
+        int resourcesFile = 0;
         if (firstScene && (scripted || diffuse != nullptr || demo.texture != nullptr || particleMaterial != nullptr))
         {
             int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
@@ -2238,7 +2386,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (firstScene && (builtinFont || blitCopyShader != nullptr || prePassLighting != nullptr ||
                            collectShadows != nullptr || combineDepthNormals != nullptr))
         {
-            const int resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
+            resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
             if (builtinFont)
             {
                 writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
@@ -2310,38 +2458,39 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 managers.push_back(renderSettings);
             }
         }
-        AudioClip* tone = std::string(scene.fileName) == "mainData" ? NewToneClip() : nullptr;
+        AudioClip* tone = demoScene ? NewToneClip() : nullptr;
         std::vector<MonoScript*> cameraScripts;
-        if (firstScene)
-            for (size_t index : {size_t(5), size_t(6)})
-                if (index < save.scripts.size())
-                    cameraScripts.push_back(save.scripts[index]);
+        if (demoScene)
+            for (const char* name : {"DemoTriangle", "DemoGlyphText"})
+                if (MonoScript* cameraScript = ScriptNamed(save, name))
+                    cameraScripts.push_back(cameraScript);
         AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts);
-        if (firstScene)
+        if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (firstScene)
+        if (demoScene)
             AddDemoBatches(writer, localID, sceneRoots, managers, diffuseMaterial, demo.sprite, spriteMaterial);
-        if (firstScene)
+        if (demoScene)
             AddDemoPendulum(writer, localID, sceneRoots, demo.sprite, spriteMaterial);
-        if (firstScene)
+        if (demoScene)
             AddDemoFountain(writer, localID, sceneRoots, particleMaterial);
-        if (firstScene && builtinFont)
-            AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial,
-                               save.scripts.size() > 4 ? save.scripts[4] : nullptr);
+        if (demoScene && builtinFont)
+            AddDemoTextAndLine(writer, localID, sceneRoots, font, fontMaterial, lineMaterial, ScriptNamed(save, "DemoBoundMembers"));
         if (firstScene && scripted)
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)
             AddWithScriptFields(writer, localID, *save.tour, save);
-        if (firstScene)
+        if (firstScene && game)
+            AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0);
+        if (demoScene)
             AddDemoBentStrip(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (firstScene)
+        if (demoScene)
             AddDemoCubeView(writer, localID, sceneRoots, managers);
-        if (firstScene)
+        if (demoScene)
             AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (firstScene)
+        if (demoScene)
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
-        if (firstScene)
-            AddDemoMeshQuad(writer, localID, sceneRoots, managers, save.scripts.size() > 7 ? save.scripts[7] : nullptr);
+        if (demoScene)
+            AddDemoMeshQuad(writer, localID, sceneRoots, managers, ScriptNamed(save, "DemoMeshQuad"));
         if (firstScene && save.tour != nullptr)
             AddDemoUiPanel(writer, localID, sceneRoots, managers, save, uiKitShaders.empty() ? nullptr : uiKitShaders[0].first);
         if (tone != nullptr)

@@ -85,6 +85,11 @@ struct DataFolderOptions
         std::string webPageUrl;
     } appConfig;
     std::string savePassword;
+
+    // With the game assemblies: the first scene is the game's start-up scene
+    // (DataFolderGameStartup) in place of the demo's, and the build holds
+    // DataFolderGameScenePaths(). The command line's --game sets it.
+    bool game = false;
 };
 
 // The configuration keys by their option names ("identifier", "backendApiKey", ...);
@@ -331,6 +336,32 @@ struct DataFolderDemoLine
     static Vector3f End() { return Vector3f(1.25f, 0.9f, 5.0f); }
     static constexpr float kWidth = 0.1f;
 };
+
+// The game's start-up scene ("mainData", with --game): "Configuration" (the
+// configuration holder, active configuration named as the keys' name), "Variants"
+// (one variant: the keys' identifier, playing kPlayScene with the creature
+// prefix kCreaturePrefix, the default language left to English), "Language"
+// (the language selection), "Language Fonts" (kit fonts over the built-in font:
+// kLatinFont regular, kCyrillicFont bold), "Fonts" (the font table:
+// kFontLanguages[0] in kLatinFont, kFontLanguages[1] in kCyrillicFont), "Remote
+// Data", "Ads" and "Saves" (the game's long-lived controllers), "Startup
+// Loader" and "Main Camera". The build's second scene, the play field, holds
+// "Main Camera" and kPlayFieldRoot so far.
+struct DataFolderGameStartup
+{
+    static constexpr const char* kPlayScene = "PlayField";
+    static constexpr const char* kPlayFieldRoot = "Play Field";
+    static constexpr const char* kCreaturePrefix = "meadow";
+    static constexpr const char* kLatinFont = "Latin Font";
+    static constexpr const char* kCyrillicFont = "Cyrillic Font";
+    static constexpr const char* kFontLanguages[2] = {"English", "Russian"};
+};
+
+// The configuration's name in a --game build unless the command line names it.
+constexpr const char* kGameConfigName = "demo";
+
+// The scenes of a --game build in build order.
+const std::vector<std::string>& DataFolderGameScenePaths();
 
 // Needs the engine's classes registered (RegisterClassesForDataBuilding or
 // the player's own start-up). Creates the folder; false with a reason when a

@@ -1,8 +1,10 @@
 // qorta-data-builder <Data folder> [--engine-assembly <QortaEngine.dll>]
 //     [--game-assembly <dll>]... [--legacy-save-password <16 characters>]
 //     [--save-password <25 characters>] [--app-config <key>=<value>]... [--target-ios-graphics <N>]
-//     [--uses-on-mouse-events <0|1>]
+//     [--uses-on-mouse-events <0|1>] [--game]
 // Writes the demo's Data folder; the exit status is 0 when every file was written.
+// With --game the first scene is the game's start-up scene and the second its
+// play field; the configuration is named "demo" unless --app-config names it.
 // Passwords and configuration keys are deployment settings: they are stored in
 // the data and never printed.
 #include "runtime/core/utility/RuntimeStartup.h"
@@ -19,13 +21,21 @@ int main(int argc, char** argv)
         fprintf(stderr,
                 "usage: %s <Data folder> [--engine-assembly <QortaEngine.dll>] [--game-assembly <dll>]... "
                 "[--legacy-save-password <16 characters>] [--save-password <25 characters>] "
-                "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>]\n",
+                "[--app-config <key>=<value>]... [--target-ios-graphics <N>] [--uses-on-mouse-events <0|1>] [--game]\n",
                 argv[0]);
         return 2;
     }
     DataFolderOptions options;
+    bool configNamed = false;
     for (int i = 2; i < argc; i += 2)
     {
+        // The one option without a value: the step back keeps the pairs in step.
+        if (strcmp(argv[i], "--game") == 0)
+        {
+            options.game = true;
+            --i;
+            continue;
+        }
         const bool engine = strcmp(argv[i], "--engine-assembly") == 0;
         const bool game = strcmp(argv[i], "--game-assembly") == 0;
         const bool password = strcmp(argv[i], "--legacy-save-password") == 0;
@@ -87,6 +97,7 @@ int main(int argc, char** argv)
                 fprintf(stderr, "--app-config needs <key>=<value> with a configuration key\n");
                 return 2;
             }
+            configNamed = configNamed || std::string(argv[i + 1], equals - argv[i + 1]) == "name";
         }
         else if (strlen(argv[i + 1]) != 16)
         {
@@ -97,6 +108,9 @@ int main(int argc, char** argv)
         else
             options.legacySavePassword = argv[i + 1];
     }
+
+    if (options.game && !configNamed)
+        options.appConfig.name = kGameConfigName;
 
     RuntimeStartupOnce();
     RegisterClassesForDataBuilding();

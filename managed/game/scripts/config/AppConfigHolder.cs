@@ -83,7 +83,9 @@ public class AppConfigHolder : MonoBehaviour
             Stop(kDebugOnly);
     }
 
-    static void Stop(string message)
+    // Start-up cannot go on: the error, a quit request, and an exception that
+    // ends the caller's step.
+    public static void Stop(string message)
     {
         Debug.LogError(message);
         Application.Quit();

@@ -1,0 +1,112 @@
+// A --game Data folder: the player loads the game's start-up scene, whose
+// language selection picks the language, whose loader starts the game-data
+// check (offline here) and then loads the variant's play field in its place,
+// with the long-lived controllers kept. The builder's scripts' stored fields
+// must match the game's classes: a layout mismatch is logged as an error.
+#include "platform/ios/DeviceReachability.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/GfxDeviceSetup.h"
+#include "runtime/ios/EngineEntryPoints.h"
+#include "runtime/scene/gameobject/GameObject.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ClassRegistry.h"
+#include "testing/ChildTestProcess.h"
+#include "testing/FileTestSupport.h"
+#include "tools/databuilder/DataFolderBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char kGameBundleVariable[] = "QORTA_GAME_TEST_BUNDLE";
+
+bool SceneHolds(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
+    for (Object* object : gameObjects)
+    {
+        Qorta::GameObject* gameObject = static_cast<Qorta::GameObject*>(object);
+        if (!gameObject->IsPersistent() && std::string(gameObject->GetObjectName()) == name)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(GameStartupSceneChild, DISABLED_StartsAndLoadsThePlayField)
+{
+    const char* bundle = getenv(kGameBundleVariable);
+    ASSERT_NE(bundle, nullptr);
+    DeviceReachability::SetFlags(0);
+    RegisterGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateNullGfxDevice);
+    static const char* argv[] = {"qorta-player", nullptr};
+    ASSERT_EQ(EngineParseCommandLine(1, argv), 1);
+    EngineInitWithoutGraphics(bundle);
+    EngineInitGraphics();
+    EngineLoadFirstScene();
+    EngineSetFocus(true);
+    // The play field is read on the loading thread.
+    for (int frame = 0; frame < 2000 && !SceneHolds(DataFolderGameStartup::kPlayFieldRoot); ++frame)
+    {
+        EngineUpdateInput();
+        EXPECT_EQ(EngineRunFrame(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const char* name : {DataFolderGameStartup::kPlayFieldRoot, "Startup Loader", "Remote Data", "Ads"})
+        printf("holds \"%s\": %d\n", name, SceneHolds(name) ? 1 : 0);
+    EngineCleanup();
+}
+
+TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
+{
+    TemporaryFolder bundle;
+    TemporaryFolder root;
+    {
+        CleanupAllClasses();
+        Object::CleanupRegistry();
+        RegisterClassesForDataBuilding();
+        DataFolderOptions options;
+        options.game = true;
+        options.appConfig.name = kGameConfigName;
+        options.appConfig.identifier = "com.qorta.game";
+        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
+        // Every assembly the player ships: the controllers reach the plug-in kits.
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY};
+        for (const auto& entry : std::filesystem::directory_iterator(QORTA_PLAYER_MANAGED_FOLDER))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name != "QortaEngine.dll" && name != "Assembly-CSharp.dll" && entry.path().extension() == ".dll")
+                options.gameAssemblies.push_back(entry.path().string());
+        }
+        std::string error;
+        ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
+        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+            SetGlobalManagerSlot(slot, nullptr);
+        UnregisterClassesForDataBuilding();
+    }
+    ChildTestResult child = RunTestInChildProcess("GameStartupSceneChild.DISABLED_StartsAndLoadsThePlayField",
+                                                  {{kGameBundleVariable, bundle.Path()}, {"QORTA_DEVICE_ROOT", root.Path()}});
+    EXPECT_TRUE(child.Passed()) << child.output;
+    const char* const expected[] = {
+        "LanguageController: texts in English\n",
+        "RemoteDataController: offline, the game data is not checked\n",
+        "StartupLoader: loading PlayField\n",
+        "holds \"Play Field\": 1\n",
+        "holds \"Startup Loader\": 0\n",
+        "holds \"Remote Data\": 1\n",
+        "holds \"Ads\": 1\n",
+    };
+    for (const char* line : expected)
+        EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+    for (const char* refused : {"Exception", "different serialization layout", "no settings for variant", "no font for language"})
+        EXPECT_EQ(child.output.find(refused), std::string::npos) << refused << child.output;
+}
