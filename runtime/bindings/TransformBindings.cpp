@@ -225,6 +225,12 @@ int Transform_ChangedFlagOffset(MonoObject* self)
     return static_cast<int>(flag - static_cast<const char*>(cached));
 }
 
+// The count of changed flags raised on any transform, read in place.
+void* Transform_ChangedFlagRaiseCountAddress()
+{
+    return const_cast<void*>(Transform::ChangedFlagRaiseCountAddress());
+}
+
 void Transform_set_hasChanged(MonoObject* self, MonoBoolean value)
 {
     if (Transform* transform = Self(self))
@@ -360,6 +366,8 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Transform::Internal_GetHasChanged", (const void*)&Transform_get_hasChanged},
     {"QortaEngine.Transform::Internal_SetHasChanged", (const void*)&Transform_set_hasChanged},
     {"QortaEngine.Transform::Internal_ChangedFlagOffset", (const void*)&Transform_ChangedFlagOffset},
+    {"QortaEngine.Transform::Internal_ChangedFlagRaiseCountAddress",
+     (const void*)&Transform_ChangedFlagRaiseCountAddress},
     {"QortaEngine.Transform::GetChild", (const void*)&Transform_GetChild},
 };
 } // namespace

@@ -192,6 +192,27 @@ namespace QortaEngine
 
         static int s_ChangedFlagOffset;
 
+        // How many times any transform's changed flag went from clear to set;
+        // flags nobody clears stay set and no longer count. A reader that
+        // cleared the flags it watches knows while the count stays that none
+        // of them is set again. Read in place, at the address the engine gives once.
+        public static long changedFlagRaiseCount
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                IntPtr at = s_ChangedFlagRaiseCountAddress;
+                if (at == IntPtr.Zero)
+                    at = s_ChangedFlagRaiseCountAddress = Internal_ChangedFlagRaiseCountAddress();
+                return Marshal.ReadInt64(at);
+            }
+        }
+
+        static IntPtr s_ChangedFlagRaiseCountAddress;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern IntPtr Internal_ChangedFlagRaiseCountAddress();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern bool Internal_GetHasChanged();
 

@@ -54,6 +54,12 @@ public partial class UIPanel : AnchoredRect
     protected float lastRefreshTime;
     protected int viewCacheFrame = -1;
     protected int alphaCacheFrame = -1;
+    // What the last widget scan left (UIPanelBatching.cs: ScanWidgets).
+    bool quietScan;
+    bool quietFlat;
+    long quietRaises;
+    int quietAlphaInputs;
+    float quietPanelAlpha;
     protected int cachedLayer = -1;
     protected Vector2 viewMin;
     protected Vector2 viewMax;
@@ -157,6 +163,7 @@ public partial class UIPanel : AnchoredRect
             if (mAlpha == clamped)
                 return;
             alphaCacheFrame = -1;
+            NoteAlphaInputChange();
             recheckWidgets = true;
             mAlpha = clamped;
             MarkBatchesDirty();
@@ -455,6 +462,7 @@ public partial class UIPanel : AnchoredRect
     {
         if (alphaCacheFrame != frameNumber)
         {
+            NoteAlphaComputed(frameNumber);
             alphaCacheFrame = frameNumber;
             AnchoredRect parent = UiRectParentLookup();
             combinedAlpha = parent ? parent.CombinedAlphaFor(frameNumber) * mAlpha : mAlpha;
@@ -465,6 +473,7 @@ public partial class UIPanel : AnchoredRect
     public override void InvalidateRect(bool includeChildren)
     {
         alphaCacheFrame = -1;
+        NoteAlphaInputChange();
         base.InvalidateRect(includeChildren);
     }
 

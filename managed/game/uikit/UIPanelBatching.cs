@@ -112,10 +112,55 @@ public partial class UIPanel
         bool soft = CountMode3Chain(this) > 0;
         bool changed = false;
         int frame = Time.frameCount;
+        // After a scan that left every widget quiet, nothing a later scan
+        // reads can change without moving one of two counts (a widget's
+        // transform flag set again, a counted alpha input) or marking the
+        // widget itself. While neither count moved, a widget without marks
+        // would change nothing but the frame its cached alpha holds for, so
+        // the scan carries that alone; the first marked widget, or a panel
+        // alpha that differs from the one the widgets were computed with,
+        // ends the carrying and every widget from there on takes the full
+        // step, in list order as always.
+        long raises = Transform.changedFlagRaiseCount;
+        int alphaInputs = alphaInputChanges;
+        bool carry = quietScan && !recheckWidgets && raises == quietRaises && alphaInputs == quietAlphaInputs;
+        bool flat = quietFlat;
+        bool panelAlphaPending = true;
+        bool quiet = AlphaCachesOfFrameHold(frame);
+        quietFlat = true;
         // A widget that is switched off or destroyed has left the panel, so
         // the panel test stands for the enabled test: the engine's own
         // checks cost an internal call each, per widget and frame.
-        for (int i = 0, n = widgetList.count; i < n && i < widgetList.count; ++i)
+        int n = widgetList.count;
+        int i = 0;
+        if (carry)
+        {
+            // Carrying runs no callback, so the list stays as it is.
+            UIWidget[] items = widgetList.items;
+            for (; i < n; ++i)
+            {
+                UIWidget w = items[i];
+                if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
+                    continue;
+                if (w.rectChanged || w.placementMoved)
+                    break;
+                if (panelAlphaPending && w.AlphaReachesPanel(frame, this))
+                {
+                    panelAlphaPending = false;
+                    if (CombinedAlphaFor(frame) != quietPanelAlpha)
+                        break;
+                }
+                if (flat)
+                    w.CarryAlphaFlat(frame);
+                else
+                    w.CarryAlphaUp(frame, this);
+            }
+            carry = i >= n;
+            // The carried widgets were quiet and stay so unless the counts
+            // move, which the end of the scan checks.
+            quietFlat = flat;
+        }
+        for (; i < n && i < widgetList.count; ++i)
         {
             UIWidget w = widgetList.items[i];
             if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
@@ -139,7 +184,16 @@ public partial class UIPanel
                         BatchForWidget(w);
                 }
             }
+            if (quiet)
+                quiet = w.IsQuietIn(this, ref quietFlat);
         }
+        // A callback during the scan may have moved or changed a widget
+        // already passed: the counts tell.
+        quietScan = quiet && !recheckWidgets && Transform.changedFlagRaiseCount == raises &&
+                    alphaInputChanges == alphaInputs;
+        quietRaises = raises;
+        quietAlphaInputs = alphaInputs;
+        quietPanelAlpha = combinedAlpha;
         if (changed && onWidgetsChanged != null)
             onWidgetsChanged();
         recheckWidgets = false;

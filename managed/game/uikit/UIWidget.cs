@@ -486,6 +486,7 @@ public partial class UIWidget : AnchoredRect
     {
         if (frameNumber != alphaFrame)
         {
+            NoteAlphaComputed(frameNumber);
             alphaFrame = frameNumber;
             RefreshEffectiveAlpha(frameNumber);
         }
@@ -525,11 +526,21 @@ public partial class UIWidget : AnchoredRect
         }
     }
 
+    void FaceTarget(bool inFront)
+    {
+        if (targetInFront == inFront)
+            return;
+        NoteAlphaInputChange();
+        targetInFront = inFront;
+    }
+
     public bool SetVisibility(bool byAlpha, bool inPanel)
     {
         if (alphaShows == byAlpha && panelShows == inPanel)
             return false;
         rectChanged = true;
+        if (alphaShows != byAlpha)
+            NoteAlphaInputChange();
         alphaShows = byAlpha;
         panelShows = inPanel;
         return true;
@@ -555,6 +566,7 @@ public partial class UIWidget : AnchoredRect
             panel = UIPanel.PanelFor(UiRectCachedTransform(), true, UiRectCachedGameObject().layer);
             if (panel)
             {
+                NoteAlphaInputChange();
                 parentResolved = false;
                 panel.AttachWidget(this);
                 SyncLayerWithPanel();
@@ -621,6 +633,54 @@ public partial class UIWidget : AnchoredRect
         if (placementMoved && onPlacementChanged != null)
             onPlacementChanged();
         return placementMoved || rectChanged;
+    }
+
+    // A quiet widget's scan would change nothing while nothing changes: no
+    // marks, a cleared transform flag, and a resolved parent that is its
+    // panel or a widget of that panel. quietFlat: the parent is the panel.
+    public bool IsQuietIn(UIPanel p, ref bool quietFlat)
+    {
+        if (rectChanged || placementMoved || !parentResolved)
+            return false;
+        Transform t = transformCache;
+        if (!t || t.hasChanged)
+            return false;
+        if (ReferenceEquals(parentRect, p))
+            return true;
+        quietFlat = false;
+        UIWidget above = parentRect as UIWidget;
+        return !ReferenceEquals(above, null) && ReferenceEquals(above.panel, p);
+    }
+
+    // Whether this frame's alpha of a quiet widget would be computed through
+    // its panel's: the widget and the widgets above it up to the panel show
+    // and none holds this frame's alpha yet.
+    public bool AlphaReachesPanel(int frame, UIPanel p)
+    {
+        for (UIWidget w = this;;)
+        {
+            if (w.alphaFrame == frame || !w.alphaShows || !w.targetInFront)
+                return false;
+            if (ReferenceEquals(w.parentRect, p))
+                return true;
+            w = (UIWidget)w.parentRect;
+        }
+    }
+
+    // This frame's alpha of a quiet widget, and of the widgets above it that
+    // its computation would reach: the cached values, which nothing changed.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    public void CarryAlphaFlat(int frame) { alphaFrame = frame; }
+
+    public void CarryAlphaUp(int frame, UIPanel p)
+    {
+        for (UIWidget w = this; w.alphaFrame != frame;)
+        {
+            w.alphaFrame = frame;
+            if (!w.alphaShows || !w.targetInFront || ReferenceEquals(w.parentRect, p))
+                return;
+            w = (UIWidget)w.parentRect;
+        }
     }
 
     // Whether the panel must refill the widget's batch.
@@ -743,7 +803,7 @@ public partial class UIWidget : AnchoredRect
                 rt = LerpUnclamped(sides[0].x, sides[2].x, rightEdge.fraction) + rightEdge.pixels;
                 bt = LerpUnclamped(sides[3].y, sides[1].y, bottomEdge.fraction) + bottomEdge.pixels;
                 tt = LerpUnclamped(sides[3].y, sides[1].y, topEdge.fraction) + topEdge.pixels;
-                targetInFront = true;
+                FaceTarget(true);
             }
             else
             {
@@ -752,12 +812,12 @@ public partial class UIWidget : AnchoredRect
                 rt = v.x + rightEdge.pixels;
                 bt = v.y + bottomEdge.pixels;
                 tt = v.y + topEdge.pixels;
-                targetInFront = !cullWhenOffView || v.z >= 0f;
+                FaceTarget(!cullWhenOffView || v.z >= 0f);
             }
         }
         else
         {
-            targetInFront = true;
+            FaceTarget(true);
             float freeLeft = pos.x - offset.x * mWidth;
             float freeBottom = pos.y - offset.y * mHeight;
             lt = leftEdge.followed ? EdgeFromAnchor(this, leftEdge, parent, true) : freeLeft;

@@ -97,6 +97,8 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 
 // --- construction
 
+std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
+
 Transform::Transform(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged), m_ScaleKind(0),
@@ -113,7 +115,7 @@ void Transform::ResetToDefaults()
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
     RecomputeScaleKind();
     m_CacheValid = 0;
-    m_HasChanged = 1;
+    RaiseHasChanged();
     if (!GameObjectReference().IsNull())
         SendTransformChanged(kPoseChanged);
 }
@@ -131,7 +133,7 @@ void Transform::AwakeAfterLoad(int mode)
     {
         m_InvalidatedByRepair = 0;
         m_CacheValid = 0;
-        m_HasChanged = 1;
+        RaiseHasChanged();
     }
     else
     {
@@ -657,7 +659,7 @@ int Transform::AnnounceChange(int mask)
     mask |= m_PendingChangeMask;
     m_PendingChangeMask = 0;
     m_CacheValid = 0;
-    m_HasChanged = 1;
+    RaiseHasChanged();
 
     if (m_WantsTransformChanged != 0 || (mask & kParentChanged) != 0)
     {
@@ -701,7 +703,7 @@ void Transform::InvalidateMatrixCacheRecursive()
         Transform* transform = stack.Top();
         stack.Pop();
         transform->m_CacheValid = 0;
-        transform->m_HasChanged = 1;
+        transform->RaiseHasChanged();
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (Transform* child = transform->ChildAt(i))
                 stack.Push(child);

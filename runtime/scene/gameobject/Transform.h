@@ -10,6 +10,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 #include "runtime/scene/gameobject/Component.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -144,9 +145,21 @@ public:
     int GetScaleKind() const { return m_ScaleKind; }
     bool IsMatrixCacheValid() const { return m_CacheValid != 0; }
     bool GetHasChanged() const { return m_HasChanged != 0; }
-    void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
+    void SetHasChanged(bool value)
+    {
+        if (value)
+            RaiseHasChanged();
+        else
+            m_HasChanged = 0;
+    }
     // The flag's byte, for the scripting property that reads it in place.
     const uint8_t* HasChangedByte() const { return &m_HasChanged; }
+    // How many times any transform's changed flag went from clear to set.
+    // A reader that cleared the flags it watches knows none of them is set
+    // again while the count stays: flags nobody clears stay set and do not
+    // count. Scripting reads it in place, at the address given here.
+    static uint64_t ChangedFlagRaiseCount() { return s_ChangedFlagRaises.load(std::memory_order_relaxed); }
+    static const void* ChangedFlagRaiseCountAddress() { return &s_ChangedFlagRaises; }
     int GetPendingChangeMask() const { return m_PendingChangeMask; }
     bool WantsTransformChanged() const { return m_WantsTransformChanged != 0; }
 
@@ -198,6 +211,15 @@ private:
     Transform* ResolveFatherForRepair();
     bool ResolveChildForRepair(int index, Transform*& child);
     void RemoveChildSlotOf(const Transform* child);
+    void RaiseHasChanged()
+    {
+        if (m_HasChanged != 0)
+            return;
+        m_HasChanged = 1;
+        s_ChangedFlagRaises.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    static std::atomic<uint64_t> s_ChangedFlagRaises;
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

@@ -665,7 +665,7 @@ void Transform::RepairStoredSubtree()
             transform->m_InvalidatedByRepair = 1;
         }
         transform->m_CacheValid = 0;
-        transform->m_HasChanged = 1;
+        transform->RaiseHasChanged();
         for (int i = transform->GetChildrenCount(); i-- > 0;)
             if (Transform* child = transform->ChildAt(i))
                 stack.Push(child);

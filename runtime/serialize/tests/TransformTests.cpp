@@ -374,3 +374,33 @@ TEST_F(Transforms, WorldConversionsAndZeroScaleAxes)
     EXPECT_EQ(child->HierarchyDepth(), 1);
     EXPECT_EQ(child->FindRoot(), parent);
 }
+
+// The raise count moves once for each flag that goes from clear to set, by a
+// pose change, a change of an ancestor or a plain set; a flag already set
+// (nobody cleared it) does not count again.
+TEST_F(Transforms, TheRaiseCountMovesOnlyWhenAClearedFlagIsSetAgain)
+{
+    Transform* root = TransformOf(NewObject("root"));
+    Transform* child = NewChild(root, "child");
+    Transform* grandchild = NewChild(child, "grandchild");
+    struct Case { const char* name; std::vector<Transform*> cleared; std::function<void()> change; uint64_t raises; } cases[] = {
+        {"own position", {child}, [&] { child->SetLocalPosition(Vector3f(1, 0, 0)); }, 1},
+        {"an ancestor's scale", {child, grandchild}, [&] { root->SetLocalScale(Vector3f(2, 2, 2)); }, 2},
+        {"only the cleared one counts", {grandchild}, [&] { root->SetLocalPosition(Vector3f(0, 3, 0)); }, 1},
+        {"a plain set", {root}, [&] { root->SetHasChanged(true); }, 1},
+        {"a set flag set again", {}, [&] { child->SetLocalPosition(Vector3f(5, 0, 0)); }, 0},
+        {"a clear alone", {}, [&] { child->SetHasChanged(false); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        root->SetHasChanged(true);
+        child->SetHasChanged(true);
+        grandchild->SetHasChanged(true);
+        for (Transform* t : c.cleared)
+            t->SetHasChanged(false);
+        const uint64_t before = Transform::ChangedFlagRaiseCount();
+        c.change();
+        EXPECT_EQ(Transform::ChangedFlagRaiseCount() - before, c.raises);
+    }
+}

@@ -37,6 +37,36 @@ public abstract class AnchoredRect : MonoBehaviour
     // layer camera.
     static readonly Vector3[] sideScratch = new Vector3[4];
 
+    // Counts the changes of what a rect's cached alpha is made of that reset
+    // no cache below it: a visibility or facing change, a parent link, a
+    // panel's own alpha cache. Alpha and colour setters invalidate the rects
+    // below them and mark them, so they need not count. A panel's scan that
+    // sees the count unchanged knows every cached alpha of its widgets still
+    // holds (UIPanel.ScanWidgets).
+    static int s_AlphaInputChanges;
+    // The count at the first alpha computed in the latest frame that computed one.
+    static int s_AlphaFrameOfFirstStamp = -1;
+    static int s_AlphaInputsAtFirstStamp;
+
+    public static int alphaInputChanges { get { return s_AlphaInputChanges; } }
+
+    protected static void NoteAlphaInputChange() { ++s_AlphaInputChanges; }
+
+    protected static void NoteAlphaComputed(int frame)
+    {
+        if (s_AlphaFrameOfFirstStamp == frame)
+            return;
+        s_AlphaFrameOfFirstStamp = frame;
+        s_AlphaInputsAtFirstStamp = s_AlphaInputChanges;
+    }
+
+    // Whether no counted change came after an alpha cached in this frame
+    // before now (such a cache would still answer for the frame, unchanged).
+    public static bool AlphaCachesOfFrameHold(int frame)
+    {
+        return s_AlphaFrameOfFirstStamp != frame || s_AlphaInputsAtFirstStamp == s_AlphaInputChanges;
+    }
+
     public virtual void OnRefreshed() { }
     protected abstract void AfterStart();
 
@@ -46,6 +76,7 @@ public abstract class AnchoredRect : MonoBehaviour
     // behind after its disable.
     public virtual void HandleParentChanged()
     {
+        NoteAlphaInputChange();
         parentResolved = false;
         AnchoredRect found = ParentSearch();
         if (ReferenceEquals(found, parentRect))
@@ -63,6 +94,7 @@ public abstract class AnchoredRect : MonoBehaviour
 
     public virtual void HandleDisable()
     {
+        NoteAlphaInputChange();
         if (parentRect)
             parentRect.childRects.Remove(this);
         parentRect = null;
@@ -73,6 +105,7 @@ public abstract class AnchoredRect : MonoBehaviour
 
     public virtual void RegisterWithParent()
     {
+        NoteAlphaInputChange();
         rectChanged = true;
         rootResolved = false;
         parentResolved = false;
@@ -150,6 +183,7 @@ public abstract class AnchoredRect : MonoBehaviour
     {
         if (!parentResolved)
         {
+            NoteAlphaInputChange();
             parentResolved = true;
             parentRect = ParentSearch();
         }
