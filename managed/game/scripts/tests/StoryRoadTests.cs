@@ -1,7 +1,7 @@
 // The story viewer meeting the play field: the welcome alert after the first
 // story read to its end, the final story at the last stage's full points, and
 // the cross-promotion panel held closed while a story shows, with the first
-// ad waiting for the introduction.
+// ad waiting for the introduction, and its catalogue holding ads and taps.
 using System;
 using NUnit.Framework;
 using QortaEngine;
@@ -14,6 +14,7 @@ namespace GameScripts.Tests
     public class StoryRoadTests : PlayFieldScene
     {
         StoryController stories;
+        PromoNavButton toggle;
 
         // The story viewer with one page layout, awake; it starts with the field.
         void Stories(params StorySetting[] list)
@@ -55,6 +56,10 @@ namespace GameScripts.Tests
             panel.categoryGrid = Child(panel.categoryRoot, "tab grid").AddComponent<GridProbe>();
             panel.singlePageRoot = Child(panel.root, "single page");
             panel.gridPageRoot = Child(panel.root, "grid page");
+            panel.previousButton = Child(panel.root, "previous").AddComponent<PromoNavButton>();
+            panel.nextButton = Child(panel.root, "next").AddComponent<PromoNavButton>();
+            toggle = Child(panel.root, "toggle").AddComponent<PromoNavButton>();
+            toggle.owner = panel;
             go.SetActive(true);
             TestEngine.Frames(1);
             return panel;
@@ -119,6 +124,18 @@ namespace GameScripts.Tests
             Run(1.2, 0.1);
             Assert.AreEqual(PromoPanelState.Collapsed, panel.state);
             Assert.IsTrue(ads.interstitial.autoFetch);
+
+            // The expanded catalogue holds the ads and the field's taps.
+            spawner.SpawnOne();
+            toggle.gameObject.SendMessage(UICamera.ClickMessage);
+            Assert.AreEqual(new object[] { PromoPanelState.Expanded, false, false },
+                            new object[] { panel.state, ads.interstitial.autoFetch, CatchController.CanAct() });
+            Tap(pooled[0]);
+            Assert.AreEqual(0, SoundsPlaying, "no catch");
+            Assert.AreNotEqual(CreaturesResponseController.StateApproach, catcher.State);
+            toggle.gameObject.SendMessage(UICamera.ClickMessage);
+            Assert.AreEqual(new object[] { PromoPanelState.Collapsed, true, true },
+                            new object[] { panel.state, ads.interstitial.autoFetch, CatchController.CanAct() });
         }
     }
 }
