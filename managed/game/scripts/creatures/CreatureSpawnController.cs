@@ -38,24 +38,30 @@ public class CreatureSpawnController : MonoBehaviour
             return;
         }
         s_Instance = this;
-        if (DebugIntervals())
-            spawnInterval = kDebugInterval;
+        TakeDirectorInterval();
     }
 
-    // Without a director the scene's own interval stands.
     void Start()
     {
-        GameDirector director = GameDirector.Instance;
-        if (director != null && UsableInterval(director.normalSpawnInterval))
-            spawnInterval = director.normalSpawnInterval;
-        if (DebugIntervals())
-            spawnInterval = kDebugInterval;
+        TakeDirectorInterval();
         if (!UsableInterval(spawnInterval))
         {
             Debug.LogWarning(kBadInterval + kDebugInterval);
             spawnInterval = kDebugInterval;
         }
         InvokeRepeating(kSpawnOne, spawnInterval, spawnInterval);
+    }
+
+    // The director's catch-up at its own start reads this interval, and its
+    // start may come before this one's: a director already awake gives its
+    // interval at wake-up too. Without a director the scene's own stands.
+    void TakeDirectorInterval()
+    {
+        GameDirector director = GameDirector.Instance;
+        if (director != null && UsableInterval(director.normalSpawnInterval))
+            spawnInterval = director.normalSpawnInterval;
+        if (DebugIntervals())
+            spawnInterval = kDebugInterval;
     }
 
     static bool DebugIntervals()

@@ -82,10 +82,11 @@ public class CreaturesResponseController : MonoBehaviour
         ReadVariantSettings();
     }
 
-    // Without a variant table the creature keeps what its scene gave it.
+    // Without variants the creature keeps what its scene gave it. The table
+    // wakes in the start-up scene and goes with it; its index stays.
     void ReadVariantSettings()
     {
-        if (VariantSettingsTable.Instance == null)
+        if (VariantSettingsTable.settingsByIdentifier.Count == 0)
             return;
         AppConfig config = AppConfigHolder.ActiveConfig();
         string id = config != null ? config.identifier : "";

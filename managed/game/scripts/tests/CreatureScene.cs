@@ -36,6 +36,8 @@ namespace GameScripts.Tests
         {
             ScriptTestSetUp.UseTestSettings();
             PlayerPrefs.DeleteAll();
+            // Creatures read the variants another test's table left behind.
+            VariantSettingsTable.Reset();
             flipbook.Clear();
             particlesPlayed.Clear();
             save = Keep(new GameObject("save")).AddComponent<SaveDataController>();

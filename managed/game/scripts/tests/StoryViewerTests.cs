@@ -82,11 +82,14 @@ namespace GameScripts.Tests
             return go;
         }
 
-        StoryPageSetting Layout(int id)
+        StoryPageSetting Layout(int id) { return Layout(id, Made); }
+
+        // A page layout of objects that `made` makes (and the caller destroys).
+        internal static StoryPageSetting Layout(int id, Func<string, GameObject> made)
         {
-            GameObject root = Made("layout " + id);
-            GameObject text = Made("text");
-            GameObject button = Made("button");
+            GameObject root = made("layout " + id);
+            GameObject text = made("text");
+            GameObject button = made("button");
             text.transform.parent = root.transform;
             button.transform.parent = root.transform;
             StoryPageSetting layout = new StoryPageSetting { id = id, root = root };
@@ -98,7 +101,7 @@ namespace GameScripts.Tests
             return layout;
         }
 
-        static StorySetting Story(int id, params int[] layouts)
+        internal static StorySetting Story(int id, params int[] layouts)
         {
             StorySetting story = new StorySetting { id = id };
             for (int i = 0; i < layouts.Length; ++i)

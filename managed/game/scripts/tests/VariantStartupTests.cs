@@ -46,6 +46,7 @@ namespace GameScripts.Tests
             GameKitSlots.getLanguage = null;
             GameKitSlots.setLanguage = null;
             TestEngine.TakeQuitRequest();
+            VariantSettingsTable.Reset();
             foreach (string name in new[] { "variants", "languages", "fonts", "label", "loader", "remote data" })
                 Destroy(GameObject.Find(name));
         }
