@@ -174,7 +174,7 @@ public class GameDirector : MonoBehaviour
     // Progress.
     public void AddPoints()
     {
-        data.points = Math.Min(data.points + pointsPerPop, PointsNeeded());
+        data.points = (int)Math.Min((long)data.points + pointsPerPop, PointsNeeded());
         CheckStageUp();
         Action<int, int> changed = ProgressChanged;
         if (changed != null)
@@ -219,15 +219,21 @@ public class GameDirector : MonoBehaviour
     public int GetPoints() { return data.points; }
 
     // A record saved under other thresholds (or altered) may hold a stage they
-    // lack; it is brought within them rather than failing every pop.
+    // lack, or points outside its stage; they are brought within them rather
+    // than failing every pop (or, below zero, leaving the stage out of reach).
     void KeepStageInRange()
     {
         int last = stageThresholds.Length - 1;
-        if (data.stage >= 1 && data.stage <= last)
+        if (data.stage < 1 || data.stage > last)
+        {
+            Debug.LogWarning("GameDirector: the saved stage " + data.stage + " is outside stages 1 to " + last);
+            data.stage = Mathf.ClampInt(data.stage, 1, last);
+        }
+        int kept = Mathf.ClampInt(data.points, 0, stageThresholds[data.stage]);
+        if (kept == data.points)
             return;
-        Debug.LogWarning("GameDirector: the saved stage " + data.stage + " is outside stages 1 to " + last);
-        data.stage = Mathf.ClampInt(data.stage, 1, last);
-        data.points = Mathf.ClampInt(data.points, 0, stageThresholds[data.stage]);
+        Debug.LogWarning("GameDirector: the saved points " + data.points + " are outside 0 to " + stageThresholds[data.stage]);
+        data.points = kept;
     }
 
     // Ads.

@@ -75,9 +75,13 @@ public class BonusModeController : MonoBehaviour
         ClipLibrary.PlayFirstMusic();
     }
 
+    // A damaged record's negative count counts as none, so that charging can
+    // fill the gauge again; a count at the top of the range stays there.
     public static void AddToCounter(int n)
     {
-        SaveDataController.Instance.data.bonusPoints += n;
+        PlayerSaveData data = SaveDataController.Instance.data;
+        long charged = Math.Max(0, data.bonusPoints) + (long)n;
+        data.bonusPoints = (int)Math.Min(Math.Max(charged, 0L), int.MaxValue);
         SaveDataController.Instance.Save();
         Raise(CounterChanged);
     }

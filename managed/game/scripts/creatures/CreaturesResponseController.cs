@@ -120,8 +120,13 @@ public class CreaturesResponseController : MonoBehaviour
             StageCelebration.Finished += OnCelebrationFinished;
     }
 
+    // Delayed calls outlive deactivation: a creature put away in the middle of
+    // being caught would become caught, be released (raising Released) and
+    // pick actions while it waits in the pool.
     void OnDisable()
     {
+        CancelInvoke("BecomeCaught");
+        Stop();
         GameDirector.StageChanged -= OnStageChanged;
         BonusModeController.BonusEnded -= OnFastModeEnded;
         StageCelebration.Finished -= OnCelebrationFinished;

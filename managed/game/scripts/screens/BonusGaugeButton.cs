@@ -60,6 +60,10 @@ public class BonusGaugeButton : MonoBehaviour
             return;
         }
         s_Instance = this;
+        // The fill's end runs the full gauge's effects: the gauge wires it
+        // itself (the kit keeps one copy when the scene wired it too).
+        if (fillTween != null)
+            fillTween.AddFinishedCallback(OnFillFinished);
         // The ad controller outlives scenes: it may have started before this one.
         adsReady = AdController.Initialized;
         SetReadyTint(false);

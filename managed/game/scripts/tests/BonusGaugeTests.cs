@@ -84,10 +84,10 @@ namespace GameScripts.Tests
 
         // The play field with a gauge of bonus points needed 2 and a 4 s bonus,
         // the ad controller initialised unless told otherwise, after its start.
-        BonusGaugeButton Gauge(int bonusPoints, bool unlocked, bool adsInitialized = true)
+        BonusGaugeButton Gauge(int bonusPoints, bool unlocked, bool adsInitialized = true, bool sceneWiresFill = true)
         {
             Field(bonusPoints, unlocked);
-            return MakeGauge(adsInitialized);
+            return MakeGauge(adsInitialized, sceneWiresFill);
         }
 
         void Field(int bonusPoints, bool unlocked)
@@ -99,7 +99,7 @@ namespace GameScripts.Tests
                 PlayerPrefs.SetInt(BonusGaugeButton.UnlockedKey, 1);
         }
 
-        BonusGaugeButton MakeGauge(bool adsInitialized)
+        BonusGaugeButton MakeGauge(bool adsInitialized, bool sceneWiresFill = true)
         {
             gaugeObject = new GameObject("gauge");
             gaugeObject.SetActive(false);
@@ -108,7 +108,8 @@ namespace GameScripts.Tests
             gauge.tint = Child<UIWidget>("tint");
             gauge.pulseTween = Tween<UIScaleTween>("pulse");
             gauge.fillTween = Tween<UIPositionTween>("fill");
-            gauge.fillTween.SetFinishedHandler(new EventHandlerRef(gauge, "OnFillFinished"));
+            if (sceneWiresFill)
+                gauge.fillTween.SetFinishedHandler(new EventHandlerRef(gauge, "OnFillFinished"));
             gauge.glowTween = Tween<UIScaleTween>("glow");
             gauge.hint = new GameObject("hint");
             gauge.hint.transform.parent = gaugeObject.transform;
@@ -151,6 +152,17 @@ namespace GameScripts.Tests
             Assert.AreEqual(new object[] { fill, fill }, new object[] { gauge.targetFill, bar.value });
             float rate = full ? 20f : 0f;
             Assert.AreEqual(new object[] { rate, rate, full, full }, Effects(), "at the end");
+        }
+
+        // Whether the scene wired the fill's end too: the gauge hears it once either way.
+        [TestCase(true)]
+        [TestCase(false)]
+        public void TheGaugeHearsTheEndOfItsOwnFill(bool sceneWiresFill)
+        {
+            Gauge(2, true, true, sceneWiresFill);
+            Assert.AreEqual(1, gauge.fillTween.finishedHandlers.Count);
+            Seconds(0.6);
+            Assert.AreEqual(new object[] { 20f, 20f, true, true }, Effects());
         }
 
         [Test]

@@ -123,11 +123,15 @@ namespace GameScripts.Tests
         }
 
         // Saved points, the change (-1: reset, 0: add one), what is stored after and
-        // how often CounterChanged is raised.
+        // how often CounterChanged is raised. A damaged record's negative count
+        // counts as none, and a count at the top of the range stays there.
         [TestCase(1, 2, 3, 1)]
         [TestCase(4, 0, 5, 1)]
         [TestCase(5, -1, 0, 0)]
         [TestCase(0, -1, 0, 0)]
+        [TestCase(-40, 2, 2, 1)]
+        [TestCase(int.MaxValue, 2, int.MaxValue, 1)]
+        [TestCase(int.MaxValue - 1, 0, int.MaxValue, 1)]
         public void TheCounterIsSavedAtEveryChange(int saved, int change, int stored, int raised)
         {
             scene = new BonusScene(saved);

@@ -210,6 +210,32 @@ namespace GameScripts.Tests
             }
         }
 
+        // Put away (cleared from the field or despawned) while it is being
+        // caught or waits caught: nothing of it runs on in the pool.
+        [TestCase(0.1)]
+        [TestCase(1.0)]
+        public void ACreaturePutAwayWhileBeingCaughtStaysPutAway(double putAwayAfter)
+        {
+            CreaturesResponseController creature = StillCreature(0, Vector3.zero);
+            creature.caughtTimeout = 5f;
+            int released = 0;
+            Action heard = () => ++released;
+            CreaturesResponseController.Released += heard;
+            try
+            {
+                creature.GetCaughtBy(new Vector3(50f, 0f, 0f));
+                Run(putAwayAfter, 0.05);
+                creature.gameObject.SetActiveRecursively(false);
+                Run(8.0, 0.1);
+                Assert.AreEqual(0, released);
+                Assert.IsFalse(creature.IsInvoking());
+            }
+            finally
+            {
+                CreaturesResponseController.Released -= heard;
+            }
+        }
+
         [TestCase(0, 1)]
         [TestCase(1, 0)]
         public void ATapOnTheRelayRaisesTappedForOrdinaryCreaturesOnly(int role, int raised)

@@ -160,6 +160,21 @@ namespace GameScripts.Tests
             director.AddPoints();
         }
 
+        // A saved stage within the thresholds with points outside 0 to its
+        // threshold; the points kept, and the stage and points after one pop.
+        [TestCase(2, -7, 0, 2, 1)]
+        [TestCase(2, int.MinValue, 0, 2, 1)]
+        [TestCase(1, 99, 10, 2, 0)]
+        [TestCase(1, int.MaxValue, 10, 2, 0)]
+        public void SavedPointsOutsideTheStageAreBroughtWithinIt(int stage, int points, int keptPoints, int stageAfter, int pointsAfter)
+        {
+            SaveDataController.SaveRecord("playerdata.txt", new PlayerSaveData { stage = stage, points = points });
+            Scene();
+            Assert.AreEqual(new[] { stage, keptPoints }, new[] { director.GetStage(), director.GetPoints() });
+            director.AddPoints();
+            Assert.AreEqual(new[] { stageAfter, pointsAfter }, new[] { Saved().stage, Saved().points });
+        }
+
         [Test]
         public void ResettingProgressStartsStageOneWithoutSaving()
         {
