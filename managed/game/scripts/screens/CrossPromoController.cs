@@ -98,7 +98,14 @@ public class CrossPromoController : MonoBehaviour
         RemoteDataController.OnOffline += OnDataOffline;
     }
 
-    void Start() { SetState(PromoPanelState.Hidden); }
+    // A data set announced before this start (the offline check answers at
+    // once, from whichever start runs first) has opened the panel already:
+    // hiding it here would lose that set until the next check.
+    void Start()
+    {
+        if (data == null)
+            SetState(PromoPanelState.Hidden);
+    }
 
     void OnDestroy()
     {

@@ -268,6 +268,19 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(refilled, m_Panel.featuredCards.FindAll(c => c.unit != null).Count);
         }
 
+        // Offline, the start-up's check announces the data at once, maybe
+        // before the panel's own start: the start must not hide it again.
+        [Test]
+        public void AStartAfterTheFirstDataSetKeepsThePanelOpen()
+        {
+            Receive(Catalogue());
+            m_Panel.SendMessage("Start");
+            Assert.AreEqual(PromoPanelState.Opening, m_Panel.state);
+            Assert.IsTrue(m_Panel.root.activeSelf);
+            TestEngine.Frames(60);
+            Assert.AreEqual(PromoPanelState.Collapsed, m_Panel.state);
+        }
+
         [Test]
         public void TheGateKeepsThePanelClosed()
         {
