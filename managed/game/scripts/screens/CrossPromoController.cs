@@ -399,6 +399,7 @@ public class CrossPromoController : MonoBehaviour
             singlePageRoot.SetActive(true);
             gridPageRoot.SetActive(false);
             pageCount = CategoryUnits(QVType.Paged, false).Count;
+            KeepPageInRange();
             List<QVUnitData> paged;
             if (unitsByType.TryGetValue(QVType.Paged, out paged) && paged.Count > 0)
             {
@@ -416,10 +417,20 @@ public class CrossPromoController : MonoBehaviour
             gridPageRoot.SetActive(true);
             int listed = CategoryUnits(QVType.Listed, false).Count;
             pageCount = gridCards.Count > 0 ? (listed + gridCards.Count - 1) / gridCards.Count : 0;
+            KeepPageInRange();
             FillGridPage();
             FillSpotlight();
         }
         UpdateNavButtons();
+    }
+
+    // The page survives a collapse, but the expansion selects the first tab
+    // again and a new data set may have fewer units: a page past the last
+    // would show an empty grid (or the last unit again) with Previous lit.
+    void KeepPageInRange()
+    {
+        if (page > pageCount - 1)
+            page = Math.Max(pageCount - 1, 0);
     }
 
     // The selected category's units of one placement, in data order; without

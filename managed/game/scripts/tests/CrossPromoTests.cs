@@ -356,6 +356,33 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(pages[0], ShownSchemes(m_Panel.gridCards));
         }
 
+        // A page left from another tab, or from a larger data set, is brought
+        // back to the last page the selected tab has.
+        [TestCase("single", 1, new[] { false, true })]
+        [TestCase("grid", 0, new[] { false, false })]
+        public void AnExpansionKeepsThePageWithinTheFirstTabsPages(string firstTab, int page, bool[] nextAndPrevious)
+        {
+            PromoData data = Catalogue();
+            data.categories.Find(c => c.key == firstTab).order = -1;
+            Expand(data);
+            m_Panel.SelectCategory(firstTab == "grid" ? "single" : "grid");
+            m_Panel.NextPage();
+            m_Panel.NextPage();
+            m_Panel.ToggleExpanded();
+            if (firstTab == "grid")
+            {
+                data.units.RemoveAll(u => u.type == QVType.Listed && u.urlScheme != "listed0");
+                Receive(data);
+                TestEngine.Frames(60);
+            }
+            m_Panel.ToggleExpanded();
+            Assert.AreEqual(firstTab, m_Panel.selectedCategoryKey);
+            Assert.AreEqual(page, m_Panel.page);
+            Assert.AreEqual(nextAndPrevious, new[] { Interactable(m_Panel.nextButton), Interactable(m_Panel.previousButton) });
+            if (firstTab == "grid")
+                Assert.AreEqual(new[] { "listed0" }, ShownSchemes(m_Panel.gridCards));
+        }
+
         [Test]
         public void SelectingACategoryResetsThePageAndIsReported()
         {
