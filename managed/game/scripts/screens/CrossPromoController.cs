@@ -434,16 +434,19 @@ public class CrossPromoController : MonoBehaviour
     }
 
     // The selected category's units of one placement, in data order; without
-    // repeats when asked.
+    // repeats when asked. Repeats are found through a set: the data comes from
+    // the server, and a search of the list for every unit would stall the
+    // game on a long one.
     List<QVUnitData> CategoryUnits(QVType type, bool distinct)
     {
         List<QVUnitData> found = new List<QVUnitData>();
         List<QVUnitData> units;
         if (!unitsByCategory.TryGetValue(selectedCategoryKey ?? "", out units))
             return found;
+        HashSet<QVUnitData> seen = distinct ? new HashSet<QVUnitData>() : null;
         foreach (QVUnitData unit in units)
         {
-            if (unit.type == type && (!distinct || !found.Contains(unit)))
+            if (unit.type == type && (seen == null || seen.Add(unit)))
                 found.Add(unit);
         }
         return found;
