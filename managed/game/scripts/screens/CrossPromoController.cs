@@ -421,6 +421,13 @@ public class CrossPromoController : MonoBehaviour
             FillGridPage();
             FillSpotlight();
         }
+        else
+        {
+            // A layout the panel does not know, or no category at all, has
+            // no pages: the count of the tab before would light the buttons.
+            pageCount = 0;
+            KeepPageInRange();
+        }
         UpdateNavButtons();
     }
 

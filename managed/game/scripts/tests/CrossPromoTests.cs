@@ -383,6 +383,27 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
                 Assert.AreEqual(new[] { "listed0" }, ShownSchemes(m_Panel.gridCards));
         }
 
+        // A category of a layout the panel does not know, or none at all,
+        // has no pages, whatever the tab before had.
+        [TestCase(7)]
+        [TestCase(-1)]
+        public void AnUnknownLayoutHasNoPages(int layout)
+        {
+            Expand(Catalogue());
+            m_Panel.NextPage();
+            m_Panel.ToggleExpanded();
+            PromoData data = Catalogue();
+            data.categories.Clear();
+            if (layout >= 0)
+                data.categories.Add(new QVCategoryProfile { key = "odd", spriteName = "tab-odd", order = 0, layout = layout });
+            Receive(data);
+            TestEngine.Frames(60);
+            m_Panel.ToggleExpanded();
+            Assert.AreEqual(new[] { 0, 0 }, new[] { m_Panel.page, m_Panel.pageCount });
+            Assert.IsFalse(Interactable(m_Panel.nextButton));
+            Assert.IsFalse(Interactable(m_Panel.previousButton));
+        }
+
         // A server's long list pages without stalling the game: a repeat
         // search per unit took some forty seconds on this one.
         [Test]
