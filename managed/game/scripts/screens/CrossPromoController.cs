@@ -98,7 +98,14 @@ public class CrossPromoController : MonoBehaviour
         RemoteDataController.OnOffline += OnDataOffline;
     }
 
-    void Start() { SetState(PromoPanelState.Hidden); }
+    // A data set announced before this start (the offline check answers at
+    // once, from whichever start runs first) has opened the panel already:
+    // hiding it here would lose that set until the next check.
+    void Start()
+    {
+        if (data == null)
+            SetState(PromoPanelState.Hidden);
+    }
 
     void OnDestroy()
     {
@@ -392,6 +399,7 @@ public class CrossPromoController : MonoBehaviour
             singlePageRoot.SetActive(true);
             gridPageRoot.SetActive(false);
             pageCount = CategoryUnits(QVType.Paged, false).Count;
+            KeepPageInRange();
             List<QVUnitData> paged;
             if (unitsByType.TryGetValue(QVType.Paged, out paged) && paged.Count > 0)
             {
@@ -409,23 +417,43 @@ public class CrossPromoController : MonoBehaviour
             gridPageRoot.SetActive(true);
             int listed = CategoryUnits(QVType.Listed, false).Count;
             pageCount = gridCards.Count > 0 ? (listed + gridCards.Count - 1) / gridCards.Count : 0;
+            KeepPageInRange();
             FillGridPage();
             FillSpotlight();
+        }
+        else
+        {
+            // A layout the panel does not know, or no category at all, has
+            // no pages: the count of the tab before would light the buttons.
+            pageCount = 0;
+            KeepPageInRange();
         }
         UpdateNavButtons();
     }
 
+    // The page survives a collapse, but the expansion selects the first tab
+    // again and a new data set may have fewer units: a page past the last
+    // would show an empty grid (or the last unit again) with Previous lit.
+    void KeepPageInRange()
+    {
+        if (page > pageCount - 1)
+            page = Math.Max(pageCount - 1, 0);
+    }
+
     // The selected category's units of one placement, in data order; without
-    // repeats when asked.
+    // repeats when asked. Repeats are found through a set: the data comes from
+    // the server, and a search of the list for every unit would stall the
+    // game on a long one.
     List<QVUnitData> CategoryUnits(QVType type, bool distinct)
     {
         List<QVUnitData> found = new List<QVUnitData>();
         List<QVUnitData> units;
         if (!unitsByCategory.TryGetValue(selectedCategoryKey ?? "", out units))
             return found;
+        HashSet<QVUnitData> seen = distinct ? new HashSet<QVUnitData>() : null;
         foreach (QVUnitData unit in units)
         {
-            if (unit.type == type && (!distinct || !found.Contains(unit)))
+            if (unit.type == type && (seen == null || seen.Add(unit)))
                 found.Add(unit);
         }
         return found;

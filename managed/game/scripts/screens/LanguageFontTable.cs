@@ -13,6 +13,7 @@ public class LanguageFontTable : MonoBehaviour
     public List<LanguageFont> fonts = new List<LanguageFont>();
     public Dictionary<string, UIFontAsset> fontsByLanguage = new Dictionary<string, UIFontAsset>();
     public UIFontAsset currentFont;
+    bool m_Prepared;
 
     static LanguageFontTable s_Instance;
 
@@ -29,8 +30,15 @@ public class LanguageFontTable : MonoBehaviour
         s_Instance = this;
     }
 
-    void Start()
+    void Start() { Prepare(); }
+
+    // A label whose start comes before this one's asks first: the font is
+    // chosen then, once, or the label would keep its own whatever the language.
+    void Prepare()
     {
+        if (m_Prepared)
+            return;
+        m_Prepared = true;
         BuildIndex();
         SelectFont();
     }
@@ -62,5 +70,9 @@ public class LanguageFontTable : MonoBehaviour
         }
     }
 
-    public UIFontAsset GetFont() { return currentFont; }
+    public UIFontAsset GetFont()
+    {
+        Prepare();
+        return currentFont;
+    }
 }

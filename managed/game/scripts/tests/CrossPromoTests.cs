@@ -268,6 +268,19 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             Assert.AreEqual(refilled, m_Panel.featuredCards.FindAll(c => c.unit != null).Count);
         }
 
+        // Offline, the start-up's check announces the data at once, maybe
+        // before the panel's own start: the start must not hide it again.
+        [Test]
+        public void AStartAfterTheFirstDataSetKeepsThePanelOpen()
+        {
+            Receive(Catalogue());
+            m_Panel.SendMessage("Start");
+            Assert.AreEqual(PromoPanelState.Opening, m_Panel.state);
+            Assert.IsTrue(m_Panel.root.activeSelf);
+            TestEngine.Frames(60);
+            Assert.AreEqual(PromoPanelState.Collapsed, m_Panel.state);
+        }
+
         [Test]
         public void TheGateKeepsThePanelClosed()
         {
@@ -341,6 +354,71 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
                 Tap(m_Panel.previousButton);
             Assert.AreEqual(0, m_Panel.page, "Previous on the first page does nothing");
             Assert.AreEqual(pages[0], ShownSchemes(m_Panel.gridCards));
+        }
+
+        // A page left from another tab, or from a larger data set, is brought
+        // back to the last page the selected tab has.
+        [TestCase("single", 1, new[] { false, true })]
+        [TestCase("grid", 0, new[] { false, false })]
+        public void AnExpansionKeepsThePageWithinTheFirstTabsPages(string firstTab, int page, bool[] nextAndPrevious)
+        {
+            PromoData data = Catalogue();
+            data.categories.Find(c => c.key == firstTab).order = -1;
+            Expand(data);
+            m_Panel.SelectCategory(firstTab == "grid" ? "single" : "grid");
+            m_Panel.NextPage();
+            m_Panel.NextPage();
+            m_Panel.ToggleExpanded();
+            if (firstTab == "grid")
+            {
+                data.units.RemoveAll(u => u.type == QVType.Listed && u.urlScheme != "listed0");
+                Receive(data);
+                TestEngine.Frames(60);
+            }
+            m_Panel.ToggleExpanded();
+            Assert.AreEqual(firstTab, m_Panel.selectedCategoryKey);
+            Assert.AreEqual(page, m_Panel.page);
+            Assert.AreEqual(nextAndPrevious, new[] { Interactable(m_Panel.nextButton), Interactable(m_Panel.previousButton) });
+            if (firstTab == "grid")
+                Assert.AreEqual(new[] { "listed0" }, ShownSchemes(m_Panel.gridCards));
+        }
+
+        // A category of a layout the panel does not know, or none at all,
+        // has no pages, whatever the tab before had.
+        [TestCase(7)]
+        [TestCase(-1)]
+        public void AnUnknownLayoutHasNoPages(int layout)
+        {
+            Expand(Catalogue());
+            m_Panel.NextPage();
+            m_Panel.ToggleExpanded();
+            PromoData data = Catalogue();
+            data.categories.Clear();
+            if (layout >= 0)
+                data.categories.Add(new QVCategoryProfile { key = "odd", spriteName = "tab-odd", order = 0, layout = layout });
+            Receive(data);
+            TestEngine.Frames(60);
+            m_Panel.ToggleExpanded();
+            Assert.AreEqual(new[] { 0, 0 }, new[] { m_Panel.page, m_Panel.pageCount });
+            Assert.IsFalse(Interactable(m_Panel.nextButton));
+            Assert.IsFalse(Interactable(m_Panel.previousButton));
+        }
+
+        // A server's long list pages without stalling the game: a repeat
+        // search per unit took some forty seconds on this one.
+        [Test]
+        public void AHundredThousandListedUnitsPageAtOnce()
+        {
+            PromoData data = Catalogue();
+            for (int i = 0; i < 100000; ++i)
+                data.units.Add(Unit("grid", QVType.Listed, "many" + i));
+            Open(data);
+            System.Diagnostics.Stopwatch watch = System.Diagnostics.Stopwatch.StartNew();
+            m_Panel.ToggleExpanded();
+            m_Panel.NextPage();
+            Assert.Less(watch.ElapsedMilliseconds, 2000);
+            Assert.AreEqual(33336, m_Panel.pageCount);
+            Assert.AreEqual(new[] { "listed3", "listed4", "listed5" }, ShownSchemes(m_Panel.gridCards));
         }
 
         [Test]

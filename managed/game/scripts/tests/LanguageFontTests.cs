@@ -49,10 +49,12 @@ namespace GameScripts.Tests
             return label;
         }
 
-        [TestCase(LanguageController.German, "german")]
-        [TestCase(LanguageController.Russian, "russian")]
-        [TestCase(LanguageController.English, "own")]
-        public void TheLabelTakesTheChosenLanguagesFont(string language, string font)
+        // Labels before the table in the scene start before it.
+        [TestCase(LanguageController.German, "german", false)]
+        [TestCase(LanguageController.German, "german", true)]
+        [TestCase(LanguageController.Russian, "russian", false)]
+        [TestCase(LanguageController.English, "own", true)]
+        public void TheLabelTakesTheChosenLanguagesFont(string language, string font, bool labelFirst)
         {
             UIFontAsset expected = font == "german" ? german : font == "russian" ? russian : own;
             StartupFixture.Languages(language);
@@ -60,8 +62,9 @@ namespace GameScripts.Tests
             UITextWidget label;
             using (LogRecord log = new LogRecord())
             {
+                label = labelFirst ? Label() : null;
                 table = Table();
-                label = Label();
+                label = label ?? Label();
                 TestEngine.Frames(1);
                 Assert.IsTrue(log.Any("a second font for language \"German\""), "the first German font wins");
                 Assert.AreEqual(expected == own, log.Any("no font for language \"English\""));
