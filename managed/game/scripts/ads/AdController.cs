@@ -55,12 +55,8 @@ public class AdController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(AdController)).Length > 1)
-        {
-            Debug.LogWarning("AdController: a second controller is removed.");
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, "AdController: a second controller is removed."))
             return;
-        }
         s_Instance = this;
         DontDestroyOnLoad(gameObject);
         RemoteDataController.OnDataChecked += OnDataChecked;

@@ -23,12 +23,8 @@ public class BackendRequestRunner : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(BackendRequestRunner)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         instance = this;
     }
 

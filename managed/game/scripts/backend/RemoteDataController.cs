@@ -29,12 +29,8 @@ public class RemoteDataController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(RemoteDataController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         instance = this;
         DontDestroyOnLoad(gameObject);
     }

@@ -64,12 +64,8 @@ public class GameDirector : MonoBehaviour
     // Engine messages.
     void Awake()
     {
-        if (FindObjectsOfType(typeof(GameDirector)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         StartAnalyticsSession();
         ApplyDebugThresholds();

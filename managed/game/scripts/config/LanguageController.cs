@@ -36,12 +36,8 @@ public class LanguageController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(LanguageController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         RefreshLanguage();
         ApplyLanguage();

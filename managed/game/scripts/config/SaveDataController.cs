@@ -16,12 +16,8 @@ public class SaveDataController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(SaveDataController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

@@ -21,12 +21,8 @@ public class VariantSettingsTable : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(VariantSettingsTable)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         BuildIndex();
     }

@@ -22,12 +22,8 @@ public class CatchController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(CatchController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         CreaturesResponseController.Tapped += OnCreatureTapped;
         CreaturesResponseController.PoppedAt += OnPopped;

@@ -31,12 +31,8 @@ public class CreatureSpawnController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(CreatureSpawnController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         TakeDirectorInterval();
     }

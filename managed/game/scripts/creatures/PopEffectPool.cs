@@ -17,12 +17,8 @@ public class PopEffectPool : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(PopEffectPool)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         CreaturesResponseController.PoppedAt += OnPopped;
     }

@@ -19,12 +19,8 @@ public class StageCelebration : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(StageCelebration)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

@@ -56,12 +56,8 @@ public class AudioController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(AudioController)).Length > 1)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         DontDestroyOnLoad(gameObject);
         instance = this;
         musicOn = PlayerPrefs.GetInt(MusicPreference, 1) == 1;

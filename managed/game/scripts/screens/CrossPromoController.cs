@@ -86,12 +86,8 @@ public class CrossPromoController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(CrossPromoController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         DontDestroyOnLoad(gameObject);
         RemoteDataController.OnDataChecked += OnDataLoaded;

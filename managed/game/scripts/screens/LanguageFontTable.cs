@@ -21,12 +21,8 @@ public class LanguageFontTable : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(LanguageFontTable)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

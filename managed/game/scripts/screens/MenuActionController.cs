@@ -27,12 +27,8 @@ public class MenuActionController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(MenuActionController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

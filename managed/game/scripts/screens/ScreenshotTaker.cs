@@ -24,12 +24,8 @@ public class ScreenshotTaker : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(ScreenshotTaker)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

@@ -13,12 +13,8 @@ public class SettingsMenu : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(SettingsMenu)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

@@ -45,12 +45,8 @@ public class StageInfoController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(StageInfoController)).Length >= 2)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
     }
 

@@ -55,12 +55,8 @@ public class StoryController : MonoBehaviour
 
     void Awake()
     {
-        if (FindObjectsOfType(typeof(StoryController)).Length > 1)
-        {
-            Debug.LogWarning(kDuplicate);
-            DestroyImmediate(gameObject);
+        if (SceneSingleton.IsSecond(this, kDuplicate))
             return;
-        }
         s_Instance = this;
         BuildIndexes();
         CrossPromoController panel = CrossPromoController.Instance;
