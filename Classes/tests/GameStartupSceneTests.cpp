@@ -3,6 +3,7 @@
 // check (offline here) and then loads the variant's play field in its place,
 // with the long-lived controllers kept. The builder's scripts' stored fields
 // must match the game's classes: a layout mismatch is logged as an error.
+#include "Classes/tests/GameDataFolder.h"
 #include "platform/ios/DeviceReachability.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
@@ -89,29 +90,9 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
 {
     TemporaryFolder bundle;
     TemporaryFolder root;
-    {
-        CleanupAllClasses();
-        Object::CleanupRegistry();
-        RegisterClassesForDataBuilding();
-        DataFolderOptions options;
-        options.game = true;
-        options.appConfig.name = kGameConfigName;
-        options.appConfig.identifier = "com.qorta.game";
-        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
-        // Every assembly the player ships: the controllers reach the plug-in kits.
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY};
-        for (const auto& entry : std::filesystem::directory_iterator(QORTA_PLAYER_MANAGED_FOLDER))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name != "QortaEngine.dll" && name != "Assembly-CSharp.dll" && entry.path().extension() == ".dll")
-                options.gameAssemblies.push_back(entry.path().string());
-        }
-        std::string error;
-        ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
-        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
-            SetGlobalManagerSlot(slot, nullptr);
-        UnregisterClassesForDataBuilding();
-    }
+    WriteGameDataFolder(bundle.Path() + "/Data");
+    if (HasFatalFailure())
+        return;
     ChildTestResult child = RunTestInChildProcess("GameStartupSceneChild.DISABLED_StartsAndLoadsThePlayField",
                                                   {{kGameBundleVariable, bundle.Path()}, {"QORTA_DEVICE_ROOT", root.Path()}});
     EXPECT_TRUE(child.Passed()) << child.output;

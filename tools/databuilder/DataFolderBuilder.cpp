@@ -1969,7 +1969,7 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
                       .Text(G::kCreaturePrefix)
                       .Text("")
                       .Text("")
-                      .Bool(true)
+                      .Bool(options.playField.canRoam)
                       .Int(0)
                       .Bytes());
     // LanguageController: debugLanguage, language, useDebugLanguage.
@@ -2098,7 +2098,8 @@ ScriptFieldBytes& ColourFields(ScriptFieldBytes& bytes, const ColorRGBAf& c) { r
 // The play field (DataFolderPlayField). atlasMaterial is the local ID of the
 // atlas material in the scene's external file materialFile.
 void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                  const SaveObjects& save, int materialFile, int32_t atlasMaterial)
+                  const SaveObjects& save, const DataFolderOptions::PlayFieldOptions& options, int materialFile,
+                  int32_t atlasMaterial)
 {
     using F = DataFolderPlayField;
     for (const char* name : kPlayFieldScripts)
@@ -2151,9 +2152,9 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         MonoBehaviour *sprite, *tween, *behaviour, *relay;
     };
     std::vector<Creature> creatures;
-    for (int n = 0; n <= F::kCreatures; ++n)
+    for (int n = 0; n <= options.creatures; ++n)
     {
-        const bool catcher = n == F::kCreatures;
+        const bool catcher = n == options.creatures;
         const std::string name = catcher ? std::string("Catcher") : "Creature " + std::to_string(n + 1);
         Creature c{make(name.c_str(), field), nullptr, nullptr, nullptr, nullptr};
         c.sprite = script(c.object, "UISpriteWidget");
@@ -2293,10 +2294,10 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     // wanderMax, spawnInterval.
     {
         ScriptFieldBytes bytes;
-        bytes.Int(F::kCreatures);
-        for (int n = 0; n < F::kCreatures; ++n)
+        bytes.Int(options.creatures);
+        for (int n = 0; n < options.creatures; ++n)
             bytes.Reference(0, ref(creatures[n].object));
-        bytes.Int(0).Vector(F::FieldMin()).Vector(F::FieldMax()).Float(1.0f);
+        bytes.Int(0).Vector(options.spawnMin).Vector(options.spawnMax).Float(1.0f);
         fields.emplace_back(spawner, bytes.Bytes());
     }
     // StageCelebration: particles (none yet), duration, playing.
@@ -2671,7 +2672,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                     writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
                 const int levelFile = writer.AddExternalFile(levelSharedName);
-                AddPlayField(writer, localID, sceneRoots, save, levelFile, (int32_t)(kPreloadDataLocalID + 2));
+                AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2));
             }
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }

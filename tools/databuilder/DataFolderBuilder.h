@@ -90,6 +90,16 @@ struct DataFolderOptions
     // (DataFolderGameStartup) in place of the demo's, and the build holds
     // DataFolderGameScenePaths(). The command line's --game sets it.
     bool game = false;
+    // The play field of a --game build (DataFolderPlayField): how many
+    // creatures the pool holds, whether they roam (the variant's setting), and
+    // where they spawn (a corner of the spawn box each; the field by default).
+    struct PlayFieldOptions
+    {
+        int creatures = 12;
+        bool canRoam = true;
+        Vector3f spawnMin{-150.0f, -250.0f, 0.0f};
+        Vector3f spawnMax{150.0f, 250.0f, 0.0f};
+    } playField;
 };
 
 // The configuration keys by their option names ("identifier", "backendApiKey", ...);
@@ -361,12 +371,13 @@ struct DataFolderGameStartup
 // (the screen root at a fixed virtual height of kVirtualHeight, so a field
 // unit is screen height / kVirtualHeight pixels) with "Field Camera" (its
 // camera clears to Background() and probes 2D colliders) and "Field" (the
-// panel), whose children are kCreatures pooled creatures "Creature 1".. (off
+// panel), whose children are the pooled creatures "Creature 1".. (off
 // until spawned, each with its sprite, move tween, tap relay and BoxCollider2D)
 // and "Catcher" (role 1, no collider: it is never tapped); then
 // "Field Atlas", "Saves", "Director", "Spawner", "Celebration" and "Catching".
-// Every creature roams and spawns in FieldMin()..FieldMax() (field units, the
-// root's origin at the screen's centre). The atlas (in "sharedassets1.assets")
+// Every creature roams in FieldMin()..FieldMax() (field units, the root's
+// origin at the screen's centre) and spawns in DataFolderOptions::playField's
+// box; their number is the options' too. The atlas (in "sharedassets1.assets")
 // holds one flat-coloured sprite of kSpriteSize texels for every look 0..kLooks-1
 // of the variant's prefix and every state, named as the creatures ask for them
 // (SpriteName), in Colour(look, state); state kStill is the still picture.
@@ -374,7 +385,6 @@ struct DataFolderPlayField
 {
     static constexpr int kVirtualHeight = 720;
     static constexpr int kLayer = 8;
-    static constexpr int kCreatures = 12;
     static constexpr int kLooks = 4;
     static constexpr int kStates = 5;
     static constexpr int kStill = kStates;
