@@ -73,6 +73,16 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
             }
             arguments.frameFolder = value;
         }
+        else if (strcmp(argv[i], "-frame-rate") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (!ParseFrameCount(value, arguments.frameRate) || arguments.frameRate == 0)
+            {
+                error = std::string("-frame-rate needs a count of frames a second, got ") +
+                        (value != nullptr ? value : "nothing");
+                return false;
+            }
+        }
         else if (strcmp(argv[i], "-touch-script") == 0)
         {
             const char* value = i + 1 < argc ? argv[++i] : nullptr;

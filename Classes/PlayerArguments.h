@@ -1,6 +1,6 @@
 // The headless player's command line:
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>]
-// [-touch-script <file>], with the
+// [-touch-script <file>] [-frame-rate N], with the
 // engine's own flags (-batchmode, -automated, -fmodprofiler, -fmoddebuglevel
 // <level>) passed through.
 #pragma once
@@ -18,10 +18,13 @@ struct PlayerArguments
     std::string frameFolder;
     // Touch steps fed before the frames they name; empty feeds none.
     std::string touchScript;
+    // At most this many frames a second (the game's clock is real time, so a
+    // touch script's frames mean times only when paced); 0 runs unpaced.
+    long frameRate = 0;
 };
 
 // False with the reason for a missing or malformed frame count, a missing
-// frame folder or touch script name, an option that is neither the player's nor the engine's, a
+// frame folder or touch script name, a frame rate that is not a positive count, an option that is neither the player's nor the engine's, a
 // second folder argument, a missing Data argument, a path that does not
 // exist, or one whose last component is not "Data" (the engine would read a
 // different folder: the bundle's "Data").

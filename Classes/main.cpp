@@ -1,11 +1,12 @@
-// qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>]
+// qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] [-frame-rate N]
 // The headless player: the Data folder's parent is the application bundle.
 // main prepares the process, starts the engine's runtime with the command
 // line and hands over to the application main with the controller class
 // "QortaAppController", which launches the engine without graphics, starts it
 // with graphics on the first activation, runs N display-link frames (default
 // 1), feeding the touch script's steps to the engine view before the frames
-// they name, and terminates the application. Start-up failures end the process with
+// they name (frames at most -frame-rate a second), and terminates the
+// application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
 // it); a script's quit ends it with status 0; a malformed command line, or a
 // touch script that cannot be read or parsed, with 2.
@@ -21,19 +22,37 @@
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/TouchScript.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
 std::unique_ptr<TouchScriptPlayer> s_TouchScript;
+long s_FrameRate = 0;
+std::chrono::steady_clock::time_point s_FirstFrame;
 
-// The script's steps as the system would deliver them: a frame lasts a
-// sixtieth of a second on the touches' clock.
-void FeedTouchScript(long frame) { s_TouchScript->FeedFrame(frame, AppQortaView(), double(frame) / 60.0); }
+// Frame n starts no earlier than n / rate seconds after the first.
+void PaceFrame(long frame)
+{
+    if (frame == 0)
+        s_FirstFrame = std::chrono::steady_clock::now();
+    else
+        std::this_thread::sleep_until(s_FirstFrame + std::chrono::duration<double>(double(frame) / double(s_FrameRate)));
+}
+
+void BeforeFrame(long frame)
+{
+    if (s_FrameRate > 0)
+        PaceFrame(frame);
+    if (s_TouchScript)
+        s_TouchScript->FeedFrame(frame, AppQortaView(), double(frame) / 60.0);
+}
+
 
 bool LoadTouchScript(const std::string& path, std::string& error)
 {
@@ -62,7 +81,9 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerArguments(argc, argv, arguments, error))
     {
-        fprintf(stderr, "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>]\n",
+        fprintf(stderr,
+                "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
+                "[-frame-rate N]\n",
                 argv[0], error.c_str(), argv[0]);
         return 2;
     }
@@ -93,8 +114,11 @@ int main(int argc, char** argv)
     // A frame that could not be written ends the run: the frames after it
     // would be missing too.
     run.stopAfterFrame = [] { return !FailedPresentedFrame().empty(); };
-    if (s_TouchScript)
-        run.beforeFrame = FeedTouchScript;
+    // The script's steps as the system would deliver them: a frame lasts a
+    // sixtieth of a second on the touches' clock.
+    s_FrameRate = arguments.frameRate;
+    if (s_TouchScript || s_FrameRate > 0)
+        run.beforeFrame = BeforeFrame;
     const int status = DeviceApplicationMain(QortaAppController::kClassName, run);
     if (status != 0)
         return status;

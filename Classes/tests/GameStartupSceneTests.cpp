@@ -3,6 +3,7 @@
 // check (offline here) and then loads the variant's play field in its place,
 // with the long-lived controllers kept. The builder's scripts' stored fields
 // must match the game's classes: a layout mismatch is logged as an error.
+#include "Classes/tests/GameDataFolder.h"
 #include "platform/ios/DeviceReachability.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceSetup.h"
@@ -61,8 +62,27 @@ TEST(GameStartupSceneChild, DISABLED_StartsAndLoadsThePlayField)
         EXPECT_EQ(EngineRunFrame(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (const char* name : {DataFolderGameStartup::kPlayFieldRoot, "Startup Loader", "Remote Data", "Ads"})
+    // The play field's first frames: the director's catch-up spawns.
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        EngineUpdateInput();
+        EXPECT_EQ(EngineRunFrame(), 0);
+    }
+    for (const char* name : {DataFolderGameStartup::kPlayFieldRoot, "Startup Loader", "Remote Data", "Ads", "Catcher",
+                             "Director", "Spawner", "Catching", "Field Camera"})
         printf("holds \"%s\": %d\n", name, SceneHolds(name) ? 1 : 0);
+    int creatures = 0, onField = 0;
+    std::vector<Object*> gameObjects;
+    Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
+    for (Object* object : gameObjects)
+    {
+        Qorta::GameObject* gameObject = static_cast<Qorta::GameObject*>(object);
+        if (gameObject->IsPersistent() || std::string(gameObject->GetObjectName()).rfind("Creature ", 0) != 0)
+            continue;
+        ++creatures;
+        onField += gameObject->IsActiveInHierarchy() ? 1 : 0;
+    }
+    printf("creatures: %d, on the field: %d\n", creatures, onField);
     EngineCleanup();
 }
 
@@ -70,29 +90,9 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
 {
     TemporaryFolder bundle;
     TemporaryFolder root;
-    {
-        CleanupAllClasses();
-        Object::CleanupRegistry();
-        RegisterClassesForDataBuilding();
-        DataFolderOptions options;
-        options.game = true;
-        options.appConfig.name = kGameConfigName;
-        options.appConfig.identifier = "com.qorta.game";
-        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
-        // Every assembly the player ships: the controllers reach the plug-in kits.
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY};
-        for (const auto& entry : std::filesystem::directory_iterator(QORTA_PLAYER_MANAGED_FOLDER))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name != "QortaEngine.dll" && name != "Assembly-CSharp.dll" && entry.path().extension() == ".dll")
-                options.gameAssemblies.push_back(entry.path().string());
-        }
-        std::string error;
-        ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
-        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
-            SetGlobalManagerSlot(slot, nullptr);
-        UnregisterClassesForDataBuilding();
-    }
+    WriteGameDataFolder(bundle.Path() + "/Data");
+    if (HasFatalFailure())
+        return;
     ChildTestResult child = RunTestInChildProcess("GameStartupSceneChild.DISABLED_StartsAndLoadsThePlayField",
                                                   {{kGameBundleVariable, bundle.Path()}, {"QORTA_DEVICE_ROOT", root.Path()}});
     EXPECT_TRUE(child.Passed()) << child.output;
@@ -104,9 +104,18 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
         "holds \"Startup Loader\": 0\n",
         "holds \"Remote Data\": 1\n",
         "holds \"Ads\": 1\n",
+        "holds \"Catcher\": 1\n",
+        "holds \"Director\": 1\n",
+        "holds \"Spawner\": 1\n",
+        "holds \"Catching\": 1\n",
+        "holds \"Field Camera\": 1\n",
+        // The first start's catch-up: the full ten of the pool at once.
+        "GameDirector: 10 creatures arrived while away\n",
+        "creatures: 12, on the field: 10\n",
     };
     for (const char* line : expected)
         EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
-    for (const char* refused : {"Exception", "different serialization layout", "no settings for variant", "no font for language"})
+    for (const char* refused : {"Exception", "different serialization layout", "no settings for variant", "no font for language",
+                                "Could not open file", "NullReference", "has no creature", "does not have"})
         EXPECT_EQ(child.output.find(refused), std::string::npos) << refused << child.output;
 }

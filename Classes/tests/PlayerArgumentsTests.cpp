@@ -96,18 +96,20 @@ TEST(PlayerArguments, FrameCountsAndDataFolders)
 
 namespace
 {
-// An option naming a path: a case's value lands in the field, a refused case
+// An option with a value: a case's value lands in the field, a refused case
 // reports the option's error.
-struct PathOptionCase
+template<class T>
+struct OptionCase
 {
     std::vector<std::string> arguments;
     bool parsed;
-    std::string value;
+    T value;
 };
 
-void CheckPathOption(std::initializer_list<PathOptionCase> cases, std::string PlayerArguments::*field, const char* refusal)
+template<class T>
+void CheckOption(std::initializer_list<OptionCase<T>> cases, T PlayerArguments::*field, const char* refusal)
 {
-    for (const PathOptionCase& test : cases)
+    for (const OptionCase<T>& test : cases)
     {
         std::vector<const char*> argv = {"qorta-player"};
         for (const std::string& argument : test.arguments)
@@ -128,7 +130,7 @@ TEST(PlayerArguments, FrameFolderForPresentedFrames)
     TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/App/Data");
     const std::string data = root.Path() + "/App/Data";
-    CheckPathOption({
+    CheckOption<std::string>({
                         {{data}, true, ""},
                         {{data, "-write-frames", "/tmp/frames"}, true, "/tmp/frames"},
                         {{"-write-frames", "out", data, "-frames", "3"}, true, "out"},
@@ -143,7 +145,7 @@ TEST(PlayerArguments, TouchScriptFile)
     TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/App/Data");
     const std::string data = root.Path() + "/App/Data";
-    CheckPathOption({
+    CheckOption<std::string>({
                         {{data}, true, ""},
                         {{data, "-touch-script", "taps.txt"}, true, "taps.txt"},
                         {{"-touch-script", "taps.txt", data, "-frames", "3"}, true, "taps.txt"},
@@ -151,4 +153,21 @@ TEST(PlayerArguments, TouchScriptFile)
                         {{data, "-touch-script", ""}, false, ""},
                     },
                     &PlayerArguments::touchScript, "-touch-script needs a file");
+}
+
+TEST(PlayerArguments, FrameRatePacesTheFrames)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/App/Data");
+    const std::string data = root.Path() + "/App/Data";
+    CheckOption<long>({
+                          {{data}, true, 0},
+                          {{data, "-frame-rate", "60"}, true, 60},
+                          {{"-frame-rate", "30", data, "-frames", "3"}, true, 30},
+                          {{data, "-frame-rate"}, false, 0},
+                          {{data, "-frame-rate", "0"}, false, 0},
+                          {{data, "-frame-rate", "-5"}, false, 0},
+                          {{data, "-frame-rate", "fast"}, false, 0},
+                      },
+                      &PlayerArguments::frameRate, "-frame-rate needs a count of frames a second");
 }

@@ -70,6 +70,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace
 {
@@ -1574,6 +1575,13 @@ const char* const kGameStartupScripts[] = {"AppConfigHolder", "VariantSettingsTa
                                            "LanguageFontTable", "RemoteDataController", "AdController", "SaveDataController",
                                            "StartupLoader"};
 
+// The play field's scripts (a --game build), besides the save controller the
+// start-up scene already lists.
+const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", "UISpriteWidget", "UIPositionTween",
+                                         "UISpriteAtlas", "CreaturesResponseController", "CreatureTapRelay",
+                                         "GameDirector", "CreatureSpawnController", "StageCelebration",
+                                         "CatchController"};
+
 struct SaveObjects
 {
     MonoManager* manager = nullptr;
@@ -1637,15 +1645,20 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         script->Init(EngineString(), name, "", tourScript ? kDemoAssemblyName : kGameAssemblyName, false);
         save.scripts.push_back(script);
     }
+    std::vector<const char*> gameScripts;
     if (options.game)
-        for (const char* name : kGameStartupScripts)
-        {
-            MonoScript* script = static_cast<MonoScript*>(
-                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-            script->SetObjectName(name);
-            script->Init(EngineString(), name, "", kGameAssemblyName, false);
-            save.scripts.push_back(script);
-        }
+    {
+        gameScripts.assign(std::begin(kGameStartupScripts), std::end(kGameStartupScripts));
+        gameScripts.insert(gameScripts.end(), std::begin(kPlayFieldScripts), std::end(kPlayFieldScripts));
+    }
+    for (const char* name : gameScripts)
+    {
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+        script->SetObjectName(name);
+        script->Init(EngineString(), name, "", kGameAssemblyName, false);
+        save.scripts.push_back(script);
+    }
     if (tour)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
@@ -1956,7 +1969,7 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
                       .Text(G::kCreaturePrefix)
                       .Text("")
                       .Text("")
-                      .Bool(true)
+                      .Bool(options.playField.canRoam)
                       .Int(0)
                       .Bytes());
     // LanguageController: debugLanguage, language, useDebugLanguage.
@@ -2024,6 +2037,287 @@ void AddGameStartup(SerializedFileWriter& writer, int64_t& localID, std::vector<
     AddGameObject(writer, localID, roots, save, "Saves", "SaveDataController",
                   ScriptFieldBytes().Int(0).Int(1).Int(0).Int(0).Text("playerdata.txt").Bytes());
     AddGameObject(writer, localID, roots, save, "Startup Loader", "StartupLoader", "");
+}
+
+// The play field's atlas: the texture of flat-coloured cells and the kit
+// material that draws it, stored in the play field's own shared assets.
+struct PlayFieldAtlas
+{
+    Texture2D* texture = nullptr;
+    Qorta::Material* material = nullptr;
+};
+
+PlayFieldAtlas MakePlayFieldAtlas(Shader* kitShader)
+{
+    using F = DataFolderPlayField;
+    PlayFieldAtlas atlas;
+    if (kitShader == nullptr)
+        return atlas;
+    atlas.texture = NewTexture2D(kMemTexture, kCreateObjectDefault);
+    atlas.material = static_cast<Qorta::Material*>(
+        Object::CreateByClassID(Qorta::Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    if (atlas.texture == nullptr || atlas.material == nullptr)
+        return atlas;
+    atlas.texture->SetObjectName("Creature Atlas");
+    atlas.texture->ResetFormatAndSize(F::kAtlasWidth, F::kAtlasHeight, kTexFormatRGBA32, 0, 1, 0);
+    atlas.texture->SetFilterMode(TextureSettings::kFilterNearest);
+    atlas.texture->SetWrapMode(TextureSettings::kWrapClamp);
+    // Cell look * (kStates + 1) + state, row by row from the top; the
+    // texture's first row is its bottom.
+    if (uint8_t* texels = atlas.texture->GetRawImageData())
+        for (int j = 0; j < F::kAtlasHeight; ++j)
+            for (int i = 0; i < F::kAtlasWidth; ++i)
+            {
+                const int cell = ((F::kAtlasHeight - 1 - j) / F::kCell) * F::kCellsPerRow + i / F::kCell;
+                uint8_t* t = texels + ((size_t)j * F::kAtlasWidth + i) * 4;
+                if (cell < F::kLooks * (F::kStates + 1))
+                    F::Colour(cell / (F::kStates + 1), cell % (F::kStates + 1), t);
+                else
+                    t[0] = t[1] = t[2] = t[3] = 0;
+            }
+    atlas.material->SetObjectName("Creature Atlas");
+    atlas.material->SetShader(kitShader);
+    atlas.material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = PPtr<Texture>(atlas.texture);
+    return atlas;
+}
+
+// Local IDs in the order AddWithFields hands them out: each game object,
+// then its components.
+void PlanLocalIDs(const std::vector<Qorta::GameObject*>& order, int64_t localID, std::map<const Object*, int32_t>& ids)
+{
+    for (Qorta::GameObject* gameObject : order)
+    {
+        ids[gameObject] = (int32_t)++localID;
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            ids[gameObject->ComponentAtIndex(i)] = (int32_t)++localID;
+    }
+}
+
+ScriptFieldBytes& ColourFields(ScriptFieldBytes& bytes, const ColorRGBAf& c) { return bytes.Float(c.r).Float(c.g).Float(c.b).Float(c.a); }
+
+// The play field (DataFolderPlayField). atlasMaterial is the local ID of the
+// atlas material in the scene's external file materialFile.
+void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                  const SaveObjects& save, const DataFolderOptions::PlayFieldOptions& options, int materialFile,
+                  int32_t atlasMaterial)
+{
+    using F = DataFolderPlayField;
+    for (const char* name : kPlayFieldScripts)
+        if (ScriptNamed(save, name) == nullptr)
+            return;
+    if (ScriptNamed(save, "SaveDataController") == nullptr || Object::FindClassRecord(kClassCamera) == nullptr ||
+        Object::FindClassRecord(kClassBoxCollider2D) == nullptr)
+        return;
+    std::vector<Qorta::GameObject*> order;
+    std::vector<std::pair<MonoBehaviour*, std::string>> fields;
+    auto make = [&](const char* name, Qorta::GameObject* parent) {
+        Qorta::GameObject* gameObject = NewGameObjectWithComponents(name, "Transform", nullptr);
+        if (parent != nullptr)
+        {
+            gameObject->SetLayer(F::kLayer);
+            gameObject->FindTransformComponent()->SetParent(parent->FindTransformComponent());
+        }
+        else
+            roots.push_back(gameObject);
+        order.push_back(gameObject);
+        return gameObject;
+    };
+    auto script = [&](Qorta::GameObject* gameObject, const char* name) {
+        return AddScript(*gameObject, *ScriptNamed(save, name));
+    };
+
+    Qorta::GameObject* root = make("Field Root", nullptr);
+    root->SetLayer(F::kLayer);
+    MonoBehaviour* screenRoot = script(root, "UIScreenRoot");
+    Qorta::GameObject* viewer = make("Field Camera", root);
+    AddComponentsByNames(*viewer, std::vector<const char*>{"Camera", nullptr}.data());
+    viewer->FindTransformComponent()->SetLocalPosition(Vector3f(0.0f, 0.0f, -500.0f));
+    if (auto* camera = static_cast<Camera*>(viewer->FindComponentExactClass(kClassCamera)))
+    {
+        camera->ResetToDefaults();
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(F::Background());
+        camera->SetCullingMask(1u << F::kLayer);
+        camera->SetEnabledStored(true);
+    }
+    MonoBehaviour* input = script(viewer, "UICamera");
+    Qorta::GameObject* field = make("Field", root);
+    MonoBehaviour* panel = script(field, "UIPanel");
+
+    struct Creature
+    {
+        Qorta::GameObject* object;
+        MonoBehaviour *sprite, *tween, *behaviour, *relay;
+    };
+    std::vector<Creature> creatures;
+    for (int n = 0; n <= options.creatures; ++n)
+    {
+        const bool catcher = n == options.creatures;
+        const std::string name = catcher ? std::string("Catcher") : "Creature " + std::to_string(n + 1);
+        Creature c{make(name.c_str(), field), nullptr, nullptr, nullptr, nullptr};
+        c.sprite = script(c.object, "UISpriteWidget");
+        c.tween = script(c.object, "UIPositionTween");
+        // A tween plays once enabled: the creature starts its moves itself.
+        c.tween->SetEnabledStored(false);
+        c.behaviour = script(c.object, "CreaturesResponseController");
+        if (!catcher)
+        {
+            c.relay = script(c.object, "CreatureTapRelay");
+            AddComponentsByNames(*c.object, std::vector<const char*>{"BoxCollider2D", nullptr}.data());
+            if (auto* box = static_cast<BoxCollider2D*>(c.object->FindComponentExactClass(kClassBoxCollider2D)))
+            {
+                box->SetSize(Vector2f((float)F::kSpriteSize, (float)F::kSpriteSize));
+                box->SetIsTrigger(true);
+            }
+            // Pooled: the spawner brings it to the field.
+            c.object->SetActive(false);
+        }
+        creatures.push_back(c);
+    }
+    Qorta::GameObject* atlasObject = make("Field Atlas", nullptr);
+    MonoBehaviour* atlas = script(atlasObject, "UISpriteAtlas");
+    MonoBehaviour* saves = script(make("Saves", nullptr), "SaveDataController");
+    MonoBehaviour* director = script(make("Director", nullptr), "GameDirector");
+    MonoBehaviour* spawner = script(make("Spawner", nullptr), "CreatureSpawnController");
+    MonoBehaviour* celebration = script(make("Celebration", nullptr), "StageCelebration");
+    MonoBehaviour* catching = script(make("Catching", nullptr), "CatchController");
+
+    std::map<const Object*, int32_t> ids;
+    PlanLocalIDs(order, localID, ids);
+    auto ref = [&ids](const Object* object) { return ids.at(object); };
+
+    // UIScreenRoot: scaleMode (1: a fixed virtual height), fixedHeight,
+    // heightFloor, heightCeiling, densityCorrection, portraitCompensation.
+    fields.emplace_back(screenRoot, ScriptFieldBytes().Int(1).Int(F::kVirtualHeight).Int(320).Int(1536).Bool(false).Bool(false).Bytes());
+    // UICamera: the three axes, hitMode (3: 2D colliders of widgets),
+    // layerFilter, showHitDebug, mouse, touch, multi-touch, keys, gamepad,
+    // holdTipOnMove, tipDelay, the drag and click distances (mouse, touch),
+    // hitRange, the confirm and back keys, tipTarget, tipDueTime, nextHoverProbe.
+    fields.emplace_back(input, ScriptFieldBytes()
+                                   .Text("Mouse ScrollWheel").Text("Vertical").Text("Horizontal")
+                                   .Int(3).Int(-1).Bool(false)
+                                   .Bool(true).Bool(true).Bool(true).Bool(true).Bool(true).Bool(true)
+                                   .Float(1.0f).Float(4.0f).Float(10.0f).Float(40.0f).Float(40.0f).Float(-1.0f)
+                                   .Int(13).Int(330).Int(27).Int(331)
+                                   .Reference(0, 0).Float(0.0f).Float(0.0f)
+                                   .Bytes());
+    // UIPanel: refreshMode (every frame), rectChanged, emitNormals,
+    // staticWidgets, keepCullingInMotion, stableBatchBounds, sidesFromView,
+    // exactSizeBuffers, queueMode (sequential), queueStart, worldToPanel
+    // (identity), shaderClipRect, fullRebuild, recheckWidgets, resortPending.
+    {
+        ScriptFieldBytes bytes;
+        bytes.Int(1).Bool(true).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Int(0).Int(3000);
+        for (int i = 0; i < 16; ++i)
+            bytes.Float(i % 5 == 0 ? 1.0f : 0.0f);
+        bytes.Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f).Bool(false).Bool(false).Bool(false);
+        fields.emplace_back(panel, bytes.Bytes());
+    }
+    for (const Creature& c : creatures)
+    {
+        const bool catcher = c.relay == nullptr;
+        // UISpriteWidget: refreshMode, rectChanged, panel, drawBatch,
+        // colliderFollowsSize, cullWhenOffView, aspectLock, widthPerHeight,
+        // autoFill, placementMoved, innerUv, outerUv, the five region modes
+        // (stretch), legacyCentreFill.
+        ScriptFieldBytes sprite;
+        sprite.Int(1).Bool(true).Reference(0, 0).Reference(0, 0).Bool(true).Bool(false).Int(0).Float(1.0f).Bool(true).Bool(false);
+        for (int i = 0; i < 8; ++i)
+            sprite.Float(0.0f);
+        sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Bool(true);
+        fields.emplace_back(c.sprite, sprite.Bytes());
+        // UIPositionTween: easeCurve (keys (0, 0, 0, 1) and (1, 1, 1, 0),
+        // clamped both ways), finishedHandlers (the creature wires its own),
+        // finishTarget, finishMessage, easing, repeatMode, useRealTime,
+        // startDelay, durationSeconds, steeperEase, groupId, from, to, worldSpace.
+        fields.emplace_back(c.tween, ScriptFieldBytes()
+                                         .Int(2).Float(0.0f).Float(0.0f).Float(0.0f).Float(1.0f)
+                                         .Float(1.0f).Float(1.0f).Float(1.0f).Float(0.0f).Int(2).Int(2)
+                                         .Int(0).Reference(0, 0).Text("").Int(0).Int(0).Bool(true)
+                                         .Float(0.0f).Float(1.0f).Bool(false).Int(0)
+                                         .Vector(Vector3f(0, 0, 0)).Vector(Vector3f(0, 0, 0)).Bool(false)
+                                         .Bytes());
+        // CreaturesResponseController: animation (the flipbook, not yet),
+        // sprite, moveTween, stageLooks (stage s in look s - 1), spritePrefix,
+        // the reveal tweens, atlases (one a look, all the field's atlas),
+        // alternateAtlases, role, lookIndex, state, wanderMin, wanderMax,
+        // canRoam, caughtTimeout, approachDuration, busy, fastMode,
+        // fastFactor, fastDuration, litColor, shadowColor, artFacesRight.
+        ScriptFieldBytes behaviour;
+        behaviour.Reference(0, 0).Reference(0, ref(c.sprite)).Reference(0, ref(c.tween)).Int(F::kLooks);
+        for (int stage = 0; stage < F::kLooks; ++stage)
+            behaviour.Bool(false).Int(std::max(0, stage - 1));
+        behaviour.Text(DataFolderGameStartup::kCreaturePrefix).Reference(0, 0).Reference(0, 0).Int(F::kLooks);
+        for (int look = 0; look < F::kLooks; ++look)
+            behaviour.Reference(0, ref(atlas));
+        behaviour.Int(0).Int(catcher ? 1 : 0).Int(0).Int(0).Vector(F::FieldMin()).Vector(F::FieldMax()).Bool(true)
+            .Float(30.0f).Float(0.25f).Bool(false).Bool(false).Int(5).Float(0.01f);
+        ColourFields(behaviour, ColorRGBAf(1, 1, 1, 1));
+        ColourFields(behaviour, ColorRGBAf(0, 0, 0, 1)).Int(0);
+        fields.emplace_back(c.behaviour, behaviour.Bytes());
+        if (!catcher)
+            fields.emplace_back(c.relay, ScriptFieldBytes().Reference(0, ref(c.behaviour)).Bytes());
+    }
+    // UISpriteAtlas: atlasMaterial, sprites (name; x, y from the top, width,
+    // height; borders and paddings 0), replacementAtlas, legacySprites,
+    // pixelSize, legacyCoordinates.
+    {
+        ScriptFieldBytes bytes;
+        bytes.Reference(materialFile, atlasMaterial).Int(F::kLooks * (F::kStates + 1));
+        const int inset = (F::kCell - F::kSpriteSize) / 2;
+        for (int cell = 0; cell < F::kLooks * (F::kStates + 1); ++cell)
+        {
+            bytes.Text(F::SpriteName(cell / (F::kStates + 1), cell % (F::kStates + 1)))
+                .Int(cell % F::kCellsPerRow * F::kCell + inset)
+                .Int(cell / F::kCellsPerRow * F::kCell + inset)
+                .Int(F::kSpriteSize)
+                .Int(F::kSpriteSize);
+            for (int i = 0; i < 8; ++i)
+                bytes.Int(0);
+        }
+        bytes.Reference(0, 0).Int(0).Float(1.0f).Int(0);
+        fields.emplace_back(atlas, bytes.Bytes());
+    }
+    // SaveDataController: the record (ratedVersions, stage, points,
+    // bonusPoints) before any load, and its file.
+    fields.emplace_back(saves, ScriptFieldBytes().Int(0).Int(1).Int(0).Int(0).Text("playerdata.txt").Bytes());
+    // GameDirector: stageThresholds, pointsPerPop, bonusSpawnInterval,
+    // normalSpawnInterval, bonusDuration, bonusPointsNeeded, firstRunAdDelay,
+    // interstitialPushBack, videoPushBack, ratingPromptPending, adsStoppedForBonus.
+    fields.emplace_back(director, ScriptFieldBytes()
+                                      .Ints({0, 10, 20, 30}).Int(1).Float(1.0f).Float(15.0f).Int(20).Int(2)
+                                      .Float(180.0f).Float(10.0f).Float(20.0f).Bool(false).Bool(false)
+                                      .Bytes());
+    // CreatureSpawnController: pool (every creature), active, wanderMin,
+    // wanderMax, spawnInterval.
+    {
+        ScriptFieldBytes bytes;
+        bytes.Int(options.creatures);
+        for (int n = 0; n < options.creatures; ++n)
+            bytes.Reference(0, ref(creatures[n].object));
+        bytes.Int(0).Vector(options.spawnMin).Vector(options.spawnMax).Float(1.0f);
+        fields.emplace_back(spawner, bytes.Bytes());
+    }
+    // StageCelebration: particles (none yet), duration, playing.
+    fields.emplace_back(celebration, ScriptFieldBytes().Int(0).Float(3.5f).Bool(false).Bytes());
+    // CatchController: catcher, spawner, celebration, queue.
+    fields.emplace_back(catching, ScriptFieldBytes()
+                                      .Reference(0, ref(creatures.back().behaviour))
+                                      .Reference(0, ref(spawner))
+                                      .Reference(0, ref(celebration))
+                                      .Int(0)
+                                      .Bytes());
+
+    for (Qorta::GameObject* gameObject : order)
+    {
+        std::vector<std::pair<const Object*, const std::string*>> listed;
+        for (const auto& entry : fields)
+            if (entry.first->GetGameObjectPtr() == gameObject)
+                listed.emplace_back(entry.first, &entry.second);
+        AddWithFields(writer, localID, *gameObject, listed);
+    }
 }
 
 } // namespace
@@ -2342,11 +2636,46 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
     std::vector<SceneObjects> scenes(std::begin(kScenes), std::end(kScenes));
     if (game)
         scenes.assign(std::begin(kGameScenes), std::end(kGameScenes));
-    for (const SceneObjects& scene : scenes)
+    // The play field's atlas lives in the shared assets of its own scene,
+    // which the loader reads with it.
+    const PlayFieldAtlas fieldAtlas = game ? MakePlayFieldAtlas(uiKitShaders.empty() ? nullptr : uiKitShaders[0].first)
+                                           : PlayFieldAtlas();
+    for (Object* object : {(Object*)fieldAtlas.texture, (Object*)fieldAtlas.material})
+        if (object != nullptr)
+            managers.push_back(object);
+    for (size_t sceneIndex = 0; sceneIndex < scenes.size(); ++sceneIndex)
     {
+        const SceneObjects& scene = scenes[sceneIndex];
         SerializedFileWriter writer;
         int64_t localID = 0;
         const bool firstScene = std::string(scene.fileName) == "mainData";
+        // Every later scene gets shared assets of its own: the loader reads
+        // "sharedassets<index>.assets" with the scene.
+        if (!firstScene)
+        {
+            SerializedFileWriter levelShared;
+            PreloadData* levelPreload = static_cast<PreloadData*>(
+                Object::CreateByClassID(kClassPreloadData, 0, kMemBaseObject, kCreateObjectDefault));
+            managers.push_back(levelPreload);
+            levelShared.AddObject(kPreloadDataLocalID, *levelPreload);
+            const bool playField = game && sceneIndex == 1 && fieldAtlas.material != nullptr;
+            const std::string levelSharedName = "sharedassets" + std::to_string(sceneIndex) + ".assets";
+            if (playField)
+            {
+                const int firstShared = levelShared.AddExternalFile(kSharedAssetsFileName);
+                levelShared.MapExternalObject(uiKitShaders[0].first->GetInstanceID(), firstShared,
+                                              (int32_t)kUiKitShaderFirstLocalID);
+                levelShared.AddObject(kPreloadDataLocalID + 1, *fieldAtlas.texture);
+                levelShared.AddObject(kPreloadDataLocalID + 2, *fieldAtlas.material);
+                // The scene's scripts are the first scene's shared assets'.
+                const int sharedFile = writer.AddExternalFile(kSharedAssetsFileName);
+                for (const std::pair<int, int64_t>& stored : save.sharedIDs)
+                    writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
+                const int levelFile = writer.AddExternalFile(levelSharedName);
+                AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2));
+            }
+            written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
+        }
         // The demo's pieces, which a game build's start-up scene leaves out.
         const bool demoScene = firstScene && !game;
         int resourcesFile = 0;

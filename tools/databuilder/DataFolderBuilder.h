@@ -90,6 +90,16 @@ struct DataFolderOptions
     // (DataFolderGameStartup) in place of the demo's, and the build holds
     // DataFolderGameScenePaths(). The command line's --game sets it.
     bool game = false;
+    // The play field of a --game build (DataFolderPlayField): how many
+    // creatures the pool holds, whether they roam (the variant's setting), and
+    // where they spawn (a corner of the spawn box each; the field by default).
+    struct PlayFieldOptions
+    {
+        int creatures = 12;
+        bool canRoam = true;
+        Vector3f spawnMin{-150.0f, -250.0f, 0.0f};
+        Vector3f spawnMax{150.0f, 250.0f, 0.0f};
+    } playField;
 };
 
 // The configuration keys by their option names ("identifier", "backendApiKey", ...);
@@ -345,8 +355,8 @@ struct DataFolderDemoLine
 // kLatinFont regular, kCyrillicFont bold), "Fonts" (the font table:
 // kFontLanguages[0] in kLatinFont, kFontLanguages[1] in kCyrillicFont), "Remote
 // Data", "Ads" and "Saves" (the game's long-lived controllers), "Startup
-// Loader" and "Main Camera". The build's second scene, the play field, holds
-// "Main Camera" and kPlayFieldRoot so far.
+// Loader" and "Main Camera". The build's second scene is the play field
+// (DataFolderPlayField) with "Main Camera" and kPlayFieldRoot.
 struct DataFolderGameStartup
 {
     static constexpr const char* kPlayScene = "PlayField";
@@ -355,6 +365,52 @@ struct DataFolderGameStartup
     static constexpr const char* kLatinFont = "Latin Font";
     static constexpr const char* kCyrillicFont = "Cyrillic Font";
     static constexpr const char* kFontLanguages[2] = {"English", "Russian"};
+};
+
+// The play field ("level0" of a --game build), in wake-up order: "Field Root"
+// (the screen root at a fixed virtual height of kVirtualHeight, so a field
+// unit is screen height / kVirtualHeight pixels) with "Field Camera" (its
+// camera clears to Background() and probes 2D colliders) and "Field" (the
+// panel), whose children are the pooled creatures "Creature 1".. (off
+// until spawned, each with its sprite, move tween, tap relay and BoxCollider2D)
+// and "Catcher" (role 1, no collider: it is never tapped); then
+// "Field Atlas", "Saves", "Director", "Spawner", "Celebration" and "Catching".
+// Every creature roams in FieldMin()..FieldMax() (field units, the root's
+// origin at the screen's centre) and spawns in DataFolderOptions::playField's
+// box; their number is the options' too. The atlas (in "sharedassets1.assets")
+// holds one flat-coloured sprite of kSpriteSize texels for every look 0..kLooks-1
+// of the variant's prefix and every state, named as the creatures ask for them
+// (SpriteName), in Colour(look, state); state kStill is the still picture.
+struct DataFolderPlayField
+{
+    static constexpr int kVirtualHeight = 720;
+    static constexpr int kLayer = 8;
+    static constexpr int kLooks = 4;
+    static constexpr int kStates = 5;
+    static constexpr int kStill = kStates;
+    static constexpr int kSpriteSize = 48;
+    // Atlas cells, each filled with its sprite's colour round the sprite.
+    static constexpr int kCell = 64;
+    static constexpr int kCellsPerRow = 8;
+    static constexpr int kAtlasWidth = 512;
+    static constexpr int kAtlasHeight = 256;
+    static constexpr const char* kStateSuffixes[kStates] = {"idle", "walk", "run", "held", "pop"};
+    static Vector3f FieldMin() { return Vector3f(-150.0f, -250.0f, 0.0f); }
+    static Vector3f FieldMax() { return Vector3f(150.0f, 250.0f, 0.0f); }
+    static ColorRGBAf Background() { return ColorRGBAf(0.1f, 0.3f, 0.15f, 1.0f); }
+    // "meadow_2_walk_1"; the still picture "meadow_2_still".
+    static std::string SpriteName(int look, int state)
+    {
+        const std::string stem = std::string(DataFolderGameStartup::kCreaturePrefix) + "_" + std::to_string(look) + "_";
+        return state == kStill ? stem + "still" : stem + kStateSuffixes[state] + "_1";
+    }
+    static void Colour(int look, int state, uint8_t rgba[4])
+    {
+        rgba[0] = uint8_t(60 + 60 * look);
+        rgba[1] = uint8_t(30 + 45 * state);
+        rgba[2] = uint8_t(230 - 30 * state - 20 * look);
+        rgba[3] = 255;
+    }
 };
 
 // The configuration's name in a --game build unless the command line names it.

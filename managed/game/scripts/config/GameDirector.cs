@@ -71,6 +71,7 @@ public class GameDirector : MonoBehaviour
         ApplyDebugThresholds();
         SaveDataController.Instance.Load();
         KeepStageInRange();
+        LogProgress();
     }
 
     void Start()
@@ -176,6 +177,13 @@ public class GameDirector : MonoBehaviour
         if (changed != null)
             changed(data.points, PointsNeeded());
         SaveDataController.Instance.Save();
+        LogProgress();
+    }
+
+    // The progress as loaded and after every pop, for whoever reads the log.
+    void LogProgress()
+    {
+        Debug.Log("GameDirector: stage " + data.stage + ", " + data.points + " of " + PointsNeeded() + " points");
     }
 
     public void CheckStageUp()
