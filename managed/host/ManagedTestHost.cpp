@@ -1,18 +1,19 @@
 // The engine's own Mono host for managed tests: starts the engine as the
 // player does (classes, message table, global managers, the time manager on
 // the tests' clock, a null graphics device so that frames run), registers the
-// test internal calls, loads the test assembly as a
-// script assembly and hands it to NUnit's own runner (ManagedTestRunner.cs) in
-// this domain, which prints the results and "N passed, N failed". The
-// engine's console is held while the tests run and printed for the tests that
-// fail (HeldConsole.h). The exit
-// status is the runner's: 0 only when every test passed and at least one ran.
+// test internal calls, loads the test assembly as a script assembly (after
+// the game's, when it is in the Managed folder) and hands it to NUnit's own
+// runner (ManagedTestRunner.cs) in this domain, which prints the results and
+// "N passed, N failed". The engine's console is held while the tests run and
+// printed for the tests that fail (HeldConsole.h). The exit status is the
+// runner's: 0 only when every test passed and at least one ran.
 // Usage: qorta_managed_test_host <Managed folder> <test assembly file name>
 //        [--class-library <folder>]
 #include "managed/host/HeldConsole.h"
 #include "managed/host/TestInternalCalls.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
+#include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
@@ -39,12 +40,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 const char* const kRunnerAssembly = "QortaTestRunner.dll";
 const char* const kRunnerNamespace = "QortaEngine.Testing";
 const char* const kRunnerClass = "ManagedTestRunner";
+const char* const kGameAssembly = "Assembly-CSharp.dll";
 
 int Fail(const char* reason)
 {
@@ -53,12 +56,28 @@ int Fail(const char* reason)
     return 1;
 }
 
+// The script assemblies as the player lists them, then the test assembly:
+// the game's own assembly comes first when the tests reference it, because
+// the script-field serializer stores records only of classes from the
+// manager's assemblies; left out, a game record would be dropped by every
+// clone and load in the tests while the player keeps it.
+std::vector<EngineString> ScriptAssemblyNames(const EngineString& managedFolder, const char* testAssembly)
+{
+    std::vector<EngineString> names = {"QortaEngine.dll", ""};
+    if (strcmp(testAssembly, kGameAssembly) != 0 && IsExistingFile(managedFolder + "/" + kGameAssembly))
+        names.push_back(kGameAssembly);
+    names.push_back(testAssembly);
+    return names;
+}
+
 int RunTestsWith(MonoManager* manager, const EngineString& managedFolder, const char* testAssembly)
 {
     size_t slash = managedFolder.rfind('/');
     SetBaseDirectory(slash == EngineString::npos ? EngineString(".") : managedFolder.substr(0, slash));
-    manager->SetAssemblyNames({"QortaEngine.dll", "", testAssembly});
-    if (manager->ReloadAssembly() != kReloadSucceeded || manager->GetImage(2) == nullptr)
+    const std::vector<EngineString> names = ScriptAssemblyNames(managedFolder, testAssembly);
+    const int testIndex = (int)names.size() - 1;
+    manager->SetAssemblyNames(names);
+    if (manager->ReloadAssembly() != kReloadSucceeded || manager->GetImage(testIndex) == nullptr)
         return Fail("the test assembly did not load");
 
     EngineString runnerPath = managedFolder + "/" + kRunnerAssembly;
@@ -70,7 +89,7 @@ int RunTestsWith(MonoManager* manager, const EngineString& managedFolder, const 
     // NUnit finds the assembly the manager loaded by its path: one copy, whose
     // internal calls resolve to the ones registered at start-up.
     ScriptingInvocation call(runnerClass, "Run");
-    call.arguments.PushString(MakeAbsolutePath(manager->AssemblyPath(2)).c_str());
+    call.arguments.PushString(MakeAbsolutePath(manager->AssemblyPath(testIndex)).c_str());
     call.logExceptions = 0;
     // The runner writes to the standard output's descriptor itself.
     fflush(stdout);

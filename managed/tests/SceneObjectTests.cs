@@ -31,6 +31,22 @@ namespace QortaEngine.Tests
         void Hear(string value) { heard.Add(name + ":" + value); }
     }
 
+    [Serializable]
+    public class Record
+    {
+        public string name;
+        public int count;
+        public Mesh asset;
+
+        public override string ToString() { return name + ":" + count + ":" + (asset == null ? "none" : asset.GetInstanceID().ToString()); }
+    }
+
+    public class RecordHolder : MonoBehaviour
+    {
+        public List<Record> list = new List<Record>();
+        public Record[] array = new Record[0];
+    }
+
     public class SceneObjectTests
     {
         [Test]
@@ -227,6 +243,27 @@ namespace QortaEngine.Tests
             Assert.AreEqual(3, top.GetComponentsInChildren<MessageTaker>().Length);
             Object.Destroy(top.gameObject);
             TestEngine.Frames(1);
+        }
+
+        // The clone's records are copies of its source's, equal in every field,
+        // whose references still point at the same asset.
+        [Test]
+        public void AClonedScriptKeepsItsListsAndArraysOfRecords()
+        {
+            Mesh mesh = new Mesh();
+            RecordHolder source = new GameObject("records").AddComponent<RecordHolder>();
+            source.list.Add(new Record { name = "first", count = 3, asset = mesh });
+            source.list.Add(new Record { name = "", count = -1 });
+            source.array = new[] { new Record { name = "only", count = 7, asset = mesh } };
+            RecordHolder clone = ((GameObject)Object.Instantiate(source.gameObject)).GetComponent<RecordHolder>();
+            CollectionAssert.AreEqual(source.list.ConvertAll(r => r.ToString()), clone.list.ConvertAll(r => r.ToString()));
+            CollectionAssert.AreEqual(Array.ConvertAll(source.array, r => r.ToString()), Array.ConvertAll(clone.array, r => r.ToString()));
+            Assert.AreNotSame(source.list[0], clone.list[0]);
+            Assert.AreSame(mesh, clone.list[0].asset);
+            Assert.AreSame(mesh, clone.array[0].asset);
+            Object.DestroyImmediate(clone.gameObject);
+            Object.DestroyImmediate(source.gameObject);
+            Object.DestroyImmediate(mesh);
         }
 
         [Test]

@@ -96,7 +96,7 @@ namespace GameScripts.Tests
         [TestCase(-1, -1, true, true)]
         [TestCase(0, 1, false, true)]
         [TestCase(1, 0, true, false)]
-        public void InstanceComesFromThePrefabWithTheStoredSwitches(int music, int sound, bool musicOn, bool soundOn)
+        public void InstanceComesFromThePrefabWithItsClipsAndTheStoredSwitches(int music, int sound, bool musicOn, bool soundOn)
         {
             if (music >= 0)
                 PlayerPrefs.SetInt(AudioController.MusicPreference, music);
@@ -104,6 +104,8 @@ namespace GameScripts.Tests
                 PlayerPrefs.SetInt(AudioController.SoundPreference, sound);
             AudioController.musicOn = !musicOn;
             AudioController.soundOn = !soundOn;
+            prefab.musicClipList = new List<NamedClip> { new NamedClip { name = "theme", clip = first } };
+            prefab.soundClipList = new List<NamedClip> { new NamedClip { name = "pop", clip = second }, new NamedClip { name = "tick" } };
             AudioController controller = AudioController.Instance();
             Assert.IsNotNull(controller);
             Assert.AreNotSame(prefab, controller);
@@ -111,6 +113,11 @@ namespace GameScripts.Tests
             Assert.AreEqual(new[] { musicOn, soundOn }, new[] { AudioController.musicOn, AudioController.soundOn });
             Assert.AreEqual(!musicOn, controller.musicSource.mute);
             Assert.AreNotSame(controller.musicSource, controller.soundSource);
+            // The clone's own records, naming the prefab's clips.
+            Assert.AreNotSame(prefab.musicClipList[0], controller.musicClipList[0]);
+            Assert.AreSame(first, AudioController.musicClips["theme"]);
+            Assert.AreSame(second, AudioController.soundClips["pop"]);
+            Assert.IsTrue(AudioController.soundClips.ContainsKey("tick") && AudioController.soundClips["tick"] == null);
         }
 
         [Test]
