@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline void WriteGameDataFolder(const std::string& dataFolder, const DataFolderOptions::PlayFieldOptions& field = {})
 {
@@ -35,4 +38,44 @@ inline void WriteGameDataFolder(const std::string& dataFolder, const DataFolderO
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         SetGlobalManagerSlot(slot, nullptr);
     UnregisterClassesForDataBuilding();
+}
+
+// The player's screen in the player tests: 320 x 568 points at 2 pixels a point.
+const float kGamePointsWide = 320.0f, kGamePointsHigh = 568.0f, kGamePixelsPerPoint = 2.0f;
+
+// Runs the player offline on Mesa over the Data folder with the device
+// container root; returns its console.
+inline std::string RunGamePlayer(const std::string& dataFolder, const std::string& deviceRoot, const std::string& options)
+{
+    const std::string command = "QORTA_DEVICE_ROOT='" + deviceRoot +
+                                "' QORTA_REACHABILITY=none QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 '" +
+                                QORTA_PLAYER + "' '" + dataFolder + "' " + options + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr)
+        return "";
+    std::string console;
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        console.append(buffer, read);
+    EXPECT_EQ(pclose(pipe), 0) << console;
+    return console;
+}
+
+// Writes a touch script of one-finger taps, each a touch at a field
+// position that begins at its frame and ends two frames later. The screen
+// root's origin is the screen's centre, and a field unit is screen height /
+// virtual height pixels.
+inline void WriteGameTaps(const std::string& path, const std::vector<std::pair<int, Vector3f>>& taps)
+{
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    const float pixelsPerUnit = kGamePointsHigh * kGamePixelsPerPoint / float(DataFolderPlayField::kVirtualHeight);
+    for (const std::pair<int, Vector3f>& tap : taps)
+    {
+        const float x = (kGamePointsWide * kGamePixelsPerPoint / 2 + tap.second.x * pixelsPerUnit) / kGamePixelsPerPoint;
+        const float y = (kGamePointsHigh * kGamePixelsPerPoint / 2 - tap.second.y * pixelsPerUnit) / kGamePixelsPerPoint;
+        fprintf(file, "%d 0 began %g %g\n%d 0 ended %g %g\n", tap.first, x, y, tap.first + 2, x, y);
+    }
+    fclose(file);
 }

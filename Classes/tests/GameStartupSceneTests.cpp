@@ -11,11 +11,15 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/MonoBehaviour.h"
+#include "runtime/scripting/ScriptingGlue.h"
 #include "testing/ChildTestProcess.h"
 #include "testing/FileTestSupport.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
 #include <gtest/gtest.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,7 +33,7 @@ namespace
 {
 const char kGameBundleVariable[] = "QORTA_GAME_TEST_BUNDLE";
 
-bool SceneHolds(const char* name)
+Qorta::GameObject* SceneObject(const char* name)
 {
     std::vector<Object*> gameObjects;
     Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
@@ -37,9 +41,64 @@ bool SceneHolds(const char* name)
     {
         Qorta::GameObject* gameObject = static_cast<Qorta::GameObject*>(object);
         if (!gameObject->IsPersistent() && std::string(gameObject->GetObjectName()) == name)
-            return true;
+            return gameObject;
     }
-    return false;
+    return nullptr;
+}
+
+bool SceneHolds(const char* name) { return SceneObject(name) != nullptr; }
+
+// The managed side of the object's script of that class, or null.
+MonoObject* ScriptOn(const char* objectName, const char* className)
+{
+    Qorta::GameObject* gameObject = SceneObject(objectName);
+    for (int i = 0; gameObject != nullptr && i < gameObject->GetComponentCount(); ++i)
+    {
+        Object* component = gameObject->ComponentAtIndex(i);
+        if (component->GetClassID() != kClassMonoBehaviour)
+            continue;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+        MonoClass* klass = behaviour->CachedScriptClass();
+        if (klass != nullptr && std::string(mono_class_get_name(klass)) == className)
+            return behaviour->GetInstance();
+    }
+    return nullptr;
+}
+
+template<class T>
+T FieldOf(MonoObject* instance, const char* name)
+{
+    T value{};
+    if (MonoClassField* field = instance != nullptr ? mono_class_get_field_from_name(mono_object_get_class(instance), name) : nullptr)
+        mono_field_get_value(instance, field, &value);
+    return value;
+}
+
+std::string TextOf(MonoObject* instance, const char* name)
+{
+    MonoString* text = FieldOf<MonoString*>(instance, name);
+    return text != nullptr ? ScriptStringToUTF8String(text).c_str() : "<null>";
+}
+
+// Calls the parameterless method of the instance's class (static when instance
+// only names the class).
+void Call(MonoObject* instance, const char* method, bool isStatic = false)
+{
+    MonoMethod* found = instance != nullptr ? mono_class_get_method_from_name(mono_object_get_class(instance), method, 0) : nullptr;
+    ASSERT_NE(found, nullptr) << method;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(found, isStatic ? nullptr : instance, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr) << method;
+}
+
+void RunFrames(int frames, int sleepMilliseconds)
+{
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        EngineUpdateInput();
+        EXPECT_EQ(EngineRunFrame(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMilliseconds));
+    }
 }
 } // namespace
 
@@ -63,14 +122,29 @@ TEST(GameStartupSceneChild, DISABLED_StartsAndLoadsThePlayField)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The play field's first frames: the director's catch-up spawns.
-    for (int frame = 0; frame < 5; ++frame)
-    {
-        EngineUpdateInput();
-        EXPECT_EQ(EngineRunFrame(), 0);
-    }
+    RunFrames(5, 0);
     for (const char* name : {DataFolderGameStartup::kPlayFieldRoot, "Startup Loader", "Remote Data", "Ads", "Catcher",
-                             "Director", "Spawner", "Catching", "Field Camera"})
+                             "Director", "Spawner", "Catching", "Field Camera", "Bonus Mode", "Bonus Gauge",
+                             DataFolderPlayFieldScreens::kProgressLabel, "Ad Notice", "Menu", "Settings", "Message Popup",
+                             "Stage Info", "Cross Promo", "Stories"})
         printf("holds \"%s\": %d\n", name, SceneHolds(name) ? 1 : 0);
+    // The introduction's first page at the first run.
+    for (const char* page : DataFolderPlayFieldScreens::kStoryPages)
+    {
+        Qorta::GameObject* root = SceneObject(page);
+        printf("shows \"%s\": %d\n", page, root != nullptr && root->IsActiveInHierarchy() ? 1 : 0);
+    }
+    MonoObject* label = ScriptOn(DataFolderPlayFieldScreens::kProgressLabel, "UITextWidget");
+    printf("label: %s\n", TextOf(label, "mSourceText").c_str());
+    // A point (as a pop brings it) and a bonus point (as a rewarded video
+    // brings it): the label and the gauge follow, the gauge after its
+    // half-second refresh delay.
+    Call(ScriptOn("Director", "GameDirector"), "AddPoints");
+    MonoObject* gauge = ScriptOn("Bonus Gauge", "BonusGaugeButton");
+    Call(ScriptOn("Bonus Mode", "BonusModeController"), "AddOne", true);
+    RunFrames(70, 10);
+    printf("label: %s\n", TextOf(label, "mSourceText").c_str());
+    printf("gauge: fill %g, gliding %d\n", FieldOf<float>(gauge, "targetFill"), FieldOf<MonoBoolean>(gauge, "animating") ? 1 : 0);
     int creatures = 0, onField = 0;
     std::vector<Object*> gameObjects;
     Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
@@ -109,6 +183,22 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
         "holds \"Spawner\": 1\n",
         "holds \"Catching\": 1\n",
         "holds \"Field Camera\": 1\n",
+        "holds \"Bonus Mode\": 1\n",
+        "holds \"Bonus Gauge\": 1\n",
+        "holds \"Progress Label\": 1\n",
+        "holds \"Ad Notice\": 1\n",
+        "holds \"Menu\": 1\n",
+        "holds \"Settings\": 1\n",
+        "holds \"Message Popup\": 1\n",
+        "holds \"Stage Info\": 1\n",
+        "holds \"Cross Promo\": 1\n",
+        "holds \"Stories\": 1\n",
+        "shows \"Story Page 1\": 1\n",
+        "shows \"Story Page 2\": 0\n",
+        "label: 0/10\n",
+        "label: 1/10\n",
+        // One bonus point of the two the director's scene asks for.
+        "gauge: fill 0.5, gliding 1\n",
         // The first start's catch-up: the full ten of the pool at once.
         "GameDirector: 10 creatures arrived while away\n",
         "creatures: 12, on the field: 10\n",
@@ -118,4 +208,41 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
     for (const char* refused : {"Exception", "different serialization layout", "no settings for variant", "no font for language",
                                 "Could not open file", "NullReference", "has no creature", "does not have"})
         EXPECT_EQ(child.output.find(refused), std::string::npos) << refused << child.output;
+}
+
+// The introduction through the player: its pages hold the game at the first
+// run until a finger taps each one through (on the strip above the creatures'
+// reach), and the next run over the same container knows it was read.
+TEST(GameStartupScene, TheIntroductionShowsAtTheFirstRunAndIsRememberedOnceTappedThrough)
+{
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data");
+    if (HasFatalFailure())
+        return;
+    const std::string touches = script.Path() + "/taps.txt";
+    // At 60 frames a second: the first page is up well before 1 s and lets
+    // the reader go on 0.8 s later ("Intro1", six characters at twenty a
+    // second, and the extra half second), so the tap at 2.5 s turns to the
+    // second page, whose button is there by 3.3 s, and the tap at 4 s ends
+    // the story.
+    const Vector3f strip = DataFolderPlayFieldScreens::StoryTapPoint();
+    WriteGameTaps(touches, {{150, strip}, {240, strip}});
+    if (HasFatalFailure())
+        return;
+    const std::string first =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 270 -frame-rate 60 -touch-script '" + touches + "'");
+    const char kGoOn[] = "StoryController: the reader may go on";
+    EXPECT_NE(first.find("GameDirector: the first ad waits"), std::string::npos) << first;
+    size_t pages = 0;
+    for (size_t at = first.find(kGoOn); at != std::string::npos; at = first.find(kGoOn, at + 1))
+        ++pages;
+    EXPECT_EQ(pages, 2u) << first;
+    for (const char* refused : {"Exception", "different serialization layout", "Could not open file", "no page layout"})
+        EXPECT_EQ(first.find(refused), std::string::npos) << refused << "\n" << first;
+
+    // Read to its end: the story stays away and the ads need not wait for it.
+    const std::string second = RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 90 -frame-rate 60");
+    EXPECT_NE(second.find("StoryController: checking the introduction"), std::string::npos) << second;
+    EXPECT_NE(second.find("GameDirector: ads start now"), std::string::npos) << second;
+    EXPECT_EQ(second.find(kGoOn), std::string::npos) << second;
 }

@@ -69,6 +69,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -1580,7 +1581,13 @@ const char* const kGameStartupScripts[] = {"AppConfigHolder", "VariantSettingsTa
 const char* const kPlayFieldScripts[] = {"UIScreenRoot", "UICamera", "UIPanel", "UISpriteWidget", "UIPositionTween",
                                          "UISpriteAtlas", "CreaturesResponseController", "CreatureTapRelay",
                                          "GameDirector", "CreatureSpawnController", "StageCelebration",
-                                         "CatchController"};
+                                         "CatchController", "UITextWidget", "UIAlphaTween", "UIScaleTween",
+                                         "MarkerBehaviour", "ProgressCounterLabel", "BonusGaugeButton", "AdNoticeOverlay",
+                                         "MenuActionController", "MenuActionButton", "SettingsMenu", "SettingsButton",
+                                         "MessagePopup", "MessagePopupButton", "StageInfoController", "PagerButton",
+                                         "CrossPromoController", "PromoAppCard", "PromoBusyIndicator",
+                                         "PromoCategoryButton", "PromoNavButton", "StoryController", "StoryTapRelay",
+                                         "BonusModeController"};
 
 struct SaveObjects
 {
@@ -2095,11 +2102,453 @@ void PlanLocalIDs(const std::vector<Qorta::GameObject*>& order, int64_t localID,
 
 ScriptFieldBytes& ColourFields(ScriptFieldBytes& bytes, const ColorRGBAf& c) { return bytes.Float(c.r).Float(c.g).Float(c.b).Float(c.a); }
 
+// What the play field's scripts share while it is built: objects are made
+// first, then their fields are written once every local ID is planned.
+struct FieldBuild
+{
+    std::function<Qorta::GameObject*(const char*, Qorta::GameObject*)> make;
+    std::function<MonoBehaviour*(Qorta::GameObject*, const char*)> script;
+    std::function<int32_t(const Object*)> ref;
+    std::vector<std::pair<MonoBehaviour*, std::string>>* fields;
+    std::vector<std::function<void()>> deferred;
+    void Fields(MonoBehaviour* behaviour, std::function<std::string()> bytes)
+    {
+        deferred.push_back([this, behaviour, bytes] { fields->emplace_back(behaviour, bytes()); });
+    }
+};
+
+// A widget's own stored fields: refreshMode (every frame), rectChanged, panel,
+// drawBatch, colliderFollowsSize, cullWhenOffView, aspectLock, widthPerHeight,
+// autoFill, placementMoved.
+ScriptFieldBytes& WidgetFields(ScriptFieldBytes& bytes, bool colliderFollowsSize)
+{
+    return bytes.Int(1).Bool(true).Reference(0, 0).Reference(0, 0).Bool(colliderFollowsSize).Bool(false).Int(0)
+        .Float(1.0f).Bool(true).Bool(false);
+}
+
+// UISpriteWidget: the widget's fields, innerUv, outerUv, the five region
+// modes (stretch), legacyCentreFill.
+std::string SpriteWidgetFields(bool colliderFollowsSize)
+{
+    ScriptFieldBytes sprite;
+    WidgetFields(sprite, colliderFollowsSize);
+    for (int i = 0; i < 8; ++i)
+        sprite.Float(0.0f);
+    sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Bool(true);
+    return sprite.Bytes();
+}
+
+// UITextWidget in the built-in font: the widget's fields, mDynamicFont,
+// mFontAsset, mSourceText, materialOverride, sharpScaling, mRequestedSize,
+// mGlyphStyle, mHorizontalAlign, mParseMarkup, mLineLimit, mEffectKind,
+// mEffectTint, mSymbolMode, mEffectOffset, mOverflowMode (2: grows with its
+// text), the gradient (off, upper, lower), mLetterGap, mLineGap, the legacy
+// fields (not used), densityFactor, fitScale, effectiveSize.
+std::string TextWidgetFields(int fontFile, const std::string& text, int size)
+{
+    ScriptFieldBytes label;
+    WidgetFields(label, false)
+        .Reference(fontFile, fontFile != 0 ? (int32_t)kBuiltinFontLocalID : 0)
+        .Reference(0, 0)
+        .Text(text)
+        .Reference(0, 0)
+        .Int(1)
+        .Int(size)
+        .Int(0)
+        .Int(0)
+        .Bool(true)
+        .Int(0)
+        .Int(0);
+    ColourFields(label, ColorRGBAf(0, 0, 0, 1)).Int(1).Float(1.0f).Float(1.0f).Int(2).Bool(false);
+    ColourFields(label, ColorRGBAf(1, 1, 1, 1));
+    ColourFields(label, ColorRGBAf(0.7f, 0.7f, 0.7f, 1)).Int(0).Int(0);
+    label.Bool(false).Int(0).Int(0).Float(0.0f).Bool(true).Float(1.0f).Float(1.0f).Int(0);
+    return label.Bytes();
+}
+
+// A tween's shared fields: easeCurve (keys (0, 0, 0, 1) and (1, 1, 1, 0),
+// clamped both ways), finishedHandlers (one call of method on target when
+// given), finishTarget, finishMessage, easing, repeatMode, useRealTime (the
+// game's clock runs in real time),
+// startDelay, durationSeconds, steeperEase, groupId.
+ScriptFieldBytes& TweenFields(ScriptFieldBytes& bytes, int32_t target, const char* method, float seconds, int repeatMode = 0)
+{
+    bytes.Int(2).Float(0.0f).Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f).Float(1.0f).Float(1.0f).Float(0.0f).Int(2).Int(2);
+    // Each handler: target, methodName, arguments, oneShot.
+    if (target != 0)
+        bytes.Int(1).Reference(0, target).Text(method).Int(0).Bool(false);
+    else
+        bytes.Int(0);
+    return bytes.Reference(0, 0).Text("").Int(0).Int(repeatMode).Bool(true).Float(0.0f).Float(seconds).Bool(false).Int(0);
+}
+
+// A box collider of size w x h on the object (the screen's buttons and the
+// story's tap area).
+void AddTapBox(Qorta::GameObject& gameObject, float w, float h)
+{
+    AddComponentsByNames(gameObject, std::vector<const char*>{"BoxCollider2D", nullptr}.data());
+    if (auto* box = static_cast<BoxCollider2D*>(gameObject.FindComponentExactClass(kClassBoxCollider2D)))
+    {
+        box->SetSize(Vector2f(w, h));
+        box->SetIsTrigger(true);
+    }
+}
+
+// The play field's screens (DataFolderPlayFieldScreens) below the screen root.
+// atlasMaterial (in materialFile) is the cards' material template; fontFile
+// is the default resources' file in this scene (0: no built-in font).
+void AddPlayFieldScreens(FieldBuild& b, Qorta::GameObject* root, const DataFolderOptions::PlayFieldOptions& options,
+                         int materialFile, int32_t atlasMaterial, int fontFile, MonoBehaviour*& panel)
+{
+    using S = DataFolderPlayFieldScreens;
+    auto at = [](Qorta::GameObject* gameObject, float x, float y) {
+        gameObject->FindTransformComponent()->SetLocalPosition(Vector3f(x, y, 0.0f));
+        return gameObject;
+    };
+    auto hidden = [](Qorta::GameObject* gameObject) {
+        gameObject->SetActive(false);
+        return gameObject;
+    };
+    auto sprite = [&](Qorta::GameObject* gameObject) {
+        MonoBehaviour* widget = b.script(gameObject, "UISpriteWidget");
+        b.Fields(widget, [] { return SpriteWidgetFields(false); });
+        return widget;
+    };
+    auto label = [&](Qorta::GameObject* gameObject, const std::string& text) {
+        MonoBehaviour* widget = b.script(gameObject, "UITextWidget");
+        b.Fields(widget, [=] { return TextWidgetFields(fontFile, text, S::kLabelSize); });
+        return widget;
+    };
+    auto marker = [&](Qorta::GameObject* gameObject) { return b.script(gameObject, "MarkerBehaviour"); };
+    // An alpha tween (stored off: it plays once enabled) from 0 to 1.
+    auto fade = [&](Qorta::GameObject* gameObject, MonoBehaviour* target, const char* method, float seconds) {
+        MonoBehaviour* tween = b.script(gameObject, "UIAlphaTween");
+        tween->SetEnabledStored(false);
+        b.Fields(tween, [=, &b] {
+            ScriptFieldBytes bytes;
+            return TweenFields(bytes, target != nullptr ? b.ref(target) : 0, method, seconds).Float(0.0f).Float(1.0f).Bytes();
+        });
+        return tween;
+    };
+
+    Qorta::GameObject* screens = b.make("Screens", root);
+    panel = b.script(screens, "UIPanel");
+
+    // The progress label over its bar (a value bar's stand-in until the kit has one).
+    Qorta::GameObject* progress = at(b.make(S::kProgressLabel, screens), -100.0f, -300.0f);
+    MonoBehaviour* progressText = label(progress, "");
+    MonoBehaviour* progressLabel = b.script(progress, "ProgressCounterLabel");
+    MonoBehaviour* progressBar = marker(at(b.make("Progress Bar", progress), 0.0f, -30.0f));
+    b.Fields(progressLabel, [=, &b] {
+        return ScriptFieldBytes().Reference(0, b.ref(progressText)).Reference(0, b.ref(progressBar)).Bytes();
+    });
+
+    // The bonus gauge: the fill tween moves its own object, whose height is the fill.
+    Qorta::GameObject* gauge = at(b.make("Bonus Gauge", screens), 120.0f, -300.0f);
+    AddTapBox(*gauge, 80.0f, 80.0f);
+    MonoBehaviour* gaugeTint = sprite(gauge);
+    MonoBehaviour* gaugeButton = b.script(gauge, "BonusGaugeButton");
+    MonoBehaviour* gaugeBar = marker(b.make("Gauge Bar", gauge));
+    MonoBehaviour* fillTween = b.script(b.make("Gauge Fill", gauge), "UIPositionTween");
+    fillTween->SetEnabledStored(false);
+    b.Fields(fillTween, [] {
+        ScriptFieldBytes bytes;
+        return TweenFields(bytes, 0, "", 0.5f).Vector(Vector3f(0, 0, 0)).Vector(Vector3f(0, 0, 0)).Bool(false).Bytes();
+    });
+    Qorta::GameObject* pulseObject = b.make("Gauge Pulse", gauge);
+    sprite(pulseObject);
+    MonoBehaviour* pulse = b.script(pulseObject, "UIScaleTween");
+    pulse->SetEnabledStored(false);
+    b.Fields(pulse, [] {
+        // Back and forth between its size and a tenth more.
+        ScriptFieldBytes bytes;
+        return TweenFields(bytes, 0, "", 0.5f, 2).Vector(Vector3f(1, 1, 1)).Vector(Vector3f(1.1f, 1.1f, 1)).Bool(false).Bytes();
+    });
+    Qorta::GameObject* glowObject = b.make("Gauge Glow", gauge);
+    sprite(glowObject);
+    MonoBehaviour* glow = fade(glowObject, nullptr, "", 0.5f);
+    Qorta::GameObject* hint = hidden(b.make("Gauge Hint", gauge));
+    label(hint, "BonusHint");
+    Qorta::GameObject* bonusMarker = hidden(b.make("Bonus Active", gauge));
+    label(bonusMarker, "Bonus");
+    // BonusGaugeButton: bar, tint, pulseTween, fillTween, hint, glowTween,
+    // bonusActiveMarker, particles (none until the particle API), fillDuration,
+    // readyColor, idleColor, adsReady, animating, targetFill.
+    b.Fields(gaugeButton, [=, &b] {
+        ScriptFieldBytes bytes;
+        bytes.Reference(0, b.ref(gaugeBar)).Reference(0, b.ref(gaugeTint)).Reference(0, b.ref(pulse))
+            .Reference(0, b.ref(fillTween)).Reference(0, b.ref(hint)).Reference(0, b.ref(glow))
+            .Reference(0, b.ref(bonusMarker)).Int(0).Float(0.5f);
+        ColourFields(bytes, ColorRGBAf(1, 0.85f, 0.2f, 1));
+        ColourFields(bytes, ColorRGBAf(0.5f, 0.5f, 0.5f, 1)).Bool(false).Bool(false).Float(0.0f);
+        return bytes.Bytes();
+    });
+
+    // The ad notices: the loading one fades in and out, its tween's ends
+    // reported to the overlay.
+    Qorta::GameObject* notice = b.make("Ad Notice", screens);
+    MonoBehaviour* overlay = b.script(notice, "AdNoticeOverlay");
+    Qorta::GameObject* loading = hidden(b.make("Ad Loading", notice));
+    label(loading, "AdLoading");
+    MonoBehaviour* loadingFade = fade(loading, overlay, "OnLoadingTweenFinished", 0.3f);
+    Qorta::GameObject* failed = hidden(b.make("Ad Failed", notice));
+    label(failed, "AdFailed");
+    // AdNoticeOverlay: loadingRoot, failedRoot, loadingTween, loadingTime, failedTime, fadeStepSeen.
+    b.Fields(overlay, [=, &b] {
+        return ScriptFieldBytes().Reference(0, b.ref(loading)).Reference(0, b.ref(failed)).Reference(0, b.ref(loadingFade))
+            .Float(4.0f).Float(2.0f).Bool(false).Bytes();
+    });
+
+    // The menu row, the settings and the popup the screenshots confirm with.
+    Qorta::GameObject* menuObject = b.make("Menu", screens);
+    MonoBehaviour* menu = b.script(menuObject, "MenuActionController");
+    Qorta::GameObject* popupObject = b.make("Message Popup", screens);
+    MonoBehaviour* popup = b.script(popupObject, "MessagePopup");
+    Qorta::GameObject* stageObject = b.make("Stage Info", screens);
+    MonoBehaviour* stageInfo = b.script(stageObject, "StageInfoController");
+    const struct
+    {
+        const char* name;
+        int action;
+    } kMenuButtons[] = {{"Menu Stage Info", 0}, {"Menu Screenshot", 1}, {"Menu Web Page", 3}, {"Menu Bonus", 5}};
+    float x = -160.0f;
+    for (const auto& entry : kMenuButtons)
+    {
+        Qorta::GameObject* button = at(b.make(entry.name, menuObject), x, -340.0f);
+        x += 45.0f;
+        AddTapBox(*button, 40.0f, 40.0f);
+        sprite(button);
+        MonoBehaviour* relay = b.script(button, "MenuActionButton");
+        const int action = entry.action;
+        b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(menu)).Int(action).Bytes(); });
+    }
+    // MenuActionController: stageInfo, messagePopup, lastScreenshotAction.
+    b.Fields(menu, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(stageInfo)).Reference(0, b.ref(popup)).Int(0).Bytes(); });
+
+    Qorta::GameObject* settingsObject = b.make("Settings", screens);
+    MonoBehaviour* settings = b.script(settingsObject, "SettingsMenu");
+    MonoBehaviour* soundButton = nullptr;
+    for (int action : {0, 1})
+    {
+        Qorta::GameObject* button = at(b.make(action == 0 ? "Sound Button" : "Web Page Button", settingsObject),
+                                       110.0f + 45.0f * action, -340.0f);
+        AddTapBox(*button, 40.0f, 40.0f);
+        MonoBehaviour* icon = sprite(button);
+        MonoBehaviour* relay = b.script(button, "SettingsButton");
+        if (action == 0)
+            soundButton = relay;
+        // SettingsButton: menu, icon, onSprite, offSprite, action.
+        b.Fields(relay, [=, &b] {
+            return ScriptFieldBytes().Reference(0, b.ref(settings)).Reference(0, b.ref(icon)).Text("sound_on").Text("sound_off")
+                .Int(action).Bytes();
+        });
+    }
+    b.Fields(settings, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(soundButton)).Bytes(); });
+
+    Qorta::GameObject* popupWindow = hidden(b.make("Popup Window", popupObject));
+    sprite(popupWindow);
+    Qorta::GameObject* popupText = b.make("Popup Text", popupWindow);
+    MonoBehaviour* popupLabel = label(popupText, "");
+    for (int index : {0, 1})
+    {
+        Qorta::GameObject* button = at(b.make(index == 0 ? "Popup Confirm" : "Popup Close", popupWindow), index == 0 ? -60.0f : 60.0f, -80.0f);
+        AddTapBox(*button, 80.0f, 40.0f);
+        sprite(button);
+        MonoBehaviour* relay = b.script(button, "MessagePopupButton");
+        b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(popup)).Int(index).Bytes(); });
+    }
+    // MessagePopup: controller, root, textLabel, shown.
+    b.Fields(popup, [=, &b] {
+        return ScriptFieldBytes().Reference(0, b.ref(menu)).Reference(0, b.ref(popupWindow)).Reference(0, b.ref(popupLabel))
+            .Bool(false).Bytes();
+    });
+
+    // The stage info panel: its window, picture, texts, marker, counter and pager buttons.
+    Qorta::GameObject* stageWindow = hidden(b.make("Stage Info Window", stageObject));
+    MonoBehaviour* picture = sprite(b.make("Stage Picture", stageWindow));
+    MonoBehaviour* stageLabels[4];
+    const char* const kStageLabels[4] = {"Stage Title", "Stage Extra", "Stage Description", "Stage Counter"};
+    for (int i = 0; i < 4; ++i)
+        stageLabels[i] = label(at(b.make(kStageLabels[i], stageWindow), 0.0f, 120.0f - 40.0f * i), "");
+    MonoBehaviour* currentMarker = sprite(b.make("Stage Current", stageWindow));
+    MonoBehaviour* pagers[3];
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        const char* const kNames[3] = {"Stage Previous", "Stage Next", "Stage Close"};
+        Qorta::GameObject* button = at(b.make(kNames[kind], stageWindow), -100.0f + 100.0f * kind, -160.0f);
+        AddTapBox(*button, 60.0f, 40.0f);
+        MonoBehaviour* face = sprite(button);
+        pagers[kind] = b.script(button, "PagerButton");
+        // PagerButton: owner, secondaryWidget, mainWidget, kind, dimColor, brightColor.
+        b.Fields(pagers[kind], [=, &b] {
+            ScriptFieldBytes bytes;
+            bytes.Reference(0, b.ref(stageInfo)).Reference(0, 0).Reference(0, b.ref(face)).Int(kind);
+            ColourFields(bytes, ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+            ColourFields(bytes, ColorRGBAf(1, 1, 1, 1));
+            return bytes.Bytes();
+        });
+    }
+    // StageInfoController: root, picture, titleLabel, extraLabel,
+    // descriptionLabel, currentMarker, counterLabel, picturePrefix,
+    // stageTexts (one a stage by number, 0 unused: extraKey, descriptionKey,
+    // titleKey), nextButton, previousButton, isShown, index.
+    b.Fields(stageInfo, [=, &b] {
+        ScriptFieldBytes bytes;
+        bytes.Reference(0, b.ref(stageWindow)).Reference(0, b.ref(picture)).Reference(0, b.ref(stageLabels[0]))
+            .Reference(0, b.ref(stageLabels[1])).Reference(0, b.ref(stageLabels[2])).Reference(0, b.ref(currentMarker))
+            .Reference(0, b.ref(stageLabels[3])).Text(DataFolderGameStartup::kCreaturePrefix).Int(DataFolderPlayField::kLooks);
+        for (int stage = 0; stage < DataFolderPlayField::kLooks; ++stage)
+        {
+            const std::string n = std::to_string(stage);
+            bytes.Text("Stage" + n + "Extra").Text("Stage" + n + "Description").Text("Stage" + n + "Title");
+        }
+        return bytes.Reference(0, b.ref(pagers[1])).Reference(0, b.ref(pagers[0])).Bool(false).Int(1).Bytes();
+    });
+
+    // The cross-promotion panel, stored hidden: its strip of featured cards,
+    // the tab template it copies for every category, the one-application and
+    // grid pages and its buttons.
+    Qorta::GameObject* promoObject = b.make("Cross Promo", screens);
+    MonoBehaviour* promo = b.script(promoObject, "CrossPromoController");
+    Qorta::GameObject* promoRoot = hidden(b.make("Promo Root", promoObject));
+    sprite(promoRoot);
+    MonoBehaviour* panelTween = fade(promoRoot, promo, "OnOpenFinished", 1.0f);
+    auto card = [&](const char* name, Qorta::GameObject* parent) {
+        Qorta::GameObject* gameObject = b.make(name, parent);
+        AddTapBox(*gameObject, 64.0f, 64.0f);
+        MonoBehaviour* icon = marker(gameObject);
+        MonoBehaviour* badge = sprite(b.make((std::string(name) + " Badge").c_str(), gameObject));
+        MonoBehaviour* busy = b.script(gameObject, "PromoBusyIndicator");
+        b.Fields(busy, [] { return ScriptFieldBytes().Bool(false).Bytes(); });
+        MonoBehaviour* behaviour = b.script(gameObject, "PromoAppCard");
+        // PromoAppCard: unit (categoryKey, urlScheme, storeUrl, iconUrl,
+        // largeIconUrl, type), owner, materialTemplate, iconWidget (a texture
+        // widget's stand-in), installedBadge, busyIndicator, ownsMaterial.
+        b.Fields(behaviour, [=, &b] {
+            return ScriptFieldBytes().Text("").Text("").Text("").Text("").Text("").Int(0).Reference(0, b.ref(promo))
+                .Reference(materialFile, atlasMaterial).Reference(0, b.ref(icon)).Reference(0, b.ref(badge))
+                .Reference(0, b.ref(busy)).Bool(false).Bytes();
+        });
+        return behaviour;
+    };
+    Qorta::GameObject* featuredRoot = b.make("Promo Featured", promoRoot);
+    MonoBehaviour* featuredGrid = marker(featuredRoot);
+    std::vector<MonoBehaviour*> featuredCards{card("Featured Card 1", featuredRoot), card("Featured Card 2", featuredRoot)};
+    Qorta::GameObject* categoryRoot = b.make("Promo Categories", promoRoot);
+    MonoBehaviour* categoryGrid = marker(categoryRoot);
+    Qorta::GameObject* tabTemplate = hidden(b.make("Promo Tab Template", promoRoot));
+    AddTapBox(*tabTemplate, 64.0f, 32.0f);
+    MonoBehaviour* tabIcon = sprite(tabTemplate);
+    MonoBehaviour* tab = b.script(tabTemplate, "PromoCategoryButton");
+    // PromoCategoryButton: category (key, spriteName, order, layout), owner, icon.
+    b.Fields(tab, [=, &b] {
+        return ScriptFieldBytes().Text("").Text("").Int(0).Int(0).Reference(0, b.ref(promo)).Reference(0, b.ref(tabIcon)).Bytes();
+    });
+    Qorta::GameObject* singlePage = b.make("Promo Single Page", promoRoot);
+    MonoBehaviour* singleCard = card("Single Card", singlePage);
+    Qorta::GameObject* gridPage = b.make("Promo Grid Page", promoRoot);
+    std::vector<MonoBehaviour*> gridCards;
+    for (const char* name : {"Grid Card 1", "Grid Card 2", "Grid Card 3", "Grid Card 4"})
+        gridCards.push_back(card(name, gridPage));
+    MonoBehaviour* spotlightCard = card("Spotlight Card", gridPage);
+    Qorta::GameObject* arrow = b.make("Promo Arrow", promoRoot);
+    MonoBehaviour* nav[3];
+    for (int action = 0; action < 3; ++action)
+    {
+        const char* const kNames[3] = {"Promo Toggle", "Promo Previous", "Promo Next"};
+        Qorta::GameObject* button = b.make(kNames[action], action == 0 ? promoRoot : gridPage);
+        AddTapBox(*button, 48.0f, 48.0f);
+        MonoBehaviour* frame = sprite(button);
+        nav[action] = b.script(button, "PromoNavButton");
+        // PromoNavButton: owner, frameWidget, iconWidget, action, enabledColor, disabledColor.
+        b.Fields(nav[action], [=, &b] {
+            ScriptFieldBytes bytes;
+            bytes.Reference(0, b.ref(promo)).Reference(0, b.ref(frame)).Reference(0, 0).Int(action);
+            ColourFields(bytes, ColorRGBAf(1, 1, 1, 1));
+            ColourFields(bytes, ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+            return bytes.Bytes();
+        });
+    }
+    // CrossPromoController: data (units, categories: filled when the game
+    // data arrives), categories, root, featuredGrid (a grid's stand-in),
+    // featuredRoot, featuredContainer, featuredCards, categoryButtonPrefab,
+    // singlePageRoot, categoryGrid, singleCard, spotlightCard, categoryRoot,
+    // gridPageRoot, gridContainer, gridCards, arrow, panelTween,
+    // previousButton, nextButton, hiddenValue, shownValue, restValue,
+    // selectedCategoryKey, state (hidden), page, pageCount.
+    b.Fields(promo, [=, &b] {
+        ScriptFieldBytes bytes;
+        bytes.Int(0).Int(0).Int(0).Reference(0, b.ref(promoRoot)).Reference(0, b.ref(featuredGrid))
+            .Reference(0, b.ref(featuredRoot)).Reference(0, b.ref(featuredRoot->FindTransformComponent()))
+            .Int((int32_t)featuredCards.size());
+        for (MonoBehaviour* c : featuredCards)
+            bytes.Reference(0, b.ref(c));
+        bytes.Reference(0, b.ref(tabTemplate)).Reference(0, b.ref(singlePage)).Reference(0, b.ref(categoryGrid))
+            .Reference(0, b.ref(singleCard)).Reference(0, b.ref(spotlightCard)).Reference(0, b.ref(categoryRoot))
+            .Reference(0, b.ref(gridPage)).Reference(0, b.ref(gridPage->FindTransformComponent()))
+            .Int((int32_t)gridCards.size());
+        for (MonoBehaviour* c : gridCards)
+            bytes.Reference(0, b.ref(c));
+        return bytes.Reference(0, b.ref(arrow->FindTransformComponent())).Reference(0, b.ref(panelTween))
+            .Reference(0, b.ref(nav[1])).Reference(0, b.ref(nav[2])).Float(0.0f).Float(1.0f).Float(1.0f).Text("")
+            .Int(0).Int(0).Int(0).Bytes();
+    });
+
+    // The introduction: two pages, each in a layout of its own (text, button
+    // label, picture stand-in), and the tap area that turns them.
+    if (options.introduction)
+    {
+        Qorta::GameObject* storiesObject = b.make("Stories", screens);
+        MonoBehaviour* stories = b.script(storiesObject, "StoryController");
+        struct Layout
+        {
+            Qorta::GameObject* root;
+            MonoBehaviour *text, *button, *picture;
+        } layouts[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string n = std::to_string(i + 1);
+            Layout& layout = layouts[i];
+            layout.root = hidden(b.make(S::kStoryPages[i], storiesObject));
+            layout.picture = marker(b.make(("Story Picture " + n).c_str(), layout.root));
+            layout.text = label(at(b.make(("Story Text " + n).c_str(), layout.root), 0.0f, 40.0f), "");
+            layout.button = label(at(b.make(("Story Button " + n).c_str(), layout.root), 0.0f, -60.0f), "");
+        }
+        Qorta::GameObject* tapArea = b.make("Story Tap Area", storiesObject);
+        at(tapArea, S::StoryTapPoint().x, S::StoryTapPoint().y);
+        AddTapBox(*tapArea, 720.0f, 80.0f);
+        MonoBehaviour* relay = b.script(tapArea, "StoryTapRelay");
+        b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(stories)).Bytes(); });
+        // StoryController: pageLayouts (textLabel, buttonLabel, picture, root,
+        // id), stories (pages (pictureName, textKey, layoutId), id,
+        // hasEndLabel, hasAltEndLabel), currentPages, currentStory,
+        // currentLayout (none yet), charsPerSecond, extraReadSeconds,
+        // checkDelay, pageIndex, buttonVisible, showing, readTimerPending, storyId.
+        b.Fields(stories, [=, &b] {
+            ScriptFieldBytes bytes;
+            bytes.Int(2);
+            for (int i = 0; i < 2; ++i)
+                bytes.Reference(0, b.ref(layouts[i].text)).Reference(0, b.ref(layouts[i].button))
+                    .Reference(0, b.ref(layouts[i].picture)).Reference(0, b.ref(layouts[i].root)).Int(i + 1);
+            bytes.Int(1).Int(2);
+            for (int i = 0; i < 2; ++i)
+                bytes.Text("").Text(S::kStoryTextKeys[i]).Int(i + 1);
+            bytes.Int(1).Bool(true).Bool(false);
+            bytes.Int(0).Int(0).Int(0).Bool(false).Bool(false).Reference(0, 0).Reference(0, 0).Reference(0, 0)
+                .Reference(0, 0).Int(0);
+            return bytes.Int(20).Float(S::kStoryReadSeconds).Float(1.0f).Int(0).Bool(false).Bool(false).Bool(false).Int(0)
+                .Bytes();
+        });
+    }
+    b.script(b.make("Bonus Mode", nullptr), "BonusModeController");
+}
+
 // The play field (DataFolderPlayField). atlasMaterial is the local ID of the
-// atlas material in the scene's external file materialFile.
+// atlas material in the scene's external file materialFile; fontFile is the
+// default resources' file (0: no built-in font).
 void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                   const SaveObjects& save, const DataFolderOptions::PlayFieldOptions& options, int materialFile,
-                  int32_t atlasMaterial)
+                  int32_t atlasMaterial, int fontFile)
 {
     using F = DataFolderPlayField;
     for (const char* name : kPlayFieldScripts)
@@ -2110,6 +2559,8 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         return;
     std::vector<Qorta::GameObject*> order;
     std::vector<std::pair<MonoBehaviour*, std::string>> fields;
+    std::map<const Object*, int32_t> ids;
+    auto ref = [&ids](const Object* object) { return ids.at(object); };
     auto make = [&](const char* name, Qorta::GameObject* parent) {
         Qorta::GameObject* gameObject = NewGameObjectWithComponents(name, "Transform", nullptr);
         if (parent != nullptr)
@@ -2183,10 +2634,13 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     MonoBehaviour* spawner = script(make("Spawner", nullptr), "CreatureSpawnController");
     MonoBehaviour* celebration = script(make("Celebration", nullptr), "StageCelebration");
     MonoBehaviour* catching = script(make("Catching", nullptr), "CatchController");
+    FieldBuild screens{make, script, ref, &fields, {}};
+    MonoBehaviour* screensPanel = nullptr;
+    AddPlayFieldScreens(screens, root, options, materialFile, atlasMaterial, fontFile, screensPanel);
 
-    std::map<const Object*, int32_t> ids;
     PlanLocalIDs(order, localID, ids);
-    auto ref = [&ids](const Object* object) { return ids.at(object); };
+    for (const std::function<void()>& write : screens.deferred)
+        write();
 
     // UIScreenRoot: scaleMode (1: a fixed virtual height), fixedHeight,
     // heightFloor, heightCeiling, densityCorrection, portraitCompensation.
@@ -2214,6 +2668,7 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
             bytes.Float(i % 5 == 0 ? 1.0f : 0.0f);
         bytes.Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f).Bool(false).Bool(false).Bool(false);
         fields.emplace_back(panel, bytes.Bytes());
+        fields.emplace_back(screensPanel, bytes.Bytes());
     }
     for (const Creature& c : creatures)
     {
@@ -2407,6 +2862,19 @@ bool SetAppConfigKey(DataFolderOptions::AppConfigKeys& keys, const std::string& 
 
 std::string DefaultGameDataXml()
 {
+    // One promoted application of every placement: the paged one in the
+    // one-application tab (layout 0), the others in the grid tab (layout 1).
+    // The addresses never resolve, so a panel that opens fetches nothing.
+    std::string units;
+    for (const char* type : {"Featured", "Listed", "Paged", "Spotlight"})
+    {
+        const std::string name = std::string("promo") + type;
+        const std::string address = "https://promo.qorta.invalid/" + name;
+        units += std::string("      <QVUnitData><categoryKey>") + (std::string(type) == "Paged" ? "games" : "apps") +
+                 "</categoryKey><urlScheme>" + name + "://</urlScheme><storeUrl>" + address +
+                 "</storeUrl><iconUrl>" + address + ".png</iconUrl><largeIconUrl>" + address +
+                 "@2x.png</largeIconUrl><type>" + type + "</type></QVUnitData>\n";
+    }
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<GameData>\n"
            "  <adSettings>\n"
@@ -2419,7 +2887,15 @@ std::string DefaultGameDataXml()
            "    <rewardedInterval>-1</rewardedInterval>\n"
            "  </adSettings>\n"
            "  <settings />\n"
-           "  <promotion><units /><categories /></promotion>\n"
+           "  <promotion>\n"
+           "    <units>\n" +
+           units +
+           "    </units>\n"
+           "    <categories>\n"
+           "      <QVCategoryProfile><key>games</key><spriteName>tab_games</spriteName><order>0</order><layout>0</layout></QVCategoryProfile>\n"
+           "      <QVCategoryProfile><key>apps</key><spriteName>tab_apps</spriteName><order>1</order><layout>1</layout></QVCategoryProfile>\n"
+           "    </categories>\n"
+           "  </promotion>\n"
            "  <version>1</version>\n"
            "  <adKind>-1</adKind>\n"
            "</GameData>\n";
@@ -2672,7 +3148,15 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
                 for (const std::pair<int, int64_t>& stored : save.sharedIDs)
                     writer.MapExternalObject(stored.first, sharedFile, (int32_t)stored.second);
                 const int levelFile = writer.AddExternalFile(levelSharedName);
-                AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2));
+                // The labels' built-in font.
+                int resourcesFile = 0;
+                if (builtinFont)
+                {
+                    resourcesFile = writer.AddExternalFile(std::string("library/") + kDefaultResourcesFileName);
+                    writer.MapExternalObject(font->GetInstanceID(), resourcesFile, (int32_t)kBuiltinFontLocalID);
+                }
+                AddPlayField(writer, localID, sceneRoots, save, options.playField, levelFile, (int32_t)(kPreloadDataLocalID + 2),
+                             resourcesFile);
             }
             written = written && WriteFile(folder / levelSharedName, levelShared.Build(), error);
         }

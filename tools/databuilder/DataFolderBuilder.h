@@ -99,6 +99,9 @@ struct DataFolderOptions
         bool canRoam = true;
         Vector3f spawnMin{-150.0f, -250.0f, 0.0f};
         Vector3f spawnMax{150.0f, 250.0f, 0.0f};
+        // With the two-page introduction (DataFolderPlayFieldScreens), which
+        // keeps creature taps from counting until it is read.
+        bool introduction = true;
     } playField;
 };
 
@@ -413,6 +416,30 @@ struct DataFolderPlayField
     }
 };
 
+// The play field's screens, below "Field Root" in their own panel "Screens"
+// after the field's objects: "Progress Label" (points/needed in the built-in
+// font at kLabelSize) over its bar, "Bonus Gauge" (its bar, fill tween,
+// pulse, glow, hint and bonus marker), "Ad Notice" (loading and failed
+// notices), the menu row ("Menu" and its buttons), "Settings", "Message
+// Popup", "Stage Info" (its window and pager buttons), "Cross Promo" (its
+// strip of featured cards, the tab template, the one-application and grid
+// pages, the toggle and paging buttons) and, unless the options leave it out,
+// "Stories": the introduction's two pages kStoryPages (layouts 1 and 2, texts
+// kStoryTextKeys) and "Story Tap Area", a bare collider over the strip above
+// the creatures' reach round StoryTapPoint(); then "Bonus Mode". The kit's
+// widgets store no size, depth, colour or sprite, so the screens' widgets keep
+// the kit's defaults; only the labels store their font, size and text.
+struct DataFolderPlayFieldScreens
+{
+    static constexpr const char* kProgressLabel = "Progress Label";
+    static constexpr int kLabelSize = 32;
+    static constexpr const char* kStoryPages[2] = {"Story Page 1", "Story Page 2"};
+    static constexpr const char* kStoryTextKeys[2] = {"Intro1", "Intro2"};
+    // The story's extra reading time on each page, after the text's own.
+    static constexpr float kStoryReadSeconds = 0.5f;
+    static Vector3f StoryTapPoint() { return Vector3f(0.0f, 320.0f, 0.0f); }
+};
+
 // The configuration's name in a --game build unless the command line names it.
 constexpr const char* kGameConfigName = "demo";
 
@@ -443,7 +470,9 @@ std::string LegacySaveDefaultsStoredFields(const std::string& password);
 std::string AppConfigXml(const DataFolderOptions::AppConfigKeys& keys);
 
 // The built-in game data the builder writes: version 1, both ad networks
-// weighted 1, no timed ads, as the game's XML form of GameData.
+// weighted 1, no timed ads, one promoted application of every placement
+// (Featured, Listed, Paged, Spotlight) and a category tab of each layout
+// ("games" 0, "apps" 1), as the game's XML form of GameData.
 std::string DefaultGameDataXml();
 
 // The scenes in build order as the build settings list them.

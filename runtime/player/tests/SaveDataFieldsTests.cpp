@@ -132,5 +132,24 @@ TEST_F(SaveDataFields, TheBuiltInGameDataReadsAsTheGamesRecord)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(1, Get<int32_t>(data, "version"));
     EXPECT_EQ(-1, Get<int32_t>(data, "adKind"));
+    // The promotion: one unit of each placement (0..3 in order), a tab of each layout.
+    MonoObject* promotion = GetObject(data, "promotion");
+    ASSERT_NE(promotion, nullptr);
+    const struct
+    {
+        const char* list;
+        const char* field;
+        std::vector<int32_t> values;
+    } kLists[] = {{"units", "type", {0, 1, 2, 3}}, {"categories", "layout", {0, 1}}};
+    for (const auto& expected : kLists)
+    {
+        MonoObject* list = GetObject(promotion, expected.list);
+        ASSERT_NE(list, nullptr) << expected.list;
+        std::vector<int32_t> values;
+        MonoArray* items = reinterpret_cast<MonoArray*>(GetObject(list, "_items"));
+        for (int32_t i = 0; i < Get<int32_t>(list, "_size"); ++i)
+            values.push_back(Get<int32_t>(mono_array_get(items, MonoObject*, i), expected.field));
+        EXPECT_EQ(expected.values, values) << expected.list;
+    }
 }
 } // namespace
