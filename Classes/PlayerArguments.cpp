@@ -83,6 +83,18 @@ bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& ar
                 return false;
             }
         }
+        else if (strcmp(argv[i], "-random-seed") == 0)
+        {
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            long seed = 0;
+            if (!ParseFrameCount(value, seed) || seed > long(UINT32_MAX))
+            {
+                error = std::string("-random-seed needs a whole number from 0 to 4294967295, got ") +
+                        (value != nullptr ? value : "nothing");
+                return false;
+            }
+            arguments.randomSeed = uint32_t(seed);
+        }
         else if (strcmp(argv[i], "-touch-script") == 0)
         {
             const char* value = i + 1 < argc ? argv[++i] : nullptr;

@@ -1,10 +1,12 @@
 // The headless player's command line:
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>]
-// [-touch-script <file>] [-frame-rate N], with the
+// [-touch-script <file>] [-frame-rate N] [-random-seed N], with the
 // engine's own flags (-batchmode, -automated, -fmodprofiler, -fmoddebuglevel
 // <level>) passed through.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 struct PlayerArguments
@@ -21,10 +23,15 @@ struct PlayerArguments
     // At most this many frames a second (the game's clock is real time, so a
     // touch script's frames mean times only when paced); 0 runs unpaced.
     long frameRate = 0;
+    // The scripts' random generator starts from this seed, so that a run's
+    // random choices (where creatures spawn, what they do) come out the same
+    // every time; without it the generator starts from the clock.
+    std::optional<uint32_t> randomSeed;
 };
 
 // False with the reason for a missing or malformed frame count, a missing
-// frame folder or touch script name, a frame rate that is not a positive count, an option that is neither the player's nor the engine's, a
+// frame folder or touch script name, a frame rate that is not a positive count, a random seed that is not a
+// whole number in 0..4294967295, an option that is neither the player's nor the engine's, a
 // second folder argument, a missing Data argument, a path that does not
 // exist, or one whose last component is not "Data" (the engine would read a
 // different folder: the bundle's "Data").

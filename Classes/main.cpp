@@ -1,11 +1,13 @@
 // qorta-player <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] [-frame-rate N]
+// [-random-seed N]
 // The headless player: the Data folder's parent is the application bundle.
 // main prepares the process, starts the engine's runtime with the command
 // line and hands over to the application main with the controller class
 // "QortaAppController", which launches the engine without graphics, starts it
 // with graphics on the first activation, runs N display-link frames (default
 // 1), feeding the touch script's steps to the engine view before the frames
-// they name (frames at most -frame-rate a second), and terminates the
+// they name (frames at most -frame-rate a second; the scripts' random
+// generator seeded with -random-seed), and terminates the
 // application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
 // it); a script's quit ends it with status 0; a malformed command line, or a
@@ -19,6 +21,7 @@
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
+#include "runtime/bindings/ScriptRandom.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/TouchScript.h"
 
@@ -83,7 +86,7 @@ int main(int argc, char** argv)
     {
         fprintf(stderr,
                 "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
-                "[-frame-rate N]\n",
+                "[-frame-rate N] [-random-seed N]\n",
                 argv[0], error.c_str(), argv[0]);
         return 2;
     }
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
     RegisterModulesAndSymbols();
     IgnoreBrokenPipes();
 
+    if (arguments.randomSeed)
+        ScriptRandomSeed(ScriptRandomGlobalState(), *arguments.randomSeed);
     RegisterShellAnswers();
     RegisterApplicationController();
     DeviceApplicationRun run;

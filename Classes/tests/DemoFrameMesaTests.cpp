@@ -10,6 +10,7 @@
 // root's soft-clipped nine-slice sprite, pixel by pixel, and its bitmap-font
 // and dynamic-font labels, glyph by glyph against FreeType's coverage; and
 // the UI root's push button under a scripted finger, held and released.
+#include "Classes/tests/PlayerFrame.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/gfx/LightAttenuation.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -22,7 +23,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,36 +32,7 @@
 
 namespace
 {
-struct Frame
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // top row first
-    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-};
-
-bool ReadFrame(const std::string& path, Frame& frame)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    frame.width = int(image.width);
-    frame.height = int(image.height);
-    frame.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, frame.rgba.data(), 0, nullptr) != 0;
-}
-
-int Channel(float value) { return int(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
-
-void ExpectPixel(const Frame& frame, int x, int y, const ColorRGBAf& expected, const char* what, int tolerance = 2)
-{
-    const uint8_t* p = frame.At(x, y);
-    const int want[3] = {Channel(expected.r), Channel(expected.g), Channel(expected.b)};
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(int(p[c]), want[c], tolerance) << what << " at " << x << "," << y << " channel " << c;
-}
+using Frame = PlayerFrame;
 
 // Writes the demo's Data folder with the given game assemblies, newest
 // graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
@@ -109,7 +80,7 @@ void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetG
     RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, "-frames 3", frames.Path());
     if (::testing::Test::HasFatalFailure())
         return;
-    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00003.png", frame));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
     ASSERT_GT(frame.width, 64);
     ASSERT_GT(frame.height, 64);
 }
@@ -143,7 +114,7 @@ void ProjectToPixel(const Frame& frame, const Vector3f& world, int& x, int& y)
 ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
 {
     for (int x : {4, frame.width - 5})
-        ExpectPixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
+        ExpectFramePixel(frame, x, 4, DataFolderDemoFrame::SkyFront(), "sky");
     const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const float nDotL = std::max(0.0f, Dot(Vector3f(0, 0, -1), forward * -1.0f));
     const ColorRGBAf light = DataFolderDemoFrame::LightColor();
@@ -153,7 +124,7 @@ ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
     const int cx = frame.width / 2, cy = frame.height / 2;
     for (int dx : {-40, 0, 40})
         for (int dy : {-40, 0, 40})
-            ExpectPixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
+            ExpectFramePixel(frame, cx + dx, cy + dy, face, "cube front face", tolerance);
     return face;
 }
 
@@ -248,9 +219,9 @@ void ExpectDemoLine(const Frame& frame, const ColorRGBAf& color)
     ASSERT_LT(right, frame.width);
     ASSERT_GE(top, 0);
     ASSERT_LT(bottom, frame.height);
-    const int lineColor[3] = {Channel(color.r), Channel(color.g), Channel(color.b)};
+    const int lineColor[3] = {FrameChannel(color.r), FrameChannel(color.g), FrameChannel(color.b)};
     const ColorRGBAf skyFront = DataFolderDemoFrame::SkyFront();
-    const int sky[3] = {Channel(skyFront.r), Channel(skyFront.g), Channel(skyFront.b)};
+    const int sky[3] = {FrameChannel(skyFront.r), FrameChannel(skyFront.g), FrameChannel(skyFront.b)};
     int linePixels = 0, skyPixels = 0, wrong = 0;
     std::string firstWrong;
     for (int y = top; y <= bottom; ++y)
@@ -296,9 +267,9 @@ void ExpectDemoTriangle(const Frame& frame)
         const int x = int(sample.x * float(frame.width));
         const int y = frame.height - 1 - int(sample.y * float(frame.height));
         if (sample.inside)
-            ExpectPixel(frame, x, y, ColorRGBAf(1, 0, 1, 1), "GL triangle");
+            ExpectFramePixel(frame, x, y, ColorRGBAf(1, 0, 1, 1), "GL triangle");
         else
-            ExpectPixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
+            ExpectFramePixel(frame, x, y, DataFolderDemoFrame::SkyFront(), "sky beside the GL triangle");
     }
 }
 // One glyph's FreeType image on the frame: its bitmap's first texel at
@@ -438,7 +409,7 @@ void ExpectDemoGlyphText(const Frame& frame)
 
     // The background beside the line is the sky.
     const uint8_t* sky = frame.At(kLeft / 2, kBelowTop + 10);
-    ExpectPixel(frame, kLeft / 2, kBelowTop + 10, DataFolderDemoFrame::SkyFront(), "sky beside the glyph text");
+    ExpectFramePixel(frame, kLeft / 2, kBelowTop + 10, DataFolderDemoFrame::SkyFront(), "sky beside the glyph text");
     for (const PlacedGlyph& glyph : glyphs)
     {
         ASSERT_LE(glyph.left + glyph.width, frame.width / 2) << "the line stays in the upper-left part";
@@ -471,7 +442,7 @@ void ExpectDemoMeshQuads(const Frame& frame)
                 const ColorRGBAf expected(texel[0] * kTint[0], texel[1] * kTint[1], texel[2] * kTint[2], 1.0f);
                 const std::string what = "mesh quad at y " + std::to_string(center.y) + " texel " + std::to_string(i) +
                                          "," + std::to_string(j);
-                ExpectPixel(frame, x, y, expected, what.c_str());
+                ExpectFramePixel(frame, x, y, expected, what.c_str());
             }
 }
 
@@ -508,7 +479,7 @@ void ExpectGroundInAndOutOfShadow(const Frame& frame, int tolerance)
         ASSERT_GT(x, frame.width * 3 / 10) << sample.what;
         ASSERT_LT(x, frame.width) << sample.what;
         ASSERT_LT(y, frame.height) << sample.what;
-        ExpectPixel(frame, x, y, sample.color, sample.what, tolerance);
+        ExpectFramePixel(frame, x, y, sample.color, sample.what, tolerance);
     }
 }
 
@@ -569,7 +540,7 @@ void ExpectLitWall(const Frame& frame, int tolerance)
         ProjectToPixel(frame, sample.p, x, y);
         ASSERT_GE(x, 0) << sample.what;
         ASSERT_LT(y, frame.height) << sample.what;
-        ExpectPixel(frame, x, y, expected, sample.what, tolerance);
+        ExpectFramePixel(frame, x, y, expected, sample.what, tolerance);
     }
 }
 // The UI root's soft-clipped panel (DataFolderUiPanel): below the screen root
@@ -616,7 +587,7 @@ void ExpectDemoUiPanel(const Frame& frame)
             const float alpha = std::clamp((edge - rx) / UI::kFeather, 0.0f, 1.0f);
             if (!inWidget || alpha == 0.0f)
             {
-                ExpectPixel(frame, sx, sy, sky, (where + ": sky").c_str(), 1);
+                ExpectFramePixel(frame, sx, sy, sky, (where + ": sky").c_str(), 1);
                 continue;
             }
             uint8_t texel[4];
@@ -625,7 +596,7 @@ void ExpectDemoUiPanel(const Frame& frame)
             const ColorRGBAf t(texel[0] / 255.0f, texel[1] / 255.0f, texel[2] / 255.0f, 1.0f);
             const ColorRGBAf expected(t.r * alpha + sky.r * (1 - alpha), t.g * alpha + sky.g * (1 - alpha),
                                       t.b * alpha + sky.b * (1 - alpha), 1.0f);
-            ExpectPixel(frame, sx, sy, expected, where.c_str(), alpha == 1.0f ? 1 : 2);
+            ExpectFramePixel(frame, sx, sy, expected, where.c_str(), alpha == 1.0f ? 1 : 2);
             ++checked;
             blended += alpha < 1.0f ? 1 : 0;
             halfway += alpha == 0.5f ? 1 : 0;
@@ -654,7 +625,7 @@ void ExpectDemoSpriteSquare(const Frame& frame, const Vector3f& centre, int draw
             const std::string where = std::string(what) + " at root " + std::to_string(rx) + "," + std::to_string(ry);
             if (rx < x0 || rx > x0 + drawn || ry < y0 || ry > y0 + drawn)
             {
-                ExpectPixel(frame, sx, sy, DataFolderDemoFrame::SkyFront(), (where + ": sky").c_str(), 1);
+                ExpectFramePixel(frame, sx, sy, DataFolderDemoFrame::SkyFront(), (where + ": sky").c_str(), 1);
                 continue;
             }
             // Cells are counted from the atlas's top; its rows from the bottom.
@@ -663,7 +634,7 @@ void ExpectDemoSpriteSquare(const Frame& frame, const Vector3f& centre, int draw
             uint8_t texel[4];
             UI::Texel(column, UI::kAtlasHeight - 1 - (cellY + rowFromTop), texel);
             const ColorRGBAf expected(texel[0] / 255.0f * tint.r, texel[1] / 255.0f * tint.g, texel[2] / 255.0f * tint.b, 1.0f);
-            ExpectPixel(frame, sx, sy, expected, where.c_str(), 1);
+            ExpectFramePixel(frame, sx, sy, expected, where.c_str(), 1);
             ++checked;
         }
     EXPECT_EQ(checked, drawn * drawn) << what;
@@ -695,7 +666,7 @@ std::vector<PlacedGlyph> DemoUiLabelGlyphs(const Frame& frame)
         if (face.face() == nullptr)
             return glyphs;
         const ColorRGBAf c = L::BitmapColour();
-        const int colour[3] = {Channel(c.r), Channel(c.g), Channel(c.b)};
+        const int colour[3] = {FrameChannel(c.r), FrameChannel(c.g), FrameChannel(c.b)};
         const int ascender = RoundedPixels(face.face()->size->metrics.ascender);
         const int left = cx + int(L::BitmapTopLeft().x), top = cy - int(L::BitmapTopLeft().y);
         int pen = 0;
@@ -831,7 +802,7 @@ void ExpectDemoUiLabels(const Frame& frame)
     ASSERT_GE(top, 0);
     ASSERT_LE(right, frame.width);
     ASSERT_LE(bottom, frame.height);
-    ExpectPixel(frame, left, top, DataFolderDemoFrame::SkyFront(), "sky beside the UI labels", 1);
+    ExpectFramePixel(frame, left, top, DataFolderDemoFrame::SkyFront(), "sky beside the UI labels", 1);
     const uint8_t* sky = frame.At(left, top);
     EXPECT_GT(ExpectCoverageOver(frame, glyphs, sky, "UI label"), 100) << "the glyphs have solid parts";
     int skyPixels = 0;
@@ -884,9 +855,9 @@ TEST_P(DemoFrameMesaTest, TheLitCubeStandsBeforeTheSky)
     const int reach = (right - left) / 8;
     for (int dx : {-reach, 0, reach})
         for (int dy : {-reach, 0, reach})
-            ExpectPixel(frame, qx + dx, qy + dy, face, "cube front face on the quad");
+            ExpectFramePixel(frame, qx + dx, qy + dy, face, "cube front face on the quad");
     const int inset = (right - left) / 20 + 1;
-    ExpectPixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
+    ExpectFramePixel(frame, left + inset, top + inset, DataFolderDemoFrame::SkyFront(), "sky on the quad");
 }
 
 // With the demo's scripts, DemoBoundMembers turns the line orange at start:
@@ -934,8 +905,8 @@ TEST_P(DemoFrameMesaTest, AScriptedTapPressesTheButtonAndGrowsTheOtherWidget)
     if (HasFatalFailure())
         return;
     Frame held, after;
-    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00009.png", held));
-    ASSERT_TRUE(ReadFrame(frames.Path() + "/frame00028.png", after));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00009.png", held));
+    ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00028.png", after));
     ASSERT_EQ(held.width, int(kPointsWide * kScale));
     ASSERT_EQ(held.height, int(kPointsHigh * kScale));
 

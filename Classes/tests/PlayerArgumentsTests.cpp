@@ -171,3 +171,20 @@ TEST(PlayerArguments, FrameRatePacesTheFrames)
                       },
                       &PlayerArguments::frameRate, "-frame-rate needs a count of frames a second");
 }
+
+TEST(PlayerArguments, RandomSeedMakesTheScriptsChoicesRepeatable)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/App/Data");
+    const std::string data = root.Path() + "/App/Data";
+    CheckOption<std::optional<uint32_t>>({
+                                             {{data}, true, std::nullopt},
+                                             {{data, "-random-seed", "0"}, true, 0u},
+                                             {{"-random-seed", "4294967295", data, "-frames", "3"}, true, 4294967295u},
+                                             {{data, "-random-seed"}, false, std::nullopt},
+                                             {{data, "-random-seed", "4294967296"}, false, std::nullopt},
+                                             {{data, "-random-seed", "-1"}, false, std::nullopt},
+                                             {{data, "-random-seed", "7x"}, false, std::nullopt},
+                                         },
+                                         &PlayerArguments::randomSeed, "-random-seed needs a whole number");
+}

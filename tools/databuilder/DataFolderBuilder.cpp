@@ -2625,6 +2625,8 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
             // Pooled: the spawner brings it to the field.
             c.object->SetActive(false);
         }
+        if (catcher)
+            c.object->FindTransformComponent()->SetLocalPosition((options.catcherMin + options.catcherMax) * 0.5f);
         creatures.push_back(c);
     }
     Qorta::GameObject* atlasObject = make("Field Atlas", nullptr);
@@ -2670,8 +2672,9 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         fields.emplace_back(panel, bytes.Bytes());
         fields.emplace_back(screensPanel, bytes.Bytes());
     }
-    for (const Creature& c : creatures)
+    for (size_t n = 0; n < creatures.size(); ++n)
     {
+        const Creature& c = creatures[n];
         const bool catcher = c.relay == nullptr;
         // UISpriteWidget: refreshMode, rectChanged, panel, drawBatch,
         // colliderFollowsSize, cullWhenOffView, aspectLock, widthPerHeight,
@@ -2702,12 +2705,14 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
         // fastFactor, fastDuration, litColor, shadowColor, artFacesRight.
         ScriptFieldBytes behaviour;
         behaviour.Reference(0, 0).Reference(0, ref(c.sprite)).Reference(0, ref(c.tween)).Int(F::kLooks);
+        const int kind = options.mixedLooks ? int(n % F::kLooks) : 0;
         for (int stage = 0; stage < F::kLooks; ++stage)
-            behaviour.Bool(false).Int(std::max(0, stage - 1));
+            behaviour.Bool(false).Int((std::max(0, stage - 1) + kind) % F::kLooks);
         behaviour.Text(DataFolderGameStartup::kCreaturePrefix).Reference(0, 0).Reference(0, 0).Int(F::kLooks);
         for (int look = 0; look < F::kLooks; ++look)
             behaviour.Reference(0, ref(atlas));
-        behaviour.Int(0).Int(catcher ? 1 : 0).Int(0).Int(0).Vector(F::FieldMin()).Vector(F::FieldMax()).Bool(true)
+        behaviour.Int(0).Int(catcher ? 1 : 0).Int(0).Int(0)
+            .Vector(catcher ? options.catcherMin : F::FieldMin()).Vector(catcher ? options.catcherMax : F::FieldMax()).Bool(true)
             .Float(30.0f).Float(0.25f).Bool(false).Bool(false).Int(5).Float(0.01f);
         ColourFields(behaviour, ColorRGBAf(1, 1, 1, 1));
         ColourFields(behaviour, ColorRGBAf(0, 0, 0, 1)).Int(0);

@@ -93,6 +93,10 @@ struct DataFolderOptions
     // The play field of a --game build (DataFolderPlayField): how many
     // creatures the pool holds, whether they roam (the variant's setting), and
     // where they spawn (a corner of the spawn box each; the field by default).
+    // With mixedLooks creature n (from 0) takes look n mod kLooks further on
+    // than the stage's (a field of several kinds); by default all share it.
+    // The catcher roams its own box, starting at its centre (the field by
+    // default; a box of one point keeps it standing there).
     struct PlayFieldOptions
     {
         int creatures = 12;
@@ -102,6 +106,9 @@ struct DataFolderOptions
         // With the two-page introduction (DataFolderPlayFieldScreens), which
         // keeps creature taps from counting until it is read.
         bool introduction = true;
+        bool mixedLooks = false;
+        Vector3f catcherMin{-150.0f, -250.0f, 0.0f};
+        Vector3f catcherMax{150.0f, 250.0f, 0.0f};
     } playField;
 };
 
@@ -380,7 +387,7 @@ struct DataFolderGameStartup
 // "Field Atlas", "Saves", "Director", "Spawner", "Celebration" and "Catching".
 // Every creature roams in FieldMin()..FieldMax() (field units, the root's
 // origin at the screen's centre) and spawns in DataFolderOptions::playField's
-// box; their number is the options' too. The atlas (in "sharedassets1.assets")
+// box; their number, their looks and the catcher's box are the options' too. The atlas (in "sharedassets1.assets")
 // holds one flat-coloured sprite of kSpriteSize texels for every look 0..kLooks-1
 // of the variant's prefix and every state, named as the creatures ask for them
 // (SpriteName), in Colour(look, state); state kStill is the still picture.

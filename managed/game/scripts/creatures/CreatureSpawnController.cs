@@ -4,6 +4,7 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Globalization;
 using QortaEngine;
 
 public class CreatureSpawnController : MonoBehaviour
@@ -13,6 +14,9 @@ public class CreatureSpawnController : MonoBehaviour
     const string kAlreadyActive = "CreatureSpawnController: the spawned creature was already on the field.";
     const string kAlreadyPooled = "CreatureSpawnController: the returned creature was already in the pool.";
     const string kBadInterval = "CreatureSpawnController: a spawn interval must be a positive number of seconds; kept ";
+    // Where each creature came to the field and the picture it shows there:
+    // "CreatureSpawnController: Creature 3 at (-52.17, 8.40) shows meadow_0_idle_1".
+    const string kSpawned = "CreatureSpawnController: {0} at ({1:F2}, {2:F2}) shows {3}";
     const string kSpawnOne = "SpawnOne";
     // The engine's delayed calls refuse shorter repeat periods.
     const float kShortestInterval = 0.001f;
@@ -80,7 +84,10 @@ public class CreatureSpawnController : MonoBehaviour
             return;
         }
         creature.Respawn();
-        go.transform.localPosition = RandomSpawnPoint();
+        Vector3 point = RandomSpawnPoint();
+        go.transform.localPosition = point;
+        Debug.Log(string.Format(CultureInfo.InvariantCulture, kSpawned, go.name, point.x, point.y,
+                                creature.sprite != null ? creature.sprite.spriteName : ""));
         if (active.Contains(go))
             Debug.Log(kAlreadyActive);
         else

@@ -41,9 +41,16 @@ namespace GameScripts.Tests
             // A woken creature may choose to walk at once: every spawn must still stand where it was put.
             for (int round = 0; round < 8; ++round)
             {
-                spawner.SpawnOne();
+                var log = new LogRecord();
+                using (log)
+                    spawner.SpawnOne();
                 GameObject go = spawner.active[spawner.active.Count - 1];
                 Vector3 put = go.transform.localPosition;
+                // The console tells where it came and what it shows.
+                string told = string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                                            "CreatureSpawnController: {0} at ({1:F2}, {2:F2}) shows {3}", go.name, put.x,
+                                            put.y, go.GetComponent<CreaturesResponseController>().sprite.spriteName);
+                Assert.IsTrue(log.Any(told), told + " in " + string.Join("\n", log.Lines.ToArray()));
                 Assert.IsTrue(go.activeSelf);
                 Assert.That(put.x >= BoxMin.x && put.x <= BoxMax.x && put.y >= BoxMin.y && put.y <= BoxMax.y, put.ToString());
                 TestEngine.Frames(5);
