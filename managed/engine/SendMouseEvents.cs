@@ -3,7 +3,11 @@
 // collider), and each of the three kinds of hit runs its own state machine
 // of press, release, drag, enter, over and exit against the previous frame.
 // Steady frames allocate nothing: the camera array and the 2D result are reused.
+// With the slots as the engine ships them (no GUI-layer or 3D hit test, its
+// own 2D intersection) the camera pass runs natively in one internal call a
+// frame; any other slot takes the managed pass, which does the same.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
@@ -60,6 +64,20 @@ namespace QortaEngine
         static readonly RaycastHit2D[] hit2D = new RaycastHit2D[1];
         static Camera[] cameras;
 
+        // The camera pass for the 2D kind alone, over the engine's own
+        // intersection: false without a hit; else the hit's object (null for
+        // a collider without one) and the camera that found it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_FindHit2D(int skipTextureCameras, out GameObject target, out Camera camera);
+
+        static bool ShippedSlots()
+        {
+            return MouseEventSlots.GUILayerHitTest == null && MouseEventSlots.PhysicsRaycast == null
+                && (object)MouseEventSlots.Physics2DRayIntersection == (object)MouseEventSlots.EngineRayIntersection2D;
+        }
+
+        static bool IsEmpty(HitInfo hit) { return (object)hit.target == null && (object)hit.camera == null; }
+
         static bool ClearsBehind(CameraClearFlags flags)
         {
             return flags == CameraClearFlags.Skybox || flags == CameraClearFlags.SolidColor;
@@ -67,17 +85,26 @@ namespace QortaEngine
 
         static void DoSendMouseEvents(int mouseCaptured, int skipTextureCameras)
         {
-            Vector3 mousePosition = Input.mousePosition;
-            int count = Camera.allCamerasCount;
-            if (cameras == null || cameras.Length != count)
-                cameras = new Camera[count];
-            Camera.GetAllCameras(cameras);
-
             for (int i = 0; i < currentHit.Length; ++i)
                 currentHit[i] = new HitInfo();
 
-            if (mouseCaptured == 0)
+            if (mouseCaptured == 0 && ShippedSlots())
             {
+                GameObject target;
+                Camera camera;
+                if (INTERNAL_CALL_FindHit2D(skipTextureCameras, out target, out camera))
+                {
+                    currentHit[kPhysics2DHit].target = target;
+                    currentHit[kPhysics2DHit].camera = camera;
+                }
+            }
+            else if (mouseCaptured == 0)
+            {
+                Vector3 mousePosition = Input.mousePosition;
+                int count = Camera.allCamerasCount;
+                if (cameras == null || cameras.Length != count)
+                    cameras = new Camera[count];
+                Camera.GetAllCameras(cameras);
                 foreach (Camera camera in cameras)
                 {
                     if (!IsLive(camera) || (skipTextureCameras != 0 && IsLive(camera.targetTexture)))
@@ -143,7 +170,12 @@ namespace QortaEngine
             bool pressed = Input.GetMouseButtonDown(0);
             bool held = Input.GetMouseButton(0);
             for (int i = 0; i < currentHit.Length; ++i)
+            {
+                // Nothing found now, before or when pressed: no message, no state to keep.
+                if (IsEmpty(currentHit[i]) && IsEmpty(lastHit[i]) && IsEmpty(mouseDownHit[i]))
+                    continue;
                 SendEvents(i, currentHit[i], pressed, held);
+            }
         }
 
         static void SendEvents(int i, HitInfo hit, bool pressed, bool held)
