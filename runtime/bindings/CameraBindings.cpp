@@ -238,14 +238,14 @@ bool NearlyEqual(float a, float b)
 
 // The scripts' mouse events, camera pass of the shipped configuration (no
 // GUI-layer or 3D slot, the engine's own 2D ray intersection) in one crossing
-// a frame, step for step as the managed pass over the pointer: each camera in render order
-// that is not passed over for its texture, holds the pointer in its pixel
-// rectangle (left and bottom edges in) and has an event mask casts the ray
-// through the pointer into the 2D world, as far as its clip planes (no limit
-// along the screen plane) over its culling and event masks without layer 2;
-// a later camera's find replaces an earlier one, and one that clears behind
-// (sky, solid colour) and finds nothing forgets it. Gives true with the found
-// collider's object (its rigid body's game object, else its own) and the
+// a frame, step for step as the managed pass over the pointer: each camera in
+// render order that is not passed over for its texture, holds the pointer in
+// its pixel rectangle (left and bottom edges in) and has an event mask casts
+// the ray through the pointer into the 2D world, as far as its clip planes
+// (no limit along the screen plane) over its culling and event masks without
+// layer 2; a later camera's find replaces an earlier one, and one that clears
+// behind (sky, solid colour) and finds nothing forgets it. Gives true with the
+// found collider's object (its rigid body's game object, else its own) and the
 // camera, else false.
 MonoBoolean SendMouseEvents_INTERNAL_CALL_FindHit2D(int32_t skipTextureCameras, MonoObject** target, MonoObject** hitCamera)
 {
