@@ -64,11 +64,13 @@ namespace QortaEngine
         static readonly RaycastHit2D[] hit2D = new RaycastHit2D[1];
         static Camera[] cameras;
 
-        // The camera pass for the 2D kind alone, over the engine's own
-        // intersection: false without a hit; else the hit's object (null for
-        // a collider without one) and the camera that found it.
+        // Mouse button 0 and, unless the GUI has the mouse, the camera pass
+        // for the 2D kind alone over the engine's own intersection: false
+        // without a hit; else the hit's object (null for a collider without
+        // one) and the camera that found it.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern bool INTERNAL_CALL_FindHit2D(int skipTextureCameras, out GameObject target, out Camera camera);
+        static extern bool INTERNAL_CALL_ShippedPass(int mouseCaptured, int skipTextureCameras, out GameObject target, out Camera camera,
+            out bool pressed, out bool held);
 
         static bool ShippedSlots()
         {
@@ -88,93 +90,100 @@ namespace QortaEngine
             for (int i = 0; i < currentHit.Length; ++i)
                 currentHit[i] = new HitInfo();
 
-            if (mouseCaptured == 0 && ShippedSlots())
+            // The button does not change during the call: read once for the three kinds.
+            bool pressed, held;
+            if (ShippedSlots())
             {
                 GameObject target;
                 Camera camera;
-                if (INTERNAL_CALL_FindHit2D(skipTextureCameras, out target, out camera))
+                if (INTERNAL_CALL_ShippedPass(mouseCaptured, skipTextureCameras, out target, out camera, out pressed, out held))
                 {
                     currentHit[kPhysics2DHit].target = target;
                     currentHit[kPhysics2DHit].camera = camera;
                 }
             }
-            else if (mouseCaptured == 0)
+            else
             {
-                Vector3 mousePosition = Input.mousePosition;
-                int count = Camera.allCamerasCount;
-                if (cameras == null || cameras.Length != count)
-                    cameras = new Camera[count];
-                Camera.GetAllCameras(cameras);
-                foreach (Camera camera in cameras)
-                {
-                    if (!IsLive(camera) || (skipTextureCameras != 0 && IsLive(camera.targetTexture)))
-                        continue;
-                    if (!camera.pixelRect.ContainsVector3(mousePosition))
-                        continue;
-
-                    GameObject guiHit;
-                    if (MouseEventSlots.GUILayerHitTest != null && MouseEventSlots.GUILayerHitTest(camera, mousePosition, out guiHit))
-                    {
-                        if (guiHit != null)
-                        {
-                            currentHit[kGuiLayerHit].target = guiHit;
-                            currentHit[kGuiLayerHit].camera = camera;
-                        }
-                        else
-                        {
-                            currentHit[kGuiLayerHit] = new HitInfo();
-                        }
-                    }
-
-                    int eventMask = camera.eventMask;
-                    if (eventMask == 0)
-                        continue;
-
-                    Ray ray = camera.ScreenPointToRay(mousePosition);
-                    float z = ray.direction.z;
-                    float distance = Mathf.NearlyEqual(0f, z)
-                        ? float.PositiveInfinity
-                        : (float)System.Math.Abs(((double)camera.farClipPlane - camera.nearClipPlane) / z);
-                    int layerMask = camera.cullingMask & eventMask & ~kIgnoreRaycastLayerBit;
-                    bool clearsBehind = ClearsBehind(camera.clearFlags);
-
-                    GameObject hit3D;
-                    if (MouseEventSlots.PhysicsRaycast != null && MouseEventSlots.PhysicsRaycast(ray, distance + 1f, layerMask, out hit3D))
-                    {
-                        currentHit[kPhysicsHit].target = hit3D;
-                        currentHit[kPhysicsHit].camera = camera;
-                    }
-                    else if (clearsBehind)
-                    {
-                        currentHit[kPhysicsHit] = new HitInfo();
-                    }
-
-                    int written = MouseEventSlots.Physics2DRayIntersection != null
-                        ? MouseEventSlots.Physics2DRayIntersection(ray, hit2D, distance, layerMask)
-                        : 0;
-                    if (written == 1)
-                    {
-                        Collider2D collider = hit2D[0].collider;
-                        Rigidbody2D body = IsLive(collider) ? collider.attachedRigidbody : null;
-                        currentHit[kPhysics2DHit].target = IsLive(body) ? body.gameObject : IsLive(collider) ? collider.gameObject : null;
-                        currentHit[kPhysics2DHit].camera = camera;
-                    }
-                    else if (clearsBehind)
-                    {
-                        currentHit[kPhysics2DHit] = new HitInfo();
-                    }
-                }
+                if (mouseCaptured == 0)
+                    ManagedCameraPass(skipTextureCameras);
+                pressed = Input.GetMouseButtonDown(0);
+                held = Input.GetMouseButton(0);
             }
-
-            // The button does not change during the call: read it once for the three kinds.
-            bool pressed = Input.GetMouseButtonDown(0);
-            bool held = Input.GetMouseButton(0);
             for (int i = 0; i < currentHit.Length; ++i)
             {
                 // Nothing found now, before or when pressed: no message, no state to keep.
                 if (IsEmpty(currentHit[i]) && IsEmpty(lastHit[i]) && IsEmpty(mouseDownHit[i]))
                     continue;
                 SendEvents(i, currentHit[i], pressed, held);
+            }
+        }
+
+        // The camera pass over the slots, for any other delegate in them.
+        static void ManagedCameraPass(int skipTextureCameras)
+        {
+            Vector3 mousePosition = Input.mousePosition;
+            int count = Camera.allCamerasCount;
+            if (cameras == null || cameras.Length != count)
+                cameras = new Camera[count];
+            Camera.GetAllCameras(cameras);
+            foreach (Camera camera in cameras)
+            {
+                if (!IsLive(camera) || (skipTextureCameras != 0 && IsLive(camera.targetTexture)))
+                    continue;
+                if (!camera.pixelRect.ContainsVector3(mousePosition))
+                    continue;
+
+                GameObject guiHit;
+                if (MouseEventSlots.GUILayerHitTest != null && MouseEventSlots.GUILayerHitTest(camera, mousePosition, out guiHit))
+                {
+                    if (guiHit != null)
+                    {
+                        currentHit[kGuiLayerHit].target = guiHit;
+                        currentHit[kGuiLayerHit].camera = camera;
+                    }
+                    else
+                    {
+                        currentHit[kGuiLayerHit] = new HitInfo();
+                    }
+                }
+
+                int eventMask = camera.eventMask;
+                if (eventMask == 0)
+                    continue;
+
+                Ray ray = camera.ScreenPointToRay(mousePosition);
+                float z = ray.direction.z;
+                float distance = Mathf.NearlyEqual(0f, z)
+                    ? float.PositiveInfinity
+                    : (float)System.Math.Abs(((double)camera.farClipPlane - camera.nearClipPlane) / z);
+                int layerMask = camera.cullingMask & eventMask & ~kIgnoreRaycastLayerBit;
+                bool clearsBehind = ClearsBehind(camera.clearFlags);
+
+                GameObject hit3D;
+                if (MouseEventSlots.PhysicsRaycast != null && MouseEventSlots.PhysicsRaycast(ray, distance + 1f, layerMask, out hit3D))
+                {
+                    currentHit[kPhysicsHit].target = hit3D;
+                    currentHit[kPhysicsHit].camera = camera;
+                }
+                else if (clearsBehind)
+                {
+                    currentHit[kPhysicsHit] = new HitInfo();
+                }
+
+                int written = MouseEventSlots.Physics2DRayIntersection != null
+                    ? MouseEventSlots.Physics2DRayIntersection(ray, hit2D, distance, layerMask)
+                    : 0;
+                if (written == 1)
+                {
+                    Collider2D collider = hit2D[0].collider;
+                    Rigidbody2D body = IsLive(collider) ? collider.attachedRigidbody : null;
+                    currentHit[kPhysics2DHit].target = IsLive(body) ? body.gameObject : IsLive(collider) ? collider.gameObject : null;
+                    currentHit[kPhysics2DHit].camera = camera;
+                }
+                else if (clearsBehind)
+                {
+                    currentHit[kPhysics2DHit] = new HitInfo();
+                }
             }
         }
 

@@ -21,6 +21,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/input/KeyNames.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -236,26 +237,31 @@ bool NearlyEqual(float a, float b)
     return difference < (scaled > kFloor ? scaled : kFloor);
 }
 
-// The scripts' mouse events, camera pass of the shipped configuration (no
-// GUI-layer or 3D slot, the engine's own 2D ray intersection) in one crossing
-// a frame, step for step as the managed pass over the pointer: each camera in
-// render order that is not passed over for its texture, holds the pointer in
-// its pixel rectangle (left and bottom edges in) and has an event mask casts
-// the ray through the pointer into the 2D world, as far as its clip planes
-// (no limit along the screen plane) over its culling and event masks without
-// layer 2; a later camera's find replaces an earlier one, and one that clears
-// behind (sky, solid colour) and finds nothing forgets it. Gives true with the
-// found collider's object (its rigid body's game object, else its own) and the
-// camera, else false.
-MonoBoolean SendMouseEvents_INTERNAL_CALL_FindHit2D(int32_t skipTextureCameras, MonoObject** target, MonoObject** hitCamera)
+// The scripts' mouse events over the shipped configuration (no GUI-layer or
+// 3D slot, the engine's own 2D ray intersection) in one crossing a frame:
+// mouse button 0 as Input gives it (went down this frame, is held), and,
+// unless the GUI has the mouse, the camera pass, step for step as the managed
+// one over the pointer: each camera in render order that is not passed over
+// for its texture, holds the pointer in its pixel rectangle (left and bottom
+// edges in) and has an event mask casts the ray through the pointer into the
+// 2D world, as far as its clip planes (no limit along the screen plane) over
+// its culling and event masks without layer 2; a later camera's find replaces
+// an earlier one, and one that clears behind (sky, solid colour) and finds
+// nothing forgets it. Gives true with the found collider's object (its rigid
+// body's game object, else its own) and the camera, else false.
+MonoBoolean SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t skipTextureCameras,
+                                                      MonoObject** target, MonoObject** hitCamera, MonoBoolean* pressed,
+                                                      MonoBoolean* held)
 {
     *target = nullptr;
     *hitCamera = nullptr;
+    const InputManager* input = InputManagerInstance();
+    *pressed = input != nullptr && input->GetKeyDown(kFirstMouseButtonKeyCode) ? 1 : 0;
+    *held = input != nullptr && input->GetKey(kFirstMouseButtonKeyCode) ? 1 : 0;
     CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
-    if (driver == nullptr)
+    if (driver == nullptr || mouseCaptured != 0)
         return 0;
     // The pointer as Input.mousePosition gives it.
-    const InputManager* input = InputManagerInstance();
     const Vector2f origin(0.0f, 0.0f);
     const Vector2f* pointer = input != nullptr ? &input->GetMousePosition() : &origin;
     const int32_t kIgnoreRaycastLayerBit = 4;
@@ -506,7 +512,7 @@ const InternalCallRow kCameraRows[] = {
     {"QortaEngine.Camera::get_allCameras", (const void*)&Camera_get_allCameras},
     {"QortaEngine.Camera::get_allCamerasCount", (const void*)&Camera_get_allCamerasCount},
     {"QortaEngine.Camera::GetAllCameras", (const void*)&Camera_GetAllCameras},
-    {"QortaEngine.SendMouseEvents::INTERNAL_CALL_FindHit2D", (const void*)&SendMouseEvents_INTERNAL_CALL_FindHit2D},
+    {"QortaEngine.SendMouseEvents::INTERNAL_CALL_ShippedPass", (const void*)&SendMouseEvents_INTERNAL_CALL_ShippedPass},
     {"QortaEngine.Camera::GetScreenWidth", (const void*)&Camera_GetScreenWidth},
     {"QortaEngine.Camera::GetScreenHeight", (const void*)&Camera_GetScreenHeight},
     {"QortaEngine.Camera::DoClear", (const void*)&Camera_DoClear},
