@@ -1646,18 +1646,18 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
             script->Init(EngineString(), name, "", kGameAssemblyName, false);
             save.scripts.push_back(script);
         }
-    if (tour && options.mouseTarget)
-    {
-        MonoScript* script = static_cast<MonoScript*>(
-            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-        script->SetObjectName("DemoMouseTarget");
-        script->Init(EngineString(), "DemoMouseTarget", "", kDemoAssemblyName, false);
-        save.scripts.push_back(script);
-    }
     if (tour)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
         AddScript(*save.tour, *save.scripts[3]);
+        if (options.mouseTarget)
+        {
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName("DemoMouseTarget");
+            script->Init(EngineString(), "DemoMouseTarget", "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+        }
     }
 
     save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);
