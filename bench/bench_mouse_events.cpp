@@ -2,8 +2,9 @@
 // the player loop calls it) over four orthographic cameras and a grid of 2D
 // box colliders, against the four 2D ray intersections it makes called
 // directly from C# (each camera's ray through the pointer, with the same
-// reach and mask): the difference is the dispatcher's own work (camera
-// queries, hit bookkeeping, the over message). A counter reports the managed bytes 1,000 frames allocate.
+// reach and mask, found before the timing): the difference is the
+// dispatcher's own work (camera queries, rays, hit bookkeeping, the over
+// message). A counter reports the managed bytes 1,000 frames allocate.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"

@@ -40,12 +40,17 @@ protected:
     // <bundle>/Data with the player settings' rendering-API limit.
     void WriteData(int targetIOSGraphics)
     {
+        DataFolderOptions options;
+        options.targetIOSGraphics = targetIOSGraphics;
+        WriteData(options);
+    }
+
+    void WriteData(DataFolderOptions options)
+    {
         CleanupAllClasses();
         Object::CleanupRegistry();
         RegisterClassesForDataBuilding();
-        DataFolderOptions options;
         options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
-        options.targetIOSGraphics = targetIOSGraphics;
         std::string error;
         EXPECT_TRUE(WriteDataFolder(m_Bundle.Path() + "/Data", options, error)) << error;
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -181,5 +186,57 @@ TEST_F(PlayerProcessTest, ATouchScriptIsReadBeforeTheRun)
         {
             EXPECT_EQ(std::string::npos, run.console.find("applicationDidFinishLaunching")) << run.console;
         }
+    }
+}
+
+// A finger on the demo's touchable 2D collider (DataFolderMouseTarget, in the
+// middle of the 320 x 568 point view): with the build's mouse messages on, the
+// touch stands in for the mouse, the object's script hears the press and both
+// releases, and the exception its release throws is logged with the inner
+// exception first and its frames cleaned (no IL offsets, no file-less
+// markers). With them off the script hears nothing.
+TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
+{
+    m_Root.WriteFile("tap.txt", "3 0 began 160 284\n6 0 ended 160 284\n");
+    for (bool uses : {true, false})
+    {
+        SCOPED_TRACE(uses ? "usesOnMouseEvents" : "without usesOnMouseEvents");
+        DataFolderOptions options;
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+        options.usesOnMouseEvents = uses;
+        options.mouseTarget = true;
+        WriteData(options);
+        const PlayerRun run = Run(Data() + " -frames 10 -touch-script " + Quoted(m_Root / "tap.txt"));
+        EXPECT_EQ(0, run.status) << run.console;
+        const std::string& log = run.console;
+        if (!uses)
+        {
+            EXPECT_EQ(std::string::npos, log.find("DemoMouseTarget heard")) << log;
+            continue;
+        }
+        const size_t down = log.find("DemoMouseTarget heard OnMouseDown\n");
+        const size_t button = log.find("DemoMouseTarget heard OnMouseUpAsButton\n");
+        const size_t up = log.find("DemoMouseTarget heard OnMouseUp\n");
+        ASSERT_NE(std::string::npos, down) << log;
+        ASSERT_NE(std::string::npos, button) << log;
+        ASSERT_NE(std::string::npos, up) << log;
+        EXPECT_LT(down, button) << log;
+        EXPECT_LT(button, up) << log;
+        for (const char* message : {"OnMouseDown", "OnMouseUpAsButton", "OnMouseUp"})
+            EXPECT_EQ(1u, CountOf(log, std::string("DemoMouseTarget heard ") + message + "\n")) << message;
+
+        // The entry as the log handed it to scripts, printed by the object.
+        const std::string kEntry = "DemoMouseTarget's log entry:\nArgumentException: released over the target\n";
+        const size_t entry = log.find(kEntry, up);
+        ASSERT_NE(std::string::npos, entry) << log;
+        const std::string trace = log.substr(entry + kEntry.size(), log.find("\n\n", entry) - entry - kEntry.size());
+        const size_t inner = trace.find("DemoMouseTarget.CheckRelease ()");
+        const size_t rethrow = trace.find("\nRethrow as InvalidOperationException: the release was refused\n");
+        const size_t outer = trace.find("\nDemoMouseTarget.OnMouseUp ()", rethrow);
+        EXPECT_EQ(0u, inner) << trace;
+        ASSERT_NE(std::string::npos, rethrow) << trace;
+        ASSERT_NE(std::string::npos, outer) << trace;
+        for (const char* raw : {"[0x", "<filename unknown>", "(wrapper", "\nat "})
+            EXPECT_EQ(std::string::npos, trace.find(raw)) << raw << " in\n" << trace;
     }
 }

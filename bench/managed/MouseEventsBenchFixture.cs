@@ -1,8 +1,8 @@
 // The managed side of the mouse-events benchmark: frames of the engine's
 // dispatcher, against the four 2D ray intersections it makes (one a camera:
 // the camera's ray through the pointer, cast with the reach and mask the
-// dispatcher would use) called directly; and the managed bytes that many
-// frames allocate.
+// dispatcher would use, all found beforehand) called directly; and the
+// managed bytes that many frames allocate.
 using System;
 using System.Reflection;
 using QortaEngine;
@@ -12,7 +12,6 @@ namespace MouseEventsBench
     public static class Fixture
     {
         static Action<int, int> s_Dispatch;
-        static Camera[] s_Cameras;
         static Ray[] s_Rays;
         static float[] s_Distances;
         static int[] s_Masks;
@@ -25,7 +24,6 @@ namespace MouseEventsBench
                 .GetMethod("DoSendMouseEvents", BindingFlags.NonPublic | BindingFlags.Static);
             s_Dispatch = (Action<int, int>)Delegate.CreateDelegate(typeof(Action<int, int>), method);
             Camera[] cameras = Camera.allCameras;
-            s_Cameras = cameras;
             s_Rays = new Ray[cameras.Length];
             s_Distances = new float[cameras.Length];
             s_Masks = new int[cameras.Length];
@@ -45,16 +43,14 @@ namespace MouseEventsBench
             return count;
         }
 
-        // Each camera's ray through the pointer, cast as the dispatcher casts it.
+        // The four casts alone: each camera's ray through the pointer, its
+        // reach and its mask are found once, in Prepare.
         public static int DirectCasts(int count)
         {
             int total = 0;
             for (int i = 0; i < count; ++i)
-            {
-                Vector3 pointer = Input.mousePosition;
-                for (int c = 0; c < s_Cameras.Length; ++c)
-                    total += Physics2D.GetRayIntersectionNonAlloc(s_Cameras[c].ScreenPointToRay(pointer), s_Hits, s_Distances[c], s_Masks[c]);
-            }
+                for (int c = 0; c < s_Rays.Length; ++c)
+                    total += Physics2D.GetRayIntersectionNonAlloc(s_Rays[c], s_Hits, s_Distances[c], s_Masks[c]);
             return total;
         }
 

@@ -16,6 +16,9 @@ namespace QortaEngine
 
         public static GUILayerHitTester GUILayerHitTest;
         public static PhysicsRaycaster PhysicsRaycast;
-        public static RayIntersector2D Physics2DRayIntersection = Physics2D.GetRayIntersectionNonAlloc;
+        // The engine's own intersection, which the dispatcher recognises to
+        // take its native camera pass.
+        internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.GetRayIntersectionNonAlloc;
+        public static RayIntersector2D Physics2DRayIntersection = EngineRayIntersection2D;
     }
 }

@@ -3,7 +3,11 @@
 // collider), and each of the three kinds of hit runs its own state machine
 // of press, release, drag, enter, over and exit against the previous frame.
 // Steady frames allocate nothing: the camera array and the 2D result are reused.
+// With the slots as the engine ships them (no GUI-layer or 3D hit test, its
+// own 2D intersection) the camera pass runs natively in one internal call a
+// frame; any other slot takes the managed pass, which does the same.
 using System;
+using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
@@ -60,6 +64,22 @@ namespace QortaEngine
         static readonly RaycastHit2D[] hit2D = new RaycastHit2D[1];
         static Camera[] cameras;
 
+        // Mouse button 0 and, unless the GUI has the mouse, the camera pass
+        // for the 2D kind alone over the engine's own intersection: false
+        // without a hit; else the hit's object (null for a collider without
+        // one) and the camera that found it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool INTERNAL_CALL_ShippedPass(int mouseCaptured, int skipTextureCameras, out GameObject target, out Camera camera,
+            out bool pressed, out bool held);
+
+        static bool ShippedSlots()
+        {
+            return MouseEventSlots.GUILayerHitTest == null && MouseEventSlots.PhysicsRaycast == null
+                && (object)MouseEventSlots.Physics2DRayIntersection == (object)MouseEventSlots.EngineRayIntersection2D;
+        }
+
+        static bool IsEmpty(HitInfo hit) { return (object)hit.target == null && (object)hit.camera == null; }
+
         static bool ClearsBehind(CameraClearFlags flags)
         {
             return flags == CameraClearFlags.Skybox || flags == CameraClearFlags.SolidColor;
@@ -67,83 +87,104 @@ namespace QortaEngine
 
         static void DoSendMouseEvents(int mouseCaptured, int skipTextureCameras)
         {
+            for (int i = 0; i < currentHit.Length; ++i)
+                currentHit[i] = new HitInfo();
+
+            // The button does not change during the call: read once for the three kinds.
+            bool pressed, held;
+            if (ShippedSlots())
+            {
+                GameObject target;
+                Camera camera;
+                if (INTERNAL_CALL_ShippedPass(mouseCaptured, skipTextureCameras, out target, out camera, out pressed, out held))
+                {
+                    currentHit[kPhysics2DHit].target = target;
+                    currentHit[kPhysics2DHit].camera = camera;
+                }
+            }
+            else
+            {
+                if (mouseCaptured == 0)
+                    ManagedCameraPass(skipTextureCameras);
+                pressed = Input.GetMouseButtonDown(0);
+                held = Input.GetMouseButton(0);
+            }
+            for (int i = 0; i < currentHit.Length; ++i)
+            {
+                // Nothing found now, before or when pressed: no message, no state to keep.
+                if (IsEmpty(currentHit[i]) && IsEmpty(lastHit[i]) && IsEmpty(mouseDownHit[i]))
+                    continue;
+                SendEvents(i, currentHit[i], pressed, held);
+            }
+        }
+
+        // The camera pass over the slots, for any other delegate in them.
+        static void ManagedCameraPass(int skipTextureCameras)
+        {
             Vector3 mousePosition = Input.mousePosition;
             int count = Camera.allCamerasCount;
             if (cameras == null || cameras.Length != count)
                 cameras = new Camera[count];
             Camera.GetAllCameras(cameras);
-
-            for (int i = 0; i < currentHit.Length; ++i)
-                currentHit[i] = new HitInfo();
-
-            if (mouseCaptured == 0)
+            foreach (Camera camera in cameras)
             {
-                foreach (Camera camera in cameras)
+                if (!IsLive(camera) || (skipTextureCameras != 0 && IsLive(camera.targetTexture)))
+                    continue;
+                if (!camera.pixelRect.ContainsVector3(mousePosition))
+                    continue;
+
+                GameObject guiHit;
+                if (MouseEventSlots.GUILayerHitTest != null && MouseEventSlots.GUILayerHitTest(camera, mousePosition, out guiHit))
                 {
-                    if (!IsLive(camera) || (skipTextureCameras != 0 && IsLive(camera.targetTexture)))
-                        continue;
-                    if (!camera.pixelRect.ContainsVector3(mousePosition))
-                        continue;
-
-                    GameObject guiHit;
-                    if (MouseEventSlots.GUILayerHitTest != null && MouseEventSlots.GUILayerHitTest(camera, mousePosition, out guiHit))
+                    if (guiHit != null)
                     {
-                        if (guiHit != null)
-                        {
-                            currentHit[kGuiLayerHit].target = guiHit;
-                            currentHit[kGuiLayerHit].camera = camera;
-                        }
-                        else
-                        {
-                            currentHit[kGuiLayerHit] = new HitInfo();
-                        }
+                        currentHit[kGuiLayerHit].target = guiHit;
+                        currentHit[kGuiLayerHit].camera = camera;
                     }
-
-                    int eventMask = camera.eventMask;
-                    if (eventMask == 0)
-                        continue;
-
-                    Ray ray = camera.ScreenPointToRay(mousePosition);
-                    float z = ray.direction.z;
-                    float distance = Mathf.NearlyEqual(0f, z)
-                        ? float.PositiveInfinity
-                        : (float)System.Math.Abs(((double)camera.farClipPlane - camera.nearClipPlane) / z);
-                    int layerMask = camera.cullingMask & eventMask & ~kIgnoreRaycastLayerBit;
-                    bool clearsBehind = ClearsBehind(camera.clearFlags);
-
-                    GameObject hit3D;
-                    if (MouseEventSlots.PhysicsRaycast != null && MouseEventSlots.PhysicsRaycast(ray, distance + 1f, layerMask, out hit3D))
+                    else
                     {
-                        currentHit[kPhysicsHit].target = hit3D;
-                        currentHit[kPhysicsHit].camera = camera;
-                    }
-                    else if (clearsBehind)
-                    {
-                        currentHit[kPhysicsHit] = new HitInfo();
-                    }
-
-                    int written = MouseEventSlots.Physics2DRayIntersection != null
-                        ? MouseEventSlots.Physics2DRayIntersection(ray, hit2D, distance, layerMask)
-                        : 0;
-                    if (written == 1)
-                    {
-                        Collider2D collider = hit2D[0].collider;
-                        Rigidbody2D body = IsLive(collider) ? collider.attachedRigidbody : null;
-                        currentHit[kPhysics2DHit].target = IsLive(body) ? body.gameObject : IsLive(collider) ? collider.gameObject : null;
-                        currentHit[kPhysics2DHit].camera = camera;
-                    }
-                    else if (clearsBehind)
-                    {
-                        currentHit[kPhysics2DHit] = new HitInfo();
+                        currentHit[kGuiLayerHit] = new HitInfo();
                     }
                 }
-            }
 
-            // The button does not change during the call: read it once for the three kinds.
-            bool pressed = Input.GetMouseButtonDown(0);
-            bool held = Input.GetMouseButton(0);
-            for (int i = 0; i < currentHit.Length; ++i)
-                SendEvents(i, currentHit[i], pressed, held);
+                int eventMask = camera.eventMask;
+                if (eventMask == 0)
+                    continue;
+
+                Ray ray = camera.ScreenPointToRay(mousePosition);
+                float z = ray.direction.z;
+                float distance = Mathf.NearlyEqual(0f, z)
+                    ? float.PositiveInfinity
+                    : (float)System.Math.Abs(((double)camera.farClipPlane - camera.nearClipPlane) / z);
+                int layerMask = camera.cullingMask & eventMask & ~kIgnoreRaycastLayerBit;
+                bool clearsBehind = ClearsBehind(camera.clearFlags);
+
+                GameObject hit3D;
+                if (MouseEventSlots.PhysicsRaycast != null && MouseEventSlots.PhysicsRaycast(ray, distance + 1f, layerMask, out hit3D))
+                {
+                    currentHit[kPhysicsHit].target = hit3D;
+                    currentHit[kPhysicsHit].camera = camera;
+                }
+                else if (clearsBehind)
+                {
+                    currentHit[kPhysicsHit] = new HitInfo();
+                }
+
+                int written = MouseEventSlots.Physics2DRayIntersection != null
+                    ? MouseEventSlots.Physics2DRayIntersection(ray, hit2D, distance, layerMask)
+                    : 0;
+                if (written == 1)
+                {
+                    Collider2D collider = hit2D[0].collider;
+                    Rigidbody2D body = IsLive(collider) ? collider.attachedRigidbody : null;
+                    currentHit[kPhysics2DHit].target = IsLive(body) ? body.gameObject : IsLive(collider) ? collider.gameObject : null;
+                    currentHit[kPhysics2DHit].camera = camera;
+                }
+                else if (clearsBehind)
+                {
+                    currentHit[kPhysics2DHit] = new HitInfo();
+                }
+            }
         }
 
         static void SendEvents(int i, HitInfo hit, bool pressed, bool held)

@@ -104,6 +104,16 @@ namespace QortaEngine.Tests
             return box;
         }
 
+        // The dispatcher takes its native camera pass with the engine's own 2D
+        // intersection in the slot; the same intersection behind another
+        // delegate takes the managed pass.
+        static void ChoosePass(bool managed)
+        {
+            if (managed)
+                MouseEventSlots.Physics2DRayIntersection = (ray, results, distance, mask) =>
+                    Physics2D.GetRayIntersectionNonAlloc(ray, results, distance, mask);
+        }
+
         static void Frame(float x, float y, bool down, int mouseCaptured = 0, int skipTextureCameras = 1)
         {
             TestEngine.NewInputFrame();
@@ -140,8 +150,9 @@ namespace QortaEngine.Tests
         }
 
         [Test]
-        public void FramesOfPointerAndButtonGiveTheMessages()
+        public void FramesOfPointerAndButtonGiveTheMessages([Values(false, true)] bool managedPass)
         {
+            ChoosePass(managedPass);
             MakeCamera("camera", 0f, CameraClearFlags.Skybox);
             MakeBox("A", 0f);
             MakeBox("B", 3f);
@@ -195,16 +206,18 @@ namespace QortaEngine.Tests
         }
 
         [Test]
-        public void LayerTwoIsNeverHit()
+        public void LayerTwoIsNeverHit([Values(false, true)] bool managedPass)
         {
+            ChoosePass(managedPass);
             MakeCamera("camera", 0f, CameraClearFlags.Skybox);
             MakeBox("hidden", 0f, 2);
             Run("layer 2", new[] { new Step(0f, true, ""), new Step(0f, false, "") });
         }
 
         [Test]
-        public void ACameraThatClearsForgetsWhatAnEarlierOneFound()
+        public void ACameraThatClearsForgetsWhatAnEarlierOneFound([Values(false, true)] bool managedPass)
         {
+            ChoosePass(managedPass);
             MakeCamera("sees", 0f, CameraClearFlags.Depth);
             Camera later = MakeCamera("looks away", 100f, CameraClearFlags.Skybox);
             MakeBox("A", 0f);
@@ -264,8 +277,9 @@ namespace QortaEngine.Tests
         }
 
         [Test]
-        public void ACameraDrawingIntoATextureIsPassedOverWhenAsked()
+        public void ACameraDrawingIntoATextureIsPassedOverWhenAsked([Values(false, true)] bool managedPass)
         {
+            ChoosePass(managedPass);
             Camera camera = MakeCamera("into a texture", 0f, CameraClearFlags.Skybox);
             // The texture is as large as the screen: the same pixel finds the same box.
             RenderTexture texture = new RenderTexture(128, 128, 0);
@@ -295,6 +309,21 @@ namespace QortaEngine.Tests
                 if (texture != null)
                     Object.DestroyImmediate(texture);
             }
+        }
+
+        [Test]
+        public void AColliderOnABodyReportsTheBodysObject([Values(false, true)] bool managedPass)
+        {
+            ChoosePass(managedPass);
+            MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            GameObject body = new GameObject("body");
+            m_Made.Add(body);
+            Rigidbody2D rigidbody = (Rigidbody2D)body.AddComponent("Rigidbody2D");
+            rigidbody.isKinematic = true;
+            body.AddComponent(typeof(MouseRecorder));
+            GameObject part = MakeBox("part", 0f);
+            part.transform.parent = body.transform;
+            Run("collider on a body", new[] { new Step(0f, true, "body down,body enter,body over"), new Step(0f, false, "body button,body up,body over") });
         }
 
         [Test]

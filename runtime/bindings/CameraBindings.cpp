@@ -14,14 +14,20 @@
 #include "runtime/gfx/Cubemap.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ScreenManager.h"
+#include "runtime/physics2d/Collider2D.h"
+#include "runtime/physics2d/Physics2DQueries.h"
+#include "runtime/physics2d/Rigidbody2D.h"
 #include "runtime/player/GameObjectUtility.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/input/KeyNames.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -218,6 +224,88 @@ int Camera_GetAllCameras(MonoArray* cameras)
     for (int i = (int)found.size(); i < capacity; ++i)
         ScriptArraySetObject(cameras, i, nullptr);
     return (int)found.size();
+}
+
+// The managed Mathf.NearlyEqual, operation for operation.
+bool NearlyEqual(float a, float b)
+{
+    const float kFactor = 9.99999997475242707e-07f;
+    const float kFloor = 9.4039548065783000637e-38f;
+    const float difference = std::fabs(float(double(b) - a));
+    const float larger = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
+    const float scaled = float(double(kFactor) * larger);
+    return difference < (scaled > kFloor ? scaled : kFloor);
+}
+
+// The scripts' mouse events over the shipped configuration (no GUI-layer or
+// 3D slot, the engine's own 2D ray intersection) in one crossing a frame:
+// mouse button 0 as Input gives it (went down this frame, is held), and,
+// unless the GUI has the mouse, the camera pass, step for step as the managed
+// one over the pointer: each camera in render order that is not passed over
+// for its texture, holds the pointer in its pixel rectangle (left and bottom
+// edges in) and has an event mask casts the ray through the pointer into the
+// 2D world, as far as its clip planes (no limit along the screen plane) over
+// its culling and event masks without layer 2; a later camera's find replaces
+// an earlier one, and one that clears behind (sky, solid colour) and finds
+// nothing forgets it. Gives true with the found collider's object (its rigid
+// body's game object, else its own) and the camera, else false.
+MonoBoolean SendMouseEvents_INTERNAL_CALL_ShippedPass(int32_t mouseCaptured, int32_t skipTextureCameras,
+                                                      MonoObject** target, MonoObject** hitCamera, MonoBoolean* pressed,
+                                                      MonoBoolean* held)
+{
+    *target = nullptr;
+    *hitCamera = nullptr;
+    const InputManager* input = InputManagerInstance();
+    *pressed = input != nullptr && input->GetKeyDown(kFirstMouseButtonKeyCode) ? 1 : 0;
+    *held = input != nullptr && input->GetKey(kFirstMouseButtonKeyCode) ? 1 : 0;
+    CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked();
+    if (driver == nullptr || mouseCaptured != 0)
+        return 0;
+    // The pointer as Input.mousePosition gives it.
+    const Vector2f origin(0.0f, 0.0f);
+    const Vector2f* pointer = input != nullptr ? &input->GetMousePosition() : &origin;
+    const int32_t kIgnoreRaycastLayerBit = 4;
+    Collider2D* found = nullptr;
+    Camera* foundBy = nullptr;
+    for (const CameraRenderDriver::CameraList* list : {&driver->GetOffscreenCameras(), &driver->GetOnscreenCameras()})
+        for (int id : *list)
+        {
+            Camera* camera = CameraOfID(id);
+            if (camera == nullptr || (skipTextureCameras != 0 && camera->GetTargetTexture() != nullptr))
+                continue;
+            const Rectf rect = camera->CalcViewportPixelRect(false);
+            if (!(pointer->x >= rect.x && pointer->x < rect.x + rect.width && pointer->y >= rect.y &&
+                  pointer->y < rect.y + rect.height))
+                continue;
+            const int32_t eventMask = int32_t(camera->GetEventMask());
+            if (eventMask == 0)
+                continue;
+            const Ray ray = camera->ScreenPointToRay(Vector2f(pointer->x, pointer->y));
+            const float z = ray.m_Direction.z;
+            const float distance = NearlyEqual(0.0f, z)
+                                       ? INFINITY
+                                       : float(std::fabs((double(camera->GetFar()) - camera->GetNear()) / z));
+            const int32_t layerMask = int32_t(camera->GetCullingMask()) & eventMask & ~kIgnoreRaycastLayerBit;
+            const uint32_t clearFlags = camera->GetClearFlags();
+            RaycastHit2D hit;
+            if (Physics2DQueries::GetRayIntersection(ray.m_Origin, ray.m_Direction, distance, layerMask, &hit, 1) == 1)
+            {
+                found = hit.collider;
+                foundBy = camera;
+            }
+            else if (clearFlags == 1 || clearFlags == 2)
+            {
+                found = nullptr;
+                foundBy = nullptr;
+            }
+        }
+    if (foundBy == nullptr)
+        return 0;
+    Rigidbody2D* body = found != nullptr ? found->GetAttachedRigidbody() : nullptr;
+    Qorta::GameObject* owner = body != nullptr ? body->GetGameObjectPtr() : found != nullptr ? found->GetGameObjectPtr() : nullptr;
+    *target = GetOrCreateManagedWrapper(owner);
+    *hitCamera = GetOrCreateManagedWrapper(foundBy);
+    return 1;
 }
 
 // Screen size queries that do not depend on the camera.
@@ -424,6 +512,7 @@ const InternalCallRow kCameraRows[] = {
     {"QortaEngine.Camera::get_allCameras", (const void*)&Camera_get_allCameras},
     {"QortaEngine.Camera::get_allCamerasCount", (const void*)&Camera_get_allCamerasCount},
     {"QortaEngine.Camera::GetAllCameras", (const void*)&Camera_GetAllCameras},
+    {"QortaEngine.SendMouseEvents::INTERNAL_CALL_ShippedPass", (const void*)&SendMouseEvents_INTERNAL_CALL_ShippedPass},
     {"QortaEngine.Camera::GetScreenWidth", (const void*)&Camera_GetScreenWidth},
     {"QortaEngine.Camera::GetScreenHeight", (const void*)&Camera_GetScreenHeight},
     {"QortaEngine.Camera::DoClear", (const void*)&Camera_DoClear},

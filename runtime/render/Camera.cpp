@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -206,12 +207,18 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix()
     return m_WorldToCamera;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix()
+const Matrix4x4f& Camera::CachedInverse::Of(const Matrix4x4f& matrix)
 {
-    Matrix4x4f inverse;
-    Matrix4x4f::InvertGeneral(GetWorldToCameraMatrix(), inverse);
+    if (!valid || std::memcmp(source.GetPtr(), matrix.GetPtr(), sizeof(float) * 16) != 0)
+    {
+        source = matrix;
+        Matrix4x4f::InvertGeneral(matrix, inverse);
+        valid = true;
+    }
     return inverse;
 }
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() { return m_CameraToWorld.Of(GetWorldToCameraMatrix()); }
 
 void Camera::SetWorldToCameraMatrix(const Matrix4x4f& matrix)
 {
@@ -376,10 +383,9 @@ bool Camera::Project(const Vector3f& point, Vector3f& out)
 
 bool Camera::UnProject(const Vector3f& point, Vector3f& out)
 {
-    Matrix4x4f clipToWorld;
-    Matrix4x4f::InvertGeneral(GetViewProjectionMatrix(), clipToWorld);
-    return CameraUnProject(point, GetCameraToWorldMatrix(), clipToWorld, RoundRectToPixels(CalcViewportPixelRect(true)),
-                           out);
+    const Matrix4x4f& clipToWorld = m_ClipToWorld.Of(GetViewProjectionMatrix());
+    const Matrix4x4f& cameraToWorld = m_CameraToWorld.Of(GetWorldToCameraMatrix());
+    return CameraUnProject(point, cameraToWorld, clipToWorld, RoundRectToPixels(CalcViewportPixelRect(true)), out);
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok)
@@ -421,19 +427,39 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& v) { return ScreenToWorldP
 
 Ray Camera::ScreenPointToRay(const Vector2f& s)
 {
-    const Ray fallback(GetPosition(), Vector3f(0, 0, 1));
+    static_assert(sizeof(RayKey) == sizeof(float) * 40, "no padding between the key's fields");
+    RayKey key;
+    key.point = s;
+    key.nearClip = m_NearClip;
+    key.orthographic = m_Orthographic ? 1 : 0;
+    key.pixels = CalcViewportPixelRect(true);
+    key.worldToCamera = GetWorldToCameraMatrix();
+    key.worldToClip = GetViewProjectionMatrix();
+    if (m_LastRayValid && std::memcmp(&key, &m_LastRayKey, sizeof(key)) == 0)
+        return m_LastRay;
+
+    // The fallback follows the transform alone, so it is not kept.
+    auto fallback = [this] { return Ray(GetPosition(), Vector3f(0, 0, 1)); };
     Vector3f nearPoint;
     if (!UnProject(Vector3f(s.x, s.y, m_NearClip), nearPoint))
-        return fallback;
+        return fallback();
+    Ray ray;
     if (m_Orthographic)
     {
         const Vector3f z = GetCameraToWorldMatrix().GetAxis(2);
-        return Ray(nearPoint, Normalize(z * -1.0f));
+        ray = Ray(nearPoint, Normalize(z * -1.0f));
     }
-    Vector3f farPoint;
-    if (!UnProject(Vector3f(s.x, s.y, m_NearClip + 1000.0f), farPoint))
-        return fallback;
-    return Ray(nearPoint, Normalize(farPoint - nearPoint));
+    else
+    {
+        Vector3f farPoint;
+        if (!UnProject(Vector3f(s.x, s.y, m_NearClip + 1000.0f), farPoint))
+            return fallback();
+        ray = Ray(nearPoint, Normalize(farPoint - nearPoint));
+    }
+    m_LastRayKey = key;
+    m_LastRay = ray;
+    m_LastRayValid = true;
+    return ray;
 }
 
 Ray Camera::ViewportPointToRay(const Vector2f& v)

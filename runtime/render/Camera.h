@@ -368,6 +368,37 @@ private:
     bool Project(const Vector3f& point, Vector3f& out);
     bool UnProject(const Vector3f& point, Vector3f& out);
 
+    // An inverse kept with the matrix it was made from. Comparing the matrix
+    // costs far less than the inversion that screen-point queries would
+    // otherwise repeat (the scripts' mouse events cast each camera's ray
+    // through the pointer every frame); whatever assigns the matrix, a
+    // changed one is inverted anew.
+    struct CachedInverse
+    {
+        Matrix4x4f source;
+        Matrix4x4f inverse;
+        bool valid = false;
+        const Matrix4x4f& Of(const Matrix4x4f& matrix);
+    };
+    CachedInverse m_CameraToWorld;
+    CachedInverse m_ClipToWorld;
+
+    // Everything a screen-point ray is made from, compared bit for bit: the
+    // mouse events ask each camera for the ray through the same pointer frame
+    // after frame, and an unchanged key gives the last ray again.
+    struct RayKey
+    {
+        Vector2f point;
+        float nearClip;
+        int32_t orthographic;
+        Rectf pixels;
+        Matrix4x4f worldToCamera;
+        Matrix4x4f worldToClip;
+    };
+    RayKey m_LastRayKey;
+    Ray m_LastRay;
+    bool m_LastRayValid = false;
+
     Matrix4x4f m_WorldToCamera;
     Matrix4x4f m_Projection;
     Matrix4x4f m_WorldToClip;

@@ -1670,6 +1670,14 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
         AddScript(*save.tour, *save.scripts[3]);
+        if (options.mouseTarget)
+        {
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName("DemoMouseTarget");
+            script->Init(EngineString(), "DemoMouseTarget", "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+        }
     }
 
     save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);
@@ -1738,6 +1746,22 @@ MonoScript* ScriptNamed(const SaveObjects& save, const char* name)
     return nullptr;
 }
 
+
+// The touchable object (DataFolderMouseTarget), where its script was made.
+void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                        const SaveObjects& save)
+{
+    MonoScript* script = ScriptNamed(save, "DemoMouseTarget");
+    if (script == nullptr)
+        return;
+    Qorta::GameObject* target = NewGameObjectWithComponents("Mouse Target", "Transform", "BoxCollider2D", nullptr);
+    target->FindTransformComponent()->SetLocalPosition(DataFolderMouseTarget::Position());
+    static_cast<BoxCollider2D*>(target->FindComponentExactClass(kClassBoxCollider2D))
+        ->SetSize(Vector2f(DataFolderMouseTarget::kSize, DataFolderMouseTarget::kSize));
+    AddScript(*target, *script);
+    roots.push_back(target);
+    WriteGameObject(writer, localID, *target);
+}
 
 // The push button (DataFolderUiButton): "UI Buttons" below the root with the
 // demo script that builds the UI camera's dispatcher, the button and the
@@ -3297,6 +3321,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             AddWithScriptFields(writer, localID, *save.legacy, save);
         if (firstScene && save.tour != nullptr)
             AddWithScriptFields(writer, localID, *save.tour, save);
+        if (firstScene && save.tour != nullptr)
+            AddDemoMouseTarget(writer, localID, sceneRoots, save);
         if (firstScene && game)
             AddGameStartup(writer, localID, sceneRoots, save, options, builtinFont ? resourcesFile : 0);
         if (demoScene)

@@ -35,6 +35,8 @@ struct DataFolderOptions
     // sends the scripts' mouse messages each frame. The command line's
     // --uses-on-mouse-events 1 sets it.
     bool usesOnMouseEvents = false;
+    // With the demo's scripts: the first scene also gets DataFolderMouseTarget.
+    bool mouseTarget = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists
@@ -344,6 +346,17 @@ struct DataFolderUiLabels
     static constexpr int kDynamicWidth = 150;
     static Vector3f DynamicTop() { return Vector3f(70.0f, -270.0f, 0.0f); }
     static constexpr uint32_t kDynamicCodeColour = 0xffd040;
+};
+
+// The first scene's touchable object (DataFolderOptions::mouseTarget): "Mouse
+// Target" at Position(), straight ahead of "Main Camera" in the middle of its
+// view, with a 2D box collider of side kSize and the demo's DemoMouseTarget,
+// which logs "DemoMouseTarget heard <message>" for the press and the releases
+// and throws from its release. Nothing draws it.
+struct DataFolderMouseTarget
+{
+    static Vector3f Position() { return Vector3f(0.0f, 0.0f, 4.0f); }
+    static constexpr float kSize = 2.0f;
 };
 
 // The first scene's "Line": a world-space LineRenderer from Start() to End(),

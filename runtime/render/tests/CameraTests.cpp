@@ -163,6 +163,50 @@ TEST_F(CameraTest, PointsRoundTripAndRays)
     }
 }
 
+// The ray through a screen point is asked again after each change to one
+// camera: each answer is the new one. Orthographic, size 5 or 10 over the
+// 128 x 128 window, looking along +z: the origin is the camera's position
+// moved by (point / 64 - 1) * size across and by the near plane along z.
+TEST_F(CameraTest, TheRayThroughAPointFollowsEveryChange)
+{
+    Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    Transform& transform = *camera->GetGameObjectPtr()->FindTransformComponent();
+    Vector2f point(96, 64);
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        Vector3f origin;
+    };
+    const Step steps[] = {
+        {"first", [] {}, {2.5f, 0, -9.7f}},
+        {"nothing changed", [] {}, {2.5f, 0, -9.7f}},
+        {"moved", [&] { transform.SetWorldPosition(Vector3f(1, 0, -10)); }, {3.5f, 0, -9.7f}},
+        {"size", [&] { camera->SetOrthographicSize(10); }, {6.0f, 0, -9.7f}},
+        {"near plane", [&] { camera->SetNear(1); }, {6.0f, 0, -9.0f}},
+        {"point", [&] { point = Vector2f(32, 64); }, {-4.0f, 0, -9.0f}},
+        {"explicit view", [&] {
+             Matrix4x4f view;
+             view.SetScale(Vector3f(1, 1, -1));
+             view.Get(1, 3) = 2.0f;
+             camera->SetWorldToCameraMatrix(view);
+         }, {-5.0f, -2.0f, 1.0f}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const Ray ray = camera->ScreenPointToRay(point);
+        EXPECT_NEAR(ray.m_Origin.x, step.origin.x, 1e-4f);
+        EXPECT_NEAR(ray.m_Origin.y, step.origin.y, 1e-4f);
+        EXPECT_NEAR(ray.m_Origin.z, step.origin.z, 1e-4f);
+        EXPECT_NEAR(ray.m_Direction.z, 1.0f, 1e-6f);
+    }
+    camera->SetOrthographic(false);
+    EXPECT_LT(camera->ScreenPointToRay(point).m_Direction.x, -0.1f) << "perspective: left of the middle leans left";
+}
+
 TEST_F(CameraTest, RectanglesAndAspect)
 {
     Camera* camera = NewCamera("camera");
