@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -128,15 +129,15 @@ ColorRGBAf ExpectSkyAndCubeFace(const Frame& frame, int tolerance)
     return face;
 }
 
-// Whether the ray from p towards the light (against its travel) meets the cube.
-bool CubeShadows(const Vector3f& p, const Vector3f& travel)
+// Whether the segment from p to q meets the axis-aligned box of the given
+// centre and side.
+bool SegmentMeetsBox(const Vector3f& p, const Vector3f& q, const Vector3f& c, float side)
 {
-    const Vector3f c = DataFolderDemoFrame::CubePosition();
-    float enter = -1e30f, leave = 1e30f;
+    float enter = 0.0f, leave = 1.0f;
     for (int a = 0; a < 3; ++a)
     {
-        const float d = -travel[a];
-        const float lo = c[a] - 0.5f - p[a], hi = c[a] + 0.5f - p[a];
+        const float d = q[a] - p[a];
+        const float lo = c[a] - side * 0.5f - p[a], hi = c[a] + side * 0.5f - p[a];
         if (std::fabs(d) < 1e-6f)
         {
             if (lo > 0.0f || hi < 0.0f)
@@ -147,7 +148,13 @@ bool CubeShadows(const Vector3f& p, const Vector3f& travel)
         enter = std::max(enter, t0);
         leave = std::min(leave, t1);
     }
-    return enter <= leave && leave > 0.0f;
+    return enter <= leave;
+}
+
+// Whether the ray from p towards the light (against its travel) meets the cube.
+bool CubeShadows(const Vector3f& p, const Vector3f& travel)
+{
+    return SegmentMeetsBox(p, p - travel * 1000.0f, DataFolderDemoFrame::CubePosition(), 1.0f);
 }
 
 // The demo line's ribbon as the line renderer builds it: in the camera's
@@ -503,9 +510,19 @@ ColorRGBAf WallLightShare(const Vector3f& p, const Vector3f& n, const Vector3f& 
     return ColorRGBAf(color.r * k, color.g * k, color.b * k, 0.0f);
 }
 
+// Where the ray from a light through a caster's centre meets the wall's
+// front face: a point in the caster's shadow.
+Vector3f WallShadowPoint(const Vector3f& light, const Vector3f& caster, float frontZ)
+{
+    return light + (caster - light) * ((frontZ - light.z) / (caster.z - light.z));
+}
+
 // The lit wall through the pre-pass: ambient, the directional light and the
 // point and spot lights' shares at points near the point light, at the spot
-// light's axis and just outside its cone (where it adds nothing).
+// light's axis and just outside its cone (where it adds nothing), and in each
+// caster's shadow, found by tracing its light's ray past it, where that
+// light adds nothing (strength 1). Every point's way to the camera is clear,
+// and its way to each light is blocked exactly where it is meant to be.
 void ExpectLitWall(const Frame& frame, int tolerance)
 {
     const Vector3f n(0, 0, -1);
@@ -515,25 +532,53 @@ void ExpectLitWall(const Frame& frame, int tolerance)
     const ColorRGBAf sun = DataFolderDemoFrame::LightColor();
     const float ambient = DataFolderDemoFrame::kAmbient;
     const Vector3f spot = DataFolderLitWall::SpotPosition(), point = DataFolderLitWall::PointPosition();
+    const Vector3f pointCaster = DataFolderLitWall::PointCasterPosition(), spotCaster = DataFolderLitWall::SpotCasterPosition();
+    const float pointSide = DataFolderLitWall::kPointCasterSize, spotSide = DataFolderLitWall::kSpotCasterSize;
     const struct
     {
         Vector3f p;
         const char* what;
         bool outsideCone;
-    } samples[] = {{Vector3f(point.x, point.y, frontZ), "wall nearest the point light", false},
-                   {Vector3f(point.x - 0.3f, point.y + 0.3f, frontZ), "wall beside the point light", false},
-                   {Vector3f(spot.x, spot.y, frontZ), "wall on the spot light's axis", false},
-                   {Vector3f(spot.x - 0.65f, spot.y + 0.45f, frontZ), "wall outside the spot light's cone", true}};
+        bool pointShadowed;
+        bool spotShadowed;
+    } samples[] = {{Vector3f(point.x, point.y, frontZ), "wall nearest the point light", false, false, false},
+                   {Vector3f(point.x - 0.3f, point.y + 0.3f, frontZ), "wall beside the point light", false, false, false},
+                   {Vector3f(spot.x, spot.y, frontZ), "wall on the spot light's axis", false, false, false},
+                   {Vector3f(spot.x - 0.65f, spot.y + 0.45f, frontZ), "wall outside the spot light's cone", true, false,
+                    false},
+                   {WallShadowPoint(point, pointCaster, frontZ), "wall in the point light's shadow", false, true, false},
+                   {WallShadowPoint(spot, spotCaster, frontZ), "wall in the spot light's shadow", false, false, true}};
     for (const auto& sample : samples)
     {
-        const ColorRGBAf p = WallLightShare(sample.p, n, point, DataFolderLitWall::PointColor(),
-                                            DataFolderLitWall::kPointIntensity, DataFolderLitWall::kPointRange, false);
-        const ColorRGBAf s = WallLightShare(sample.p, n, spot, DataFolderLitWall::SpotColor(),
-                                            DataFolderLitWall::kSpotIntensity, DataFolderLitWall::kSpotRange, true);
+        for (const auto& [centre, side] : {std::pair{pointCaster, pointSide}, std::pair{spotCaster, spotSide}})
+        {
+            ASSERT_FALSE(SegmentMeetsBox(sample.p, Vector3f(0, 0, 0), centre, side)) << sample.what << " is seen";
+            ASSERT_FALSE(SegmentMeetsBox(sample.p, sample.p - forward * 100.0f, centre, side))
+                << sample.what << " is clear of the directional light's shadows";
+        }
+        ASSERT_EQ(SegmentMeetsBox(sample.p, point, pointCaster, pointSide), sample.pointShadowed) << sample.what;
+        ASSERT_EQ(SegmentMeetsBox(sample.p, spot, spotCaster, spotSide), sample.spotShadowed) << sample.what;
+        ASSERT_FALSE(SegmentMeetsBox(sample.p, point, spotCaster, spotSide)) << sample.what;
+        ASSERT_FALSE(SegmentMeetsBox(sample.p, spot, pointCaster, pointSide)) << sample.what;
+        ColorRGBAf p = WallLightShare(sample.p, n, point, DataFolderLitWall::PointColor(),
+                                      DataFolderLitWall::kPointIntensity, DataFolderLitWall::kPointRange, false);
+        ColorRGBAf s = WallLightShare(sample.p, n, spot, DataFolderLitWall::SpotColor(),
+                                      DataFolderLitWall::kSpotIntensity, DataFolderLitWall::kSpotRange, true);
         if (sample.outsideCone)
             EXPECT_EQ(s.r + s.g + s.b, 0.0f) << sample.what;
         else
             EXPECT_GT(p.r + p.g + p.b + s.r + s.g + s.b, 0.1f) << sample.what;
+        // The shadowed light must have something to take away.
+        if (sample.pointShadowed)
+        {
+            EXPECT_GT(p.r, 0.15f) << sample.what;
+            p = ColorRGBAf(0, 0, 0, 0);
+        }
+        if (sample.spotShadowed)
+        {
+            EXPECT_GT(s.b, 0.15f) << sample.what;
+            s = ColorRGBAf(0, 0, 0, 0);
+        }
         const ColorRGBAf expected(ambient + sun.r * k + p.r + s.r, ambient + sun.g * k + p.g + s.g,
                                   ambient + sun.b * k + p.b + s.b, 1.0f);
         int x = 0, y = 0;
@@ -946,7 +991,7 @@ TEST_P(DemoFrameMesaPrePassTest, TheCubeLitThroughThePrePassGetsTheForwardColour
     // texture, darkens the ground as the forward loop's does.
     ExpectGroundInAndOutOfShadow(frame, 4);
     // Point and spot lights, drawn as volumes and lit at positions rebuilt
-    // from depth.
+    // from depth, each darkened where its shadow map holds a caster.
     ExpectLitWall(frame, 5);
 }
 

@@ -208,20 +208,36 @@ std::string Glsl300Program(const std::string& body);
 // place in "_LightMatrix0"'s projection, in front of the light only; cookies
 // of point (a cube, by direction) and directional lights multiply alike. The
 // main directional light's collected screen-space shadow darkens it (faded
-// out towards the shadow distance by "_LightShadowData" z and w).
+// out towards the shadow distance by "_LightShadowData" z and w). A shadowed
+// spot light reads its map at the pixel's place in "_World2Shadow": on the
+// 2.0 device a depth texture compared here, on the 3.0 device a shadow map
+// compared in the sampler. A shadowed point light reads its colour cube map,
+// which holds the distance from the light over the range
+// ("_LightPositionRange".w) packed into four bytes, in the direction from the
+// light. Where the map holds something nearer the light, the light keeps
+// 1 - strength ("_LightShadowData".x), faded out as the screen-space one is.
 // "_LightColor" (colour x intensity x 2) is halved back to the forward
 // pass's colour x intensity. Pass 0 (LDR) multiplies 2^-light into a buffer
 // cleared to white, so that lights add up in the exponent; pass 1 (HDR) adds
 // the light into a buffer cleared to black.
 // Each variant comes twice: the GLSL ES 1.0 program and its 3.00 twin for the
-// OpenGL ES 3.0 device (keyword variants get no twin of their own).
-std::string PrePassLightProgram(const std::string& keywords, bool hdr)
+// OpenGL ES 3.0 device (keyword variants get no twin of their own), except
+// where the devices' variants differ (devices says which it is for).
+enum class ProgramDevices
+{
+    Both,
+    Gles20Only,
+    Gles30Only,
+};
+
+std::string PrePassLightProgram(const std::string& keywords, bool hdr, ProgramDevices devices = ProgramDevices::Both)
 {
     const bool positioned = keywords.find("POINT") != std::string::npos ||
                             keywords.find("SPOT") != std::string::npos ||
                             keywords.find("COOKIE") != std::string::npos;
     std::string defines;
-    for (const char* word : {"DIRECTIONAL_COOKIE", "DIRECTIONAL", "POINT_COOKIE", "POINT", "SPOT", "SHADOWS_SCREEN"})
+    for (const char* word : {"DIRECTIONAL_COOKIE", "DIRECTIONAL", "POINT_COOKIE", "POINT", "SPOT", "SHADOWS_SCREEN",
+                             "SHADOWS_DEPTH", "SHADOWS_CUBE", "SHADOWS_NATIVE"})
     {
         const std::string quoted = std::string("\"") + word + "\"";
         if (keywords.find(quoted) != std::string::npos)
@@ -235,7 +251,14 @@ std::string PrePassLightProgram(const std::string& keywords, bool hdr)
                        "uniform highp vec4 _CameraRayScale;\nuniform highp mat4 _CameraToWorld;\n"
                        "uniform highp vec4 _LightPos;\nuniform mediump vec4 _LightDir;\nuniform mediump vec4 _LightColor;\n"
                        "uniform highp mat4 _LightMatrix0;\n"
-                       "uniform highp vec4 _LightShadowData;\nuniform sampler2D _ShadowMapTexture;\n"
+                       "uniform highp vec4 _LightShadowData;\n"
+                       "#if defined(SHADOWS_CUBE)\nuniform highp samplerCube _ShadowMapTexture;\n"
+                       "uniform highp vec4 _LightPositionRange;\n"
+                       "#elif defined(SHADOWS_NATIVE)\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
+                       "uniform highp mat4 _World2Shadow;\n"
+                       "#elif defined(SHADOWS_DEPTH)\nuniform highp sampler2D _ShadowMapTexture;\n"
+                       "uniform highp mat4 _World2Shadow;\n"
+                       "#else\nuniform sampler2D _ShadowMapTexture;\n#endif\n"
                        "#ifdef POINT_COOKIE\nuniform samplerCube _LightTexture0;\n#else\nuniform sampler2D _LightTexture0;\n#endif\n"
                        "mediump vec3 Light() {\n"
                        "  highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
@@ -256,13 +279,25 @@ std::string PrePassLightProgram(const std::string& keywords, bool hdr)
             "  atten *= c.w < 0.0 ? texture2D(_LightTexture0, c.xy / c.w).a : 0.0;\n#endif\n"
             "#ifdef POINT_COOKIE\n  atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;\n#endif\n"
             "#ifdef DIRECTIONAL_COOKIE\n  atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;\n#endif\n"
-            "#ifdef SHADOWS_SCREEN\n  atten *= min(1.0, texture2D(_ShadowMapTexture, uv).r + clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));\n#endif\n"
+            "  highp float fade = clamp(eye * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);\n"
+            "#ifdef SHADOWS_SCREEN\n  atten *= min(1.0, texture2D(_ShadowMapTexture, uv).r + fade);\n#endif\n"
+            "#ifdef SHADOWS_CUBE\n  highp vec3 fromLight = world - _LightPositionRange.xyz;\n"
+            "  highp float stored = dot(textureCube(_ShadowMapTexture, fromLight), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
+            "  atten *= min(1.0, (stored < length(fromLight) * _LightPositionRange.w ? _LightShadowData.x : 1.0) + fade);\n"
+            "#elif defined(SHADOWS_DEPTH)\n  highp vec4 s = _World2Shadow * vec4(world, 1.0);\n  highp vec3 sc = s.xyz / s.w;\n"
+            "#ifdef SHADOWS_NATIVE\n  atten *= min(1.0, mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, sc)) + fade);\n"
+            "#else\n  atten *= min(1.0, (texture2D(_ShadowMapTexture, sc.xy).r < sc.z ? _LightShadowData.x : 1.0) + fade);\n#endif\n"
+            "#endif\n"
             "  return _LightColor.rgb * 0.5 * max(0.0, dot(n, l)) * atten; }\n";
     text += hdr ? "void main() { gl_FragColor = vec4(Light(), 1.0); }\n" : "void main() { gl_FragColor = vec4(exp2(-Light()), 1.0); }\n";
     text += "#endif\n";
     const std::string head = " { Keywords { " + keywords + " } ";
-    return "SubProgram \"gles \"" + head + "\"!!GLES\n" + text + "\" }\n" + "SubProgram \"gles3\"" + head +
-           "\"!!GLES3\n" + Glsl300Program(text) + "\" }\n";
+    std::string programs;
+    if (devices != ProgramDevices::Gles30Only)
+        programs += "SubProgram \"gles \"" + head + "\"!!GLES\n" + text + "\" }\n";
+    if (devices != ProgramDevices::Gles20Only)
+        programs += "SubProgram \"gles3\"" + head + "\"!!GLES3\n" + Glsl300Program(text) + "\" }\n";
+    return programs;
 }
 
 std::string PrePassLightingShaderText()
@@ -275,6 +310,12 @@ std::string PrePassLightingShaderText()
         text += hdr ? "Pass { ZWrite Off Blend One One\nProgram \"vp\" {\n"
                     : "Pass { ZWrite Off Blend DstColor Zero\nProgram \"vp\" {\n";
         for (const char* keywords : kVariants)
+            text += PrePassLightProgram(keywords, hdr);
+        // Shadowed spot lights: the 2.0 device compares a depth texture
+        // itself, the 3.0 device's maps compare in the sampler.
+        text += PrePassLightProgram("\"SPOT\" \"SHADOWS_DEPTH\"", hdr, ProgramDevices::Gles20Only);
+        text += PrePassLightProgram("\"SPOT\" \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", hdr, ProgramDevices::Gles30Only);
+        for (const char* keywords : {"\"POINT\" \"SHADOWS_CUBE\"", "\"POINT_COOKIE\" \"SHADOWS_CUBE\""})
             text += PrePassLightProgram(keywords, hdr);
         text += "}\n}\n";
     }
@@ -404,6 +445,26 @@ std::string DiffuseNativeShadowProgram()
     return "\"!!GLES3\n" + program + "\"";
 }
 
+// A point light's shadow map is a colour cube map: the caster writes the
+// distance from the light over its range ("_LightPositionRange".w), kept
+// below 1, packed into four bytes (each the next 255th of the remainder), so
+// that the cube's clear (1, 1, 1, 1) reads as farther than anything drawn.
+std::string DiffuseCubeCasterPrograms()
+{
+    const std::string body =
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\nuniform mat4 _Object2World;\n"
+        "uniform highp vec4 _LightPositionRange;\nvarying highp vec3 xlv_FROMLIGHT;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+        "  xlv_FROMLIGHT = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz; }\n"
+        "#endif\n#ifdef FRAGMENT\nuniform highp vec4 _LightPositionRange;\nvarying highp vec3 xlv_FROMLIGHT;\n"
+        "void main() { highp float d = min(length(xlv_FROMLIGHT) * _LightPositionRange.w, 0.999);\n"
+        "  highp vec4 bytes = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);\n"
+        "  bytes -= bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n"
+        "  gl_FragColor = bytes; }\n#endif\n";
+    return "SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES\n" + body +
+           "\" }\nSubProgram \"gles3\" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES3\n" + Glsl300Program(body) + "\" }";
+}
+
 std::string DiffuseShaderText()
 {
     return "Shader \"Diffuse\" {\nProperties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) }\n"
@@ -428,7 +489,8 @@ std::string DiffuseShaderText()
            "uniform mat4 glstate_matrix_mvp;\nuniform vec4 qorta_LightShadowBias;\n"
            "void main() { vec4 p = glstate_matrix_mvp * _glesVertex; p.z += qorta_LightShadowBias.x;\n"
            "  p.z = mix(p.z, max(p.z, -p.w), qorta_LightShadowBias.y); gl_Position = p; }\n"
-           "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n\" } }\n"
+           "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0); }\n#endif\n\" }\n" +
+           DiffuseCubeCasterPrograms() + " }\n"
            "}\n" + PrePassBaseAndFinalPasses() + "}\nFallback Off\n}\n";
 }
 
@@ -1116,7 +1178,8 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
 }
 
 // The first scene's wall for the point and spot lights (layer-limited, so
-// that they light nothing else).
+// that they light nothing else), and the small boxes whose shadows they
+// throw onto it.
 void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                     std::vector<Object*>& assets, Qorta::Material* material)
 {
@@ -1140,6 +1203,29 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
     const struct
     {
         const char* name;
+        Vector3f position;
+        float size;
+    } casters[] = {{"Wall Point Caster", DataFolderLitWall::PointCasterPosition(), DataFolderLitWall::kPointCasterSize},
+                   {"Wall Spot Caster", DataFolderLitWall::SpotCasterPosition(), DataFolderLitWall::kSpotCasterSize}};
+    for (const auto& entry : casters)
+    {
+        Qorta::GameObject* caster =
+            NewGameObjectWithComponents(entry.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        caster->SetLayer(DataFolderLitWall::kLayer);
+        caster->FindTransformComponent()->SetLocalPosition(entry.position);
+        caster->FindTransformComponent()->SetLocalScale(Vector3f(entry.size, entry.size, entry.size));
+        static_cast<MeshFilter*>(caster->FindComponentExactClass(kClassMeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        if (material != nullptr)
+        {
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(caster->FindComponentExactClass(kClassMeshRenderer));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterialSlot(0, PPtr<Qorta::Material>(material));
+        }
+        added.push_back(caster);
+    }
+    const struct
+    {
+        const char* name;
         int type;
         Vector3f position;
         ColorRGBAf color;
@@ -1160,7 +1246,7 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
         light->SetRange(entry.range);
         light->SetSpotAngle(DataFolderLitWall::kSpotAngle);
         light->SetCullingMask(1u << DataFolderLitWall::kLayer);
-        light->SetShadowType(0);
+        light->SetShadowType(1);
         light->SetEnabledStored(true);
         added.push_back(gameObject);
     }

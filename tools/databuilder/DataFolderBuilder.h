@@ -198,7 +198,11 @@ struct DataFolderCubeView
 // kLayer with the white "Diffuse" material; "Wall Point Light" and "Wall Spot
 // Light" (pointing along +z, cone kSpotAngle degrees, no cookie of its own)
 // light that layer only, so that nothing else in the scene changes. The
-// directional light lights the wall too.
+// directional light lights the wall too. Both wall lights cast hard shadows
+// (strength 1): "Wall Point Caster" and "Wall Spot Caster", copies of the
+// demo cube (side kPointCasterSize, kSpotCasterSize) on kLayer with the same
+// material, stand between each light and the wall, their shadows on the wall
+// clear of the other light's and of the directional light's.
 struct DataFolderLitWall
 {
     static Vector3f WallCenter() { return Vector3f(0.0f, -2.8f, 6.0f); }
@@ -213,6 +217,10 @@ struct DataFolderLitWall
     static constexpr float kSpotIntensity = 3.0f;
     static constexpr float kSpotRange = 3.5f;
     static constexpr float kSpotAngle = 40.0f;
+    static Vector3f PointCasterPosition() { return Vector3f(-1.04f, -2.68f, 5.52f); }
+    static constexpr float kPointCasterSize = 0.08f;
+    static Vector3f SpotCasterPosition() { return Vector3f(0.65f, -2.725f, 5.0f); }
+    static constexpr float kSpotCasterSize = 0.15f;
 };
 
 // The default resources' "Soft.psd", the cookie of spot lights without one:

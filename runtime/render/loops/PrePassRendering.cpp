@@ -30,6 +30,7 @@
 #include "runtime/render/loops/PrePassRenderLoop.h"
 #include "runtime/render/loops/RenderLoop.h"
 #include "runtime/render/loops/RenderLoopShared.h"
+#include "runtime/render/loops/ReplacementRenderLoop.h"
 #include "runtime/render/shadows/ShadowCullData.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/Material.h"
@@ -851,6 +852,21 @@ void RenderPrePassFinal(RenderLoopState& state, RenderObjectList& opaque, const 
 }
 } // namespace
 
+void SelectLeftoversForDepth(const RenderObjectList& leftovers, bool cameraWantsDepth, RenderObjectList& selected)
+{
+    for (const QueuedRenderObject& record : leftovers)
+    {
+        if (!cameraWantsDepth)
+        {
+            const Tintwork::RuntimeShader* form = record.shader != nullptr ? record.shader->GetRuntimeShader() : nullptr;
+            if (record.node == nullptr || !record.node->renderer->GetReceiveShadows() || form == nullptr ||
+                form->renderPathSubShader[kShaderPathForward] == -1)
+                continue;
+        }
+        selected.push_back(record);
+    }
+}
+
 bool PrePassAvailable()
 {
     return GetGfxCaps().supportsDeferredLighting != 0 && PrePassLightMaterial() != nullptr;
@@ -924,8 +940,34 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
             BindColorWithDepth(device, *result.normalsTexture, target.sharedDepth);
         }
     }
+
+    // The forward leftovers join the depth when something reads it: the
+    // camera's own request, or the main directional light's shadow, gathered
+    // in screen space from that depth.
+    const bool wantsDepth = (camera.GetDepthTextureMode() & 1) != 0;
+    const ActiveLight* mainLight = activeLights.hasMainLight && !activeLights.lights.empty() ? &activeLights.lights[0]
+                                                                                             : nullptr;
+    const bool mainShadowed = mainLight != nullptr && mainLight->light != nullptr &&
+                              mainLight->type == kLightDirectional && mainLight->light->GetShadowType() != 0;
+    const DepthTextureCameraSlots& depthSlots = GetDepthTextureCameraSlots();
+    Shader* depthShader = depthSlots.DepthTextureShader != nullptr ? depthSlots.DepthTextureShader(camera) : nullptr;
+    if (GetGfxCaps().hasDepthTextures && (wantsDepth || mainShadowed) && !leftovers.empty() && depthShader != nullptr)
+    {
+        RenderObjectList selected(kMemTempAlloc);
+        SelectLeftoversForDepth(leftovers, wantsDepth, selected);
+        // The base pass's stencil classes are for pre-pass pixels only.
+        ApplyStencil(device, false, 0xFF, 0xFF, kCompareAlways, kStencilKeep, kStencilKeep, kStencilKeep, 0);
+        if (result.separateDepthTexture)
+            RenderTexture::SetActive(result.depthTexture);
+        else
+            BindColorWithDepth(device, *result.normalsTexture, target.sharedDepth);
+        RenderObjectsWithReplacement(selected.data(), selected.size(), *depthShader, kDepthTextureReplacementTag);
+        BindColorWithDepth(device, *result.normalsTexture, target.sharedDepth);
+        device.AssignViewMatrix(state.worldToCamera.GetPtr());
+    }
+
     // OpenGL ES 3.0 copies the depth the base pass left into a texture.
-    else if (device.GetRenderer() == kGfxRendererOpenGLES30)
+    if (device.GetRenderer() == kGfxRendererOpenGLES30)
     {
         RenderTexture* targetTexture = camera.GetCurrentTarget();
         const int depthBits = targetTexture != nullptr && targetTexture->GetDepthFormat() == kDepthFormat16

@@ -34,6 +34,11 @@ PrePassSlots& GetPrePassSlots();
 // lighting and the light shader exists.
 bool PrePassAvailable();
 
+// The leftovers that join the depth texture: every one when the camera asked
+// for a depth texture; else (only the main light's screen-space shadow reads
+// it) those whose renderer receives shadows and whose shader draws forward.
+void SelectLeftoversForDepth(const RenderObjectList& leftovers, bool cameraWantsDepth, RenderObjectList& selected);
+
 // Draws the opaque records through the pre-pass (sorting them in place);
 // those it cannot draw are appended to leftovers. Every temporary texture
 // is registered with the state for release after the camera.

@@ -99,6 +99,10 @@ void RenderPointLightFaces(RenderTexture& texture, const Light& light, const Sha
     const float farPlane = 1.01f * range;
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
+    // The face views are rotations where the engine's cameras mirror z:
+    // without reversed winding the casters' culled faces would swap, and a
+    // receiver would find its own lit side in the map.
+    device.SetRevertBackfacing(true);
     for (int face = 0; face < 6; ++face)
     {
         RenderTexture::SetActive(&texture, 0, face, 0);
@@ -117,6 +121,8 @@ void RenderPointLightFaces(RenderTexture& texture, const Light& light, const Sha
             item.splitMask = IntersectAABBPlaneMask(*item.worldAABB, planes, 15) ? 1u : 0u;
         DrawShadowCasters(0, items.data(), int(items.size()), draws.data(), int(draws.size()), data);
     }
+    // A camera drawing a cube face keeps its reversed winding.
+    device.SetRevertBackfacing(data.camera != nullptr && data.camera->GetCurrentCubeFace() >= 0);
 }
 
 void RenderSpotLight(RenderTexture& texture, const Light& light, const ShadowLightFrame& frame,

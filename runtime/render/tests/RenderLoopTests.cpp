@@ -1,10 +1,12 @@
 // The camera's render loop from its cull output: the phases' order (opaque,
-// skybox, transparent), the path's loop, the device state it restores; and
-// replacement-shader draws chosen by tag, nearest first.
+// skybox, transparent), the path's loop, the device state it restores;
+// replacement-shader draws chosen by tag, nearest first; and which of the
+// pre-pass's leftovers join the depth texture.
 #include "runtime/render/tests/RenderLoopFixture.h"
 
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraRenderDriver.h"
+#include "runtime/render/loops/PrePassRendering.h"
 #include "runtime/render/loops/ReplacementRenderLoop.h"
 
 #include <gtest/gtest.h>
@@ -114,5 +116,39 @@ TEST_F(RunRenderLoopTest, ReplacementDrawsPickTheSubshaderByTagNearestFirst)
         EXPECT_EQ(Draws(), c.draws) << "tag '" << c.tag << "'";
     }
     CameraRenderDriverInstance()->SetCurrentCamera(nullptr);
+}
+// A camera that asked for a depth texture gets every leftover in it; else
+// only the main light's screen-space shadow reads the depth, and only
+// shadow receivers that draw forward join.
+TEST_F(RunRenderLoopTest, LeftoversJoinTheDepthTextureByTheCamerasRequestOrAsShadowReceivers)
+{
+    TestRenderer* receiver = NewDrawable("receiver", Vector3f(0, 0, 5), {NewMaterial(kLoopForwardOnly)});
+    TestRenderer* unshadowed = NewDrawable("unshadowed", Vector3f(0, 0, 6), {NewMaterial(kLoopForwardOnly)});
+    unshadowed->SetReceiveShadows(false);
+    TestRenderer* vertexLit = NewDrawable("vertexLit", Vector3f(0, 0, 7), {NewMaterial(kLoopVertexOnly)});
+    MakeVisible({receiver, unshadowed, vertexLit});
+    FillRenderObjectLists(*m_State, m_Output);
+    ASSERT_EQ(m_State->lists[0].size(), 3u);
+    struct Case
+    {
+        bool cameraWantsDepth;
+        std::vector<const BaseRenderer*> selected;
+    };
+    const Case cases[] = {
+        {true, {receiver, unshadowed, vertexLit}},
+        {false, {receiver}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderObjectList selected(kMemTempAlloc);
+        SelectLeftoversForDepth(m_State->lists[0], c.cameraWantsDepth, selected);
+        std::vector<const BaseRenderer*> renderers;
+        for (const QueuedRenderObject& record : selected)
+            renderers.push_back(record.node->renderer);
+        std::sort(renderers.begin(), renderers.end());
+        std::vector<const BaseRenderer*> expected = c.selected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(renderers, expected) << "camera wants depth " << c.cameraWantsDepth;
+    }
 }
 } // namespace
