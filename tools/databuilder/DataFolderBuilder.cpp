@@ -378,9 +378,9 @@ std::string CombineDepthNormalsShaderText()
            "  mediump vec3 n = normalize((qorta_MatrixV * vec4(texture2D(_CameraNormalsTexture, uv).rgb * 2.0 - 1.0, 0.0)).xyz);\n"
            "  mediump vec2 enc = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;\n"
            "  highp float depth = 1.0 / (_ZBufferParams.x * texture2D(_CameraDepthTexture, uv).r + _ZBufferParams.y);\n"
-           "  highp vec2 packed = fract(vec2(1.0, 255.0) * depth);\n"
-           "  packed.x -= packed.y / 255.0;\n"
-           "  gl_FragColor = vec4(enc, packed); }\n#endif\n\" } }\n}\n"
+           "  highp vec2 depthBytes = fract(vec2(1.0, 255.0) * depth);\n"
+           "  depthBytes.x -= depthBytes.y / 255.0;\n"
+           "  gl_FragColor = vec4(enc, depthBytes); }\n#endif\n\" } }\n}\n"
            "}\nFallback Off\n}\n";
 }
 
