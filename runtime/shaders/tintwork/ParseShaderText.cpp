@@ -127,6 +127,29 @@ const char* PlatformWord(int rendererKind)
     }
 }
 
+// The texts' stack of the parse. One is kept from parse to parse while it
+// comes back empty (every text is freed by the action that takes it, or by
+// the parser's clean-up after a failed parse): a new one would take its
+// 32 KB from the C heap on every parse, and the first large request after
+// the previous tree's frees makes the heap merge all of them there and then.
+StackAllocator* gKeptStrings = nullptr;
+
+StackAllocator* TakeStringAllocator()
+{
+    StackAllocator* strings =
+        gKeptStrings != nullptr ? gKeptStrings : new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
+    gKeptStrings = nullptr;
+    return strings;
+}
+
+void ReturnStringAllocator(StackAllocator* strings)
+{
+    if (strings->IsEmpty())
+        gKeptStrings = strings;
+    else
+        delete strings;
+}
+
 EngineString& ShaderNameBuffer()
 {
     static EngineString* buffer = new EngineString();
@@ -180,7 +203,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     ClearPrograms();
     gSkipSubProgram = false;
 
-    StackAllocator* strings = new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
+    StackAllocator* strings = TakeStringAllocator();
     gStrings = strings;
     ParseScratch* scratch = new ParseScratch;
     gScratch = scratch;
@@ -196,7 +219,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     delete scratch;
     EndScan();
     gStrings = nullptr;
-    delete strings;
+    ReturnStringAllocator(strings);
     gErrors = nullptr;
     gShader = nullptr;
 

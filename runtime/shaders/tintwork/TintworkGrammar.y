@@ -400,11 +400,10 @@ pass_list:
 pass:
     PASS '{' pass_begin state_list texture_stage_list '}'
     {
-        ParserPass* pass = new ParserPass;
         ParserScope& scope = *TopScope();
+        ParserPass* pass = new ParserPass(scope.state);
         // The scope is dropped here: what the tree keeps is moved out of it.
         pass->name = std::move(scope.name);
-        pass->state = scope.state;
         pass->tags = std::move(scope.tags);
         pass->lod = scope.lod;
         for (int i = 0; i < kParserProgramSlotCount; ++i)
