@@ -205,18 +205,23 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
 
     StackAllocator* strings = TakeStringAllocator();
     gStrings = strings;
-    ParseScratch* scratch = new ParseScratch;
-    gScratch = scratch;
 
-    BeginScan(text, length);
-    const int result = RunShaderParser();
+    int result;
+    {
+        // On the stack: its 10 KB of name tables, taken from the C heap on
+        // every parse, made the heap merge the previous tree's freed blocks.
+        ParseScratch scratch;
+        gScratch = &scratch;
+        BeginScan(text, length);
+        result = RunShaderParser();
 
-    // A failed parse may leave the slots of an unfinished pass filled. Texts
-    // still held point into the scanner's buffer: they go before it does.
-    ClearPrograms();
-    gSkipSubProgram = false;
-    gScratch = nullptr;
-    delete scratch;
+        // A failed parse may leave the slots of an unfinished pass filled.
+        // Texts still held point into the scanner's buffer: they go (with
+        // the scratch lists) before it does.
+        ClearPrograms();
+        gSkipSubProgram = false;
+        gScratch = nullptr;
+    }
     EndScan();
     gStrings = nullptr;
     ReturnStringAllocator(strings);
