@@ -208,7 +208,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
 
     int result;
     {
-        // On the stack: its 10 KB of name tables, taken from the C heap on
+        // On the stack: its name tables (over 10 KB), taken from the C heap on
         // every parse, made the heap merge the previous tree's freed blocks.
         ParseScratch scratch;
         gScratch = &scratch;
