@@ -343,6 +343,21 @@ TEST(ParseShaderText, BindChannelsMergeIntoTheScopeAndSkipInvalidPairs)
     EXPECT_EQ(c.sourceMask, (1u << 0) | (1u << 3) | (1u << 5));
 }
 
+// An invalid pair is one record however often a text binds it; the next
+// parse, with a list of its own, reports it again.
+TEST(ParseShaderText, AnInvalidPairBoundTwiceIsOneRecord)
+{
+    const std::string text = "Shader \"B\" { SubShader { BindChannels { Bind \"normal\", texcoord0 Bind \"NORMAL\", "
+                             "texcoord0 } Pass { BindChannels { Bind \"vertex\", normal Bind \"normal\", texcoord0 } } } }";
+    for (int parse = 0; parse < 2; ++parse)
+    {
+        const Parsed parsed = ParseText(text);
+        ASSERT_TRUE(parsed.shader);
+        EXPECT_EQ(parsed.messages,
+                  (Texts{"E 0 Invalid channel binding (0 to 3)", "E 0 Invalid channel binding (1 to 5)"}));
+    }
+}
+
 TEST(ParseShaderText, ValidateChannelBinding)
 {
     struct Case

@@ -6,21 +6,24 @@
 
 namespace Tintwork
 {
+bool IsValidChannelBinding(int source, int target)
+{
+    if (target == 0 || (target >= 13 && target <= 28))
+        return true; // no input, or a generic attribute
+    if (source == 0)
+        return target == 1;
+    if (source == 1)
+        return target == 3;
+    if (source == 2)
+        return target == 2;
+    if (source >= 3 && source <= 5)
+        return target >= 4 && target <= 12;
+    return false;
+}
+
 bool ValidateChannelBinding(int source, int target, ShaderErrors& errors)
 {
-    bool valid;
-    if (target == 0 || (target >= 13 && target <= 28))
-        valid = true; // no input, or a generic attribute
-    else if (source == 0)
-        valid = target == 1;
-    else if (source == 1)
-        valid = target == 3;
-    else if (source == 2)
-        valid = target == 2;
-    else if (source >= 3 && source <= 5)
-        valid = target >= 4 && target <= 12;
-    else
-        valid = false;
+    const bool valid = IsValidChannelBinding(source, target);
     if (!valid)
         errors.AddError(FormatToString("Invalid channel binding (%d to %d)", source, target).c_str(), 0, false, false);
     return valid;

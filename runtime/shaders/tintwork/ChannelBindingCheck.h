@@ -9,4 +9,6 @@ class ShaderErrors;
 // 5 tangent, -1 unknown; targets as in ParserChannelBindings. An invalid pair
 // adds "Invalid channel binding (<source> to <target>)" (line 0) and is refused.
 bool ValidateChannelBinding(int source, int target, ShaderErrors& errors);
+// The same test without the error.
+bool IsValidChannelBinding(int source, int target);
 } // namespace Tintwork

@@ -127,6 +127,29 @@ const char* PlatformWord(int rendererKind)
     }
 }
 
+// The texts' stack of the parse. One is kept from parse to parse while it
+// comes back empty (every text is freed by the action that takes it, or by
+// the parser's clean-up after a failed parse): a new one would take its
+// 32 KB from the C heap on every parse, and the first large request after
+// the previous tree's frees makes the heap merge all of them there and then.
+StackAllocator* gKeptStrings = nullptr;
+
+StackAllocator* TakeStringAllocator()
+{
+    StackAllocator* strings =
+        gKeptStrings != nullptr ? gKeptStrings : new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
+    gKeptStrings = nullptr;
+    return strings;
+}
+
+void ReturnStringAllocator(StackAllocator* strings)
+{
+    if (strings->IsEmpty())
+        gKeptStrings = strings;
+    else
+        delete strings;
+}
+
 EngineString& ShaderNameBuffer()
 {
     static EngineString* buffer = new EngineString();
@@ -180,23 +203,28 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     ClearPrograms();
     gSkipSubProgram = false;
 
-    StackAllocator* strings = new StackAllocator(kTempStringsSize, "ALLOC_TEMP_STRINGS");
+    StackAllocator* strings = TakeStringAllocator();
     gStrings = strings;
-    ParseScratch* scratch = new ParseScratch;
-    gScratch = scratch;
 
-    BeginScan(text, length);
-    const int result = RunShaderParser();
+    int result;
+    {
+        // On the stack: its name tables (over 10 KB), taken from the C heap on
+        // every parse, made the heap merge the previous tree's freed blocks.
+        ParseScratch scratch;
+        gScratch = &scratch;
+        BeginScan(text, length);
+        result = RunShaderParser();
 
-    // A failed parse may leave the slots of an unfinished pass filled. Texts
-    // still held point into the scanner's buffer: they go before it does.
-    ClearPrograms();
-    gSkipSubProgram = false;
-    gScratch = nullptr;
-    delete scratch;
+        // A failed parse may leave the slots of an unfinished pass filled.
+        // Texts still held point into the scanner's buffer: they go (with
+        // the scratch lists) before it does.
+        ClearPrograms();
+        gSkipSubProgram = false;
+        gScratch = nullptr;
+    }
     EndScan();
     gStrings = nullptr;
-    delete strings;
+    ReturnStringAllocator(strings);
     gErrors = nullptr;
     gShader = nullptr;
 

@@ -230,6 +230,9 @@ struct ParserPass : ParserBasePass
     std::unique_ptr<ParserSubProgramList> programs[kParserProgramSlotCount];
 
     ParserPass() : ParserBasePass(kParserPassNormal) {}
+    // With the render state in force at the pass's end, copied in once
+    // rather than over a default one.
+    explicit ParserPass(const ParserRenderState& renderState) : ParserBasePass(kParserPassNormal), state(renderState) {}
 };
 
 struct ParserUsePass : ParserBasePass

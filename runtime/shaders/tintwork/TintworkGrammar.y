@@ -125,6 +125,32 @@ int TagID(const char* text)
     return gScratch->tagIDs.Find(text, ShaderTagIDForName);
 }
 
+// The source channel of a "Bind" name; frees the text.
+int TakeChannel(char* text)
+{
+    const int channel = gScratch->channels.Find(text, [](const char* name) { return int(ShaderChannelFromName(name)); });
+    FreeText(text);
+    return channel;
+}
+
+// A "BindChannels" pair's check: an invalid pair reports its error the first
+// time in a parse only, which leaves the list as it would be (it keeps one
+// record of a message and line) without formatting the message again.
+bool CheckChannelBinding(int channel, int target)
+{
+    if (IsValidChannelBinding(channel, target))
+        return true;
+    if (channel < -1 || channel >= kShaderChannelCount || target < 0 || target >= kParserChannelTargetCount)
+        return ValidateChannelBinding(channel, target, *gErrors);
+    const size_t pair = size_t(channel + 1) * kParserChannelTargetCount + size_t(target);
+    if (!gScratch->reportedBindings.test(pair))
+    {
+        gScratch->reportedBindings.set(pair);
+        ValidateChannelBinding(channel, target, *gErrors);
+    }
+    return false;
+}
+
 TintworkFloat NewFloat(float value, int propertyName)
 {
     return TintworkFloat{value, propertyName};
@@ -400,11 +426,10 @@ pass_list:
 pass:
     PASS '{' pass_begin state_list texture_stage_list '}'
     {
-        ParserPass* pass = new ParserPass;
         ParserScope& scope = *TopScope();
+        ParserPass* pass = new ParserPass(scope.state);
         // The scope is dropped here: what the tree keeps is moved out of it.
         pass->name = std::move(scope.name);
-        pass->state = scope.state;
         pass->tags = std::move(scope.tags);
         pass->lod = scope.lod;
         for (int i = 0; i < kParserProgramSlotCount; ++i)
@@ -761,16 +786,14 @@ bind_list:
     BIND STRING ',' BIND_TARGET
     {
         gScratch->bindings = ParserChannelBindings();
-        const int channel = ShaderChannelFromName($2);
-        FreeText($2);
-        if (ValidateChannelBinding(channel, $4, *gErrors))
+        const int channel = TakeChannel($2);
+        if (CheckChannelBinding(channel, $4))
             gScratch->bindings.Bind(channel, $4);
     }
   | bind_list BIND STRING ',' BIND_TARGET
     {
-        const int channel = ShaderChannelFromName($3);
-        FreeText($3);
-        if (ValidateChannelBinding(channel, $5, *gErrors))
+        const int channel = TakeChannel($3);
+        if (CheckChannelBinding(channel, $5))
             gScratch->bindings.Bind(channel, $5);
     }
     ;
@@ -881,9 +904,9 @@ subprogram_body:
   | subprogram_body BIND STRING BIND_TARGET
     {
         $$ = $1;
+        const int channel = TakeChannel($3);
         if ($$ != nullptr)
-            $$->channels.Bind(ShaderChannelFromName($3), $4);
-        FreeText($3);
+            $$->channels.Bind(channel, $4);
     }
   | subprogram_body FLOAT NUMBER BRACKET             { $$ = $1; AddVectorParam($$, $4, 0, $3, 1); }
   | subprogram_body VECTOR NUMBER BRACKET            { $$ = $1; AddVectorParam($$, $4, 0, $3, 4); }

@@ -2,8 +2,10 @@
 // text is parsed. One parse at a time: none of this is re-entrant.
 #pragma once
 
+#include "runtime/gfx/VertexChannel.h"
 #include "runtime/shaders/tintwork/ParserShader.h"
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -39,6 +41,7 @@ extern bool gSkipSubProgram;
 // seen before gives its value without the process-wide tables and their
 // lock. Those tables never renumber a name, so the copy cannot go stale
 // within a parse.
+template <uint32_t kSize = 256> // a power of two; half of it is filled at most
 class ParseNameCache
 {
 public:
@@ -67,7 +70,6 @@ public:
     }
 
 private:
-    static const uint32_t kSize = 256; // a power of two; half of it is filled at most
     struct Entry
     {
         bool used;
@@ -101,8 +103,12 @@ struct ParseScratch
     std::vector<char*> keywords;           // texts from gStrings
     ParserChannelBindings bindings;        // of the "BindChannels" block being read
     std::vector<VectorValue> vectors;      // colours and vector literals on the parser's stack
-    ParseNameCache propertyNames;
-    ParseNameCache tagIDs;
+    ParseNameCache<> propertyNames;
+    ParseNameCache<> tagIDs;
+    ParseNameCache<32> channels; // source channels of "Bind" names
+    // Invalid "Bind" pairs already reported, by (source + 1) * 29 + target:
+    // the error list keeps one record of the same message anyway.
+    std::bitset<(kShaderChannelCount + 1) * kParserChannelTargetCount> reportedBindings;
 
     ~ParseScratch();
 };
