@@ -124,42 +124,16 @@ public partial class UIPanel
         long raises = Transform.changedFlagRaiseCount;
         int alphaInputs = alphaInputChanges;
         bool carry = quietScan && !recheckWidgets && raises == quietRaises && alphaInputs == quietAlphaInputs;
-        bool flat = quietFlat;
-        bool panelAlphaPending = true;
         bool quiet = AlphaCachesOfFrameHold(frame);
-        quietFlat = true;
         // A widget that is switched off or destroyed has left the panel, so
         // the panel test stands for the enabled test: the engine's own
         // checks cost an internal call each, per widget and frame.
         int n = widgetList.count;
         int i = 0;
         if (carry)
-        {
-            // Carrying runs no callback, so the list stays as it is.
-            UIWidget[] items = widgetList.items;
-            for (; i < n; ++i)
-            {
-                UIWidget w = items[i];
-                if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
-                    continue;
-                if (w.rectChanged || w.placementMoved)
-                    break;
-                if (panelAlphaPending && w.AlphaReachesPanel(frame, this))
-                {
-                    panelAlphaPending = false;
-                    if (CombinedAlphaFor(frame) != quietPanelAlpha)
-                        break;
-                }
-                if (flat)
-                    w.CarryAlphaFlat(frame);
-                else
-                    w.CarryAlphaUp(frame, this);
-            }
-            carry = i >= n;
-            // The carried widgets were quiet and stay so unless the counts
-            // move, which the end of the scan checks.
-            quietFlat = flat;
-        }
+            i = CarryQuietWidgets(frame, n);
+        else
+            quietFlat = true;
         for (; i < n && i < widgetList.count; ++i)
         {
             UIWidget w = widgetList.items[i];
@@ -197,6 +171,40 @@ public partial class UIPanel
         if (changed && onWidgetsChanged != null)
             onWidgetsChanged();
         recheckWidgets = false;
+    }
+
+    // Carries the widgets of a quiet panel from the start of the list up to
+    // the first one that needs the full step (the returned index; the count
+    // when none does). Carrying runs no callback, so the list stays as it
+    // is. Once the panel's alpha has been compared, widgets whose parent is
+    // the panel itself take the tight loop of UIWidget.CarryFlatRun, which
+    // reads only the panel link and the two marks.
+    int CarryQuietWidgets(int frame, int n)
+    {
+        UIWidget[] items = widgetList.items;
+        bool flat = quietFlat;
+        bool panelAlphaPending = true;
+        for (int i = 0; i < n; ++i)
+        {
+            UIWidget w = items[i];
+            if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
+                continue;
+            if (w.rectChanged || w.placementMoved)
+                return i;
+            if (panelAlphaPending && w.AlphaReachesPanel(frame, this))
+            {
+                panelAlphaPending = false;
+                if (CombinedAlphaFor(frame) != quietPanelAlpha)
+                    return i;
+            }
+            if (!flat)
+                w.CarryAlphaUp(frame, this);
+            else if (panelAlphaPending)
+                w.CarryAlphaFlat(frame);
+            else
+                return UIWidget.CarryFlatRun(items, i, n, this, frame);
+        }
+        return n;
     }
 
     // The batch whose depth slot holds the widget: from just after the
