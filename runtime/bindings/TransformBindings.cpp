@@ -225,6 +225,24 @@ int Transform_ChangedFlagOffset(MonoObject* self)
     return static_cast<int>(flag - static_cast<const char*>(cached));
 }
 
+// Where the transform's change count lies from the cached address, as for
+// the flag; 0 when the wrapper holds no pointer to this transform.
+int Transform_ChangeCountOffset(MonoObject* self)
+{
+    Transform* transform = Self(self);
+    const void* cached = ScriptObjectCachedPtr(self);
+    if (transform == nullptr || cached != transform)
+        return 0;
+    const auto* count = reinterpret_cast<const char*>(transform->ChangeCountWord());
+    return static_cast<int>(count - static_cast<const char*>(cached));
+}
+
+int Transform_GetChangeCount(MonoObject* self)
+{
+    Transform* transform = Self(self);
+    return transform != nullptr ? static_cast<int>(transform->GetChangeCount()) : 0;
+}
+
 // The count of changed flags raised on any transform, read in place.
 void* Transform_ChangedFlagRaiseCountAddress()
 {
@@ -368,6 +386,8 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Transform::Internal_ChangedFlagOffset", (const void*)&Transform_ChangedFlagOffset},
     {"QortaEngine.Transform::Internal_ChangedFlagRaiseCountAddress",
      (const void*)&Transform_ChangedFlagRaiseCountAddress},
+    {"QortaEngine.Transform::Internal_ChangeCountOffset", (const void*)&Transform_ChangeCountOffset},
+    {"QortaEngine.Transform::Internal_GetChangeCount", (const void*)&Transform_GetChangeCount},
     {"QortaEngine.Transform::GetChild", (const void*)&Transform_GetChild},
 };
 } // namespace

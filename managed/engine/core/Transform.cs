@@ -192,6 +192,36 @@ namespace QortaEngine
 
         static int s_ChangedFlagOffset;
 
+        // How many times the engine raised this transform's changed flag,
+        // set already or not (its pose, a pose above it or its parent
+        // changed), or wrote its pose without raising it. A script that keeps
+        // values made from the pose compares the count instead of asking for
+        // the pose again; read in place like the flag.
+        public int changeCount
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                IntPtr native = CachedPtr;
+                if (native == IntPtr.Zero || GetInstanceID() == 0)
+                    return Internal_GetChangeCount();
+                int offset = s_ChangeCountOffset;
+                if (offset == 0)
+                    offset = s_ChangeCountOffset = Internal_ChangeCountOffset();
+                if (offset == 0)
+                    return Internal_GetChangeCount();
+                return Marshal.ReadInt32(native, offset);
+            }
+        }
+
+        static int s_ChangeCountOffset;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int Internal_GetChangeCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int Internal_ChangeCountOffset();
+
         // How many times any transform's changed flag went from clear to set;
         // flags nobody clears stay set and no longer count. A reader that
         // cleared the flags it watches knows while the count stays that none

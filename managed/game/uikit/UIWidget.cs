@@ -681,9 +681,9 @@ public partial class UIWidget : AnchoredRect
         for (int i = from; i < n; ++i)
         {
             UIWidget w = items[i];
-            if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, p))
+            if ((object)w == null || (object)w.panel != (object)p)
                 continue;
-            if (w.rectChanged || w.placementMoved)
+            if (w.rectChanged | w.placementMoved)
                 return i;
             w.alphaFrame = frame;
         }
