@@ -211,30 +211,30 @@ MonoBoolean Transform_get_hasChanged(MonoObject* self)
     return transform != nullptr && transform->GetHasChanged() ? 1 : 0;
 }
 
-// Where the flag lies from the address the wrapper caches: the same for
-// every transform, so the managed property asks once and then reads the byte
-// itself, a live wrapper's pointer being the engine's own object. 0 (never a
-// flag's place) when the wrapper holds no pointer to this transform.
-int Transform_ChangedFlagOffset(MonoObject* self)
+// Where a field of the transform lies from the address the wrapper caches:
+// the same for every transform, so the managed property asks once and then
+// reads the field itself, a live wrapper's pointer being the engine's own
+// object. 0 (never a field's place) when the wrapper holds no pointer to
+// this transform.
+template<class FieldOf>
+int OffsetFromWrapper(MonoObject* self, FieldOf fieldOf)
 {
     Transform* transform = Self(self);
     const void* cached = ScriptObjectCachedPtr(self);
     if (transform == nullptr || cached != transform)
         return 0;
-    const auto* flag = reinterpret_cast<const char*>(transform->HasChangedByte());
-    return static_cast<int>(flag - static_cast<const char*>(cached));
+    const auto* field = reinterpret_cast<const char*>(fieldOf(*transform));
+    return static_cast<int>(field - static_cast<const char*>(cached));
 }
 
-// Where the transform's change count lies from the cached address, as for
-// the flag; 0 when the wrapper holds no pointer to this transform.
+int Transform_ChangedFlagOffset(MonoObject* self)
+{
+    return OffsetFromWrapper(self, [](const Transform& t) -> const void* { return t.HasChangedByte(); });
+}
+
 int Transform_ChangeCountOffset(MonoObject* self)
 {
-    Transform* transform = Self(self);
-    const void* cached = ScriptObjectCachedPtr(self);
-    if (transform == nullptr || cached != transform)
-        return 0;
-    const auto* count = reinterpret_cast<const char*>(transform->ChangeCountWord());
-    return static_cast<int>(count - static_cast<const char*>(cached));
+    return OffsetFromWrapper(self, [](const Transform& t) -> const void* { return t.ChangeCountWord(); });
 }
 
 int Transform_GetChangeCount(MonoObject* self)

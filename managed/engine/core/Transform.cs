@@ -177,15 +177,8 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
-                IntPtr native = CachedPtr;
-                if (native == IntPtr.Zero || GetInstanceID() == 0)
-                    return Internal_GetHasChanged();
-                int offset = s_ChangedFlagOffset;
-                if (offset == 0)
-                    offset = s_ChangedFlagOffset = Internal_ChangedFlagOffset();
-                if (offset == 0)
-                    return Internal_GetHasChanged();
-                return Marshal.ReadByte(native, offset) != 0;
+                IntPtr at = InPlace(ref s_ChangedFlagOffset, false);
+                return at != IntPtr.Zero ? Marshal.ReadByte(at) != 0 : Internal_GetHasChanged();
             }
             set { Internal_SetHasChanged(value); }
         }
@@ -202,19 +195,26 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
-                IntPtr native = CachedPtr;
-                if (native == IntPtr.Zero || GetInstanceID() == 0)
-                    return Internal_GetChangeCount();
-                int offset = s_ChangeCountOffset;
-                if (offset == 0)
-                    offset = s_ChangeCountOffset = Internal_ChangeCountOffset();
-                if (offset == 0)
-                    return Internal_GetChangeCount();
-                return Marshal.ReadInt32(native, offset);
+                IntPtr at = InPlace(ref s_ChangeCountOffset, true);
+                return at != IntPtr.Zero ? Marshal.ReadInt32(at) : Internal_GetChangeCount();
             }
         }
 
         static int s_ChangeCountOffset;
+
+        // The address of the flag or the count in a live transform, at the
+        // offset the engine gives once; zero for a dead one, which the
+        // internal call answers (and raises for).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        IntPtr InPlace(ref int offset, bool count)
+        {
+            IntPtr native = CachedPtr;
+            if (native == IntPtr.Zero || GetInstanceID() == 0)
+                return IntPtr.Zero;
+            if (offset == 0)
+                offset = count ? Internal_ChangeCountOffset() : Internal_ChangedFlagOffset();
+            return offset != 0 ? native + offset : IntPtr.Zero;
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern int Internal_GetChangeCount();
