@@ -9,8 +9,8 @@
 // (target <= 0.05), with "managed_bytes_per_frame" what a changed frame adds
 // to the managed heap after warm-up (target 0). "bare_reads_share" (of the
 // changed frame) is a loop that only reads, for every widget, what the scan
-// must read in every frame: its transform's changed flag, its two change
-// flags and its alpha; it is the floor under an unchanged frame.
+// must read in every frame: its panel link and its two change flags, fields a
+// script may set; it is the floor under an unchanged frame.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"

@@ -14,7 +14,6 @@ namespace UiPanelBench
 
         static UIPanel s_Panel;
         static UISpriteWidget[] s_Widgets;
-        static Transform[] s_Transforms;
         static Mesh s_Mesh;
         static Vector3[] s_Positions;
         static Vector2[] s_TexCoords;
@@ -42,7 +41,6 @@ namespace UiPanelBench
 
             s_Panel = new GameObject("Panel").AddComponent<UIPanel>();
             s_Widgets = new UISpriteWidget[count];
-            s_Transforms = new Transform[count];
             for (int i = 0; i < count; ++i)
             {
                 var go = new GameObject("Sprite");
@@ -54,7 +52,6 @@ namespace UiPanelBench
                 w.width = Cell;
                 w.height = Cell;
                 s_Widgets[i] = w;
-                s_Transforms[i] = go.transform;
             }
 
             s_Mesh = new Mesh();
@@ -103,19 +100,21 @@ namespace UiPanelBench
             return s_Panel.batchList.count;
         }
 
-        // Only what an unchanged frame must read of every widget, with the
-        // transforms looked up beforehand: the floor under the panels' scan.
+        // Only what an unchanged frame must read of every widget: its panel
+        // link and its two marks, stored fields that a script may set. The
+        // transforms' changed flags are not read: the raise count stands for
+        // them while it stays. The floor under the panels' scan.
         public static int BareReadsFrame(int unused)
         {
+            UIPanel panel = s_Panel;
+            UISpriteWidget[] widgets = s_Widgets;
             int seen = 0;
-            for (int i = 0; i < s_Widgets.Length; ++i)
+            for (int i = 0; i < widgets.Length; ++i)
             {
-                UISpriteWidget w = s_Widgets[i];
-                if (!ReferenceEquals(w.panel, s_Panel))
+                UISpriteWidget w = widgets[i];
+                if ((object)w.panel != (object)panel)
                     continue;
-                if (s_Transforms[i].hasChanged || w.placementMoved || w.rectChanged)
-                    ++seen;
-                if (w.color.a > 0.001f)
+                if (w.placementMoved | w.rectChanged)
                     ++seen;
             }
             return seen;

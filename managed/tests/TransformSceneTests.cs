@@ -96,5 +96,27 @@ namespace QortaEngine.Tests
             TestEngine.Frames(1);
             Assert.Throws<System.NullReferenceException>(() => Assert.IsFalse(dead.hasChanged));
         }
+
+        [Test]
+        public void TheChangeCountMovesWithThePoseAboveWhateverTheFlag()
+        {
+            GameObject a = new GameObject("CountA");
+            GameObject b = new GameObject("CountB");
+            b.transform.parent = a.transform;
+            int before = b.transform.changeCount;
+            Assert.AreEqual(before, b.transform.changeCount, "a read");
+            b.transform.hasChanged = false;
+            Assert.AreEqual(before, b.transform.changeCount, "a clear");
+            a.transform.position = new Vector3(1f, 0f, 0f);
+            int moved = b.transform.changeCount;
+            Assert.AreNotEqual(before, moved, "a move above");
+            a.transform.position = new Vector3(2f, 0f, 0f);
+            Assert.AreNotEqual(moved, b.transform.changeCount, "a move with the flag still set");
+
+            Transform dead = b.transform;
+            Object.Destroy(a);
+            TestEngine.Frames(1);
+            Assert.Throws<System.NullReferenceException>(() => Assert.AreEqual(0, dead.changeCount));
+        }
     }
 }

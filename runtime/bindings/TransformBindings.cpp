@@ -211,18 +211,36 @@ MonoBoolean Transform_get_hasChanged(MonoObject* self)
     return transform != nullptr && transform->GetHasChanged() ? 1 : 0;
 }
 
-// Where the flag lies from the address the wrapper caches: the same for
-// every transform, so the managed property asks once and then reads the byte
-// itself, a live wrapper's pointer being the engine's own object. 0 (never a
-// flag's place) when the wrapper holds no pointer to this transform.
-int Transform_ChangedFlagOffset(MonoObject* self)
+// Where a field of the transform lies from the address the wrapper caches:
+// the same for every transform, so the managed property asks once and then
+// reads the field itself, a live wrapper's pointer being the engine's own
+// object. 0 (never a field's place) when the wrapper holds no pointer to
+// this transform.
+template<class FieldOf>
+int OffsetFromWrapper(MonoObject* self, FieldOf fieldOf)
 {
     Transform* transform = Self(self);
     const void* cached = ScriptObjectCachedPtr(self);
     if (transform == nullptr || cached != transform)
         return 0;
-    const auto* flag = reinterpret_cast<const char*>(transform->HasChangedByte());
-    return static_cast<int>(flag - static_cast<const char*>(cached));
+    const auto* field = reinterpret_cast<const char*>(fieldOf(*transform));
+    return static_cast<int>(field - static_cast<const char*>(cached));
+}
+
+int Transform_ChangedFlagOffset(MonoObject* self)
+{
+    return OffsetFromWrapper(self, [](const Transform& t) -> const void* { return t.HasChangedByte(); });
+}
+
+int Transform_ChangeCountOffset(MonoObject* self)
+{
+    return OffsetFromWrapper(self, [](const Transform& t) -> const void* { return t.ChangeCountWord(); });
+}
+
+int Transform_GetChangeCount(MonoObject* self)
+{
+    Transform* transform = Self(self);
+    return transform != nullptr ? static_cast<int>(transform->GetChangeCount()) : 0;
 }
 
 // The count of changed flags raised on any transform, read in place.
@@ -368,6 +386,8 @@ const InternalCallRow kRows[] = {
     {"QortaEngine.Transform::Internal_ChangedFlagOffset", (const void*)&Transform_ChangedFlagOffset},
     {"QortaEngine.Transform::Internal_ChangedFlagRaiseCountAddress",
      (const void*)&Transform_ChangedFlagRaiseCountAddress},
+    {"QortaEngine.Transform::Internal_ChangeCountOffset", (const void*)&Transform_ChangeCountOffset},
+    {"QortaEngine.Transform::Internal_GetChangeCount", (const void*)&Transform_GetChangeCount},
     {"QortaEngine.Transform::GetChild", (const void*)&Transform_GetChild},
 };
 } // namespace

@@ -177,20 +177,50 @@ namespace QortaEngine
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get
             {
-                IntPtr native = CachedPtr;
-                if (native == IntPtr.Zero || GetInstanceID() == 0)
-                    return Internal_GetHasChanged();
-                int offset = s_ChangedFlagOffset;
-                if (offset == 0)
-                    offset = s_ChangedFlagOffset = Internal_ChangedFlagOffset();
-                if (offset == 0)
-                    return Internal_GetHasChanged();
-                return Marshal.ReadByte(native, offset) != 0;
+                IntPtr at = InPlace(ref s_ChangedFlagOffset, false);
+                return at != IntPtr.Zero ? Marshal.ReadByte(at) != 0 : Internal_GetHasChanged();
             }
             set { Internal_SetHasChanged(value); }
         }
 
         static int s_ChangedFlagOffset;
+
+        // How many times the engine raised this transform's changed flag,
+        // set already or not (its pose, a pose above it or its parent
+        // changed), or wrote its pose without raising it. A script that keeps
+        // values made from the pose compares the count instead of asking for
+        // the pose again; read in place like the flag.
+        public int changeCount
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                IntPtr at = InPlace(ref s_ChangeCountOffset, true);
+                return at != IntPtr.Zero ? Marshal.ReadInt32(at) : Internal_GetChangeCount();
+            }
+        }
+
+        static int s_ChangeCountOffset;
+
+        // The address of the flag or the count in a live transform, at the
+        // offset the engine gives once; zero for a dead one, which the
+        // internal call answers (and raises for).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        IntPtr InPlace(ref int offset, bool count)
+        {
+            IntPtr native = CachedPtr;
+            if (native == IntPtr.Zero || GetInstanceID() == 0)
+                return IntPtr.Zero;
+            if (offset == 0)
+                offset = count ? Internal_ChangeCountOffset() : Internal_ChangedFlagOffset();
+            return offset != 0 ? native + offset : IntPtr.Zero;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int Internal_GetChangeCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int Internal_ChangeCountOffset();
 
         // How many times any transform's changed flag went from clear to set;
         // flags nobody clears stay set and no longer count. A reader that

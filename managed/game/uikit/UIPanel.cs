@@ -54,6 +54,19 @@ public partial class UIPanel : AnchoredRect
     protected float lastRefreshTime;
     protected int viewCacheFrame = -1;
     protected int alphaCacheFrame = -1;
+    // The last matrix CacheWorldToPanel computed, and the transform's change count then.
+    bool matrixKnown;
+    int matrixChanges;
+    Matrix4x4 matrixComputed;
+    // What the batches last took from the panel's transform (UIPanelBatching.cs: RefreshPlacedPose).
+    bool poseKnown;
+    bool poseOrtho;
+    bool placedUnderParent;
+    int poseChanges;
+    Vector3 placedPosition;
+    Vector2 placedFraction;
+    Quaternion placedRotation;
+    Vector3 placedScale;
     // What the last widget scan left (UIPanelBatching.cs: ScanWidgets).
     bool quietScan;
     bool quietFlat;
@@ -282,13 +295,25 @@ public partial class UIPanel : AnchoredRect
         cullPauseUntil = cullPauseUntil == 0f ? 0.001f : UiRealTime.Now() + CullPauseSeconds;
     }
 
-    public void CacheWorldToPanel()
+    public void CacheWorldToPanel() { CacheWorldToPanel(Time.frameCount); }
+
+    protected void CacheWorldToPanel(int frame)
     {
-        int frame = Time.frameCount;
         if (viewCacheFrame == frame)
             return;
         viewCacheFrame = frame;
-        worldToPanel = UiRectCachedTransform().worldToLocalMatrix;
+        // The matrix is made from the poses of the transform and those above
+        // it alone: while the transform's change count stays and nobody wrote
+        // the field, the one computed last holds without an internal call.
+        Transform t = UiRectCachedTransform();
+        int changes = t.changeCount;
+        if (!matrixKnown || changes != matrixChanges || !UiBits.Same(worldToPanel, matrixComputed))
+        {
+            worldToPanel = t.worldToLocalMatrix;
+            matrixComputed = worldToPanel;
+            matrixChanges = changes;
+            matrixKnown = true;
+        }
         Vector2 half = ViewExtent() * 0.5f;
         Vector2 centre = new Vector2(mClipShift.x + mClipRect.x, mClipShift.y + mClipRect.y);
         viewMin = centre - half;

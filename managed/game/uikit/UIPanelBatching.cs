@@ -23,7 +23,7 @@ public partial class UIPanel
         for (int i = 0; i < allPanels.count; ++i)
         {
             UIPanel p = allPanels.items[i];
-            p.RefreshPanel();
+            p.RefreshPanel(frame);
             // A panel switched off by its widgets' callbacks has left the
             // list, and the next one has moved into its place.
             if (i < allPanels.count && !ReferenceEquals(allPanels.items[i], p))
@@ -55,12 +55,16 @@ public partial class UIPanel
         }
     }
 
-    public void RefreshPanel()
+    public void RefreshPanel() { RefreshPanel(Time.frameCount); }
+
+    // The frame driver hands the frame count down: each read of it is an
+    // internal call, and it cannot change during the driver's run.
+    void RefreshPanel(int frame)
     {
         lastRefreshTime = UiRealTime.Now();
-        CacheWorldToPanel();
+        CacheWorldToPanel(frame);
         SyncLayer();
-        ScanWidgets();
+        ScanWidgets(frame);
         // The widgets' callbacks may switch the panel off: its batches are
         // gone then, and a rebuild would draw them again for a panel that is off.
         if (!inAllPanels)
@@ -101,7 +105,9 @@ public partial class UIPanel
             batchList.items[i].gameObject.layer = layer;
     }
 
-    public void ScanWidgets()
+    public void ScanWidgets() { ScanWidgets(Time.frameCount); }
+
+    void ScanWidgets(int frame)
     {
         bool paused = !keepCullingInMotion && lastRefreshTime < cullPauseUntil;
         if (paused != cullPaused)
@@ -111,7 +117,6 @@ public partial class UIPanel
         }
         bool soft = CountMode3Chain(this) > 0;
         bool changed = false;
-        int frame = Time.frameCount;
         // After a scan that left every widget quiet, nothing a later scan
         // reads can change without moving one of two counts (a widget's
         // transform flag set again, a counted alpha input) or marking the
@@ -124,42 +129,16 @@ public partial class UIPanel
         long raises = Transform.changedFlagRaiseCount;
         int alphaInputs = alphaInputChanges;
         bool carry = quietScan && !recheckWidgets && raises == quietRaises && alphaInputs == quietAlphaInputs;
-        bool flat = quietFlat;
-        bool panelAlphaPending = true;
         bool quiet = AlphaCachesOfFrameHold(frame);
-        quietFlat = true;
         // A widget that is switched off or destroyed has left the panel, so
         // the panel test stands for the enabled test: the engine's own
         // checks cost an internal call each, per widget and frame.
         int n = widgetList.count;
         int i = 0;
         if (carry)
-        {
-            // Carrying runs no callback, so the list stays as it is.
-            UIWidget[] items = widgetList.items;
-            for (; i < n; ++i)
-            {
-                UIWidget w = items[i];
-                if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
-                    continue;
-                if (w.rectChanged || w.placementMoved)
-                    break;
-                if (panelAlphaPending && w.AlphaReachesPanel(frame, this))
-                {
-                    panelAlphaPending = false;
-                    if (CombinedAlphaFor(frame) != quietPanelAlpha)
-                        break;
-                }
-                if (flat)
-                    w.CarryAlphaFlat(frame);
-                else
-                    w.CarryAlphaUp(frame, this);
-            }
-            carry = i >= n;
-            // The carried widgets were quiet and stay so unless the counts
-            // move, which the end of the scan checks.
-            quietFlat = flat;
-        }
+            i = CarryQuietWidgets(frame, n);
+        else
+            quietFlat = true;
         for (; i < n && i < widgetList.count; ++i)
         {
             UIWidget w = widgetList.items[i];
@@ -197,6 +176,40 @@ public partial class UIPanel
         if (changed && onWidgetsChanged != null)
             onWidgetsChanged();
         recheckWidgets = false;
+    }
+
+    // Carries the widgets of a quiet panel from the start of the list up to
+    // the first one that needs the full step (the returned index; the count
+    // when none does). Carrying runs no callback, so the list stays as it
+    // is. Once the panel's alpha has been compared, widgets whose parent is
+    // the panel itself take the tight loop of UIWidget.CarryFlatRun, which
+    // reads only the panel link and the two marks.
+    int CarryQuietWidgets(int frame, int n)
+    {
+        UIWidget[] items = widgetList.items;
+        bool flat = quietFlat;
+        bool panelAlphaPending = true;
+        for (int i = 0; i < n; ++i)
+        {
+            UIWidget w = items[i];
+            if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
+                continue;
+            if (w.rectChanged || w.placementMoved)
+                return i;
+            if (panelAlphaPending && w.AlphaReachesPanel(frame, this))
+            {
+                panelAlphaPending = false;
+                if (CombinedAlphaFor(frame) != quietPanelAlpha)
+                    return i;
+            }
+            if (!flat)
+                w.CarryAlphaUp(frame, this);
+            else if (panelAlphaPending)
+                w.CarryAlphaFlat(frame);
+            else
+                return UIWidget.CarryFlatRun(items, i, n, this, frame);
+        }
+        return n;
     }
 
     // The batch whose depth slot holds the widget: from just after the
@@ -382,6 +395,40 @@ public partial class UIPanel
         widgetList.Sort(widgetOrder);
     }
 
+    // What the batches take from the panel's transform: orthographic, the
+    // local position on whole units of the parent's space, in world space
+    // (the fractions go into the clip centre), else the world position; the
+    // world rotation and lossy scale. It is made from the poses of the
+    // transform and those above it alone, so it holds while the transform's
+    // change count stays, and costs no internal call then.
+    void RefreshPlacedPose(Transform t, bool ortho)
+    {
+        int changes = t.changeCount;
+        if (poseKnown && changes == poseChanges && ortho == poseOrtho)
+            return;
+        placedUnderParent = false;
+        if (ortho)
+        {
+            Vector3 position = t.localPosition;
+            Transform parent = t.parent;
+            if (parent != null)
+            {
+                float rx = Mathf.Round(position.x), ry = Mathf.Round(position.y);
+                placedFraction = new Vector2(position.x - rx, position.y - ry);
+                placedUnderParent = true;
+                position = parent.LocalPointToWorld(new Vector3(rx, ry, position.z));
+            }
+            placedPosition = position;
+        }
+        else
+            placedPosition = t.position;
+        placedRotation = t.rotation;
+        placedScale = t.lossyScale;
+        poseChanges = changes;
+        poseOrtho = ortho;
+        poseKnown = true;
+    }
+
     public void PlaceBatches()
     {
         Camera camera = layerCamera;
@@ -404,17 +451,14 @@ public partial class UIPanel
         }
 
         Transform t = UiRectCachedTransform();
-        Vector3 position;
+        RefreshPlacedPose(t, ortho);
+        Vector3 position = placedPosition;
         if (ortho)
         {
-            position = t.localPosition;
-            Transform parent = t.parent;
-            if (parent != null)
+            if (placedUnderParent)
             {
-                float rx = Mathf.Round(position.x), ry = Mathf.Round(position.y);
-                shaderClipRect.x += position.x - rx;
-                shaderClipRect.y += position.y - ry;
-                position = parent.LocalPointToWorld(new Vector3(rx, ry, position.z));
+                shaderClipRect.x += placedFraction.x;
+                shaderClipRect.y += placedFraction.y;
             }
             if (mHalfPixelShift)
             {
@@ -422,18 +466,11 @@ public partial class UIPanel
                 position += new Vector3(-x, x, 0f);
             }
         }
-        else
-            position = t.position;
-        Quaternion rotation = t.rotation;
-        Vector3 scale = t.lossyScale;
         bool keepBounds = stableBatchBounds && (mClipMode == PanelClipMode.Off || mClipMode == PanelClipMode.ConstrainOnly);
         for (int i = 0; i < batchList.count; ++i)
         {
             DrawBatch b = batchList.items[i];
-            Transform bt = b.batchTransform;
-            bt.position = position;
-            bt.rotation = rotation;
-            bt.localScale = scale;
+            b.PlaceAt(position, placedRotation, placedScale);
             b.baseQueue = queueMode == PanelQueueMode.Fixed ? queueStart : queueStart + i;
             b.keepBounds = keepBounds;
             b.sortingOrder = mSortingOrder;

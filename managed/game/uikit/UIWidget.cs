@@ -672,6 +672,24 @@ public partial class UIWidget : AnchoredRect
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
     public void CarryAlphaFlat(int frame) { alphaFrame = frame; }
 
+    // The carry of quiet widgets whose parent is the panel, from `from` up
+    // to the first widget of the panel with a mark (its index; n when none
+    // has one). Kept apart with few locals, so that the JIT keeps them all in
+    // registers: it runs for every widget of every quiet panel in every frame.
+    public static int CarryFlatRun(UIWidget[] items, int from, int n, UIPanel p, int frame)
+    {
+        for (int i = from; i < n; ++i)
+        {
+            UIWidget w = items[i];
+            if ((object)w == null || (object)w.panel != (object)p)
+                continue;
+            if (w.rectChanged | w.placementMoved)
+                return i;
+            w.alphaFrame = frame;
+        }
+        return n;
+    }
+
     public void CarryAlphaUp(int frame, UIPanel p)
     {
         for (UIWidget w = this; w.alphaFrame != frame;)

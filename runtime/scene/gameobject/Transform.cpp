@@ -102,7 +102,8 @@ std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
 Transform::Transform(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged), m_ScaleKind(0),
-      m_WantsTransformChanged(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0)
+      m_WantsTransformChanged(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0),
+      m_ChangeCount(0)
 {
 }
 
@@ -170,7 +171,10 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaFlag800);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaFlag800);
     if constexpr (TransferFunction::kIsReading)
+    {
         RecomputeScaleKind();
+        ++m_ChangeCount;
+    }
     if ((transfer.GetFlags() & kTransferInMemoryCopy) != 0)
         return;
     TransferTaggedReferenceArray<Transform>(transfer, m_Children, "m_Children", kSceneLinkMeta);
@@ -248,12 +252,14 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 void Transform::SetWorldPositionSilently(const Vector3f& position)
 {
+    ++m_ChangeCount;
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPointRecursive(position) : position;
 }
 
 void Transform::SetWorldRotationSilently(const Quaternionf& rotation)
 {
+    ++m_ChangeCount;
     Transform* parent = GetParent();
     m_LocalRotation = parent != nullptr ? Conjugate(parent->WorldRotation()) * rotation : rotation;
 }
@@ -329,6 +335,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
     if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
         return;
     m_LocalPosition = position;
+    ++m_ChangeCount;
     m_PendingChangeMask |= kPositionChanged;
 }
 
@@ -338,6 +345,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
         SquaredDistance(rotation, -m_LocalRotation) < kDeferredEpsilonSquared)
         return;
     m_LocalRotation = rotation;
+    ++m_ChangeCount;
     m_PendingChangeMask |= kRotationChanged;
 }
 
@@ -346,6 +354,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
         return;
     m_LocalScale = scale;
+    ++m_ChangeCount;
     m_PendingChangeMask |= kScaleChanged;
     RecomputeScaleKind();
 }

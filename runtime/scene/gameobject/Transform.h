@@ -160,6 +160,13 @@ public:
     // count. Scripting reads it in place, at the address given here.
     static uint64_t ChangedFlagRaiseCount() { return s_ChangedFlagRaises.load(std::memory_order_relaxed); }
     static const void* ChangedFlagRaiseCountAddress() { return &s_ChangedFlagRaises; }
+    // How many times this transform's changed flag was raised, set already
+    // or not (its pose, a pose above it or its parent changed), and its pose
+    // was written without raising it. A reader that keeps values made from
+    // the pose compares the count instead of asking for the pose again.
+    // Scripting reads it in place, at the offset given by its address.
+    uint32_t GetChangeCount() const { return m_ChangeCount; }
+    const uint32_t* ChangeCountWord() const { return &m_ChangeCount; }
     int GetPendingChangeMask() const { return m_PendingChangeMask; }
     bool WantsTransformChanged() const { return m_WantsTransformChanged != 0; }
 
@@ -213,6 +220,7 @@ private:
     void RemoveChildSlotOf(const Transform* child);
     void RaiseHasChanged()
     {
+        ++m_ChangeCount;
         if (m_HasChanged != 0)
             return;
         m_HasChanged = 1;
@@ -236,6 +244,7 @@ private:
     // Set by the repair on every transform of the subtree it invalidated, so
     // that the awake of each of them need not walk its subtree again.
     uint8_t m_InvalidatedByRepair;
+    uint32_t m_ChangeCount;
     mutable TransformChildren m_Children;
     mutable TaggedReference m_Father;
 };

@@ -483,6 +483,7 @@ void Transform::TakeOverFrom(Transform& merged, bool withPose)
 
     if (!withPose)
         return;
+    ++m_ChangeCount;
     m_LocalPosition = merged.m_LocalPosition;
     m_PendingChangeMask |= kPositionChanged;
     if (GetClassID() == kClassRectTransform)

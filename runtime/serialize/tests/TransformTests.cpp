@@ -404,3 +404,32 @@ TEST_F(Transforms, TheRaiseCountMovesOnlyWhenAClearedFlagIsSetAgain)
         EXPECT_EQ(Transform::ChangedFlagRaiseCount() - before, c.raises);
     }
 }
+
+// The change count moves on every raise of the flag, set already or not, and
+// on pose writes that raise none; reads and clears leave it.
+TEST_F(Transforms, TheChangeCountMovesOnEveryChangeOfThePoseOrAPoseAbove)
+{
+    Transform* root = TransformOf(NewObject("root"));
+    Transform* child = NewChild(root, "child");
+    Transform* other = TransformOf(NewObject("other"));
+    Transform* stranger = TransformOf(NewObject("stranger"));
+    struct Case { const char* name; std::function<void()> change; bool moves; } cases[] = {
+        {"own position, flag set", [&] { child->SetLocalPosition(Vector3f(1, 0, 0)); }, true},
+        {"own position, flag clear", [&] { child->SetHasChanged(false); child->SetLocalPosition(Vector3f(2, 0, 0)); }, true},
+        {"an ancestor's rotation", [&] { root->SetLocalRotation(Quaternionf(0, 0, 1, 0)); }, true},
+        {"a new parent", [&] { child->SetParent(other); }, true},
+        {"a silent world position", [&] { child->SetWorldPositionSilently(Vector3f(0, 4, 0)); }, true},
+        {"a deferred scale", [&] { child->SetLocalScaleDeferred(Vector3f(3, 3, 3)); }, true},
+        {"a plain set", [&] { child->SetHasChanged(true); }, true},
+        {"a read", [&] { (void)child->WorldPosition(); (void)child->WorldToLocalMatrix(); }, false},
+        {"a clear", [&] { child->SetHasChanged(false); }, false},
+        {"another hierarchy", [&] { NewChild(stranger, "s")->SetLocalPosition(Vector3f(9, 9, 9)); stranger->SetLocalScale(Vector3f(2, 2, 2)); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint32_t before = child->GetChangeCount();
+        c.change();
+        EXPECT_EQ(child->GetChangeCount() != before, c.moves);
+    }
+}

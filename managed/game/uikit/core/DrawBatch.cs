@@ -37,6 +37,12 @@ public class DrawBatch : MonoBehaviour
     // Set by the panel when a widget of the batch changed; the panel refills
     // dirty batches in its frame update.
     public bool isDirty;
+    // What PlaceAt last set, and the transform's change count right after.
+    bool placedKnown;
+    int placedChanges;
+    Vector3 placedPosition;
+    Quaternion placedRotation;
+    Vector3 placedScale;
     // The clip vectors last given to the material, layer by layer: what the
     // shader clips with, readable without a device that runs it.
     public readonly Vector4[] clipRanges = new Vector4[4];
@@ -80,6 +86,26 @@ public class DrawBatch : MonoBehaviour
     }
 
     public int effectiveQueue { get { return mLiveMaterial ? mLiveMaterial.renderQueue : mBaseQueue; } }
+
+    // Gives the batch's object a world pose and local scale. A pose the
+    // object holds already, because this batch set it and nothing changed or
+    // cleared its transform since, is not set again: the transform would end
+    // as it is, and each setter is an internal call.
+    public void PlaceAt(Vector3 position, Quaternion rotation, Vector3 scale)
+    {
+        Transform bt = batchTransform;
+        if (placedKnown && bt.changeCount == placedChanges && bt.hasChanged && UiBits.Same(position, placedPosition) &&
+            UiBits.Same(rotation, placedRotation) && UiBits.Same(scale, placedScale))
+            return;
+        bt.position = position;
+        bt.rotation = rotation;
+        bt.localScale = scale;
+        placedPosition = position;
+        placedRotation = rotation;
+        placedScale = scale;
+        placedChanges = bt.changeCount;
+        placedKnown = true;
+    }
 
     public Transform batchTransform
     {

@@ -1,7 +1,8 @@
 // The widget scan after a quiet frame: the transforms' raise count read in
 // place, and the changes a scan that carries quiet widgets must still see in
-// the frame they happen (a move, a move made by an earlier widget's callback
-// during the scan, a parent panel's alpha that marks no widget).
+// the frame they happen (a move, a mark a script set directly, a move made by
+// an earlier widget's callback during the scan, a parent panel's alpha that
+// marks no widget).
 using NUnit.Framework;
 using QortaEngine;
 using QortaEngine.Tests;
@@ -43,6 +44,38 @@ namespace UiKit.Tests
             widgets[moved].transform.localPosition += new Vector3(7f, 0f, 0f);
             TestEngine.Frames(1);
             Assert.AreEqual(x + 7f, FirstX(p, moved), 1e-4f);
+        }
+
+        // A script may set either mark itself; the batch is refilled from the
+        // widgets' geometry then, which the test sees by spoiling its copy first.
+        [TestCase(0, false)]
+        [TestCase(1, false)]
+        [TestCase(4, false)]
+        [TestCase(0, true)]
+        [TestCase(4, true)]
+        public void AMarkSetDirectlyIsSeenInTheNextFrame(int marked, bool placement)
+        {
+            UIPanel p = Panel("p");
+            QuadWidget[] widgets = SettledWidgets(p, "XXXXX");
+            float x = FirstX(p, marked);
+            p.batchList[0].positions.items[marked * 4].x = x + 100f;
+            if (placement)
+                widgets[marked].placementMoved = true;
+            else
+                widgets[marked].rectChanged = true;
+            TestEngine.Frames(1);
+            Assert.AreEqual(x, FirstX(p, marked), 1e-4f);
+        }
+
+        [Test]
+        public void AnUnmarkedQuietPanelLeavesItsBatchAsItIs()
+        {
+            UIPanel p = Panel("p");
+            SettledWidgets(p, "XXXXX");
+            float x = FirstX(p, 4);
+            p.batchList[0].positions.items[16].x = x + 100f;
+            TestEngine.Frames(1);
+            Assert.AreEqual(x + 100f, FirstX(p, 4), 1e-4f);
         }
 
         [Test]
