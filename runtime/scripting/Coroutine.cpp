@@ -17,6 +17,11 @@
 namespace
 {
 int gLiveRecords = 0;
+// Records a managed Coroutine refers to (ownedByScript set), main thread.
+Coroutine* gFirstOwned = nullptr;
+// Set once the runtime has ended and the records above were let go: a
+// finalizer that still runs then names a record that is gone.
+bool gScriptsEnded = false;
 
 // Finalizer-thread releases wait here for the main thread.
 Mutex gReleaseMutex;
@@ -99,6 +104,26 @@ void Unlink(Coroutine* coroutine)
     else if (list.last == coroutine)
         list.last = coroutine->previous;
     coroutine->previous = coroutine->next = nullptr;
+}
+
+void LinkOwned(Coroutine* coroutine)
+{
+    coroutine->previousOwned = nullptr;
+    coroutine->nextOwned = gFirstOwned;
+    if (gFirstOwned != nullptr)
+        gFirstOwned->previousOwned = coroutine;
+    gFirstOwned = coroutine;
+}
+
+void UnlinkOwned(Coroutine* coroutine)
+{
+    if (coroutine->previousOwned != nullptr)
+        coroutine->previousOwned->nextOwned = coroutine->nextOwned;
+    else if (gFirstOwned == coroutine)
+        gFirstOwned = coroutine->nextOwned;
+    if (coroutine->nextOwned != nullptr)
+        coroutine->nextOwned->previousOwned = coroutine->previousOwned;
+    coroutine->previousOwned = coroutine->nextOwned = nullptr;
 }
 
 void DeleteRecord(Coroutine* coroutine)
@@ -377,6 +402,7 @@ void ReleaseFromScript(Coroutine* coroutine)
 {
     if (coroutine == nullptr || coroutine->ownedByScript == 0)
         return;
+    UnlinkOwned(coroutine);
     if (coroutine->refCount > 0)
     {
         coroutine->ownedByScript = 0;
@@ -445,6 +471,8 @@ MonoObject* WrapCoroutineRecord(Coroutine* coroutine)
     MonoClass* klass = Builtin(kBuiltinCoroutine);
     if (klass == nullptr || offset < 0)
         return nullptr;
+    if (coroutine->ownedByScript == 0)
+        LinkOwned(coroutine);
     coroutine->ownedByScript = 1;
     MonoObject* managed = ScriptObjectNew(klass);
     FieldAt<Coroutine*>(managed, offset) = coroutine;
@@ -591,7 +619,8 @@ void QueueCoroutineReleaseFromScript(Coroutine* coroutine)
     if (coroutine == nullptr)
         return;
     Mutex::AutoLock lock(gReleaseMutex);
-    gPendingReleases.push_back(coroutine);
+    if (!gScriptsEnded)
+        gPendingReleases.push_back(coroutine);
 }
 
 void DrainCoroutineReleases()
@@ -618,6 +647,17 @@ bool IsCoroutineReleaseQueued(const Coroutine* coroutine)
         if (queued == coroutine)
             return true;
     return false;
+}
+
+void ReleaseCoroutinesHeldByScripts()
+{
+    DrainCoroutineReleases();
+    {
+        Mutex::AutoLock lock(gReleaseMutex);
+        gScriptsEnded = true;
+    }
+    while (gFirstOwned != nullptr)
+        ReleaseFromScript(gFirstOwned);
 }
 
 int LiveCoroutineRecordCount() { return gLiveRecords; }

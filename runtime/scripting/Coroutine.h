@@ -31,6 +31,9 @@ struct Coroutine
     Coroutine* waiter;     // the one coroutine waiting for this one
     Coroutine* waitingFor; // the coroutine this one waits for
     AsyncOperation* asyncOperation;
+    // Membership in the list of records a managed Coroutine refers to.
+    Coroutine* previousOwned;
+    Coroutine* nextOwned;
 
     bool IsInList() const { return previous != nullptr || next != nullptr; }
 };
@@ -68,6 +71,10 @@ void CoroutineRelease(void* coroutine);
 void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
 void DrainCoroutineReleases();
 int PendingCoroutineReleaseCount();
+// The runtime has ended: managed Coroutine objects still alive will never be
+// finalized, so every record they refer to is let go as their finalizers
+// would have (a running one is freed when it ends).
+void ReleaseCoroutinesHeldByScripts();
 bool IsCoroutineReleaseQueued(const Coroutine* coroutine);
 // Records not deleted yet.
 int LiveCoroutineRecordCount();

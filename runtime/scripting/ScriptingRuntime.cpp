@@ -6,6 +6,7 @@
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
+#include "runtime/scripting/Coroutine.h"
 #include "runtime/scripting/ManagedHeapLiveness.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -173,6 +174,10 @@ void CleanupScriptingRuntime()
     // lost but memory the process gives back. Its tear-down also raised the
     // domain's process-exit event, which is raised here instead.
     mono_domain_finalize(mono_get_root_domain(), kShutdownFinalizeMilliseconds);
+    // Managed objects still alive now are never finalized: the coroutine
+    // records they refer to are let go here, as no delayed-call pass comes
+    // any more to take the releases their finalizers queued.
+    ReleaseCoroutinesHeldByScripts();
     gRuntimeRunning = false;
     gRuntimeEnded = true;
     QORTA_DELETE(gAssemblyDirectories, kMemString);
