@@ -2227,24 +2227,34 @@ struct FieldBuild
     }
 };
 
-// A widget's own stored fields: refreshMode (every frame), rectChanged, panel,
-// drawBatch, colliderFollowsSize, cullWhenOffView, aspectLock, widthPerHeight,
-// autoFill, placementMoved.
-ScriptFieldBytes& WidgetFields(ScriptFieldBytes& bytes, bool colliderFollowsSize)
+// A kit rect's stored fields: the left, right, bottom and top anchors (each
+// its target, none here, fraction and offset) and refreshMode (every frame).
+ScriptFieldBytes& RectFields(ScriptFieldBytes& bytes)
 {
-    return bytes.Int(1).Bool(true).Reference(0, 0).Reference(0, 0).Bool(colliderFollowsSize).Bool(false).Int(0)
-        .Float(1.0f).Bool(true).Bool(false);
+    for (float fraction : {0.0f, 1.0f, 0.0f, 1.0f})
+        bytes.Reference(0, 0).Float(fraction).Int(0);
+    return bytes.Int(1);
 }
 
-// UISpriteWidget: the widget's fields, innerUv, outerUv, the five region
-// modes (stretch), legacyCentreFill.
+// A widget's stored fields: the rect's, then colour (white), pivot (centre),
+// width and height (100), depth, colliderFollowsSize, cullWhenOffView,
+// aspectLock, widthPerHeight, autoFill and drawnPart (all of it).
+ScriptFieldBytes& WidgetFields(ScriptFieldBytes& bytes, bool colliderFollowsSize)
+{
+    ColourFields(RectFields(bytes), ColorRGBAf(1, 1, 1, 1)).Int(4).Int(100).Int(100).Int(0);
+    return bytes.Bool(colliderFollowsSize).Bool(false).Int(0).Float(1.0f).Bool(true)
+        .Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f);
+}
+
+// UISpriteWidget: the widget's fields, layout (one quad), revealMode
+// (full turn), revealAmount, revealReversed, mirror, the five region modes
+// (stretch), atlas and sprite name (none: the owner picks them),
+// legacyCentreFill.
 std::string SpriteWidgetFields(bool colliderFollowsSize)
 {
     ScriptFieldBytes sprite;
-    WidgetFields(sprite, colliderFollowsSize);
-    for (int i = 0; i < 8; ++i)
-        sprite.Float(0.0f);
-    sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Bool(true);
+    WidgetFields(sprite, colliderFollowsSize).Int(0).Int(4).Float(1.0f).Bool(false).Int(0);
+    sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Reference(0, 0).Text("").Bool(true);
     return sprite.Bytes();
 }
 
@@ -2253,7 +2263,7 @@ std::string SpriteWidgetFields(bool colliderFollowsSize)
 // mGlyphStyle, mHorizontalAlign, mParseMarkup, mLineLimit, mEffectKind,
 // mEffectTint, mSymbolMode, mEffectOffset, mOverflowMode (2: grows with its
 // text), the gradient (off, upper, lower), mLetterGap, mLineGap, the legacy
-// fields (not used), densityFactor, fitScale, effectiveSize.
+// fields (not used).
 std::string TextWidgetFields(int fontFile, const std::string& text, int size)
 {
     ScriptFieldBytes label;
@@ -2272,7 +2282,7 @@ std::string TextWidgetFields(int fontFile, const std::string& text, int size)
     ColourFields(label, ColorRGBAf(0, 0, 0, 1)).Int(1).Float(1.0f).Float(1.0f).Int(2).Bool(false);
     ColourFields(label, ColorRGBAf(1, 1, 1, 1));
     ColourFields(label, ColorRGBAf(0.7f, 0.7f, 0.7f, 1)).Int(0).Int(0);
-    label.Bool(false).Int(0).Int(0).Float(0.0f).Bool(true).Float(1.0f).Float(1.0f).Int(0);
+    label.Bool(false).Int(0).Int(0).Float(0.0f).Bool(true);
     return label.Bytes();
 }
 
@@ -2769,16 +2779,15 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
                                    .Int(13).Int(330).Int(27).Int(331)
                                    .Reference(0, 0).Float(0.0f).Float(0.0f)
                                    .Bytes());
-    // UIPanel: refreshMode (every frame), rectChanged, emitNormals,
-    // staticWidgets, keepCullingInMotion, stableBatchBounds, sidesFromView,
-    // exactSizeBuffers, queueMode (sequential), queueStart, worldToPanel
-    // (identity), shaderClipRect, fullRebuild, recheckWidgets, resortPending.
+    // UIPanel: the rect's fields, emitNormals, staticWidgets,
+    // keepCullingInMotion, stableBatchBounds, sidesFromView, exactSizeBuffers,
+    // queueMode (sequential), queueStart, alpha, clipMode (off), clipRect,
+    // clipFeather, depth, sortingOrder, clipShift.
     {
         ScriptFieldBytes bytes;
-        bytes.Int(1).Bool(true).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Int(0).Int(3000);
-        for (int i = 0; i < 16; ++i)
-            bytes.Float(i % 5 == 0 ? 1.0f : 0.0f);
-        bytes.Float(0.0f).Float(0.0f).Float(1.0f).Float(1.0f).Bool(false).Bool(false).Bool(false);
+        RectFields(bytes).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Bool(false).Int(0).Int(3000);
+        bytes.Float(1.0f).Int(0).Float(0.0f).Float(0.0f).Float(300.0f).Float(200.0f).Float(4.0f).Float(4.0f)
+            .Int(0).Int(0).Float(0.0f).Float(0.0f);
         fields.emplace_back(panel, bytes.Bytes());
         fields.emplace_back(screensPanel, bytes.Bytes());
     }
@@ -2786,16 +2795,9 @@ void AddPlayField(SerializedFileWriter& writer, int64_t& localID, std::vector<Qo
     {
         const Creature& c = creatures[n];
         const bool catcher = c.relay == nullptr;
-        // UISpriteWidget: refreshMode, rectChanged, panel, drawBatch,
-        // colliderFollowsSize, cullWhenOffView, aspectLock, widthPerHeight,
-        // autoFill, placementMoved, innerUv, outerUv, the five region modes
-        // (stretch), legacyCentreFill.
-        ScriptFieldBytes sprite;
-        sprite.Int(1).Bool(true).Reference(0, 0).Reference(0, 0).Bool(true).Bool(false).Int(0).Float(1.0f).Bool(true).Bool(false);
-        for (int i = 0; i < 8; ++i)
-            sprite.Float(0.0f);
-        sprite.Int(1).Int(1).Int(1).Int(1).Int(1).Bool(true);
-        fields.emplace_back(c.sprite, sprite.Bytes());
+        // The creature picks its atlas, sprite and size when it wakes; its
+        // collider follows the size.
+        fields.emplace_back(c.sprite, SpriteWidgetFields(true));
         // UIPositionTween: easeCurve (keys (0, 0, 0, 1) and (1, 1, 1, 0),
         // clamped both ways), finishedHandlers (the creature wires its own),
         // finishTarget, finishMessage, easing, repeatMode, useRealTime,

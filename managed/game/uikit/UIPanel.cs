@@ -38,18 +38,21 @@ public partial class UIPanel : AnchoredRect
     public bool exactSizeBuffers;
     public PanelQueueMode queueMode = PanelQueueMode.Sequential;
     public int queueStart = 3000;
-    public Matrix4x4 worldToPanel = Matrix4x4.identity;
-    // Centre x, y and half width, half height: what the batches clip with.
-    public Vector4 shaderClipRect = new Vector4(0f, 0f, 1f, 1f);
-    protected float mAlpha = 1f;
-    protected PanelClipMode mClipMode = PanelClipMode.Off;
-    protected Vector4 mClipRect = new Vector4(0f, 0f, 300f, 200f);
-    protected Vector2 mClipFeather = new Vector2(4f, 4f);
-    protected int mDepth;
-    protected int mSortingOrder;
-    public bool fullRebuild;
-    public bool recheckWidgets;
-    protected Vector2 mClipShift;
+    // Recomputed from the transform every frame: not stored.
+    [NonSerialized] public Matrix4x4 worldToPanel = Matrix4x4.identity;
+    // Centre x, y and half width, half height: what the batches clip with,
+    // made again by every refresh.
+    [NonSerialized] public Vector4 shaderClipRect = new Vector4(0f, 0f, 1f, 1f);
+    // A stored panel keeps its alpha, clipping, order and scroll shift.
+    [SerializeField] protected float mAlpha = 1f;
+    [SerializeField] protected PanelClipMode mClipMode = PanelClipMode.Off;
+    [SerializeField] protected Vector4 mClipRect = new Vector4(0f, 0f, 300f, 200f);
+    [SerializeField] protected Vector2 mClipFeather = new Vector2(4f, 4f);
+    [SerializeField] protected int mDepth;
+    [SerializeField] protected int mSortingOrder;
+    [NonSerialized] public bool fullRebuild;
+    [NonSerialized] public bool recheckWidgets;
+    [SerializeField] protected Vector2 mClipShift;
     protected float cullPauseUntil;
     protected float lastRefreshTime;
     protected int viewCacheFrame = -1;
@@ -77,7 +80,7 @@ public partial class UIPanel : AnchoredRect
     protected Vector2 viewMin;
     protected Vector2 viewMax;
     protected bool mHalfPixelShift;
-    public bool resortPending;
+    [NonSerialized] public bool resortPending;
     protected bool widgetsAdded;
     protected bool cullPaused;
     // Whether the panel is in allPanels, that is enabled: read once per

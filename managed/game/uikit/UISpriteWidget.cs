@@ -7,8 +7,9 @@ using QortaEngine;
 
 public partial class UISpriteWidget : TexturedWidget
 {
-    protected UISpriteAtlas mAtlas;
-    protected string mSpriteName;
+    // Stored: the atlas and the name; the record is looked up again.
+    [SerializeField] protected UISpriteAtlas mAtlas;
+    [SerializeField] protected string mSpriteName;
     protected UISpriteData resolvedSprite;
     // Objects stored in an older form that did not draw their centre say so
     // here once.

@@ -68,15 +68,16 @@ public partial class UITextWidget : UIWidget
     public int legacyMaxHeight;
     public float legacyLineWidth;
     public bool legacyMultiLine = true;
-    // The pixel-size adjustment used by the last layout.
-    public float densityFactor = 1f;
+    // Results of the last layout, made again by the first layout after
+    // loading: not stored. The pixel-size adjustment it used:
+    [NonSerialized] public float densityFactor = 1f;
     protected bool layoutDirty = true;
     protected bool premultipliedShader;
     protected Vector2 mMeasuredSize = Vector2.zero;
     // The scale the shrink search chose.
-    public float fitScale = 1f;
+    [NonSerialized] public float fitScale = 1f;
     // The font size of the last layout.
-    public int effectiveSize;
+    [NonSerialized] public int effectiveSize;
     int seenWidth, seenHeight;
 
     const int LargestFontSize = 256;

@@ -27,22 +27,27 @@ public enum AspectLock
 public delegate void FillListener(UIWidget widget, int firstVertex, BetterList<Vector3> vertices,
                                   BetterList<Vector2> texCoords, BetterList<Color32> colors);
 
-public partial class UIWidget : AnchoredRect
+public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
 {
     public Action onPlacementChanged;
     public FillListener fillListener;
     // The UI camera's hit probe asks it; a false answer discards the hit.
     public Func<Vector3, bool> hitFilter;
-    public UIPanel panel;
+    // The panel link is found again when the widget starts: a stored one
+    // would name a panel the loaded widget never joined.
+    [NonSerialized] public UIPanel panel;
     public WidgetGeometry geometryBuffer = new WidgetGeometry();
     // Set and cleared by the panel.
-    public DrawBatch drawBatch;
+    [NonSerialized] public DrawBatch drawBatch;
     protected Vector3[] cornerBuffer = new Vector3[4];
-    protected Color mColor = Color.white;
-    protected WidgetPivot mPivot = WidgetPivot.Center;
-    protected int mWidth = 100;
-    protected int mHeight = 100;
-    protected int mDepth;
+    // What a stored widget looks like: colour, pivot, size and depth, then
+    // the public settings and the drawn part. Caches and change flags below
+    // are rebuilt after loading.
+    [SerializeField] protected Color mColor = Color.white;
+    [SerializeField] protected WidgetPivot mPivot = WidgetPivot.Center;
+    [SerializeField] protected int mWidth = 100;
+    [SerializeField] protected int mHeight = 100;
+    [SerializeField] protected int mDepth;
     public bool colliderFollowsSize;
     public bool cullWhenOffView;
     public AspectLock aspectLock = AspectLock.Unlocked;
@@ -50,13 +55,13 @@ public partial class UIWidget : AnchoredRect
     // False when an owner writes the geometry lists itself.
     public bool autoFill = true;
     protected bool inPlayMode = true;
-    protected Vector4 mDrawnPart = new Vector4(0f, 0f, 1f, 1f);
+    [SerializeField] protected Vector4 mDrawnPart = new Vector4(0f, 0f, 1f, 1f);
     protected Matrix4x4 widgetToPanel;
     protected bool alphaShows = true;
     protected bool panelShows = true;
     protected bool targetInFront = true;
     protected float alphaAtLastCheck;
-    public bool placementMoved;
+    [NonSerialized] public bool placementMoved;
     protected int alphaFrame = -1;
     protected int matrixFrame = -1;
     protected Vector3 lastCornerMin;
@@ -891,6 +896,18 @@ public partial class UIWidget : AnchoredRect
         UiRectCachedGameObject();
         inPlayMode = Application.isPlaying;
     }
+
+    // A loaded size never passed the size setters: one out of the range they
+    // keep (damaged data) is brought back into it before anything measures
+    // it. Runs right after the fields are read, possibly off the main thread:
+    // it touches nothing but the two fields.
+    public void OnAfterDeserialize()
+    {
+        mWidth = Math.Min(Math.Max(mWidth, EdgeMinimum), EdgeMaximum);
+        mHeight = Math.Min(Math.Max(mHeight, EdgeMinimum), EdgeMaximum);
+    }
+
+    public void OnBeforeSerialize() { }
 
     // Re-enabling detaches the widget and attaches it again, possibly to
     // another panel. Widgets stored when sized by their scale take the scale

@@ -24,7 +24,8 @@ public abstract class AnchoredRect : MonoBehaviour
     protected AnchoredRect parentRect;
     protected Camera mLayerCamera;
     public AnchorRefresh refreshMode = AnchorRefresh.EveryFrame;
-    public bool rectChanged = true;
+    // A change flag, set again whenever the rect starts: not stored.
+    [System.NonSerialized] public bool rectChanged = true;
     protected bool hasStarted;
     protected bool parentResolved;
     protected bool refreshPending;

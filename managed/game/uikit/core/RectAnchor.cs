@@ -1,13 +1,17 @@
 // One edge anchor of a kit rectangle: the transform the edge follows, a
 // fraction between two sides of that target and a whole-unit offset from
 // there. The owning rect fills the cached rect and camera of the target.
+// Stored with its rect: the target, fraction and offset; the looked-up rect
+// and camera are found again when the loaded rect resolves its anchors.
+using System;
 using QortaEngine;
 
+[Serializable]
 public class RectAnchor
 {
     public Transform followed;
-    public AnchoredRect followedRect;
-    public Camera followedCamera;
+    [NonSerialized] public AnchoredRect followedRect;
+    [NonSerialized] public Camera followedCamera;
     public float fraction;
     public int pixels;
 

@@ -40,14 +40,16 @@ public enum RegionMode
 
 public partial class TexturedWidget : UIWidget
 {
-    protected ImageLayout mLayout = ImageLayout.SingleQuad;
-    protected RevealMode mRevealMode = RevealMode.Sweep360;
-    protected float mRevealAmount = 1f;
-    protected bool mRevealReversed;
-    protected MirrorMode mMirror = MirrorMode.NoMirror;
-    // The rectangles of the most recent build, in texture coordinates.
-    public Rect innerUv;
-    public Rect outerUv;
+    // The drawing settings are stored with the widget.
+    [SerializeField] protected ImageLayout mLayout = ImageLayout.SingleQuad;
+    [SerializeField] protected RevealMode mRevealMode = RevealMode.Sweep360;
+    [SerializeField] protected float mRevealAmount = 1f;
+    [SerializeField] protected bool mRevealReversed;
+    [SerializeField] protected MirrorMode mMirror = MirrorMode.NoMirror;
+    // The rectangles of the most recent build, in texture coordinates: every
+    // build writes them again, so they are not stored.
+    [System.NonSerialized] public Rect innerUv;
+    [System.NonSerialized] public Rect outerUv;
     public RegionMode centreRegion = RegionMode.Stretch;
     public RegionMode leftRegion = RegionMode.Stretch;
     public RegionMode rightRegion = RegionMode.Stretch;
