@@ -32,6 +32,17 @@ namespace QortaEngine.Tests
         }
     }
 
+    // Takes the camera that found it away on the press.
+    public class DestroysTheCamera : MonoBehaviour
+    {
+        public static GameObject taken;
+        void OnMouseDown()
+        {
+            MouseRecorder.heard.Add(gameObject.name + " takes the camera");
+            Object.DestroyImmediate(taken);
+        }
+    }
+
     public class SendMouseEventsTests
     {
         const int kMouse0 = 323;
@@ -206,6 +217,23 @@ namespace QortaEngine.Tests
         }
 
         [Test]
+        public void ACameraDestroyedByAMessageEndsItsHits([Values(false, true)] bool managedPass)
+        {
+            ChoosePass(managedPass);
+            Camera camera = MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            DestroysTheCamera.taken = camera.gameObject;
+            GameObject box = MakeBox("A", 0f);
+            box.AddComponent(typeof(DestroysTheCamera));
+            Run("camera destroyed on the press", new[]
+            {
+                new Step(0f, false, "A enter,A over"),
+                new Step(0f, true, "A down,A takes the camera"),
+                new Step(0f, true, ""),
+                new Step(0f, false, ""),
+            });
+        }
+
+        [Test]
         public void LayerTwoIsNeverHit([Values(false, true)] bool managedPass)
         {
             ChoosePass(managedPass);
@@ -262,6 +290,44 @@ namespace QortaEngine.Tests
             camera.eventMask = 0;
             Run("no event mask", new[] { new Step(0f, false, "A exit") });
             CollectionAssert.IsEmpty(casts);
+        }
+
+        // What a camera lets through, for both passes: the pointer inside its
+        // pixel rectangle (left edge in, right edge out), the box within its
+        // clip planes and on a layer its culling and event masks both hold.
+        [Test]
+        public void TheCameraDecidesWhatThePointerReaches([Values(false, true)] bool managedPass)
+        {
+            ChoosePass(managedPass);
+            Camera camera = MakeCamera("camera", 0f, CameraClearFlags.Skybox);
+            GameObject box = MakeBox("A", 0f, 3);
+            var rows = new[]
+            {
+                // far plane, culling mask, event mask, viewport's left, box (units), pointer x (pixels), heard
+                new { far = 11f, culling = ~0, events = ~0, left = 0f, box = 0f, pointer = kCentre, heard = "A enter,A over" },
+                // From z -9.7 as far as z -1: short of the box at z 0.
+                new { far = 9f, culling = ~0, events = ~0, left = 0f, box = 0f, pointer = kCentre, heard = "" },
+                new { far = 11f, culling = ~0x08, events = ~0, left = 0f, box = 0f, pointer = kCentre, heard = "" },
+                new { far = 11f, culling = ~0, events = ~0x08, left = 0f, box = 0f, pointer = kCentre, heard = "" },
+                new { far = 11f, culling = ~0, events = 0, left = 0f, box = 0f, pointer = kCentre, heard = "" },
+                // The right half of the screen, 2.5 units either side: its left
+                // edge (pixel 64) is in, the half pixel before it out.
+                new { far = 11f, culling = ~0, events = ~0, left = 0.5f, box = -2.5f, pointer = kCentre, heard = "A enter,A over" },
+                new { far = 11f, culling = ~0, events = ~0, left = 0.5f, box = -2.5f, pointer = kCentre - 0.5f, heard = "" },
+            };
+            foreach (var row in rows)
+            {
+                camera.farClipPlane = row.far;
+                camera.cullingMask = row.culling;
+                camera.eventMask = row.events;
+                camera.rect = new Rect(row.left, 0f, 1f - row.left, 1f);
+                box.transform.position = new Vector3(row.box, 0f, 0f);
+                MouseRecorder.heard.Clear();
+                Frame(row.pointer, kCentre, false);
+                string name = "far " + row.far + ", culling " + row.culling + ", events " + row.events + ", left " + row.left + ", box " + row.box + " at " + row.pointer;
+                Assert.AreEqual(row.heard, string.Join(",", MouseRecorder.heard.ToArray()), name);
+                Frame(-1000f, -1000f, false);
+            }
         }
 
         [Test]

@@ -172,6 +172,10 @@ TEST_F(CameraTest, TheRayThroughAPointFollowsEveryChange)
     Camera* camera = NewCamera("camera", 0, Vector3f(0, 0, -10));
     camera->SetOrthographic(true);
     Transform& transform = *camera->GetGameObjectPtr()->FindTransformComponent();
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::CreateByClassID(kClassRenderTexture, 0, kMemBaseObject, 0));
+    texture->SetWidth(128);
+    texture->SetHeight(128);
     Vector2f point(96, 64);
     struct Step
     {
@@ -192,6 +196,17 @@ TEST_F(CameraTest, TheRayThroughAPointFollowsEveryChange)
              view.Get(1, 3) = 2.0f;
              camera->SetWorldToCameraMatrix(view);
          }, {-5.0f, -2.0f, 1.0f}},
+        // From here the eye is at x 0 and y -2, the view's half width 10 times
+        // the aspect (4 under the explicit projection) over the window or texture.
+        {"aspect", [&] { camera->SetAspect(2); }, {-10.0f, -2.0f, 1.0f}},
+        {"window", [&] { Driver().SetWindowRect(Rectf(0, 0, 256, 128)); }, {-15.0f, -2.0f, 1.0f}},
+        {"explicit projection", [&] {
+             Matrix4x4f projection;
+             projection.SetOrtho(-4, 4, -4, 4, 1, 1000);
+             camera->SetProjectionMatrix(projection);
+         }, {-3.0f, -2.0f, 1.0f}},
+        {"projection reset", [&] { camera->ResetProjectionMatrix(); }, {-15.0f, -2.0f, 1.0f}},
+        {"target texture", [&] { camera->SetTargetTexture(PPtr<RenderTexture>(texture)); }, {-10.0f, -2.0f, 1.0f}},
     };
     for (const Step& step : steps)
     {
@@ -205,6 +220,8 @@ TEST_F(CameraTest, TheRayThroughAPointFollowsEveryChange)
     }
     camera->SetOrthographic(false);
     EXPECT_LT(camera->ScreenPointToRay(point).m_Direction.x, -0.1f) << "perspective: left of the middle leans left";
+    camera->SetTargetTexture(PPtr<RenderTexture>());
+    DestroyObjectNoChecks(texture);
 }
 
 TEST_F(CameraTest, RectanglesAndAspect)
