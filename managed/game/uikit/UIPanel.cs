@@ -22,7 +22,7 @@ public enum PanelQueueMode
     Fixed = 2,
 }
 
-public partial class UIPanel : AnchoredRect
+public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
 {
     public Action onWidgetsChanged;
     public BetterList<UIWidget> widgetList = new BetterList<UIWidget>();
@@ -276,6 +276,25 @@ public partial class UIPanel : AnchoredRect
     }
 
     static bool IsNumber(float v) { return !float.IsNaN(v) && !float.IsInfinity(v); }
+
+    // Loaded values never passed the setters above: a damaged alpha, clip
+    // rectangle, feather or shift (no number) would hide every widget or hand
+    // the batches a NaN clip. What the setters would refuse takes the new
+    // panel's value, an alpha out of 0..1 is clamped. Runs right after the
+    // fields are read, possibly off the main thread: it touches nothing but
+    // these fields.
+    public void OnAfterDeserialize()
+    {
+        mAlpha = float.IsNaN(mAlpha) ? 1f : Mathf.ClampZeroOne(mAlpha);
+        if (!IsNumber(mClipRect.x) || !IsNumber(mClipRect.y) || !IsNumber(mClipRect.z) || !IsNumber(mClipRect.w))
+            mClipRect = new Vector4(0f, 0f, 300f, 200f);
+        if (!IsNumber(mClipFeather.x) || !IsNumber(mClipFeather.y))
+            mClipFeather = new Vector2(4f, 4f);
+        if (!IsNumber(mClipShift.x) || !IsNumber(mClipShift.y))
+            mClipShift = Vector2.zero;
+    }
+
+    public void OnBeforeSerialize() { }
 
     // Moves this panel's view and every panel nested in it.
     public void MarkClipMoved()

@@ -97,6 +97,31 @@ namespace UiKit.Tests
             Assert.AreEqual(new[] { keptWidth, keptHeight }, new[] { loaded.width, loaded.height });
         }
 
+        // Damaged stored panel values come back as the setters would leave
+        // them: no number takes the new panel's value, an alpha is clamped.
+        [TestCase("mAlpha", float.NaN)]
+        [TestCase("mAlpha", 7f)]
+        [TestCase("mClipRect", float.NaN)]
+        [TestCase("mClipRect", float.PositiveInfinity)]
+        [TestCase("mClipFeather", float.NaN)]
+        [TestCase("mClipShift", float.NegativeInfinity)]
+        public void AStoredPanelValueThatIsNoNumberIsNotKept(string field, float damage)
+        {
+            UIPanel made = Add<UIPanel>("Damaged Panel");
+            var info = typeof(UIPanel).GetField(field, System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            object value = info.GetValue(made);
+            if (value is float)
+                value = damage;
+            else if (value is Vector4)
+                value = new Vector4(1f, 2f, damage, 4f);
+            else
+                value = new Vector2(damage, 1f);
+            info.SetValue(made, value);
+            UIPanel loaded = Loaded<UIPanel>(made);
+            Assert.AreEqual(new object[] { 1f, new Vector4(0f, 0f, 300f, 200f), new Vector2(4f, 4f), Vector2.zero },
+                            new object[] { loaded.alpha, loaded.clipRect, loaded.clipFeather, loaded.clipShift });
+        }
+
         [Test]
         public void AStoredPanelKeepsItsAlphaClippingOrderAndShift()
         {
