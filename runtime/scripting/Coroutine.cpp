@@ -651,11 +651,16 @@ bool IsCoroutineReleaseQueued(const Coroutine* coroutine)
 
 void ReleaseCoroutinesHeldByScripts()
 {
-    DrainCoroutineReleases();
+    // The flag goes up with the queue taken in one step, so a finalizer that
+    // is still running cannot queue a record this frees.
+    std::vector<Coroutine*> releases;
     {
         Mutex::AutoLock lock(gReleaseMutex);
         gScriptsEnded = true;
+        releases.swap(gPendingReleases);
     }
+    for (Coroutine* coroutine : releases)
+        ReleaseFromScript(coroutine);
     while (gFirstOwned != nullptr)
         ReleaseFromScript(gFirstOwned);
 }
