@@ -44,10 +44,7 @@ namespace GameScripts.Tests
         public void Script()
         {
             ScriptTestSetUp.Config();
-            InterstitialKitClient.scripted = true;
-            MediationClient.scripted = true;
-            InterstitialKitClient.Clear();
-            MediationClient.Clear();
+            ScriptTestSetUp.ScriptAdKits();
         }
 
         [Test]

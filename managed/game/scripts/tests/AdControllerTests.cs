@@ -24,10 +24,7 @@ namespace GameScripts.Tests
             PlayerPrefs.DeleteAll();
             GameDataHolder.Reset();
             TestEngine.ClearResources();
-            InterstitialKitClient.scripted = true;
-            MediationClient.scripted = true;
-            InterstitialKitClient.Clear();
-            MediationClient.Clear();
+            ScriptTestSetUp.ScriptAdKits();
         }
 
         [TearDown]

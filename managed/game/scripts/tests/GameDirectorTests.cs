@@ -50,10 +50,7 @@ namespace GameScripts.Tests
             GameDataHolder.Reset();
             TestEngine.ClearResources();
             UtilityKitBinding.Clear();
-            InterstitialKitClient.scripted = true;
-            MediationClient.scripted = true;
-            InterstitialKitClient.Clear();
-            MediationClient.Clear();
+            ScriptTestSetUp.ScriptAdKits();
             heard.Clear();
             GameDirector.StageChanged += OnStage;
             GameDirector.ProgressChanged += OnProgress;

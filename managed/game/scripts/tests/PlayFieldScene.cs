@@ -48,10 +48,7 @@ namespace GameScripts.Tests
             GameDataHolder.Reset();
             TestEngine.ClearResources();
             UtilityKitBinding.Clear();
-            InterstitialKitClient.scripted = true;
-            MediationClient.scripted = true;
-            InterstitialKitClient.Clear();
-            MediationClient.Clear();
+            ScriptTestSetUp.ScriptAdKits();
             AdController.Initialized = false;
             AnalyticsAgent.Clear();
             pooled.Clear();

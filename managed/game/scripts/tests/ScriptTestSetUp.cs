@@ -2,6 +2,8 @@
 // as set up with the game's handler table, and the save helper stores in
 // preferences with a test password.
 using AnalyticsKit;
+using InterstitialKit;
+using MediationKit;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -40,6 +42,16 @@ namespace GameScripts.Tests
             SaveHelper.ApplySettings();
             SaveHelper.settings.saveLocation = TolqLocation.PlayerPrefs;
             AnalyticsAgent.Clear();
+        }
+
+        // Both ad kits answer only what a test scripts, with nothing left
+        // from an earlier test.
+        public static void ScriptAdKits()
+        {
+            InterstitialKitClient.scripted = true;
+            MediationClient.scripted = true;
+            InterstitialKitClient.Clear();
+            MediationClient.Clear();
         }
 
         public static AppConfig Config(string identifier = "com.test.game", string version = "1.0")
