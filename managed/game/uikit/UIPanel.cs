@@ -57,12 +57,14 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
     protected float lastRefreshTime;
     protected int viewCacheFrame = -1;
     protected int alphaCacheFrame = -1;
-    // The last matrix CacheWorldToPanel computed, and the transform's change count then.
-    bool matrixKnown;
+    // The last matrix CacheWorldToPanel computed, and the transform's change
+    // count then. Counts of two transforms say nothing about each other: a new
+    // transform of the object (a RectTransform added) starts its own.
+    Transform matrixTransform;
     int matrixChanges;
     Matrix4x4 matrixComputed;
     // What the batches last took from the panel's transform (UIPanelBatching.cs: RefreshPlacedPose).
-    bool poseKnown;
+    Transform poseTransform;
     bool poseOrtho;
     bool placedUnderParent;
     int poseChanges;
@@ -329,12 +331,13 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
         // the field, the one computed last holds without an internal call.
         Transform t = UiRectCachedTransform();
         int changes = t.changeCount;
-        if (!matrixKnown || changes != matrixChanges || !UiBits.Same(worldToPanel, matrixComputed))
+        if (!ReferenceEquals(t, matrixTransform) || changes != matrixChanges ||
+            !UiBits.Same(worldToPanel, matrixComputed))
         {
             worldToPanel = t.worldToLocalMatrix;
             matrixComputed = worldToPanel;
             matrixChanges = changes;
-            matrixKnown = true;
+            matrixTransform = t;
         }
         Vector2 half = ViewExtent() * 0.5f;
         Vector2 centre = new Vector2(mClipShift.x + mClipRect.x, mClipShift.y + mClipRect.y);

@@ -404,7 +404,7 @@ public partial class UIPanel
     void RefreshPlacedPose(Transform t, bool ortho)
     {
         int changes = t.changeCount;
-        if (poseKnown && changes == poseChanges && ortho == poseOrtho)
+        if (ReferenceEquals(t, poseTransform) && changes == poseChanges && ortho == poseOrtho)
             return;
         placedUnderParent = false;
         if (ortho)
@@ -426,7 +426,7 @@ public partial class UIPanel
         placedScale = t.lossyScale;
         poseChanges = changes;
         poseOrtho = ortho;
-        poseKnown = true;
+        poseTransform = t;
     }
 
     public void PlaceBatches()

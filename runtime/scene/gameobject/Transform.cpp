@@ -250,56 +250,84 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 // --- world setters
 
-void Transform::SetWorldPositionSilently(const Vector3f& position)
+void Transform::WriteWorldPosition(const Vector3f& position)
 {
-    ++m_ChangeCount;
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPointRecursive(position) : position;
 }
 
-void Transform::SetWorldRotationSilently(const Quaternionf& rotation)
+void Transform::WriteWorldRotation(const Quaternionf& rotation)
 {
-    ++m_ChangeCount;
     Transform* parent = GetParent();
     m_LocalRotation = parent != nullptr ? Conjugate(parent->WorldRotation()) * rotation : rotation;
 }
 
+// A pose written without raising a flag moves the world pose of every
+// transform below as well, so each of their counts moves: a reader keyed on
+// a child's count (a panel below a body whose pose physics put back) would
+// keep what it made from the old pose above.
+void Transform::CountUnannouncedPoseWrite()
+{
+    ++m_ChangeCount;
+    if (m_Children.empty())
+        return;
+    WalkDescendantsPreOrder(this, 0, [](Transform* child, int, int&) {
+        ++child->m_ChangeCount;
+        return true;
+    });
+}
+
+void Transform::SetWorldPositionSilently(const Vector3f& position)
+{
+    WriteWorldPosition(position);
+    CountUnannouncedPoseWrite();
+}
+
+void Transform::SetWorldRotationSilently(const Quaternionf& rotation)
+{
+    WriteWorldRotation(rotation);
+    CountUnannouncedPoseWrite();
+}
+
 void Transform::SetWorldPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
 {
-    SetWorldPositionSilently(position);
-    SetWorldRotationSilently(rotation);
+    WriteWorldPosition(position);
+    WriteWorldRotation(rotation);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    CountUnannouncedPoseWrite();
 }
 
 void Transform::SetWorldPosition(const Vector3f& position)
 {
-    SetWorldPositionSilently(position);
+    WriteWorldPosition(position);
     SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetWorldRotation(const Quaternionf& rotation)
 {
-    SetWorldRotationSilently(rotation);
+    WriteWorldRotation(rotation);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetWorldRotationNormalized(const Quaternionf& rotation)
 {
-    SetWorldRotationSilently(rotation);
+    WriteWorldRotation(rotation);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::SetWorldPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
 {
-    SetWorldPositionAndRotationSilently(position, rotation);
+    WriteWorldPosition(position);
+    WriteWorldRotation(rotation);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
     SendTransformChanged(kPositionChanged | kRotationChanged);
 }
 
 void Transform::SetWorldPositionAndRotationRaw(const Vector3f& position, const Quaternionf& rotation)
 {
-    SetWorldPositionSilently(position);
-    SetWorldRotationSilently(rotation);
+    WriteWorldPosition(position);
+    WriteWorldRotation(rotation);
     SendTransformChanged(kPositionChanged | kRotationChanged);
 }
 
@@ -335,7 +363,7 @@ void Transform::SetLocalPositionDeferred(const Vector3f& position)
     if (SqrMagnitude(position - m_LocalPosition) < kDeferredEpsilonSquared)
         return;
     m_LocalPosition = position;
-    ++m_ChangeCount;
+    CountUnannouncedPoseWrite();
     m_PendingChangeMask |= kPositionChanged;
 }
 
@@ -345,7 +373,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
         SquaredDistance(rotation, -m_LocalRotation) < kDeferredEpsilonSquared)
         return;
     m_LocalRotation = rotation;
-    ++m_ChangeCount;
+    CountUnannouncedPoseWrite();
     m_PendingChangeMask |= kRotationChanged;
 }
 
@@ -354,7 +382,7 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     if (SqrMagnitude(scale - m_LocalScale) < kDeferredEpsilonSquared)
         return;
     m_LocalScale = scale;
-    ++m_ChangeCount;
+    CountUnannouncedPoseWrite();
     m_PendingChangeMask |= kScaleChanged;
     RecomputeScaleKind();
 }

@@ -162,7 +162,7 @@ public:
     static const void* ChangedFlagRaiseCountAddress() { return &s_ChangedFlagRaises; }
     // How many times this transform's changed flag was raised, set already
     // or not (its pose, a pose above it or its parent changed), and its pose
-    // was written without raising it. A reader that keeps values made from
+    // or one above it was written without raising it. A reader that keeps values made from
     // the pose compares the count instead of asking for the pose again.
     // Scripting reads it in place, at the offset given by its address.
     uint32_t GetChangeCount() const { return m_ChangeCount; }
@@ -218,6 +218,9 @@ private:
     Transform* ResolveFatherForRepair();
     bool ResolveChildForRepair(int index, Transform*& child);
     void RemoveChildSlotOf(const Transform* child);
+    void WriteWorldPosition(const Vector3f& position);
+    void WriteWorldRotation(const Quaternionf& rotation);
+    void CountUnannouncedPoseWrite();
     void RaiseHasChanged()
     {
         ++m_ChangeCount;

@@ -406,7 +406,7 @@ TEST_F(Transforms, TheRaiseCountMovesOnlyWhenAClearedFlagIsSetAgain)
 }
 
 // The change count moves on every raise of the flag, set already or not, and
-// on pose writes that raise none; reads and clears leave it.
+// on pose writes that raise none, its own or one above; reads and clears leave it.
 TEST_F(Transforms, TheChangeCountMovesOnEveryChangeOfThePoseOrAPoseAbove)
 {
     Transform* root = TransformOf(NewObject("root"));
@@ -420,10 +420,13 @@ TEST_F(Transforms, TheChangeCountMovesOnEveryChangeOfThePoseOrAPoseAbove)
         {"a new parent", [&] { child->SetParent(other); }, true},
         {"a silent world position", [&] { child->SetWorldPositionSilently(Vector3f(0, 4, 0)); }, true},
         {"a deferred scale", [&] { child->SetLocalScaleDeferred(Vector3f(3, 3, 3)); }, true},
+        {"a silent pose above", [&] { other->SetWorldPositionAndRotationSilently(Vector3f(1, 2, 3), Quaternionf(0, 0, 1, 0)); }, true},
+        {"a silent world rotation above", [&] { other->SetWorldRotationSilently(Quaternionf::Identity()); }, true},
+        {"a deferred position above", [&] { other->SetLocalPositionDeferred(Vector3f(7, 0, 0)); }, true},
         {"a plain set", [&] { child->SetHasChanged(true); }, true},
         {"a read", [&] { (void)child->WorldPosition(); (void)child->WorldToLocalMatrix(); }, false},
         {"a clear", [&] { child->SetHasChanged(false); }, false},
-        {"another hierarchy", [&] { NewChild(stranger, "s")->SetLocalPosition(Vector3f(9, 9, 9)); stranger->SetLocalScale(Vector3f(2, 2, 2)); }, false},
+        {"another hierarchy", [&] { NewChild(stranger, "s")->SetLocalPosition(Vector3f(9, 9, 9)); stranger->SetLocalScale(Vector3f(2, 2, 2)); stranger->SetWorldPositionSilently(Vector3f(4, 0, 0)); }, false},
     };
     for (const Case& c : cases)
     {

@@ -37,8 +37,8 @@ public class DrawBatch : MonoBehaviour
     // Set by the panel when a widget of the batch changed; the panel refills
     // dirty batches in its frame update.
     public bool isDirty;
-    // What PlaceAt last set, and the transform's change count right after.
-    bool placedKnown;
+    // What PlaceAt last set, the transform it set it on and that one's change count right after.
+    Transform placedTransform;
     int placedChanges;
     Vector3 placedPosition;
     Quaternion placedRotation;
@@ -94,8 +94,8 @@ public class DrawBatch : MonoBehaviour
     public void PlaceAt(Vector3 position, Quaternion rotation, Vector3 scale)
     {
         Transform bt = batchTransform;
-        if (placedKnown && bt.changeCount == placedChanges && bt.hasChanged && UiBits.Same(position, placedPosition) &&
-            UiBits.Same(rotation, placedRotation) && UiBits.Same(scale, placedScale))
+        if (ReferenceEquals(bt, placedTransform) && bt.changeCount == placedChanges && bt.hasChanged &&
+            UiBits.Same(position, placedPosition) && UiBits.Same(rotation, placedRotation) && UiBits.Same(scale, placedScale))
             return;
         bt.position = position;
         bt.rotation = rotation;
@@ -104,7 +104,7 @@ public class DrawBatch : MonoBehaviour
         placedRotation = rotation;
         placedScale = scale;
         placedChanges = bt.changeCount;
-        placedKnown = true;
+        placedTransform = bt;
     }
 
     public Transform batchTransform

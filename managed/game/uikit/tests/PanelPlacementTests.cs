@@ -84,6 +84,29 @@ namespace UiKit.Tests
             AssertPlaced(change);
         }
 
+        // The panel's object takes a new transform (the old one goes); its
+        // count starts afresh and may come to equal the old one's, which
+        // says nothing about the new pose.
+        [Test]
+        public void ANewTransformWhoseCountMeetsTheOldOnesIsReadAgain()
+        {
+            SettledOrthoPanel();
+            Transform old = panel.transform;
+            for (int i = 0; i < 40; ++i)
+                old.localPosition = new Vector3(10.25f + i, -3.5f, 0f);
+            TestEngine.Frames(1);
+            int count = old.changeCount;
+            panel.gameObject.AddComponent<RectTransform>();
+            Transform t = panel.transform;
+            Assert.AreNotSame(old, t);
+            Assert.Less(t.changeCount, count);
+            for (float x = 0.25f; t.changeCount < count; x += 1f)
+                t.localPosition = new Vector3(x, 6.5f, 0f);
+            TestEngine.Frames(1);
+            Assert.IsTrue(UiBits.Same(t.worldToLocalMatrix, panel.worldToPanel));
+            AssertPlaced("a new transform");
+        }
+
         [Test]
         public void AWorldToPanelMatrixAScriptWroteIsComputedAgain()
         {
