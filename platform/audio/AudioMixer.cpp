@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qaudio::detail
 {
@@ -100,6 +103,93 @@ bool FillWindow(ChannelSlot& slot, uint32_t needed)
     return true;
 }
 
+#if defined(__SSE2__)
+// The fractions of four positions from their low 32 bits. The halves convert
+// exactly and their sum rounds once, so each lane equals the scalar loop's
+// conversion of the same bits.
+inline __m128 FractionsOf(__m128i low)
+{
+    __m128 high = _mm_cvtepi32_ps(_mm_srli_epi32(low, 16));
+    __m128 rest = _mm_cvtepi32_ps(_mm_and_si128(low, _mm_set1_epi32(0xFFFF)));
+    __m128 whole = _mm_add_ps(_mm_mul_ps(high, _mm_set1_ps(65536.0f)), rest);
+    return _mm_mul_ps(whole, _mm_set1_ps(1.0f / 4294967296.0f));
+}
+
+// Two adjacent floats (a frame and the next of a mono source) in the low lanes.
+inline __m128 LoadPair(const float* at)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+inline void AddInto(float* dst, __m128 value)
+{
+    _mm_storeu_ps(dst, _mm_add_ps(_mm_loadu_ps(dst), value));
+}
+
+// The resampling loop four output frames at a time: the indices step in
+// scalar registers, the fractions, the interpolation and the gains in vector
+// lanes, with the same operations in the same order as the one-frame loop,
+// so the output is the same to the bit. Reads no frame the one-frame loop
+// would not. Answers how many frames it made (a multiple of four) and leaves
+// the position after them.
+template <int SrcCh, int OutCh>
+unsigned int ResampleFours(const float* window, uint64_t& positionInOut, uint64_t step, float* dst,
+                           unsigned int playable, float gainLeft, float gainRight)
+{
+    uint64_t position = positionInOut;
+    const uint32_t stepLow = static_cast<uint32_t>(step);
+    const uint32_t low = static_cast<uint32_t>(position);
+    __m128i lows = _mm_setr_epi32(static_cast<int>(low), static_cast<int>(low + stepLow),
+                                  static_cast<int>(low + 2 * stepLow), static_cast<int>(low + 3 * stepLow));
+    const __m128i lowsStep = _mm_set1_epi32(static_cast<int>(4 * stepLow));
+    const __m128 gains = OutCh == 2 ? _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight) : _mm_set1_ps(gainLeft);
+    unsigned int k = 0;
+    for (; k + 4 <= playable; k += 4)
+    {
+        const uint32_t i0 = static_cast<uint32_t>(position >> 32);
+        const uint32_t i1 = static_cast<uint32_t>((position + step) >> 32);
+        const uint32_t i2 = static_cast<uint32_t>((position + 2 * step) >> 32);
+        const uint32_t i3 = static_cast<uint32_t>((position + 3 * step) >> 32);
+        position += 4 * step;
+        const __m128 fraction = FractionsOf(lows);
+        lows = _mm_add_epi32(lows, lowsStep);
+        if constexpr (SrcCh == 1)
+        {
+            __m128 pairs01 = _mm_movelh_ps(LoadPair(window + i0), LoadPair(window + i1));
+            __m128 pairs23 = _mm_movelh_ps(LoadPair(window + i2), LoadPair(window + i3));
+            __m128 a = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+            __m128 b = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+            __m128 v = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fraction));
+            if constexpr (OutCh == 2)
+            {
+                AddInto(dst + 2 * k, _mm_mul_ps(_mm_unpacklo_ps(v, v), gains));
+                AddInto(dst + 2 * k + 4, _mm_mul_ps(_mm_unpackhi_ps(v, v), gains));
+            }
+            else
+                AddInto(dst + k, _mm_mul_ps(v, gains));
+        }
+        else
+        {
+            // Each load holds a frame and the next: left, right, next left, next right.
+            __m128 x0 = _mm_loadu_ps(window + 2 * static_cast<size_t>(i0));
+            __m128 x1 = _mm_loadu_ps(window + 2 * static_cast<size_t>(i1));
+            __m128 x2 = _mm_loadu_ps(window + 2 * static_cast<size_t>(i2));
+            __m128 x3 = _mm_loadu_ps(window + 2 * static_cast<size_t>(i3));
+            __m128 a01 = _mm_movelh_ps(x0, x1);
+            __m128 b01 = _mm_movehl_ps(x1, x0);
+            __m128 a23 = _mm_movelh_ps(x2, x3);
+            __m128 b23 = _mm_movehl_ps(x3, x2);
+            __m128 v01 = _mm_add_ps(a01, _mm_mul_ps(_mm_sub_ps(b01, a01), _mm_unpacklo_ps(fraction, fraction)));
+            __m128 v23 = _mm_add_ps(a23, _mm_mul_ps(_mm_sub_ps(b23, a23), _mm_unpackhi_ps(fraction, fraction)));
+            AddInto(dst + 2 * k, _mm_mul_ps(v01, gains));
+            AddInto(dst + 2 * k + 4, _mm_mul_ps(v23, gains));
+        }
+    }
+    positionInOut = position;
+    return k;
+}
+#endif
+
 // Mixes n frames from the window into dst (OutCh interleaved) at the given
 // gains; answers how many frames it produced before the source ran out.
 template <int SrcCh, int OutCh>
@@ -119,7 +209,12 @@ unsigned int Resample(const float* window, uint32_t valid, bool ended, uint64_t&
         uint64_t before = position >= limit ? 0 : (step == 0 ? n : (limit - position + step - 1) / step);
         playable = static_cast<unsigned int>(std::min<uint64_t>(before, n));
     }
-    for (unsigned int k = 0; k < playable; ++k)
+    unsigned int k = 0;
+#if defined(__SSE2__)
+    if constexpr (SrcCh == 1 || OutCh == 2)
+        k = ResampleFours<SrcCh, OutCh>(window, position, step, dst, playable, gainLeft, gainRight);
+#endif
+    for (; k < playable; ++k)
     {
         uint32_t i = static_cast<uint32_t>(position >> 32);
         float fraction = static_cast<float>(position & 0xFFFFFFFFu) * kToFraction;

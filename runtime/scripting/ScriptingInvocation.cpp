@@ -37,11 +37,10 @@ struct NoArgsEntry
 const int kNoArgsEntryCount = 64;
 __thread NoArgsEntry tNoArgsEntries[kNoArgsEntryCount];
 
-const NoArgsEntry& NoArgsEntryFor(MonoMethod* method)
+// The table miss: the method's entry worked out and kept. Out of line so that
+// the hit, taken on every call but the first, needs no frame of its own.
+__attribute__((noinline)) const NoArgsEntry& FillNoArgsEntry(NoArgsEntry& entry, MonoMethod* method)
 {
-    NoArgsEntry& entry = tNoArgsEntries[((uintptr_t)method >> 4) % kNoArgsEntryCount];
-    if (entry.method == method)
-        return entry;
     MonoType* result = ScriptMethodGetReturnType(method);
     const bool returnsVoid = result != nullptr && mono_type_get_type(result) == MONO_TYPE_VOID;
     const bool eligible = result != nullptr && ScriptMethodGetParamCount(method) == 0 &&
@@ -51,6 +50,17 @@ const NoArgsEntry& NoArgsEntryFor(MonoMethod* method)
     return entry;
 }
 
+// The entry of a method on an attached thread, or null when the call must go
+// through the runtime's invoke (detached thread, no thunk for the method).
+inline const NoArgsEntry* NoArgsEntryFor(MonoMethod* method)
+{
+    if (!ScriptCurrentThreadIsAttachedCached())
+        return nullptr;
+    NoArgsEntry& entry = tNoArgsEntries[((uintptr_t)method >> 4) % kNoArgsEntryCount];
+    const NoArgsEntry& found = entry.method == method ? entry : FillNoArgsEntry(entry, method);
+    return found.thunk != nullptr ? &found : nullptr;
+}
+
 typedef MonoObject* (*InstanceNoArgsThunk)(MonoObject* self, MonoException** exception);
 typedef MonoObject* (*StaticNoArgsThunk)(MonoException** exception);
 
@@ -58,24 +68,36 @@ typedef MonoObject* (*StaticNoArgsThunk)(MonoException** exception);
 
 MonoObject* ScriptingInvocationNoArgs::Call(MonoObject** exceptionOut) { return CallNoArgs(exceptionOut); }
 
-
-MonoObject* ScriptingInvocationNoArgs::CallNoArgs(MonoObject** exceptionOut)
+// Through the runtime's invoke: the frame for its empty argument list is only
+// paid on this path.
+__attribute__((noinline)) MonoObject* ScriptingInvocationNoArgs::InvokeNoArgs(MonoObject** exceptionOut)
 {
-    const NoArgsEntry* entry = !method.IsNull() && ScriptCurrentThreadIsAttachedCached() ? &NoArgsEntryFor(method.method) : nullptr;
-    if (entry == nullptr || entry->thunk == nullptr)
-    {
-        InvocationArgumentList none;
-        return InvokeWith(none, exceptionOut);
-    }
+    InvocationArgumentList none;
+    return InvokeWith(none, exceptionOut);
+}
+
+__attribute__((noinline)) void ScriptingInvocationNoArgs::KeepThrown(MonoObject* thrown)
+{
+    exception = thrown;
+    if (logExceptions)
+        LogManagedException(exception, logContext, "");
+}
+
+inline MonoObject* ScriptingInvocationNoArgs::CallNoArgs(MonoObject** exceptionOut)
+{
+    const NoArgsEntry* entry = method.IsNull() ? nullptr : NoArgsEntryFor(method.method);
+    if (entry == nullptr)
+        return InvokeNoArgs(exceptionOut);
     MonoException* thrown = nullptr;
     MonoObject* result = method.isInstance ? reinterpret_cast<InstanceNoArgsThunk>(entry->thunk)(target, &thrown)
                                            : reinterpret_cast<StaticNoArgsThunk>(entry->thunk)(&thrown);
-    exception = reinterpret_cast<MonoObject*>(thrown);
-    *exceptionOut = exception;
-    if (exception == nullptr)
+    *exceptionOut = reinterpret_cast<MonoObject*>(thrown);
+    if (thrown == nullptr)
+    {
+        exception = nullptr;
         return entry->returnsVoid ? nullptr : result;
-    if (logExceptions)
-        LogManagedException(exception, logContext, "");
+    }
+    KeepThrown(reinterpret_cast<MonoObject*>(thrown));
     return nullptr;
 }
 
@@ -109,20 +131,26 @@ bool ScriptingInvocationNoArgs::ValidateNoArgs()
     return true;
 }
 
-bool ScriptingInvocationNoArgs::CallIfValid()
+__attribute__((noinline)) bool ScriptingInvocationNoArgs::CallIfValidVirtual()
 {
     MonoObject* thrown = nullptr;
-    // A plain record (most callers) is checked and called directly.
-    if (typeid(*this) == typeid(ScriptingInvocationNoArgs))
-    {
-        if (!ValidateNoArgs())
-            return false;
-        CallNoArgs(&thrown);
-        return true;
-    }
     if (!Validate())
         return false;
     Call(&thrown);
+    return true;
+}
+
+bool ScriptingInvocationNoArgs::CallIfValid()
+{
+    // A record with arguments checks and calls through its own overrides.
+    if (typeid(*this) != typeid(ScriptingInvocationNoArgs))
+        return CallIfValidVirtual();
+    // A plain record (most callers): the checks ValidateNoArgs makes, inline;
+    // a failing record goes to it for its message.
+    if (method.IsNull() || (method.isInstance != 0) != (target != nullptr))
+        return ValidateNoArgs();
+    MonoObject* thrown = nullptr;
+    CallNoArgs(&thrown);
     return true;
 }
 

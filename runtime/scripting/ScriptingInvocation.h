@@ -44,6 +44,9 @@ private:
     // record with arguments needs.
     bool ValidateNoArgs();
     MonoObject* CallNoArgs(MonoObject** exception);
+    MonoObject* InvokeNoArgs(MonoObject** exception);
+    void KeepThrown(MonoObject* thrown);
+    bool CallIfValidVirtual();
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs

@@ -126,6 +126,36 @@ TEST_F(OfflineKit, PitchAndRateResampleLinearly)
     }
 }
 
+// Each side of a stereo sound is interpolated on its own, at every output
+// frame of a block (not only a few sampled ones).
+TEST_F(OfflineKit, StereoSoundsResampleEachSideLinearly)
+{
+    const float frequencies[] = {kRate, 0.75f * kRate, 1.3f * kRate};
+    for (float frequency : frequencies)
+    {
+        SCOPED_TRACE(frequency);
+        std::vector<float> data(2 * 3000);
+        for (size_t i = 0; i < 3000; ++i)
+        {
+            data[2 * i] = static_cast<float>(i) / 1000.0f;
+            data[2 * i + 1] = -static_cast<float>(i) / 2000.0f;
+        }
+        AudioTestSound* sound = AudioTestSound::Create(system, std::move(data), 2, kRate, false,
+                                                       MODE_LOOP_OFF | MODE_2D);
+        Channel* channel = Play(sound, true);
+        channel->setFrequency(frequency);
+        channel->setPaused(false);
+        std::vector<float> out = Render(1000);
+        const double step = frequency / kRate;
+        for (size_t k = 0; k < 1000; ++k)
+        {
+            ASSERT_NEAR(Left(out, k), k * step / 1000.0, 2e-6) << "frame " << k;
+            ASSERT_NEAR(Right(out, k), -(k * step) / 2000.0, 2e-6) << "frame " << k;
+        }
+        sound->Release();
+    }
+}
+
 TEST_F(OfflineKit, PauseIsSilentKeepsThePositionAndTheClockRuns)
 {
     AudioTestSound* sound = Ramp(10000);
