@@ -18,6 +18,8 @@
 
 #include <mono/metadata/object.h>
 
+#include <initializer_list>
+
 namespace
 {
 const ContactKey kEmptyKey(nullptr, nullptr);
@@ -31,6 +33,29 @@ ContactKey MakeKey(Collider2D* a, Collider2D* b)
 bool NamesCollider(const ContactRecord& record, const Collider2D* collider)
 {
     return record.colliderA == collider || record.colliderB == collider;
+}
+
+// Whether any class can receive one of the messages. Receivers are fixed by
+// class once the table is built, so a world whose objects have no 2D contact
+// handler (a pile with no scripts) skips the work of building what no one
+// would read; the record states still advance exactly as they would.
+bool AnyClassReceives(std::initializer_list<const MessageIdentifier*> messages)
+{
+    const MessageHandlerTable* table = MessageHandlerTableInstance();
+    if (table == nullptr)
+        return false;
+    for (const MessageIdentifier* message : messages)
+        for (int classID = 0; classID < table->ClassCount(); ++classID)
+            if (table->CanReceive((ClassID)classID, message->messageIndex))
+                return true;
+    return false;
+}
+
+bool AnyCollisionReceiver() { return AnyClassReceives({&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D}); }
+
+bool AnyContactReceiver()
+{
+    return AnyCollisionReceiver() || AnyClassReceives({&kOnTriggerEnter2D, &kOnTriggerStay2D, &kOnTriggerExit2D});
 }
 } // namespace
 
@@ -137,8 +162,22 @@ void CollisionListener2D::EndContact(b2Fixture* fixtureA, b2Fixture* fixtureB)
         record.state = kContactDropped;
 }
 
+// The points, normal and relative velocity are read only through a collision
+// message's argument.
+bool CollisionListener2D::CollisionDataSeen()
+{
+    if (!m_CollisionDataSeenKnown)
+    {
+        m_CollisionDataSeen = AnyCollisionReceiver();
+        m_CollisionDataSeenKnown = true;
+    }
+    return m_CollisionDataSeen;
+}
+
 void CollisionListener2D::PreSolve(b2Contact* contact, void* userDataA, void* userDataB)
 {
+    if (!CollisionDataSeen())
+        return;
     Collider2D* colliderA = static_cast<Collider2D*>(userDataA);
     Collider2D* colliderB = static_cast<Collider2D*>(userDataB);
     if (colliderA == nullptr || colliderB == nullptr)
@@ -163,8 +202,11 @@ void CollisionListener2D::PreSolve(b2Contact* contact, void* userDataA, void* us
 
 void CollisionListener2D::ReportContacts()
 {
+    m_CollisionDataSeenKnown = false;
+    const bool queue = AnyContactReceiver();
     m_Queue.clear();
-    m_Queue.reserve(m_Records.size());
+    if (queue)
+        m_Queue.reserve(m_Records.size());
     for (auto it = m_Records.begin(); it != m_Records.end(); ++it)
     {
         ContactRecord& record = it->second;
@@ -175,12 +217,18 @@ void CollisionListener2D::ReportContacts()
             record.state = kContactExited;
             [[fallthrough]];
         case kContactExited:
-            m_Queue.push_back(record);
+            if (queue)
+                m_Queue.push_back(record);
             m_Records.erase(it);
             break;
         default:
         {
             record.reported = 1;
+            if (!queue)
+            {
+                record.state = kContactStaying;
+                break;
+            }
             const bool resting = record.state == kContactStaying && record.rigidbodyA != nullptr &&
                                  record.rigidbodyB != nullptr && record.rigidbodyA->IsSleeping() &&
                                  record.rigidbodyB->IsSleeping();

@@ -169,10 +169,16 @@ public:
     const ContactRecord* Find(const Collider2D* a, const Collider2D* b) const;
 
 private:
+    // Whether the pre-solve contact data can reach anyone this step (see the
+    // .cpp): worked out at the first pre-solve and again after each report.
+    bool CollisionDataSeen();
+
     // Before the table: it outlives the table's last free.
     ContactRecordBlockCache m_BlockCache;
     ContactRecordMap m_Records;
     std::vector<ContactRecord> m_Queue;
+    bool m_CollisionDataSeenKnown = false;
+    bool m_CollisionDataSeen = true;
 };
 
 // The managed Collision2D of one queued record, seen from the side its
