@@ -347,6 +347,7 @@ void CollisionListener2D::Clear()
 {
     ResetRecords(m_Records);
     m_Queue.clear();
+    m_CollisionDataSeenKnown = false;
 }
 
 namespace
