@@ -18,11 +18,12 @@
 #include <algorithm>
 #include <atomic>
 
+GfxDevice* gCurrentGfxDevice = nullptr;
+
 namespace
 {
 const char kNoRecordingMessage[] = "GfxDevice does not support recording";
 
-GfxDevice* gCurrentGfxDevice = nullptr;
 GfxDevice* gRenderThreadGfxDevice = nullptr;
 ThreadID gRenderThread{};
 

@@ -409,6 +409,10 @@ void BindTextureAndTransform(int unit, int samplerUnit, const TextureBindingReco
 GfxDevice& CurrentGfxDevice();
 GfxDevice& CurrentGfxDeviceUnchecked();
 bool HasCurrentGfxDevice();
+// The current device or null, read without a call: the player loop asks for
+// it again at each of its steps.
+extern GfxDevice* gCurrentGfxDevice;
+inline GfxDevice* CurrentGfxDeviceOrNull() { return gCurrentGfxDevice; }
 // Takes ownership of a device allocated under kMemGfxDevice (QORTA_NEW) and
 // deletes the one it replaces; null deletes the current one. Also fills or
 // empties the settings' HasCurrentGfxDevice slot.

@@ -36,7 +36,21 @@ public:
     virtual void AssignScreenParams(int width, int height, int backBytes, int frontBytes, int depthBytes, int samples);
     virtual void NoOpHook() {}
 
-    void ClearCounters() { m_Counters = Counters{}; }
+    // Field by field: a whole-struct clear becomes a string-store instruction
+    // whose start-up costs more than these few stores, and the loop clears
+    // the counters every frame.
+    void ClearCounters()
+    {
+        Counters& c = m_Counters;
+        c.renderTargetChanges = 0;
+        for (int32_t& value : c.external)
+            value = 0;
+        c.drawCalls = c.triangles = c.trianglesSecond = c.vertices = 0;
+        c.batchedDrawCalls = c.batches = c.batchedTriangles = c.batchedVertices = 0;
+        c.drawTicks = c.batchTicks = c.clearTicks = 0;
+        for (uint32_t& value : c.further)
+            value = 0;
+    }
     // Counters and both times; screen figures and render-texture bytes stay.
     void CopyFrameFiguresFrom(const GfxDeviceStats& other);
 

@@ -153,7 +153,7 @@ const FrameSlotTables& FrameSlots()
 
 // The current device, or null once it is gone: the frame may replace or
 // destroy it, so each step asks again.
-GfxDevice* CurrentDevice() { return HasCurrentGfxDevice() ? &CurrentGfxDevice() : nullptr; }
+GfxDevice* CurrentDevice() { return CurrentGfxDeviceOrNull(); }
 
 bool DeviceUsable()
 {
