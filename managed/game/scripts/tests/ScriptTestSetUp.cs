@@ -22,19 +22,6 @@ namespace GameScripts.Tests
             UseTestSettings();
         }
 
-        // Coroutine records whose scripts' handles are collected are released on
-        // the next frame: collect and run frames before the host shuts down.
-        [TearDown]
-        public void ReleaseCoroutines()
-        {
-            for (int i = 0; i < 2; ++i)
-            {
-                System.GC.Collect();
-                System.GC.WaitForPendingFinalizers();
-                QortaEngine.Tests.TestEngine.Frames(2);
-            }
-        }
-
         public static void UseTestSettings()
         {
             SaveHelper.encrypt = true;
