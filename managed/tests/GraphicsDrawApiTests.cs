@@ -88,6 +88,42 @@ namespace QortaEngine.Tests
             }
         }
 
+        // The short matrix form has an engine entry of its own that fills the
+        // defaults there: it must queue exactly what the full form queues.
+        [Test]
+        public void TheShortMatrixFormQueuesWhatTheFullFormQueues()
+        {
+            var random = new System.Random(60);
+            for (int n = 0; n < 25; ++n)
+            {
+                var matrix = new Matrix4x4();
+                for (int i = 0; i < 16; ++i)
+                    matrix[i] = (float)(random.NextDouble() * 200 - 100);
+                int layer = random.Next(0, 32);
+                Graphics.DrawMesh(m_Mesh, matrix, m_Material, layer);
+                Graphics.DrawMesh(m_Mesh, matrix, m_Material, layer, null, 0, null, true, true);
+                Assert.AreEqual(2, GraphicsTestCalls.QueuedDrawCount(null), "draw " + n);
+                Assert.AreEqual(0, GraphicsTestCalls.QueuedDrawCount(m_Camera), "draw " + n + ": every camera's list");
+                QueuedDrawRecord shortForm, fullForm;
+                Assert.IsTrue(GraphicsTestCalls.ReadQueuedDraw(null, 0, out shortForm));
+                Assert.IsTrue(GraphicsTestCalls.ReadQueuedDraw(null, 1, out fullForm));
+                GraphicsTestCalls.ClearQueuedDraws(null);
+                Assert.AreEqual(layer, shortForm.layer, "draw " + n);
+                Assert.AreEqual(fullForm.layer, shortForm.layer, "draw " + n);
+                Assert.AreEqual(fullForm.subMeshIndex, shortForm.subMeshIndex, "draw " + n);
+                Assert.AreEqual(fullForm.castShadows, shortForm.castShadows, "draw " + n);
+                Assert.AreEqual(fullForm.receiveShadows, shortForm.receiveShadows, "draw " + n);
+                Assert.AreEqual(fullForm.hasPropertyBlock, shortForm.hasPropertyBlock, "draw " + n);
+                Assert.AreEqual(fullForm.materialInstanceID, shortForm.materialInstanceID, "draw " + n);
+                Assert.AreEqual(fullForm.meshInstanceID, shortForm.meshInstanceID, "draw " + n);
+                for (int i = 0; i < 16; ++i)
+                {
+                    Assert.AreEqual(matrix[i], shortForm.matrix[i], "draw " + n + " element " + i);
+                    Assert.AreEqual(fullForm.matrix[i], shortForm.matrix[i], "draw " + n + " element " + i);
+                }
+            }
+        }
+
         [Test]
         public void AQueuedDrawKeepsTheBlockAsItWasAtTheCall()
         {

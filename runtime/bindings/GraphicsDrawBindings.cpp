@@ -75,6 +75,14 @@ void Graphics_Internal_DrawMeshMatrix(const ScriptDrawMeshMatrixArguments* argum
                   arguments->receiveShadows, properties, material, mesh, camera);
 }
 
+// The script's short matrix form: the defaults of its longer forms (every
+// camera, sub-mesh 0, no block, both shadow flags) are filled here, so the
+// script passes its matrix in place instead of building a record.
+void Graphics_Internal_DrawMeshMatrixDefaults(MonoObject* mesh, const Matrix4x4f* matrix, MonoObject* material, int layer)
+{
+    QueueMeshDraw(*matrix, layer, 0, 1, 1, nullptr, material, mesh, nullptr);
+}
+
 Texture* BlitSource(MonoObject* source) { return ScriptingObjectTo<Texture>(source, kClassTexture); }
 RenderTexture* BlitDestination(MonoObject* dest) { return ScriptingObjectTo<RenderTexture>(dest, kClassRenderTexture); }
 Qorta::Material* BlitMaterial(MonoObject* material)
@@ -117,6 +125,7 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* dest, MonoOb
 const InternalCallRow kGraphicsDrawRows[] = {
     DRAW_ROW(Internal_DrawMeshTR),
     DRAW_ROW(Internal_DrawMeshMatrix),
+    DRAW_ROW(Internal_DrawMeshMatrixDefaults),
     DRAW_ROW(Blit),
     DRAW_ROW(Internal_BlitMaterial),
     DRAW_ROW(Internal_BlitMultiTap),

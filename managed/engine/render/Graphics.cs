@@ -34,11 +34,10 @@ namespace QortaEngine
     {
         // Queued for every camera of this frame (or only the given one); the
         // block's values are copied at the call.
-        // The short forms fill a record of their thread rather than a local:
-        // a local record is cleared on every call before it is filled. The
-        // engine copies the record at once and calls no script meanwhile.
+        // The short position form fills a record of its thread rather than a
+        // local: a local record is cleared on every call before it is filled.
+        // The engine copies the record at once and calls no script meanwhile.
         [ThreadStatic] static Internal_DrawMeshTRArguments t_TRArguments;
-        [ThreadStatic] static Internal_DrawMeshMatrixArguments t_MatrixArguments;
 
         public static void DrawMesh(Mesh mesh, Vector3 position, Quaternion rotation, Material material, int layer)
         {
@@ -75,14 +74,13 @@ namespace QortaEngine
             arguments.receiveShadows = receiveShadows ? 1 : 0;
             Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
         }
+        // Scripts draw this form in loops, so it has an engine entry of its own
+        // that takes the script's matrix where it lies and fills the defaults
+        // (every camera, sub-mesh 0, no block, both shadow flags) there: a
+        // record would cost a 64-byte copy and a clear, or a thread lookup.
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer)
         {
-            t_MatrixArguments.layer = layer;
-            t_MatrixArguments.submeshIndex = 0;
-            t_MatrixArguments.matrix = matrix;
-            t_MatrixArguments.castShadows = 1;
-            t_MatrixArguments.receiveShadows = 1;
-            Internal_DrawMeshMatrix(ref t_MatrixArguments, null, material, mesh, null);
+            Internal_DrawMeshMatrixDefaults(mesh, ref matrix, material, layer);
         }
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera)
         {
@@ -99,17 +97,31 @@ namespace QortaEngine
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera, int submeshIndex, MaterialPropertyBlock properties, bool castShadows, bool receiveShadows)
         {
             Internal_DrawMeshMatrixArguments arguments;
+            FillMatrixArguments(out arguments, layer, submeshIndex, ref matrix, castShadows ? 1 : 0, receiveShadows ? 1 : 0);
+            Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
+        }
+        // The matrix goes over float by float: the JIT unrolls a copy of a
+        // 4-byte-aligned value only up to 40 bytes and copies a whole matrix
+        // through a call of the class library's block copy.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static void FillMatrixArguments(out Internal_DrawMeshMatrixArguments arguments, int layer, int submeshIndex,
+                                        ref Matrix4x4 matrix, int castShadows, int receiveShadows)
+        {
             arguments.layer = layer;
             arguments.submeshIndex = submeshIndex;
-            arguments.matrix = matrix;
-            arguments.castShadows = castShadows ? 1 : 0;
-            arguments.receiveShadows = receiveShadows ? 1 : 0;
-            Internal_DrawMeshMatrix(ref arguments, properties, material, mesh, camera);
+            arguments.matrix.m00 = matrix.m00; arguments.matrix.m10 = matrix.m10; arguments.matrix.m20 = matrix.m20; arguments.matrix.m30 = matrix.m30;
+            arguments.matrix.m01 = matrix.m01; arguments.matrix.m11 = matrix.m11; arguments.matrix.m21 = matrix.m21; arguments.matrix.m31 = matrix.m31;
+            arguments.matrix.m02 = matrix.m02; arguments.matrix.m12 = matrix.m12; arguments.matrix.m22 = matrix.m22; arguments.matrix.m32 = matrix.m32;
+            arguments.matrix.m03 = matrix.m03; arguments.matrix.m13 = matrix.m13; arguments.matrix.m23 = matrix.m23; arguments.matrix.m33 = matrix.m33;
+            arguments.castShadows = castShadows;
+            arguments.receiveShadows = receiveShadows;
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, MaterialPropertyBlock properties, Material material, Mesh mesh, Camera camera);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments, MaterialPropertyBlock properties, Material material, Mesh mesh, Camera camera);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawMeshMatrixDefaults(Mesh mesh, ref Matrix4x4 matrix, Material material, int layer);
 
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation) { DrawMeshNow(mesh, position, rotation, -1); }
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
