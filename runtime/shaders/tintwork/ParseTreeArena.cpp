@@ -33,7 +33,7 @@ struct RecordHeader
 static_assert(sizeof(RecordHeader) == kAlignment, "records after their header stay aligned");
 } // namespace
 
-ParseTreeArena* ParseTreeArena::s_Current = nullptr;
+thread_local ParseTreeArena* ParseTreeArena::s_Current = nullptr;
 
 ParseTreeArena::~ParseTreeArena()
 {

@@ -39,7 +39,9 @@ private:
     char* m_End = nullptr;
     size_t m_NextBlockBytes = 0;
 
-    static ParseTreeArena* s_Current;
+    // Per thread: a record made on another thread while a parse runs comes
+    // from the heap, never from that parse's tree.
+    static thread_local ParseTreeArena* s_Current;
 };
 
 // Base of the tree's heap records (passes, subshaders, subprograms): made
