@@ -200,6 +200,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     gErrors = &errors;
     ParserShader* shader = new ParserShader;
     gShader = shader;
+    ParseTreeArena::SetCurrent(&shader->arena);
     ClearPrograms();
     gSkipSubProgram = false;
 
@@ -227,6 +228,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int rendererKind,
     ReturnStringAllocator(strings);
     gErrors = nullptr;
     gShader = nullptr;
+    ParseTreeArena::SetCurrent(nullptr);
 
     while (!gScopes.empty())
         PopScope();

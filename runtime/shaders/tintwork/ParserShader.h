@@ -4,6 +4,7 @@
 #pragma once
 
 #include "runtime/core/memory/StlAllocator.h"
+#include "runtime/shaders/tintwork/ParseTreeArena.h"
 
 #include <cstdint>
 #include <map>
@@ -180,7 +181,7 @@ struct ParserConstantBufferBind
     int index;
 };
 
-struct ParserSubProgram
+struct ParserSubProgram : ParseTreeRecord
 {
     std::string code;
     ParserChannelBindings channels;
@@ -212,7 +213,7 @@ enum ParserPassType
     kParserPassGrab = 2
 };
 
-struct ParserBasePass
+struct ParserBasePass : ParseTreeRecord
 {
     int type;
 
@@ -251,7 +252,7 @@ struct ParserGrabPass : ParserBasePass
     ParserGrabPass() : ParserBasePass(kParserPassGrab) {}
 };
 
-struct ParserSubShader
+struct ParserSubShader : ParseTreeRecord
 {
     std::vector<std::unique_ptr<ParserBasePass>> passes;
     ParserTagMap tags;
@@ -260,6 +261,8 @@ struct ParserSubShader
 
 struct ParserShader
 {
+    // First, so that it goes last: the records below live in it.
+    ParseTreeArena arena;
     std::vector<ParserProperty> properties;
     std::vector<std::unique_ptr<ParserSubShader>> subShaders; // categories flattened
     std::string name;
