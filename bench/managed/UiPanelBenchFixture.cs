@@ -100,10 +100,11 @@ namespace UiPanelBench
             return s_Panel.batchList.count;
         }
 
-        // Only what an unchanged frame must read of every widget: its panel
-        // link and its two marks, stored fields that a script may set. The
-        // transforms' changed flags are not read: the raise count stands for
-        // them while it stays. The floor under the panels' scan.
+        // Only what a scan that carries quiet widgets reads of every widget:
+        // its panel link and its two marks. The transforms' changed flags are
+        // not read: the raise count stands for them while it stays. The floor
+        // under a scan that visits every widget; an unchanged frame whose
+        // panel may skip them reads none.
         public static int BareReadsFrame(int unused)
         {
             UIPanel panel = s_Panel;

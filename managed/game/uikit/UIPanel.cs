@@ -78,6 +78,15 @@ public partial class UIPanel : AnchoredRect, ISerializationCallbackReceiver
     long quietRaises;
     int quietAlphaInputs;
     float quietPanelAlpha;
+    // The skip of a quiet scan (UIPanelBatching.cs: ScanWidgets): the frame
+    // of the alpha stamps the last full visit left, the latest frame a skip
+    // stood for in their place, whether the next scan may skip, the change
+    // marks counted when the last scan began, and the list's changes.
+    internal int heldAlphaFrame = int.MinValue;
+    internal int skippedFrame = int.MinValue;
+    internal bool skipAllowed;
+    int quietMarks;
+    int listChanges;
     protected int cachedLayer = -1;
     protected Vector2 viewMin;
     protected Vector2 viewMax;

@@ -128,14 +128,30 @@ public partial class UIPanel
         // step, in list order as always.
         long raises = Transform.changedFlagRaiseCount;
         int alphaInputs = alphaInputChanges;
+        int marks = changeMarks;
+        int listAtStart = listChanges;
         bool carry = quietScan && !recheckWidgets && raises == quietRaises && alphaInputs == quietAlphaInputs;
         bool quiet = AlphaCachesOfFrameHold(frame);
         // A widget that is switched off or destroyed has left the panel, so
         // the panel test stands for the enabled test: the engine's own
         // checks cost an internal call each, per widget and frame.
         int n = widgetList.count;
+        // When besides the two counts no change mark was set anywhere since
+        // the last scan began, the list kept its widgets and no widget's
+        // alpha was computed since, carrying would only stamp every widget's
+        // cached alpha for the frame: the scan visits none, and the widgets
+        // whose stamp is still the one of the last visit answer as stamped
+        // in this frame (UIWidget.CombinedAlphaFor).
+        bool skip = carry && skipAllowed && marks == quietMarks && PanelAlphaCarries(frame, n);
+        if (!skip)
+            LeaveSkippedStamps(frame, n);
         int i = 0;
-        if (carry)
+        if (skip)
+        {
+            i = n;
+            skippedFrame = frame;
+        }
+        else if (carry)
             i = CarryQuietWidgets(frame, n);
         else
             quietFlat = true;
@@ -173,6 +189,15 @@ public partial class UIPanel
         quietRaises = raises;
         quietAlphaInputs = alphaInputs;
         quietPanelAlpha = combinedAlpha;
+        quietMarks = marks;
+        // A visit stamped every widget of the panel with this frame; a list
+        // changed during the scan holds widgets it did not visit.
+        if (!skip)
+        {
+            heldAlphaFrame = frame;
+            skipAllowed = true;
+        }
+        skipAllowed = skipAllowed && quietScan && listChanges == listAtStart;
         if (changed && onWidgetsChanged != null)
             onWidgetsChanged();
         recheckWidgets = false;
@@ -210,6 +235,51 @@ public partial class UIPanel
                 return UIWidget.CarryFlatRun(items, i, n, this, frame);
         }
         return n;
+    }
+
+    // What carrying would do with the panel's alpha: computed once the first
+    // widget's computation reaches it, carrying stops when it differs from
+    // the one the widgets were computed with.
+    bool PanelAlphaCarries(int frame, int n)
+    {
+        // Again in the frame of a skip: every widget holds this frame's alpha.
+        if (skippedFrame == frame)
+            return true;
+        UIWidget[] items = widgetList.items;
+        for (int i = 0; i < n; ++i)
+        {
+            UIWidget w = items[i];
+            if (ReferenceEquals(w, null) || !ReferenceEquals(w.panel, this))
+                continue;
+            if (w.AlphaReachesPanel(frame, this))
+                return CombinedAlphaFor(frame) == quietPanelAlpha;
+        }
+        return true;
+    }
+
+    // Before a scan that visits the widgets: the stamps a skip in this same
+    // frame stood for are written out, as carrying would have left them;
+    // those of an earlier frame need not be, as neither is this frame's.
+    void LeaveSkippedStamps(int frame, int n)
+    {
+        if (skippedFrame == frame && skippedFrame != heldAlphaFrame)
+        {
+            UIWidget[] items = widgetList.items;
+            for (int i = 0; i < n; ++i)
+            {
+                UIWidget w = items[i];
+                if (!ReferenceEquals(w, null) && ReferenceEquals(w.panel, this))
+                    w.TakeSkippedStamp(heldAlphaFrame, skippedFrame);
+            }
+        }
+        skippedFrame = int.MinValue;
+    }
+
+    // A widget joins or leaves: the next scan visits every widget.
+    void NoteListChange()
+    {
+        ++listChanges;
+        skipAllowed = false;
     }
 
     // The batch whose depth slot holds the widget: from just after the
@@ -350,6 +420,9 @@ public partial class UIPanel
     public void AttachWidget(UIWidget w)
     {
         widgetsAdded = true;
+        NoteListChange();
+        if (skippedFrame > heldAlphaFrame)
+            w.SetStampApart(heldAlphaFrame);
         if (widgetList.count == 0)
             widgetList.Add(w);
         else if (resortPending)
@@ -377,7 +450,12 @@ public partial class UIPanel
     public void DetachWidget(UIWidget w)
     {
         bool listed = widgetList.Remove(w);
-        if (!listed || !w || !w.drawBatch)
+        if (!listed)
+            return;
+        NoteListChange();
+        if (skippedFrame > heldAlphaFrame && ReferenceEquals(w.panel, this))
+            w.TakeSkippedStamp(heldAlphaFrame, skippedFrame);
+        if (!w || !w.drawBatch)
             return;
         DrawBatch b = w.drawBatch;
         int d = w.depth;

@@ -6,6 +6,7 @@
 // a widget whose flags stay clear costs the panel no geometry work.
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using QortaEngine;
 
 public enum WidgetPivot
@@ -27,15 +28,22 @@ public enum AspectLock
 public delegate void FillListener(UIWidget widget, int firstVertex, BetterList<Vector3> vertices,
                                   BetterList<Vector2> texCoords, BetterList<Color32> colors);
 
+// Laid out in declaration order: the fields the panel's scan reads of every
+// widget of a panel it cannot skip (the panel link, the placement mark and
+// the alpha cache's frame) come first, beside the rect's own change flag, so
+// that a quiet widget costs the scan one cache line rather than three.
+[StructLayout(LayoutKind.Sequential)]
 public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
 {
+    // The panel link is found again when the widget starts: a stored one
+    // would name a panel the loaded widget never joined.
+    [NonSerialized] public UIPanel panel;
+    [NonSerialized] bool mPlacementMoved;
+    protected int alphaFrame = -1;
     public Action onPlacementChanged;
     public FillListener fillListener;
     // The UI camera's hit probe asks it; a false answer discards the hit.
     public Func<Vector3, bool> hitFilter;
-    // The panel link is found again when the widget starts: a stored one
-    // would name a panel the loaded widget never joined.
-    [NonSerialized] public UIPanel panel;
     public WidgetGeometry geometryBuffer = new WidgetGeometry();
     // Set and cleared by the panel.
     [NonSerialized] public DrawBatch drawBatch;
@@ -61,11 +69,21 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
     protected bool panelShows = true;
     protected bool targetInFront = true;
     protected float alphaAtLastCheck;
-    [NonSerialized] public bool placementMoved;
-    protected int alphaFrame = -1;
     protected int matrixFrame = -1;
     protected Vector3 lastCornerMin;
     protected Vector3 lastCornerMax;
+
+    // Set, however it is set, it counts as a change mark (AnchoredRect).
+    public bool placementMoved
+    {
+        get { return mPlacementMoved; }
+        set
+        {
+            mPlacementMoved = value;
+            if (value)
+                NoteChangeMark();
+        }
+    }
 
     const int EdgeMinimum = 2;
     const int EdgeMaximum = 100000;
@@ -491,6 +509,17 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
     {
         if (frameNumber != alphaFrame)
         {
+            // A panel that skipped its scan left the stamps it stood for
+            // unwritten (UIPanel.ScanWidgets): in the skipped frame the
+            // cached alpha answers as if stamped; computed in another frame,
+            // this widget's stamp is no longer one the panel's skips stand for.
+            UIPanel p = panel;
+            if ((object)p != null && alphaFrame == p.heldAlphaFrame)
+            {
+                if (frameNumber == p.skippedFrame)
+                    return combinedAlpha;
+                p.skipAllowed = false;
+            }
             NoteAlphaComputed(frameNumber);
             alphaFrame = frameNumber;
             RefreshEffectiveAlpha(frameNumber);
@@ -693,6 +722,24 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
             w.alphaFrame = frame;
         }
         return n;
+    }
+
+    // The stamp a skipped scan of the widget's panel stood for, written out:
+    // for a widget that leaves the panel, or for a scan again in the skipped
+    // frame. held: the frame of the stamps the skips stood on.
+    public void TakeSkippedStamp(int held, int skipped)
+    {
+        if (alphaFrame == held)
+            alphaFrame = skipped;
+    }
+
+    // A widget that joins a panel with a stamp of the frame the panel's
+    // skips stand on is not one of the widgets they carried: its stamp, of
+    // an earlier frame, is set apart from theirs.
+    public void SetStampApart(int held)
+    {
+        if (alphaFrame == held)
+            alphaFrame = -1;
     }
 
     public void CarryAlphaUp(int frame, UIPanel p)

@@ -24,8 +24,6 @@ public abstract class AnchoredRect : MonoBehaviour
     protected AnchoredRect parentRect;
     protected Camera mLayerCamera;
     public AnchorRefresh refreshMode = AnchorRefresh.EveryFrame;
-    // A change flag, set again whenever the rect starts: not stored.
-    [System.NonSerialized] public bool rectChanged = true;
     protected bool hasStarted;
     protected bool parentResolved;
     protected bool refreshPending;
@@ -33,6 +31,10 @@ public abstract class AnchoredRect : MonoBehaviour
     protected int refreshFrame = -1;
     protected bool anchorsResolved;
     protected bool rootResolved;
+    // The change flag, set again whenever the rect starts: not stored. The
+    // last field of the rect, so that it lies next to the fields a widget's
+    // panel reads with it in every frame (UIWidget).
+    [System.NonSerialized] bool mRectChanged = true;
 
     // Shared by every rect: valid only until the next side query without a
     // layer camera.
@@ -50,6 +52,26 @@ public abstract class AnchoredRect : MonoBehaviour
     static int s_AlphaInputsAtFirstStamp;
 
     public static int alphaInputChanges { get { return s_AlphaInputChanges; } }
+
+    // Counts every change mark set on a rect (its change flag, a widget's
+    // placement mark), however it is set: a quiet panel that sees the count
+    // unchanged knows that no widget of it was marked (UIPanel.ScanWidgets).
+    static int s_ChangeMarks;
+
+    public static int changeMarks { get { return s_ChangeMarks; } }
+
+    protected static void NoteChangeMark() { ++s_ChangeMarks; }
+
+    public bool rectChanged
+    {
+        get { return mRectChanged; }
+        set
+        {
+            mRectChanged = value;
+            if (value)
+                ++s_ChangeMarks;
+        }
+    }
 
     protected static void NoteAlphaInputChange() { ++s_AlphaInputChanges; }
 

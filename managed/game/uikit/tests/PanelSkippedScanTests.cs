@@ -1,0 +1,127 @@
+// A quiet panel whose scan visits no widget: every kind of change made after
+// several such frames still reaches the batches in the next frame, and a
+// widget's alpha asked in a skipped frame answers as after a visit.
+using NUnit.Framework;
+using QortaEngine;
+using QortaEngine.Tests;
+
+namespace UiKit.Tests
+{
+    [TestFixture]
+    public class PanelSkippedScanTests : PanelFixture
+    {
+        const int QuietFrames = 4;
+
+        static int Quads(UIPanel p) { return p.batchList.count == 0 ? 0 : p.batchList[0].triangleCount / 2; }
+        static float FirstX(UIPanel p, int quad) { return p.batchList[0].positions[quad * 4].x; }
+        static Color32 FirstColor(UIPanel p, int quad) { return p.batchList[0].colors[quad * 4]; }
+
+        // Each case changes the middle one of three settled widgets, or the
+        // panel, and names what the next frame must draw.
+        [TestCase("colour")]
+        [TestCase("width")]
+        [TestCase("move")]
+        [TestCase("added")]
+        [TestCase("disabled")]
+        [TestCase("destroyed")]
+        [TestCase("reparented")]
+        [TestCase("depth")]
+        [TestCase("panel alpha")]
+        [TestCase("mark set directly")]
+        [TestCase("alpha asked, then colour")]
+        public void AChangeAfterQuietFramesIsDrawnInTheNextFrame(string change)
+        {
+            UIPanel p = Panel("p");
+            UIPanel other = Panel("other", 1);
+            QuadWidget[] widgets = Widgets(p, "XXX");
+            TestEngine.Frames(QuietFrames);
+            Assert.AreEqual(3, Quads(p));
+            QuadWidget w = widgets[1];
+            float x = FirstX(p, 1);
+            switch (change)
+            {
+                case "colour":
+                    w.color = Color.red;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(new Color32(255, 0, 0, 255), FirstColor(p, 1));
+                    break;
+                case "width":
+                    w.width = 20;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(x - 5f, FirstX(p, 1), 1e-4f);
+                    break;
+                case "move":
+                    w.transform.localPosition += new Vector3(7f, 0f, 0f);
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(x + 7f, FirstX(p, 1), 1e-4f);
+                    break;
+                case "added":
+                    Widget(p, 'X', 3);
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(4, Quads(p));
+                    break;
+                case "disabled":
+                    w.enabled = false;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(2, Quads(p));
+                    break;
+                case "destroyed":
+                    Object.DestroyImmediate(w.gameObject);
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(2, Quads(p));
+                    break;
+                case "reparented":
+                    w.transform.parent = other.transform;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(2, Quads(p));
+                    Assert.AreEqual(1, Quads(other));
+                    break;
+                case "depth":
+                    w.depth = 5;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(x, FirstX(p, 2), 1e-4f, "drawn last");
+                    break;
+                case "panel alpha":
+                    p.alpha = 0f;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(0, Quads(p));
+                    break;
+                case "mark set directly":
+                    p.batchList[0].positions.items[4].x = x + 100f;
+                    w.rectChanged = true;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(x, FirstX(p, 1), 1e-4f);
+                    break;
+                case "alpha asked, then colour":
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(1f, w.CombinedAlphaFor(Time.frameCount));
+                    TestEngine.Frames(QuietFrames);
+                    w.color = Color.green;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(new Color32(0, 255, 0, 255), FirstColor(p, 1));
+                    break;
+                default:
+                    Assert.Fail("no such case: " + change);
+                    break;
+            }
+        }
+
+        // In a skipped frame the cached alpha answers, as a visit's stamp
+        // would make it: the parent's alpha changed after the panels' update
+        // without marking the widget below does not reach it in this frame.
+        [Test]
+        public void AWidgetsAlphaInASkippedFrameIsTheCachedOne()
+        {
+            UIPanel p = Panel("p");
+            QuadWidget parent = Widget(p, 'X', 0);
+            QuadWidget child = Made("child", parent.transform).AddComponent<QuadWidget>();
+            child.quadMaterial = materialX;
+            child.depth = 1;
+            TestEngine.Frames(QuietFrames);
+            parent.SetVisibility(false, true);
+            parent.RefreshEffectiveAlpha(Time.frameCount);
+            Assert.AreEqual(0f, parent.CombinedAlphaFor(Time.frameCount));
+            Assert.AreEqual(1f, child.CombinedAlphaFor(Time.frameCount), "this frame's cached alpha");
+        }
+    }
+}
