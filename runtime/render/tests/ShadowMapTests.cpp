@@ -711,6 +711,89 @@ TEST_F(ShadowMapTest, ALightOrCameraDestroyedWhileCastersBecomeVisibleGivesNoMap
     }
 }
 
+// Degenerate lights, cameras and devices: a map or none, never a fault.
+TEST_F(ShadowMapTest, DegenerateLightsCamerasAndDevicesGiveAMapOrNone)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    NewDrawable("a", Vector3f(0, 0, 5), {material});
+    Prepare();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    enum Outcome
+    {
+        kAny,
+        kNone
+    };
+    struct Case
+    {
+        const char* name;
+        int type;
+        float range, spotAngle, cameraNear, cameraFar, memoryMB;
+        Rectf viewport;
+        bool pool;
+        Outcome outcome;
+    };
+    const Rectf full(0, 0, 1, 1);
+    const Case cases[] = {
+        {"spot of range 0", kLightSpot, 0, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot of huge range", kLightSpot, 1e30f, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot of infinite range", kLightSpot, inf, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot of range NaN", kLightSpot, nan, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot angle 0", kLightSpot, 20, 0, 0.3f, 1000, 256, full, true, kAny},
+        {"spot angle 180", kLightSpot, 20, 180, 0.3f, 1000, 256, full, true, kAny},
+        {"point of range 0", kLightPoint, 0, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"point of huge range", kLightPoint, 1e30f, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"directional, camera near == far", kLightDirectional, 20, 30, 5, 5, 256, full, true, kAny},
+        {"spot, camera near == far", kLightSpot, 20, 30, 5, 5, 256, full, true, kAny},
+        {"directional, zero-size viewport", kLightDirectional, 20, 30, 0.3f, 1000, 256, Rectf(0, 0, 0, 0), true,
+         kAny},
+        {"directional, no video memory left", kLightDirectional, 20, 30, 0.3f, 1000, 0, full, true, kNone},
+        {"point, no video memory left", kLightPoint, 20, 30, 0.3f, 1000, 0, full, true, kNone},
+        {"spot, no texture pool", kLightSpot, 20, 30, 0.3f, 1000, 256, full, false, kNone},
+    };
+    for (const Case& c : cases)
+    {
+        GetGfxCaps().graphicsMemoryMB = c.memoryMB;
+        Camera* camera = NewCamera(c.name);
+        Light* light = NewLight(c.name, c.type, c.type == kLightPoint ? Vector3f(0.5f, 0, 5.5f) : Vector3f(0, 0, 0));
+        light->SetRange(c.range);
+        light->SetSpotAngle(c.spotAngle);
+        light->SetShadowType(1);
+        if (c.type == kLightDirectional)
+            TransformOf(&light->GetGameObject())->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.8f, 0.2f, 0)));
+        CameraCullOutput output;
+        camera->Cull(output);
+        ASSERT_NE(output.shadowCullInfo, nullptr) << c.name;
+        // Culling refuses such cameras; the shadow view is built from one anyway.
+        camera->SetNear(c.cameraNear);
+        camera->SetFar(c.cameraFar);
+        camera->SetNormalizedViewportRect(c.viewport);
+        ShadowCascadeInfo info;
+        BuildShadowCullData(*camera, camera->GetPosition(), nullptr, 0, false, output.shadowCullInfo->sceneCullSetup,
+                            info);
+        if (!c.pool)
+            DestroyTempRenderTexturePool();
+        ActiveLight active;
+        active.light = light;
+        active.type = c.type;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        Matrix4x4f matrices[4];
+        RenderTexture* map =
+            RenderShadowMap(info, active, AABB(Vector3f(0.5f, 0, 5.5f), Vector3f(3, 3, 3)), false, matrices);
+        if (c.outcome == kNone)
+        {
+            EXPECT_EQ(map, nullptr) << c.name;
+        }
+        if (map != nullptr)
+            TempRenderTexturePoolInstance()->Release(map);
+        if (!c.pool)
+            CreateTempRenderTexturePool();
+        DestroyObjectWithChecks(&light->GetGameObject(), 1);
+        DestroyObjectWithChecks(&camera->GetGameObject(), 1);
+    }
+}
+
 TEST_F(ShadowMapTest, ExtremeResolutionLevelsStayWithinTheSizeLimits)
 {
     m_Quality->SetShadowDistance(50.0f);
