@@ -94,6 +94,10 @@ bool RenderLightShadowMap(ForwardState& state, ShadowedLight& shadowed, bool dua
         return false;
     ShadowCascadeInfo cullInfo;
     static_cast<ShadowCullData&>(cullInfo) = *state.loop->shadowCullInfo;
+    // The casters' passes pick their variant by the light's keywords (a
+    // point light's caster writes distances into its cube map).
+    if (shadowed.light->light != nullptr)
+        SetShadowKeywords(shadowed.light->type, shadowed.light->light->GetShadowType(), false, SoftShadowsEnabled());
     shadowed.shadowTexture = slots.RenderShadowMap(cullInfo, *shadowed.light, shadowed.receivers.WithMargin(),
                                                    !dualLightmapsInForward, shadowed.shadowMatrices);
     ResetShadowKeywords();

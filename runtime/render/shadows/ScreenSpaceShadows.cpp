@@ -11,6 +11,7 @@
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/TargetClearing.h"
+#include "runtime/render/shadows/ShadowMath.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/ScriptMapper.h"
@@ -141,7 +142,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* source, float farDistance, 
     RenderTexture* destination = pool->Acquire(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kTempRTReadWriteLinear, 1);
     if (destination == nullptr)
         return source;
-    RenderTexture::SetActive(destination, 0, -1, 0);
+    RenderTexture::SetActive(destination, 0, -1, kShadowTargetFlags);
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
 

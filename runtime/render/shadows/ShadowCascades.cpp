@@ -12,6 +12,8 @@
 
 void ComputeCascadeSplits(float nearPlane, float farPlane, int count, float distances[5], float fractions[5])
 {
+    // Five entries hold at most four splits.
+    count = std::clamp(count, 1, 4);
     distances[0] = nearPlane;
     distances[count] = farPlane;
     fractions[0] = 0.0f;

@@ -34,7 +34,8 @@ struct ShadowSplit
 };
 
 // distances[0] = nearPlane and distances[count] = farPlane; the splits
-// between follow the fractions 1/3 (two) or 1/15, 3/15, 7/15 (four).
+// between follow the fractions 1/3 (two) or 1/15, 3/15, 7/15 (four). Counts
+// outside 1..4 count as the nearer end of that range.
 void ComputeCascadeSplits(float nearPlane, float farPlane, int count, float distances[5], float fractions[5]);
 // Counts other than 1, 2 and 4 fall to the next lower of them.
 int ClampShadowCascadeCount(int count);

@@ -23,6 +23,7 @@
 #include "runtime/render/shadows/ShadowCasterDrawing.h"
 #include "runtime/render/shadows/ShadowCullData.h"
 #include "runtime/render/shadows/ShadowMath.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/settings/QualitySettings.h"
 
 #include <algorithm>
@@ -68,6 +69,11 @@ void ClearShadowTarget()
     ClearActiveTarget(kClearAll, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
 }
 
+bool IsLiveObject(const Object* object, int instanceID)
+{
+    return Object::InstanceIDToObjectNoLock(instanceID) == object;
+}
+
 bool IsEmptyBox(const AABB& box)
 {
     for (int a = 0; a < 3; ++a)
@@ -105,7 +111,7 @@ void RenderPointLightFaces(RenderTexture& texture, const Light& light, const Sha
     device.SetRevertBackfacing(true);
     for (int face = 0; face < 6; ++face)
     {
-        RenderTexture::SetActive(&texture, 0, face, 0);
+        RenderTexture::SetActive(&texture, 0, face, kShadowTargetFlags);
         ClearShadowTarget();
         const float(*rows)[3] = kCubeFaceRows[face];
         Matrix4x4f rotation;
@@ -114,6 +120,7 @@ void RenderPointLightFaces(RenderTexture& texture, const Light& light, const Sha
         const Matrix4x4f view = ShadowMatrixProduct(rotation, Matrix4x4f::FromTranslation(p * -1.0f));
         device.AssignProjectionMatrix(projection.m_Data);
         device.AssignViewMatrix(view.m_Data);
+        UpdateCameraWorldClipPlanes(device);
         SetShadowProjectionParams(nearPlane, farPlane);
         Plane planes[6];
         ExtractFrustumPlanesFromMatrix(ShadowMatrixProduct(projection, view), planes);
@@ -130,7 +137,7 @@ void RenderSpotLight(RenderTexture& texture, const Light& light, const ShadowLig
                      Matrix4x4f matrices[4])
 {
     GfxDevice& device = CurrentGfxDevice();
-    RenderTexture::SetActive(&texture, 0, -1, 0);
+    RenderTexture::SetActive(&texture, 0, -1, kShadowTargetFlags);
     ClearShadowTarget();
     const Matrix4x4f view = ShadowMatrixProduct(ShadowFlipZ(), frame.worldToLocalNoScale);
     const float range = light.GetRange();
@@ -139,6 +146,7 @@ void RenderSpotLight(RenderTexture& texture, const Light& light, const ShadowLig
     projection.SetPerspectiveCotan(light.GetSpotCotangent(), nearPlane, range);
     device.AssignProjectionMatrix(projection.m_Data);
     device.AssignViewMatrix(view.m_Data);
+    UpdateCameraWorldClipPlanes(device);
     SetBuiltinVector(device, "qorta_LightShadowBias", Vector4f(light.GetShadowSettings().m_Bias, 0, 0, 0));
     matrices[0] = ShadowMatrixProduct(ShadowTextureBiasMatrix(), ShadowMatrixProduct(projection, view));
     SetShadowProjectionParams(nearPlane, range);
@@ -151,7 +159,7 @@ void RenderDirectionalSplits(RenderTexture& texture, const Light& light, const S
                              Matrix4x4f matrices[4])
 {
     GfxDevice& device = CurrentGfxDevice();
-    RenderTexture::SetActive(&texture, 0, -1, 0);
+    RenderTexture::SetActive(&texture, 0, -1, kShadowTargetFlags);
     ClearShadowTarget();
     const int n = info.cascadeCount;
     int columns = 1, rows = 1;
@@ -182,6 +190,7 @@ void RenderDirectionalSplits(RenderTexture& texture, const Light& light, const S
         const int column = s % columns, row = s / columns;
         device.AssignProjectionMatrix(split.projection.m_Data);
         device.AssignViewMatrix(split.view.m_Data);
+        UpdateCameraWorldClipPlanes(device);
         Matrix4x4f deviceProjection;
         device.ReadDeviceProjectionMatrix(deviceProjection.m_Data);
         SetBuiltinVector(device, "qorta_LightShadowBias",
@@ -224,26 +233,31 @@ int ShadowMapSizeFor(int lightType, float viewportWidth, float viewportHeight, f
                                                        : caps.maxTextureSize;
     const auto shifted = [shift](int v) {
         const int p = ShadowNextPowerOfTwo(v);
-        return shift >= 0 ? p >> std::min(shift, 30) : p << std::min(-shift, 3);
+        return shift >= 0 ? p >> std::min(shift, 30)
+                          : int(std::min<int64_t>(int64_t(p) << std::min(-shift, 3), int64_t(1) << 30));
     };
     const auto clampSize = [](int size, int minimum, int maximum) {
         return size < minimum ? minimum : std::min(size, maximum);
     };
+    // Pixel counts as whole numbers: a screen too large for an int (or a
+    // rectangle that is not a number) would not convert; the largest power
+    // of two is far above every cap anyway.
+    const auto pixels = [](float v) { return v >= 1073741824.0f ? 1 << 30 : v > 0.0f ? int(v) : 0; };
     switch (lightType)
     {
     case kLightDirectional:
     {
-        const int m = int(std::max(viewportWidth, viewportHeight));
-        return clampSize(shifted(int(float(m) * 3.8f)), 32, std::min(bigMemory ? 4096 : 2048, maxRenderTexture));
+        const int m = pixels(std::max(viewportWidth, viewportHeight));
+        return clampSize(shifted(pixels(float(m) * 3.8f)), 32, std::min(bigMemory ? 4096 : 2048, maxRenderTexture));
     }
     case kLightSpot:
     {
-        const int v = int(2.0f * std::max(rectWidth * viewportWidth, rectHeight * viewportHeight));
+        const int v = pixels(2.0f * std::max(rectWidth * viewportWidth, rectHeight * viewportHeight));
         return clampSize(shifted(v), 16, std::min(bigMemory ? 2048 : 1024, maxRenderTexture));
     }
     case kLightPoint:
     {
-        const int v = int(std::max(rectWidth * viewportWidth, rectHeight * viewportHeight));
+        const int v = pixels(std::max(rectWidth * viewportWidth, rectHeight * viewportHeight));
         return clampSize(shifted(v), 16, std::min(bigMemory ? 1024 : 512, caps.maxCubeMapSize));
     }
     default:
@@ -352,9 +366,16 @@ RenderTexture* RenderShadowMap(ShadowCascadeInfo& info, const ActiveLight& activ
     IndexList lists[kSceneCullListCount];
     InitShadowNodeLists(*info.sceneCullSetup, lists);
     CullShadowCasters(light, frame, info, excludeLightmapped, lists);
+    const int lightID = light.GetInstanceID();
+    const int cameraID = info.camera != nullptr ? info.camera->GetInstanceID() : 0;
     if (RendererScene* scene = RendererSceneInstance())
         scene->NotifyVisible(lists[0], lists[1]);
-    CollectShadowCasters(light, info, lists, casters, items, draws);
+    // The casters' scripts heard that they became visible and may have
+    // destroyed the light or the camera there: then nothing is drawn.
+    const bool survived =
+        IsLiveObject(&light, lightID) && (info.camera == nullptr || IsLiveObject(info.camera, cameraID));
+    if (survived)
+        CollectShadowCasters(light, info, lists, casters, items, draws);
     FreeShadowNodeLists(lists);
     if (items.size() == 0)
     {

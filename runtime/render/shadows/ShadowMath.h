@@ -7,7 +7,14 @@
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/core/math/Vector4f.h"
 
+#include <cstdint>
+
 class Light;
+
+// Render-target flags with which the shadow passes make their targets
+// active: bits 2 and 3 become the device's bind flags (3), which only back
+// ends interpret; none of this program's does.
+constexpr uint32_t kShadowTargetFlags = 12;
 
 inline Matrix4x4f ShadowMatrixProduct(const Matrix4x4f& a, const Matrix4x4f& b)
 {

@@ -22,6 +22,10 @@ namespace
 const char kBaseAndAdd[] = "Shader \"T/BaseAdd\" { SubShader {"
                            " Pass { Tags { \"LightMode\" = \"ForwardBase\" } " QT_PASS_A " }"
                            " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } " QT_PASS_B " } } }";
+const char kBaseAndShadowedAdd[] = "Shader \"T/BaseShadowedAdd\" { SubShader {"
+                                   " Pass { Tags { \"LightMode\" = \"ForwardBase\" } " QT_PASS_A " }"
+                                   " Pass { Tags { \"LightMode\" = \"ForwardAdd\" \"SHADOWSUPPORT\" = \"true\" } "
+                                   QT_PASS_B " } } }";
 const char kBaseOnly[] = "Shader \"T/Base\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } " QT_PASS_A " } } }";
 const char kVertexOnly[] = "Shader \"T/Vertex\" { SubShader {"
                            " Pass { Tags { \"LightMode\" = \"Vertex\" } " QT_PASS_A " }"
@@ -251,6 +255,57 @@ TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
 
 namespace
 {
+// Each light's shadow map renders under that light's shadow keywords, which
+// choose the casters' pass variants (a point light's caster writes distances
+// into its cube map), and the keywords are off again afterwards.
+TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
+{
+    GfxCaps& caps = GetGfxCaps();
+    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
+    caps.npotRenderTextureLevel = 2;
+    for (int level = 0; level < 6; ++level)
+        if (QualitySettings::DefaultLevel(level).shadows != 0)
+        {
+            m_Quality->SetCurrentIndex(level, false);
+            break;
+        }
+    m_Quality->SetShadowDistance(100.0f);
+    // Per map: its light's type and the keywords "SHADOWS_OFF", "SHADOWS_DEPTH", "SHADOWS_CUBE" (1 on).
+    static std::vector<std::pair<int, std::string>> maps;
+    maps.clear();
+    GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight& light, const AABB&, bool,
+                                             Matrix4x4f[4]) -> RenderTexture* {
+        std::string on;
+        for (ShadowKeyword keyword : {kShadowKeywordOff, kShadowKeywordDepth, kShadowKeywordCube})
+            on += GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(keyword)) ? "1" : "0";
+        maps.emplace_back(light.type, on);
+        return nullptr;
+    };
+    Light* sun = NewLight("Sun", kLightDirectional);
+    sun->SetShadowType(1);
+    AddActiveLight(sun).castsShadows = true;
+    m_Output.activeLights.hasMainLight = true;
+    Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
+    lamp->SetShadowType(1);
+    lamp->SetRenderMode(kLightRenderImportant);
+    ActiveLight& lampActive = AddActiveLight(lamp);
+    lampActive.renderMode = kLightRenderImportant;
+    lampActive.castsShadows = true;
+    m_Output.shadowCullInfo.reset(new ShadowCullData());
+    m_State->shadowCullInfo = m_Output.shadowCullInfo.get();
+    MakeVisible({NewDrawable("a", Vector3f(0, 0, 5), {NewMaterial(kBaseAndShadowedAdd)})});
+    AllLightsReachEveryNode();
+
+    Render(true);
+
+    const std::vector<std::pair<int, std::string>> expected = {{kLightDirectional, "010"}, {kLightPoint, "001"}};
+    EXPECT_EQ(maps, expected);
+    EXPECT_TRUE(GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(kShadowKeywordOff)));
+    EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(kShadowKeywordCube)));
+    caps.ResetToDefaults();
+    caps.hasFixedFunction = 1;
+}
+
 TEST_F(ForwardLoopTest, BasePassSeesTheMainLightAndEachAddPassItsOwnLight)
 {
     Light* sun = NewLight("Sun", kLightDirectional);

@@ -64,6 +64,13 @@ TEST(ShadowMapSize, FollowsLightViewportLevelAndMemory)
         {"point cap below 480 MB", kLightPoint, 2048, 2048, 1, 1, 0, 256, 4096, 512},
         {"point cap by the cube size", kLightPoint, 2048, 2048, 1, 1, 0, 512, 256, 256},
         {"point floor", kLightPoint, 64, 64, 0.01f, 0.01f, 3, 512, 1024, 16},
+        // Screens too large for an int take the cap; a rectangle that is not
+        // a number covers nothing.
+        {"directional on a huge screen", kLightDirectional, 6e8f, 6e8f, 0, 0, 0, 512, 1024, 4096},
+        {"point on a huge screen", kLightPoint, 1e10f, 1e10f, 1, 1, 0, 512, 1024, 1024},
+        {"spot on a huge screen, level above 3", kLightSpot, 1e9f, 1e9f, 1, 1, -3, 512, 1024, 2048},
+        {"spot without a rectangle", kLightSpot, 640, 480, std::numeric_limits<float>::quiet_NaN(),
+         std::numeric_limits<float>::quiet_NaN(), 0, 512, 1024, 16},
     };
     caps.maxTextureSize = 8192;
     for (const Case& c : cases)
@@ -128,6 +135,28 @@ TEST(ShadowCascades, SplitDistancesGridAndCounts)
         ShadowSplitGrid(ClampShadowCascadeCount(c.asked), columns, rows);
         EXPECT_EQ(columns, c.columns) << c.asked;
         EXPECT_EQ(rows, c.rows) << c.asked;
+    }
+}
+
+TEST(ShadowCascades, SplitCountsOutsideOneToFourStayWithinTheFiveEntries)
+{
+    const struct
+    {
+        int count, last;
+    } cases[] = {{-1, 1}, {0, 1}, {5, 4}, {64, 4}};
+    for (const auto& c : cases)
+    {
+        // Three entries past the five that splits may use, to catch writes there.
+        float d[8] = {}, f[8] = {};
+        ComputeCascadeSplits(1.0f, 101.0f, c.count, d, f);
+        EXPECT_EQ(d[0], 1.0f) << c.count;
+        EXPECT_EQ(d[c.last], 101.0f) << c.count;
+        EXPECT_EQ(f[c.last], 1.0f) << c.count;
+        for (int i = 5; i < 8; ++i)
+        {
+            EXPECT_EQ(d[i], 0.0f) << c.count << " entry " << i;
+            EXPECT_EQ(f[i], 0.0f) << c.count << " entry " << i;
+        }
     }
 }
 
@@ -475,12 +504,17 @@ TEST_F(ShadowMapTest, RendersTheCastersOfEachLightType)
         Quaternionf rotation;
         int minDraws;
         bool matrixWritten;
+        // The far plane of the light's last view as the casters' shaders
+        // see it (w = 0: not checked): the spot's at its range, the last
+        // cube face's (-z) at 1.01 x range from the light.
+        Vector4f farPlane;
     };
     const Case cases[] = {
-        {"spot", kLightSpot, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 2, true},
-        {"point", kLightPoint, Vector3f(0.5f, 0, 5.5f), Quaternionf(0, 0, 0, 1), 2, false},
+        {"spot", kLightSpot, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 2, true, Vector4f(0, 0, -1, 20.0f)},
+        {"point", kLightPoint, Vector3f(0.5f, 0, 5.5f), Quaternionf(0, 0, 0, 1), 2, false,
+         Vector4f(0, 0, 1, 20.2f - 5.5f)},
         {"directional", kLightDirectional, Vector3f(0, 0, 0), Quaternionf::FromEulerRadians(Vector3f(0.8f, 0.2f, 0)),
-         2, true},
+         2, true, Vector4f(0, 0, 0, 0)},
     };
     for (const Case& c : cases)
     {
@@ -508,6 +542,14 @@ TEST_F(ShadowMapTest, RendersTheCastersOfEachLightType)
         for (const std::string& draw : Draws())
             EXPECT_EQ(draw.substr(draw.size() - 2), ":B") << c.name;
         EXPECT_EQ(map->GetColorFormat(), c.type == kLightPoint ? int(kRTFormatARGB32) : int(kRTFormatDepth)) << c.name;
+        if (c.farPlane.w != 0.0f)
+        {
+            const Vector4f far = m_Device->Vector("qorta_CameraWorldClipPlanes5");
+            EXPECT_NEAR(far.x, c.farPlane.x, 1e-4f) << c.name;
+            EXPECT_NEAR(far.y, c.farPlane.y, 1e-4f) << c.name;
+            EXPECT_NEAR(far.z, c.farPlane.z, 1e-4f) << c.name;
+            EXPECT_NEAR(far.w, c.farPlane.w, 1e-3f) << c.name;
+        }
         if (c.type == kLightDirectional)
         {
             ASSERT_FALSE(m_Device->viewports.empty());
@@ -606,6 +648,150 @@ TEST_F(ShadowMapTest, ACasterDestroyedWhileBecomingVisibleIsNotDrawn)
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(Draws(), std::vector<std::string>{"b:B"});
     TempRenderTexturePoolInstance()->Release(map);
+}
+
+// A caster's script may destroy the light or the camera on hearing that the
+// shadow pass made it visible: then no map is drawn and neither is read again.
+TEST_F(ShadowMapTest, ALightOrCameraDestroyedWhileCastersBecomeVisibleGivesNoMap)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    const struct
+    {
+        const char* name;
+        int type;
+        bool destroyLight;
+    } cases[] = {{"spot light destroyed", kLightSpot, true}, {"camera of a directional light destroyed",
+                                                                kLightDirectional, false}};
+    for (const auto& c : cases)
+    {
+        TestRenderer* caster = NewDrawable(c.name, Vector3f(0, 0, 5), {material});
+        VisibilityRecorder* recorder = Add<VisibilityRecorder>(&caster->GetGameObject(), kClassVisibilityRecorder);
+        Prepare();
+        Camera* camera = NewCamera("Main");
+        Light* light = NewLight("Light", c.type);
+        light->SetRange(20.0f);
+        light->SetShadowType(1);
+        if (c.type == kLightDirectional)
+            TransformOf(&light->GetGameObject())->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.8f, 0.2f, 0)));
+        CameraCullOutput output;
+        camera->Cull(output);
+        ASSERT_NE(output.shadowCullInfo, nullptr) << c.name;
+        // Two frames unseen: the shadow pass announces the caster again.
+        Scene().NotifyInvisible();
+        Scene().NotifyInvisible();
+        Qorta::GameObject* doomed = c.destroyLight ? &light->GetGameObject() : &camera->GetGameObject();
+        recorder->onMessage = [&](bool visible) {
+            if (visible && doomed != nullptr)
+            {
+                DestroyObjectWithChecks(doomed, 1);
+                doomed = nullptr;
+            }
+        };
+        ShadowCascadeInfo info;
+        static_cast<ShadowCullData&>(info) = *output.shadowCullInfo;
+        ActiveLight active;
+        active.light = light;
+        active.type = c.type;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        Matrix4x4f matrices[4];
+        Draws().clear();
+        RenderTexture* map =
+            RenderShadowMap(info, active, AABB(Vector3f(0.5f, 0, 5.5f), Vector3f(3, 3, 3)), false, matrices);
+        recorder->onMessage = nullptr;
+        EXPECT_EQ(doomed, nullptr) << c.name << ": the shadow pass announced the caster";
+        EXPECT_EQ(map, nullptr) << c.name;
+        EXPECT_TRUE(Draws().empty()) << c.name;
+        EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0) << c.name;
+        if (map != nullptr)
+            TempRenderTexturePoolInstance()->Release(map);
+        DestroyObjectWithChecks(&caster->GetGameObject(), 1);
+        if (!c.destroyLight)
+            DestroyObjectWithChecks(&light->GetGameObject(), 1);
+    }
+}
+
+// Degenerate lights, cameras and devices: a map or none, never a fault.
+TEST_F(ShadowMapTest, DegenerateLightsCamerasAndDevicesGiveAMapOrNone)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* material = NewMaterial(kMapCasterShader);
+    NewDrawable("a", Vector3f(0, 0, 5), {material});
+    Prepare();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    enum Outcome
+    {
+        kAny,
+        kNone
+    };
+    struct Case
+    {
+        const char* name;
+        int type;
+        float range, spotAngle, cameraNear, cameraFar, memoryMB;
+        Rectf viewport;
+        bool pool;
+        Outcome outcome;
+    };
+    const Rectf full(0, 0, 1, 1);
+    const Case cases[] = {
+        {"spot of range 0", kLightSpot, 0, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot of huge range", kLightSpot, 1e30f, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot of infinite range", kLightSpot, inf, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot of range NaN", kLightSpot, nan, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"spot angle 0", kLightSpot, 20, 0, 0.3f, 1000, 256, full, true, kAny},
+        {"spot angle 180", kLightSpot, 20, 180, 0.3f, 1000, 256, full, true, kAny},
+        {"point of range 0", kLightPoint, 0, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"point of huge range", kLightPoint, 1e30f, 30, 0.3f, 1000, 256, full, true, kAny},
+        {"directional, camera near == far", kLightDirectional, 20, 30, 5, 5, 256, full, true, kAny},
+        {"spot, camera near == far", kLightSpot, 20, 30, 5, 5, 256, full, true, kAny},
+        {"directional, zero-size viewport", kLightDirectional, 20, 30, 0.3f, 1000, 256, Rectf(0, 0, 0, 0), true,
+         kAny},
+        {"directional, no video memory left", kLightDirectional, 20, 30, 0.3f, 1000, 0, full, true, kNone},
+        {"point, no video memory left", kLightPoint, 20, 30, 0.3f, 1000, 0, full, true, kNone},
+        {"spot, no texture pool", kLightSpot, 20, 30, 0.3f, 1000, 256, full, false, kNone},
+    };
+    for (const Case& c : cases)
+    {
+        GetGfxCaps().graphicsMemoryMB = c.memoryMB;
+        Camera* camera = NewCamera(c.name);
+        Light* light = NewLight(c.name, c.type, c.type == kLightPoint ? Vector3f(0.5f, 0, 5.5f) : Vector3f(0, 0, 0));
+        light->SetRange(c.range);
+        light->SetSpotAngle(c.spotAngle);
+        light->SetShadowType(1);
+        if (c.type == kLightDirectional)
+            TransformOf(&light->GetGameObject())->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.8f, 0.2f, 0)));
+        CameraCullOutput output;
+        camera->Cull(output);
+        ASSERT_NE(output.shadowCullInfo, nullptr) << c.name;
+        // Culling refuses such cameras; the shadow view is built from one anyway.
+        camera->SetNear(c.cameraNear);
+        camera->SetFar(c.cameraFar);
+        camera->SetNormalizedViewportRect(c.viewport);
+        ShadowCascadeInfo info;
+        BuildShadowCullData(*camera, camera->GetPosition(), nullptr, 0, false, output.shadowCullInfo->sceneCullSetup,
+                            info);
+        if (!c.pool)
+            DestroyTempRenderTexturePool();
+        ActiveLight active;
+        active.light = light;
+        active.type = c.type;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        Matrix4x4f matrices[4];
+        RenderTexture* map =
+            RenderShadowMap(info, active, AABB(Vector3f(0.5f, 0, 5.5f), Vector3f(3, 3, 3)), false, matrices);
+        if (c.outcome == kNone)
+        {
+            EXPECT_EQ(map, nullptr) << c.name;
+        }
+        if (map != nullptr)
+            TempRenderTexturePoolInstance()->Release(map);
+        if (!c.pool)
+            CreateTempRenderTexturePool();
+        DestroyObjectWithChecks(&light->GetGameObject(), 1);
+        DestroyObjectWithChecks(&camera->GetGameObject(), 1);
+    }
 }
 
 TEST_F(ShadowMapTest, ExtremeResolutionLevelsStayWithinTheSizeLimits)
