@@ -5,9 +5,23 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/simd/Float4.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace
+{
+// Whether the 24 floats of one block's vectors are all +0 (a -0 is not).
+inline bool AllZeroBits(const float* f)
+{
+    __m128 any = Simd::Load4(f);
+    for (int k = 1; k < 6; ++k)
+        any = _mm_or_ps(any, Simd::Load4(f + 4 * k));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(any), _mm_setzero_si128())) == 0xFFFF;
+}
+} // namespace
 
 float ParticleSimulation::GetTimeStep(float dt, bool fixed, float fixedTimeStep)
 {
@@ -126,11 +140,15 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
                 float* v = &velocity[i].x;
                 float* p = &position[i].x;
                 float* a = &animated[i].x;
+                // Animated velocities are nearly always cleared already:
+                // reading them costs half the memory traffic of clearing them.
+                if (!AllZeroBits(a))
+                    for (int k = 0; k < 6; ++k)
+                        Simd::Store4(a + 4 * k, zero);
                 // Written out, so that every register stays one.
                 auto stepQuad = [&](int k, Simd::float4 g) __attribute__((always_inline)) {
                     const Simd::float4 moved = Simd::Add(Simd::Load4(v + 4 * k), g);
                     Simd::Store4(v + 4 * k, moved);
-                    Simd::Store4(a + 4 * k, zero);
                     Simd::Store4(p + 4 * k, Simd::Add(Simd::Load4(p + 4 * k), Simd::Mul(moved, step)));
                 };
                 stepQuad(0, pull[0]);
