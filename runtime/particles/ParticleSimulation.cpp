@@ -52,6 +52,10 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
         return;
     if (state.playing)
     {
+        // The gravity query inverts the emitter's matrix in local space:
+        // once for the whole update, not for every step and start.
+        m_UpdateGravity = initial.GetGravity(settings, state);
+        m_UpdateGravityKnown = true;
         state.pendingTime += dt;
         if (emission.m_Type == EmissionModule::kEmitOverDistance)
         {
@@ -64,6 +68,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
             StartParticles(buffer, to, dt, continuous, total, 0);
         }
         UpdateIncremental(0, step);
+        m_UpdateGravityKnown = false;
     }
     UpdateBounds(boundsRenderMode, boundsVelocityScale, boundsLengthScale);
 }
@@ -111,7 +116,7 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
     // (gravity, animated velocity cleared), aging, killing and integration
     // run as one pass. A killed particle takes the last one, which has not
     // been stepped yet, so every particle is stepped once as in separate passes.
-    Vector3f gravity = initial.GetGravity(settings, state) * dt;
+    Vector3f gravity = Gravity() * dt;
     if (!(SqrMagnitude(gravity) >= 9.999999e-9f))
         gravity = Vector3f(0.0f, 0.0f, 0.0f);
     const bool rotates = buffer.HasRotationalSpeed();
@@ -239,7 +244,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
         const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(target.randomSeed[i], kStartSpeedSalt));
         target.velocity[i] = target.velocity[i] * speed + emitterVelocity * initial.inheritVelocity;
     }
-    const Vector3f gravity = initial.GetGravity(settings, state);
+    const Vector3f gravity = Gravity();
     for (size_t i = first; i < count;)
     {
         const size_t k = i - first;
