@@ -239,37 +239,49 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
     initial.Start(settings, state, target, emitterMatrix, first, t);
     const float x = t / settings.lengthInSec;
     size_t count = target.Count();
+    // The inputs and arrays in locals: the particles' stores cannot then
+    // make every particle reload them (killing only copies within arrays).
+    const Vector3f inherited = emitterVelocity * initial.inheritVelocity;
+    const Vector3f emitterMotion = emitterVelocity;
+    const float accumulator = emissionState.accumulator, interval = emissionState.interval;
+    const bool rotates = target.HasRotationalSpeed();
+    Vector3f* position = target.position.data();
+    Vector3f* velocity = target.velocity.data();
+    Vector3f* animated = target.animatedVelocity.data();
+    float* lifetime = target.lifetime.data();
+    float* rotation = target.rotation.data();
+    float* rotationalSpeed = target.rotationalSpeed.data();
+    const uint32_t* seed = target.randomSeed.data();
     for (size_t i = first; i < count; ++i)
     {
-        const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(target.randomSeed[i], kStartSpeedSalt));
-        target.velocity[i] = target.velocity[i] * speed + emitterVelocity * initial.inheritVelocity;
+        const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(seed[i], kStartSpeedSalt));
+        velocity[i] = velocity[i] * speed + inherited;
     }
     const Vector3f gravity = Gravity();
+    const size_t spread = size_t(std::max(0, continuous));
     for (size_t i = first; i < count;)
     {
         const size_t k = i - first;
-        const float frac = k < size_t(std::max(0, continuous))
-                               ? std::clamp((float(k) + emissionState.accumulator) * emissionState.interval, 0.0f, 1.0f)
-                               : 0.0f;
+        const float frac = k < spread ? std::clamp((float(k) + accumulator) * interval, 0.0f, 1.0f) : 0.0f;
         const float age = frac * dt;
         // The initial module's step over this one particle, with the gravity
         // taken once for the whole start.
         const Vector3f pull = gravity * age;
         if (SqrMagnitude(pull) >= 9.999999e-9f)
-            target.velocity[i] += pull;
-        target.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
-        if (target.HasRotationalSpeed())
-            target.rotationalSpeed[i] = 0.0f;
-        target.position[i] -= emitterVelocity * ((frac + float(stepsAfter)) * dt);
-        target.lifetime[i] -= age;
-        if (target.lifetime[i] < 0.0f)
+            velocity[i] += pull;
+        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (rotates)
+            rotationalSpeed[i] = 0.0f;
+        position[i] -= emitterMotion * ((frac + float(stepsAfter)) * dt);
+        lifetime[i] -= age;
+        if (lifetime[i] < 0.0f)
         {
             count = KillParticle(target, i, count);
             continue;
         }
-        target.position[i] += (target.velocity[i] + target.animatedVelocity[i]) * (frac * dt);
-        if (target.HasRotationalSpeed())
-            target.rotation[i] += target.rotationalSpeed[i] * frac * dt;
+        position[i] += (velocity[i] + animated[i]) * (frac * dt);
+        if (rotates)
+            rotation[i] += rotationalSpeed[i] * frac * dt;
         ++i;
     }
     target.Resize(count);
