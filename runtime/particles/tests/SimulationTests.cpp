@@ -326,6 +326,7 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
         {"animated velocities already cleared", 40, false, {17}, true},
         {"one animated velocity left in a block", 40, false, {}, true, {{13, Vector3f(0, 0, 0.5f)}}},
         {"a -0 animated velocity", 24, true, {}, true, {{3, Vector3f(0, -0.0f, 0)}, {22, Vector3f(-0.0f, 0, 0)}}},
+        {"deaths inside blocks after cleared ones", 48, true, {5, 19, 20, 47}, true, {{30, Vector3f(0, 1, 0)}}},
     };
     std::mt19937 random(11);
     std::uniform_real_distribution<float> spread(-5.0f, 5.0f);
