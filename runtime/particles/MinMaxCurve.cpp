@@ -363,12 +363,10 @@ bool MinMaxCurve::BuildTwoSegmentForms(float scale, int16_t state)
     return m_MinForm.BuildFrom(usesMin ? m_MinCurve : m_MaxCurve, scale);
 }
 
-float MinMaxCurve::Evaluate(float t, float r)
+float MinMaxCurve::EvaluateVarying(float t, float r)
 {
     switch (m_MinMaxState)
     {
-    case kMinMaxConstant:
-        return m_Scalar;
     case kMinMaxRandomBetweenConstants:
     {
         const float lo = m_MinCurve.GetKeyCount() > 0 ? m_MinCurve.GetKey(0).value : 0.0f;

@@ -106,8 +106,9 @@ public:
 
     // Builds both two-segment forms with the given scalar; true when both exist.
     bool BuildTwoSegmentForms(float scale, int16_t state);
-    // The value at normalized time t with per-particle random r (the full form).
-    float Evaluate(float t, float r = 1.0f);
+    // The value at normalized time t with per-particle random r (the full
+    // form). A constant, what start values mostly are, needs no call.
+    float Evaluate(float t, float r = 1.0f) { return m_MinMaxState == kMinMaxConstant ? m_Scalar : EvaluateVarying(t, r); }
     FloatRange ValueRange() const;
 
     bool CanUseSegmentedForms(int16_t state) const;
@@ -139,6 +140,8 @@ public:
     void Refresh() { m_TwoSegment = BuildTwoSegmentForms(m_Scalar, m_MinMaxState); }
 
 private:
+    float EvaluateVarying(float t, float r);
+
     TwoSegmentCurve m_MaxForm;
     TwoSegmentCurve m_MinForm;
     float m_Scalar = 1.0f;

@@ -5,9 +5,23 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/simd/Float4.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace
+{
+// Whether the 24 floats of one block's vectors are all +0 (a -0 is not).
+inline bool AllZeroBits(const float* f)
+{
+    __m128 any = Simd::Load4(f);
+    for (int k = 1; k < 6; ++k)
+        any = _mm_or_ps(any, Simd::Load4(f + 4 * k));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(any), _mm_setzero_si128())) == 0xFFFF;
+}
+} // namespace
 
 float ParticleSimulation::GetTimeStep(float dt, bool fixed, float fixedTimeStep)
 {
@@ -38,6 +52,10 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
         return;
     if (state.playing)
     {
+        // The gravity query inverts the emitter's matrix in local space:
+        // once for the whole update, not for every step and start.
+        m_UpdateGravity = initial.GetGravity(settings, state);
+        m_UpdateGravityKnown = true;
         state.pendingTime += dt;
         if (emission.m_Type == EmissionModule::kEmitOverDistance)
         {
@@ -50,6 +68,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
             StartParticles(buffer, to, dt, continuous, total, 0);
         }
         UpdateIncremental(0, step);
+        m_UpdateGravityKnown = false;
     }
     UpdateBounds(boundsRenderMode, boundsVelocityScale, boundsLengthScale);
 }
@@ -97,7 +116,7 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
     // (gravity, animated velocity cleared), aging, killing and integration
     // run as one pass. A killed particle takes the last one, which has not
     // been stepped yet, so every particle is stepped once as in separate passes.
-    Vector3f gravity = initial.GetGravity(settings, state) * dt;
+    Vector3f gravity = Gravity() * dt;
     if (!(SqrMagnitude(gravity) >= 9.999999e-9f))
         gravity = Vector3f(0.0f, 0.0f, 0.0f);
     const bool rotates = buffer.HasRotationalSpeed();
@@ -126,11 +145,15 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
                 float* v = &velocity[i].x;
                 float* p = &position[i].x;
                 float* a = &animated[i].x;
+                // Animated velocities are nearly always cleared already:
+                // reading them costs half the memory traffic of clearing them.
+                if (!AllZeroBits(a))
+                    for (int k = 0; k < 6; ++k)
+                        Simd::Store4(a + 4 * k, zero);
                 // Written out, so that every register stays one.
                 auto stepQuad = [&](int k, Simd::float4 g) __attribute__((always_inline)) {
                     const Simd::float4 moved = Simd::Add(Simd::Load4(v + 4 * k), g);
                     Simd::Store4(v + 4 * k, moved);
-                    Simd::Store4(a + 4 * k, zero);
                     Simd::Store4(p + 4 * k, Simd::Add(Simd::Load4(p + 4 * k), Simd::Mul(moved, step)));
                 };
                 stepQuad(0, pull[0]);
@@ -216,37 +239,49 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
     initial.Start(settings, state, target, emitterMatrix, first, t);
     const float x = t / settings.lengthInSec;
     size_t count = target.Count();
+    // The inputs and arrays in locals: the particles' stores cannot then
+    // make every particle reload them (killing only copies within arrays).
+    const Vector3f inherited = emitterVelocity * initial.inheritVelocity;
+    const Vector3f emitterMotion = emitterVelocity;
+    const float accumulator = emissionState.accumulator, interval = emissionState.interval;
+    const bool rotates = target.HasRotationalSpeed();
+    Vector3f* position = target.position.data();
+    Vector3f* velocity = target.velocity.data();
+    Vector3f* animated = target.animatedVelocity.data();
+    float* lifetime = target.lifetime.data();
+    float* rotation = target.rotation.data();
+    float* rotationalSpeed = target.rotationalSpeed.data();
+    const uint32_t* seed = target.randomSeed.data();
     for (size_t i = first; i < count; ++i)
     {
-        const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(target.randomSeed[i], kStartSpeedSalt));
-        target.velocity[i] = target.velocity[i] * speed + emitterVelocity * initial.inheritVelocity;
+        const float speed = initial.startSpeed.Evaluate(x, ParticleRandom(seed[i], kStartSpeedSalt));
+        velocity[i] = velocity[i] * speed + inherited;
     }
-    const Vector3f gravity = initial.GetGravity(settings, state);
+    const Vector3f gravity = Gravity();
+    const size_t spread = size_t(std::max(0, continuous));
     for (size_t i = first; i < count;)
     {
         const size_t k = i - first;
-        const float frac = k < size_t(std::max(0, continuous))
-                               ? std::clamp((float(k) + emissionState.accumulator) * emissionState.interval, 0.0f, 1.0f)
-                               : 0.0f;
+        const float frac = k < spread ? std::clamp((float(k) + accumulator) * interval, 0.0f, 1.0f) : 0.0f;
         const float age = frac * dt;
         // The initial module's step over this one particle, with the gravity
         // taken once for the whole start.
         const Vector3f pull = gravity * age;
         if (SqrMagnitude(pull) >= 9.999999e-9f)
-            target.velocity[i] += pull;
-        target.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
-        if (target.HasRotationalSpeed())
-            target.rotationalSpeed[i] = 0.0f;
-        target.position[i] -= emitterVelocity * ((frac + float(stepsAfter)) * dt);
-        target.lifetime[i] -= age;
-        if (target.lifetime[i] < 0.0f)
+            velocity[i] += pull;
+        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (rotates)
+            rotationalSpeed[i] = 0.0f;
+        position[i] -= emitterMotion * ((frac + float(stepsAfter)) * dt);
+        lifetime[i] -= age;
+        if (lifetime[i] < 0.0f)
         {
             count = KillParticle(target, i, count);
             continue;
         }
-        target.position[i] += (target.velocity[i] + target.animatedVelocity[i]) * (frac * dt);
-        if (target.HasRotationalSpeed())
-            target.rotation[i] += target.rotationalSpeed[i] * frac * dt;
+        position[i] += (velocity[i] + animated[i]) * (frac * dt);
+        if (rotates)
+            rotation[i] += rotationalSpeed[i] * frac * dt;
         ++i;
     }
     target.Resize(count);

@@ -85,10 +85,16 @@ public:
     float boundsLengthScale = 0.0f;
 
 private:
+    // The initial module's gravity; within an update, the one taken at its
+    // start (nothing it depends on changes while the update steps).
+    Vector3f Gravity() const { return m_UpdateGravityKnown ? m_UpdateGravity : initial.GetGravity(settings, state); }
     void StartParticlesInner(ParticleBuffer& target, size_t first, const EmissionState& emissionState,
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
+
+    Vector3f m_UpdateGravity;
+    bool m_UpdateGravityKnown = false;
 };
 
 // One system's say in the frame's world-collision raycasts.

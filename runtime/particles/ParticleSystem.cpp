@@ -310,6 +310,13 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     if (dt < 1e-4f)
         return;
     WaitForUpdateJobs();
+    s_UpdatePending = true;
+    // Each system's job is queued as soon as the system is prepared, so the
+    // workers step the first systems while this thread prepares the rest.
+    // A job touches only its own system; preparing reads the scene. The
+    // group is opened for every listed system, at most the ones queued.
+    JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
+    s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
     for (size_t i = 0; i < s_Active.size();)
     {
         ParticleSystem* system = s_Active[i];
@@ -320,17 +327,11 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
             continue;
         }
         system->PrepareFrame(dt);
-        ++i;
-    }
-    s_UpdatePending = true;
-    JobScheduler* scheduler = UpdateScheduler(s_Scheduler);
-    s_MainGroup = scheduler != nullptr && !s_Active.empty() ? scheduler->OpenJobGroup(int(s_Active.size())) : -1;
-    for (ParticleSystem* system : s_Active)
-    {
         system->m_JobTimeStep = dt;
         // Without a scheduler (or a free group) the systems update at once.
         if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)
             UpdateJob(system);
+        ++i;
     }
 }
 

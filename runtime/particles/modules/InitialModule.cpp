@@ -92,9 +92,21 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
     const Vector3f origin = emitterMatrix.GetPosition();
     const Vector3f direction = emitterMatrix.GetAxis(2);
     const size_t count = buffer.Count();
+    // The generator and the arrays in locals: the particles' stores cannot
+    // then make every draw reload the generator from this module.
+    ParticleRandomGenerator draw = random;
+    Vector3f* position = buffer.position.data();
+    Vector3f* velocity = buffer.velocity.data();
+    Vector3f* animatedVelocity = buffer.animatedVelocity.data();
+    float* lifetimes = buffer.lifetime.data();
+    float* startLifetimes = buffer.startLifetime.data();
+    float* sizes = buffer.size.data();
+    float* rotations = buffer.rotation.data();
+    ColorRGBA32* colors = buffer.color.data();
+    uint32_t* seeds = buffer.randomSeed.data();
     for (size_t i = first; i < count; ++i)
     {
-        const uint32_t word = random.NextWord();
+        const uint32_t word = draw.NextWord();
         const float r = ParticleRandomGenerator::ToFloat(word & 0x7FFFFFu);
         const uint32_t b = ParticleRandomGenerator::ToByte(word);
         ColorRGBA32 color;
@@ -117,22 +129,25 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
         const float size = std::max(0.0f, startSize.Evaluate(x, r));
         const float lifetime = std::max(0.0f, startLifetime.Evaluate(x, r));
         const float rotation = startRotation.Evaluate(x, r);
-        buffer.position[i] = origin;
-        buffer.velocity[i] = direction;
-        buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
-        buffer.lifetime[i] = lifetime;
-        buffer.startLifetime[i] = lifetime;
-        buffer.size[i] = size;
-        buffer.rotation[i] = rotation;
-        if (buffer.HasRotationalSpeed())
-            buffer.rotationalSpeed[i] = 0.0f;
-        buffer.color[i] = color;
-        buffer.randomSeed[i] = random.NextWord();
-        if (buffer.HasAxisOfRotation())
-            buffer.axisOfRotation[i] = Vector3f(0.0f, 0.0f, 1.0f);
-        for (int a = 0; a < buffer.GetEmitAccumulatorCount(); ++a)
-            buffer.emitAccumulator[a][i] = 0.0f;
+        position[i] = origin;
+        velocity[i] = direction;
+        animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        lifetimes[i] = lifetime;
+        startLifetimes[i] = lifetime;
+        sizes[i] = size;
+        rotations[i] = rotation;
+        colors[i] = color;
+        seeds[i] = draw.NextWord();
     }
+    random = draw;
+    if (first >= count)
+        return;
+    if (buffer.HasRotationalSpeed())
+        std::fill(buffer.rotationalSpeed.begin() + first, buffer.rotationalSpeed.begin() + count, 0.0f);
+    if (buffer.HasAxisOfRotation())
+        std::fill(buffer.axisOfRotation.begin() + first, buffer.axisOfRotation.begin() + count, Vector3f(0.0f, 0.0f, 1.0f));
+    for (int a = 0; a < buffer.GetEmitAccumulatorCount(); ++a)
+        std::fill(buffer.emitAccumulator[a].begin() + first, buffer.emitAccumulator[a].begin() + count, 0.0f);
 }
 
 Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state) const

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -311,6 +312,10 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
         size_t count;
         bool rotates;
         std::vector<size_t> dying; // particles whose lifetime runs out in this step
+        // Animated velocities before the step: (1, 2, 3) for every particle
+        // unless the case clears them and then sets these (particle, value).
+        bool cleared = false;
+        std::vector<std::pair<size_t, Vector3f>> animated = {};
     };
     const Case cases[] = {
         {"none die", 64, false, {}},
@@ -318,6 +323,10 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
         {"the last particles die", 37, true, {30, 31, 32, 33, 34, 35, 36}},
         {"every particle dies", 16, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {"from inside a block", 50, false, {12, 30}},
+        {"animated velocities already cleared", 40, false, {17}, true},
+        {"one animated velocity left in a block", 40, false, {}, true, {{13, Vector3f(0, 0, 0.5f)}}},
+        {"a -0 animated velocity", 24, true, {}, true, {{3, Vector3f(0, -0.0f, 0)}, {22, Vector3f(-0.0f, 0, 0)}}},
+        {"deaths inside blocks after cleared ones", 48, true, {5, 19, 20, 47}, true, {{30, Vector3f(0, 1, 0)}}},
     };
     std::mt19937 random(11);
     std::uniform_real_distribution<float> spread(-5.0f, 5.0f);
@@ -333,7 +342,7 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
         {
             sim.buffer.position[i] = Vector3f(spread(random), spread(random), spread(random));
             sim.buffer.velocity[i] = Vector3f(spread(random), spread(random), spread(random));
-            sim.buffer.animatedVelocity[i] = Vector3f(1, 2, 3);
+            sim.buffer.animatedVelocity[i] = c.cleared ? Vector3f(0, 0, 0) : Vector3f(1, 2, 3);
             sim.buffer.lifetime[i] = 1.0f + std::fabs(spread(random));
             sim.buffer.randomSeed[i] = uint32_t(i);
             if (c.rotates)
@@ -341,6 +350,8 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
         }
         for (size_t i : c.dying)
             sim.buffer.lifetime[i] = dt * 0.5f;
+        for (const auto& [i, value] : c.animated)
+            sim.buffer.animatedVelocity[i] = value;
         const size_t from = std::string(c.name) == "from inside a block" ? 5 : 0;
 
         // Each particle in turn: the killed one takes the last, not yet stepped.
