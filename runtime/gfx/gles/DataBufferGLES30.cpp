@@ -6,6 +6,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/VBOGLES30.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +65,10 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_TrackedName != 0)
         UnregisterTrackedAllocation(TrackedBufferKey(m_TrackedName));
     if (m_Name != 0)
+    {
+        ForgetVertexAttribBufferGLES30(m_Name);
         GL().glDeleteBuffers(1, &m_Name);
+    }
 }
 
 void DataBufferGLES30::Release()

@@ -23,6 +23,23 @@ constexpr uint32_t kMapChunk = 0x3A; // write, invalidate buffer, flush explicit
 
 uint32_t gEnabledAttribsGLES30 = 0;
 
+// What each attribute was last pointed at with glVertexAttribPointer, so an
+// unchanged attribute is not pointed again. The buffer is unknown until then
+// and after the mirror is forgotten.
+constexpr uint32_t kUnknownBufferGLES30 = 0xFFFFFFFFu;
+struct AppliedAttribGLES30
+{
+    uint32_t buffer = kUnknownBufferGLES30;
+    VertexAttribLayoutGLES30::Attribute attribute = {};
+};
+AppliedAttribGLES30 gAppliedAttribsGLES30[VertexAttribLayoutGLES30::kAttributeCount];
+
+bool SameAttribute(const VertexAttribLayoutGLES30::Attribute& a, const VertexAttribLayoutGLES30::Attribute& b)
+{
+    return a.pointerOrOffset == b.pointerOrOffset && a.format == b.format && a.count == b.count &&
+           a.stride == b.stride;
+}
+
 GLenum GLTypeForFormatGLES30(int format)
 {
     switch (format)
@@ -156,8 +173,9 @@ void CountDraw(int primitives, int vertices, uint64_t ticks)
 
 void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
 {
-    GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
-    uint32_t bound = 0;
+    // The buffer bound to GL_ARRAY_BUFFER during this call; other code binds
+    // the target too, so nothing is assumed before the first bind.
+    uint32_t bound = kUnknownBufferGLES30;
     for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
     {
         const uint32_t bit = 1u << i;
@@ -165,16 +183,21 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
         {
             if ((gEnabledAttribsGLES30 & bit) == 0)
                 GL().glEnableVertexAttribArray(GLuint(i));
+            const VertexAttribLayoutGLES30::Attribute& attribute = layout.attribute[i];
+            AppliedAttribGLES30& applied = gAppliedAttribsGLES30[i];
+            if (applied.buffer == layout.buffer[i] && SameAttribute(applied.attribute, attribute))
+                continue;
             if (layout.buffer[i] != bound)
             {
                 GL().glBindBuffer(GL_ARRAY_BUFFER, layout.buffer[i]);
                 bound = layout.buffer[i];
             }
-            const VertexAttribLayoutGLES30::Attribute& attribute = layout.attribute[i];
             const bool normalized = (attribute.format == 2 || attribute.format == 3) && i != 0;
             GL().glVertexAttribPointer(GLuint(i), attribute.count, GLTypeForFormatGLES30(attribute.format),
                                        normalized ? GL_TRUE : GL_FALSE, attribute.stride,
                                        reinterpret_cast<const void*>(attribute.pointerOrOffset));
+            applied.buffer = layout.buffer[i];
+            applied.attribute = attribute;
         }
         else if (gEnabledAttribsGLES30 & bit)
             GL().glDisableVertexAttribArray(GLuint(i));
@@ -185,9 +208,23 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
 void DisableAllVertexAttribsGLES30()
 {
     gEnabledAttribsGLES30 = 0;
+    ForgetVertexAttribPointersGLES30();
     const int count = std::min(GetGfxCaps().maxVertexAttributes, int(VertexAttribLayoutGLES30::kAttributeCount));
     for (int i = 0; i < count; ++i)
         GL().glDisableVertexAttribArray(GLuint(i));
+}
+
+void ForgetVertexAttribPointersGLES30()
+{
+    for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
+        applied.buffer = kUnknownBufferGLES30;
+}
+
+void ForgetVertexAttribBufferGLES30(uint32_t name)
+{
+    for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
+        if (applied.buffer == name)
+            applied.buffer = kUnknownBufferGLES30;
 }
 
 uint32_t EnabledVertexAttribMaskGLES30()
