@@ -71,6 +71,14 @@ DataBufferGLES30::~DataBufferGLES30()
     }
 }
 
+void DataBufferGLES30::Unbind()
+{
+    GL().glBindBuffer(m_Target, 0);
+    // The draws skip binding an index buffer GL already holds.
+    if (m_Target == GL_ELEMENT_ARRAY_BUFFER)
+        NoteElementBufferUnboundGLES30();
+}
+
 void DataBufferGLES30::Release()
 {
     m_Owner->ReturnBuffer(this);
@@ -85,7 +93,7 @@ void DataBufferGLES30::RecreateStorage(int32_t size, const void* data)
 {
     GL().glBindBuffer(m_Target, m_Name);
     GL().glBufferData(m_Target, size, data, m_Usage);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     RecordStorage(size);
 }
 
@@ -131,7 +139,7 @@ void DataBufferGLES30::Upload(int32_t offset, int32_t length, const void* data)
     }
     else
         GL().glBufferSubData(m_Target, offset, length, data);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     m_UpdatedFrame = m_Owner->GetFrame();
 }
 
@@ -146,7 +154,7 @@ void* DataBufferGLES30::Map(int32_t offset, int32_t length, uint32_t access)
         RecreateStorage(m_Size, nullptr);
     GL().glBindBuffer(m_Target, m_Name);
     void* mapped = GL().glMapBufferRange(m_Target, offset, length, access);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     return mapped;
 }
 
@@ -154,14 +162,14 @@ void DataBufferGLES30::FlushMappedRange(int32_t offset, int32_t length)
 {
     GL().glBindBuffer(m_Target, m_Name);
     GL().glFlushMappedBufferRange(m_Target, offset, length);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
 }
 
 void DataBufferGLES30::Unmap()
 {
     GL().glBindBuffer(m_Target, m_Name);
     GL().glUnmapBuffer(m_Target);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     m_UpdatedFrame = m_Owner->GetFrame();
 }
 
