@@ -11,8 +11,11 @@
 
 namespace
 {
-// Storage of one ring: blocks larger than this get a ring of one slot.
+// Storage of a new ring: blocks larger than this get a ring of one slot.
 constexpr uint32_t kRingBytes = 64 * 1024;
+// A ring that wraps doubles, up to this: a block written at every draw then
+// wraps once every several frames instead of several times a frame.
+constexpr uint32_t kMaxRingBytes = 1024 * 1024;
 
 PFNGLBINDBUFFERBASEPROC ActiveBindBufferBase()
 {
@@ -130,12 +133,12 @@ void ConstantBufferTableGLES::ResetBindings()
         buffer.bindingPoint = -1;
 }
 
-void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges)
+void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange)
 {
-    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
     if (!ranges)
     {
         // No mapping or range binding: re-specify; the storage is one slot from now on.
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
         GL().glBufferData(GL_UNIFORM_BUFFER, size, buffer.shadow, GL_DYNAMIC_DRAW);
         buffer.slotBytes = buffer.ringBytes = size;
         buffer.offset = 0;
@@ -143,11 +146,28 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
         return;
     }
     uint32_t next = buffer.written ? buffer.offset + buffer.slotBytes : 0;
-    if (next + buffer.slotBytes > buffer.ringBytes)
-    {
-        // Every slot was handed to a draw: fresh storage, the old one stays with them.
-        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
+    const bool wraps = next + buffer.slotBytes > buffer.ringBytes;
+    if (wraps)
         next = 0;
+    // Binding the range also binds the buffer to GL_UNIFORM_BUFFER, which the
+    // writes below go through; GL reads the slot only when a draw comes.
+    if (bindRange)
+        GL().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name, next, size);
+    else
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+    if (wraps)
+    {
+        // Every slot was handed to a draw: fresh storage, the old one stays
+        // with them. A ring that fills up grows, so it wraps less often.
+        if (buffer.ringBytes < kMaxRingBytes && buffer.slotBytes < kMaxRingBytes / 2)
+        {
+            const uint32_t grown = std::min(buffer.ringBytes * 2, kMaxRingBytes);
+            buffer.ringBytes = grown / buffer.slotBytes * buffer.slotBytes;
+            UnregisterTrackedAllocation(TrackedUniformBufferKey(buffer.name));
+            RegisterTrackedAllocation(TrackedUniformBufferKey(buffer.name), buffer.ringBytes, this, __FILE__,
+                                      __LINE__);
+        }
+        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
     }
     // No draw reads this slot of the current storage yet: no wait for the GPU.
     const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
@@ -175,12 +195,15 @@ void ConstantBufferTableGLES::UploadAndBind()
     {
         ConstantBufferGLES& buffer = m_Buffers[i];
         const uint32_t size = m_Keys[i] >> 16;
-        if (buffer.dirty)
-            Upload(buffer, size, ranges);
+        const bool bound = bindBufferBase != nullptr && buffer.bindingPoint >= 0;
+        const bool bindRange = bound && ranges && size > 0;
+        const bool dirty = buffer.dirty != 0;
         buffer.dirty = 0;
-        if (!bindBufferBase || buffer.bindingPoint < 0)
+        if (dirty)
+            Upload(buffer, size, ranges, bindRange);
+        if (!bound || (dirty && bindRange))
             continue;
-        if (ranges && size > 0)
+        if (bindRange)
             GL().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name, buffer.offset, size);
         else
             bindBufferBase(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name);

@@ -52,7 +52,8 @@ public:
 
 private:
     static uint32_t MakeKey(uint32_t nameId, uint32_t size) { return nameId | (size << 16); }
-    void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges);
+    // bindRange: the slot written is bound to the buffer's binding point first.
+    void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange);
 
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
     // Bound at every upload: other code binds uniform buffers too

@@ -6,6 +6,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/VBOGLES30.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +65,18 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_TrackedName != 0)
         UnregisterTrackedAllocation(TrackedBufferKey(m_TrackedName));
     if (m_Name != 0)
+    {
+        ForgetVertexAttribBufferGLES30(m_Name);
         GL().glDeleteBuffers(1, &m_Name);
+    }
+}
+
+void DataBufferGLES30::Unbind()
+{
+    GL().glBindBuffer(m_Target, 0);
+    // The draws skip binding an index buffer GL already holds.
+    if (m_Target == GL_ELEMENT_ARRAY_BUFFER)
+        NoteElementBufferUnboundGLES30();
 }
 
 void DataBufferGLES30::Release()
@@ -81,7 +93,7 @@ void DataBufferGLES30::RecreateStorage(int32_t size, const void* data)
 {
     GL().glBindBuffer(m_Target, m_Name);
     GL().glBufferData(m_Target, size, data, m_Usage);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     RecordStorage(size);
 }
 
@@ -127,7 +139,7 @@ void DataBufferGLES30::Upload(int32_t offset, int32_t length, const void* data)
     }
     else
         GL().glBufferSubData(m_Target, offset, length, data);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     m_UpdatedFrame = m_Owner->GetFrame();
 }
 
@@ -142,7 +154,7 @@ void* DataBufferGLES30::Map(int32_t offset, int32_t length, uint32_t access)
         RecreateStorage(m_Size, nullptr);
     GL().glBindBuffer(m_Target, m_Name);
     void* mapped = GL().glMapBufferRange(m_Target, offset, length, access);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     return mapped;
 }
 
@@ -150,14 +162,14 @@ void DataBufferGLES30::FlushMappedRange(int32_t offset, int32_t length)
 {
     GL().glBindBuffer(m_Target, m_Name);
     GL().glFlushMappedBufferRange(m_Target, offset, length);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
 }
 
 void DataBufferGLES30::Unmap()
 {
     GL().glBindBuffer(m_Target, m_Name);
     GL().glUnmapBuffer(m_Target);
-    GL().glBindBuffer(m_Target, 0);
+    Unbind();
     m_UpdatedFrame = m_Owner->GetFrame();
 }
 

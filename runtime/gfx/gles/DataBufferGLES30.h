@@ -68,6 +68,9 @@ public:
     uint32_t GetUsedFrame() const { return m_UsedFrame; }
 
 private:
+    // Every write leaves the buffer's target unbound.
+    void Unbind();
+
     DataBufferManagerGLES30* m_Owner;
     uint32_t m_Name = 0;
     int32_t m_Size;

@@ -556,9 +556,8 @@ void GfxDeviceGLES30::ImmModeEnd()
         primitives = n - 2;
         break;
     case 2:
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer->GetName());
+        BindElementBufferGLES30(m_QuadIndexBuffer->GetName());
         GL().glDrawElements(GL_TRIANGLES, 6 * (n / 4), GL_UNSIGNED_SHORT, nullptr);
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         m_QuadIndexBuffer->MarkUsed();
         primitives = n / 2;
         break;

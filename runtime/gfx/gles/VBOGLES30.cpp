@@ -23,6 +23,27 @@ constexpr uint32_t kMapChunk = 0x3A; // write, invalidate buffer, flush explicit
 
 uint32_t gEnabledAttribsGLES30 = 0;
 
+// What each attribute was last pointed at with glVertexAttribPointer, so an
+// unchanged attribute is not pointed again. The buffer is unknown until then
+// and after the mirror is forgotten.
+constexpr uint32_t kUnknownBufferGLES30 = 0xFFFFFFFFu;
+struct AppliedAttribGLES30
+{
+    uint32_t buffer = kUnknownBufferGLES30;
+    VertexAttribLayoutGLES30::Attribute attribute = {};
+};
+AppliedAttribGLES30 gAppliedAttribsGLES30[VertexAttribLayoutGLES30::kAttributeCount];
+
+// The buffer bound to GL_ELEMENT_ARRAY_BUFFER, so that a mesh drawn again
+// does not bind its indices again; unknown until the first bind.
+uint32_t gBoundElementBufferGLES30 = kUnknownBufferGLES30;
+
+bool SameAttribute(const VertexAttribLayoutGLES30::Attribute& a, const VertexAttribLayoutGLES30::Attribute& b)
+{
+    return a.pointerOrOffset == b.pointerOrOffset && a.format == b.format && a.count == b.count &&
+           a.stride == b.stride;
+}
+
 GLenum GLTypeForFormatGLES30(int format)
 {
     switch (format)
@@ -156,8 +177,9 @@ void CountDraw(int primitives, int vertices, uint64_t ticks)
 
 void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
 {
-    GL().glBindBuffer(GL_ARRAY_BUFFER, 0);
-    uint32_t bound = 0;
+    // The buffer bound to GL_ARRAY_BUFFER during this call; other code binds
+    // the target too, so nothing is assumed before the first bind.
+    uint32_t bound = kUnknownBufferGLES30;
     for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
     {
         const uint32_t bit = 1u << i;
@@ -165,16 +187,21 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
         {
             if ((gEnabledAttribsGLES30 & bit) == 0)
                 GL().glEnableVertexAttribArray(GLuint(i));
+            const VertexAttribLayoutGLES30::Attribute& attribute = layout.attribute[i];
+            AppliedAttribGLES30& applied = gAppliedAttribsGLES30[i];
+            if (applied.buffer == layout.buffer[i] && SameAttribute(applied.attribute, attribute))
+                continue;
             if (layout.buffer[i] != bound)
             {
                 GL().glBindBuffer(GL_ARRAY_BUFFER, layout.buffer[i]);
                 bound = layout.buffer[i];
             }
-            const VertexAttribLayoutGLES30::Attribute& attribute = layout.attribute[i];
             const bool normalized = (attribute.format == 2 || attribute.format == 3) && i != 0;
             GL().glVertexAttribPointer(GLuint(i), attribute.count, GLTypeForFormatGLES30(attribute.format),
                                        normalized ? GL_TRUE : GL_FALSE, attribute.stride,
                                        reinterpret_cast<const void*>(attribute.pointerOrOffset));
+            applied.buffer = layout.buffer[i];
+            applied.attribute = attribute;
         }
         else if (gEnabledAttribsGLES30 & bit)
             GL().glDisableVertexAttribArray(GLuint(i));
@@ -185,9 +212,40 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
 void DisableAllVertexAttribsGLES30()
 {
     gEnabledAttribsGLES30 = 0;
+    ForgetVertexAttribPointersGLES30();
     const int count = std::min(GetGfxCaps().maxVertexAttributes, int(VertexAttribLayoutGLES30::kAttributeCount));
     for (int i = 0; i < count; ++i)
         GL().glDisableVertexAttribArray(GLuint(i));
+}
+
+void ForgetVertexAttribPointersGLES30()
+{
+    for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
+        applied.buffer = kUnknownBufferGLES30;
+    gBoundElementBufferGLES30 = kUnknownBufferGLES30;
+}
+
+void BindElementBufferGLES30(uint32_t name)
+{
+    if (gBoundElementBufferGLES30 == name)
+        return;
+    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    gBoundElementBufferGLES30 = name;
+}
+
+void NoteElementBufferUnboundGLES30()
+{
+    gBoundElementBufferGLES30 = 0;
+}
+
+void ForgetVertexAttribBufferGLES30(uint32_t name)
+{
+    for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
+        if (applied.buffer == name)
+            applied.buffer = kUnknownBufferGLES30;
+    // GL unbinds a deleted buffer from the target.
+    if (gBoundElementBufferGLES30 == name)
+        gBoundElementBufferGLES30 = 0;
 }
 
 uint32_t EnabledVertexAttribMaskGLES30()
@@ -333,12 +391,13 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     VertexAttribLayoutGLES30 layout;
     BuildAttribLayout(layout, channels);
     ApplyVertexAttribLayoutGLES30(layout);
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetName() : 0);
+    // The index buffer stays bound after the draw: every index bind and every
+    // draw from client-memory indices goes through BindElementBufferGLES30.
+    BindElementBufferGLES30(indexBuffer != nullptr ? indexBuffer->GetName() : 0);
     const uint64_t start = MonotonicTicks();
     GL().glDrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
     CountDraw(PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
-    GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (GLES3VBOStream& stream : m_GLStreams)
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
             buffer->MarkUsed();
@@ -709,9 +768,8 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
     ApplyVertexAttribLayoutGLES30(layout);
 
     const void* indices = nullptr;
-    if (m_ChunkIndices != nullptr)
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ChunkIndices->GetName());
-    else if (!m_IndexScratch.empty())
+    BindElementBufferGLES30(m_ChunkIndices != nullptr ? m_ChunkIndices->GetName() : 0);
+    if (m_ChunkIndices == nullptr && !m_IndexScratch.empty())
         indices = m_IndexScratch.data();
     const int vertices = m_WrittenVertices;
     const int count = m_WrittenIndices;
@@ -725,9 +783,8 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
     case kChunkQuads:
     {
         DataBufferGLES30* quads = QuadIndexBuffer(vertices);
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads->GetName());
+        BindElementBufferGLES30(quads->GetName());
         GL().glDrawElements(GL_TRIANGLES, (vertices / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         quads->MarkUsed();
         primitives = vertices / 2;
         break;
@@ -752,9 +809,6 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
     if (m_ChunkVertices != nullptr)
         m_ChunkVertices->MarkUsed();
     if (m_ChunkIndices != nullptr)
-    {
-        GL().glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         m_ChunkIndices->MarkUsed();
-    }
     CountDraw(primitives, vertices, 0);
 }

@@ -30,10 +30,25 @@ struct VertexAttribLayoutGLES30
     Attribute attribute[kAttributeCount] = {};
 };
 
-// Enables, disables and points the arrays; arrays change state only when needed.
+// Enables, disables and points the arrays; arrays change state only when
+// needed, and an array already pointed at the same buffer, offset, format and
+// stride is not pointed again.
 void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout);
-// Every array below the attribute limit off.
+// Every array below the attribute limit off; what the arrays point at is
+// forgotten (code that points arrays behind the device's back calls this).
 void DisableAllVertexAttribsGLES30();
+// Forgets what the arrays point at without a GL call.
+void ForgetVertexAttribPointersGLES30();
+// Binds GL_ELEMENT_ARRAY_BUFFER unless it already holds the name; every index
+// bind of the back end goes through here (0 before client-memory indices), and
+// a draw leaves its index buffer bound. The record is forgotten with the
+// arrays' (ForgetVertexAttribPointersGLES30, DisableAllVertexAttribsGLES30).
+void BindElementBufferGLES30(uint32_t name);
+// A pool buffer's write left GL_ELEMENT_ARRAY_BUFFER unbound.
+void NoteElementBufferUnboundGLES30();
+// A deleted buffer's name may come back for another buffer: arrays that
+// pointed into it are pointed again.
+void ForgetVertexAttribBufferGLES30(uint32_t name);
 uint32_t EnabledVertexAttribMaskGLES30();
 
 struct GLES3VBOStream

@@ -666,6 +666,129 @@ TEST_F(GfxDeviceGLES30Test, ABytePositionIsPassedUnnormalised)
     Device().ReleaseVBO(vbo);
 }
 
+// Arrays already pointed where a draw needs them are not pointed again; a
+// different mesh, a reset of the arrays or a deleted buffer (whose name GL may
+// hand to a new one) points them afresh, and every draw shows its own mesh.
+TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChanged)
+{
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) {
+        VBO* vbo = Device().MakeVBO();
+        const TestMesh mesh = ColoredQuads(1, r, g, b);
+        vbo->UploadVertexData(mesh.data);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        vbo->UploadIndexData(indices, 6);
+        return vbo;
+    };
+    VBO* red = make(255, 0, 0);
+    VBO* blue = make(0, 0, 255);
+    const Pixel kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255};
+    struct Case
+    {
+        const char* name;
+        bool forgetArrays;
+        VBO* vbo;
+        int pointerCalls;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"first draw", false, red, 2, kRedPixel},
+        {"the same mesh again", false, red, 0, kRedPixel},
+        {"another mesh", false, blue, 2, kBluePixel},
+        {"back to the first", false, red, 2, kRedPixel},
+        {"after the arrays were reset", true, red, 2, kRedPixel},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.forgetArrays)
+            DisableAllVertexAttribsGLES30();
+        Clear(0, 0, 0, 1);
+        GLCountingProxy proxy(GL());
+        c.vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+        EXPECT_EQ(c.pointerCalls, proxy.Calls(kGLFunction_glVertexAttribPointer));
+        EXPECT_TRUE(PixelNear(ReadPixel(8, 8), c.expected, 1));
+    }
+
+    // The red mesh's buffers go back to the pool and are deleted once idle.
+    Device().ReleaseVBO(red);
+    for (int frame = 0; frame < 100; ++frame)
+        DataBufferManagerGLES30::Instance().AdvanceFrame();
+    ASSERT_EQ(0u, DataBufferManagerGLES30::Instance().FreeCount(kDataBufferVertexStatic));
+    VBO* green = make(0, 255, 0);
+    Clear(0, 0, 0, 1);
+    {
+        GLCountingProxy proxy(GL());
+        green->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+        EXPECT_EQ(2, proxy.Calls(kGLFunction_glVertexAttribPointer));
+    }
+    EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 255, 0, 255}, 1));
+    Device().ReleaseVBO(green);
+    Device().ReleaseVBO(blue);
+}
+
+// A mesh's index buffer stays bound after its draw, so drawing it again binds
+// nothing; a chunk with indices in client memory, or a write into an index
+// buffer (which leaves the target unbound), must not draw from a stale one.
+TEST_F(GfxDeviceGLES30Test, IndexBuffersStayBoundUntilAnotherDrawOrWriteNeedsTheTarget)
+{
+    VBO* red = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 255, 0, 0);
+    red->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    red->UploadIndexData(indices, 6);
+    DynamicVBO& dynamic = Device().AccessDynamicVBO();
+    const uint32_t positionAndColor = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    const Pixel kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255};
+    enum Step
+    {
+        kDrawMesh,
+        kReuploadAndDrawMesh,
+        kDrawClientChunk,
+    };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        int binds; // glBindBuffer calls of the step's draw (-1: not counted)
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"first draw", kDrawMesh, -1, kRedPixel}, // also makes its program and uniform block
+        {"the same mesh again", kDrawMesh, 0, kRedPixel},
+        {"a chunk with client-memory indices", kDrawClientChunk, 2, kBluePixel}, // its arrays, then index 0
+        {"the mesh after the chunk", kDrawMesh, 2, kRedPixel},
+        {"the mesh after its indices were written", kReuploadAndDrawMesh, 1, kRedPixel},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Clear(0, 0, 0, 1);
+        if (c.step == kReuploadAndDrawMesh)
+            red->UploadIndexData(indices, 6);
+        void* vertices = nullptr;
+        uint16_t* chunkIndices = nullptr;
+        if (c.step == kDrawClientChunk)
+        {
+            ASSERT_TRUE(dynamic.LockChunk(positionAndColor, 4, 6, kChunkIndexedTriangles, vertices, chunkIndices));
+            const TestMesh blue = ColoredQuads(1, 0, 0, 255);
+            std::memcpy(vertices, blue.bytes.data(), blue.bytes.size());
+            std::memcpy(chunkIndices, indices, sizeof(indices));
+            dynamic.UnlockChunk(4, 6);
+        }
+        GLCountingProxy proxy(GL());
+        if (c.step == kDrawClientChunk)
+            dynamic.DrawLastChunk(PositionAndColor());
+        else
+            red->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+        if (c.binds >= 0)
+        {
+            EXPECT_EQ(c.binds, proxy.Calls(kGLFunction_glBindBuffer));
+        }
+        EXPECT_TRUE(PixelNear(ReadPixel(8, 8), c.expected, 1));
+    }
+    Device().ReleaseVBO(red);
+}
+
 TEST_F(GfxDeviceGLES30Test, LockingADrawnStreamRotatesThroughThreeBuffers)
 {
     GLES3VBO* vbo = static_cast<GLES3VBO*>(Device().MakeVBO());

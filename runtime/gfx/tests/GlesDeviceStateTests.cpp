@@ -159,6 +159,55 @@ TEST_F(GlesDeviceStateTest, UploadsMoveThroughSlotsAndRespecifyOnlyWhenTheRingWr
     EXPECT_EQ(stored, value);
 }
 
+// A block written at every draw fills its ring many times a frame: each wrap
+// doubles the ring (whole slots, at most 1 MiB), so storage is re-specified
+// ever more rarely, and the bound slot always holds the last write.
+TEST_F(GlesDeviceStateTest, ARingThatWrapsGrowsUpToItsCap)
+{
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    table.Register(1, 64);
+    ASSERT_EQ(table.FindAndSetBinding(1, 0, 64), 0);
+    const ConstantBufferGLES& buffer = table.GetBuffer(0);
+    auto getIndexed = reinterpret_cast<PFNGLGETINTEGERI_VPROC>(LookupGLEntryPoint("glGetIntegeri_v"));
+    ASSERT_NE(getIndexed, nullptr);
+    constexpr uint32_t kCap = 1024 * 1024;
+    const auto write = [&table](uint32_t value) {
+        table.WriteBytes(0, 0, &value, 4);
+        table.UploadAndBind();
+    };
+    uint32_t value = 0;
+    uint32_t toFill = buffer.ringBytes / buffer.slotBytes; // the first ring from its first slot
+    GLCountingProxy proxy(m_Context.Functions());
+    for (int wrap = 0; wrap < 6; ++wrap)
+    {
+        SCOPED_TRACE(wrap);
+        proxy.ResetCounts();
+        for (uint32_t upload = 0; upload < toFill; ++upload)
+            write(++value);
+        EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
+        EXPECT_EQ(buffer.offset, buffer.ringBytes - buffer.slotBytes);
+        GLint start = -1;
+        getIndexed(GL_UNIFORM_BUFFER_START, 0, &start);
+        EXPECT_EQ(uint32_t(start), buffer.offset);
+        uint32_t stored = 0;
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+        const void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, buffer.offset, 4, GL_MAP_READ_BIT);
+        ASSERT_NE(mapped, nullptr);
+        std::memcpy(&stored, mapped, 4);
+        GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+        EXPECT_EQ(stored, value);
+
+        // The next write wraps: fresh storage, twice as large unless at the cap.
+        const uint32_t before = buffer.ringBytes;
+        write(++value);
+        EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+        EXPECT_EQ(buffer.offset, 0u);
+        EXPECT_EQ(buffer.ringBytes, std::min(before * 2, kCap / buffer.slotBytes * buffer.slotBytes));
+        toFill = buffer.ringBytes / buffer.slotBytes - 1;
+    }
+    EXPECT_EQ(buffer.ringBytes, kCap / buffer.slotBytes * buffer.slotBytes);
+}
+
 TEST_F(GlesDeviceStateTest, ClearDeletesAndUntracksEveryBuffer)
 {
     ConstantBufferTableGLES& table = m_State.constantBuffers;
