@@ -75,7 +75,9 @@ void WalkDescendantsPreOrder(Node* root, const Value& rootValue, Visit visit)
             continue;
         Value parentValue = frame.value;
         Value childValue{};
-        if (visit(child, parentValue, childValue))
+        // A child without children right after its visit would be popped at
+        // once: the count read here is the one that frame would read.
+        if (visit(child, parentValue, childValue) && child->GetChildrenCount() > 0)
             stack.Push(Frame{child, childValue, 0});
     }
 }
