@@ -269,6 +269,9 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
             desc.shapeFlags |= kNoRaycastFlag;
     }
     Object* body = FindAttachedRigidbody(ignore);
+    // Whatever the shape was kept against, this one is placed afresh.
+    if (Transform* own = GetTransformPtr())
+        own->ClearRigidCarryAnchor();
     desc.userData = this;
     if (applyMaterial)
         desc.materialIndex = (uint16_t)(KitMaterialIndexOf(m_Material.Resolve()) & 0xFFFF);
@@ -306,6 +309,8 @@ void Collider::CreateShapeAndActor(qphys::ShapeDesc& desc, bool applyMaterial, O
             desc.localPose.q = ToKit(rotation);
             m_Shape = actor->createShape(desc);
             m_BodyPoseCacheValid = false;
+            if (m_Shape != nullptr)
+                KeepCarriedChangesAway(*own, *bodyTransform);
         }
         if (m_Shape == nullptr && desc.ccdSkeleton != nullptr)
             actor->getScene().getSdk().releaseCCDSkeleton(*desc.ccdSkeleton);
@@ -399,7 +404,10 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
     if ((mask & ~(kPositionChanged | kRotationChanged)) == 0 && m_BodyPoseCacheValid && parent != nullptr &&
         parent->GetParent() == nullptr && parent->GetGameObjectPtr() == body->GetGameObjectPtr() &&
         own->GetLocalPosition() == m_CachedLocalPosition && own->GetLocalRotation() == m_CachedLocalRotation)
+    {
+        KeepCarriedChangesAway(*own, *parent);
         return;
+    }
     Transform* bodyTransform = body->GetGameObjectPtr() != nullptr ? body->GetGameObject().FindTransformComponent() : nullptr;
     if (bodyTransform == nullptr)
         return;
@@ -407,9 +415,12 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
     Quaternionf rotation;
     bool moved = false;
     m_BodyPoseCacheValid = false;
-    if (ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+    if (!ComputeRelativeTransform(*own, *bodyTransform, position, rotation))
+        own->ClearRigidCarryAnchor();
+    else
     {
         m_BodyPoseCacheValid = true;
+        KeepCarriedChangesAway(*own, *bodyTransform);
         m_CachedLocalPosition = own->GetLocalPosition();
         m_CachedLocalRotation = own->GetLocalRotation();
         qphys::Pose pose;
@@ -425,6 +436,19 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
     }
     if ((moved && body->GetGameObjectPtr() != GetGameObjectPtr()) || (mask & massMask) != 0)
         UpdateAttachedBodyMass();
+}
+
+// A shape on the actor of the parent's body sits where it sits on the actor
+// however a rigid move of the root above carries the two along: the
+// transform need not announce such moves to this collider (nor can it,
+// unless the collider is the only receiver there).
+void Collider::KeepCarriedChangesAway(Transform& own, const Transform& bodyTransform)
+{
+    const Transform* parent = own.GetParent();
+    if (parent != &bodyTransform)
+        own.ClearRigidCarryAnchor();
+    else if (own.GetRigidCarryAnchor() != parent)
+        own.SetRigidCarryAnchor(parent, *this);
 }
 
 Object* Collider::GetAttachedRigidbody() const

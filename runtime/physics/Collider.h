@@ -126,6 +126,8 @@ protected:
     bool m_Enabled = true;
 
 private:
+    void KeepCarriedChangesAway(Transform& own, const Transform& bodyTransform);
+
     // The local pose of this collider's transform when the shape's pose on
     // its body was last computed: a direct child of a root body whose own
     // local pose is unchanged sits where it sat, however the body moved.

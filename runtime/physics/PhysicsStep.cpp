@@ -225,16 +225,23 @@ void PhysicsManager::FixedStep()
     {
         ForEachBody(bucket, [&velocityChanges](Rigidbody& body) {
             qphys::Actor* actor = body.GetActor();
-            Transform* transform = TransformOfBody(body);
-            if (actor == nullptr || transform == nullptr)
+            Qorta::GameObject* gameObject = body.GetGameObjectPtr();
+            if (actor == nullptr || gameObject == nullptr)
                 return;
-            if (!actor->isSleeping() && !body.IsTransformDriven())
+            // Most bodies of a scene at rest sleep: their transforms are not
+            // looked up at all.
+            const bool writeBack = !actor->isSleeping() && !body.IsTransformDriven();
+            if (!writeBack && (gameObject->GetMessageMask() & kVelocityChangeMaskBit) == 0)
+                return;
+            Transform* transform = gameObject->FindTransformComponent();
+            if (transform == nullptr)
+                return;
+            if (writeBack)
             {
                 const qphys::Pose pose = actor->getGlobalPose();
                 transform->SetWorldPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
             }
-            Qorta::GameObject* gameObject = body.GetGameObjectPtr();
-            if (gameObject != nullptr && (gameObject->GetMessageMask() & kVelocityChangeMaskBit) != 0)
+            if ((gameObject->GetMessageMask() & kVelocityChangeMaskBit) != 0)
                 velocityChanges.emplace_back(body.GetInstanceID(), FromKit(actor->getLinearVelocity()));
         });
     }

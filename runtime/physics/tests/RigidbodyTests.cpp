@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -350,6 +353,104 @@ TEST_F(RigidbodyTest, AWidgetChangedWithItsPanelTakesItsNewPlace)
         EXPECT_NEAR(std::fabs(Dot(FromKit(pose.q), want)), 1.0f, 1e-5f) << c.name;
         panel->Deactivate(0);
     }
+}
+
+// The shape of a widget's collider on its body where the transforms put it.
+void ExpectShapeWhereTransformsPutIt(BoxCollider& box, const char* what)
+{
+    SCOPED_TRACE(what);
+    Rigidbody* body = static_cast<Rigidbody*>(box.GetAttachedRigidbody());
+    ASSERT_NE(body, nullptr);
+    Vector3f position;
+    Quaternionf rotation;
+    ASSERT_TRUE(box.ComputeRelativeTransform(*box.GetTransformPtr(), *body->GetGameObject().FindTransformComponent(),
+                                             position, rotation));
+    const qphys::Pose pose = box.GetShape()->getLocalPose();
+    EXPECT_VEC3_NEAR(FromKit(pose.p), position.x, position.y, position.z, 1e-3f);
+    EXPECT_NEAR(std::fabs(Dot(FromKit(pose.q), rotation)), 1.0f, 1e-4f);
+}
+
+// Moves of a panel reach its widgets' colliders only when they change
+// something: whatever happens to the widgets between the moves (their own
+// moves, deferred and silent ones, new parents, panels scaled or turned),
+// after each round of moves every shape sits where its transforms put it.
+TEST_F(RigidbodyTest, WidgetShapesFollowTheirTransformsThroughRandomChanges)
+{
+    std::mt19937 random(74);
+    std::uniform_real_distribution<float> offset(-2.0f, 2.0f), angle(-3.0f, 3.0f);
+    const auto anyOffset = [&] { return Vector3f(offset(random), offset(random), offset(random)); };
+    const auto anyTurn = [&] { return Quaternionf::FromEulerRadians(Vector3f(angle(random), angle(random), angle(random))); };
+    std::vector<Transform*> panels;
+    std::vector<Transform*> widgets;
+    std::vector<BoxCollider*> boxes;
+    for (int p = 0; p < 3; ++p)
+    {
+        Qorta::GameObject* panel = NewObject("Panel", Vector3f(10.0f * (float)p, 0.0f, 0.0f));
+        Rigidbody* body = AddBody(panel);
+        body->SetIsKinematic(true);
+        body->SetUseGravity(false);
+        panels.push_back(TransformOf(panel));
+        for (int w = 0; w < 4; ++w)
+        {
+            Qorta::GameObject* widget = NewObject("Widget", Vector3f(10.0f * (float)p, (float)w, 0.0f));
+            TransformOf(widget)->SetParent(TransformOf(panel));
+            widgets.push_back(TransformOf(widget));
+            boxes.push_back(AddBox(widget, Vector3f(0.5f, 0.5f, 0.5f)));
+        }
+    }
+    // A collider one level further down, on the body of its grandparent.
+    Qorta::GameObject* nested = NewObject("Nested", Vector3f(0.0f, 0.0f, 1.0f));
+    TransformOf(nested)->SetParent(widgets[0]);
+    widgets.push_back(TransformOf(nested));
+    boxes.push_back(AddBox(nested, Vector3f(0.5f, 0.5f, 0.5f)));
+
+    for (int round = 0; round < 300; ++round)
+    {
+        Transform* widget = widgets[random() % widgets.size()];
+        Transform* panel = panels[random() % panels.size()];
+        switch (random() % 8)
+        {
+        case 0: widget->SetLocalPosition(anyOffset()); break;
+        case 1: widget->SetLocalRotation(anyTurn()); break;
+        case 2: widget->SetLocalPositionDeferred(anyOffset()); break;
+        case 3: widget->SetLocalRotationDeferred(anyTurn()); break;
+        case 4: widget->SetWorldPositionSilently(anyOffset()); break;
+        case 5:
+            if (widget != widgets.back())
+                widget->SetParent(panel);
+            break;
+        case 6: panel->SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f) * (random() % 2 == 0 ? 1.0f : 1.5f)); break;
+        default: panel->SetLocalRotation(anyTurn()); break;
+        }
+        for (Transform* each : panels)
+            each->SetWorldPositionAndRotation(each->WorldPosition() + anyOffset() * 0.1f, anyTurn());
+        for (BoxCollider* box : boxes)
+            ExpectShapeWhereTransformsPutIt(*box, ("round " + std::to_string(round)).c_str());
+        if (HasFailure())
+            break;
+    }
+}
+
+// A widget given to another panel without messages stays on its old body
+// until a message tells it otherwise; the move of its new panel is one, and
+// the shape takes its place on the old body afresh.
+TEST_F(RigidbodyTest, AWidgetReparentedWithoutMessagesHearsItsNewPanel)
+{
+    Qorta::GameObject* first = NewObject("First");
+    Rigidbody* firstBody = AddBody(first);
+    firstBody->SetIsKinematic(true);
+    Qorta::GameObject* second = NewObject("Second", Vector3f(5.0f, 0.0f, 0.0f));
+    AddBody(second)->SetIsKinematic(true);
+    Qorta::GameObject* widget = NewObject("Widget", Vector3f(0.0f, 1.0f, 0.0f));
+    TransformOf(widget)->SetParent(TransformOf(first));
+    BoxCollider* box = AddBox(widget);
+    TransformOf(first)->SetWorldPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    ExpectShapeWhereTransformsPutIt(*box, "on the first panel");
+
+    TransformOf(widget)->SetParent(TransformOf(second), Transform::kDisableTransformMessages);
+    TransformOf(second)->SetWorldPosition(Vector3f(7.0f, 0.0f, 0.0f));
+    EXPECT_EQ(box->GetAttachedRigidbody(), firstBody);
+    ExpectShapeWhereTransformsPutIt(*box, "after the new panel moved");
 }
 
 // ---- constant force

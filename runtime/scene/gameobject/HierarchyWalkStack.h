@@ -33,6 +33,11 @@ private:
     std::vector<Frame> m_Deep;
 };
 
+// How many siblings ahead a walk asks for nodes to be brought into the cache
+// (nodes that offer PrefetchChild): the children of a wide node sit all over
+// the heap, and one at a time each would stall the walk.
+constexpr int kWalkPrefetchDistance = 6;
+
 // Visits the descendants of root pre-order, each child's subtree before the
 // next child, re-reading child counts as it goes: handlers on the way may
 // change the hierarchy. Each node carries a value handed down from its parent:
@@ -41,6 +46,7 @@ private:
 template<class Node, class Value, class Visit>
 void WalkDescendantsPreOrder(Node* root, const Value& rootValue, Visit visit)
 {
+    constexpr bool kPrefetches = requires(Node* node) { node->PrefetchChild(0); };
     struct Frame
     {
         Node* node;
@@ -57,12 +63,21 @@ void WalkDescendantsPreOrder(Node* root, const Value& rootValue, Visit visit)
             stack.Pop();
             continue;
         }
+        if constexpr (kPrefetches)
+        {
+            if (frame.next == 0)
+                for (int ahead = 1; ahead < kWalkPrefetchDistance; ++ahead)
+                    frame.node->PrefetchChild(ahead);
+            frame.node->PrefetchChild(frame.next + kWalkPrefetchDistance);
+        }
         Node* child = frame.node->ChildAt(frame.next++);
         if (child == nullptr)
             continue;
         Value parentValue = frame.value;
         Value childValue{};
-        if (visit(child, parentValue, childValue))
+        // A child without children right after its visit would be popped at
+        // once: the count read here is the one that frame would read.
+        if (visit(child, parentValue, childValue) && child->GetChildrenCount() > 0)
             stack.Push(Frame{child, childValue, 0});
     }
 }

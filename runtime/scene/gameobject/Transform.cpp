@@ -8,6 +8,8 @@
 #include "runtime/scene/gameobject/HierarchyWalkStack.h"
 #include "runtime/scene/gameobject/TaggedReferenceTransfer.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/transfer/MathTransfer.h"
 
 #include <cmath>
@@ -103,7 +105,7 @@ Transform::Transform(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged), m_ScaleKind(0),
       m_WantsTransformChanged(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0),
-      m_ChangeCount(0)
+      m_RigidCarryRefused(0), m_ChangeCount(0), m_RigidCarryAnchor(nullptr)
 {
 }
 
@@ -149,6 +151,10 @@ void Transform::AwakeAfterLoad(int mode)
 
 uint32_t Transform::MessageInterestMask()
 {
+    // The component list is being looked at again: whoever now handles the
+    // message has not agreed to miss carried changes.
+    ClearRigidCarryAnchor();
+    m_RigidCarryRefused = 0;
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr && gameObject->WillHandleMessage(kTransformChanged) ? (uint32_t)kTransformChangedInterest : 0u;
 }
@@ -156,6 +162,35 @@ uint32_t Transform::MessageInterestMask()
 void Transform::OnGameObjectMaskChanged(uint32_t combinedMask)
 {
     m_WantsTransformChanged = (uint8_t)(combinedMask & kTransformChangedInterest);
+    ClearRigidCarryAnchor();
+    m_RigidCarryRefused = 0;
+}
+
+bool Transform::SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver)
+{
+    m_RigidCarryAnchor = nullptr;
+    Qorta::GameObject* gameObject = GetGameObjectPtr();
+    const MessageHandlerTable* table = MessageHandlerTableInstance();
+    if (m_RigidCarryRefused != 0 || parent == nullptr || parent != GetParent() || gameObject == nullptr ||
+        table == nullptr || onlyReceiver.GetGameObjectPtr() != gameObject)
+        return false;
+    // By the handlers classes registered, not by the switches that turn
+    // delivery to a class off for a while.
+    const int index = kTransformChanged.messageIndex;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const ClassID classID = gameObject->ClassIDAt(i);
+        Object* component = gameObject->ResolveAt(i);
+        if (component == nullptr || component == &onlyReceiver || classID < 0 || classID >= table->ClassCount())
+            continue;
+        if (table->WillHandle(classID, component, index))
+        {
+            m_RigidCarryRefused = 1;
+            return false;
+        }
+    }
+    m_RigidCarryAnchor = parent;
+    return true;
 }
 
 // --- stored form
@@ -174,6 +209,7 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         RecomputeScaleKind();
         ++m_ChangeCount;
+        ClearRigidCarryAnchor();
     }
     if ((transfer.GetFlags() & kTransferInMemoryCopy) != 0)
         return;
@@ -268,6 +304,9 @@ void Transform::WriteWorldRotation(const Quaternionf& rotation)
 // keep what it made from the old pose above.
 void Transform::CountUnannouncedPoseWrite()
 {
+    // Whoever keeps a pose relative to the parent learns of this one only
+    // when it is announced: carried changes reach it again until then.
+    ClearRigidCarryAnchor();
     ++m_ChangeCount;
     if (m_Children.empty())
         return;
@@ -691,17 +730,20 @@ Matrix4x4f Transform::WorldToLocalMatrixNoScale() const
 
 // --- notification
 
-int Transform::AnnounceChange(int mask)
+int Transform::AnnounceChange(int mask, const Transform* carriedBy)
 {
+    const bool carriedPastReceiver =
+        carriedBy != nullptr && carriedBy == m_RigidCarryAnchor && m_PendingChangeMask == 0;
     mask |= m_PendingChangeMask;
     m_PendingChangeMask = 0;
     m_CacheValid = 0;
     RaiseHasChanged();
 
-    if (m_WantsTransformChanged != 0 || (mask & kParentChanged) != 0)
+    const bool send = m_WantsTransformChanged != 0 && !carriedPastReceiver;
+    if (send || (mask & kParentChanged) != 0)
     {
         Qorta::GameObject* gameObject = GetGameObjectPtr();
-        if (gameObject != nullptr && m_WantsTransformChanged != 0)
+        if (gameObject != nullptr && send)
         {
             MessageData data;
             data.SetInt(mask);
@@ -719,16 +761,29 @@ int Transform::AnnounceChange(int mask)
 
 // Pre-order, each transform before its children, each child's subtree
 // before the next child. Children move with their parent: each learns at
-// least of a position change.
+// least of a position change. A position or rotation change of a root moves
+// its subtree rigidly down to the first transform with pending changes of
+// its own (see SetRigidCarryAnchor).
 void Transform::SendTransformChanged(int mask)
 {
+    struct Carried
+    {
+        int mask;
+        // The transform handing the change down, when the change carries
+        // the children along rigidly.
+        const Transform* rigidly;
+    };
     int sent = AnnounceChange(mask);
     if (m_Children.empty())
         return;
-    WalkDescendantsPreOrder(this, sent | kPositionChanged, [](Transform* child, int parentSent, int& childSent) {
-        childSent = child->AnnounceChange(parentSent) | kPositionChanged;
-        return true;
-    });
+    const bool rigid = (sent & ~(kPositionChanged | kRotationChanged)) == 0 && GetParent() == nullptr;
+    WalkDescendantsPreOrder(this, Carried{sent | kPositionChanged, rigid ? this : nullptr},
+                            [](Transform* child, const Carried& parent, Carried& own) {
+                                const bool rigidly = parent.rigidly != nullptr && child->m_PendingChangeMask == 0;
+                                own.mask = child->AnnounceChange(parent.mask, parent.rigidly) | kPositionChanged;
+                                own.rigidly = rigidly ? child : nullptr;
+                                return true;
+                            });
 }
 
 void Transform::InvalidateMatrixCacheRecursive()

@@ -115,6 +115,19 @@ public:
     Transform* GetParent() const;
     int GetChildrenCount() const { return (int)m_Children.size(); }
     Transform* ChildAt(int index) const;
+    // Asks for the parts of a child that a walk reads and writes to be
+    // brought into the cache; nothing past the end. A slot still holding an
+    // instance ID names no address, but a prefetch never faults: the hint is
+    // simply wasted. Forced inline: as a call the compiler takes it for one
+    // without effects and drops it.
+    [[gnu::always_inline]] void PrefetchChild(int index) const
+    {
+        if (index >= (int)m_Children.size())
+            return;
+        const Transform* child = reinterpret_cast<const Transform*>(m_Children[(size_t)index].RawValue());
+        __builtin_prefetch(child);
+        __builtin_prefetch(&child->m_PendingChangeMask);
+    }
     Transform* FindRoot() const;
     int HierarchyDepth() const;
     bool IsDescendantOrSelfOf(const Transform* ancestor) const;
@@ -170,6 +183,25 @@ public:
     int GetPendingChangeMask() const { return m_PendingChangeMask; }
     bool WantsTransformChanged() const { return m_WantsTransformChanged != 0; }
 
+    // A position or rotation change of a root transform carries the whole
+    // subtree along as one rigid block: every pose relative to another in it
+    // stays what it was. A receiver of "OnTransformChanged" that keeps only
+    // such a relative pose (a collider on its parent's rigid body) has
+    // nothing to do then, yet reaching it costs a walk through the game
+    // object and its component list for each carried child. When it is the
+    // only component of its game object that handles the message, it names
+    // the transform its pose is kept against (this transform's parent) and
+    // such carried changes stop at this transform: its flags, count and
+    // cache are updated as always, only the message is not sent. A change
+    // of this transform's own local pose, any mask beyond position and
+    // rotation, a change that does not start at a root, or a parent other
+    // than the one named all deliver the message as before; so does
+    // anything after the game object's component list or this transform's
+    // pose changed without a message, which drop the anchor.
+    bool SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver);
+    void ClearRigidCarryAnchor() { m_RigidCarryAnchor = nullptr; }
+    const Transform* GetRigidCarryAnchor() const { return m_RigidCarryAnchor; }
+
     // One transform takes the place, children and (with pose) the local
     // values of another that is about to be destroyed.
     void TakeOverFrom(Transform& merged, bool withPose);
@@ -205,7 +237,9 @@ public:
 private:
     int LocalMatrix(Matrix4x4f& out) const;
     // One transform's part of SendTransformChanged; returns the mask it sent.
-    int AnnounceChange(int mask);
+    // carriedBy: the parent that carried this transform along in a rigid move
+    // of its root (none when the change is not one).
+    int AnnounceChange(int mask, const Transform* carriedBy = nullptr);
     void ComputeAndCacheWorldMatrix();
     void AppendChild(Transform* child);
     void FinishSiblingMove();
@@ -247,7 +281,13 @@ private:
     // Set by the repair on every transform of the subtree it invalidated, so
     // that the awake of each of them need not walk its subtree again.
     uint8_t m_InvalidatedByRepair;
+    // Set when another component of the game object handles the message, so
+    // that no carried change may be kept from it; cleared with the anchor
+    // when the component list is looked at again.
+    uint8_t m_RigidCarryRefused;
     uint32_t m_ChangeCount;
+    // See SetRigidCarryAnchor; only compared, never followed.
+    const Transform* m_RigidCarryAnchor;
     mutable TransformChildren m_Children;
     mutable TaggedReference m_Father;
 };

@@ -436,3 +436,97 @@ TEST_F(Transforms, TheChangeCountMovesOnEveryChangeOfThePoseOrAPoseAbove)
         EXPECT_EQ(child->GetChangeCount() != before, c.moves);
     }
 }
+
+// A receiver that keeps only its pose relative to the parent may have the
+// moves of the root that carry it along rigidly kept from it; everything
+// else still reaches it, and the transform's own flags, count and cache
+// follow every change either way.
+TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
+{
+    struct Scene
+    {
+        Transform* root;
+        Transform* middle; // between the root and the child when asked for
+        Transform* child;
+        Transform* other;  // another root
+        TestListener* listener;
+    };
+    const auto build = [&](bool withMiddle) {
+        Scene s;
+        s.root = TransformOf(NewObject("root"));
+        s.middle = withMiddle ? NewChild(s.root, "middle") : nullptr;
+        s.child = NewChild(withMiddle ? s.middle : s.root, "child");
+        s.other = TransformOf(NewObject("other"));
+        s.listener = Add<TestListener>(s.child->GetGameObjectPtr(), kClassTestListener);
+        return s;
+    };
+    struct Case
+    {
+        const char* name;
+        bool withMiddle;
+        std::function<void(Scene&)> change;
+        std::vector<int> masks;
+    } cases[] = {
+        {"a move of the root", false, [](Scene& s) { s.root->SetWorldPosition(Vector3f(1, 2, 3)); }, {}},
+        {"a turn of the root", false, [](Scene& s) { s.root->SetWorldRotation(Euler(0, 1, 0)); }, {}},
+        {"a scale of the root", false, [](Scene& s) { s.root->SetLocalScale(Vector3f(2, 2, 2)); }, {11}},
+        {"its own position", false, [](Scene& s) { s.child->SetLocalPosition(Vector3f(0, 1, 0)); }, {1}},
+        {"a deferred position, then the root moves", false,
+         [](Scene& s) {
+             s.child->SetLocalPositionDeferred(Vector3f(0, 1, 0));
+             s.root->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {1}},
+        {"a silent world position, then the root moves", false,
+         [](Scene& s) {
+             s.child->SetWorldPositionSilently(Vector3f(0, 1, 0));
+             s.root->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {1}},
+        {"a new parent without messages, then it moves", false,
+         [](Scene& s) {
+             s.child->SetParent(s.other, Transform::kDisableTransformMessages);
+             s.other->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {1}},
+        {"a component added, then the root moves", false,
+         [&](Scene& s) {
+             Add<TestBehaviour>(s.child->GetGameObjectPtr(), kClassTestBehaviour);
+             s.root->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {1}},
+        {"a move that starts below the root", true, [](Scene& s) { s.middle->SetLocalPosition(Vector3f(1, 0, 0)); }, {1}},
+        {"a move of the root through a parent that stays", true,
+         [](Scene& s) { s.root->SetWorldPosition(Vector3f(1, 0, 0)); },
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene s = build(c.withMiddle);
+        Matrix4x4f world;
+        s.child->LocalToWorldMatrix(world);
+        ASSERT_TRUE(s.child->SetRigidCarryAnchor(s.child->GetParent(), *s.listener));
+        s.child->SetHasChanged(false);
+        const uint32_t count = s.child->GetChangeCount();
+        c.change(s);
+        EXPECT_EQ(s.listener->changedMasks, c.masks);
+        EXPECT_NE(s.child->GetChangeCount(), count);
+        EXPECT_FALSE(s.child->IsMatrixCacheValid());
+        EXPECT_TRUE(s.child->GetHasChanged());
+    }
+
+    // Refused: an anchor that is not the parent, or a component asking while
+    // another of its game object handles the message; the receivers then
+    // hear every move.
+    Scene notParent = build(false);
+    EXPECT_FALSE(notParent.child->SetRigidCarryAnchor(notParent.other, *notParent.listener));
+    notParent.root->SetWorldPosition(Vector3f(4, 0, 0));
+    EXPECT_EQ(notParent.listener->changedMasks, std::vector<int>{1});
+    Scene shared = build(false);
+    TestBehaviour* asking = Add<TestBehaviour>(shared.child->GetGameObjectPtr(), kClassTestBehaviour);
+    ASSERT_NE(asking, nullptr);
+    EXPECT_FALSE(shared.child->SetRigidCarryAnchor(shared.root, *asking));
+    shared.root->SetWorldPosition(Vector3f(4, 0, 0));
+    EXPECT_EQ(shared.listener->changedMasks, std::vector<int>{1});
+}
