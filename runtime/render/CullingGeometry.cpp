@@ -453,8 +453,8 @@ int ClipBoxFacesAndExtrude(const Vector3f corners[8], const Vector3f& direction,
         for (int i = 0; i < count && pointCount < kClipBoxMaxPoints; ++i)
             points[pointCount++] = buffers[current][i];
     }
-    // Corners of the bounds inside the box are corners of the cut too.
-    if (pointCount > 0)
+    // Corners of the bounds inside the box are corners of the cut too; bounds
+    // wholly inside the box meet no face of it and give only these.
     {
         Vector3f centroid(0, 0, 0);
         for (int i = 0; i < 8; ++i)

@@ -145,7 +145,9 @@ void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block)
     float attenuation[4];
     for (int i = 0; i < 4; ++i)
     {
-        if (i >= vertexCount)
+        // A light destroyed during the frame (by a caster's script while
+        // its shadow map was made) keeps its entry with no light.
+        if (i >= vertexCount || vertexLights[i]->light == nullptr)
         {
             color[i] = Vector4f(0, 0, 0, 0);
             position[i] = Vector4f(0, 0, 0, 0);
@@ -178,7 +180,7 @@ void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block)
     else
         keywords.Disable(VertexLightKeywordIndex());
 
-    if (block.mainLight != nullptr)
+    if (block.mainLight != nullptr && block.mainLight->light != nullptr)
     {
         const Light& light = *block.mainLight->light;
         SetVector(device, gWorldSpaceLightPos, LightDirectionToLight(light));
@@ -211,9 +213,11 @@ void SetupAdditionalLightPass(GfxDevice& device, const Light& light, float fade)
 void SetupFixedFunctionVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights)
 {
     const int n = std::min(count, GetGfxCaps().maxLights);
+    int slot = 0;
     for (int i = 0; i < n; ++i)
-        lights[i]->light->AssignVertexLight(device, i, lights[i]->fade);
-    device.SwitchOffLightsFrom(std::max(n, 0));
+        if (lights[i]->light != nullptr)
+            lights[i]->light->AssignVertexLight(device, slot++, lights[i]->fade);
+    device.SwitchOffLightsFrom(slot);
 }
 
 void Graphics::SetupVertexLights(GfxDevice& device, const std::vector<Light*>& lights)

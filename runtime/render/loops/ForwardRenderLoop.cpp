@@ -18,6 +18,7 @@
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/lights/ForwardLights.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/lights/LightSetup.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 ShadowMapSlots& GetShadowMapSlots()
@@ -79,6 +81,8 @@ struct ForwardState
 {
     RenderLoopState* loop = nullptr;
     const RenderObjectList* records = nullptr;
+    ActiveLights* activeLights = nullptr;
+    std::vector<int> liveCandidates;
     std::vector<ForwardObjectEntry> objects;
     std::vector<uint8_t> lightSets;
     std::vector<RenderPassEntry> passes;
@@ -87,21 +91,65 @@ struct ForwardState
     bool opaque = false;
 };
 
-bool RenderLightShadowMap(ForwardState& state, ShadowedLight& shadowed, bool dualLightmapsInForward)
+void ReturnShadowTexture(RenderTexture*& texture)
+{
+    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
+    if (texture != nullptr && pool != nullptr)
+        pool->Release(texture);
+    texture = nullptr;
+}
+
+enum class ShadowMapStep
+{
+    kNoMap,
+    kMap,
+    kCameraGone,
+};
+
+ShadowMapStep RenderLightShadowMap(ForwardState& state, ShadowedLight& shadowed, bool dualLightmapsInForward,
+                                   const ShadowMapSurvivors& survivors)
 {
     const ShadowMapSlots& slots = GetShadowMapSlots();
-    if (slots.RenderShadowMap == nullptr || state.loop->shadowCullInfo == nullptr)
-        return false;
+    if (slots.RenderShadowMap == nullptr || state.loop->shadowCullInfo == nullptr || shadowed.light->light == nullptr)
+        return ShadowMapStep::kNoMap;
     ShadowCascadeInfo cullInfo;
     static_cast<ShadowCullData&>(cullInfo) = *state.loop->shadowCullInfo;
     // The casters' passes pick their variant by the light's keywords (a
     // point light's caster writes distances into its cube map).
-    if (shadowed.light->light != nullptr)
-        SetShadowKeywords(shadowed.light->type, shadowed.light->light->GetShadowType(), false, SoftShadowsEnabled());
+    SetShadowKeywords(shadowed.light->type, shadowed.light->light->GetShadowType(), false, SoftShadowsEnabled());
     shadowed.shadowTexture = slots.RenderShadowMap(cullInfo, *shadowed.light, shadowed.receivers.WithMargin(),
                                                    !dualLightmapsInForward, shadowed.shadowMatrices);
     ResetShadowKeywords();
-    return shadowed.shadowTexture != nullptr;
+    const bool cameraThere = survivors.Recheck(*state.activeLights);
+    // A light that its casters' scripts destroyed has no use for its map.
+    if (!cameraThere || shadowed.light->light == nullptr)
+        ReturnShadowTexture(shadowed.shadowTexture);
+    if (!cameraThere)
+        return ShadowMapStep::kCameraGone;
+    return shadowed.shadowTexture != nullptr ? ShadowMapStep::kMap : ShadowMapStep::kNoMap;
+}
+
+bool LightGone(const ActiveLights& lights, int index)
+{
+    return index >= 0 && size_t(index) < lights.lights.size() && lights.lights[size_t(index)].light == nullptr;
+}
+
+// The candidates without the lights destroyed earlier in the frame (by a
+// caster's script while a shadow map was made): they light nothing more.
+const int* LiveLightCandidates(const int* candidates, int& count, const ActiveLights& lights,
+                               std::vector<int>& scratch)
+{
+    int kept = 0;
+    while (kept < count && !LightGone(lights, candidates[kept]))
+        ++kept;
+    if (kept == count)
+        return candidates;
+    scratch.assign(candidates, candidates + kept);
+    for (int i = kept + 1; i < count; ++i)
+        if (!LightGone(lights, candidates[i]))
+            scratch.push_back(candidates[i]);
+    count = int(scratch.size());
+    return scratch.data();
 }
 
 void SetShadowParamVector(GfxDevice& device, const char* name, const Vector4f& value)
@@ -118,14 +166,6 @@ const ShadowedLight* FindShadowedLight(const std::vector<ShadowedLight>& shadowe
         if (s.light == light && s.shadowTexture != nullptr)
             return &s;
     return nullptr;
-}
-
-void ReturnShadowTexture(RenderTexture*& texture)
-{
-    TempRenderTexturePool* pool = TempRenderTexturePoolInstance();
-    if (texture != nullptr && pool != nullptr)
-        pool->Release(texture);
-    texture = nullptr;
 }
 
 // Collects the object's light set, passes and shadow receivers.
@@ -160,6 +200,8 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     int candidateCount = 0;
     const int* candidates =
         state.loop->cullOutput != nullptr ? NodeLightCandidates(*state.loop->cullOutput, node, candidateCount) : nullptr;
+    if (candidates != nullptr)
+        candidates = LiveLightCandidates(candidates, candidateCount, activeLights, state.liveCandidates);
     const ForwardLightsRenderer lightsRenderer = NodeLightsRenderer(node, renderer);
     ForwardLightsOptions options = baseOptions;
     options.lightmapped = lightmapped;
@@ -240,7 +282,8 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     }
 }
 
-void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, bool clearFirst)
+// False when a caster's script destroyed the camera during a shadow map.
+bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, bool clearFirst)
 {
     GfxDevice& device = CurrentGfxDevice();
     RenderLoopState& loop = *state.loop;
@@ -253,17 +296,39 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     const LightmapSettings* shadowLightmaps = LightmapSettingsInstance();
     const bool dualInForward = shadowLightmaps != nullptr && shadowLightmaps->UsesDualLightmapsInForward();
     bool anyShadowMap = false;
+    std::optional<ShadowMapSurvivors> survivors;
+    if (state.mainShadow.light != nullptr || !state.additionalShadows.empty())
+        survivors.emplace(*state.activeLights, loop.camera);
+    const auto cameraGone = [&state] {
+        ReturnShadowTexture(state.mainShadow.shadowTexture);
+        for (ShadowedLight& shadowed : state.additionalShadows)
+            ReturnShadowTexture(shadowed.shadowTexture);
+        ResetShadowKeywords();
+        return false;
+    };
     if (state.mainShadow.light != nullptr)
     {
         anyShadowMap = GetShadowMapSlots().RenderShadowMap != nullptr;
-        if (!RenderLightShadowMap(state, state.mainShadow, dualInForward))
+        const ShadowMapStep step = RenderLightShadowMap(state, state.mainShadow, dualInForward, *survivors);
+        if (step == ShadowMapStep::kCameraGone)
+            return cameraGone();
+        if (step == ShadowMapStep::kNoMap)
             state.mainShadow.light = nullptr;
     }
     bool anyShadowInUse = state.mainShadow.light != nullptr;
     for (ShadowedLight& shadowed : state.additionalShadows)
     {
         anyShadowMap = anyShadowMap || GetShadowMapSlots().RenderShadowMap != nullptr;
-        anyShadowInUse = RenderLightShadowMap(state, shadowed, false) || anyShadowInUse;
+        const ShadowMapStep step = RenderLightShadowMap(state, shadowed, false, *survivors);
+        if (step == ShadowMapStep::kCameraGone)
+            return cameraGone();
+        anyShadowInUse = step == ShadowMapStep::kMap || anyShadowInUse;
+    }
+    // A later light's casters may have destroyed the main light.
+    if (state.mainShadow.light != nullptr && state.mainShadow.light->light == nullptr)
+    {
+        ReturnShadowTexture(state.mainShadow.shadowTexture);
+        state.mainShadow.light = nullptr;
     }
     // Shadow maps were drawn into their own targets with the light's views:
     // back to the camera's target, viewport and projection.
@@ -433,6 +498,7 @@ void DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     InvokeRemainingQueueCallbacks(loop, callbackQueue);
     device.SetSRGBWrite(false);
     device.AssignViewMatrix(loop.worldToCamera.GetPtr());
+    return true;
 }
 } // namespace
 
@@ -510,8 +576,8 @@ bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b
     return a.lightMode == b.lightMode && a.inShadowRange == b.inShadowRange && BatchDrawPassEquals(a, b);
 }
 
-void RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records, bool opaque, bool leftoverMode,
-                          RenderTexture* prePassShadowTexture, const ActiveLights& activeLights, bool linear,
+bool RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records, bool opaque, bool leftoverMode,
+                          RenderTexture* prePassShadowTexture, ActiveLights& activeLights, bool linear,
                           bool clearFirst)
 {
     (void)prePassShadowTexture; // the deferred pre-pass does not exist yet
@@ -536,6 +602,7 @@ void RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records
     ForwardState state;
     state.loop = &loop;
     state.records = &records;
+    state.activeLights = &activeLights;
     state.opaque = opaque;
     state.objects.resize(records.size());
     state.lightSets.reserve(records.size() * kLightSetBytesPerObject);
@@ -548,5 +615,5 @@ void RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records
                     opaque ? kPassOrderForwardOpaque : kPassOrderForwardTransparent);
     RenderTexture* target = loop.camera != nullptr ? loop.camera->GetTargetTexture() : nullptr;
     const bool sRGBWrite = linear && (target == nullptr || target->GetSRGB());
-    DrawForwardPasses(state, leftoverMode, sRGBWrite, clearFirst);
+    return DrawForwardPasses(state, leftoverMode, sRGBWrite, clearFirst);
 }

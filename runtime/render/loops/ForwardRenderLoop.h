@@ -51,11 +51,13 @@ bool ForwardDrawStateEquals(const ForwardDrawState& a, const ForwardDrawState& b
 bool ForwardPassFilter(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
                        bool rgbmLightmaps, bool vertexLitFallback, bool hasPixelLights);
 
-// activeLights: the cull output's; leftoverMode: the records are what the
-// deferred pre-pass left; prePassShadowTexture: the main light's screen-space
-// shadows the pre-pass made (or null).
-void RenderForwardObjects(RenderLoopState& state, const RenderObjectList& records, bool opaque, bool leftoverMode,
-                          RenderTexture* prePassShadowTexture, const ActiveLights& activeLights, bool linear,
+// activeLights: the cull output's (a light that a caster's script destroyed
+// during a shadow map is left there with a null light); leftoverMode: the
+// records are what the deferred pre-pass left; prePassShadowTexture: the main
+// light's screen-space shadows the pre-pass made (or null). False when such a
+// script destroyed the camera: the loop stopped without touching the state.
+bool RenderForwardObjects(RenderLoopState& state, const RenderObjectList& records, bool opaque, bool leftoverMode,
+                          RenderTexture* prePassShadowTexture, ActiveLights& activeLights, bool linear,
                           bool clearFirst);
 
 // Publishes one shadow map to shaders: "_World2Shadow", "_ShadowMapTexture",

@@ -589,9 +589,12 @@ RenderTexture* CollectScreenSpaceShadows(RenderLoopState& state, const Light& li
 }
 
 // Draws one light into the light buffer (made on first use); returns its
-// screen-space shadow when keepShadowTexture asks for it.
+// screen-space shadow when keepShadowTexture asks for it. A caster's script
+// may destroy the light during its shadow map (it then draws nothing) or the
+// camera (cameraGone: nothing of the state may be touched again).
 RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& active, const CameraTarget& target,
-                                  RenderTexture*& lightBuffer, PrePassLighting& lighting, bool keepShadowTexture)
+                                  RenderTexture*& lightBuffer, PrePassLighting& lighting, bool keepShadowTexture,
+                                  ActiveLights& activeLights, const ShadowMapSurvivors& survivors, bool& cameraGone)
 {
     GfxDevice& device = CurrentGfxDevice();
     Camera& camera = *state.camera;
@@ -656,6 +659,18 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
         Matrix4x4f matrices[4];
         RenderTexture* shadowMap =
             shadowSlots.RenderShadowMap(cascades, active, lighting.receivers.Grown(), false, matrices);
+        cameraGone = !survivors.Recheck(activeLights);
+        if ((cameraGone || active.light == nullptr) && shadowMap != nullptr)
+        {
+            if (TempRenderTexturePool* pool = TempRenderTexturePoolInstance())
+                pool->Release(shadowMap);
+            shadowMap = nullptr;
+        }
+        if (cameraGone)
+        {
+            ResetShadowKeywords();
+            return nullptr;
+        }
         if (shadowMap != nullptr)
         {
             shadowed = true;
@@ -699,6 +714,8 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
     }
     if (!shadowed)
         ResetShadowKeywords();
+    if (active.light == nullptr)
+        return nullptr;
 
     const int lightClass = PrePassLightClass(light);
     const uint8_t excluded = ExcludedLayerStencilBits(*lighting.layers, light.GetCullingMask());
@@ -872,12 +889,12 @@ bool PrePassAvailable()
     return GetGfxCaps().supportsDeferredLighting != 0 && PrePassLightMaterial() != nullptr;
 }
 
-void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, RenderObjectList& leftovers,
-                        const ActiveLights& activeLights, bool linear, PrePassResult& result)
+bool RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, RenderObjectList& leftovers,
+                        ActiveLights& activeLights, bool linear, PrePassResult& result)
 {
     result = PrePassResult();
     if (state.camera == nullptr)
-        return;
+        return true;
     GfxDevice& device = CurrentGfxDevice();
     Camera& camera = *state.camera;
     std::sort(opaque.begin(), opaque.end(), PrePassRecordLess);
@@ -912,7 +929,7 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
     if (result.normalsTexture == nullptr)
     {
         Tintwork::SetPerPassStencilAllowed(true);
-        return;
+        return true;
     }
     result.depthTexture = result.normalsTexture;
     const int width = int(state.viewportRect.width), height = int(state.viewportRect.height);
@@ -1003,21 +1020,31 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
         device.ReadViewMatrix(lighting.view.GetPtr());
         device.AssignWorldMatrix(Matrix4x4f::Identity().GetPtr());
         const size_t first = activeLights.hasMainLight ? 1 : 0;
+        bool cameraGone = false;
         if (lighting.material != nullptr)
         {
-            for (size_t i = first; i < activeLights.lights.size(); ++i)
+            const ShadowMapSurvivors survivors(activeLights, &camera);
+            for (size_t i = first; i < activeLights.lights.size() && !cameraGone; ++i)
             {
                 const ActiveLight& active = activeLights.lights[i];
                 if (active.light != nullptr && !active.offScreen)
-                    RenderPrePassLight(state, active, target, result.lightBuffer, lighting, false);
+                    RenderPrePassLight(state, active, target, result.lightBuffer, lighting, false, activeLights,
+                                       survivors, cameraGone);
             }
-            if (first == 1 && activeLights.lights[0].light != nullptr)
+            if (first == 1 && !cameraGone && activeLights.lights[0].light != nullptr)
             {
-                result.mainShadowTexture = RenderPrePassLight(state, activeLights.lights[0], target,
-                                                              result.lightBuffer, lighting, true);
+                result.mainShadowTexture = RenderPrePassLight(state, activeLights.lights[0], target, result.lightBuffer,
+                                                              lighting, true, activeLights, survivors, cameraGone);
                 if (result.mainShadowTexture != nullptr)
                     state.AddTempTexture(result.mainShadowTexture);
             }
+        }
+        if (cameraGone)
+        {
+            // The camera's textures went back to the pool with its state.
+            device.SetWireframe(wireframe);
+            Tintwork::SetPerPassStencilAllowed(true);
+            return false;
         }
         ResetShadowKeywords();
         ClearLightKindKeywords();
@@ -1080,4 +1107,5 @@ void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, Render
             }
         }
     device.AssignViewMatrix(state.worldToCamera.GetPtr());
+    return true;
 }

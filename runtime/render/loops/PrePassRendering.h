@@ -41,6 +41,9 @@ void SelectLeftoversForDepth(const RenderObjectList& leftovers, bool cameraWants
 
 // Draws the opaque records through the pre-pass (sorting them in place);
 // those it cannot draw are appended to leftovers. Every temporary texture
-// is registered with the state for release after the camera.
-void RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, RenderObjectList& leftovers,
-                        const ActiveLights& activeLights, bool linear, PrePassResult& result);
+// is registered with the state for release after the camera. A light that a
+// caster's script destroys during its shadow map draws no more (its entry
+// keeps a null light); false when such a script destroyed the camera: the
+// pre-pass stopped without touching the state again.
+bool RenderLightPrePass(RenderLoopState& state, RenderObjectList& opaque, RenderObjectList& leftovers,
+                        ActiveLights& activeLights, bool linear, PrePassResult& result);

@@ -11,10 +11,13 @@
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/ViewportHelpers.h"
+#include "runtime/render/lights/ActiveLights.h"
+#include "runtime/render/lights/Light.h"
 #include "runtime/render/loops/ForwardRenderLoop.h"
 #include "runtime/render/loops/PrePassRendering.h"
 #include "runtime/render/loops/ReplacementRenderLoop.h"
 #include "runtime/render/loops/VertexLitRenderLoop.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/ShaderPass.h"
 
@@ -29,7 +32,42 @@ RenderLoopState* NewRenderLoopState(Camera& camera)
     return state;
 }
 
-void DeleteRenderLoopState(RenderLoopState* state) { delete state; }
+void DeleteRenderLoopState(RenderLoopState* state)
+{
+    if (state != nullptr && !state->tempTextures.empty())
+        state->ReleaseTempTextures();
+    delete state;
+}
+
+namespace
+{
+bool StillThere(int instanceID, const Object* object)
+{
+    return Object::InstanceIDToObjectNoLock(instanceID) == object;
+}
+} // namespace
+
+ShadowMapSurvivors::ShadowMapSurvivors(const ActiveLights& lights, const Camera* camera)
+    : m_Camera(camera), m_CameraID(camera != nullptr ? camera->GetInstanceID() : 0)
+{
+    m_LightIDs.reserve(lights.lights.size());
+    for (const ActiveLight& active : lights.lights)
+        m_LightIDs.push_back(active.light != nullptr ? active.light->GetInstanceID() : 0);
+}
+
+bool ShadowMapSurvivors::Recheck(ActiveLights& lights) const
+{
+    if (m_Camera != nullptr && !StillThere(m_CameraID, m_Camera))
+        return false;
+    const size_t count = std::min(lights.lights.size(), m_LightIDs.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        ActiveLight& active = lights.lights[i];
+        if (active.light != nullptr && !StillThere(m_LightIDs[i], active.light))
+            active.light = nullptr;
+    }
+    return true;
+}
 
 void RenderLoopState::BeginCamera(bool suppressCallbacks, bool replacementShader)
 {
@@ -134,18 +172,22 @@ void InvokeRemainingQueueCallbacks(RenderLoopState& state, int& lastQueue)
 namespace
 {
 // The pre-pass draws what has a pre-pass subshader; the rest goes forward
-// over its image, then into the camera's depth textures.
-void RenderPrePassThenLeftovers(RenderLoopState& state, CameraCullOutput& cullOutput, bool linear)
+// over its image, then into the camera's depth textures. False when a
+// script destroyed the camera on the way.
+bool RenderPrePassThenLeftovers(RenderLoopState& state, CameraCullOutput& cullOutput, bool linear)
 {
     RenderObjectList leftovers(kMemTempAlloc);
     PrePassResult result;
-    RenderLightPrePass(state, state.lists[0], leftovers, cullOutput.activeLights, linear, result);
+    if (!RenderLightPrePass(state, state.lists[0], leftovers, cullOutput.activeLights, linear, result))
+        return false;
     if (leftovers.empty())
-        return;
-    RenderForwardObjects(state, leftovers, true, true, result.mainShadowTexture, cullOutput.activeLights, linear,
-                         false);
+        return true;
+    if (!RenderForwardObjects(state, leftovers, true, true, result.mainShadowTexture, cullOutput.activeLights, linear,
+                              false))
+        return false;
     RenderDepthTexturesForList(*state.camera, result.depthTexture, result.depthNormalsTexture, leftovers.data(),
                                leftovers.size(), result.separateDepthTexture, true);
+    return true;
 }
 } // namespace
 
@@ -162,12 +204,21 @@ void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& 
     const bool linear = ActiveColorSpaceOrNone() == 1;
     state.queueRangeBegin = kOpaqueQueueRangeBegin;
     state.queueRangeEnd = kOpaqueQueueRangeEnd;
+    bool cameraThere = true;
     if (renderingPath == kRenderingPathVertexLit)
         RenderVertexLitObjects(state, state.lists[0], true, cullOutput.activeLights, linear, true);
     else if (renderingPath == kRenderingPathPrePass && state.camera != nullptr && PrePassAvailable())
-        RenderPrePassThenLeftovers(state, cullOutput, linear);
+        cameraThere = RenderPrePassThenLeftovers(state, cullOutput, linear);
     else
-        RenderForwardObjects(state, state.lists[0], true, false, nullptr, cullOutput.activeLights, linear, true);
+        cameraThere = RenderForwardObjects(state, state.lists[0], true, false, nullptr, cullOutput.activeLights,
+                                           linear, true);
+    if (!cameraThere)
+    {
+        // A caster's script destroyed the camera during a shadow map: the
+        // state went with it.
+        device.SetWireframe(wireframe);
+        return;
+    }
 
     device.SetSRGBWrite(linear);
     if (state.camera != nullptr && state.camera->GetClearFlags() == kCameraClearSkybox &&

@@ -17,6 +17,7 @@
 class Camera;
 class GfxDevice;
 class RenderTexture;
+struct ActiveLights;
 struct CameraCullOutput;
 struct ShadowCullData;
 
@@ -57,10 +58,31 @@ struct RenderLoopState
 };
 
 RenderLoopState* NewRenderLoopState(Camera& camera);
-// Ignores null.
+// Ignores null. Textures still listed (a camera destroyed during its own
+// frame) go back to the pool.
 void DeleteRenderLoopState(RenderLoopState* state);
 
-// renderingPath as the camera resolved it: 0 vertex-lit, 1 forward, 2 deferred lighting.
+// A caster's script, told that a shadow map made it visible, may destroy any
+// light or the camera on the spot. The loops note them before their shadow
+// maps and look again after each map.
+class ShadowMapSurvivors
+{
+public:
+    ShadowMapSurvivors(const ActiveLights& lights, const Camera* camera);
+    // Each destroyed light's entry gets a null light, so that the rest of the
+    // camera's frame passes it by. False when the camera is gone, and its
+    // loop state with it: the caller leaves at once.
+    bool Recheck(ActiveLights& lights) const;
+
+private:
+    std::vector<int> m_LightIDs;
+    const Camera* m_Camera = nullptr;
+    int m_CameraID = 0;
+};
+
+// renderingPath as the camera resolved it: 0 vertex-lit, 1 forward, 2 deferred
+// lighting. Returns at once, without touching the state, when a script
+// destroyed the camera during the loop.
 void RunRenderLoop(RenderLoopState& state, int renderingPath, CameraCullOutput& cullOutput,
                    bool suppressQueueCallbacks);
 

@@ -145,6 +145,10 @@ TEST(ShadowFitGeometry, ClippedBoxAndItsExtrusionStayInsideTheBounds)
          MinMaxAABB(Vector3f(0.5f, 0.5f, 0.5f), Vector3f(1, 1, 1))},
         {"bounds holding the box", MinMaxAABB(Vector3f(-1, -1, -3), Vector3f(2, 2, 2)), 8,
          MinMaxAABB(Vector3f(0, 0, -3), Vector3f(1, 1, 1))},
+        // Bounds wholly inside the box cross none of its faces: their own
+        // corners are the cut.
+        {"bounds inside the box", MinMaxAABB(Vector3f(0.25f, 0.25f, 0.25f), Vector3f(0.75f, 0.75f, 0.75f)), 8,
+         MinMaxAABB(Vector3f(0.25f, 0.25f, 0.25f), Vector3f(0.75f, 0.75f, 0.75f))},
         {"apart", MinMaxAABB(Vector3f(3, 3, 3), Vector3f(4, 4, 4)), 0, MinMaxAABB()},
     };
     for (const Case& c : cases)

@@ -14,6 +14,7 @@
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/render/lights/ActiveLights.h"
+#include "runtime/render/loops/ForwardRenderLoop.h"
 #include "runtime/render/shadows/ScreenSpaceShadows.h"
 #include "runtime/render/shadows/ShadowCascades.h"
 #include "runtime/render/shadows/ShadowCasterCulling.h"
@@ -22,7 +23,9 @@
 #include "runtime/render/shadows/ShadowMapRendering.h"
 #include "runtime/render/shadows/ShadowMath.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
+#include "runtime/shaders/ScriptMapper.h"
 
 #include <gtest/gtest.h>
 
@@ -791,6 +794,110 @@ TEST_F(ShadowMapTest, DegenerateLightsCamerasAndDevicesGiveAMapOrNone)
             CreateTempRenderTexturePool();
         DestroyObjectWithChecks(&light->GetGameObject(), 1);
         DestroyObjectWithChecks(&camera->GetGameObject(), 1);
+    }
+}
+
+// Whole camera frames, forward or deferred: the pre-pass light shader comes
+// from the script mapper.
+class ShadowMapFrameTest : public ShadowMapTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        ShadowMapTest::AddStandIns(standIns);
+        RegisterClass_ScriptMapper();
+    }
+    void SetUp() override
+    {
+        ShadowMapTest::SetUp();
+        GetGfxCaps().supportsDeferredLighting = 1;
+        InstallShadowMapSlots();
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::CreateByClassID(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+        SetGlobalManagerSlot(kScriptMapperSlot, m_Mapper);
+        m_Mapper->AddShader(NewMaterial("Shader \"Hidden/Internal-PrePassLighting\" { SubShader { Pass { " QT_PASS_A
+                                        " } } }")
+                                ->GetShader());
+    }
+    void TearDown() override
+    {
+        GetShadowMapSlots() = {};
+        SetGlobalManagerSlot(kScriptMapperSlot, nullptr);
+        DestroyObjectNoChecks(m_Mapper);
+        ShadowMapTest::TearDown();
+    }
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+// A caster's script may destroy a light or the camera on hearing that a
+// shadow map made it visible. The forward loop and the pre-pass then pass
+// that light by for the rest of the frame, or stop the camera's loop; the
+// frame's textures all go back to the pool.
+TEST_F(ShadowMapFrameTest, TheLoopsPassByALightOrCameraDestroyedDuringAShadowMap)
+{
+    m_Quality->SetShadowDistance(50.0f);
+    Qorta::Material* forward = NewMaterial("Shader \"T/ForwardCaster\" { SubShader {"
+                                           " Pass { Tags { \"LightMode\" = \"ForwardBase\" } " QT_PASS_A " }"
+                                           " Pass { Tags { \"LightMode\" = \"ForwardAdd\" \"SHADOWSUPPORT\" = \"true\" } "
+                                           QT_PASS_C " }"
+                                           " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } " QT_PASS_B " } } }");
+    Qorta::Material* deferred = NewMaterial("Shader \"T/PrePassCaster\" { SubShader {"
+                                            " Pass { Tags { \"LightMode\" = \"PrePassBase\" } " QT_PASS_A " }"
+                                            " Pass { Tags { \"LightMode\" = \"PrePassFinal\" } " QT_PASS_C " }"
+                                            " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } " QT_PASS_B " } } }");
+    struct Case
+    {
+        const char* name;
+        int path;
+        int type;
+        bool destroyLight;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {"forward, spot light destroyed", kRenderPathForward, kLightSpot, true, {"a:A"}},
+        {"forward, main directional light destroyed", kRenderPathForward, kLightDirectional, true, {"a:A"}},
+        {"forward, camera destroyed", kRenderPathForward, kLightSpot, false, {}},
+        {"pre-pass, spot light destroyed", kRenderPathDeferredLighting, kLightSpot, true, {"a:A", "a:C"}},
+        {"pre-pass, main directional light destroyed", kRenderPathDeferredLighting, kLightDirectional, true,
+         {"a:A", "a:C"}},
+        {"pre-pass, camera destroyed", kRenderPathDeferredLighting, kLightDirectional, false, {"a:A"}},
+    };
+    for (const Case& c : cases)
+    {
+        TestRenderer* caster =
+            NewDrawable("a", Vector3f(0, 0, 5), {c.path == kRenderPathForward ? forward : deferred});
+        VisibilityRecorder* recorder = Add<VisibilityRecorder>(&caster->GetGameObject(), kClassVisibilityRecorder);
+        Prepare();
+        Camera* camera = NewCamera(c.name);
+        camera->SetRenderingPath(c.path);
+        Light* light = NewLight(c.name, c.type);
+        light->SetRange(20.0f);
+        light->SetShadowType(1);
+        light->SetRenderMode(kLightRenderImportant);
+        if (c.type == kLightDirectional)
+            TransformOf(&light->GetGameObject())->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.8f, 0.2f, 0)));
+        CameraCullOutput output;
+        camera->Cull(output);
+        ASSERT_EQ(output.renderingPath, c.path) << c.name;
+        // Two frames unseen: the shadow pass announces the caster again.
+        Scene().NotifyInvisible();
+        Scene().NotifyInvisible();
+        Qorta::GameObject* doomed = c.destroyLight ? &light->GetGameObject() : &camera->GetGameObject();
+        recorder->onMessage = [&](bool visible) {
+            if (visible && doomed != nullptr)
+            {
+                DestroyObjectWithChecks(doomed, 1);
+                doomed = nullptr;
+            }
+        };
+        Draws().clear();
+        camera->Render(output, 0);
+        recorder->onMessage = nullptr;
+        EXPECT_EQ(doomed, nullptr) << c.name << ": the shadow pass announced the caster";
+        EXPECT_EQ(Draws(), c.draws) << c.name;
+        EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0) << c.name;
+        DestroyObjectWithChecks(&caster->GetGameObject(), 1);
+        DestroyObjectWithChecks(c.destroyLight ? &camera->GetGameObject() : &light->GetGameObject(), 1);
     }
 }
 
