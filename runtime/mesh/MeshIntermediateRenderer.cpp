@@ -12,6 +12,7 @@
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
 #include <new>
+#include <typeinfo>
 
 namespace
 {
@@ -27,8 +28,11 @@ MemoryPool* MakeIntermediatePool(const char* name, size_t blockSize)
     return new MemoryPool(false, name, int(blockSize), kIntermediatePoolLargeBlockSize, kMemPoolAlloc);
 }
 
+void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end);
+
 void CreateIntermediateRendererPools()
 {
+    Registered<IntermediateRendererSlots>().DestroyRenderers = DestroyOneFrameRenderers;
     if (gMeshIntermediatePool == nullptr)
         gMeshIntermediatePool = MakeIntermediatePool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
     if (gSortedMeshIntermediatePool == nullptr)
@@ -40,6 +44,7 @@ void CreateIntermediateRendererPools()
 
 void DestroyIntermediateRendererPools()
 {
+    Registered<IntermediateRendererSlots>() = {};
     delete gMeshIntermediatePool;
     delete gSortedMeshIntermediatePool;
     delete gSpriteIntermediatePool;
@@ -64,6 +69,36 @@ IntermediateRenderers* ListFor(Camera* camera)
         return &camera->GetIntermediateRenderers();
     RendererScene* scene = RendererSceneInstance();
     return scene != nullptr ? &scene->GetIntermediateRenderers() : nullptr;
+}
+
+// A renderer of exactly the pool's class is destroyed without the virtual
+// call and its block pushed back inline. The exact class is known from the
+// identity of its type record; any other renderer (a subclass from another
+// module, a renderer of another kind) is deleted through its own destructor.
+template<class RendererClass>
+inline bool DestroyIfPooled(BaseRenderer* renderer, const std::type_info& type, MemoryPool* pool)
+{
+    if (&type != &typeid(RendererClass) || pool == nullptr)
+        return false;
+    auto* pooled = static_cast<RendererClass*>(renderer);
+    pooled->RendererClass::~RendererClass();
+    pool->DeallocateFast(pooled);
+    return true;
+}
+
+void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end)
+{
+    for (SceneNode* node = first; node != end; ++node)
+    {
+        BaseRenderer* renderer = node->renderer;
+        if (renderer == nullptr)
+            continue;
+        const std::type_info& type = typeid(*renderer);
+        if (!DestroyIfPooled<MeshIntermediateRenderer>(renderer, type, gMeshIntermediatePool) &&
+            !DestroyIfPooled<MeshIntermediateRendererWithDistanceSortingOrder>(renderer, type,
+                                                                                gSortedMeshIntermediatePool))
+            delete renderer;
+    }
 }
 
 } // namespace
@@ -114,17 +149,18 @@ void MeshIntermediateRenderer::OnMeshChangedCallback(void* user)
 
 MeshIntermediateRenderer::~MeshIntermediateRenderer() { m_MeshUserNode.Unlink(); }
 
-// Inline into the scheduling calls. The mesh joins last: the renderer's own
-// fields are written in one run.
+// Inline into the scheduling calls. Everything read from the caller and the
+// mesh is read before the renderer's fields are written, so each field is
+// written once; the mesh joins last.
 __attribute__((always_inline)) inline void MeshIntermediateRenderer::BindAndInitialize(
-    const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Qorta::Material> material, int layer,
-    bool castShadows, bool receiveShadows, int subMeshIndex)
+    const IntermediateRendererDetail::PreparedTransform& transform, Mesh* mesh, PPtr<Qorta::Material> material,
+    int layer, bool castShadows, bool receiveShadows, int subMeshIndex)
 {
     if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()))
         subMeshIndex = 0;
     m_Mesh = mesh;
     m_SubMeshIndex = subMeshIndex;
-    Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
+    Initialize(transform, material, layer, castShadows, receiveShadows);
     if (mesh != nullptr)
         mesh->AddMeshUser(m_MeshUserNode);
 }
@@ -133,7 +169,38 @@ void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const
                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
                                      bool receiveShadows, int subMeshIndex)
 {
-    BindAndInitialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
+    BindAndInitialize(IntermediateRendererDetail::PreparedTransform(matrix, localBounds), mesh, material, layer,
+                      castShadows, receiveShadows, subMeshIndex);
+}
+
+template<class RendererClass, class... ConstructorArguments>
+__attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::BuildScheduled(
+    void* block, const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Qorta::Material> material,
+    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
+    ConstructorArguments... arguments)
+{
+    const IntermediateRendererDetail::PreparedTransform transform(matrix, localBounds);
+    if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()))
+        subMeshIndex = 0;
+    auto* renderer = ::new (block) RendererClass(arguments...);
+    renderer->m_Mesh = mesh;
+    renderer->m_SubMeshIndex = subMeshIndex;
+    renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
+    // The class is known here: its (inherited) visibility call needs no dispatch.
+    renderer->RendererClass::NotifyBecameVisible();
+    if (mesh != nullptr)
+    {
+        // A node just built is in no ring: it joins the end of the mesh's
+        // without the unlinking step.
+        IntrusiveRingLink& head = mesh->GetMeshUsers();
+        IntrusiveRingLink& node = renderer->m_MeshUserNode;
+        node.previous = head.previous;
+        node.next = &head;
+        head.previous->next = &node;
+        head.previous = &node;
+    }
+    list.Add(renderer, renderer->GetLayer(), transform);
+    return renderer;
 }
 
 void MeshIntermediateRenderer::RenderSubset(int subsetIndex, uint32_t channels)
@@ -165,33 +232,39 @@ void MeshIntermediateRenderer::OnMeshDeleted()
     m_MeshUserNode.Unlink();
 }
 
-MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Qorta::Material> material,
-                                           int layer, bool castShadows, bool receiveShadows, int subMeshIndex,
-                                           Camera* camera)
+// Flattened: the lists' appends are inlined too, so that the transform data
+// goes from registers into the renderer and the list without a spill.
+__attribute__((flatten)) MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh,
+                                                                   PPtr<Qorta::Material> material, int layer,
+                                                                   bool castShadows, bool receiveShadows,
+                                                                   int subMeshIndex, Camera* camera)
 {
     // No scene to draw it: it would never be cleared.
     IntermediateRenderers* list = ListFor(camera);
     if (list == nullptr)
         return nullptr;
-    // The mesh's own box by reference: a copy just written to the stack and
-    // read back with other widths by the bounds transform stalls every draw.
     static constexpr AABB kNoMeshBounds;
     const AABB& bounds = mesh != nullptr ? mesh->GetLocalAABB() : kNoMeshBounds;
-    MeshIntermediateRenderer* renderer = new MeshIntermediateRenderer();
-    renderer->BindAndInitialize(matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    list->Add(renderer, renderer->GetLayer(), renderer->GetTransformInfo().worldAABB);
-    return renderer;
+    // The block first: growing the pool is a call, and the transform data
+    // should not have to be kept across it.
+    void* block = PoolFor(gMeshIntermediatePool).AllocateFast();
+    if (block == nullptr) // the pool could not grow: nothing is drawn
+        return nullptr;
+    return MeshIntermediateRenderer::BuildScheduled<MeshIntermediateRenderer>(
+        block, matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex, *list);
 }
 
-MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
+__attribute__((flatten)) MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
     const Matrix4x4f& matrix, Mesh* mesh, int sortingValue, const AABB& localBounds, PPtr<Qorta::Material> material,
     int layer, bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
 {
     IntermediateRenderers* list = ListFor(camera);
     if (list == nullptr)
         return nullptr;
-    auto* renderer = new MeshIntermediateRendererWithDistanceSortingOrder(sortingValue);
-    renderer->BindAndInitialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    list->Add(renderer, renderer->GetLayer(), renderer->GetTransformInfo().worldAABB);
-    return renderer;
+    void* block = PoolFor(gSortedMeshIntermediatePool).AllocateFast();
+    if (block == nullptr)
+        return nullptr;
+    return MeshIntermediateRenderer::BuildScheduled<MeshIntermediateRendererWithDistanceSortingOrder>(
+        block, matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex, *list,
+        sortingValue);
 }

@@ -52,8 +52,15 @@ private:
         const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
     static void OnMeshDeletedCallback(void* user);
     static void OnMeshChangedCallback(void* user);
-    // Setup's body, inlined into the scheduling calls.
-    void BindAndInitialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
+    // Builds a renderer of the class in the block and sets it up: the
+    // scheduling calls' body, inlined into them.
+    template<class RendererClass, class... ConstructorArguments>
+    static RendererClass* BuildScheduled(void* block, const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
+                                         PPtr<Qorta::Material> material, int layer, bool castShadows,
+                                         bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
+                                         ConstructorArguments... arguments);
+    // Setup with the transform data worked out beforehand.
+    void BindAndInitialize(const IntermediateRendererDetail::PreparedTransform& transform, Mesh* mesh,
                            PPtr<Qorta::Material> material, int layer, bool castShadows, bool receiveShadows,
                            int subMeshIndex);
 

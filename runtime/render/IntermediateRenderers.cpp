@@ -56,6 +56,13 @@ void GiveBackPropertyBlockCopy(MaterialPropertyBlock* block)
 }
 } // namespace
 
+IntermediateRendererDetail::ScaleClass IntermediateRendererDetail::ClassifyScaledMatrix(const Matrix4x4f& m)
+{
+    float scale = 1.0f;
+    const int kind = Matrix4x4f::ClassifyScale(m, scale, kScaleEpsilon);
+    return {kind, kind == 1 ? 1.0f / scale : 1.0f};
+}
+
 Qorta::Material* IntermediateRenderer::ReadMaterial(int) const { return m_Material.Resolve(); }
 
 void IntermediateRenderer::SetPropertyBlockCopy(const MaterialPropertyBlock* block)
@@ -98,9 +105,13 @@ void IntermediateRenderers::Clear(int firstIndex)
 {
     if (firstIndex < 0 || size_t(firstIndex) >= m_Nodes.size())
         return;
-    for (size_t i = size_t(firstIndex); i < m_Nodes.size(); ++i)
-        if (BaseRenderer* renderer = m_Nodes[i].renderer)
-            delete renderer;
+    SceneNode* first = m_Nodes.data() + firstIndex;
+    SceneNode* end = m_Nodes.data() + m_Nodes.size();
+    if (auto destroy = Registered<IntermediateRendererSlots>().DestroyRenderers)
+        destroy(first, end);
+    else
+        for (SceneNode* node = first; node != end; ++node)
+            delete node->renderer;
     m_Nodes.resize(size_t(firstIndex));
     m_Bounds.resize(size_t(firstIndex));
 }
