@@ -2,6 +2,7 @@
 // notifications.
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/MemoryPool.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -11,15 +12,21 @@
 #include "runtime/render/RendererScene.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <cstring>
 #include <new>
 #include <typeinfo>
+
+using MeshIntermediateRendererDetail::ClassBlocks;
+using MeshIntermediateRendererDetail::gMeshBlocks;
+using MeshIntermediateRendererDetail::gSortedMeshBlocks;
+
+ClassBlocks MeshIntermediateRendererDetail::gMeshBlocks;
+ClassBlocks MeshIntermediateRendererDetail::gSortedMeshBlocks;
 
 namespace
 {
 constexpr int kIntermediatePoolLargeBlockSize = 65536;
 
-MemoryPool* gMeshIntermediatePool = nullptr;
-MemoryPool* gSortedMeshIntermediatePool = nullptr;
 // Kept for the pool list's sake; nothing allocates from it yet.
 MemoryPool* gSpriteIntermediatePool = nullptr;
 
@@ -33,10 +40,10 @@ void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end);
 void CreateIntermediateRendererPools()
 {
     Registered<IntermediateRendererSlots>().DestroyRenderers = DestroyOneFrameRenderers;
-    if (gMeshIntermediatePool == nullptr)
-        gMeshIntermediatePool = MakeIntermediatePool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
-    if (gSortedMeshIntermediatePool == nullptr)
-        gSortedMeshIntermediatePool = MakeIntermediatePool("MeshIntermediateRendererWithDistanceSortingOrder",
+    if (gMeshBlocks.pool == nullptr)
+        gMeshBlocks.pool = MakeIntermediatePool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
+    if (gSortedMeshBlocks.pool == nullptr)
+        gSortedMeshBlocks.pool = MakeIntermediatePool("MeshIntermediateRendererWithDistanceSortingOrder",
                                                            sizeof(MeshIntermediateRendererWithDistanceSortingOrder));
     if (gSpriteIntermediatePool == nullptr)
         gSpriteIntermediatePool = MakeIntermediatePool("SpriteIntermediateRenderer", sizeof(MeshIntermediateRenderer));
@@ -45,44 +52,32 @@ void CreateIntermediateRendererPools()
 void DestroyIntermediateRendererPools()
 {
     Registered<IntermediateRendererSlots>() = {};
-    delete gMeshIntermediatePool;
-    delete gSortedMeshIntermediatePool;
+    for (ClassBlocks* blocks : {&gMeshBlocks, &gSortedMeshBlocks})
+    {
+        blocks->ReleaseSpare();
+        delete blocks->pool;
+        blocks->pool = nullptr;
+    }
     delete gSpriteIntermediatePool;
-    gMeshIntermediatePool = gSortedMeshIntermediatePool = gSpriteIntermediatePool = nullptr;
+    gSpriteIntermediatePool = nullptr;
 }
 
 void* gIntermediatePoolsHook =
     AddStartupShutdownHook(&gIntermediatePoolsHook, CreateIntermediateRendererPools, DestroyIntermediateRendererPools, 0);
 
-// A scheduling call before the start-up hooks ran (a test, a tool) still gets
-// its pools.
-MemoryPool& PoolFor(MemoryPool*& pool)
-{
-    if (pool == nullptr)
-        CreateIntermediateRendererPools();
-    return *pool;
-}
-
-IntermediateRenderers* ListFor(Camera* camera)
-{
-    if (camera != nullptr)
-        return &camera->GetIntermediateRenderers();
-    RendererScene* scene = RendererSceneInstance();
-    return scene != nullptr ? &scene->GetIntermediateRenderers() : nullptr;
-}
-
 // A renderer of exactly the pool's class is destroyed without the virtual
 // call and its block pushed back inline. The exact class is known from the
 // identity of its type record; any other renderer (a subclass from another
 // module, a renderer of another kind) is deleted through its own destructor.
+// The slot is filled only while the pools exist.
 template<class RendererClass>
-inline bool DestroyIfPooled(BaseRenderer* renderer, const std::type_info& type, MemoryPool* pool)
+inline bool DestroyIfPooled(BaseRenderer* renderer, const std::type_info& type, ClassBlocks& blocks)
 {
-    if (&type != &typeid(RendererClass) || pool == nullptr)
+    if (&type != &typeid(RendererClass))
         return false;
     auto* pooled = static_cast<RendererClass*>(renderer);
     pooled->RendererClass::~RendererClass();
-    pool->DeallocateFast(pooled);
+    blocks.GiveBack(pooled);
     return true;
 }
 
@@ -94,19 +89,46 @@ void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end)
         if (renderer == nullptr)
             continue;
         const std::type_info& type = typeid(*renderer);
-        if (!DestroyIfPooled<MeshIntermediateRenderer>(renderer, type, gMeshIntermediatePool) &&
-            !DestroyIfPooled<MeshIntermediateRendererWithDistanceSortingOrder>(renderer, type,
-                                                                                gSortedMeshIntermediatePool))
+        if (!DestroyIfPooled<MeshIntermediateRenderer>(renderer, type, gMeshBlocks) &&
+            !DestroyIfPooled<MeshIntermediateRendererWithDistanceSortingOrder>(renderer, type, gSortedMeshBlocks))
             delete renderer;
     }
 }
 
 } // namespace
 
+void MeshIntermediateRendererDetail::CreatePools() { CreateIntermediateRendererPools(); }
+
+bool ClassBlocks::GrowSpare()
+{
+    const size_t capacity = spareCapacity != 0 ? spareCapacity * 2 : 64;
+    auto* grown = static_cast<void**>(QORTA_MALLOC(kMemPoolAlloc, capacity * sizeof(void*)));
+    if (grown == nullptr)
+        return false;
+    if (spareCount != 0)
+        std::memcpy(grown, spare, spareCount * sizeof(void*));
+    QORTA_FREE(kMemPoolAlloc, spare);
+    spare = grown;
+    spareCapacity = capacity;
+    return true;
+}
+
+void ClassBlocks::ReleaseSpare()
+{
+    QORTA_FREE(kMemPoolAlloc, spare);
+    spare = nullptr;
+    spareCount = spareCapacity = 0;
+}
+
+IntermediateRenderers& MeshIntermediateRendererDetail::CameraList(Camera& camera)
+{
+    return camera.GetIntermediateRenderers();
+}
+
 void* MeshIntermediateRenderer::operator new(size_t size)
 {
     if (size == sizeof(MeshIntermediateRenderer))
-        return PoolFor(gMeshIntermediatePool).AllocateFast();
+        return gMeshBlocks.Take();
     return ::operator new(size);
 }
 
@@ -114,8 +136,8 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 {
     if (block == nullptr)
         return;
-    if (size == sizeof(MeshIntermediateRenderer) && gMeshIntermediatePool != nullptr)
-        gMeshIntermediatePool->DeallocateFast(block);
+    if (size == sizeof(MeshIntermediateRenderer) && gMeshBlocks.pool != nullptr)
+        gMeshBlocks.pool->DeallocateFast(block);
     else
         ::operator delete(block);
 }
@@ -123,7 +145,7 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 void* MeshIntermediateRendererWithDistanceSortingOrder::operator new(size_t size)
 {
     if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
-        return PoolFor(gSortedMeshIntermediatePool).AllocateFast();
+        return gSortedMeshBlocks.Take();
     return ::operator new(size);
 }
 
@@ -131,8 +153,8 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* blo
 {
     if (block == nullptr)
         return;
-    if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder) && gSortedMeshIntermediatePool != nullptr)
-        gSortedMeshIntermediatePool->DeallocateFast(block);
+    if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder) && gSortedMeshBlocks.pool != nullptr)
+        gSortedMeshBlocks.pool->DeallocateFast(block);
     else
         ::operator delete(block);
 }
@@ -149,58 +171,15 @@ void MeshIntermediateRenderer::OnMeshChangedCallback(void* user)
 
 MeshIntermediateRenderer::~MeshIntermediateRenderer() { m_MeshUserNode.Unlink(); }
 
-// Inline into the scheduling calls. Everything read from the caller and the
-// mesh is read before the renderer's fields are written, so each field is
-// written once; the mesh joins last.
-__attribute__((always_inline)) inline void MeshIntermediateRenderer::BindAndInitialize(
-    const IntermediateRendererDetail::PreparedTransform& transform, Mesh* mesh, PPtr<Qorta::Material> material,
-    int layer, bool castShadows, bool receiveShadows, int subMeshIndex)
-{
-    if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()))
-        subMeshIndex = 0;
-    m_Mesh = mesh;
-    m_SubMeshIndex = subMeshIndex;
-    Initialize(transform, material, layer, castShadows, receiveShadows);
-    if (mesh != nullptr)
-        mesh->AddMeshUser(m_MeshUserNode);
-}
-
 void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
                                      bool receiveShadows, int subMeshIndex)
 {
-    BindAndInitialize(IntermediateRendererDetail::PreparedTransform(matrix, localBounds), mesh, material, layer,
-                      castShadows, receiveShadows, subMeshIndex);
-}
-
-template<class RendererClass, class... ConstructorArguments>
-__attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::BuildScheduled(
-    void* block, const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Qorta::Material> material,
-    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
-    ConstructorArguments... arguments)
-{
-    const IntermediateRendererDetail::PreparedTransform transform(matrix, localBounds);
-    if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()))
-        subMeshIndex = 0;
-    auto* renderer = ::new (block) RendererClass(arguments...);
-    renderer->m_Mesh = mesh;
-    renderer->m_SubMeshIndex = subMeshIndex;
-    renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
-    // The class is known here: its (inherited) visibility call needs no dispatch.
-    renderer->RendererClass::NotifyBecameVisible();
+    m_Mesh = mesh;
+    m_SubMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
+    Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
     if (mesh != nullptr)
-    {
-        // A node just built is in no ring: it joins the end of the mesh's
-        // without the unlinking step.
-        IntrusiveRingLink& head = mesh->GetMeshUsers();
-        IntrusiveRingLink& node = renderer->m_MeshUserNode;
-        node.previous = head.previous;
-        node.next = &head;
-        head.previous->next = &node;
-        head.previous = &node;
-    }
-    list.Add(renderer, renderer->GetLayer(), transform);
-    return renderer;
+        mesh->AddMeshUser(m_MeshUserNode);
 }
 
 void MeshIntermediateRenderer::RenderSubset(int subsetIndex, uint32_t channels)
@@ -230,41 +209,4 @@ void MeshIntermediateRenderer::OnMeshDeleted()
 {
     m_Mesh = nullptr;
     m_MeshUserNode.Unlink();
-}
-
-// Flattened: the lists' appends are inlined too, so that the transform data
-// goes from registers into the renderer and the list without a spill.
-__attribute__((flatten)) MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh,
-                                                                   PPtr<Qorta::Material> material, int layer,
-                                                                   bool castShadows, bool receiveShadows,
-                                                                   int subMeshIndex, Camera* camera)
-{
-    // No scene to draw it: it would never be cleared.
-    IntermediateRenderers* list = ListFor(camera);
-    if (list == nullptr)
-        return nullptr;
-    static constexpr AABB kNoMeshBounds;
-    const AABB& bounds = mesh != nullptr ? mesh->GetLocalAABB() : kNoMeshBounds;
-    // The block first: growing the pool is a call, and the transform data
-    // should not have to be kept across it.
-    void* block = PoolFor(gMeshIntermediatePool).AllocateFast();
-    if (block == nullptr) // the pool could not grow: nothing is drawn
-        return nullptr;
-    return MeshIntermediateRenderer::BuildScheduled<MeshIntermediateRenderer>(
-        block, matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex, *list);
-}
-
-__attribute__((flatten)) MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
-    const Matrix4x4f& matrix, Mesh* mesh, int sortingValue, const AABB& localBounds, PPtr<Qorta::Material> material,
-    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
-{
-    IntermediateRenderers* list = ListFor(camera);
-    if (list == nullptr)
-        return nullptr;
-    void* block = PoolFor(gSortedMeshIntermediatePool).AllocateFast();
-    if (block == nullptr)
-        return nullptr;
-    return MeshIntermediateRenderer::BuildScheduled<MeshIntermediateRendererWithDistanceSortingOrder>(
-        block, matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex, *list,
-        sortingValue);
 }

@@ -10,6 +10,7 @@
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/CullingGeometry.h"
@@ -269,11 +270,15 @@ struct IntermediateRendererSlots
     void (*DestroyRenderers)(SceneNode* first, SceneNode* end);
 };
 
+// The nodes and the bounds are two parallel arrays with one count and one
+// capacity: index i of each describes the same renderer, both grow together
+// by doubling (from 1) and clearing keeps their storage, so a steady number
+// of draws a frame allocates nothing after the first frame.
 class IntermediateRenderers
 {
 public:
-    explicit IntermediateRenderers(MemoryLabel label = kMemRenderer);
-    ~IntermediateRenderers() { Clear(0); }
+    explicit IntermediateRenderers(MemoryLabel label = kMemRenderer) : m_Label(label) {}
+    ~IntermediateRenderers();
     IntermediateRenderers(const IntermediateRenderers&) = delete;
     IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
 
@@ -281,31 +286,42 @@ public:
     void Add(BaseRenderer* renderer, int layer);
     // The same with bounds given by the caller (renderers whose transform
     // info is not their culling box).
-    void Add(BaseRenderer* renderer, int layer, const AABB& bounds)
-    {
-        SceneNode& node = m_Nodes.emplace_back();
-        node.renderer = renderer;
-        node.layer = layer;
-        m_Bounds.push_back(bounds);
-    }
+    void Add(BaseRenderer* renderer, int layer, const AABB& bounds) { *AppendNode(renderer, layer) = bounds; }
     // The same with the world bounds of a transform worked out beforehand.
-    __attribute__((always_inline)) void Add(BaseRenderer* renderer, int layer, const IntermediateRendererDetail::PreparedTransform& transform)
+    __attribute__((always_inline)) void Add(BaseRenderer* renderer, int layer,
+                                            const IntermediateRendererDetail::PreparedTransform& transform)
     {
-        SceneNode& node = m_Nodes.emplace_back();
-        node.renderer = renderer;
-        node.layer = layer;
-        transform.StoreWorldBounds(m_Bounds.emplace_back());
+        transform.StoreWorldBounds(*AppendNode(renderer, layer));
     }
     // Destroys the renderers from firstIndex on and shortens the lists to it;
     // the capacity stays for the next frame.
     void Clear(int firstIndex);
 
-    int Count() const { return int(m_Nodes.size()); }
-    SceneNode* GetNodes() { return m_Nodes.data(); }
-    AABB* GetBounds() { return m_Bounds.data(); }
-    size_t Capacity() const { return m_Nodes.capacity(); }
+    int Count() const { return int(m_Count); }
+    SceneNode* GetNodes() { return m_Nodes; }
+    AABB* GetBounds() { return m_Bounds; }
+    size_t Capacity() const { return m_Capacity; }
 
 private:
-    DynamicArray<SceneNode> m_Nodes;
-    DynamicArray<AABB> m_Bounds;
+    // Writes the node (renderer, layer, empty culling fields) and returns the
+    // bounds slot at the same index for the caller to fill.
+    __attribute__((always_inline)) AABB* AppendNode(BaseRenderer* renderer, int layer)
+    {
+        if (m_Count == m_Capacity)
+            Grow();
+        SceneNode& node = m_Nodes[m_Count];
+        node = SceneNode();
+        node.renderer = renderer;
+        node.layer = layer;
+        return &m_Bounds[m_Count++];
+    }
+    // Doubles both arrays; aborts when the memory cannot be had, as every
+    // engine dynamic array does.
+    void Grow();
+
+    SceneNode* m_Nodes = nullptr;
+    AABB* m_Bounds = nullptr;
+    size_t m_Count = 0;
+    size_t m_Capacity = 0;
+    MemoryLabel m_Label;
 };
