@@ -152,11 +152,12 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     const IntermediateRendererDetail::PreparedTransform transform(matrix, localBounds);
     subMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
     auto* renderer = ::new (block) RendererClass(arguments...);
+    // The class is known here: its (inherited) visibility call needs no
+    // dispatch, and made first its flag joins the others set up next.
+    renderer->RendererClass::NotifyBecameVisible();
+    renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
     renderer->m_Mesh = mesh;
     renderer->m_SubMeshIndex = subMeshIndex;
-    renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
-    // The class is known here: its (inherited) visibility call needs no dispatch.
-    renderer->RendererClass::NotifyBecameVisible();
     if (mesh != nullptr)
     {
         // A node just built is in no ring: it joins the end of the mesh's

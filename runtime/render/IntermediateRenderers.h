@@ -17,6 +17,7 @@
 #include "runtime/render/RendererScene.h"
 #include "runtime/scene/transfer/PPtr.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -239,18 +240,20 @@ __attribute__((always_inline)) inline void IntermediateRenderer::InitializeField
     const IntermediateRendererDetail::PreparedTransform& transform, PPtr<Qorta::Material> material, int layer,
     bool castShadows, bool receiveShadows)
 {
-    m_Material = material;
-    m_Layer = uint32_t(layer) <= 31u ? layer : 0;
+    // The flag bytes first and together, so that they can be written as one
+    // word; the transform info is fixed here and never recomputed.
     m_CastShadows = castShadows;
     m_ReceiveShadows = receiveShadows;
+    m_TransformInfoDirty = false;
+    m_LocalBoundsDirty = false;
+    m_Material = material;
+    m_Layer = uint32_t(layer) <= 31u ? layer : 0;
 
     transform.StoreMatrix(m_TransformInfo.worldMatrix);
     m_TransformInfo.transformType = transform.kind;
     m_TransformInfo.scale = transform.scaleValue;
     transform.StoreLocalBounds(m_TransformInfo.localAABB);
     transform.StoreWorldBounds(m_TransformInfo.worldAABB);
-    m_TransformInfoDirty = false;
-    m_LocalBoundsDirty = false;
 }
 
 inline void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds,
@@ -309,10 +312,21 @@ private:
     {
         if (m_Count == m_Capacity)
             Grow();
-        SceneNode& node = m_Nodes[m_Count];
-        node = SceneNode();
-        node.renderer = renderer;
-        node.layer = layer;
+        SceneNode* node = m_Nodes + m_Count;
+#if defined(__SSE2__)
+        // Two 16-byte stores rather than one a field: renderer, layer and
+        // the empty occlusion index (-1), then the zero culling fields.
+        static_assert(sizeof(SceneNode) == 32 && offsetof(SceneNode, layer) == 8 &&
+                      offsetof(SceneNode, occlusionObject) == 12 && sizeof(BaseRenderer*) == 8);
+        const uint64_t layerAndNoOcclusion = uint64_t(0xffffffffu) << 32 | uint32_t(layer);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(node),
+                         _mm_set_epi64x(int64_t(layerAndNoOcclusion), reinterpret_cast<int64_t>(renderer)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(node) + 1, _mm_setzero_si128());
+#else
+        *node = SceneNode();
+        node->renderer = renderer;
+        node->layer = layer;
+#endif
         return &m_Bounds[m_Count++];
     }
     // Doubles both arrays; aborts when the memory cannot be had, as every
