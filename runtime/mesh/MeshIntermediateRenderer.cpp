@@ -2,6 +2,7 @@
 // notifications.
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/MemoryPool.h"
 #include "runtime/core/utility/StartupShutdownHooks.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -11,14 +12,21 @@
 #include "runtime/render/RendererScene.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <cstring>
 #include <new>
+#include <typeinfo>
+
+using MeshIntermediateRendererDetail::ClassBlocks;
+using MeshIntermediateRendererDetail::gMeshBlocks;
+using MeshIntermediateRendererDetail::gSortedMeshBlocks;
+
+ClassBlocks MeshIntermediateRendererDetail::gMeshBlocks;
+ClassBlocks MeshIntermediateRendererDetail::gSortedMeshBlocks;
 
 namespace
 {
 constexpr int kIntermediatePoolLargeBlockSize = 65536;
 
-MemoryPool* gMeshIntermediatePool = nullptr;
-MemoryPool* gSortedMeshIntermediatePool = nullptr;
 // Kept for the pool list's sake; nothing allocates from it yet.
 MemoryPool* gSpriteIntermediatePool = nullptr;
 
@@ -27,12 +35,15 @@ MemoryPool* MakeIntermediatePool(const char* name, size_t blockSize)
     return new MemoryPool(false, name, int(blockSize), kIntermediatePoolLargeBlockSize, kMemPoolAlloc);
 }
 
+void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end);
+
 void CreateIntermediateRendererPools()
 {
-    if (gMeshIntermediatePool == nullptr)
-        gMeshIntermediatePool = MakeIntermediatePool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
-    if (gSortedMeshIntermediatePool == nullptr)
-        gSortedMeshIntermediatePool = MakeIntermediatePool("MeshIntermediateRendererWithDistanceSortingOrder",
+    Registered<IntermediateRendererSlots>().DestroyRenderers = DestroyOneFrameRenderers;
+    if (gMeshBlocks.pool == nullptr)
+        gMeshBlocks.pool = MakeIntermediatePool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
+    if (gSortedMeshBlocks.pool == nullptr)
+        gSortedMeshBlocks.pool = MakeIntermediatePool("MeshIntermediateRendererWithDistanceSortingOrder",
                                                            sizeof(MeshIntermediateRendererWithDistanceSortingOrder));
     if (gSpriteIntermediatePool == nullptr)
         gSpriteIntermediatePool = MakeIntermediatePool("SpriteIntermediateRenderer", sizeof(MeshIntermediateRenderer));
@@ -40,38 +51,84 @@ void CreateIntermediateRendererPools()
 
 void DestroyIntermediateRendererPools()
 {
-    delete gMeshIntermediatePool;
-    delete gSortedMeshIntermediatePool;
+    Registered<IntermediateRendererSlots>() = {};
+    for (ClassBlocks* blocks : {&gMeshBlocks, &gSortedMeshBlocks})
+    {
+        blocks->ReleaseSpare();
+        delete blocks->pool;
+        blocks->pool = nullptr;
+    }
     delete gSpriteIntermediatePool;
-    gMeshIntermediatePool = gSortedMeshIntermediatePool = gSpriteIntermediatePool = nullptr;
+    gSpriteIntermediatePool = nullptr;
 }
 
 void* gIntermediatePoolsHook =
     AddStartupShutdownHook(&gIntermediatePoolsHook, CreateIntermediateRendererPools, DestroyIntermediateRendererPools, 0);
 
-// A scheduling call before the start-up hooks ran (a test, a tool) still gets
-// its pools.
-MemoryPool& PoolFor(MemoryPool*& pool)
+// A renderer of exactly the pool's class is destroyed without the virtual
+// call and its block pushed back inline. The exact class is known from the
+// identity of its type record; any other renderer (a subclass from another
+// module, a renderer of another kind) is deleted through its own destructor.
+// The slot is filled only while the pools exist.
+template<class RendererClass>
+inline bool DestroyIfPooled(BaseRenderer* renderer, const std::type_info& type, ClassBlocks& blocks)
 {
-    if (pool == nullptr)
-        CreateIntermediateRendererPools();
-    return *pool;
+    if (&type != &typeid(RendererClass))
+        return false;
+    auto* pooled = static_cast<RendererClass*>(renderer);
+    pooled->RendererClass::~RendererClass();
+    blocks.GiveBack(pooled);
+    return true;
 }
 
-IntermediateRenderers* ListFor(Camera* camera)
+void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end)
 {
-    if (camera != nullptr)
-        return &camera->GetIntermediateRenderers();
-    RendererScene* scene = RendererSceneInstance();
-    return scene != nullptr ? &scene->GetIntermediateRenderers() : nullptr;
+    for (SceneNode* node = first; node != end; ++node)
+    {
+        BaseRenderer* renderer = node->renderer;
+        if (renderer == nullptr)
+            continue;
+        const std::type_info& type = typeid(*renderer);
+        if (!DestroyIfPooled<MeshIntermediateRenderer>(renderer, type, gMeshBlocks) &&
+            !DestroyIfPooled<MeshIntermediateRendererWithDistanceSortingOrder>(renderer, type, gSortedMeshBlocks))
+            delete renderer;
+    }
 }
 
 } // namespace
 
+void MeshIntermediateRendererDetail::CreatePools() { CreateIntermediateRendererPools(); }
+
+bool ClassBlocks::GrowSpare()
+{
+    const size_t capacity = spareCapacity != 0 ? spareCapacity * 2 : 64;
+    auto* grown = static_cast<void**>(QORTA_MALLOC(kMemPoolAlloc, capacity * sizeof(void*)));
+    if (grown == nullptr)
+        return false;
+    if (spareCount != 0)
+        std::memcpy(grown, spare, spareCount * sizeof(void*));
+    QORTA_FREE(kMemPoolAlloc, spare);
+    spare = grown;
+    spareCapacity = capacity;
+    return true;
+}
+
+void ClassBlocks::ReleaseSpare()
+{
+    QORTA_FREE(kMemPoolAlloc, spare);
+    spare = nullptr;
+    spareCount = spareCapacity = 0;
+}
+
+IntermediateRenderers& MeshIntermediateRendererDetail::CameraList(Camera& camera)
+{
+    return camera.GetIntermediateRenderers();
+}
+
 void* MeshIntermediateRenderer::operator new(size_t size)
 {
     if (size == sizeof(MeshIntermediateRenderer))
-        return PoolFor(gMeshIntermediatePool).AllocateFast();
+        return gMeshBlocks.Take();
     return ::operator new(size);
 }
 
@@ -79,8 +136,8 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 {
     if (block == nullptr)
         return;
-    if (size == sizeof(MeshIntermediateRenderer) && gMeshIntermediatePool != nullptr)
-        gMeshIntermediatePool->DeallocateFast(block);
+    if (size == sizeof(MeshIntermediateRenderer) && gMeshBlocks.pool != nullptr)
+        gMeshBlocks.pool->DeallocateFast(block);
     else
         ::operator delete(block);
 }
@@ -88,7 +145,7 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 void* MeshIntermediateRendererWithDistanceSortingOrder::operator new(size_t size)
 {
     if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
-        return PoolFor(gSortedMeshIntermediatePool).AllocateFast();
+        return gSortedMeshBlocks.Take();
     return ::operator new(size);
 }
 
@@ -96,8 +153,8 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* blo
 {
     if (block == nullptr)
         return;
-    if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder) && gSortedMeshIntermediatePool != nullptr)
-        gSortedMeshIntermediatePool->DeallocateFast(block);
+    if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder) && gSortedMeshBlocks.pool != nullptr)
+        gSortedMeshBlocks.pool->DeallocateFast(block);
     else
         ::operator delete(block);
 }
@@ -114,26 +171,15 @@ void MeshIntermediateRenderer::OnMeshChangedCallback(void* user)
 
 MeshIntermediateRenderer::~MeshIntermediateRenderer() { m_MeshUserNode.Unlink(); }
 
-// Inline into the scheduling calls. The mesh joins last: the renderer's own
-// fields are written in one run.
-__attribute__((always_inline)) inline void MeshIntermediateRenderer::BindAndInitialize(
-    const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Qorta::Material> material, int layer,
-    bool castShadows, bool receiveShadows, int subMeshIndex)
-{
-    if (mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()))
-        subMeshIndex = 0;
-    m_Mesh = mesh;
-    m_SubMeshIndex = subMeshIndex;
-    Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
-    if (mesh != nullptr)
-        mesh->AddMeshUser(m_MeshUserNode);
-}
-
 void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
                                      bool receiveShadows, int subMeshIndex)
 {
-    BindAndInitialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
+    m_Mesh = mesh;
+    m_SubMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
+    Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
+    if (mesh != nullptr)
+        mesh->AddMeshUser(m_MeshUserNode);
 }
 
 void MeshIntermediateRenderer::RenderSubset(int subsetIndex, uint32_t channels)
@@ -163,35 +209,4 @@ void MeshIntermediateRenderer::OnMeshDeleted()
 {
     m_Mesh = nullptr;
     m_MeshUserNode.Unlink();
-}
-
-MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Qorta::Material> material,
-                                           int layer, bool castShadows, bool receiveShadows, int subMeshIndex,
-                                           Camera* camera)
-{
-    // No scene to draw it: it would never be cleared.
-    IntermediateRenderers* list = ListFor(camera);
-    if (list == nullptr)
-        return nullptr;
-    // The mesh's own box by reference: a copy just written to the stack and
-    // read back with other widths by the bounds transform stalls every draw.
-    static constexpr AABB kNoMeshBounds;
-    const AABB& bounds = mesh != nullptr ? mesh->GetLocalAABB() : kNoMeshBounds;
-    MeshIntermediateRenderer* renderer = new MeshIntermediateRenderer();
-    renderer->BindAndInitialize(matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    list->Add(renderer, renderer->GetLayer(), renderer->GetTransformInfo().worldAABB);
-    return renderer;
-}
-
-MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
-    const Matrix4x4f& matrix, Mesh* mesh, int sortingValue, const AABB& localBounds, PPtr<Qorta::Material> material,
-    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
-{
-    IntermediateRenderers* list = ListFor(camera);
-    if (list == nullptr)
-        return nullptr;
-    auto* renderer = new MeshIntermediateRendererWithDistanceSortingOrder(sortingValue);
-    renderer->BindAndInitialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    list->Add(renderer, renderer->GetLayer(), renderer->GetTransformInfo().worldAABB);
-    return renderer;
 }

@@ -5,6 +5,8 @@
 // draws a frame cost no heap allocation per renderer.
 #pragma once
 
+#include "runtime/core/memory/MemoryPool.h"
+#include "runtime/mesh/Mesh.h"
 #include "runtime/mesh/MeshTypes.h"
 #include "runtime/render/IntermediateRenderers.h"
 
@@ -52,10 +54,19 @@ private:
         const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
     static void OnMeshDeletedCallback(void* user);
     static void OnMeshChangedCallback(void* user);
-    // Setup's body, inlined into the scheduling calls.
-    void BindAndInitialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
-                           PPtr<Qorta::Material> material, int layer, bool castShadows, bool receiveShadows,
-                           int subMeshIndex);
+    // Builds a renderer of the class in the block and sets it up: the
+    // scheduling calls' body, inlined into them.
+    template<class RendererClass, class... ConstructorArguments>
+    static RendererClass* BuildScheduled(void* block, const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
+                                         PPtr<Qorta::Material> material, int layer, bool castShadows,
+                                         bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
+                                         ConstructorArguments... arguments);
+    // An index outside the mesh's sub-meshes becomes 0; without a mesh the
+    // index is kept.
+    static int ClampSubMeshIndex(const Mesh* mesh, int subMeshIndex)
+    {
+        return mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()) ? 0 : subMeshIndex;
+    }
 
     MeshUserNode m_MeshUserNode;
     Mesh* m_Mesh = nullptr;
@@ -76,13 +87,130 @@ private:
     int m_SortingValue;
 };
 
+namespace MeshIntermediateRendererDetail
+{
+// Makes the pools (a draw before the start-up hook ran: a test, a tool).
+void CreatePools();
+IntermediateRenderers& CameraList(Camera& camera);
+
+// A class's pool, with the blocks that the frame's clear gave back kept in an
+// array in front of it: taking one reads the array, not the memory of the
+// block given back before it, so that a frame's draws do not wait on one
+// another's cache misses as they would walking a list threaded through the
+// blocks. The blocks stay the pool's and go with it at shut-down.
+struct ClassBlocks
+{
+    MemoryPool* pool = nullptr;
+    void** spare = nullptr;
+    size_t spareCount = 0;
+    size_t spareCapacity = 0;
+
+    // Null when the pool cannot grow.
+    void* Take()
+    {
+        if (spareCount != 0)
+            return spare[--spareCount];
+        if (pool == nullptr)
+            CreatePools();
+        return pool->AllocateFast();
+    }
+    void GiveBack(void* block)
+    {
+        if (spareCount == spareCapacity && !GrowSpare())
+        {
+            pool->DeallocateFast(block);
+            return;
+        }
+        spare[spareCount++] = block;
+    }
+    bool GrowSpare();
+    // Forgets the spare blocks and frees the array (the pool is going away).
+    void ReleaseSpare();
+};
+extern ClassBlocks gMeshBlocks;
+extern ClassBlocks gSortedMeshBlocks;
+
+// The camera's list, or the frame's; null without a renderer scene.
+inline IntermediateRenderers* ListFor(Camera* camera)
+{
+    if (camera != nullptr)
+        return &CameraList(*camera);
+    RendererScene* scene = RendererSceneInstance();
+    return scene != nullptr ? &scene->GetIntermediateRenderers() : nullptr;
+}
+
+} // namespace MeshIntermediateRendererDetail
+
+// Everything read from the caller and the mesh is read before the renderer's
+// fields are written, so that each field is written once.
+template<class RendererClass, class... ConstructorArguments>
+__attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::BuildScheduled(
+    void* block, const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Qorta::Material> material,
+    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
+    ConstructorArguments... arguments)
+{
+    const IntermediateRendererDetail::PreparedTransform transform(matrix, localBounds);
+    subMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
+    auto* renderer = ::new (block) RendererClass(arguments...);
+    // The class is known here: its (inherited) visibility call needs no
+    // dispatch, and made first its flag joins the others set up next.
+    renderer->RendererClass::NotifyBecameVisible();
+    renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
+    renderer->m_Mesh = mesh;
+    renderer->m_SubMeshIndex = subMeshIndex;
+    if (mesh != nullptr)
+    {
+        // A node just built is in no ring: it joins the end of the mesh's
+        // without the unlinking step.
+        IntrusiveRingLink& head = mesh->GetMeshUsers();
+        IntrusiveRingLink& node = renderer->m_MeshUserNode;
+        node.previous = head.previous;
+        node.next = &head;
+        head.previous->next = &node;
+        head.previous = &node;
+    }
+    list.Add(renderer, renderer->GetLayer(), transform);
+    return renderer;
+}
+
 // Queues a one-frame draw of sub-mesh subMeshIndex of the mesh (null: nothing
 // is drawn) for the camera's list, or for every camera of the frame when
 // camera is null. The bounds are the mesh's (a zero box without a mesh).
-MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Qorta::Material> material,
-                                           int layer, bool castShadows, bool receiveShadows, int subMeshIndex,
-                                           Camera* camera);
+// Null when there is no list to hold it (no renderer scene) or the pool
+// cannot grow. Inline: scripts and the engine queue thousands a frame.
+__attribute__((always_inline)) inline MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Qorta::Material> material,
+                                                  int layer, bool castShadows, bool receiveShadows, int subMeshIndex,
+                                                  Camera* camera)
+{
+    using namespace MeshIntermediateRendererDetail;
+    // No scene to draw it: it would never be cleared.
+    IntermediateRenderers* list = ListFor(camera);
+    if (list == nullptr)
+        return nullptr;
+    static constexpr AABB kNoMeshBounds;
+    const AABB& bounds = mesh != nullptr ? mesh->GetLocalAABB() : kNoMeshBounds;
+    // The block first: growing the pool is a call, and the transform data
+    // should not have to be kept across it.
+    void* block = gMeshBlocks.Take();
+    if (block == nullptr)
+        return nullptr;
+    return MeshIntermediateRenderer::BuildScheduled<MeshIntermediateRenderer>(
+        block, matrix, mesh, bounds, material, layer, castShadows, receiveShadows, subMeshIndex, *list);
+}
+
 // The same with a distance sorting value and the caller's local bounds.
-MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
+__attribute__((always_inline)) inline MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
     const Matrix4x4f& matrix, Mesh* mesh, int sortingValue, const AABB& localBounds, PPtr<Qorta::Material> material,
-    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera);
+    int layer, bool castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
+{
+    using namespace MeshIntermediateRendererDetail;
+    IntermediateRenderers* list = ListFor(camera);
+    if (list == nullptr)
+        return nullptr;
+    void* block = gSortedMeshBlocks.Take();
+    if (block == nullptr)
+        return nullptr;
+    return MeshIntermediateRenderer::BuildScheduled<MeshIntermediateRendererWithDistanceSortingOrder>(
+        block, matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex, *list,
+        sortingValue);
+}

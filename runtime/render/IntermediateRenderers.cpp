@@ -7,6 +7,9 @@
 #include "runtime/shaders/Material.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace
 {
 // Copies given back by destroyed renderers, their arrays emptied but keeping
@@ -56,6 +59,13 @@ void GiveBackPropertyBlockCopy(MaterialPropertyBlock* block)
 }
 } // namespace
 
+IntermediateRendererDetail::ScaleClass IntermediateRendererDetail::ClassifyScaledMatrix(const Matrix4x4f& m)
+{
+    float scale = 1.0f;
+    const int kind = Matrix4x4f::ClassifyScale(m, scale, kScaleEpsilon);
+    return {kind, kind == 1 ? 1.0f / scale : 1.0f};
+}
+
 Qorta::Material* IntermediateRenderer::ReadMaterial(int) const { return m_Material.Resolve(); }
 
 void IntermediateRenderer::SetPropertyBlockCopy(const MaterialPropertyBlock* block)
@@ -82,25 +92,50 @@ void IntermediateRenderer::ReleasePropertyBlockCopy()
     m_PropertyBlockCopy = nullptr;
 }
 
-IntermediateRenderers::IntermediateRenderers(MemoryLabel label) : m_Nodes(label), m_Bounds(label) {}
+IntermediateRenderers::~IntermediateRenderers()
+{
+    Clear(0);
+    QORTA_FREE(m_Label, m_Nodes);
+    QORTA_FREE(m_Label, m_Bounds);
+}
+
+void IntermediateRenderers::Grow()
+{
+    const size_t capacity = m_Capacity != 0 ? m_Capacity * 2 : 1;
+    auto* nodes = static_cast<SceneNode*>(QORTA_MALLOC(m_Label, capacity * sizeof(SceneNode)));
+    auto* bounds = static_cast<AABB*>(QORTA_MALLOC(m_Label, capacity * sizeof(AABB)));
+    if (nodes == nullptr || bounds == nullptr)
+        std::abort();
+    if (m_Count != 0)
+    {
+        std::memcpy(nodes, m_Nodes, m_Count * sizeof(SceneNode));
+        std::memcpy(bounds, m_Bounds, m_Count * sizeof(AABB));
+    }
+    QORTA_FREE(m_Label, m_Nodes);
+    QORTA_FREE(m_Label, m_Bounds);
+    m_Nodes = nodes;
+    m_Bounds = bounds;
+    m_Capacity = capacity;
+}
 
 void IntermediateRenderers::Add(BaseRenderer* renderer, int layer)
 {
-    SceneNode& node = m_Nodes.emplace_back();
-    node.renderer = renderer;
-    node.layer = layer;
-    AABB& bounds = m_Bounds.emplace_back();
+    AABB* bounds = AppendNode(renderer, layer);
+    *bounds = AABB();
     if (renderer != nullptr)
-        renderer->GetWorldAABB(bounds);
+        renderer->GetWorldAABB(*bounds);
 }
 
 void IntermediateRenderers::Clear(int firstIndex)
 {
-    if (firstIndex < 0 || size_t(firstIndex) >= m_Nodes.size())
+    if (firstIndex < 0 || size_t(firstIndex) >= m_Count)
         return;
-    for (size_t i = size_t(firstIndex); i < m_Nodes.size(); ++i)
-        if (BaseRenderer* renderer = m_Nodes[i].renderer)
-            delete renderer;
-    m_Nodes.resize(size_t(firstIndex));
-    m_Bounds.resize(size_t(firstIndex));
+    SceneNode* first = m_Nodes + firstIndex;
+    SceneNode* end = m_Nodes + m_Count;
+    if (auto destroy = Registered<IntermediateRendererSlots>().DestroyRenderers)
+        destroy(first, end);
+    else
+        for (SceneNode* node = first; node != end; ++node)
+            delete node->renderer;
+    m_Count = size_t(firstIndex);
 }

@@ -10,14 +10,25 @@
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/CullingGeometry.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/scene/transfer/PPtr.h"
 
+#include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class MaterialPropertyBlock;
+namespace IntermediateRendererDetail
+{
+struct PreparedTransform;
+}
 
 class IntermediateRenderer : public BaseRenderer
 {
@@ -51,7 +62,17 @@ public:
     // Inline: a frame may schedule thousands of one-frame draws.
     void Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Qorta::Material> material, int layer,
                     bool castShadows, bool receiveShadows);
+    // The same with the transform data worked out beforehand.
+    void Initialize(const IntermediateRendererDetail::PreparedTransform& transform, PPtr<Qorta::Material> material,
+                    int layer, bool castShadows, bool receiveShadows);
 
+protected:
+    // Initialize without its last step, becoming visible: for set-up code
+    // that knows the renderer's class and makes that call without dispatch.
+    void InitializeFields(const IntermediateRendererDetail::PreparedTransform& transform,
+                          PPtr<Qorta::Material> material, int layer, bool castShadows, bool receiveShadows);
+
+public:
     // Keeps a copy of the block and points the renderer's block at it (null
     // or an empty block: none).
     void SetPropertyBlockCopy(const MaterialPropertyBlock* block);
@@ -80,50 +101,187 @@ constexpr float kScaleEpsilon = 1e-5f;
 
 // Most draws are unscaled: their squared axis lengths settle kind 0 without
 // the square roots. Lengths near the tolerance's edge take the full test.
+constexpr float kUnscaledLow = (1.0f - kScaleEpsilon) * (1.0f - kScaleEpsilon) + 1e-6f;
+constexpr float kUnscaledHigh = (1.0f + kScaleEpsilon) * (1.0f + kScaleEpsilon) - 1e-6f;
+
 inline bool IsUnscaled(const Matrix4x4f& m)
 {
-    constexpr float kLow = (1.0f - kScaleEpsilon) * (1.0f - kScaleEpsilon) + 1e-6f;
-    constexpr float kHigh = (1.0f + kScaleEpsilon) * (1.0f + kScaleEpsilon) - 1e-6f;
     for (int c = 0; c < 3; ++c)
     {
         const float a = m.Get(0, c), b = m.Get(1, c), d = m.Get(2, c);
         const float squared = (a * a + b * b) + d * d;
-        if (!(squared >= kLow && squared <= kHigh))
+        if (!(squared >= kUnscaledLow && squared <= kUnscaledHigh))
             return false;
     }
     return true;
 }
+
+// The full classification for the draws the quick test leaves open: the
+// transform type, and the scale value (1 / the common scale for kind 1).
+struct ScaleClass
+{
+    int kind;
+    float scaleValue;
+};
+ScaleClass ClassifyScaledMatrix(const Matrix4x4f& m);
+
+// A one-frame renderer's transform data worked out from the matrix and the
+// local box before the renderer is built, so that building it writes each
+// field once: thousands are scheduled a frame. With SSE the columns and both
+// boxes stay in registers; every lane is computed in the same order as
+// Matrix4x4f::MultiplyPoint3 and TransformAABBByAbsMatrix, so the results
+// are the same to the bit.
+struct PreparedTransform
+{
+#if defined(__SSE2__)
+    __m128 column[4];
+    __m128 localLow;  // centre x, y, z and extent x: the box's first 16 bytes
+    __m128 localHigh; // centre z and extent x, y, z: its last 16 bytes
+    __m128 worldCenter;
+    __m128 worldExtent;
+#else
+    const Matrix4x4f* matrix;
+    AABB local;
+    AABB world;
+#endif
+    float scaleValue;
+    int kind;
+
+    PreparedTransform(const Matrix4x4f& m, const AABB& box)
+    {
+#if defined(__SSE2__)
+        for (int c = 0; c < 4; ++c)
+            column[c] = _mm_loadu_ps(m.GetPtr() + 4 * c);
+        localLow = _mm_loadu_ps(&box.m_Center.x);
+        localHigh = _mm_loadu_ps(&box.m_Center.z);
+        const __m128 x = _mm_shuffle_ps(localLow, localLow, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(localLow, localLow, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(localLow, localLow, _MM_SHUFFLE(2, 2, 2, 2));
+        worldCenter = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(column[0], x), _mm_mul_ps(column[1], y)), _mm_mul_ps(column[2], z)),
+            column[3]);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 ex = _mm_shuffle_ps(localHigh, localHigh, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 ey = _mm_shuffle_ps(localHigh, localHigh, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 ez = _mm_shuffle_ps(localHigh, localHigh, _MM_SHUFFLE(3, 3, 3, 3));
+        worldExtent = _mm_add_ps(_mm_add_ps(_mm_and_ps(_mm_mul_ps(column[0], ex), magnitude),
+                                            _mm_and_ps(_mm_mul_ps(column[1], ey), magnitude)),
+                                 _mm_and_ps(_mm_mul_ps(column[2], ez), magnitude));
+        // Squared axis lengths, lane c for column c: the rows' squares
+        // summed as the scalar test sums them.
+        __m128 r0 = _mm_mul_ps(column[0], column[0]), r1 = _mm_mul_ps(column[1], column[1]);
+        __m128 r2 = _mm_mul_ps(column[2], column[2]), r3 = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 squared = _mm_add_ps(_mm_add_ps(r0, r1), r2);
+        const __m128 inside = _mm_and_ps(_mm_cmpge_ps(squared, _mm_set1_ps(kUnscaledLow)),
+                                         _mm_cmple_ps(squared, _mm_set1_ps(kUnscaledHigh)));
+        const bool unscaled = (_mm_movemask_ps(inside) & 7) == 7;
+#else
+        matrix = &m;
+        local = box;
+        TransformAABBByAbsMatrix(box, m, world);
+        const bool unscaled = IsUnscaled(m);
+#endif
+        if (unscaled)
+        {
+            kind = 0;
+            scaleValue = 1.0f;
+        }
+        else
+        {
+            const ScaleClass scaled = ClassifyScaledMatrix(m);
+            kind = scaled.kind;
+            scaleValue = scaled.scaleValue;
+        }
+    }
+
+    void StoreMatrix(Matrix4x4f& out) const
+    {
+#if defined(__SSE2__)
+        for (int c = 0; c < 4; ++c)
+            _mm_storeu_ps(out.GetPtr() + 4 * c, column[c]);
+#else
+        out = *matrix;
+#endif
+    }
+    void StoreLocalBounds(AABB& out) const
+    {
+#if defined(__SSE2__)
+        _mm_storeu_ps(&out.m_Center.x, localLow);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(&out.m_Extent.y), localHigh);
+#else
+        out = local;
+#endif
+    }
+    // Centre and extent x in one 16-byte store, extent y and z in one of 8.
+    void StoreWorldBounds(AABB& out) const
+    {
+#if defined(__SSE2__)
+        const __m128 zx = _mm_shuffle_ps(worldCenter, worldExtent, _MM_SHUFFLE(0, 0, 2, 2));
+        _mm_storeu_ps(&out.m_Center.x, _mm_shuffle_ps(worldCenter, zx, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&out.m_Extent.y),
+                      _mm_shuffle_ps(worldExtent, worldExtent, _MM_SHUFFLE(3, 3, 2, 1)));
+#else
+        out = world;
+#endif
+    }
+};
 } // namespace IntermediateRendererDetail
 
-__attribute__((always_inline)) inline void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds,
+__attribute__((always_inline)) inline void IntermediateRenderer::Initialize(
+    const IntermediateRendererDetail::PreparedTransform& transform, PPtr<Qorta::Material> material, int layer,
+    bool castShadows, bool receiveShadows)
+{
+    InitializeFields(transform, material, layer, castShadows, receiveShadows);
+    NotifyBecameVisible();
+}
+
+__attribute__((always_inline)) inline void IntermediateRenderer::InitializeFields(
+    const IntermediateRendererDetail::PreparedTransform& transform, PPtr<Qorta::Material> material, int layer,
+    bool castShadows, bool receiveShadows)
+{
+    // The flag bytes first and together, so that they can be written as one
+    // word; the transform info is fixed here and never recomputed.
+    m_CastShadows = castShadows;
+    m_ReceiveShadows = receiveShadows;
+    m_TransformInfoDirty = false;
+    m_LocalBoundsDirty = false;
+    m_Material = material;
+    m_Layer = uint32_t(layer) <= 31u ? layer : 0;
+
+    transform.StoreMatrix(m_TransformInfo.worldMatrix);
+    m_TransformInfo.transformType = transform.kind;
+    m_TransformInfo.scale = transform.scaleValue;
+    transform.StoreLocalBounds(m_TransformInfo.localAABB);
+    transform.StoreWorldBounds(m_TransformInfo.worldAABB);
+}
+
+inline void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds,
                                              PPtr<Qorta::Material> material, int layer, bool castShadows,
                                              bool receiveShadows)
 {
-    m_Material = material;
-    m_Layer = uint32_t(layer) <= 31u ? layer : 0;
-    m_CastShadows = castShadows;
-    m_ReceiveShadows = receiveShadows;
-
-    m_TransformInfo.worldMatrix = matrix;
-    float scale = 1.0f;
-    const int kind = IntermediateRendererDetail::IsUnscaled(matrix)
-                         ? 0
-                         : Matrix4x4f::ClassifyScale(matrix, scale, IntermediateRendererDetail::kScaleEpsilon);
-    m_TransformInfo.transformType = kind;
-    m_TransformInfo.scale = kind == 1 ? 1.0f / scale : 1.0f;
-    m_TransformInfo.localAABB = localBounds;
-    TransformAABBByAbsMatrix(localBounds, matrix, m_TransformInfo.worldAABB);
-
-    NotifyBecameVisible();
-    m_TransformInfoDirty = false;
-    m_LocalBoundsDirty = false;
+    Initialize(IntermediateRendererDetail::PreparedTransform(matrix, localBounds), material, layer, castShadows,
+               receiveShadows);
 }
 
+// Filled by the module whose renderer classes the lists hold most: it
+// destroys the renderers of nodes [first, end) in one walk (its own pooled
+// classes without a virtual call each, any other renderer with delete).
+// Empty: each renderer is deleted.
+struct IntermediateRendererSlots
+{
+    void (*DestroyRenderers)(SceneNode* first, SceneNode* end);
+};
+
+// The nodes and the bounds are two parallel arrays with one count and one
+// capacity: index i of each describes the same renderer, both grow together
+// by doubling (from 1) and clearing keeps their storage, so a steady number
+// of draws a frame allocates nothing after the first frame.
 class IntermediateRenderers
 {
 public:
-    explicit IntermediateRenderers(MemoryLabel label = kMemRenderer);
-    ~IntermediateRenderers() { Clear(0); }
+    explicit IntermediateRenderers(MemoryLabel label = kMemRenderer) : m_Label(label) {}
+    ~IntermediateRenderers();
     IntermediateRenderers(const IntermediateRenderers&) = delete;
     IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
 
@@ -131,23 +289,53 @@ public:
     void Add(BaseRenderer* renderer, int layer);
     // The same with bounds given by the caller (renderers whose transform
     // info is not their culling box).
-    void Add(BaseRenderer* renderer, int layer, const AABB& bounds)
+    void Add(BaseRenderer* renderer, int layer, const AABB& bounds) { *AppendNode(renderer, layer) = bounds; }
+    // The same with the world bounds of a transform worked out beforehand.
+    __attribute__((always_inline)) void Add(BaseRenderer* renderer, int layer,
+                                            const IntermediateRendererDetail::PreparedTransform& transform)
     {
-        SceneNode& node = m_Nodes.emplace_back();
-        node.renderer = renderer;
-        node.layer = layer;
-        m_Bounds.push_back(bounds);
+        transform.StoreWorldBounds(*AppendNode(renderer, layer));
     }
     // Destroys the renderers from firstIndex on and shortens the lists to it;
     // the capacity stays for the next frame.
     void Clear(int firstIndex);
 
-    int Count() const { return int(m_Nodes.size()); }
-    SceneNode* GetNodes() { return m_Nodes.data(); }
-    AABB* GetBounds() { return m_Bounds.data(); }
-    size_t Capacity() const { return m_Nodes.capacity(); }
+    int Count() const { return int(m_Count); }
+    SceneNode* GetNodes() { return m_Nodes; }
+    AABB* GetBounds() { return m_Bounds; }
+    size_t Capacity() const { return m_Capacity; }
 
 private:
-    DynamicArray<SceneNode> m_Nodes;
-    DynamicArray<AABB> m_Bounds;
+    // Writes the node (renderer, layer, empty culling fields) and returns the
+    // bounds slot at the same index for the caller to fill.
+    __attribute__((always_inline)) AABB* AppendNode(BaseRenderer* renderer, int layer)
+    {
+        if (m_Count == m_Capacity)
+            Grow();
+        SceneNode* node = m_Nodes + m_Count;
+#if defined(__SSE2__)
+        // Two 16-byte stores rather than one a field: renderer, layer and
+        // the empty occlusion index (-1), then the zero culling fields.
+        static_assert(sizeof(SceneNode) == 32 && offsetof(SceneNode, layer) == 8 &&
+                      offsetof(SceneNode, occlusionObject) == 12 && sizeof(BaseRenderer*) == 8);
+        const uint64_t layerAndNoOcclusion = uint64_t(0xffffffffu) << 32 | uint32_t(layer);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(node),
+                         _mm_set_epi64x(int64_t(layerAndNoOcclusion), reinterpret_cast<int64_t>(renderer)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(node) + 1, _mm_setzero_si128());
+#else
+        *node = SceneNode();
+        node->renderer = renderer;
+        node->layer = layer;
+#endif
+        return &m_Bounds[m_Count++];
+    }
+    // Doubles both arrays; aborts when the memory cannot be had, as every
+    // engine dynamic array does.
+    void Grow();
+
+    SceneNode* m_Nodes = nullptr;
+    AABB* m_Bounds = nullptr;
+    size_t m_Count = 0;
+    size_t m_Capacity = 0;
+    MemoryLabel m_Label;
 };

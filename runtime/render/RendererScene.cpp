@@ -9,24 +9,19 @@
 
 #include <algorithm>
 
-namespace
-{
-RendererScene* gRendererScene = nullptr;
-}
+RendererScene* RendererSceneDetail::gInstance = nullptr;
 
 void CreateRendererScene()
 {
-    if (gRendererScene == nullptr)
-        gRendererScene = new RendererScene();
+    if (RendererSceneDetail::gInstance == nullptr)
+        RendererSceneDetail::gInstance = new RendererScene();
 }
 
 void DestroyRendererScene()
 {
-    delete gRendererScene;
-    gRendererScene = nullptr;
+    delete RendererSceneDetail::gInstance;
+    RendererSceneDetail::gInstance = nullptr;
 }
-
-RendererScene* RendererSceneInstance() { return gRendererScene; }
 
 RendererScene::RendererScene() : m_Intermediate(new IntermediateRenderers(kMemRenderer)) {}
 

@@ -133,5 +133,10 @@ OcclusionPortalSlots& GetOcclusionPortalSlots();
 
 void CreateRendererScene();
 void DestroyRendererScene();
-// Null before creation and after destruction.
-RendererScene* RendererSceneInstance();
+namespace RendererSceneDetail
+{
+extern RendererScene* gInstance;
+}
+// Null before creation and after destruction. Inline: every one-frame draw
+// scheduled for all cameras asks for it.
+inline RendererScene* RendererSceneInstance() { return RendererSceneDetail::gInstance; }

@@ -113,3 +113,25 @@ TEST_F(MeshIntermediateRendererTest, BoundsListsAndSortingValue)
     EXPECT_FALSE(sorted->GetCastShadows());
     FrameList().Clear(0);
 }
+
+TEST_F(MeshIntermediateRendererTest, ADrawThePoolCannotHoldIsRefused)
+{
+    Mesh* mesh = NewQuadMesh("quad");
+    ASSERT_NE(ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr), nullptr);
+    MemoryPool* pool = MeshIntermediateRendererDetail::gMeshBlocks.pool;
+    ASSERT_NE(pool, nullptr);
+    pool->SetAllowGrowing(false);
+    // The free blocks run out; the draw after that is refused and queues nothing.
+    MeshIntermediateRenderer* last = nullptr;
+    int scheduled = 1;
+    do
+    {
+        last = ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr);
+        scheduled += last != nullptr;
+    } while (last != nullptr && scheduled < 1000000);
+    pool->SetAllowGrowing(true);
+    EXPECT_EQ(last, nullptr);
+    EXPECT_EQ(FrameList().Count(), scheduled);
+    FrameList().Clear(0);
+    EXPECT_TRUE(mesh->GetMeshUsers().IsEmptyRing());
+}

@@ -9,6 +9,8 @@
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,56 @@ TEST(IntermediateRendererSetup, LayerScaleKindAndVisibility)
         AABB bounds;
         renderer.GetWorldAABB(bounds);
         EXPECT_EQ(bounds, info.worldAABB);
+    }
+}
+
+// Set-up works out the transform data with vector code; it must give what
+// the scalar box transform and the scale classification give, to the bit,
+// for rotations with every kind of scale (scales at the tolerance's edge
+// included), arbitrary matrices and boxes with negative extents.
+TEST(IntermediateRendererSetup, TransformDataMatchesTheScalarFormulas)
+{
+    std::mt19937 random(54);
+    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f), wide(-50.0f, 50.0f), unit(-1.0f, 1.0f);
+    const float edges[] = {1.0f, 1.0f + 9e-6f, 1.0f - 9e-6f, 1.0f + 1.1e-5f, 1.0f - 1.1e-5f, 1.000005f, 2.0f, 0.5f};
+    for (int i = 0; i < 4000; ++i)
+    {
+        Matrix4x4f matrix;
+        const Vector3f position(wide(random), wide(random), wide(random));
+        const Quaternionf rotation = Quaternionf::FromEulerRadians(Vector3f(angle(random), angle(random), angle(random)));
+        const float uniform = edges[i % 8];
+        switch (i % 4)
+        {
+        case 0: // one scale on every axis
+            matrix = Matrix4x4f::FromRotationTranslationScale(position, rotation, Vector3f(uniform, uniform, uniform));
+            break;
+        case 1: // one axis off by a tolerance-sized step
+            matrix = Matrix4x4f::FromRotationTranslationScale(position, rotation, Vector3f(1.0f, uniform, 1.0f));
+            break;
+        case 2:
+            matrix = Matrix4x4f::FromRotationTranslationScale(
+                position, rotation, Vector3f(wide(random) * 0.1f, wide(random) * 0.1f, wide(random) * 0.1f));
+            break;
+        default:
+            for (float& value : matrix.m_Data)
+                value = wide(random) * 0.1f;
+        }
+        const AABB box(Vector3f(wide(random), wide(random), wide(random)),
+                       Vector3f(unit(random) * 4.0f, unit(random) * 4.0f, unit(random) * 4.0f));
+
+        LoggedOneFrameRenderer renderer("r");
+        renderer.Initialize(matrix, box, PPtr<Qorta::Material>(), 0, true, true);
+        const TransformInfo& info = renderer.GetTransformInfo();
+
+        AABB world;
+        TransformAABBByAbsMatrix(box, matrix, world);
+        float commonScale = 1.0f;
+        const int kind = Matrix4x4f::ClassifyScale(matrix, commonScale, 1e-5f);
+        EXPECT_EQ(std::memcmp(&info.worldAABB, &world, sizeof(AABB)), 0) << "case " << i;
+        EXPECT_EQ(std::memcmp(&info.localAABB, &box, sizeof(AABB)), 0) << "case " << i;
+        EXPECT_EQ(std::memcmp(&info.worldMatrix, &matrix, sizeof(Matrix4x4f)), 0) << "case " << i;
+        EXPECT_EQ(info.transformType, kind) << "case " << i;
+        EXPECT_EQ(info.scale, kind == 1 ? 1.0f / commonScale : 1.0f) << "case " << i;
     }
 }
 
