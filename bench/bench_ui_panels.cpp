@@ -8,9 +8,10 @@
 // of the plain loop (target <= 3), "unchanged_share" of the changed frame
 // (target <= 0.05), with "managed_bytes_per_frame" what a changed frame adds
 // to the managed heap after warm-up (target 0). "bare_reads_share" (of the
-// changed frame) is a loop that only reads, for every widget, what the scan
-// must read in every frame: its panel link and its two change flags, fields a
-// script may set; it is the floor under an unchanged frame.
+// changed frame) is a loop that only reads, for every widget, what a scan that
+// carries quiet widgets reads of each: its panel link and its two change
+// flags; it is the floor under a scan that visits every widget (a quiet panel
+// in an unchanged frame skips its widgets and reads none).
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchManaged.h"
 #include "bench/support/BenchScene.h"

@@ -73,15 +73,15 @@ public partial class UIWidget : AnchoredRect, ISerializationCallbackReceiver
     protected Vector3 lastCornerMin;
     protected Vector3 lastCornerMax;
 
-    // Set, however it is set, it counts as a change mark (AnchoredRect).
+    // Set from clear, however it is set, it counts as a change mark (AnchoredRect).
     public bool placementMoved
     {
         get { return mPlacementMoved; }
         set
         {
-            mPlacementMoved = value;
-            if (value)
+            if (value && !mPlacementMoved)
                 NoteChangeMark();
+            mPlacementMoved = value;
         }
     }
 

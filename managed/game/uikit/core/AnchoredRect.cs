@@ -53,9 +53,13 @@ public abstract class AnchoredRect : MonoBehaviour
 
     public static int alphaInputChanges { get { return s_AlphaInputChanges; } }
 
-    // Counts every change mark set on a rect (its change flag, a widget's
-    // placement mark), however it is set: a quiet panel that sees the count
-    // unchanged knows that no widget of it was marked (UIPanel.ScanWidgets).
+    // Counts every change mark that goes from clear to set on a rect (its
+    // change flag, a widget's placement mark), however it is set: a quiet
+    // panel that sees the count unchanged knows that no widget of it was
+    // marked (UIPanel.ScanWidgets), as its last scan left every widget
+    // unmarked. A mark set again while it is set does not count: a widget
+    // that no scan clears (one without a panel, or of a panel switched off)
+    // sets its mark again in every frame, and would cost every panel its skip.
     static int s_ChangeMarks;
 
     public static int changeMarks { get { return s_ChangeMarks; } }
@@ -67,9 +71,9 @@ public abstract class AnchoredRect : MonoBehaviour
         get { return mRectChanged; }
         set
         {
-            mRectChanged = value;
-            if (value)
+            if (value && !mRectChanged)
                 ++s_ChangeMarks;
+            mRectChanged = value;
         }
     }
 

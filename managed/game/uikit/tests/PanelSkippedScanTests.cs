@@ -106,6 +106,41 @@ namespace UiKit.Tests
             }
         }
 
+        // A sprite widget sets its mark again in every frame its anchors
+        // refresh while the mark is set; one that no scan clears (without a
+        // panel, or of a panel switched off) must not move the count, or no
+        // quiet panel anywhere would skip. A mark set afresh still counts once,
+        // and a change on the quiet panel is still drawn in the next frame.
+        [TestCase("without a panel")]
+        [TestCase("of a switched-off panel")]
+        public void AMarkSetAgainWhileSetLeavesTheCount(string where)
+        {
+            UIPanel p = Panel("p");
+            QuadWidget[] widgets = Widgets(p, "XX");
+            UISpriteWidget s;
+            if (where == "without a panel")
+                s = Made("loose").AddComponent<UISpriteWidget>();
+            else
+            {
+                UIPanel off = Panel("off", 1);
+                s = Made("s", off.transform).AddComponent<UISpriteWidget>();
+                TestEngine.Frames(1);
+                s.color = Color.red;
+                off.enabled = false;
+            }
+            TestEngine.Frames(QuietFrames);
+            Assert.IsTrue(s.rectChanged, "no scan cleared it");
+            int marks = AnchoredRect.changeMarks;
+            TestEngine.Frames(QuietFrames);
+            Assert.AreEqual(marks, AnchoredRect.changeMarks, "set again while set");
+            widgets[1].rectChanged = true;
+            widgets[1].rectChanged = true;
+            Assert.AreEqual(marks + 1, AnchoredRect.changeMarks, "set afresh");
+            widgets[1].color = Color.green;
+            TestEngine.Frames(1);
+            Assert.AreEqual(new Color32(0, 255, 0, 255), FirstColor(p, 1));
+        }
+
         // In a skipped frame the cached alpha answers, as a visit's stamp
         // would make it: the parent's alpha changed after the panels' update
         // without marking the widget below does not reach it in this frame.
