@@ -1,11 +1,13 @@
 // Software skinning jobs: each queued record is skinned on the job scheduler
-// straight into its destination's locked vertex stream. The job list is
-// reserved when the jobs are opened and never grows while they run: the jobs
-// hold pointers into it.
+// straight into its destination's locked vertex stream. The job lists are
+// reserved when the jobs are opened and never grow while they run: the jobs
+// hold pointers into them.
 #include "runtime/core/log/Log.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/jobs/JobScheduler.h"
+
+#include <cstdint>
 
 namespace
 {
@@ -15,14 +17,62 @@ struct SkinningJobEntry
     VBO* destination;
 };
 
+// A run of consecutive vertices of one record.
+struct SkinningPiece
+{
+    const SkinningJobEntry* entry;
+    int32_t first;
+    int32_t count;
+};
+
+// A record that only skins (no blend shapes, which are applied to the whole
+// mesh first) deforms each vertex on its own, so its vertices may be split
+// into pieces, one job each, that write what one job would. A frame of a few
+// big meshes then spreads evenly over the threads instead of waiting for
+// whichever one took the last mesh.
+const int32_t kMinVerticesPerPiece = 2048;
+const int kMaxPiecesPerRecord = 8;
+
 struct SkinningJobs
 {
     DynamicArray<SkinningJobEntry> entries{kMemDynamicArray};
+    DynamicArray<SkinningPiece> pieces{kMemDynamicArray};
     uint32_t reserved = 0;
     JobGroupID group = -1;
+    bool split = false; // the group has workers: big records go in pieces
 };
 
 SkinningJobs gSkinningJobs;
+
+// Bytes of one vertex's influences for the record's bones per vertex; 0 for
+// a count the deformation does not skin.
+size_t InfluenceBytes(int32_t bonesPerVertex)
+{
+    return bonesPerVertex == 4 ? 32 : bonesPerVertex == 2 ? 16 : bonesPerVertex == 1 ? 4 : 0;
+}
+
+int PieceCount(const SkinRecord& record)
+{
+    if (record.boneCount <= 0 || record.blendCount != 0 || record.gpu || InfluenceBytes(record.bonesPerVertex) == 0 ||
+        record.sourceStride <= 0 || record.destinationStride <= 0)
+        return 1;
+    const int32_t pieces = record.vertexCount / kMinVerticesPerPiece;
+    return pieces < 1 ? 1 : pieces > kMaxPiecesPerRecord ? kMaxPiecesPerRecord : (int)pieces;
+}
+
+int RunSkinningPiece(void* userData)
+{
+    const SkinningPiece& piece = *static_cast<const SkinningPiece*>(userData);
+    SkinRecord record = piece.entry->record;
+    record.source = static_cast<const uint8_t*>(record.source) + (size_t)piece.first * (size_t)record.sourceStride;
+    record.destination = static_cast<uint8_t*>(record.destination) + (size_t)piece.first * (size_t)record.destinationStride;
+    record.influences =
+        static_cast<const uint8_t*>(record.influences) + (size_t)piece.first * InfluenceBytes(record.bonesPerVertex);
+    record.vertexCount = piece.count;
+    if (void (*skin)(SkinRecord&) = Registered<GfxMeshSlots>().SkinRecordJob)
+        skin(record);
+    return 0;
+}
 
 int RunSkinningJob(void* userData)
 {
@@ -54,7 +104,9 @@ void FinishOpenSkinningJobs()
         ReleaseRecordBuffer(entry.record);
     }
     jobs.entries.clear();
+    jobs.pieces.clear();
     jobs.reserved = 0;
+    jobs.split = false;
 }
 
 void GfxDevice::OpenSkinningJobs(int count)
@@ -65,9 +117,15 @@ void GfxDevice::OpenSkinningJobs(int count)
     if (count < 0)
         count = 0;
     JobScheduler* scheduler = JobSchedulerInstance();
-    jobs.group = scheduler != nullptr ? scheduler->OpenJobGroup(count) : -1;
+    // Pieces only pay where other threads take some of them.
+    jobs.split = scheduler != nullptr && scheduler->GetWorkerCount() > 0 && count <= INT32_MAX / kMaxPiecesPerRecord;
+    const int jobCount = jobs.split ? count * kMaxPiecesPerRecord : count;
+    jobs.group = scheduler != nullptr ? scheduler->OpenJobGroup(jobCount) : -1;
     jobs.entries.clear();
     jobs.entries.reserve((size_t)count);
+    jobs.pieces.clear();
+    if (jobs.split)
+        jobs.pieces.reserve((size_t)jobCount);
     jobs.reserved = (uint32_t)count;
 }
 
@@ -91,8 +149,27 @@ bool GfxDevice::QueueSkinningJob(SkinRecord& record, VBO* destination)
     entry.record.destination = output;
     JobScheduler* scheduler = JobSchedulerInstance();
     // Without a scheduler or a group the job runs at once.
-    if (scheduler == nullptr || jobs.group < 0 || scheduler->QueueJob(jobs.group, RunSkinningJob, &entry, nullptr) == 0)
+    if (scheduler == nullptr || jobs.group < 0)
+    {
         RunSkinningJob(&entry);
+        return true;
+    }
+    const int pieces = jobs.split ? PieceCount(entry.record) : 1;
+    if (pieces == 1)
+    {
+        if (scheduler->QueueJob(jobs.group, RunSkinningJob, &entry, nullptr) == 0)
+            RunSkinningJob(&entry);
+        return true;
+    }
+    const int32_t vertices = entry.record.vertexCount;
+    for (int i = 0; i < pieces; ++i)
+    {
+        const int32_t first = (int32_t)((int64_t)vertices * i / pieces);
+        const int32_t end = (int32_t)((int64_t)vertices * (i + 1) / pieces);
+        jobs.pieces.push_back(SkinningPiece{&entry, first, end - first});
+        if (scheduler->QueueJob(jobs.group, RunSkinningPiece, &jobs.pieces.back(), nullptr) == 0)
+            RunSkinningPiece(&jobs.pieces.back());
+    }
     return true;
 }
 

@@ -63,11 +63,21 @@ const double kBatchPatienceSeconds = 10e-6;
 
 // How long an idle worker polls before it sleeps, and when a sleeping worker
 // looks once more for a job whose publication crossed its announcement (far
-// longer than a store takes to become visible).
+// longer than a store takes to become visible). A worker that has just been
+// busy for longer polls about as long as it was busy, up to the longer
+// limit: long jobs tend to come in groups issued one after another with a
+// little main-thread work between them, and a wake from the semaphore costs
+// the next group tens of microseconds (far more on a loaded machine), while
+// the polling costs at most about as much as the work it follows.
 const double kIdleSpinSeconds = 50e-6;
+const double kMaxIdleSpinSeconds = 250e-6;
 const double kSleepRecheckSeconds = 200e-6;
-// How long a finishing thread polls for the workers' last runs before it sleeps.
+// How long a finishing thread polls for the workers' last runs before it
+// sleeps: at least this, and up to two average jobs of the group (within the
+// longer limit), so that a group of long jobs does not pay a wake for its
+// last run.
 const double kFinishSpinSeconds = 20e-6;
+const double kMaxFinishSpinSeconds = 200e-6;
 // About a microsecond between looks, so that waiting workers seldom take the
 // lines the queueing thread writes; idle workers, which look at every group,
 // look four times less often.
@@ -440,7 +450,11 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         // The last runs are usually short: polling a little spares the sleep
         // and wake of the semaphore, whose signal (given or on its way) is
         // then taken without blocking.
-        SpinUntil([&] { return group.unfinished.load() == 0; }, kFinishSpinSeconds);
+        const double lastRunSeconds = 2.0 * group.SecondsPerJob();
+        const double finishSpin = lastRunSeconds < kFinishSpinSeconds      ? kFinishSpinSeconds
+                                  : lastRunSeconds > kMaxFinishSpinSeconds ? kMaxFinishSpinSeconds
+                                                                           : lastRunSeconds;
+        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin);
         group.doneSemaphore.WaitForSignal();
     }
     RecordJobLength(group.firstFunction, group.measuredNanoseconds.load(std::memory_order_relaxed),
@@ -560,9 +574,12 @@ bool JobScheduler::AnyUntakenJob(bool exact) const
     return false;
 }
 
-bool JobScheduler::SpinUntilUntakenJob() const
+bool JobScheduler::SpinUntilUntakenJob(double busySeconds) const
 {
-    return SpinUntil([this] { return m_Quit.load() != 0 || AnyUntakenJob(false); }, kIdleSpinSeconds,
+    const double seconds = busySeconds < kIdleSpinSeconds      ? kIdleSpinSeconds
+                           : busySeconds > kMaxIdleSpinSeconds ? kMaxIdleSpinSeconds
+                                                               : busySeconds;
+    return SpinUntil([this] { return m_Quit.load() != 0 || AnyUntakenJob(false); }, seconds,
                      kPausesPerIdleSpinRound);
 }
 
@@ -603,6 +620,8 @@ int JobScheduler::WorkerLoop(void* userData)
     // Set when the exact look before a sleep found jobs: the batch count of
     // an owner that stopped queueing between two batches never shows them.
     bool searchExactly = false;
+    // When the worker's current stretch of running jobs began (< 0: idle).
+    double busySince = -1.0;
     while (scheduler.m_Quit.load() == 0)
     {
         int first = 0, count = 0;
@@ -627,10 +646,14 @@ int JobScheduler::WorkerLoop(void* userData)
         }
         if (found)
         {
+            if (busySince < 0.0)
+                busySince = MonotonicSeconds();
             RunJobs(scheduler.m_Groups[currentGroup], first, count);
             continue;
         }
-        if (scheduler.SpinUntilUntakenJob())
+        const double busySeconds = busySince < 0.0 ? 0.0 : MonotonicSeconds() - busySince;
+        busySince = -1.0;
+        if (scheduler.SpinUntilUntakenJob(busySeconds))
             continue;
         // Announce the sleep before the last look, so that a job queued
         // meanwhile is seen here, wakes us, or is seen at the timed look.

@@ -59,7 +59,8 @@ private:
     bool AnyUntakenJob(bool exact) const;
     // An idle worker polls a while before it sleeps: waking it costs the
     // queueing thread a system call, and the next job is often close behind.
-    bool SpinUntilUntakenJob() const;
+    // The longer it was busy, the longer it polls (within a limit).
+    bool SpinUntilUntakenJob(double busySeconds) const;
     bool BatchReady(const JobGroup& group) const;
     // A worker that ran out of jobs of its group while the owner still queues
     // waits a little for the next batch.
