@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -385,9 +386,8 @@ void GLES3VBO::BuildAttribLayout(VertexAttribLayoutGLES30& layout, const Channel
 
 void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const
 {
-    key.targetMask = channels.GetTargetMask();
-    for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
-        key.sources[i] = int8_t(channels.GetSourceForSlot(kAttributeSlotsGLES30[i]));
+    static_assert(std::is_trivially_copyable_v<ChannelAssigns>);
+    std::memcpy(key.channels, &channels, sizeof(ChannelAssigns));
     for (int s = 0; s < kVBOStreamCount; ++s)
     {
         const GLES3VBOStream& stream = m_GLStreams[s];
@@ -402,7 +402,7 @@ const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& 
     const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
     AttribLayoutKey key;
     MakeAttribLayoutKey(key, channels);
-    if (m_LayoutKept && !texGen && key == m_LayoutKey)
+    if (m_LayoutKept && !texGen && std::memcmp(&key, &m_LayoutKey, sizeof(key)) == 0)
         return m_Layout;
     m_Layout = VertexAttribLayoutGLES30{};
     BuildAttribLayout(m_Layout, channels);

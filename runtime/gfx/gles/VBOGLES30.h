@@ -101,13 +101,14 @@ public:
     int GetVertexCount() const { return m_VertexCount; }
 
 private:
-    // What a kept layout was built from, besides the streams' records.
+    // What a kept layout was built from, besides the streams' records: the
+    // channels' bytes (a draw's channels are mostly the same object, so even
+    // their padding matches; a mismatch only rebuilds) and each stream's
+    // current buffer.
     struct AttribLayoutKey
     {
-        uint32_t targetMask;
-        int8_t sources[VertexAttribLayoutGLES30::kAttributeCount];
+        unsigned char channels[sizeof(ChannelAssigns)];
         uint32_t buffers[kVBOStreamCount];
-        bool operator==(const AttribLayoutKey&) const = default;
     };
     void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
 
