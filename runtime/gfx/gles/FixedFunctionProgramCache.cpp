@@ -6,6 +6,7 @@
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlslShaderCompile.h"
 
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -73,9 +74,15 @@ bool FixedFunctionFragmentOrder::operator()(const FixedFunctionKey& a, const Fix
 
 FixedFunctionProgramGLES& FixedFunctionProgramCache::GetProgram(const FixedFunctionKey& key)
 {
+    if (m_LastProgram != nullptr && std::memcmp(&m_LastKey, &key, sizeof(key)) == 0)
+        return *m_LastProgram;
+    m_LastKey = key;
     const auto found = m_Programs.find(key);
     if (found != m_Programs.end())
+    {
+        m_LastProgram = found->second;
         return *found->second;
+    }
 
     uint32_t vertexShader = Find(m_VertexShaders, key);
     if (vertexShader == 0)
@@ -94,11 +101,13 @@ FixedFunctionProgramGLES& FixedFunctionProgramCache::GetProgram(const FixedFunct
 
     FixedFunctionProgramGLES* program = new FixedFunctionProgramGLES(vertexShader, fragmentShader);
     m_Programs[key] = program;
+    m_LastProgram = program;
     return *program;
 }
 
 void FixedFunctionProgramCache::Clear()
 {
+    ForgetLast();
     for (const auto& entry : m_VertexShaders)
         GL().glDeleteShader(entry.second);
     for (const auto& entry : m_FragmentShaders)
@@ -115,6 +124,7 @@ void FixedFunctionProgramCache::Clear()
 
 void FixedFunctionProgramCache::ForgetAll()
 {
+    ForgetLast();
     for (auto& entry : m_Programs)
     {
         entry.second->ForgetProgram();

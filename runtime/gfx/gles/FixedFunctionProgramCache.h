@@ -38,7 +38,8 @@ public:
     FixedFunctionProgramCache& operator=(const FixedFunctionProgramCache&) = delete;
 
     // The program for the key, generating, compiling and linking what is not
-    // cached yet. A shader that fails to compile is kept (and its failure
+    // cached yet. Consecutive draws mostly ask for the same key: the last key
+    // asked for and its program are kept beside the maps. A shader that fails to compile is kept (and its failure
     // logged), so the program's link fails and its GL program is 0; the
     // caller makes it current and applies its parameters.
     FixedFunctionProgramGLES& GetProgram(const FixedFunctionKey& key);
@@ -55,7 +56,13 @@ public:
     size_t GetFragmentShaderCount() const { return m_FragmentShaders.size(); }
 
 private:
+    void ForgetLast() { m_LastProgram = nullptr; }
+
     int m_GlslVersion;
+    // Compared byte for byte: keys are built from a full memset, so equal
+    // bytes mean an equal key (unequal bytes only cost a map lookup).
+    FixedFunctionKey m_LastKey{};
+    FixedFunctionProgramGLES* m_LastProgram = nullptr;
     std::map<FixedFunctionKey, FixedFunctionProgramGLES*, FixedFunctionProgramOrder> m_Programs;
     std::map<FixedFunctionKey, uint32_t, FixedFunctionVertexOrder> m_VertexShaders;
     std::map<FixedFunctionKey, uint32_t, FixedFunctionFragmentOrder> m_FragmentShaders;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -311,6 +312,7 @@ void GLES3VBO::UploadVertexData(const VertexBufferData& data)
     }
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
+    m_LayoutKept = false; // channel records and strides changed
 }
 
 void GLES3VBO::UploadIndexData(const uint16_t* indices, int indexCount)
@@ -382,15 +384,40 @@ void GLES3VBO::BuildAttribLayout(VertexAttribLayoutGLES30& layout, const Channel
     layout.enabledMask |= channelsOnly.enabledMask;
 }
 
+void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const
+{
+    static_assert(std::is_trivially_copyable_v<ChannelAssigns>);
+    std::memcpy(key.channels, &channels, sizeof(ChannelAssigns));
+    for (int s = 0; s < kVBOStreamCount; ++s)
+    {
+        const GLES3VBOStream& stream = m_GLStreams[s];
+        const DataBufferGLES30* buffer = stream.buffers[stream.current];
+        key.buffers[s] = buffer != nullptr ? buffer->GetName() : 0;
+    }
+}
+
+const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels)
+{
+    GfxDevice& device = RenderThreadGfxDevice();
+    const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
+    AttribLayoutKey key;
+    MakeAttribLayoutKey(key, channels);
+    if (m_LayoutKept && !texGen && std::memcmp(&key, &m_LayoutKey, sizeof(key)) == 0)
+        return m_Layout;
+    m_Layout = VertexAttribLayoutGLES30{};
+    BuildAttribLayout(m_Layout, channels);
+    m_LayoutKey = key;
+    m_LayoutKept = !texGen;
+    return m_Layout;
+}
+
 void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology,
                            int indexCount, uint32_t firstByte, int vertexCount)
 {
     SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
     SetTopologyGLES30(topology);
     RenderThreadGfxDevice().PrepareDrawCall();
-    VertexAttribLayoutGLES30 layout;
-    BuildAttribLayout(layout, channels);
-    ApplyVertexAttribLayoutGLES30(layout);
+    ApplyVertexAttribLayoutGLES30(AttribLayoutFor(channels));
     // The index buffer stays bound after the draw: every index bind and every
     // draw from client-memory indices goes through BindElementBufferGLES30.
     BindElementBufferGLES30(indexBuffer != nullptr ? indexBuffer->GetName() : 0);

@@ -88,12 +88,30 @@ public:
     // The buffer of stream 0 that transform-feedback skinning writes into.
     uint32_t TransformFeedbackBuffer();
 
+    // The attribute layout of a draw with these channels. It is kept for the
+    // next draw: built again only when the channels or a stream's current
+    // buffer changed, and every draw while texture units generate coordinates
+    // from the position or normal (those attributes follow the device state).
+    const VertexAttribLayoutGLES30& AttribLayoutFor(const ChannelAssigns& channels);
+    // The layout built from scratch (what AttribLayoutFor keeps).
+    void BuildAttribLayout(VertexAttribLayoutGLES30& layout, const ChannelAssigns& channels) const;
+
     const GLES3VBOStream& GetGLStream(int stream) const { return m_GLStreams[stream]; }
     DataBufferGLES30* GetIndexBuffer() const { return m_IndexBuffer; }
     int GetVertexCount() const { return m_VertexCount; }
 
 private:
-    void BuildAttribLayout(VertexAttribLayoutGLES30& layout, const ChannelAssigns& channels) const;
+    // What a kept layout was built from, besides the streams' records: the
+    // channels' bytes (a draw's channels are mostly the same object, so even
+    // their padding matches; a mismatch only rebuilds) and each stream's
+    // current buffer.
+    struct AttribLayoutKey
+    {
+        unsigned char channels[sizeof(ChannelAssigns)];
+        uint32_t buffers[kVBOStreamCount];
+    };
+    void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
+
     void DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology, int indexCount,
                      uint32_t firstByte, int vertexCount);
     DataBufferBinding StreamBinding(int stream) const;
@@ -106,6 +124,9 @@ private:
     const uint16_t* m_IndexSource = nullptr;
     DataBufferGLES30* m_IndexBuffer = nullptr;
     std::vector<uint16_t> m_QuadScratch;
+    AttribLayoutKey m_LayoutKey{};
+    bool m_LayoutKept = false;
+    VertexAttribLayoutGLES30 m_Layout;
 };
 
 class DynamicGLES3VBO : public DynamicVBO

@@ -163,6 +163,27 @@ TEST_F(FixedFunctionProgramCacheTest, ClearingRecompilesBothShaders)
     EXPECT_EQ(1, m_Counter.Calls(kGLFunction_glLinkProgram));
 }
 
+// Draws mostly repeat the last key: it is answered without the maps, still
+// with the map's program, and forgotten with the cache after a lost context.
+TEST_F(FixedFunctionProgramCacheTest, TheLastKeyIsAnsweredAgainUntilTheCacheIsForgotten)
+{
+    const FixedFunctionKey plain = KeyOf(m_State);
+    m_State.fogMode = 1;
+    const FixedFunctionKey fogged = KeyOf(m_State);
+    FixedFunctionProgramGLES& first = m_Cache.GetProgram(plain);
+    FixedFunctionProgramGLES& second = m_Cache.GetProgram(fogged);
+    m_Counter.ResetCounts();
+    for (const FixedFunctionKey* key : {&plain, &plain, &fogged, &fogged, &plain})
+        EXPECT_EQ(key == &plain ? &first : &second, &m_Cache.GetProgram(*key));
+    EXPECT_EQ(0, m_Counter.TotalCalls());
+
+    m_Cache.ForgetAll();
+    EXPECT_EQ(0u, m_Cache.GetProgramCount());
+    EXPECT_NE(0u, m_Cache.GetProgram(plain).GetProgram());
+    EXPECT_EQ(2, Compiles());
+    EXPECT_EQ(1u, m_Cache.GetProgramCount());
+}
+
 TEST_F(FixedFunctionProgramCacheTest, ClearingTheCurrentProgramLeavesNoStaleBinding)
 {
     // Linking leaves the program current; once cleared, GL may hand its name

@@ -17,6 +17,7 @@
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
 #include <climits>
+#include <random>
 #include <thread>
 
 namespace
@@ -813,6 +814,97 @@ TEST_F(GfxDeviceGLES30Test, LockingADrawnStreamRotatesThroughThreeBuffers)
     Clear(0, 0, 0, 1);
     vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
     EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 0, 255, 255}, 1)) << "the rewritten buffer draws";
+    Device().ReleaseVBO(vbo);
+}
+
+// A mesh keeps the attribute layout of its last draw. On random channel
+// bindings, texture-coordinate generation on and off, locks that rotate a
+// stream's buffer and uploads of another vertex format, the kept layout is
+// the one built from scratch at every step.
+TEST_F(GfxDeviceGLES30Test, AKeptAttributeLayoutEqualsOneBuiltAfresh)
+{
+    // Two formats over two streams: position and normal in stream 0, colour
+    // and one or two texture coordinates in stream 1.
+    const auto format = [](bool secondUV, std::vector<uint8_t>& bytes) {
+        VertexBufferData data{};
+        const uint8_t colourStride = secondUV ? 20 : 12;
+        data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        data.channels[kShaderChannelNormal] = {0, 12, 0, 3};
+        data.channels[kShaderChannelColor] = {1, 0, 2, 1};
+        data.channels[kShaderChannelTexCoord0] = {1, 4, 0, 2};
+        if (secondUV)
+            data.channels[kShaderChannelTexCoord1] = {1, 12, 1, 2};
+        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+        data.streams[0].stride = 24;
+        data.streams[1].channelMask = (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                                      (secondUV ? 1u << kShaderChannelTexCoord1 : 0u);
+        data.streams[1].offset = 4 * 24;
+        data.streams[1].stride = colourStride;
+        data.vertexCount = 4;
+        bytes.assign(4 * 24 + 4 * colourStride, 0);
+        data.data = bytes.data();
+        data.dataSize = int32_t(bytes.size());
+        return data;
+    };
+    std::vector<uint8_t> bytes;
+    GLES3VBO* vbo = static_cast<GLES3VBO*>(Device().MakeVBO());
+    vbo->AssignStreamMode(1, kVBOStreamModeDynamic);
+    vbo->UploadVertexData(format(false, bytes));
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    const int texture = Device().MakeTextureID();
+    Device().ApplyTextureParams(texture, 2, 1, 0, 1, false, 0); // unit 0 holds a texture
+
+    const int slots[] = {kVertexInputPosition, kVertexInputColor,     kVertexInputNormal,
+                         kVertexInputTexCoord0, kVertexInputTexCoord1, kVertexInputTangent};
+    std::mt19937 random(80);
+    const Matrix4x4f identity;
+    ChannelAssigns channels;
+    for (int step = 0; step < 300; ++step)
+    {
+        SCOPED_TRACE(step);
+        switch (random() % 5)
+        {
+        case 0: // new channels; otherwise the last step's
+            channels = ChannelAssigns();
+            for (int slot : slots)
+                if (random() % 3 != 0)
+                    channels.Bind(ShaderChannel(random() % kShaderChannelCount), slot);
+            break;
+        case 1: // texture coordinates from the position, the normal, or none
+            Device().ApplyTextureTransform(0, 2, int(random() % 6), true, identity.GetPtr());
+            break;
+        case 2: // a lock of a drawn stream moves it to another buffer
+        {
+            vbo->DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+            void* data = nullptr;
+            ASSERT_TRUE(vbo->LockVertexStream(1, data));
+            vbo->UnlockVertexStream(1);
+            break;
+        }
+        case 3:
+            vbo->UploadVertexData(format(random() % 2 != 0, bytes));
+            break;
+        default:
+            break;
+        }
+        const VertexAttribLayoutGLES30& kept = vbo->AttribLayoutFor(channels);
+        VertexAttribLayoutGLES30 fresh;
+        vbo->BuildAttribLayout(fresh, channels);
+        ASSERT_EQ(kept.enabledMask, fresh.enabledMask);
+        for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
+        {
+            if ((fresh.enabledMask & (1u << i)) == 0)
+                continue;
+            SCOPED_TRACE(i);
+            EXPECT_EQ(kept.buffer[i], fresh.buffer[i]);
+            EXPECT_EQ(kept.attribute[i].pointerOrOffset, fresh.attribute[i].pointerOrOffset);
+            EXPECT_EQ(kept.attribute[i].format, fresh.attribute[i].format);
+            EXPECT_EQ(kept.attribute[i].count, fresh.attribute[i].count);
+            EXPECT_EQ(kept.attribute[i].stride, fresh.attribute[i].stride);
+        }
+    }
+    Device().FreeDeviceTexture(texture);
     Device().ReleaseVBO(vbo);
 }
 
