@@ -99,6 +99,18 @@ void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end)
 
 void MeshIntermediateRendererDetail::CreatePools() { CreateIntermediateRendererPools(); }
 
+namespace
+{
+// A class operator new must not return null: the renderer would be built at
+// address 0.
+void* TakeOrThrow(ClassBlocks& blocks)
+{
+    if (void* block = blocks.Take())
+        return block;
+    throw std::bad_alloc();
+}
+} // namespace
+
 bool ClassBlocks::GrowSpare()
 {
     const size_t capacity = spareCapacity != 0 ? spareCapacity * 2 : 64;
@@ -127,9 +139,9 @@ IntermediateRenderers& MeshIntermediateRendererDetail::CameraList(Camera& camera
 
 void* MeshIntermediateRenderer::operator new(size_t size)
 {
-    if (size == sizeof(MeshIntermediateRenderer))
-        return gMeshBlocks.Take();
-    return ::operator new(size);
+    if (size != sizeof(MeshIntermediateRenderer))
+        return ::operator new(size);
+    return TakeOrThrow(gMeshBlocks);
 }
 
 void MeshIntermediateRenderer::operator delete(void* block, size_t size)
@@ -144,9 +156,9 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 
 void* MeshIntermediateRendererWithDistanceSortingOrder::operator new(size_t size)
 {
-    if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
-        return gSortedMeshBlocks.Take();
-    return ::operator new(size);
+    if (size != sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
+        return ::operator new(size);
+    return TakeOrThrow(gSortedMeshBlocks);
 }
 
 void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* block, size_t size)

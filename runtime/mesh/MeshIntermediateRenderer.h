@@ -116,7 +116,9 @@ struct ClassBlocks
     }
     void GiveBack(void* block)
     {
-        if (spareCount == spareCapacity && !GrowSpare())
+        // Under the address sanitizer every block goes back to the pool at
+        // once, so that a renderer used after its frame is reported.
+        if (QORTA_SYSTEM_ALLOCATOR || (spareCount == spareCapacity && !GrowSpare()))
         {
             pool->DeallocateFast(block);
             return;

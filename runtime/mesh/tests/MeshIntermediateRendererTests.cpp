@@ -135,3 +135,22 @@ TEST_F(MeshIntermediateRendererTest, ADrawThePoolCannotHoldIsRefused)
     FrameList().Clear(0);
     EXPECT_TRUE(mesh->GetMeshUsers().IsEmptyRing());
 }
+
+// A renderer made with new (a subclass of another module, a tool) from a pool
+// that cannot grow is refused with bad_alloc, never built at a null address;
+// Clear then gives every block back, to the pool's own list under the
+// address sanitizer, so that a renderer used after its frame is caught there.
+TEST_F(MeshIntermediateRendererTest, ARendererMadeWithNewFromAFullPoolIsRefused)
+{
+    MemoryPool* pool = MeshIntermediateRendererDetail::gMeshBlocks.pool;
+    ASSERT_NE(pool, nullptr);
+    pool->SetAllowGrowing(false);
+    int scheduled = 0;
+    while (scheduled < 1000000 &&
+           ScheduleMeshDraw(Matrix4x4f(), nullptr, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr) != nullptr)
+        ++scheduled;
+    EXPECT_THROW(delete new MeshIntermediateRenderer(), std::bad_alloc);
+    pool->SetAllowGrowing(true);
+    FrameList().Clear(0);
+    EXPECT_EQ(MeshIntermediateRendererDetail::gMeshBlocks.spareCount, QORTA_SYSTEM_ALLOCATOR ? 0u : size_t(scheduled));
+}
