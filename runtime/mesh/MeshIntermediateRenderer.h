@@ -16,6 +16,22 @@ class Camera;
 class Mesh;
 class MeshIntermediateRendererWithDistanceSortingOrder;
 
+namespace MeshIntermediateRendererDetail
+{
+// The bytes the scheduling calls give their list nodes: Clear destroys
+// renderers of exactly these classes inline, without reading their first
+// cache line (the type record) or writing fields of a renderer that is
+// going away.
+enum : uint8_t
+{
+    kDestroyDeleted = 0,
+    kDestroyPooledMesh = 1,
+    kDestroyPooledSortedMesh = 2,
+};
+// The frame's Clear: the slot of IntermediateRendererSlots.
+void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end, const uint8_t* kinds);
+} // namespace MeshIntermediateRendererDetail
+
 class MeshIntermediateRenderer : public IntermediateRenderer
 {
 public:
@@ -32,6 +48,7 @@ public:
     // without its own allocator falls back to the heap.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
+    static constexpr uint8_t kPooledDestroyKind = MeshIntermediateRendererDetail::kDestroyPooledMesh;
 
     // Binds the mesh (joining its user list), replaces a sub-mesh index
     // outside the mesh's sub-meshes by 0, then Initialize.
@@ -52,6 +69,7 @@ private:
                                                       int, Camera*);
     friend MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
         const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
+    friend void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode*, SceneNode*, const uint8_t*);
     static void OnMeshDeletedCallback(void* user);
     static void OnMeshChangedCallback(void* user);
     // Builds a renderer of the class in the block and sets it up: the
@@ -63,6 +81,19 @@ private:
                                          ConstructorArguments... arguments);
     // An index outside the mesh's sub-meshes becomes 0; without a mesh the
     // index is kept.
+    // The destructor's effects that anyone can see (the property-block copy
+    // given back, the mesh's user list left), without the stores into the
+    // renderer that nothing reads after it: Clear's inline teardown.
+    void TearDownForPool()
+    {
+        ReleaseOwnedResources();
+        IntrusiveRingLink& node = m_MeshUserNode;
+        if (node.previous != nullptr)
+        {
+            node.previous->next = node.next;
+            node.next->previous = node.previous;
+        }
+    }
     static int ClampSubMeshIndex(const Mesh* mesh, int subMeshIndex)
     {
         return mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()) ? 0 : subMeshIndex;
@@ -80,6 +111,7 @@ public:
 
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
+    static constexpr uint8_t kPooledDestroyKind = MeshIntermediateRendererDetail::kDestroyPooledSortedMesh;
 
     int ReadSortValue() const override { return m_SortingValue; }
 
@@ -126,6 +158,14 @@ struct ClassBlocks
         spare[spareCount++] = block;
     }
     bool GrowSpare();
+    // Room for extra more spare blocks; false when it cannot be had.
+    bool ReserveSpare(size_t extra)
+    {
+        while (spareCapacity - spareCount < extra)
+            if (!GrowSpare())
+                return false;
+        return true;
+    }
     // Forgets the spare blocks and frees the array (the pool is going away).
     void ReleaseSpare();
 };
@@ -171,7 +211,7 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
         head.previous->next = &node;
         head.previous = &node;
     }
-    list.Add(renderer, renderer->GetLayer(), transform);
+    list.Add(renderer, renderer->GetLayer(), transform, RendererClass::kPooledDestroyKind);
     return renderer;
 }
 
