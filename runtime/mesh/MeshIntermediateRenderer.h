@@ -193,6 +193,11 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
 {
     const IntermediateRendererDetail::PreparedTransform transform(matrix, localBounds);
     subMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
+    // The mesh's last user is read before the renderer is built, so that no
+    // read stands between the constructor's empty links and the real ones
+    // written over them (the compiler then drops the former).
+    IntrusiveRingLink* head = mesh != nullptr ? &mesh->GetMeshUsers() : nullptr;
+    IntrusiveRingLink* tail = head != nullptr ? head->previous : nullptr;
     auto* renderer = ::new (block) RendererClass(arguments...);
     // The class is known here: its (inherited) visibility call needs no
     // dispatch, and made first its flag joins the others set up next.
@@ -200,16 +205,22 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
     renderer->m_Mesh = mesh;
     renderer->m_SubMeshIndex = subMeshIndex;
-    if (mesh != nullptr)
+    // A node just built is in no ring: it joins the end of the mesh's
+    // without the unlinking step. Its links are written either way (empty
+    // without a mesh), as one pair.
+    IntrusiveRingLink& node = renderer->m_MeshUserNode;
+#if defined(__SSE2__)
+    static_assert(sizeof(IntrusiveRingLink*) == 8 && offsetof(IntrusiveRingLink, next) == 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&node.previous),
+                     _mm_set_epi64x(reinterpret_cast<int64_t>(head), reinterpret_cast<int64_t>(tail)));
+#else
+    node.previous = tail;
+    node.next = head;
+#endif
+    if (head != nullptr)
     {
-        // A node just built is in no ring: it joins the end of the mesh's
-        // without the unlinking step.
-        IntrusiveRingLink& head = mesh->GetMeshUsers();
-        IntrusiveRingLink& node = renderer->m_MeshUserNode;
-        node.previous = head.previous;
-        node.next = &head;
-        head.previous->next = &node;
-        head.previous = &node;
+        tail->next = &node;
+        head->previous = &node;
     }
     list.Add(renderer, renderer->GetLayer(), transform, RendererClass::kPooledDestroyKind);
     return renderer;
