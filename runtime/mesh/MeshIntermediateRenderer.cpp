@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 using MeshIntermediateRendererDetail::ClassBlocks;
 using MeshIntermediateRendererDetail::gMeshBlocks;
@@ -35,11 +34,9 @@ MemoryPool* MakeIntermediatePool(const char* name, size_t blockSize)
     return new MemoryPool(false, name, int(blockSize), kIntermediatePoolLargeBlockSize, kMemPoolAlloc);
 }
 
-void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end);
-
 void CreateIntermediateRendererPools()
 {
-    Registered<IntermediateRendererSlots>().DestroyRenderers = DestroyOneFrameRenderers;
+    Registered<IntermediateRendererSlots>().DestroyRenderers = MeshIntermediateRendererDetail::DestroyOneFrameRenderers;
     if (gMeshBlocks.pool == nullptr)
         gMeshBlocks.pool = MakeIntermediatePool("MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
     if (gSortedMeshBlocks.pool == nullptr)
@@ -65,39 +62,87 @@ void DestroyIntermediateRendererPools()
 void* gIntermediatePoolsHook =
     AddStartupShutdownHook(&gIntermediatePoolsHook, CreateIntermediateRendererPools, DestroyIntermediateRendererPools, 0);
 
-// A renderer of exactly the pool's class is destroyed without the virtual
-// call and its block pushed back inline. The exact class is known from the
-// identity of its type record; any other renderer (a subclass from another
-// module, a renderer of another kind) is deleted through its own destructor.
-// The slot is filled only while the pools exist.
-template<class RendererClass>
-inline bool DestroyIfPooled(BaseRenderer* renderer, const std::type_info& type, ClassBlocks& blocks)
-{
-    if (&type != &typeid(RendererClass))
-        return false;
-    auto* pooled = static_cast<RendererClass*>(renderer);
-    pooled->RendererClass::~RendererClass();
-    blocks.GiveBack(pooled);
-    return true;
-}
-
-void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end)
-{
-    for (SceneNode* node = first; node != end; ++node)
-    {
-        BaseRenderer* renderer = node->renderer;
-        if (renderer == nullptr)
-            continue;
-        const std::type_info& type = typeid(*renderer);
-        if (!DestroyIfPooled<MeshIntermediateRenderer>(renderer, type, gMeshBlocks) &&
-            !DestroyIfPooled<MeshIntermediateRendererWithDistanceSortingOrder>(renderer, type, gSortedMeshBlocks))
-            delete renderer;
-    }
-}
-
 } // namespace
 
 void MeshIntermediateRendererDetail::CreatePools() { CreateIntermediateRendererPools(); }
+
+// The slot is filled only while the pools exist. The spare arrays get room
+// for the whole range first, so that giving a block back is one store; when
+// that room cannot be had, blocks go back one by one (to the pool when the
+// array cannot grow).
+void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode* first, SceneNode* end,
+                                                              const uint8_t* kinds)
+{
+    const size_t count = size_t(end - first);
+    bool inlineGiveBack = !QORTA_SYSTEM_ALLOCATOR && gMeshBlocks.ReserveSpare(count) &&
+                         gSortedMeshBlocks.ReserveSpare(count);
+    void** meshSpare = gMeshBlocks.spare;
+    void** sortedSpare = gSortedMeshBlocks.spare;
+    size_t meshCount = gMeshBlocks.spareCount, sortedCount = gSortedMeshBlocks.spareCount;
+    for (size_t i = 0; i < count; ++i)
+    {
+        BaseRenderer* renderer = first[i].renderer;
+        switch (kinds[i])
+        {
+        case kDestroyPooledMesh:
+        {
+            auto* pooled = static_cast<MeshIntermediateRenderer*>(renderer);
+            pooled->TearDownForPool();
+            if (inlineGiveBack)
+                meshSpare[meshCount++] = pooled;
+            else
+                gMeshBlocks.GiveBack(pooled);
+            break;
+        }
+        case kDestroyPooledSortedMesh:
+        {
+            auto* pooled = static_cast<MeshIntermediateRendererWithDistanceSortingOrder*>(renderer);
+            pooled->TearDownForPool();
+            if (inlineGiveBack)
+                sortedSpare[sortedCount++] = pooled;
+            else
+                gSortedMeshBlocks.GiveBack(pooled);
+            break;
+        }
+        default:
+            if (renderer == nullptr)
+                break;
+            // Its destructor is another module's code and may take or give
+            // back blocks: the counts are written out and read again.
+            if (inlineGiveBack)
+            {
+                gMeshBlocks.spareCount = meshCount;
+                gSortedMeshBlocks.spareCount = sortedCount;
+            }
+            delete renderer;
+            if (inlineGiveBack)
+            {
+                inlineGiveBack = gMeshBlocks.ReserveSpare(count - i) && gSortedMeshBlocks.ReserveSpare(count - i);
+                meshSpare = gMeshBlocks.spare;
+                sortedSpare = gSortedMeshBlocks.spare;
+                meshCount = gMeshBlocks.spareCount;
+                sortedCount = gSortedMeshBlocks.spareCount;
+            }
+        }
+    }
+    if (inlineGiveBack)
+    {
+        gMeshBlocks.spareCount = meshCount;
+        gSortedMeshBlocks.spareCount = sortedCount;
+    }
+}
+
+namespace
+{
+// A class operator new must not return null: the renderer would be built at
+// address 0.
+void* TakeOrThrow(ClassBlocks& blocks)
+{
+    if (void* block = blocks.Take())
+        return block;
+    throw std::bad_alloc();
+}
+} // namespace
 
 bool ClassBlocks::GrowSpare()
 {
@@ -127,9 +172,9 @@ IntermediateRenderers& MeshIntermediateRendererDetail::CameraList(Camera& camera
 
 void* MeshIntermediateRenderer::operator new(size_t size)
 {
-    if (size == sizeof(MeshIntermediateRenderer))
-        return gMeshBlocks.Take();
-    return ::operator new(size);
+    if (size != sizeof(MeshIntermediateRenderer))
+        return ::operator new(size);
+    return TakeOrThrow(gMeshBlocks);
 }
 
 void MeshIntermediateRenderer::operator delete(void* block, size_t size)
@@ -144,9 +189,9 @@ void MeshIntermediateRenderer::operator delete(void* block, size_t size)
 
 void* MeshIntermediateRendererWithDistanceSortingOrder::operator new(size_t size)
 {
-    if (size == sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
-        return gSortedMeshBlocks.Take();
-    return ::operator new(size);
+    if (size != sizeof(MeshIntermediateRendererWithDistanceSortingOrder))
+        return ::operator new(size);
+    return TakeOrThrow(gSortedMeshBlocks);
 }
 
 void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* block, size_t size)

@@ -16,6 +16,22 @@ class Camera;
 class Mesh;
 class MeshIntermediateRendererWithDistanceSortingOrder;
 
+namespace MeshIntermediateRendererDetail
+{
+// The bytes the scheduling calls give their list nodes: Clear destroys
+// renderers of exactly these classes inline, without reading their first
+// cache line (the type record) or writing fields of a renderer that is
+// going away.
+enum : uint8_t
+{
+    kDestroyDeleted = 0,
+    kDestroyPooledMesh = 1,
+    kDestroyPooledSortedMesh = 2,
+};
+// The frame's Clear: the slot of IntermediateRendererSlots.
+void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end, const uint8_t* kinds);
+} // namespace MeshIntermediateRendererDetail
+
 class MeshIntermediateRenderer : public IntermediateRenderer
 {
 public:
@@ -32,6 +48,7 @@ public:
     // without its own allocator falls back to the heap.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
+    static constexpr uint8_t kPooledDestroyKind = MeshIntermediateRendererDetail::kDestroyPooledMesh;
 
     // Binds the mesh (joining its user list), replaces a sub-mesh index
     // outside the mesh's sub-meshes by 0, then Initialize.
@@ -52,6 +69,7 @@ private:
                                                       int, Camera*);
     friend MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
         const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
+    friend void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode*, SceneNode*, const uint8_t*);
     static void OnMeshDeletedCallback(void* user);
     static void OnMeshChangedCallback(void* user);
     // Builds a renderer of the class in the block and sets it up: the
@@ -63,6 +81,19 @@ private:
                                          ConstructorArguments... arguments);
     // An index outside the mesh's sub-meshes becomes 0; without a mesh the
     // index is kept.
+    // The destructor's effects that anyone can see (the property-block copy
+    // given back, the mesh's user list left), without the stores into the
+    // renderer that nothing reads after it: Clear's inline teardown.
+    void TearDownForPool()
+    {
+        ReleaseOwnedResources();
+        IntrusiveRingLink& node = m_MeshUserNode;
+        if (node.previous != nullptr)
+        {
+            node.previous->next = node.next;
+            node.next->previous = node.previous;
+        }
+    }
     static int ClampSubMeshIndex(const Mesh* mesh, int subMeshIndex)
     {
         return mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()) ? 0 : subMeshIndex;
@@ -80,6 +111,7 @@ public:
 
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
+    static constexpr uint8_t kPooledDestroyKind = MeshIntermediateRendererDetail::kDestroyPooledSortedMesh;
 
     int ReadSortValue() const override { return m_SortingValue; }
 
@@ -116,7 +148,9 @@ struct ClassBlocks
     }
     void GiveBack(void* block)
     {
-        if (spareCount == spareCapacity && !GrowSpare())
+        // Under the address sanitizer every block goes back to the pool at
+        // once, so that a renderer used after its frame is reported.
+        if (QORTA_SYSTEM_ALLOCATOR || (spareCount == spareCapacity && !GrowSpare()))
         {
             pool->DeallocateFast(block);
             return;
@@ -124,6 +158,14 @@ struct ClassBlocks
         spare[spareCount++] = block;
     }
     bool GrowSpare();
+    // Room for extra more spare blocks; false when it cannot be had.
+    bool ReserveSpare(size_t extra)
+    {
+        while (spareCapacity - spareCount < extra)
+            if (!GrowSpare())
+                return false;
+        return true;
+    }
     // Forgets the spare blocks and frees the array (the pool is going away).
     void ReleaseSpare();
 };
@@ -151,6 +193,11 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
 {
     const IntermediateRendererDetail::PreparedTransform transform(matrix, localBounds);
     subMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
+    // The mesh's last user is read before the renderer is built, so that no
+    // read stands between the constructor's empty links and the real ones
+    // written over them (the compiler then drops the former).
+    IntrusiveRingLink* head = mesh != nullptr ? &mesh->GetMeshUsers() : nullptr;
+    IntrusiveRingLink* tail = head != nullptr ? head->previous : nullptr;
     auto* renderer = ::new (block) RendererClass(arguments...);
     // The class is known here: its (inherited) visibility call needs no
     // dispatch, and made first its flag joins the others set up next.
@@ -158,18 +205,24 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     renderer->InitializeFields(transform, material, layer, castShadows, receiveShadows);
     renderer->m_Mesh = mesh;
     renderer->m_SubMeshIndex = subMeshIndex;
-    if (mesh != nullptr)
+    // A node just built is in no ring: it joins the end of the mesh's
+    // without the unlinking step. Its links are written either way (empty
+    // without a mesh), as one pair.
+    IntrusiveRingLink& node = renderer->m_MeshUserNode;
+#if defined(__SSE2__)
+    static_assert(sizeof(IntrusiveRingLink*) == 8 && offsetof(IntrusiveRingLink, next) == 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&node.previous),
+                     _mm_set_epi64x(reinterpret_cast<int64_t>(head), reinterpret_cast<int64_t>(tail)));
+#else
+    node.previous = tail;
+    node.next = head;
+#endif
+    if (head != nullptr)
     {
-        // A node just built is in no ring: it joins the end of the mesh's
-        // without the unlinking step.
-        IntrusiveRingLink& head = mesh->GetMeshUsers();
-        IntrusiveRingLink& node = renderer->m_MeshUserNode;
-        node.previous = head.previous;
-        node.next = &head;
-        head.previous->next = &node;
-        head.previous = &node;
+        tail->next = &node;
+        head->previous = &node;
     }
-    list.Add(renderer, renderer->GetLayer(), transform);
+    list.Add(renderer, renderer->GetLayer(), transform, RendererClass::kPooledDestroyKind);
     return renderer;
 }
 

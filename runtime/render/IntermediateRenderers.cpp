@@ -97,6 +97,7 @@ IntermediateRenderers::~IntermediateRenderers()
     Clear(0);
     QORTA_FREE(m_Label, m_Nodes);
     QORTA_FREE(m_Label, m_Bounds);
+    QORTA_FREE(m_Label, m_DestroyKinds);
 }
 
 void IntermediateRenderers::Grow()
@@ -104,17 +105,21 @@ void IntermediateRenderers::Grow()
     const size_t capacity = m_Capacity != 0 ? m_Capacity * 2 : 1;
     auto* nodes = static_cast<SceneNode*>(QORTA_MALLOC(m_Label, capacity * sizeof(SceneNode)));
     auto* bounds = static_cast<AABB*>(QORTA_MALLOC(m_Label, capacity * sizeof(AABB)));
-    if (nodes == nullptr || bounds == nullptr)
+    auto* kinds = static_cast<uint8_t*>(QORTA_MALLOC(m_Label, capacity));
+    if (nodes == nullptr || bounds == nullptr || kinds == nullptr)
         std::abort();
     if (m_Count != 0)
     {
         std::memcpy(nodes, m_Nodes, m_Count * sizeof(SceneNode));
         std::memcpy(bounds, m_Bounds, m_Count * sizeof(AABB));
+        std::memcpy(kinds, m_DestroyKinds, m_Count);
     }
     QORTA_FREE(m_Label, m_Nodes);
     QORTA_FREE(m_Label, m_Bounds);
+    QORTA_FREE(m_Label, m_DestroyKinds);
     m_Nodes = nodes;
     m_Bounds = bounds;
+    m_DestroyKinds = kinds;
     m_Capacity = capacity;
 }
 
@@ -133,7 +138,7 @@ void IntermediateRenderers::Clear(int firstIndex)
     SceneNode* first = m_Nodes + firstIndex;
     SceneNode* end = m_Nodes + m_Count;
     if (auto destroy = Registered<IntermediateRendererSlots>().DestroyRenderers)
-        destroy(first, end);
+        destroy(first, end, m_DestroyKinds + firstIndex);
     else
         for (SceneNode* node = first; node != end; ++node)
             delete node->renderer;

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,6 +72,14 @@ protected:
     // that knows the renderer's class and makes that call without dispatch.
     void InitializeFields(const IntermediateRendererDetail::PreparedTransform& transform,
                           PPtr<Qorta::Material> material, int layer, bool castShadows, bool receiveShadows);
+
+    // The destructor's work that a pooled class's fast teardown must still
+    // do: the property-block copy goes back to its list.
+    void ReleaseOwnedResources()
+    {
+        if (m_PropertyBlockCopy != nullptr)
+            ReleasePropertyBlockCopy();
+    }
 
 public:
     // Keeps a copy of the block and points the renderer's block at it (null
@@ -246,12 +255,20 @@ __attribute__((always_inline)) inline void IntermediateRenderer::InitializeField
     m_ReceiveShadows = receiveShadows;
     m_TransformInfoDirty = false;
     m_LocalBoundsDirty = false;
-    m_Material = material;
-    m_Layer = uint32_t(layer) <= 31u ? layer : 0;
+    // Material and layer, scale value and transform type: adjacent pairs,
+    // each written as one word.
+    // (The pair's layout is checked by the unit tests' layer and material reads.)
+    static_assert(sizeof(PPtr<Qorta::Material>) == 4 && sizeof(m_Layer) == 4);
+    const uint64_t materialAndLayer =
+        uint64_t(uint32_t(uint32_t(layer) <= 31u ? layer : 0)) << 32 | uint32_t(material.GetInstanceID());
+    std::memcpy(static_cast<void*>(&m_Material), &materialAndLayer, sizeof(materialAndLayer));
 
     transform.StoreMatrix(m_TransformInfo.worldMatrix);
-    m_TransformInfo.transformType = transform.kind;
-    m_TransformInfo.scale = transform.scaleValue;
+    static_assert(offsetof(TransformInfo, transformType) == offsetof(TransformInfo, scale) + 4);
+    uint32_t scaleBits;
+    std::memcpy(&scaleBits, &transform.scaleValue, sizeof(scaleBits));
+    const uint64_t scaleAndKind = uint64_t(uint32_t(transform.kind)) << 32 | scaleBits;
+    std::memcpy(&m_TransformInfo.scale, &scaleAndKind, sizeof(scaleAndKind));
     transform.StoreLocalBounds(m_TransformInfo.localAABB);
     transform.StoreWorldBounds(m_TransformInfo.worldAABB);
 }
@@ -265,18 +282,21 @@ inline void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AAB
 }
 
 // Filled by the module whose renderer classes the lists hold most: it
-// destroys the renderers of nodes [first, end) in one walk (its own pooled
-// classes without a virtual call each, any other renderer with delete).
-// Empty: each renderer is deleted.
+// destroys the renderers of nodes [first, end) in one walk, kinds[i] being
+// the byte its scheduling code gave node i (0: any renderer, deleted; its own
+// pooled classes without a virtual call and without reading the renderer's
+// first bytes). Empty: each renderer is deleted.
 struct IntermediateRendererSlots
 {
-    void (*DestroyRenderers)(SceneNode* first, SceneNode* end);
+    void (*DestroyRenderers)(SceneNode* first, SceneNode* end, const uint8_t* kinds);
 };
 
 // The nodes and the bounds are two parallel arrays with one count and one
 // capacity: index i of each describes the same renderer, both grow together
 // by doubling (from 1) and clearing keeps their storage, so a steady number
-// of draws a frame allocates nothing after the first frame.
+// of draws a frame allocates nothing after the first frame. A third array of
+// the same length holds a byte per node for Clear (see
+// IntermediateRendererSlots); culling never reads it.
 class IntermediateRenderers
 {
 public:
@@ -291,10 +311,12 @@ public:
     // info is not their culling box).
     void Add(BaseRenderer* renderer, int layer, const AABB& bounds) { *AppendNode(renderer, layer) = bounds; }
     // The same with the world bounds of a transform worked out beforehand.
+    // destroyKind: the byte Clear hands to the destroying slot.
     __attribute__((always_inline)) void Add(BaseRenderer* renderer, int layer,
-                                            const IntermediateRendererDetail::PreparedTransform& transform)
+                                            const IntermediateRendererDetail::PreparedTransform& transform,
+                                            uint8_t destroyKind = 0)
     {
-        transform.StoreWorldBounds(*AppendNode(renderer, layer));
+        transform.StoreWorldBounds(*AppendNode(renderer, layer, destroyKind));
     }
     // Destroys the renderers from firstIndex on and shortens the lists to it;
     // the capacity stays for the next frame.
@@ -308,10 +330,11 @@ public:
 private:
     // Writes the node (renderer, layer, empty culling fields) and returns the
     // bounds slot at the same index for the caller to fill.
-    __attribute__((always_inline)) AABB* AppendNode(BaseRenderer* renderer, int layer)
+    __attribute__((always_inline)) AABB* AppendNode(BaseRenderer* renderer, int layer, uint8_t destroyKind = 0)
     {
         if (m_Count == m_Capacity)
             Grow();
+        m_DestroyKinds[m_Count] = destroyKind;
         SceneNode* node = m_Nodes + m_Count;
 #if defined(__SSE2__)
         // Two 16-byte stores rather than one a field: renderer, layer and
@@ -329,12 +352,13 @@ private:
 #endif
         return &m_Bounds[m_Count++];
     }
-    // Doubles both arrays; aborts when the memory cannot be had, as every
+    // Doubles the arrays; aborts when the memory cannot be had, as every
     // engine dynamic array does.
     void Grow();
 
     SceneNode* m_Nodes = nullptr;
     AABB* m_Bounds = nullptr;
+    uint8_t* m_DestroyKinds = nullptr;
     size_t m_Count = 0;
     size_t m_Capacity = 0;
     MemoryLabel m_Label;

@@ -2,6 +2,7 @@
 // going away or losing sub-meshes before the frame, and the sorting value.
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
+#include "runtime/shaders/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -134,4 +135,70 @@ TEST_F(MeshIntermediateRendererTest, ADrawThePoolCannotHoldIsRefused)
     EXPECT_EQ(FrameList().Count(), scheduled);
     FrameList().Clear(0);
     EXPECT_TRUE(mesh->GetMeshUsers().IsEmptyRing());
+}
+
+// A renderer made with new (a subclass of another module, a tool) from a pool
+// that cannot grow is refused with bad_alloc, never built at a null address;
+// Clear then gives every block back, to the pool's own list under the
+// address sanitizer, so that a renderer used after its frame is caught there.
+TEST_F(MeshIntermediateRendererTest, ARendererMadeWithNewFromAFullPoolIsRefused)
+{
+    MemoryPool* pool = MeshIntermediateRendererDetail::gMeshBlocks.pool;
+    ASSERT_NE(pool, nullptr);
+    pool->SetAllowGrowing(false);
+    int scheduled = 0;
+    while (scheduled < 1000000 &&
+           ScheduleMeshDraw(Matrix4x4f(), nullptr, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr) != nullptr)
+        ++scheduled;
+    EXPECT_THROW(delete new MeshIntermediateRenderer(), std::bad_alloc);
+    pool->SetAllowGrowing(true);
+    FrameList().Clear(0);
+    EXPECT_EQ(MeshIntermediateRendererDetail::gMeshBlocks.spareCount, QORTA_SYSTEM_ALLOCATOR ? 0u : size_t(scheduled));
+}
+
+namespace
+{
+// Another module's one-frame renderer: deleted through its own destructor.
+class CountedMeshRenderer : public MeshIntermediateRenderer
+{
+public:
+    ~CountedMeshRenderer() override { ++destroyed; }
+    static inline int destroyed = 0;
+};
+} // namespace
+
+// Clear tears the pooled classes down inline and deletes other renderers; from
+// any index the mesh's user list keeps exactly the renderers still queued.
+TEST_F(MeshIntermediateRendererTest, ClearingFromAnIndexLeavesTheMeshUsersOfTheRest)
+{
+    Mesh* mesh = NewQuadMesh("quad");
+    MaterialPropertyBlock block;
+    block.SetFloat(FastPropertyName("_Tint"), 1.0f);
+    MeshIntermediateRenderer* kept =
+        ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr)
+            ->SetPropertyBlockCopy(&block);
+        ScheduleMeshDrawWithSortingOrder(Matrix4x4f(), mesh, i, AABB(), PPtr<Qorta::Material>(), 0, true, true, 0,
+                                         nullptr);
+        auto* other = new CountedMeshRenderer();
+        other->Setup(Matrix4x4f(), mesh, AABB(), PPtr<Qorta::Material>(), 0, true, true, 0);
+        FrameList().Add(other, 0);
+    }
+    CountedMeshRenderer::destroyed = 0;
+    FrameList().Clear(1);
+    EXPECT_EQ(CountedMeshRenderer::destroyed, 3);
+    ASSERT_EQ(FrameList().Count(), 1);
+    IntrusiveRingLink& users = mesh->GetMeshUsers();
+    ASSERT_TRUE(kept->IsMeshUserLinked());
+    EXPECT_EQ(users.next->next, &users);
+    EXPECT_EQ(users.previous->previous, &users);
+    // The blocks come back for the next frame's draws, which join the list as before.
+    MeshIntermediateRenderer* next =
+        ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr);
+    EXPECT_EQ(next->GetPropertyBlock(), nullptr);
+    EXPECT_EQ(users.previous->previous->previous, &users);
+    FrameList().Clear(0);
+    EXPECT_TRUE(users.IsEmptyRing());
 }

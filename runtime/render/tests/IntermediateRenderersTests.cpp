@@ -9,7 +9,9 @@
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,6 +220,40 @@ TEST(IntermediateRendererSetup, LayerScaleKindAndVisibility)
 // the scalar box transform and the scale classification give, to the bit,
 // for rotations with every kind of scale (scales at the tolerance's edge
 // included), arbitrary matrices and boxes with negative extents.
+namespace
+{
+// The same bits, or both NaN: where two NaNs meet (a NaN element times a NaN
+// coordinate, a NaN sum plus the NaN of 0 x infinity) the hardware keeps the
+// first operand's, and the compiler may order scalar operands either way.
+bool SameFloats(const float* a, const float* b, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i])))
+            return false;
+    return true;
+}
+
+// Sets a renderer up with the matrix and box and compares its transform data
+// with the scalar formulas' results.
+void ExpectTransformDataOfTheScalarFormulas(const Matrix4x4f& matrix, const AABB& box, const std::string& label)
+{
+    LoggedOneFrameRenderer renderer("r");
+    renderer.Initialize(matrix, box, PPtr<Qorta::Material>(), 0, true, true);
+    const TransformInfo& info = renderer.GetTransformInfo();
+
+    AABB world;
+    TransformAABBByAbsMatrix(box, matrix, world);
+    float commonScale = 1.0f;
+    const int kind = Matrix4x4f::ClassifyScale(matrix, commonScale, 1e-5f);
+    const float scale = kind == 1 ? 1.0f / commonScale : 1.0f;
+    EXPECT_TRUE(SameFloats(&info.worldAABB.m_Center.x, &world.m_Center.x, 6)) << label;
+    EXPECT_EQ(std::memcmp(&info.localAABB, &box, sizeof(AABB)), 0) << label;
+    EXPECT_EQ(std::memcmp(&info.worldMatrix, &matrix, sizeof(Matrix4x4f)), 0) << label;
+    EXPECT_EQ(info.transformType, kind) << label;
+    EXPECT_EQ(std::memcmp(&info.scale, &scale, sizeof(float)), 0) << label;
+}
+} // namespace
+
 TEST(IntermediateRendererSetup, TransformDataMatchesTheScalarFormulas)
 {
     std::mt19937 random(54);
@@ -247,21 +283,35 @@ TEST(IntermediateRendererSetup, TransformDataMatchesTheScalarFormulas)
         }
         const AABB box(Vector3f(wide(random), wide(random), wide(random)),
                        Vector3f(unit(random) * 4.0f, unit(random) * 4.0f, unit(random) * 4.0f));
-
-        LoggedOneFrameRenderer renderer("r");
-        renderer.Initialize(matrix, box, PPtr<Qorta::Material>(), 0, true, true);
-        const TransformInfo& info = renderer.GetTransformInfo();
-
-        AABB world;
-        TransformAABBByAbsMatrix(box, matrix, world);
-        float commonScale = 1.0f;
-        const int kind = Matrix4x4f::ClassifyScale(matrix, commonScale, 1e-5f);
-        EXPECT_EQ(std::memcmp(&info.worldAABB, &world, sizeof(AABB)), 0) << "case " << i;
-        EXPECT_EQ(std::memcmp(&info.localAABB, &box, sizeof(AABB)), 0) << "case " << i;
-        EXPECT_EQ(std::memcmp(&info.worldMatrix, &matrix, sizeof(Matrix4x4f)), 0) << "case " << i;
-        EXPECT_EQ(info.transformType, kind) << "case " << i;
-        EXPECT_EQ(info.scale, kind == 1 ? 1.0f / commonScale : 1.0f) << "case " << i;
+        ExpectTransformDataOfTheScalarFormulas(matrix, box, "case " + std::to_string(i));
     }
+}
+
+// Values a script's arithmetic can produce: NaN, infinities, values whose
+// squares overflow, denormals and negative zero, in any matrix element and
+// in the box (zero and negative extents included).
+TEST(IntermediateRendererSetup, TransformDataOfSpecialValuesMatchesTheScalarFormulas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {nan, -nan, inf, -inf, 3e38f, -3e38f, 1e-40f, -0.0f, 0.0f, 1.0f, 1.0f + 1e-5f};
+    const AABB boxes[] = {AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 2)), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
+                          AABB(Vector3f(-0.0f, 1, -2), Vector3f(-0.0f, -1, -3)),
+                          AABB(Vector3f(nan, 1, inf), Vector3f(1, nan, -inf)),
+                          AABB(Vector3f(3e38f, -3e38f, 1), Vector3f(3e38f, 1e-40f, 2))};
+    int row = 0;
+    for (const AABB& box : boxes)
+        for (int element = 0; element < 16; ++element)
+            for (float special : specials)
+            {
+                Matrix4x4f matrix = Matrix4x4f::FromTranslation(Vector3f(1, 2, 3));
+                matrix.m_Data[element] = special;
+                ExpectTransformDataOfTheScalarFormulas(matrix, box, "row " + std::to_string(row++));
+                // The same value on a whole column: an axis of NaN or infinite length.
+                for (int r = 0; r < 3; ++r)
+                    matrix.m_Data[(element / 4) * 4 + r] = special;
+                ExpectTransformDataOfTheScalarFormulas(matrix, box, "row " + std::to_string(row++));
+            }
 }
 
 // The renderer keeps its own copy of a property block; copies given back by
