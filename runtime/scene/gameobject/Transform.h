@@ -116,15 +116,19 @@ public:
     int GetChildrenCount() const { return (int)m_Children.size(); }
     Transform* ChildAt(int index) const;
     // Asks for the parts of a child that a walk reads and writes to be
-    // brought into the cache; nothing past the end. A slot still holding an
-    // instance ID names no address, but a prefetch never faults: the hint is
-    // simply wasted. Forced inline: as a call the compiler takes it for one
+    // brought into the cache; nothing past the end. Only a slot holding an
+    // address names a transform: one still holding an instance ID (or none)
+    // is passed over, since reaching a member through it is no pointer to an
+    // object at all. Forced inline: as a call the compiler takes it for one
     // without effects and drops it.
     [[gnu::always_inline]] void PrefetchChild(int index) const
     {
         if (index >= (int)m_Children.size())
             return;
-        const Transform* child = reinterpret_cast<const Transform*>(m_Children[(size_t)index].RawValue());
+        const TaggedReference& slot = m_Children[(size_t)index];
+        if (slot.IsNull() || slot.IsInstanceID())
+            return;
+        const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
         __builtin_prefetch(child);
         __builtin_prefetch(&child->m_PendingChangeMask);
     }

@@ -1,4 +1,5 @@
 #include "runtime/core/math/MatrixKernels.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <cmath>
@@ -529,4 +530,27 @@ TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
     EXPECT_FALSE(shared.child->SetRigidCarryAnchor(shared.root, *asking));
     shared.root->SetWorldPosition(Vector3f(4, 0, 0));
     EXPECT_EQ(shared.listener->changedMasks, std::vector<int>{1});
+}
+
+// Stored data names children by instance ID until a walk first resolves
+// them: a walk over a wide child list so named reaches every child, and the
+// look-ahead over slots not yet resolved touches none of them.
+TEST_F(Transforms, AWalkOverChildrenNamedByIDReachesEachOfThem)
+{
+    Transform* parent = TransformOf(NewObject("parent"));
+    std::vector<Transform*> children;
+    for (int i = 0; i < 12; ++i)
+    {
+        children.push_back(NewChild(parent, "child"));
+        children.back()->SetLocalPosition(Vector3f((float)i, 0, 0));
+    }
+    DynamicArray<UInt8> stored;
+    WriteObjectToMemory(*parent, stored, 0);
+    ReadObjectFromMemory(*parent, stored, 0);
+    parent->SetWorldPosition(Vector3f(0, 5, 0));
+    for (int i = 0; i < (int)children.size(); ++i)
+    {
+        EXPECT_EQ(parent->ChildAt(i), children[(size_t)i]);
+        ExpectNear(children[(size_t)i]->WorldPosition(), Vector3f((float)i, 5, 0));
+    }
 }
