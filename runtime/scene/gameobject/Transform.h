@@ -201,7 +201,13 @@ public:
     // rotation, a change that does not start at a root, or a parent other
     // than the one named all deliver the message as before; so does
     // anything after the game object's component list or this transform's
-    // pose changed without a message, which drop the anchor.
+    // pose changed without a message, which drop the anchor. Refused below a
+    // non-uniform scale above the parent: there a turn of the parent or of
+    // a transform above it bends the pose relative to the parent, and a turn
+    // written silently (or while the receiver's class is switched off) would
+    // never reach it. A delivered change beyond position and rotation, and a
+    // subtree's matrices thrown away without messages (a new parent without
+    // messages), drop the anchors it reaches; the receiver agrees anew.
     bool SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver);
     void ClearRigidCarryAnchor() { m_RigidCarryAnchor = nullptr; }
     const Transform* GetRigidCarryAnchor() const { return m_RigidCarryAnchor; }
@@ -259,6 +265,14 @@ private:
     void WriteWorldPosition(const Vector3f& position);
     void WriteWorldRotation(const Quaternionf& rotation);
     void CountUnannouncedPoseWrite();
+    // One transform's part of throwing a subtree's matrices away without a
+    // message: whatever a receiver kept of its pose is unknown now.
+    void ForgetCachedPose()
+    {
+        m_CacheValid = 0;
+        m_RigidCarryAnchor = nullptr;
+        RaiseHasChanged();
+    }
     void RaiseHasChanged()
     {
         ++m_ChangeCount;

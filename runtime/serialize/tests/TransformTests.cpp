@@ -500,6 +500,18 @@ TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
         {"a move of the root through a parent that stays", true,
          [](Scene& s) { s.root->SetWorldPosition(Vector3f(1, 0, 0)); },
          {}},
+        {"a scale of the root, then it moves", false,
+         [](Scene& s) {
+             s.root->SetLocalScale(Vector3f(2, 2, 2));
+             s.root->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {11, 1}},
+        {"the parent given a new parent without messages, then that moves", true,
+         [](Scene& s) {
+             s.middle->SetParent(s.other, Transform::kDisableTransformMessages);
+             s.other->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {1}},
     };
     for (const Case& c : cases)
     {
@@ -530,6 +542,13 @@ TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
     EXPECT_FALSE(shared.child->SetRigidCarryAnchor(shared.root, *asking));
     shared.root->SetWorldPosition(Vector3f(4, 0, 0));
     EXPECT_EQ(shared.listener->changedMasks, std::vector<int>{1});
+    // Refused below a stretched scale above the parent.
+    Scene stretched = build(true);
+    stretched.root->SetLocalScale(Vector3f(2, 1, 1));
+    EXPECT_FALSE(stretched.child->SetRigidCarryAnchor(stretched.middle, *stretched.listener));
+    stretched.listener->changedMasks.clear();
+    stretched.root->SetWorldPosition(Vector3f(4, 0, 0));
+    EXPECT_EQ(stretched.listener->changedMasks, std::vector<int>{1});
 }
 
 // Stored data names children by instance ID until a walk first resolves
