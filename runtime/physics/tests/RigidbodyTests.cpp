@@ -538,6 +538,64 @@ TEST_F(RigidbodyTest, AWidgetFollowsChangesAboveItsPanelThatItDidNotHear)
     }
 }
 
+// Changes of parents without messages: each transform keeps its local
+// values, so a widget's pose on its panel's body is what it was only while
+// the panel is a root and the widget's parent the one its pose was computed
+// under. A panel taken out of a scaled parent loses that scale; a widget lent
+// to another root and given back sat elsewhere on its body meanwhile. The
+// next move that reaches the widget puts its shape where the transforms do.
+TEST_F(RigidbodyTest, AWidgetHearsTheNextMoveAfterParentsChangedWithoutMessages)
+{
+    struct Scene
+    {
+        Transform* holder; // a scaled root
+        Transform* panel;  // the body, in the holder at first
+        Transform* widget;
+    };
+    const int quiet = Transform::kDisableTransformMessages;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+    } cases[] = {
+        {"the panel taken out of its scaled parent",
+         [&](Scene& s) {
+             s.panel->SetParent(nullptr, quiet);
+             s.panel->SetWorldPosition(Vector3f(3.0f, 1.0f, 0.0f));
+         }},
+        {"the widget lent to another root and given back",
+         [&](Scene& s) {
+             s.panel->SetParent(nullptr, 0);
+             s.widget->SetParent(s.holder, quiet);
+             s.holder->SetWorldPosition(Vector3f(0.0f, 4.0f, 0.0f));
+             s.widget->SetParent(s.panel, quiet);
+             s.panel->SetWorldPosition(Vector3f(3.0f, 1.0f, 0.0f));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Scene s;
+        s.holder = TransformOf(NewObject("Holder"));
+        s.holder->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        Qorta::GameObject* panel = NewObject("Panel");
+        s.panel = TransformOf(panel);
+        s.panel->SetParent(s.holder, 0);
+        AddBody(panel)->SetIsKinematic(true);
+        Qorta::GameObject* widget = NewObject("Widget");
+        s.widget = TransformOf(widget);
+        s.widget->SetParent(s.panel, 0);
+        s.widget->SetLocalPosition(Vector3f(1.0f, 0.5f, 0.0f));
+        BoxCollider* box = AddBox(widget, Vector3f(0.5f, 0.5f, 0.5f));
+        s.holder->SetWorldPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        ExpectShapeWhereTransformsPutIt(*box, c.name);
+
+        c.change(s);
+        ExpectShapeWhereTransformsPutIt(*box, c.name);
+        s.holder->GetGameObject().Deactivate(0);
+        s.panel->GetGameObject().Deactivate(0);
+    }
+}
+
 // ---- constant force
 
 class ConstantForceTest : public PhysicsTest
