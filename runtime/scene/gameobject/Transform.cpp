@@ -745,7 +745,7 @@ int Transform::AnnounceChange(int mask, const Transform* carriedBy)
     RaiseHasChanged();
     // A new scale or parent here or above may make the agreement unsound
     // (see SetRigidCarryAnchor): the receiver hears of it and agrees anew.
-    if ((mask & ~(kPositionChanged | kRotationChanged)) != 0)
+    if ((mask & (kScaleChanged | kParentChanged)) != 0)
         m_RigidCarryAnchor = nullptr;
 
     const bool send = m_WantsTransformChanged != 0 && !carriedPastReceiver;

@@ -205,9 +205,9 @@ public:
     // non-uniform scale above the parent: there a turn of the parent or of
     // a transform above it bends the pose relative to the parent, and a turn
     // written silently (or while the receiver's class is switched off) would
-    // never reach it. A delivered change beyond position and rotation, and a
-    // subtree's matrices thrown away without messages (a new parent without
-    // messages), drop the anchors it reaches; the receiver agrees anew.
+    // never reach it. A delivered new scale or parent, and a subtree's
+    // matrices thrown away without messages (a new parent without messages),
+    // drop the anchors they reach; the receiver agrees anew.
     bool SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver);
     void ClearRigidCarryAnchor() { m_RigidCarryAnchor = nullptr; }
     const Transform* GetRigidCarryAnchor() const { return m_RigidCarryAnchor; }
