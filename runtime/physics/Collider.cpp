@@ -401,8 +401,8 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
     // update have their own bits): a direct child of a root body keeps its
     // pose on the body while its own local pose is what it was.
     Transform* parent = own->GetParent();
-    if ((mask & ~(kPositionChanged | kRotationChanged)) == 0 && m_BodyPoseCacheValid && parent != nullptr &&
-        parent->GetParent() == nullptr && parent->GetGameObjectPtr() == body->GetGameObjectPtr() &&
+    if ((mask & ~(kPositionChanged | kRotationChanged)) == 0 && m_BodyPoseCacheValid && parent == m_CachedParent &&
+        parent != nullptr && parent->GetParent() == nullptr && parent->GetGameObjectPtr() == body->GetGameObjectPtr() &&
         own->GetLocalPosition() == m_CachedLocalPosition && own->GetLocalRotation() == m_CachedLocalRotation)
     {
         KeepCarriedChangesAway(*own, *parent);
@@ -419,7 +419,11 @@ void Collider::ApplyTransformToShape(int mask, int massMask)
         own->ClearRigidCarryAnchor();
     else
     {
-        m_BodyPoseCacheValid = true;
+        // Kept only for a pose computed under a root parent, and only for
+        // that parent: parents changed without messages keep local values,
+        // so a pose computed elsewhere says nothing about the one now.
+        m_BodyPoseCacheValid = parent != nullptr && parent->GetParent() == nullptr;
+        m_CachedParent = parent;
         KeepCarriedChangesAway(*own, *bodyTransform);
         m_CachedLocalPosition = own->GetLocalPosition();
         m_CachedLocalRotation = own->GetLocalRotation();

@@ -129,9 +129,12 @@ private:
     void KeepCarriedChangesAway(Transform& own, const Transform& bodyTransform);
 
     // The local pose of this collider's transform when the shape's pose on
-    // its body was last computed: a direct child of a root body whose own
-    // local pose is unchanged sits where it sat, however the body moved.
+    // its body was last computed, under the same root parent: a direct child
+    // of a root body whose own local pose is unchanged sits where it sat,
+    // however the body moved.
     bool m_BodyPoseCacheValid = false;
+    // Only compared, never followed.
+    const Transform* m_CachedParent = nullptr;
     Vector3f m_CachedLocalPosition;
     Quaternionf m_CachedLocalRotation;
 };

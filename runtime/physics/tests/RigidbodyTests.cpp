@@ -10,6 +10,7 @@
 #include "runtime/scene/modules/RootMotionPayload.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -451,6 +452,148 @@ TEST_F(RigidbodyTest, AWidgetReparentedWithoutMessagesHearsItsNewPanel)
     TransformOf(second)->SetWorldPosition(Vector3f(7.0f, 0.0f, 0.0f));
     EXPECT_EQ(box->GetAttachedRigidbody(), firstBody);
     ExpectShapeWhereTransformsPutIt(*box, "after the new panel moved");
+}
+
+// A widget's pose on its panel's body depends on more than its own local
+// pose when the transforms above the panel are scaled: a scale above it
+// (uniform or stretched) that changes under it without a message, or, under a
+// stretched scale, the panel's own turn that the widget never heard of. After
+// any such change the next move of the root still puts the shape where the
+// transforms put it.
+TEST_F(RigidbodyTest, AWidgetFollowsChangesAboveItsPanelThatItDidNotHear)
+{
+    struct Scene
+    {
+        Transform* root;
+        Transform* arm;   // between the root and the panel
+        Transform* panel; // the body
+        Transform* other; // another root, scaled
+        BoxCollider* box;
+    };
+    const Quaternionf turn = Quaternionf::FromEulerRadians(Vector3f(0.0f, 0.0f, 1.2f));
+    const Vector3f stretched(2.0f, 1.0f, 1.0f);
+    struct Case
+    {
+        const char* name;
+        bool rootStretched;
+        Vector3f otherScale;
+        std::function<void(Scene&)> change;
+        bool otherMoves;
+    } cases[] = {
+        {"the panel given to a scaled root without messages", false, Vector3f(2.0f, 2.0f, 2.0f),
+         [](Scene& s) { s.panel->SetParent(s.other, Transform::kDisableTransformMessages); }, true},
+        {"the arm given to a scaled root without messages", false, Vector3f(2.0f, 2.0f, 2.0f),
+         [](Scene& s) { s.arm->SetParent(s.other, Transform::kDisableTransformMessages); }, true},
+        {"the panel turned silently under a stretched root", true, Vector3f(1.0f, 1.0f, 1.0f),
+         [&](Scene& s) { s.panel->SetWorldRotationSilently(turn); }, false},
+        {"the panel turned silently after its root was stretched", false, Vector3f(1.0f, 1.0f, 1.0f),
+         [&](Scene& s) {
+             s.root->SetLocalScale(stretched);
+             s.panel->SetWorldRotationSilently(turn);
+         },
+         false},
+        {"the arm given to a stretched root, then the panel turned silently", false, stretched,
+         [&](Scene& s) {
+             s.arm->SetParent(s.other, 0);
+             s.panel->SetWorldRotationSilently(turn);
+         },
+         true},
+        {"the panel turned while collider messages are off, under a stretched root", true, Vector3f(1.0f, 1.0f, 1.0f),
+         [&](Scene& s) {
+             m_Manager->SetColliderTransformMessagesEnabled(false);
+             s.panel->SetWorldRotation(turn);
+             m_Manager->SetColliderTransformMessagesEnabled(true);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        Scene s;
+        s.root = TransformOf(NewObject("Root"));
+        if (c.rootStretched)
+            s.root->SetLocalScale(stretched);
+        s.other = TransformOf(NewObject("Other", Vector3f(0.0f, 5.0f, 0.0f)));
+        s.other->SetLocalScale(c.otherScale);
+        Qorta::GameObject* arm = NewObject("Arm");
+        s.arm = TransformOf(arm);
+        s.arm->SetParent(s.root, 0);
+        Qorta::GameObject* panel = NewObject("Panel");
+        s.panel = TransformOf(panel);
+        s.panel->SetParent(s.arm, 0);
+        AddBody(panel)->SetIsKinematic(true);
+        Qorta::GameObject* widget = NewObject("Widget");
+        TransformOf(widget)->SetParent(s.panel, Transform::kDisableTransformMessages);
+        TransformOf(widget)->SetLocalPosition(Vector3f(1.0f, 0.5f, 0.0f));
+        s.box = AddBox(widget, Vector3f(0.5f, 0.5f, 0.5f));
+        s.root->SetWorldPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        ExpectShapeWhereTransformsPutIt(*s.box, c.name);
+        // Below a stretched scale the widget hears every move.
+        EXPECT_EQ(TransformOf(widget)->GetRigidCarryAnchor(), c.rootStretched ? nullptr : s.panel) << c.name;
+
+        c.change(s);
+        (c.otherMoves ? s.other : s.root)->SetWorldPosition(Vector3f(3.0f, 1.0f, 0.0f));
+        ExpectShapeWhereTransformsPutIt(*s.box, c.name);
+        s.root->GetGameObject().Deactivate(0);
+        s.other->GetGameObject().Deactivate(0);
+    }
+}
+
+// Changes of parents without messages: each transform keeps its local
+// values, so a widget's pose on its panel's body is what it was only while
+// the panel is a root and the widget's parent the one its pose was computed
+// under. A panel taken out of a scaled parent loses that scale; a widget lent
+// to another root and given back sat elsewhere on its body meanwhile. The
+// next move that reaches the widget puts its shape where the transforms do.
+TEST_F(RigidbodyTest, AWidgetHearsTheNextMoveAfterParentsChangedWithoutMessages)
+{
+    struct Scene
+    {
+        Transform* holder; // a scaled root
+        Transform* panel;  // the body, in the holder at first
+        Transform* widget;
+    };
+    const int quiet = Transform::kDisableTransformMessages;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Scene&)> change;
+    } cases[] = {
+        {"the panel taken out of its scaled parent",
+         [&](Scene& s) {
+             s.panel->SetParent(nullptr, quiet);
+             s.panel->SetWorldPosition(Vector3f(3.0f, 1.0f, 0.0f));
+         }},
+        {"the widget lent to another root and given back",
+         [&](Scene& s) {
+             s.panel->SetParent(nullptr, 0);
+             s.widget->SetParent(s.holder, quiet);
+             s.holder->SetWorldPosition(Vector3f(0.0f, 4.0f, 0.0f));
+             s.widget->SetParent(s.panel, quiet);
+             s.panel->SetWorldPosition(Vector3f(3.0f, 1.0f, 0.0f));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Scene s;
+        s.holder = TransformOf(NewObject("Holder"));
+        s.holder->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+        Qorta::GameObject* panel = NewObject("Panel");
+        s.panel = TransformOf(panel);
+        s.panel->SetParent(s.holder, 0);
+        AddBody(panel)->SetIsKinematic(true);
+        Qorta::GameObject* widget = NewObject("Widget");
+        s.widget = TransformOf(widget);
+        s.widget->SetParent(s.panel, 0);
+        s.widget->SetLocalPosition(Vector3f(1.0f, 0.5f, 0.0f));
+        BoxCollider* box = AddBox(widget, Vector3f(0.5f, 0.5f, 0.5f));
+        s.holder->SetWorldPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        ExpectShapeWhereTransformsPutIt(*box, c.name);
+
+        c.change(s);
+        ExpectShapeWhereTransformsPutIt(*box, c.name);
+        s.holder->GetGameObject().Deactivate(0);
+        s.panel->GetGameObject().Deactivate(0);
+    }
 }
 
 // ---- constant force

@@ -174,6 +174,11 @@ bool Transform::SetRigidCarryAnchor(const Transform* parent, const Qorta::Compon
     if (m_RigidCarryRefused != 0 || parent == nullptr || parent != GetParent() || gameObject == nullptr ||
         table == nullptr || onlyReceiver.GetGameObjectPtr() != gameObject)
         return false;
+    // A uniform scale commutes with every turn: below it, the pose relative
+    // to the parent is the local pose scaled, whatever turns above.
+    for (const Transform* above = parent->GetParent(); above != nullptr; above = above->GetParent())
+        if ((above->m_ScaleKind & kNonUniformScale) != 0)
+            return false;
     // By the handlers classes registered, not by the switches that turn
     // delivery to a class off for a while.
     const int index = kTransformChanged.messageIndex;
@@ -738,6 +743,10 @@ int Transform::AnnounceChange(int mask, const Transform* carriedBy)
     m_PendingChangeMask = 0;
     m_CacheValid = 0;
     RaiseHasChanged();
+    // A new scale or parent here or above may make the agreement unsound
+    // (see SetRigidCarryAnchor): the receiver hears of it and agrees anew.
+    if ((mask & (kScaleChanged | kParentChanged)) != 0)
+        m_RigidCarryAnchor = nullptr;
 
     const bool send = m_WantsTransformChanged != 0 && !carriedPastReceiver;
     if (send || (mask & kParentChanged) != 0)
@@ -794,8 +803,7 @@ void Transform::InvalidateMatrixCacheRecursive()
     {
         Transform* transform = stack.Top();
         stack.Pop();
-        transform->m_CacheValid = 0;
-        transform->RaiseHasChanged();
+        transform->ForgetCachedPose();
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
             if (Transform* child = transform->ChildAt(i))
                 stack.Push(child);

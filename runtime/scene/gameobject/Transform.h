@@ -116,15 +116,19 @@ public:
     int GetChildrenCount() const { return (int)m_Children.size(); }
     Transform* ChildAt(int index) const;
     // Asks for the parts of a child that a walk reads and writes to be
-    // brought into the cache; nothing past the end. A slot still holding an
-    // instance ID names no address, but a prefetch never faults: the hint is
-    // simply wasted. Forced inline: as a call the compiler takes it for one
+    // brought into the cache; nothing past the end. Only a slot holding an
+    // address names a transform: one still holding an instance ID (or none)
+    // is passed over, since reaching a member through it is no pointer to an
+    // object at all. Forced inline: as a call the compiler takes it for one
     // without effects and drops it.
     [[gnu::always_inline]] void PrefetchChild(int index) const
     {
         if (index >= (int)m_Children.size())
             return;
-        const Transform* child = reinterpret_cast<const Transform*>(m_Children[(size_t)index].RawValue());
+        const TaggedReference& slot = m_Children[(size_t)index];
+        if (slot.IsNull() || slot.IsInstanceID())
+            return;
+        const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
         __builtin_prefetch(child);
         __builtin_prefetch(&child->m_PendingChangeMask);
     }
@@ -197,7 +201,13 @@ public:
     // rotation, a change that does not start at a root, or a parent other
     // than the one named all deliver the message as before; so does
     // anything after the game object's component list or this transform's
-    // pose changed without a message, which drop the anchor.
+    // pose changed without a message, which drop the anchor. Refused below a
+    // non-uniform scale above the parent: there a turn of the parent or of
+    // a transform above it bends the pose relative to the parent, and a turn
+    // written silently (or while the receiver's class is switched off) would
+    // never reach it. A delivered new scale or parent, and a subtree's
+    // matrices thrown away without messages (a new parent without messages),
+    // drop the anchors they reach; the receiver agrees anew.
     bool SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver);
     void ClearRigidCarryAnchor() { m_RigidCarryAnchor = nullptr; }
     const Transform* GetRigidCarryAnchor() const { return m_RigidCarryAnchor; }
@@ -255,6 +265,14 @@ private:
     void WriteWorldPosition(const Vector3f& position);
     void WriteWorldRotation(const Quaternionf& rotation);
     void CountUnannouncedPoseWrite();
+    // One transform's part of throwing a subtree's matrices away without a
+    // message: whatever a receiver kept of its pose is unknown now.
+    void ForgetCachedPose()
+    {
+        m_CacheValid = 0;
+        m_RigidCarryAnchor = nullptr;
+        RaiseHasChanged();
+    }
     void RaiseHasChanged()
     {
         ++m_ChangeCount;

@@ -674,8 +674,7 @@ void Transform::RepairStoredSubtree()
             transform->RepairChildSlots(true);
             transform->m_InvalidatedByRepair = 1;
         }
-        transform->m_CacheValid = 0;
-        transform->RaiseHasChanged();
+        transform->ForgetCachedPose();
         for (int i = transform->GetChildrenCount(); i-- > 0;)
             if (Transform* child = transform->ChildAt(i))
                 stack.Push(child);

@@ -1,4 +1,5 @@
 #include "runtime/core/math/MatrixKernels.h"
+#include "runtime/serialize/ObjectMemoryCopy.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <cmath>
@@ -499,6 +500,18 @@ TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
         {"a move of the root through a parent that stays", true,
          [](Scene& s) { s.root->SetWorldPosition(Vector3f(1, 0, 0)); },
          {}},
+        {"a scale of the root, then it moves", false,
+         [](Scene& s) {
+             s.root->SetLocalScale(Vector3f(2, 2, 2));
+             s.root->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {11, 1}},
+        {"the parent given a new parent without messages, then that moves", true,
+         [](Scene& s) {
+             s.middle->SetParent(s.other, Transform::kDisableTransformMessages);
+             s.other->SetWorldPosition(Vector3f(1, 0, 0));
+         },
+         {1}},
     };
     for (const Case& c : cases)
     {
@@ -529,4 +542,34 @@ TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
     EXPECT_FALSE(shared.child->SetRigidCarryAnchor(shared.root, *asking));
     shared.root->SetWorldPosition(Vector3f(4, 0, 0));
     EXPECT_EQ(shared.listener->changedMasks, std::vector<int>{1});
+    // Refused below a stretched scale above the parent.
+    Scene stretched = build(true);
+    stretched.root->SetLocalScale(Vector3f(2, 1, 1));
+    EXPECT_FALSE(stretched.child->SetRigidCarryAnchor(stretched.middle, *stretched.listener));
+    stretched.listener->changedMasks.clear();
+    stretched.root->SetWorldPosition(Vector3f(4, 0, 0));
+    EXPECT_EQ(stretched.listener->changedMasks, std::vector<int>{1});
+}
+
+// Stored data names children by instance ID until a walk first resolves
+// them: a walk over a wide child list so named reaches every child, and the
+// look-ahead over slots not yet resolved touches none of them.
+TEST_F(Transforms, AWalkOverChildrenNamedByIDReachesEachOfThem)
+{
+    Transform* parent = TransformOf(NewObject("parent"));
+    std::vector<Transform*> children;
+    for (int i = 0; i < 12; ++i)
+    {
+        children.push_back(NewChild(parent, "child"));
+        children.back()->SetLocalPosition(Vector3f((float)i, 0, 0));
+    }
+    DynamicArray<UInt8> stored;
+    WriteObjectToMemory(*parent, stored, 0);
+    ReadObjectFromMemory(*parent, stored, 0);
+    parent->SetWorldPosition(Vector3f(0, 5, 0));
+    for (int i = 0; i < (int)children.size(); ++i)
+    {
+        EXPECT_EQ(parent->ChildAt(i), children[(size_t)i]);
+        ExpectNear(children[(size_t)i]->WorldPosition(), Vector3f((float)i, 5, 0));
+    }
 }
