@@ -394,15 +394,41 @@ void Actor::setGlobalPose(const Pose& pose)
     const btTransform t = bodyFromPose(pose);
     m_body->setWorldTransform(t);
     m_body->setInterpolationWorldTransform(t);
-    if (m_body->getBroadphaseHandle())
-        m_scene.m_world->world->updateSingleAabb(m_body);
+    markBoundsStale();
+}
+
+// The body's transform with the actor's origin at position and its
+// orientation kept as it is: no detour through a quaternion, which would
+// round the basis again at every move.
+btTransform Actor::bodyAtPosition(const Vec3& position) const
+{
+    btTransform t = m_body->getWorldTransform();
+    if (isIdentity(m_massLocal))
+        t.setOrigin(toBt(position));
+    else
+        t.setOrigin(toBt(position) + t.getBasis() * quatRotate(toBt(m_massLocal.q).inverse(), toBt(m_massLocal.p)));
+    return t;
+}
+
+// Moving the broad-phase proxy costs a tree update and a pair search; it
+// waits until a query or the step needs it, so that a body moved several
+// times (set, then the same pose as its target) pays once.
+void Actor::markBoundsStale()
+{
+    if (m_boundsStale || !m_body->getBroadphaseHandle())
+        return;
+    m_boundsStale = true;
+    m_scene.m_world->staleBounds.push_back(this);
 }
 
 void Actor::setGlobalPosition(const Vec3& position)
 {
-    Pose pose = getGlobalPose();
-    pose.p = position;
-    setGlobalPose(pose);
+    if (!finite(position))
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "setGlobalPose: not a finite unit pose");
+    const btTransform t = bodyAtPosition(position);
+    m_body->setWorldTransform(t);
+    m_body->setInterpolationWorldTransform(t);
+    markBoundsStale();
 }
 
 void Actor::setGlobalOrientationQuat(const Quat& q)
@@ -429,13 +455,18 @@ void Actor::moveGlobalPose(const Pose& pose)
     // pose) / dt from the interpolation transform, which keeps the old pose.
     m_body->setWorldTransform(bodyFromPose(pose));
     m_hasTarget = true;
+    markBoundsStale();
 }
 
 void Actor::moveGlobalPosition(const Vec3& position)
 {
-    Pose pose = getGlobalPose();
-    pose.p = position;
-    moveGlobalPose(pose);
+    if (!isKinematic())
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidOperation, "moveGlobalPose: the actor is not kinematic");
+    if (!finite(position))
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "moveGlobalPose: not a finite unit pose");
+    m_body->setWorldTransform(bodyAtPosition(position));
+    m_hasTarget = true;
+    markBoundsStale();
 }
 
 void Actor::moveGlobalOrientationQuat(const Quat& q)

@@ -237,6 +237,8 @@ private:
     void applyBodyFlags();
     void syncChildPoses();
     btTransform bodyFromPose(const Pose& pose) const;
+    btTransform bodyAtPosition(const Vec3& position) const;
+    void markBoundsStale();
 
     Scene& m_scene;
     std::vector<Shape*> m_shapes;
@@ -253,6 +255,7 @@ private:
     uint32_t m_solverIterations = 4;
     Vec3 m_smoothForce, m_smoothTorque; // impulses spread over the next step
     bool m_hasTarget = false;
+    bool m_boundsStale = false; // moved since its broad-phase bounds were last brought up to date
 };
 
 class Scene : public KitObject

@@ -228,5 +228,20 @@ TEST_F(KitTest, ACcdSkeletonStopsAFastBodyAtAThinWall)
         EXPECT_EQ(bullet->getGlobalPose().p.x < 5, withSkeleton) << "skeleton " << withSkeleton;
         scene->releaseActor(*bullet);
     }
+    // A kinematic wall put in its way just before the step stops it too (a
+    // lane above the static wall).
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    Actor* gate = box(at(5, 50, 0), {0.05f, 2, 2}, &kinematic);
+    BodyDesc body = Floating();
+    body.linearVelocity = {200, 0, 0};
+    Actor* bullet = sphere(at(0, 10, 0), 0.1f, &body);
+    bullet->getShapes()[0]->setCCDSkeleton(skeleton);
+    step(1.0f / 60);
+    gate->setGlobalPosition({5, 10, 0});
+    gate->moveGlobalPosition({5, 10, 0});
+    step(1.0f / 60, 2);
+    EXPECT_LT(bullet->getGlobalPose().p.x, 5) << "a wall set into place before the step";
+    scene->releaseActor(*bullet);
     sdk->releaseCCDSkeleton(*skeleton);
 }
