@@ -225,7 +225,7 @@ void SceneWorld::applyAnisotropy()
         const float along = top > 0 ? m.getDynamicFrictionV() / top : 1.0f;
         const btVector3 inShape = toBt(m.getDirOfAnisotropy()).normalized();
         const btVector3 inBody =
-            btMatrix3x3(toBt(actor->m_massLocal.q)).transpose() * (btMatrix3x3(toBt(source->m_localPose.q)) * inShape);
+            btMatrix3x3(toBt(actor->bodyFrame().q)).transpose() * (btMatrix3x3(toBt(source->m_localPose.q)) * inShape);
         btVector3 factors;
         for (int i = 0; i < 3; ++i)
             factors[i] = across + (along - across) * inBody[i] * inBody[i];
