@@ -1,7 +1,9 @@
 // Actors and their shapes. Each actor is one btRigidBody (a static one has
 // mass 0); its shapes are children of a btCompoundShape placed in the mass
 // frame, except a lone shape at the origin of an unmoved mass frame, which the
-// body holds directly.
+// body holds directly. A static actor's body sits at its lone shape and holds
+// it directly wherever the shape is: colliders without a body are actors at
+// the origin with their shape at the collider's pose.
 #include "platform/physics/KitMath.h"
 #include "platform/physics/PhysicsKit.h"
 #include "platform/physics/SceneWorld.h"
@@ -176,7 +178,8 @@ void Shape::setHeight(float height)
 // ---- Actor ----
 
 Actor::Actor(Scene& scene, const ActorDesc& desc)
-    : m_scene(scene), m_dynamic(desc.body != nullptr), m_group(desc.group), m_actorFlags(desc.flags)
+    : m_scene(scene), m_dynamic(desc.body != nullptr), m_group(desc.group), m_actorFlags(desc.flags),
+      m_staticPose(desc.globalPose)
 {
     userData = desc.userData;
     for (const ShapeDesc* shapeDesc : desc.shapes)
@@ -230,16 +233,19 @@ Actor::~Actor()
 
 btTransform Actor::bodyFromPose(const Pose& pose) const
 {
-    if (isIdentity(m_massLocal))
+    const Pose& frame = bodyFrame();
+    if (isIdentity(frame))
         return toBt(pose);
-    return toBt(pose) * toBt(m_massLocal);
+    return toBt(pose) * toBt(frame);
 }
 
 void Actor::rebuildCollisionShape()
 {
     btCollisionShape* old = m_compound;
     btCollisionShape* shape = nullptr;
-    if (m_shapes.size() == 1 && isIdentity(m_shapes[0]->m_localPose) && isIdentity(m_massLocal))
+    if (!m_dynamic)
+        m_staticFrame = m_shapes.size() == 1 ? m_shapes[0]->m_localPose : Pose{};
+    if (m_shapes.size() == 1 && (!m_dynamic || (isIdentity(m_shapes[0]->m_localPose) && isIdentity(m_massLocal))))
     {
         m_shapes[0]->m_child = -1;
         m_compound = nullptr;
@@ -248,7 +254,7 @@ void Actor::rebuildCollisionShape()
     else
     {
         auto* compound = bulletNew<btCompoundShape>(true, std::max<int>(1, static_cast<int>(m_shapes.size())));
-        const btTransform fromMassFrame = toBt(m_massLocal).inverse();
+        const btTransform fromMassFrame = toBt(bodyFrame()).inverse();
         for (size_t i = 0; i < m_shapes.size(); ++i)
         {
             compound->addChildShape(fromMassFrame * toBt(m_shapes[i]->m_localPose), m_shapes[i]->m_geometry);
@@ -263,6 +269,13 @@ void Actor::rebuildCollisionShape()
         if (m_body->getBroadphaseHandle())
             world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_body->getBroadphaseHandle(),
                                                                                   world->getDispatcher());
+        if (!m_dynamic)
+        {
+            // The body follows its frame to its shape's new place.
+            const btTransform t = bodyFromPose(m_staticPose);
+            m_body->setWorldTransform(t);
+            m_body->setInterpolationWorldTransform(t);
+        }
         m_body->setCollisionShape(shape);
         if (m_body->getBroadphaseHandle())
             world->updateSingleAabb(m_body);
@@ -391,18 +404,49 @@ void Actor::setGlobalPose(const Pose& pose)
 {
     if (!detail::validPose(pose))
         KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "setGlobalPose: not a finite unit pose");
+    if (!m_dynamic)
+        m_staticPose = pose;
     const btTransform t = bodyFromPose(pose);
     m_body->setWorldTransform(t);
     m_body->setInterpolationWorldTransform(t);
-    if (m_body->getBroadphaseHandle())
-        m_scene.m_world->world->updateSingleAabb(m_body);
+    markBoundsStale();
+}
+
+// The body's transform with the actor's origin at position and its
+// orientation kept as it is: no detour through a quaternion, which would
+// round the basis again at every move.
+btTransform Actor::bodyAtPosition(const Vec3& position) const
+{
+    const Pose& frame = bodyFrame();
+    btTransform t = m_body->getWorldTransform();
+    if (isIdentity(frame))
+        t.setOrigin(toBt(position));
+    else
+        t.setOrigin(toBt(position) + t.getBasis() * quatRotate(toBt(frame.q).inverse(), toBt(frame.p)));
+    return t;
+}
+
+// Moving the broad-phase proxy costs a tree update and a pair search; it
+// waits until a query or the step needs it, so that a body moved several
+// times (set, then the same pose as its target) pays once.
+void Actor::markBoundsStale()
+{
+    if (m_boundsStale || !m_body->getBroadphaseHandle())
+        return;
+    m_boundsStale = true;
+    m_scene.m_world->staleBounds.push_back(this);
 }
 
 void Actor::setGlobalPosition(const Vec3& position)
 {
-    Pose pose = getGlobalPose();
-    pose.p = position;
-    setGlobalPose(pose);
+    if (!finite(position))
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "setGlobalPose: not a finite unit pose");
+    if (!m_dynamic)
+        m_staticPose.p = position;
+    const btTransform t = bodyAtPosition(position);
+    m_body->setWorldTransform(t);
+    m_body->setInterpolationWorldTransform(t);
+    markBoundsStale();
 }
 
 void Actor::setGlobalOrientationQuat(const Quat& q)
@@ -414,6 +458,8 @@ void Actor::setGlobalOrientationQuat(const Quat& q)
 
 Pose Actor::getGlobalPose() const
 {
+    if (!m_dynamic)
+        return m_staticPose;
     if (isIdentity(m_massLocal))
         return fromBt(m_body->getWorldTransform());
     return fromBt(m_body->getWorldTransform() * toBt(m_massLocal).inverse());
@@ -429,13 +475,18 @@ void Actor::moveGlobalPose(const Pose& pose)
     // pose) / dt from the interpolation transform, which keeps the old pose.
     m_body->setWorldTransform(bodyFromPose(pose));
     m_hasTarget = true;
+    markBoundsStale();
 }
 
 void Actor::moveGlobalPosition(const Vec3& position)
 {
-    Pose pose = getGlobalPose();
-    pose.p = position;
-    moveGlobalPose(pose);
+    if (!isKinematic())
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidOperation, "moveGlobalPose: the actor is not kinematic");
+    if (!finite(position))
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "moveGlobalPose: not a finite unit pose");
+    m_body->setWorldTransform(bodyAtPosition(position));
+    m_hasTarget = true;
+    markBoundsStale();
 }
 
 void Actor::moveGlobalOrientationQuat(const Quat& q)
@@ -627,7 +678,10 @@ void Actor::setCMassOffsetLocalOrientation(const Quat& q)
     setGlobalPose(pose);
 }
 
-Vec3 Actor::getCMassGlobalPosition() const { return fromBt(m_body->getCenterOfMassPosition()); }
+Vec3 Actor::getCMassGlobalPosition() const
+{
+    return m_dynamic ? fromBt(m_body->getCenterOfMassPosition()) : m_staticPose.p;
+}
 
 void Actor::setMassSpaceInertiaTensor(const Vec3& inertia)
 {

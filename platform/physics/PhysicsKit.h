@@ -237,6 +237,12 @@ private:
     void applyBodyFlags();
     void syncChildPoses();
     btTransform bodyFromPose(const Pose& pose) const;
+    btTransform bodyAtPosition(const Vec3& position) const;
+    // The body's frame in the actor's: the mass frame; a static actor with
+    // one shape puts its body at that shape, so that Bullet holds the shape
+    // itself rather than a compound of one child.
+    const Pose& bodyFrame() const { return m_dynamic ? m_massLocal : m_staticFrame; }
+    void markBoundsStale();
 
     Scene& m_scene;
     std::vector<Shape*> m_shapes;
@@ -253,6 +259,9 @@ private:
     uint32_t m_solverIterations = 4;
     Vec3 m_smoothForce, m_smoothTorque; // impulses spread over the next step
     bool m_hasTarget = false;
+    bool m_boundsStale = false; // moved since its broad-phase bounds were last brought up to date
+    Pose m_staticFrame; // a static actor's body frame (its lone shape's local pose)
+    Pose m_staticPose; // a static actor's pose as given, not read back through its body
 };
 
 class Scene : public KitObject

@@ -280,6 +280,7 @@ static void rayCandidates(SceneWorld& w, const Ray& ray, float maxDist, std::vec
 {
     const btVector3 from = toBt(ray.origin);
     const btVector3 to = from + toBt(ray.dir) * std::min(maxDist, kCandidateReach);
+    w.refreshBounds();
     RayCandidates candidates(from, to, out);
     w.broadphase->rayTest(from, to, candidates);
 }
@@ -372,6 +373,7 @@ uint32_t sweepAgainstScene(SceneWorld& w, const btConvexShape* cast, const btTra
     hi.setMax(endHi);
     std::vector<Actor*> actors;
     AabbCandidates candidates(actors);
+    w.refreshBounds();
     w.broadphase->aabbTest(lo, hi, candidates);
     uint32_t count = 0;
     const bool all = (flags & kSweepAllHits) != 0;
@@ -456,6 +458,7 @@ void walkBox(SceneWorld& w, const btVector3& lo, const btVector3& hi, uint32_t s
 {
     std::vector<Actor*> actors;
     AabbCandidates candidates(actors);
+    w.refreshBounds();
     w.broadphase->aabbTest(lo, hi, candidates);
     for (Actor* actor : actors)
     {

@@ -225,7 +225,7 @@ void SceneWorld::applyAnisotropy()
         const float along = top > 0 ? m.getDynamicFrictionV() / top : 1.0f;
         const btVector3 inShape = toBt(m.getDirOfAnisotropy()).normalized();
         const btVector3 inBody =
-            btMatrix3x3(toBt(actor->m_massLocal.q)).transpose() * (btMatrix3x3(toBt(source->m_localPose.q)) * inShape);
+            btMatrix3x3(toBt(actor->bodyFrame().q)).transpose() * (btMatrix3x3(toBt(source->m_localPose.q)) * inShape);
         btVector3 factors;
         for (int i = 0; i < 3; ++i)
             factors[i] = across + (along - across) * inBody[i] * inBody[i];
@@ -239,6 +239,23 @@ void SceneWorld::refreshFilter()
     for (Actor* actor : actors)
         if (actor->m_body && actor->m_body->getBroadphaseHandle())
             world->refreshBroadphaseProxy(actor->m_body);
+}
+
+void SceneWorld::refreshBounds()
+{
+    for (Actor* actor : staleBounds)
+    {
+        actor->m_boundsStale = false;
+        world->updateSingleAabb(actor->m_body);
+    }
+    staleBounds.clear();
+}
+
+void SceneWorld::forgetStaleBounds()
+{
+    for (Actor* actor : staleBounds)
+        actor->m_boundsStale = false;
+    staleBounds.clear();
 }
 
 // While the reports run a callback may release shapes and actors: their
@@ -440,6 +457,9 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_un
     w.filter = bulletNew<KitFilter>(w);
     w.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(w.filter);
     w.world->setGravity(toBt(desc.gravity));
+    // Every proxy is brought up to date at the start of each step's collision
+    // detection, moved or not, awake or asleep: moved actors leave theirs to it.
+    w.world->setForceUpdateAllAabbs(true);
     w.contactReport = desc.contactReport;
     w.triggerReport = desc.triggerReport;
     w.notify = desc.notify;
@@ -509,6 +529,8 @@ void Scene::releaseActor(Actor& actor)
         return;
     }
     m_world->forgetActor(&actor);
+    if (actor.m_boundsStale)
+        std::erase(m_world->staleBounds, &actor);
     m_world->actors.erase(it);
     m_world->world->removeRigidBody(actor.m_body);
     for (Shape* shape : actor.m_shapes)
@@ -687,6 +709,7 @@ bool Scene::fetchResults(bool)
     const float sleepLinear = std::sqrt(std::max(0.0f, w.sdkParameter(kParamSleepLinVelSquared)));
     const float sleepAngular = std::sqrt(std::max(0.0f, w.sdkParameter(kParamSleepAngVelSquared)));
     uint32_t iterations = 1;
+    bool sweeping = false;
     for (Actor* actor : w.actors)
     {
         if (!actor->m_dynamic)
@@ -701,6 +724,7 @@ bool Scene::fetchResults(bool)
             continue;
         }
         iterations = std::max(iterations, actor->m_solverIterations);
+        sweeping = sweeping || body->getCcdSquareMotionThreshold() > 0;
         body->setSleepingThresholds(actor->m_sleepLinear < 0 ? sleepLinear : actor->m_sleepLinear,
                                     actor->m_sleepAngular < 0 ? sleepAngular : actor->m_sleepAngular);
         if (dt > 0 && (actor->m_smoothForce.x != 0 || actor->m_smoothForce.y != 0 || actor->m_smoothForce.z != 0))
@@ -714,6 +738,12 @@ bool Scene::fetchResults(bool)
         w.applyAnisotropy();
     w.world->getSolverInfo().m_numIterations = static_cast<int>(iterations);
     w.world->getSolverInfo().m_restitutionVelocityThreshold = -w.sdkParameter(kParamBounceThreshold);
+    // The step's collision detection refreshes every proxy; only the CCD
+    // sweeps of a moving step, which run before it, would see stale bounds.
+    if (sweeping && dt > 0)
+        w.refreshBounds();
+    else
+        w.forgetStaleBounds();
     w.stepDt = dt;
     w.stepping = true;
     if (dt > 0)

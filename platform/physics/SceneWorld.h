@@ -94,6 +94,11 @@ struct SceneWorld
     bool reporting = false; // inside sendReports: pairs that end are marked, not erased
     float stepDt = 0;
 
+    // Actors moved since their broad-phase bounds were brought up to date, in
+    // the order they moved: a query brings them up to date first, and a step
+    // leaves them to Bullet, which refreshes every proxy before it collides.
+    std::vector<Actor*> staleBounds;
+
     std::unordered_map<std::pair<const void*, const void*>, ContactPairState, PairHash> contacts;
     std::unordered_map<std::pair<const void*, const void*>, TriggerPairState, PairHash> triggers;
 
@@ -108,6 +113,8 @@ struct SceneWorld
     const Material& materialOf(const Shape& shape) const;
     void markFilterDirty() { filterDirty = true; }
     void refreshFilter();
+    void refreshBounds();
+    void forgetStaleBounds();
     void forgetShape(const Shape* shape);
     void forgetActor(const Actor* actor);
     void sendReports();

@@ -228,5 +228,91 @@ TEST_F(KitTest, ACcdSkeletonStopsAFastBodyAtAThinWall)
         EXPECT_EQ(bullet->getGlobalPose().p.x < 5, withSkeleton) << "skeleton " << withSkeleton;
         scene->releaseActor(*bullet);
     }
+    // A kinematic wall put in its way just before the step stops it too (a
+    // lane above the static wall).
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    Actor* gate = box(at(5, 50, 0), {0.05f, 2, 2}, &kinematic);
+    BodyDesc body = Floating();
+    body.linearVelocity = {200, 0, 0};
+    Actor* bullet = sphere(at(0, 10, 0), 0.1f, &body);
+    bullet->getShapes()[0]->setCCDSkeleton(skeleton);
+    step(1.0f / 60);
+    gate->setGlobalPosition({5, 10, 0});
+    gate->moveGlobalPosition({5, 10, 0});
+    step(1.0f / 60, 2);
+    EXPECT_LT(bullet->getGlobalPose().p.x, 5) << "a wall set into place before the step";
+    scene->releaseActor(*bullet);
     sdk->releaseCCDSkeleton(*skeleton);
+}
+
+// A static actor holding one shape away from its origin (how colliders
+// without a body are made) answers like an actor placed where the shape is:
+// its pose as given, rays, bounds, a box resting on it, and a shape moved or
+// joined by a second one.
+TEST_F(KitTest, AStaticActorsLoneShapeAwayFromItsOriginActsAtItsPlace)
+{
+    const Pose place{{0, 0, std::sin(0.1f), std::cos(0.1f)}, {3, -0.5f, 0}};
+    const Pose origin{{0, std::sin(0.2f), 0, std::cos(0.2f)}, {1, 0, 0}};
+    BoxShapeDesc slab;
+    slab.dimensions = {2, 0.5f, 2};
+    ActorDesc desc;
+    desc.globalPose = origin;
+    desc.shapes.push_back(&slab);
+    Actor* offset = scene->createActor(desc);
+    ASSERT_NE(offset, nullptr);
+    offset->getShapes()[0]->setGlobalPose(place);
+    Actor* placed = box(at(0, 0, 0), {2, 0.5f, 2});
+    placed->setGlobalPose({place.q, {place.p.x, place.p.y, 20}});
+    EXPECT_EQ(offset->getGlobalPose().p.x, origin.p.x) << "the pose as given";
+    EXPECT_EQ(offset->getGlobalPose().q.y, origin.q.y);
+    EXPECT_NEAR(offset->getCMassGlobalPosition().x, origin.p.x, 1e-6f);
+
+    scene->setGravity({0, -9.81f, 0});
+    BodyDesc body;
+    Actor* onOffset = box(at(3, 1, 0), {0.25f, 0.25f, 0.25f}, &body);
+    Actor* onPlaced = box(at(3, 1, 20), {0.25f, 0.25f, 0.25f}, &body);
+    step(0.02f, 60);
+    const Pose a = onOffset->getGlobalPose(), b = onPlaced->getGlobalPose();
+    EXPECT_NEAR(a.p.x, b.p.x, 1e-4f);
+    EXPECT_NEAR(a.p.y, b.p.y, 1e-4f);
+    EXPECT_NEAR(a.p.z, b.p.z - 20, 1e-4f);
+
+    struct Case
+    {
+        const char* name;
+        Vec3 from;
+    };
+    const Case rays[] = {{"down on the middle", {3, 5, 0}}, {"down near an edge", {4.8f, 5, 1.5f}}};
+    for (const Case& c : rays)
+    {
+        RaycastHit ha, hb;
+        ASSERT_EQ(scene->raycastClosestShape({c.from, {0, -1, 0}}, kStaticShapes, ha), offset->getShapes()[0]) << c.name;
+        ASSERT_EQ(scene->raycastClosestShape({{c.from.x, c.from.y, c.from.z + 20}, {0, -1, 0}}, kStaticShapes, hb),
+                  placed->getShapes()[0])
+            << c.name;
+        EXPECT_NEAR(ha.distance, hb.distance, 1e-4f) << c.name;
+    }
+    const Bounds ba = offset->getShapes()[0]->getWorldBounds(), bb = placed->getShapes()[0]->getWorldBounds();
+    EXPECT_NEAR(ba.min.x, bb.min.x, 1e-4f);
+    EXPECT_NEAR(ba.max.y, bb.max.y, 1e-4f);
+
+    // Its shape moved 5 along x (in the actor's frame, turned 0.4 rad about
+    // y), then a second shape: the first stays where it was put.
+    Pose moved = offset->getShapes()[0]->getLocalPose();
+    moved.p.x += 5;
+    offset->getShapes()[0]->setLocalPose(moved);
+    const Pose world = offset->getShapes()[0]->getGlobalPose();
+    SphereShapeDesc ball;
+    ball.radius = 0.5f;
+    ball.localPose.p = {0, 10, 0};
+    ASSERT_NE(offset->createShape(ball), nullptr);
+    const Pose after = offset->getShapes()[0]->getGlobalPose();
+    EXPECT_NEAR(after.p.x, world.p.x, 1e-5f);
+    EXPECT_NEAR(after.p.z, world.p.z, 1e-5f);
+    EXPECT_NEAR(offset->getGlobalPose().p.x, origin.p.x, 1e-6f);
+    RaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape({{world.p.x, 5, world.p.z}, {0, -1, 0}}, kStaticShapes, hit),
+              offset->getShapes()[0]);
+    EXPECT_EQ(scene->raycastClosestShape({{1, 15, 0}, {0, -1, 0}}, kStaticShapes, hit), offset->getShapes()[1]);
 }

@@ -189,3 +189,118 @@ TEST_F(KitTest, StaticOnlyBoxQueryAndItsCap)
     EXPECT_EQ(scene->overlapAABBShapes(all, kAllShapes, 8, out), 4u);
     EXPECT_EQ(scene->overlapAABBShapes(all, kStaticShapes, 2, out), 2u) << "capped";
 }
+
+// A moved actor's broad-phase bounds are brought up to date lazily: every
+// query right after a move, before any step, finds it at its new place and
+// not at its old one, whichever call moved it.
+TEST_F(KitTest, QueriesRightAfterAMoveSeeTheActorAtItsNewPlace)
+{
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    struct Case
+    {
+        const char* name;
+        void (*move)(Actor&, const Pose&);
+    };
+    const Case cases[] = {
+        {"set pose", [](Actor& a, const Pose& p) { a.setGlobalPose(p); }},
+        {"set position", [](Actor& a, const Pose& p) { a.setGlobalPosition(p.p); }},
+        {"move pose", [](Actor& a, const Pose& p) { a.moveGlobalPose(p); }},
+        {"move position", [](Actor& a, const Pose& p) { a.moveGlobalPosition(p.p); }},
+        {"set, then the same target", [](Actor& a, const Pose& p) {
+             a.setGlobalPosition(p.p);
+             a.moveGlobalPosition(p.p);
+         }},
+    };
+    const BodyDesc probeBody = [] {
+        BodyDesc b;
+        b.flags |= kBodyKinematic;
+        return b;
+    }();
+    for (const Case& c : cases)
+    {
+        Actor* panel = box(at(5, 0, 0), {0.5f, 0.5f, 0.5f}, &kinematic);
+        Actor* probe = sphere(at(0, -20, 0), 0.25f, &probeBody);
+        step(0.02f);
+        for (float y : {10.0f, 20.0f}) // twice: a second move after a query is seen as well
+        {
+            const float old = y == 10.0f ? 0.0f : 10.0f;
+            c.move(*panel, at(5, y, 0));
+            SCOPED_TRACE(std::string(c.name) + " to y " + std::to_string(y));
+            RaycastHit hit;
+            EXPECT_EQ(scene->raycastClosestShape({{0, y, 0}, {1, 0, 0}}, kAllShapes, hit), panel->getShapes()[0]);
+            EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+            EXPECT_FALSE(scene->raycastAnyShape({{0, old, 0}, {1, 0, 0}}, kAllShapes));
+            Collect all;
+            EXPECT_EQ(scene->raycastAllShapes({{0, y, 0}, {1, 0, 0}}, all, kAllShapes), 1u);
+
+            SweepHit sweep[2];
+            EXPECT_EQ(scene->linearCapsuleSweep({{0, y, 0}, {0, y, 0}, 0.25f}, {10, 0, 0}, kAllShapes, 2, sweep), 1u);
+            EXPECT_EQ(scene->linearCapsuleSweep({{0, old, 0}, {0, old, 0}, 0.25f}, {10, 0, 0}, kAllShapes, 2, sweep),
+                      0u);
+            probe->setGlobalPosition({0, y, 0});
+            EXPECT_EQ(probe->linearSweep({10, 0, 0}, kAllShapes, 1, sweep), 1u) << "an actor's own sweep";
+            probe->setGlobalPosition({0, -20, 0});
+
+            Shape* found[4] = {};
+            EXPECT_EQ(scene->overlapAABBShapes({{4, y - 1, -1}, {6, y + 1, 1}}, kAllShapes, 4, found), 1u);
+            EXPECT_EQ(scene->overlapAABBShapes({{4, old - 1, -1}, {6, old + 1, 1}}, kAllShapes, 4, found), 0u);
+            Entities near, gone;
+            EXPECT_EQ(scene->overlapSphereShapes({{5, y, 0}, 0.2f}, kAllShapes, near), 1u);
+            EXPECT_EQ(scene->overlapSphereShapes({{5, old, 0}, 0.2f}, kAllShapes, gone), 0u);
+            EXPECT_TRUE(scene->checkOverlapSphere({{5, y, 0}, 0.2f}));
+            EXPECT_FALSE(scene->checkOverlapSphere({{5, old, 0}, 0.2f}));
+            EXPECT_TRUE(scene->checkOverlapCapsule({{4, y, 0}, {6, y, 0}, 0.1f}));
+            EXPECT_FALSE(scene->checkOverlapCapsule({{4, old, 0}, {6, old, 0}, 0.1f}));
+        }
+        step(0.02f);
+        RaycastHit hit;
+        EXPECT_EQ(scene->raycastClosestShape({{0, 20, 0}, {1, 0, 0}}, kAllShapes, hit), panel->getShapes()[0])
+            << c.name << ": after the step";
+        scene->releaseActor(*panel);
+        scene->releaseActor(*probe);
+    }
+}
+
+// Setting or moving only the position keeps the orientation as it is, on a
+// body whose mass frame is moved and turned: the same pose as through the
+// whole-pose calls.
+TEST_F(KitTest, PositionOnlyMovesAgreeWithWholePoseMoves)
+{
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    kinematic.massLocalPose = {{0, std::sin(0.4f), 0, std::cos(0.4f)}, {0.3f, -0.2f, 0.1f}};
+    const Pose turned{{std::sin(0.35f), 0, 0, std::cos(0.35f)}, {1, 2, 3}};
+    Actor* byPosition = box(turned, {0.5f, 0.25f, 0.1f}, &kinematic);
+    Actor* byPose = box(turned, {0.5f, 0.25f, 0.1f}, &kinematic);
+    const Vec3 targets[] = {{4, -1, 2}, {-7.5f, 0.25f, 100}, {0, 0, 0}};
+    for (const Vec3& p : targets)
+    {
+        for (bool move : {false, true})
+        {
+            const Quat q = byPose->getGlobalPose().q;
+            if (move)
+            {
+                byPosition->moveGlobalPosition(p);
+                byPose->moveGlobalPose({q, p});
+            }
+            else
+            {
+                byPosition->setGlobalPosition(p);
+                byPose->setGlobalPose({q, p});
+            }
+            const Pose a = byPosition->getGlobalPose(), b = byPose->getGlobalPose();
+            const Pose sa = byPosition->getShapes()[0]->getGlobalPose(), sb = byPose->getShapes()[0]->getGlobalPose();
+            for (const auto& [x, y] : {std::pair{a, b}, std::pair{sa, sb}})
+            {
+                EXPECT_NEAR(x.p.x, y.p.x, 1e-5f);
+                EXPECT_NEAR(x.p.y, y.p.y, 1e-5f);
+                EXPECT_NEAR(x.p.z, y.p.z, 1e-5f);
+                EXPECT_NEAR(std::fabs(x.q.x * y.q.x + x.q.y * y.q.y + x.q.z * y.q.z + x.q.w * y.q.w), 1.0f, 1e-6f);
+            }
+            EXPECT_NEAR(a.p.x, p.x, 1e-5f);
+            EXPECT_NEAR(byPosition->getCMassGlobalPosition().y, byPose->getCMassGlobalPosition().y, 1e-5f);
+        }
+        step(0.02f);
+    }
+}
