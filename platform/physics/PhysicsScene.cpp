@@ -740,7 +740,9 @@ bool Scene::fetchResults(bool)
     w.world->getSolverInfo().m_restitutionVelocityThreshold = -w.sdkParameter(kParamBounceThreshold);
     // The step's collision detection refreshes every proxy; only the CCD
     // sweeps of a moving step, which run before it, would see stale bounds.
-    if (sweeping && dt > 0)
+    // A time Bullet takes for zero (below its epsilon) runs no collision
+    // detection at all, so nothing would refresh them.
+    if (dt > 0 && (sweeping || btFuzzyZero(dt)))
         w.refreshBounds();
     else
         w.forgetStaleBounds();

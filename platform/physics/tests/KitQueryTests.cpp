@@ -304,3 +304,35 @@ TEST_F(KitTest, PositionOnlyMovesAgreeWithWholePoseMoves)
         step(0.02f);
     }
 }
+
+// Whatever time a step is given, queries after it find moved actors where
+// they were put: a time Bullet takes for zero runs no collision detection,
+// so the step itself must not count on it to move their proxies.
+TEST_F(KitTest, QueriesAfterAStepOfAnyLengthSeeMovedActors)
+{
+    BodyDesc kinematic;
+    kinematic.flags |= kBodyKinematic;
+    const float times[] = {0.0f, 1e-30f, 1e-8f, 1e-7f, 0.02f};
+    for (float dt : times)
+    {
+        Actor* wall = box(at(5, 0, 0), {0.5f, 0.5f, 0.5f});
+        Actor* panel = box(at(5, 0, 4), {0.5f, 0.5f, 0.5f}, &kinematic);
+        step(0.02f);
+        wall->setGlobalPosition({5, 10, 0});
+        panel->setGlobalPosition({5, 10, 4});
+        panel->moveGlobalPosition({5, 10, 4});
+        step(dt);
+        for (Actor* a : {wall, panel})
+        {
+            const float z = a->getGlobalPose().p.z;
+            RaycastHit hit;
+            EXPECT_EQ(scene->raycastClosestShape({{0, 10, z}, {1, 0, 0}}, kAllShapes, hit), a->getShapes()[0])
+                << "dt " << dt << ", z " << z;
+            Shape* found[2] = {};
+            EXPECT_EQ(scene->overlapAABBShapes({{4, 9, z - 1}, {6, 11, z + 1}}, kAllShapes, 2, found), 1u)
+                << "dt " << dt << ", z " << z;
+        }
+        scene->releaseActor(*wall);
+        scene->releaseActor(*panel);
+    }
+}
