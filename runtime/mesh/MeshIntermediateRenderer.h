@@ -27,6 +27,12 @@ enum : uint8_t
     kDestroyDeleted = 0,
     kDestroyPooledMesh = 1,
     kDestroyPooledSortedMesh = 2,
+    kDestroyClassMask = 0x7f,
+    // Set beside a pooled class: when the renderer joined its mesh's users it
+    // went straight after the renderer of the node before, also pooled. A run
+    // of such nodes is a stretch of the ring that Clear unlinks at its two
+    // ends, without reading the renderers in between.
+    kChainedToPrevious = 0x80,
 };
 // The frame's Clear: the slot of IntermediateRendererSlots.
 void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end, const uint8_t* kinds);
@@ -63,6 +69,7 @@ public:
     Mesh* GetMesh() const { return m_Mesh; }
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
     bool IsMeshUserLinked() const { return m_MeshUserNode.IsLinked(); }
+    MeshUserNode& GetMeshUserNode() { return m_MeshUserNode; }
 
 private:
     friend MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f&, Mesh*, PPtr<Qorta::Material>, int, bool, bool,
@@ -79,21 +86,12 @@ private:
                                          PPtr<Qorta::Material> material, int layer, bool castShadows,
                                          bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
                                          ConstructorArguments... arguments);
+    // A stretch of pooled renderers, first to last in the ring's order,
+    // leaves its mesh's users: Clear's inline teardown, which writes nothing
+    // into the renderers that are going away.
+    static void LeaveMeshUsers(SceneNode* firstNode, SceneNode* lastNode);
     // An index outside the mesh's sub-meshes becomes 0; without a mesh the
     // index is kept.
-    // The destructor's effects that anyone can see (the property-block copy
-    // given back, the mesh's user list left), without the stores into the
-    // renderer that nothing reads after it: Clear's inline teardown.
-    void TearDownForPool()
-    {
-        ReleaseOwnedResources();
-        IntrusiveRingLink& node = m_MeshUserNode;
-        if (node.previous != nullptr)
-        {
-            node.previous->next = node.next;
-            node.next->previous = node.previous;
-        }
-    }
     static int ClampSubMeshIndex(const Mesh* mesh, int subMeshIndex)
     {
         return mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()) ? 0 : subMeshIndex;
@@ -198,6 +196,12 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     // written over them (the compiler then drops the former).
     IntrusiveRingLink* head = mesh != nullptr ? &mesh->GetMeshUsers() : nullptr;
     IntrusiveRingLink* tail = head != nullptr ? head->previous : nullptr;
+    // Joining straight after the list's last renderer (pooled, so of this
+    // base) chains the two for Clear.
+    uint8_t destroyKind = RendererClass::kPooledDestroyKind;
+    if (tail != nullptr && (list.LastDestroyKind() & MeshIntermediateRendererDetail::kDestroyClassMask) != 0 &&
+        tail == &static_cast<MeshIntermediateRenderer*>(list.LastRenderer())->m_MeshUserNode)
+        destroyKind |= MeshIntermediateRendererDetail::kChainedToPrevious;
     auto* renderer = ::new (block) RendererClass(arguments...);
     // The class is known here: its (inherited) visibility call needs no
     // dispatch, and made first its flag joins the others set up next.
@@ -222,7 +226,7 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
         tail->next = &node;
         head->previous = &node;
     }
-    list.Add(renderer, renderer->GetLayer(), transform, RendererClass::kPooledDestroyKind);
+    list.Add(renderer, StoredLayer(layer), transform, destroyKind);
     return renderer;
 }
 
