@@ -160,8 +160,8 @@ void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode* first, 
 // itself.
 void MeshIntermediateRenderer::LeaveMeshUsers(SceneNode* firstNode, SceneNode* lastNode)
 {
-    IntrusiveRingLink& front = static_cast<MeshIntermediateRenderer*>(firstNode->renderer)->m_MeshUserNode;
-    IntrusiveRingLink& back = static_cast<MeshIntermediateRenderer*>(lastNode->renderer)->m_MeshUserNode;
+    IntrusiveRingLink& front = static_cast<MeshIntermediateRenderer*>(firstNode->renderer)->UserNode();
+    IntrusiveRingLink& back = static_cast<MeshIntermediateRenderer*>(lastNode->renderer)->UserNode();
     if (front.previous != nullptr && back.next != nullptr)
     {
         front.previous->next = back.next;
@@ -169,7 +169,7 @@ void MeshIntermediateRenderer::LeaveMeshUsers(SceneNode* firstNode, SceneNode* l
         return;
     }
     for (SceneNode* node = firstNode; node <= lastNode; ++node)
-        static_cast<MeshIntermediateRenderer*>(node->renderer)->m_MeshUserNode.Unlink();
+        static_cast<MeshIntermediateRenderer*>(node->renderer)->UserNode().Unlink();
 }
 
 namespace
@@ -244,17 +244,19 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* blo
         ::operator delete(block);
 }
 
-void MeshIntermediateRenderer::OnMeshDeletedCallback(void* user)
+const MeshUserCallbacks MeshIntermediateRenderer::kMeshUserCallbacks = {OnMeshDeletedCallback, OnMeshChangedCallback};
+
+void MeshIntermediateRenderer::OnMeshDeletedCallback(MeshUserNode& node)
 {
-    static_cast<IntermediateRenderer*>(user)->OnMeshDeleted();
+    static_cast<MeshIntermediateRenderer&>(node).OnMeshDeleted();
 }
 
-void MeshIntermediateRenderer::OnMeshChangedCallback(void* user)
+void MeshIntermediateRenderer::OnMeshChangedCallback(MeshUserNode& node)
 {
-    static_cast<IntermediateRenderer*>(user)->OnMeshChanged();
+    static_cast<MeshIntermediateRenderer&>(node).OnMeshChanged();
 }
 
-MeshIntermediateRenderer::~MeshIntermediateRenderer() { m_MeshUserNode.Unlink(); }
+MeshIntermediateRenderer::~MeshIntermediateRenderer() { UserNode().Unlink(); }
 
 void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
@@ -264,7 +266,7 @@ void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const
     m_SubMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
     Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
     if (mesh != nullptr)
-        mesh->AddMeshUser(m_MeshUserNode);
+        mesh->AddMeshUser(UserNode());
 }
 
 void MeshIntermediateRenderer::RenderSubset(int subsetIndex, uint32_t channels)
@@ -293,5 +295,5 @@ void MeshIntermediateRenderer::RenderSubsetWithChannels(int, const ChannelAssign
 void MeshIntermediateRenderer::OnMeshDeleted()
 {
     m_Mesh = nullptr;
-    m_MeshUserNode.Unlink();
+    UserNode().Unlink();
 }

@@ -38,16 +38,13 @@ enum : uint8_t
 void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end, const uint8_t* kinds);
 } // namespace MeshIntermediateRendererDetail
 
-class MeshIntermediateRenderer : public IntermediateRenderer
+// The mesh user node is a base, so that the mesh's callbacks find the
+// renderer from the node without a pointer back to it.
+class MeshIntermediateRenderer : public IntermediateRenderer, private MeshUserNode
 {
 public:
     // For subclasses in other subsystems: no mesh, sub-mesh 0.
-    MeshIntermediateRenderer()
-    {
-        m_MeshUserNode.user = this;
-        m_MeshUserNode.onDeleted = OnMeshDeletedCallback;
-        m_MeshUserNode.onGeometryChanged = OnMeshChangedCallback;
-    }
+    MeshIntermediateRenderer() { callbacks = &kMeshUserCallbacks; }
     ~MeshIntermediateRenderer() override;
 
     // Blocks of exactly this class's size come from its pool; a subclass
@@ -68,8 +65,8 @@ public:
 
     Mesh* GetMesh() const { return m_Mesh; }
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
-    bool IsMeshUserLinked() const { return m_MeshUserNode.IsLinked(); }
-    MeshUserNode& GetMeshUserNode() { return m_MeshUserNode; }
+    bool IsMeshUserLinked() const { return UserNode().IsLinked(); }
+    MeshUserNode& GetMeshUserNode() { return UserNode(); }
 
 private:
     friend MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f&, Mesh*, PPtr<Qorta::Material>, int, bool, bool,
@@ -77,8 +74,11 @@ private:
     friend MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
         const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
     friend void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode*, SceneNode*, const uint8_t*);
-    static void OnMeshDeletedCallback(void* user);
-    static void OnMeshChangedCallback(void* user);
+    static void OnMeshDeletedCallback(MeshUserNode& node);
+    static void OnMeshChangedCallback(MeshUserNode& node);
+    static const MeshUserCallbacks kMeshUserCallbacks;
+    MeshUserNode& UserNode() { return *this; }
+    const MeshUserNode& UserNode() const { return *this; }
     // Builds a renderer of the class in the block and sets it up: the
     // scheduling calls' body, inlined into them.
     template<class RendererClass, class... ConstructorArguments>
@@ -97,7 +97,6 @@ private:
         return mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()) ? 0 : subMeshIndex;
     }
 
-    MeshUserNode m_MeshUserNode;
     Mesh* m_Mesh = nullptr;
     int m_SubMeshIndex = 0;
 };
@@ -200,7 +199,7 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     // base) chains the two for Clear.
     uint8_t destroyKind = RendererClass::kPooledDestroyKind;
     if (tail != nullptr && (list.LastDestroyKind() & MeshIntermediateRendererDetail::kDestroyClassMask) != 0 &&
-        tail == &static_cast<MeshIntermediateRenderer*>(list.LastRenderer())->m_MeshUserNode)
+        tail == &static_cast<MeshIntermediateRenderer*>(list.LastRenderer())->UserNode())
         destroyKind |= MeshIntermediateRendererDetail::kChainedToPrevious;
     auto* renderer = ::new (block) RendererClass(arguments...);
     // The class is known here: its (inherited) visibility call needs no
@@ -212,7 +211,7 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     // A node just built is in no ring: it joins the end of the mesh's
     // without the unlinking step. Its links are written either way (empty
     // without a mesh), as one pair.
-    IntrusiveRingLink& node = renderer->m_MeshUserNode;
+    IntrusiveRingLink& node = renderer->UserNode();
 #if defined(__SSE2__)
     static_assert(sizeof(IntrusiveRingLink*) == 8 && offsetof(IntrusiveRingLink, next) == 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&node.previous),
