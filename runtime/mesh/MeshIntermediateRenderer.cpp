@@ -66,6 +66,28 @@ void* gIntermediatePoolsHook =
 
 void MeshIntermediateRendererDetail::CreatePools() { CreateIntermediateRendererPools(); }
 
+namespace
+{
+// How many of the count bytes from bytes on equal value before one does not.
+size_t CountLeading(const uint8_t* bytes, size_t count, uint8_t value)
+{
+    size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(char(value));
+    for (; n + 16 <= count; n += 16)
+    {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted)));
+        if (equal != 0xffffu)
+            return n + size_t(__builtin_ctz(~equal));
+    }
+#endif
+    while (n < count && bytes[n] == value)
+        ++n;
+    return n;
+}
+} // namespace
+
 // The slot is filled only while the pools exist. The spare arrays get room
 // for the whole range first, so that giving a block back is one store; when
 // that room cannot be had, blocks go back one by one (to the pool when the
@@ -114,8 +136,14 @@ void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode* first, 
             for (;;)
             {
                 if (inlineGiveBack && !releaseCopies)
-                    while (i < count && kinds[i] == kChainedPlain)
-                        meshSpare[meshCount++] = first[i++].renderer;
+                {
+                    const size_t runEnd = i + CountLeading(kinds + i, count - i, kChainedPlain);
+                    void** spare = meshSpare + meshCount;
+                    for (const SceneNode* node = first + i; node != first + runEnd; ++node)
+                        *spare++ = node->renderer;
+                    meshCount += runEnd - i;
+                    i = runEnd;
+                }
                 if (i == count || (kinds[i] & kChainedToPrevious) == 0)
                     break;
                 giveBack(i, kinds[i] & kDestroyClassMask);

@@ -182,11 +182,16 @@ struct PreparedTransform
                                             _mm_and_ps(_mm_mul_ps(column[1], ey), magnitude)),
                                  _mm_and_ps(_mm_mul_ps(column[2], ez), magnitude));
         // Squared axis lengths, lane c for column c: the rows' squares
-        // summed as the scalar test sums them.
-        __m128 r0 = _mm_mul_ps(column[0], column[0]), r1 = _mm_mul_ps(column[1], column[1]);
-        __m128 r2 = _mm_mul_ps(column[2], column[2]), r3 = _mm_setzero_ps();
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        const __m128 squared = _mm_add_ps(_mm_add_ps(r0, r1), r2);
+        // summed as the scalar test sums them. Only the first three lanes of
+        // the three columns' squares are gathered (lane 3 is not tested).
+        const __m128 s0 = _mm_mul_ps(column[0], column[0]), s1 = _mm_mul_ps(column[1], column[1]);
+        const __m128 s2 = _mm_mul_ps(column[2], column[2]);
+        const __m128 low = _mm_unpacklo_ps(s0, s1);  // s0.x s1.x s0.y s1.y
+        const __m128 high = _mm_unpackhi_ps(s0, s1); // s0.z s1.z s0.w s1.w
+        const __m128 rowX = _mm_movelh_ps(low, s2);  // s0.x s1.x s2.x
+        const __m128 rowY = _mm_shuffle_ps(low, s2, _MM_SHUFFLE(1, 1, 3, 2));
+        const __m128 rowZ = _mm_shuffle_ps(high, s2, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 squared = _mm_add_ps(_mm_add_ps(rowX, rowY), rowZ);
         const __m128 inside = _mm_and_ps(_mm_cmpge_ps(squared, _mm_set1_ps(kUnscaledLow)),
                                          _mm_cmple_ps(squared, _mm_set1_ps(kUnscaledHigh)));
         const bool unscaled = (_mm_movemask_ps(inside) & 7) == 7;

@@ -239,12 +239,15 @@ TEST_F(MeshIntermediateRendererTest, RandomFramesClearedFromAnyIndexKeepEachMesh
     };
     for (int round = 0; round < 60; ++round)
     {
-        const int draws = int(random() % 40);
+        // Every few rounds a long run of plain draws on one mesh.
+        const int draws = round % 6 == 0 ? 70 : int(random() % 40);
+        const bool longRun = round % 6 == 0;
         for (int d = 0; d < draws; ++d)
         {
             const unsigned pick = random() % 16;
-            Mesh* mesh = pick == 0 ? nullptr : meshes[pick < 11 ? 0 : pick % 3];
-            switch (random() % 8)
+            // (The long run is broken once by a draw on another mesh.)
+            Mesh* mesh = longRun ? meshes[d == 40 ? 1 : 0] : pick == 0 ? nullptr : meshes[pick < 11 ? 0 : pick % 3];
+            switch (longRun ? 7 : random() % 8)
             {
             case 0:
                 ScheduleMeshDrawWithSortingOrder(Matrix4x4f(), mesh, d, AABB(), PPtr<Qorta::Material>(), 0, true,
@@ -273,7 +276,9 @@ TEST_F(MeshIntermediateRendererTest, RandomFramesClearedFromAnyIndexKeepEachMesh
             gone = NewQuadMesh("new");
         }
         check(round);
-        FrameList().Clear(int(random() % (FrameList().Count() + 1)));
+        // A long run is cleared from a node inside it, before its break.
+        FrameList().Clear(longRun && random() % 2 == 0 ? FrameList().Count() - draws + int(random() % 8)
+                                                      : int(random() % (FrameList().Count() + 1)));
         check(round);
     }
     FrameList().Clear(0);
