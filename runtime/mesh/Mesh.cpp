@@ -169,11 +169,14 @@ void NotifyMeshUsers(IntrusiveRingLink& users, int kind)
     for (IntrusiveRingLink* node = users.next; node != &users && node != nullptr;)
     {
         IntrusiveRingLink* next = node->next;
-        MeshUserNode* user = static_cast<MeshUserNode*>(node);
-        if (kind == kMeshUserDeleted && user->onDeleted != nullptr)
-            user->onDeleted(user->user);
-        else if (kind == kMeshUserGeometryChanged && user->onGeometryChanged != nullptr)
-            user->onGeometryChanged(user->user);
+        MeshUserNode& user = *static_cast<MeshUserNode*>(node);
+        if (const MeshUserCallbacks* callbacks = user.callbacks)
+        {
+            if (kind == kMeshUserDeleted && callbacks->onDeleted != nullptr)
+                callbacks->onDeleted(user);
+            else if (kind == kMeshUserGeometryChanged && callbacks->onGeometryChanged != nullptr)
+                callbacks->onGeometryChanged(user);
+        }
         node = next;
     }
 }

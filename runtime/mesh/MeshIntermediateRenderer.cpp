@@ -66,47 +66,95 @@ void* gIntermediatePoolsHook =
 
 void MeshIntermediateRendererDetail::CreatePools() { CreateIntermediateRendererPools(); }
 
+namespace
+{
+// How many of the count bytes from bytes on equal value before one does not.
+size_t CountLeading(const uint8_t* bytes, size_t count, uint8_t value)
+{
+    size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(char(value));
+    for (; n + 16 <= count; n += 16)
+    {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+        const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, wanted)));
+        if (equal != 0xffffu)
+            return n + size_t(__builtin_ctz(~equal));
+    }
+#endif
+    while (n < count && bytes[n] == value)
+        ++n;
+    return n;
+}
+} // namespace
+
 // The slot is filled only while the pools exist. The spare arrays get room
 // for the whole range first, so that giving a block back is one store; when
 // that room cannot be had, blocks go back one by one (to the pool when the
-// array cannot grow).
+// array cannot grow). Pooled renderers are read only for a property-block
+// copy (when any renderer holds one) and at the ends of their runs of
+// chained nodes.
 void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode* first, SceneNode* end,
                                                               const uint8_t* kinds)
 {
     const size_t count = size_t(end - first);
+    const bool releaseCopies = IntermediateRenderer::PropertyBlockCopiesHeld() != 0;
     bool inlineGiveBack = !QORTA_SYSTEM_ALLOCATOR && gMeshBlocks.ReserveSpare(count) &&
                          gSortedMeshBlocks.ReserveSpare(count);
     void** meshSpare = gMeshBlocks.spare;
     void** sortedSpare = gSortedMeshBlocks.spare;
     size_t meshCount = gMeshBlocks.spareCount, sortedCount = gSortedMeshBlocks.spareCount;
-    for (size_t i = 0; i < count; ++i)
-    {
-        BaseRenderer* renderer = first[i].renderer;
-        switch (kinds[i])
+    auto giveBack = [&](size_t i, uint8_t rendererClass) {
+        auto* pooled = static_cast<MeshIntermediateRenderer*>(first[i].renderer);
+        if (releaseCopies)
+            pooled->ReleaseOwnedResources();
+        if (rendererClass == kDestroyPooledMesh)
         {
-        case kDestroyPooledMesh:
-        {
-            auto* pooled = static_cast<MeshIntermediateRenderer*>(renderer);
-            pooled->TearDownForPool();
             if (inlineGiveBack)
                 meshSpare[meshCount++] = pooled;
             else
                 gMeshBlocks.GiveBack(pooled);
-            break;
         }
-        case kDestroyPooledSortedMesh:
+        else if (inlineGiveBack)
+            sortedSpare[sortedCount++] = pooled;
+        else
+            gSortedMeshBlocks.GiveBack(pooled);
+    };
+    // Most frames are long runs of plain draws on one mesh: their blocks go
+    // back in a loop of their own.
+    constexpr uint8_t kChainedPlain = kDestroyPooledMesh | kChainedToPrevious;
+    size_t i = 0;
+    while (i < count)
+    {
+        const uint8_t rendererClass = kinds[i] & kDestroyClassMask;
+        if (rendererClass == kDestroyPooledMesh || rendererClass == kDestroyPooledSortedMesh)
         {
-            auto* pooled = static_cast<MeshIntermediateRendererWithDistanceSortingOrder*>(renderer);
-            pooled->TearDownForPool();
-            if (inlineGiveBack)
-                sortedSpare[sortedCount++] = pooled;
-            else
-                gSortedMeshBlocks.GiveBack(pooled);
-            break;
+            // A run starts here (the node before it, if any, is not being
+            // cleared or is not chained to it).
+            const size_t runFirst = i;
+            giveBack(i++, rendererClass);
+            for (;;)
+            {
+                if (inlineGiveBack && !releaseCopies)
+                {
+                    const size_t runEnd = i + CountLeading(kinds + i, count - i, kChainedPlain);
+                    void** spare = meshSpare + meshCount;
+                    for (const SceneNode* node = first + i; node != first + runEnd; ++node)
+                        *spare++ = node->renderer;
+                    meshCount += runEnd - i;
+                    i = runEnd;
+                }
+                if (i == count || (kinds[i] & kChainedToPrevious) == 0)
+                    break;
+                giveBack(i, kinds[i] & kDestroyClassMask);
+                ++i;
+            }
+            MeshIntermediateRenderer::LeaveMeshUsers(first + runFirst, first + i - 1);
+            continue;
         }
-        default:
-            if (renderer == nullptr)
-                break;
+        BaseRenderer* renderer = first[i].renderer;
+        if (renderer != nullptr)
+        {
             // Its destructor is another module's code and may take or give
             // back blocks: the counts are written out and read again.
             if (inlineGiveBack)
@@ -124,12 +172,32 @@ void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode* first, 
                 sortedCount = gSortedMeshBlocks.spareCount;
             }
         }
+        ++i;
     }
     if (inlineGiveBack)
     {
         gMeshBlocks.spareCount = meshCount;
         gSortedMeshBlocks.spareCount = sortedCount;
     }
+}
+
+// The run's nodes were next to one another in the ring when they joined, and
+// the ring only grows at its end, so while its ends are linked the run is
+// still one stretch (a node that left in between is simply not in it). When
+// an end left the ring on its own (its mesh went away), each node leaves by
+// itself.
+void MeshIntermediateRenderer::LeaveMeshUsers(SceneNode* firstNode, SceneNode* lastNode)
+{
+    IntrusiveRingLink& front = static_cast<MeshIntermediateRenderer*>(firstNode->renderer)->UserNode();
+    IntrusiveRingLink& back = static_cast<MeshIntermediateRenderer*>(lastNode->renderer)->UserNode();
+    if (front.previous != nullptr && back.next != nullptr)
+    {
+        front.previous->next = back.next;
+        back.next->previous = front.previous;
+        return;
+    }
+    for (SceneNode* node = firstNode; node <= lastNode; ++node)
+        static_cast<MeshIntermediateRenderer*>(node->renderer)->UserNode().Unlink();
 }
 
 namespace
@@ -204,17 +272,19 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* blo
         ::operator delete(block);
 }
 
-void MeshIntermediateRenderer::OnMeshDeletedCallback(void* user)
+const MeshUserCallbacks MeshIntermediateRenderer::kMeshUserCallbacks = {OnMeshDeletedCallback, OnMeshChangedCallback};
+
+void MeshIntermediateRenderer::OnMeshDeletedCallback(MeshUserNode& node)
 {
-    static_cast<IntermediateRenderer*>(user)->OnMeshDeleted();
+    static_cast<MeshIntermediateRenderer&>(node).OnMeshDeleted();
 }
 
-void MeshIntermediateRenderer::OnMeshChangedCallback(void* user)
+void MeshIntermediateRenderer::OnMeshChangedCallback(MeshUserNode& node)
 {
-    static_cast<IntermediateRenderer*>(user)->OnMeshChanged();
+    static_cast<MeshIntermediateRenderer&>(node).OnMeshChanged();
 }
 
-MeshIntermediateRenderer::~MeshIntermediateRenderer() { m_MeshUserNode.Unlink(); }
+MeshIntermediateRenderer::~MeshIntermediateRenderer() { UserNode().Unlink(); }
 
 void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds,
                                      PPtr<Qorta::Material> material, int layer, bool castShadows,
@@ -224,7 +294,7 @@ void MeshIntermediateRenderer::Setup(const Matrix4x4f& matrix, Mesh* mesh, const
     m_SubMeshIndex = ClampSubMeshIndex(mesh, subMeshIndex);
     Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
     if (mesh != nullptr)
-        mesh->AddMeshUser(m_MeshUserNode);
+        mesh->AddMeshUser(UserNode());
 }
 
 void MeshIntermediateRenderer::RenderSubset(int subsetIndex, uint32_t channels)
@@ -253,5 +323,5 @@ void MeshIntermediateRenderer::RenderSubsetWithChannels(int, const ChannelAssign
 void MeshIntermediateRenderer::OnMeshDeleted()
 {
     m_Mesh = nullptr;
-    m_MeshUserNode.Unlink();
+    UserNode().Unlink();
 }

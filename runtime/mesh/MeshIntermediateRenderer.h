@@ -27,21 +27,24 @@ enum : uint8_t
     kDestroyDeleted = 0,
     kDestroyPooledMesh = 1,
     kDestroyPooledSortedMesh = 2,
+    kDestroyClassMask = 0x7f,
+    // Set beside a pooled class: when the renderer joined its mesh's users it
+    // went straight after the renderer of the node before, also pooled. A run
+    // of such nodes is a stretch of the ring that Clear unlinks at its two
+    // ends, without reading the renderers in between.
+    kChainedToPrevious = 0x80,
 };
 // The frame's Clear: the slot of IntermediateRendererSlots.
 void DestroyOneFrameRenderers(SceneNode* first, SceneNode* end, const uint8_t* kinds);
 } // namespace MeshIntermediateRendererDetail
 
-class MeshIntermediateRenderer : public IntermediateRenderer
+// The mesh user node is a base, so that the mesh's callbacks find the
+// renderer from the node without a pointer back to it.
+class MeshIntermediateRenderer : public IntermediateRenderer, private MeshUserNode
 {
 public:
     // For subclasses in other subsystems: no mesh, sub-mesh 0.
-    MeshIntermediateRenderer()
-    {
-        m_MeshUserNode.user = this;
-        m_MeshUserNode.onDeleted = OnMeshDeletedCallback;
-        m_MeshUserNode.onGeometryChanged = OnMeshChangedCallback;
-    }
+    MeshIntermediateRenderer() { callbacks = &kMeshUserCallbacks; }
     ~MeshIntermediateRenderer() override;
 
     // Blocks of exactly this class's size come from its pool; a subclass
@@ -62,7 +65,8 @@ public:
 
     Mesh* GetMesh() const { return m_Mesh; }
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
-    bool IsMeshUserLinked() const { return m_MeshUserNode.IsLinked(); }
+    bool IsMeshUserLinked() const { return UserNode().IsLinked(); }
+    MeshUserNode& GetMeshUserNode() { return UserNode(); }
 
 private:
     friend MeshIntermediateRenderer* ScheduleMeshDraw(const Matrix4x4f&, Mesh*, PPtr<Qorta::Material>, int, bool, bool,
@@ -70,8 +74,11 @@ private:
     friend MeshIntermediateRendererWithDistanceSortingOrder* ScheduleMeshDrawWithSortingOrder(
         const Matrix4x4f&, Mesh*, int, const AABB&, PPtr<Qorta::Material>, int, bool, bool, int, Camera*);
     friend void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode*, SceneNode*, const uint8_t*);
-    static void OnMeshDeletedCallback(void* user);
-    static void OnMeshChangedCallback(void* user);
+    static void OnMeshDeletedCallback(MeshUserNode& node);
+    static void OnMeshChangedCallback(MeshUserNode& node);
+    static const MeshUserCallbacks kMeshUserCallbacks;
+    MeshUserNode& UserNode() { return *this; }
+    const MeshUserNode& UserNode() const { return *this; }
     // Builds a renderer of the class in the block and sets it up: the
     // scheduling calls' body, inlined into them.
     template<class RendererClass, class... ConstructorArguments>
@@ -79,27 +86,17 @@ private:
                                          PPtr<Qorta::Material> material, int layer, bool castShadows,
                                          bool receiveShadows, int subMeshIndex, IntermediateRenderers& list,
                                          ConstructorArguments... arguments);
+    // A stretch of pooled renderers, first to last in the ring's order,
+    // leaves its mesh's users: Clear's inline teardown, which writes nothing
+    // into the renderers that are going away.
+    static void LeaveMeshUsers(SceneNode* firstNode, SceneNode* lastNode);
     // An index outside the mesh's sub-meshes becomes 0; without a mesh the
     // index is kept.
-    // The destructor's effects that anyone can see (the property-block copy
-    // given back, the mesh's user list left), without the stores into the
-    // renderer that nothing reads after it: Clear's inline teardown.
-    void TearDownForPool()
-    {
-        ReleaseOwnedResources();
-        IntrusiveRingLink& node = m_MeshUserNode;
-        if (node.previous != nullptr)
-        {
-            node.previous->next = node.next;
-            node.next->previous = node.previous;
-        }
-    }
     static int ClampSubMeshIndex(const Mesh* mesh, int subMeshIndex)
     {
         return mesh != nullptr && (subMeshIndex < 0 || subMeshIndex >= mesh->GetSubMeshCount()) ? 0 : subMeshIndex;
     }
 
-    MeshUserNode m_MeshUserNode;
     Mesh* m_Mesh = nullptr;
     int m_SubMeshIndex = 0;
 };
@@ -198,6 +195,12 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     // written over them (the compiler then drops the former).
     IntrusiveRingLink* head = mesh != nullptr ? &mesh->GetMeshUsers() : nullptr;
     IntrusiveRingLink* tail = head != nullptr ? head->previous : nullptr;
+    // Joining straight after the list's last renderer (pooled, so of this
+    // base) chains the two for Clear.
+    uint8_t destroyKind = RendererClass::kPooledDestroyKind;
+    if (tail != nullptr && (list.LastDestroyKind() & MeshIntermediateRendererDetail::kDestroyClassMask) != 0 &&
+        tail == &static_cast<MeshIntermediateRenderer*>(list.LastRenderer())->UserNode())
+        destroyKind |= MeshIntermediateRendererDetail::kChainedToPrevious;
     auto* renderer = ::new (block) RendererClass(arguments...);
     // The class is known here: its (inherited) visibility call needs no
     // dispatch, and made first its flag joins the others set up next.
@@ -208,7 +211,7 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
     // A node just built is in no ring: it joins the end of the mesh's
     // without the unlinking step. Its links are written either way (empty
     // without a mesh), as one pair.
-    IntrusiveRingLink& node = renderer->m_MeshUserNode;
+    IntrusiveRingLink& node = renderer->UserNode();
 #if defined(__SSE2__)
     static_assert(sizeof(IntrusiveRingLink*) == 8 && offsetof(IntrusiveRingLink, next) == 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&node.previous),
@@ -222,7 +225,7 @@ __attribute__((always_inline)) inline RendererClass* MeshIntermediateRenderer::B
         tail->next = &node;
         head->previous = &node;
     }
-    list.Add(renderer, renderer->GetLayer(), transform, RendererClass::kPooledDestroyKind);
+    list.Add(renderer, StoredLayer(layer), transform, destroyKind);
     return renderer;
 }
 

@@ -179,13 +179,21 @@ struct ObjectUserNode : IntrusiveRingLink
     Object* owner = nullptr;
 };
 
+struct MeshUserNode;
+// What a class of callback users is told; each callback finds its user from
+// the node (typically a base of the user's class).
+struct MeshUserCallbacks
+{
+    void (*onDeleted)(MeshUserNode& node);
+    void (*onGeometryChanged)(MeshUserNode& node);
+};
+
 // A callback user of a mesh (or sprite): told when the geometry changed or
-// the mesh is going away.
+// the mesh is going away. One pointer to its class's table keeps the node
+// small: one-frame renderers carry one each, thousands a frame.
 struct MeshUserNode : IntrusiveRingLink
 {
-    void* user = nullptr;
-    void (*onDeleted)(void* user) = nullptr;
-    void (*onGeometryChanged)(void* user) = nullptr;
+    const MeshUserCallbacks* callbacks = nullptr;
 };
 
 enum MeshUserNotification

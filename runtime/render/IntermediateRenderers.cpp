@@ -18,6 +18,8 @@ namespace
 DynamicArray<MaterialPropertyBlock*>* gSparePropertyBlockCopies = nullptr;
 // After shut-down a copy given back is freed at once.
 bool gSparePropertyBlockCopiesClosed = false;
+// Copies held by renderers (taken and not yet given back).
+size_t gPropertyBlockCopiesHeld = 0;
 
 void FreeSparePropertyBlockCopies()
 {
@@ -79,7 +81,10 @@ void IntermediateRenderer::SetPropertyBlockCopy(const MaterialPropertyBlock* blo
     else
     {
         if (m_PropertyBlockCopy == nullptr)
+        {
             m_PropertyBlockCopy = TakePropertyBlockCopy();
+            ++gPropertyBlockCopiesHeld;
+        }
         *m_PropertyBlockCopy = *block;
         SetPropertyBlockPointer(m_PropertyBlockCopy);
     }
@@ -90,7 +95,10 @@ void IntermediateRenderer::ReleasePropertyBlockCopy()
 {
     GiveBackPropertyBlockCopy(m_PropertyBlockCopy);
     m_PropertyBlockCopy = nullptr;
+    --gPropertyBlockCopiesHeld;
 }
+
+size_t IntermediateRenderer::PropertyBlockCopiesHeld() { return gPropertyBlockCopiesHeld; }
 
 IntermediateRenderers::~IntermediateRenderers()
 {

@@ -89,6 +89,11 @@ public:
     const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }
     // The stored layer, without the virtual call.
     int GetLayer() const { return m_Layer; }
+    // The layer stored for a given one: 0..31, anything else 0.
+    static int StoredLayer(int layer) { return uint32_t(layer) <= 31u ? layer : 0; }
+    // How many renderers hold a property-block copy: while none does, a
+    // frame's clear need not read its renderers for one.
+    static size_t PropertyBlockCopiesHeld();
 
 protected:
     PPtr<Qorta::Material> m_Material;
@@ -177,11 +182,16 @@ struct PreparedTransform
                                             _mm_and_ps(_mm_mul_ps(column[1], ey), magnitude)),
                                  _mm_and_ps(_mm_mul_ps(column[2], ez), magnitude));
         // Squared axis lengths, lane c for column c: the rows' squares
-        // summed as the scalar test sums them.
-        __m128 r0 = _mm_mul_ps(column[0], column[0]), r1 = _mm_mul_ps(column[1], column[1]);
-        __m128 r2 = _mm_mul_ps(column[2], column[2]), r3 = _mm_setzero_ps();
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        const __m128 squared = _mm_add_ps(_mm_add_ps(r0, r1), r2);
+        // summed as the scalar test sums them. Only the first three lanes of
+        // the three columns' squares are gathered (lane 3 is not tested).
+        const __m128 s0 = _mm_mul_ps(column[0], column[0]), s1 = _mm_mul_ps(column[1], column[1]);
+        const __m128 s2 = _mm_mul_ps(column[2], column[2]);
+        const __m128 low = _mm_unpacklo_ps(s0, s1);  // s0.x s1.x s0.y s1.y
+        const __m128 high = _mm_unpackhi_ps(s0, s1); // s0.z s1.z s0.w s1.w
+        const __m128 rowX = _mm_movelh_ps(low, s2);  // s0.x s1.x s2.x
+        const __m128 rowY = _mm_shuffle_ps(low, s2, _MM_SHUFFLE(1, 1, 3, 2));
+        const __m128 rowZ = _mm_shuffle_ps(high, s2, _MM_SHUFFLE(2, 2, 1, 0));
+        const __m128 squared = _mm_add_ps(_mm_add_ps(rowX, rowY), rowZ);
         const __m128 inside = _mm_and_ps(_mm_cmpge_ps(squared, _mm_set1_ps(kUnscaledLow)),
                                          _mm_cmple_ps(squared, _mm_set1_ps(kUnscaledHigh)));
         const bool unscaled = (_mm_movemask_ps(inside) & 7) == 7;
@@ -260,7 +270,7 @@ __attribute__((always_inline)) inline void IntermediateRenderer::InitializeField
     // (The pair's layout is checked by the unit tests' layer and material reads.)
     static_assert(sizeof(PPtr<Qorta::Material>) == 4 && sizeof(m_Layer) == 4);
     const uint64_t materialAndLayer =
-        uint64_t(uint32_t(uint32_t(layer) <= 31u ? layer : 0)) << 32 | uint32_t(material.GetInstanceID());
+        uint64_t(uint32_t(StoredLayer(layer))) << 32 | uint32_t(material.GetInstanceID());
     std::memcpy(static_cast<void*>(&m_Material), &materialAndLayer, sizeof(materialAndLayer));
 
     transform.StoreMatrix(m_TransformInfo.worldMatrix);
@@ -284,8 +294,8 @@ inline void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AAB
 // Filled by the module whose renderer classes the lists hold most: it
 // destroys the renderers of nodes [first, end) in one walk, kinds[i] being
 // the byte its scheduling code gave node i (0: any renderer, deleted; its own
-// pooled classes without a virtual call and without reading the renderer's
-// first bytes). Empty: each renderer is deleted.
+// pooled classes without a virtual call and, where it can, without reading
+// the renderers at all). Empty: each renderer is deleted.
 struct IntermediateRendererSlots
 {
     void (*DestroyRenderers)(SceneNode* first, SceneNode* end, const uint8_t* kinds);
@@ -323,6 +333,9 @@ public:
     void Clear(int firstIndex);
 
     int Count() const { return int(m_Count); }
+    // The last node's renderer and byte for Clear (null and 0 when empty).
+    BaseRenderer* LastRenderer() const { return m_Count != 0 ? m_Nodes[m_Count - 1].renderer : nullptr; }
+    uint8_t LastDestroyKind() const { return m_Count != 0 ? m_DestroyKinds[m_Count - 1] : 0; }
     SceneNode* GetNodes() { return m_Nodes; }
     AABB* GetBounds() { return m_Bounds; }
     size_t Capacity() const { return m_Capacity; }
@@ -332,10 +345,15 @@ private:
     // bounds slot at the same index for the caller to fill.
     __attribute__((always_inline)) AABB* AppendNode(BaseRenderer* renderer, int layer, uint8_t destroyKind = 0)
     {
-        if (m_Count == m_Capacity)
+        // The count and the arrays are read once, before the stores (a byte
+        // store could otherwise be taken to change them).
+        const size_t index = m_Count;
+        if (index == m_Capacity)
             Grow();
-        m_DestroyKinds[m_Count] = destroyKind;
-        SceneNode* node = m_Nodes + m_Count;
+        SceneNode* node = m_Nodes + index;
+        AABB* bounds = m_Bounds + index;
+        m_DestroyKinds[index] = destroyKind;
+        m_Count = index + 1;
 #if defined(__SSE2__)
         // Two 16-byte stores rather than one a field: renderer, layer and
         // the empty occlusion index (-1), then the zero culling fields.
@@ -350,7 +368,7 @@ private:
         node->renderer = renderer;
         node->layer = layer;
 #endif
-        return &m_Bounds[m_Count++];
+        return bounds;
     }
     // Doubles the arrays; aborts when the memory cannot be had, as every
     // engine dynamic array does.

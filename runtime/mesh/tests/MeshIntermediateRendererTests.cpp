@@ -4,6 +4,9 @@
 #include "runtime/mesh/tests/MeshSceneFixture.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <random>
+#include <vector>
+
 namespace
 {
 class MeshIntermediateRendererTest : public MeshSceneTest
@@ -201,4 +204,85 @@ TEST_F(MeshIntermediateRendererTest, ClearingFromAnIndexLeavesTheMeshUsersOfTheR
     EXPECT_EQ(users.previous->previous->previous, &users);
     FrameList().Clear(0);
     EXPECT_TRUE(users.IsEmptyRing());
+}
+
+// Clear unlinks runs of draws that joined their mesh's users one after the
+// other at the run's two ends. Random frames mixing meshes, draws without a
+// mesh, sorted draws, draws with property blocks, other renderers and meshes
+// destroyed before the frame, cleared from random indices: every mesh's users
+// stay exactly its queued renderers, in the order they were queued.
+TEST_F(MeshIntermediateRendererTest, RandomFramesClearedFromAnyIndexKeepEachMeshsUsers)
+{
+    std::mt19937 random(54);
+    Mesh* meshes[3] = {NewQuadMesh("a"), NewQuadMesh("b"), NewQuadMesh("c")};
+    MaterialPropertyBlock block;
+    block.SetFloat(FastPropertyName("_Tint"), 1.0f);
+    auto check = [&](int round) {
+        for (Mesh* mesh : meshes)
+        {
+            std::vector<IntrusiveRingLink*> expected, found;
+            for (int i = 0; i < FrameList().Count(); ++i)
+            {
+                auto* renderer = static_cast<MeshIntermediateRenderer*>(FrameList().GetNodes()[i].renderer);
+                if (renderer->GetMesh() == mesh)
+                    expected.push_back(&renderer->GetMeshUserNode());
+            }
+            IntrusiveRingLink& users = mesh->GetMeshUsers();
+            for (IntrusiveRingLink* node = users.next; node != &users && found.size() <= expected.size();
+                 node = node->next)
+            {
+                EXPECT_EQ(node->next->previous, node);
+                found.push_back(node);
+            }
+            EXPECT_EQ(found, expected) << "round " << round;
+        }
+    };
+    for (int round = 0; round < 60; ++round)
+    {
+        // Every few rounds a long run of plain draws on one mesh.
+        const int draws = round % 6 == 0 ? 70 : int(random() % 40);
+        const bool longRun = round % 6 == 0;
+        for (int d = 0; d < draws; ++d)
+        {
+            const unsigned pick = random() % 16;
+            // (The long run is broken once by a draw on another mesh.)
+            Mesh* mesh = longRun ? meshes[d == 40 ? 1 : 0] : pick == 0 ? nullptr : meshes[pick < 11 ? 0 : pick % 3];
+            switch (longRun ? 7 : random() % 8)
+            {
+            case 0:
+                ScheduleMeshDrawWithSortingOrder(Matrix4x4f(), mesh, d, AABB(), PPtr<Qorta::Material>(), 0, true,
+                                                 true, 0, nullptr);
+                break;
+            case 1:
+                ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr)
+                    ->SetPropertyBlockCopy(&block);
+                break;
+            case 2:
+            {
+                auto* other = new CountedMeshRenderer();
+                other->Setup(Matrix4x4f(), mesh, AABB(), PPtr<Qorta::Material>(), 0, true, true, 0);
+                FrameList().Add(other, 0);
+                break;
+            }
+            default:
+                ScheduleMeshDraw(Matrix4x4f(), mesh, PPtr<Qorta::Material>(), 0, true, true, 0, nullptr);
+            }
+        }
+        if (random() % 10 == 0)
+        {
+            // Its renderers stay queued without a mesh; a new mesh takes its place.
+            Mesh*& gone = meshes[random() % 3];
+            DestroyObjectNoChecks(gone);
+            gone = NewQuadMesh("new");
+        }
+        check(round);
+        // A long run is cleared from a node inside it, before its break.
+        FrameList().Clear(longRun && random() % 2 == 0 ? FrameList().Count() - draws + int(random() % 8)
+                                                      : int(random() % (FrameList().Count() + 1)));
+        check(round);
+    }
+    FrameList().Clear(0);
+    for (Mesh* mesh : meshes)
+        EXPECT_TRUE(mesh->GetMeshUsers().IsEmptyRing());
+    EXPECT_EQ(IntermediateRenderer::PropertyBlockCopiesHeld(), 0u);
 }
