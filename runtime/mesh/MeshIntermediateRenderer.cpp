@@ -130,26 +130,37 @@ void MeshIntermediateRendererDetail::DestroyOneFrameRenderers(SceneNode* first, 
         if (rendererClass == kDestroyPooledMesh || rendererClass == kDestroyPooledSortedMesh)
         {
             // A run starts here (the node before it, if any, is not being
-            // cleared or is not chained to it).
-            const size_t runFirst = i;
-            giveBack(i++, rendererClass);
+            // cleared or is not chained to it). It leaves the ring before
+            // its blocks go back: a block given back to the pool may be
+            // freed (always under the address sanitizer), and the run's ends
+            // are read to unlink it.
+            const size_t runFirst = i++;
             for (;;)
             {
-                if (inlineGiveBack && !releaseCopies)
-                {
-                    const size_t runEnd = i + CountLeading(kinds + i, count - i, kChainedPlain);
-                    void** spare = meshSpare + meshCount;
-                    for (const SceneNode* node = first + i; node != first + runEnd; ++node)
-                        *spare++ = node->renderer;
-                    meshCount += runEnd - i;
-                    i = runEnd;
-                }
+                i += CountLeading(kinds + i, count - i, kChainedPlain);
                 if (i == count || (kinds[i] & kChainedToPrevious) == 0)
                     break;
-                giveBack(i, kinds[i] & kDestroyClassMask);
                 ++i;
             }
             MeshIntermediateRenderer::LeaveMeshUsers(first + runFirst, first + i - 1);
+            size_t n = runFirst;
+            giveBack(n++, rendererClass);
+            while (n != i)
+            {
+                if (inlineGiveBack && !releaseCopies)
+                {
+                    const size_t plainEnd = n + CountLeading(kinds + n, i - n, kChainedPlain);
+                    void** spare = meshSpare + meshCount;
+                    for (const SceneNode* node = first + n; node != first + plainEnd; ++node)
+                        *spare++ = node->renderer;
+                    meshCount += plainEnd - n;
+                    n = plainEnd;
+                    if (n == i)
+                        break;
+                }
+                giveBack(n, kinds[n] & kDestroyClassMask);
+                ++n;
+            }
             continue;
         }
         BaseRenderer* renderer = first[i].renderer;

@@ -3,6 +3,7 @@
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
+#include "runtime/render/Camera.h"
 
 #include <random>
 #include <vector>
@@ -285,4 +286,76 @@ TEST_F(MeshIntermediateRendererTest, RandomFramesClearedFromAnyIndexKeepEachMesh
     for (Mesh* mesh : meshes)
         EXPECT_TRUE(mesh->GetMeshUsers().IsEmptyRing());
     EXPECT_EQ(IntermediateRenderer::PropertyBlockCopiesHeld(), 0u);
+}
+
+// Draws of one mesh alternating between the frame's list and a camera's, so
+// that runs of chained draws of the two lists meet in one user list: each
+// clear (the camera's alone, the frame's from inside a run, the mesh
+// destroyed under a run) leaves exactly the draws still queued, in order. The
+// runs leave the user list before their blocks go back, which may free them
+// (under the address sanitizer they are freed at once).
+namespace
+{
+class MeshIntermediateRendererCameraTest : public MeshIntermediateRendererTest
+{
+protected:
+    void AddStandIns(std::vector<StandInClass>& standIns) override
+    {
+        standIns.erase(std::remove_if(standIns.begin(), standIns.end(),
+                                      [](const StandInClass& c) { return c.classID == kClassCamera; }),
+                       standIns.end());
+        MeshIntermediateRendererTest::AddStandIns(standIns);
+        RegisterClass_Camera();
+    }
+};
+} // namespace
+
+TEST_F(MeshIntermediateRendererCameraTest, ChainedRunsOfTwoListsOnOneMeshClearApart)
+{
+    Camera* camera = Add<Camera>(NewObject("camera"), kClassCamera);
+    IntermediateRenderers& cameraList = camera->GetIntermediateRenderers();
+    Mesh* mesh = NewQuadMesh("shared");
+    Mesh* other = NewQuadMesh("other");
+    auto draw = [&](Camera* to, Mesh* on) {
+        return &ScheduleMeshDraw(Matrix4x4f(), on, PPtr<Qorta::Material>(), 0, true, true, 0, to)->GetMeshUserNode();
+    };
+    // Frame: f0 f1 f2 (chained), camera: c0 c1 (chained), frame: f3 f4, other mesh o0 between, frame f5 f6.
+    std::vector<IntrusiveRingLink*> frame, cam;
+    for (int i = 0; i < 3; ++i)
+        frame.push_back(draw(nullptr, mesh));
+    for (int i = 0; i < 2; ++i)
+        cam.push_back(draw(camera, mesh));
+    for (int i = 0; i < 2; ++i)
+        frame.push_back(draw(nullptr, mesh));
+    draw(nullptr, other);
+    for (int i = 0; i < 2; ++i)
+        frame.push_back(draw(nullptr, mesh));
+    auto users = [](Mesh* of) {
+        std::vector<IntrusiveRingLink*> found;
+        IntrusiveRingLink& head = of->GetMeshUsers();
+        for (IntrusiveRingLink* node = head.next; node != &head && found.size() < 100; node = node->next)
+        {
+            EXPECT_EQ(node->next->previous, node);
+            found.push_back(node);
+        }
+        return found;
+    };
+    std::vector<IntrusiveRingLink*> all = {frame[0], frame[1], frame[2], cam[0], cam[1],
+                                           frame[3], frame[4], frame[5], frame[6]};
+    EXPECT_EQ(users(mesh), all);
+    cameraList.Clear(0);
+    EXPECT_EQ(users(mesh), (std::vector<IntrusiveRingLink*>{frame[0], frame[1], frame[2], frame[3], frame[4],
+                                                             frame[5], frame[6]}));
+    // The frame's draws 0..1 stay; 2..6 and the other mesh's go. A camera draw
+    // after it joins behind the kept ones.
+    FrameList().Clear(2);
+    EXPECT_EQ(users(mesh), (std::vector<IntrusiveRingLink*>{frame[0], frame[1]}));
+    EXPECT_TRUE(other->GetMeshUsers().IsEmptyRing());
+    IntrusiveRingLink* late = draw(camera, mesh);
+    frame.push_back(draw(nullptr, mesh));
+    EXPECT_EQ(users(mesh), (std::vector<IntrusiveRingLink*>{frame[0], frame[1], late, frame.back()}));
+    DestroyObjectNoChecks(mesh);
+    FrameList().Clear(0);
+    cameraList.Clear(0);
+    EXPECT_EQ(FrameList().Count() + cameraList.Count(), 0);
 }
