@@ -23,9 +23,9 @@ inline bool AllZeroBits(const float* f)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(any), _mm_setzero_si128())) == 0xFFFF;
 }
 
-// The walk that finds a box of positions: 3 x kUpdateBlock lanes, each one
-// component of every kUpdateBlock-th particle of whole blocks, plus one
-// lane per component for single particles. A value counts only when strictly
+// The walk that finds a box of positions: 12 lanes, each one component of
+// every fourth particle of whole blocks, plus one lane per component for
+// single particles (few registers, so that the update keeps them all). A value counts only when strictly
 // below (above) the running one, so NaN never does; apart from the sign of a
 // zero the result does not depend on which lane saw which particle.
 class BoxLanes
@@ -37,12 +37,13 @@ public:
     // out, so that every accumulator stays a register.
     __attribute__((always_inline)) void TakeBlock(const float* p)
     {
+        static_assert(kBlock == 8, "a block is two runs of 4 particles");
         TakeQuad(Simd::Load4(p), m_Low0, m_High0);
         TakeQuad(Simd::Load4(p + 4), m_Low1, m_High1);
         TakeQuad(Simd::Load4(p + 8), m_Low2, m_High2);
-        TakeQuad(Simd::Load4(p + 12), m_Low3, m_High3);
-        TakeQuad(Simd::Load4(p + 16), m_Low4, m_High4);
-        TakeQuad(Simd::Load4(p + 20), m_Low5, m_High5);
+        TakeQuad(Simd::Load4(p + 12), m_Low0, m_High0);
+        TakeQuad(Simd::Load4(p + 16), m_Low1, m_High1);
+        TakeQuad(Simd::Load4(p + 20), m_Low2, m_High2);
     }
     __attribute__((always_inline)) void TakeOne(const Vector3f& p)
     {
@@ -63,10 +64,10 @@ public:
     // The lanes combined; a zero may still have either sign.
     __attribute__((always_inline)) void Combine(Vector3f& lo, Vector3f& hi) const
     {
-        float low[3 * kBlock], high[3 * kBlock];
-        const Simd::float4 lows[6] = {m_Low0, m_Low1, m_Low2, m_Low3, m_Low4, m_Low5};
-        const Simd::float4 highs[6] = {m_High0, m_High1, m_High2, m_High3, m_High4, m_High5};
-        for (int k = 0; k < 6; ++k)
+        float low[12], high[12];
+        const Simd::float4 lows[3] = {m_Low0, m_Low1, m_Low2};
+        const Simd::float4 highs[3] = {m_High0, m_High1, m_High2};
+        for (int k = 0; k < 3; ++k)
         {
             Simd::Store4(low + 4 * k, lows[k]);
             Simd::Store4(high + 4 * k, highs[k]);
@@ -74,7 +75,7 @@ public:
         for (int c = 0; c < 3; ++c)
         {
             float l = m_SingleLow[c], h = m_SingleHigh[c];
-            for (size_t k = size_t(c); k < 3 * kBlock; k += 3)
+            for (size_t k = size_t(c); k < 12; k += 3)
             {
                 l = low[k] < l ? low[k] : l;
                 h = high[k] > h ? high[k] : h;
@@ -92,10 +93,8 @@ private:
         high = Simd::Max(v, high);
     }
 
-    Simd::float4 m_Low0 = Simd::Splat(kInf), m_Low1 = m_Low0, m_Low2 = m_Low0, m_Low3 = m_Low0, m_Low4 = m_Low0,
-                 m_Low5 = m_Low0;
-    Simd::float4 m_High0 = Simd::Splat(-kInf), m_High1 = m_High0, m_High2 = m_High0, m_High3 = m_High0,
-                 m_High4 = m_High0, m_High5 = m_High0;
+    Simd::float4 m_Low0 = Simd::Splat(kInf), m_Low1 = m_Low0, m_Low2 = m_Low0;
+    Simd::float4 m_High0 = Simd::Splat(-kInf), m_High1 = m_High0, m_High2 = m_High0;
     float m_SingleLow[3] = {kInf, kInf, kInf};
     float m_SingleHigh[3] = {-kInf, -kInf, -kInf};
 };
@@ -267,11 +266,14 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
     // particles before from being untouched).
     BoxLanes box;
     // One particle's step; false when it dies (then only its own slot was written).
-    // The values are kept in registers: reading back a vector just stored
-    // float by float stalls on the stores.
+    // Component by component, so that no vector goes through memory: one
+    // read back whole after stores float by float stalls on the stores.
     auto stepOne = [&](size_t i) {
-        const Vector3f moved = velocity[i] + gravity;
-        velocity[i] = moved;
+        float* v = &velocity[i].x;
+        const float vx = v[0] + gravity.x, vy = v[1] + gravity.y, vz = v[2] + gravity.z;
+        v[0] = vx;
+        v[1] = vy;
+        v[2] = vz;
         animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
         if (rotates)
             spin[i] = 0.0f;
@@ -279,7 +281,10 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
         lifetime[i] = age;
         if (age < 0.0f)
             return false;
-        position[i] += moved * dt;
+        float* p = &position[i].x;
+        p[0] += vx * dt;
+        p[1] += vy * dt;
+        p[2] += vz * dt;
         return true;
     };
     // The gravity step of one block's velocity components, x y z repeated
