@@ -307,6 +307,23 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
             ++i;
             continue;
         }
+        // The slots of a block some way ahead that a death will copy into
+        // are asked for now: the pass reads those arrays nowhere else.
+        constexpr size_t kAhead = 4 * kUpdateBlock;
+        if (count - i >= kAhead + kUpdateBlock)
+        {
+            const size_t j = i + kAhead;
+            const Simd::float4 aheadLow = Simd::Sub(Simd::Load4(lifetime + j), step);
+            const Simd::float4 aheadHigh = Simd::Sub(Simd::Load4(lifetime + j + 4), step);
+            if ((Simd::LessMask(aheadLow, zero) | Simd::LessMask(aheadHigh, zero)) != 0)
+            {
+                __builtin_prefetch(buffer.rotation.data() + j, 1);
+                __builtin_prefetch(buffer.size.data() + j, 1);
+                __builtin_prefetch(buffer.color.data() + j, 1);
+                __builtin_prefetch(buffer.randomSeed.data() + j, 1);
+                __builtin_prefetch(buffer.startLifetime.data() + j, 1);
+            }
+        }
         // Eight particles at once: each one's step as in stepOne, the same
         // operations on the same values. A dying one's results are
         // overwritten by the particle that takes its slot.
