@@ -59,7 +59,7 @@ void ParticleBuffer::AddFromScript(const ScriptParticle& record)
     Resize(i + 1);
     position[i] = record.position;
     velocity[i] = record.velocity;
-    animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    animatedVelocity.DataForZeros()[i] = Vector3f(0.0f, 0.0f, 0.0f);
     lifetime[i] = record.lifetime;
     startLifetime[i] = record.startLifetime;
     size[i] = record.size;
@@ -124,7 +124,9 @@ void ParticleBuffer::SwapParticles(size_t i, size_t j)
 {
     std::swap(position[i], position[j]);
     std::swap(velocity[i], velocity[j]);
-    std::swap(animatedVelocity[i], animatedVelocity[j]);
+    // Within the array: all +0 before means all +0 after.
+    Vector3f* animated = animatedVelocity.DataForZeros();
+    std::swap(animated[i], animated[j]);
     std::swap(rotation[i], rotation[j]);
     std::swap(size[i], size[j]);
     std::swap(color[i], color[j]);
@@ -143,7 +145,8 @@ void ParticleBuffer::CopyParticle(size_t dst, size_t src)
 {
     position[dst] = position[src];
     velocity[dst] = velocity[src];
-    animatedVelocity[dst] = animatedVelocity[src];
+    Vector3f* animated = animatedVelocity.DataForZeros();
+    animated[dst] = animated[src];
     rotation[dst] = rotation[src];
     size[dst] = size[src];
     color[dst] = color[src];
@@ -161,12 +164,13 @@ void ParticleBuffer::CopyParticle(size_t dst, size_t src)
 void ParticleBuffer::AppendFrom(const ParticleBuffer& other, size_t at, bool copyAxes, bool copyAccumulators)
 {
     const size_t n = other.Count();
+    Vector3f* animated = other.animatedVelocity.KnownCleared() ? animatedVelocity.DataForZeros() : animatedVelocity.data();
     for (size_t k = 0; k < n && at + k < Count(); ++k)
     {
         const size_t i = at + k;
         position[i] = other.position[k];
         velocity[i] = other.velocity[k];
-        animatedVelocity[i] = other.animatedVelocity[k];
+        animated[i] = other.animatedVelocity[k];
         rotation[i] = other.rotation[k];
         size[i] = other.size[k];
         color[i] = other.color[k];

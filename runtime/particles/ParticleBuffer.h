@@ -29,6 +29,39 @@ struct ScriptParticle
 };
 static_assert(sizeof(ScriptParticle) == 84, "the script particle record is 84 bytes");
 
+// The animated velocities, with a mark that is set while every vector is
+// known to be all +0 bits, so that the update can skip reading them (they
+// are a third of the bytes it would read per particle). Any write through
+// the indexing or data() clears the mark; the buffer's own writers that
+// store only +0 vectors write through DataForZeros() and keep it.
+class AnimatedVelocityArray
+{
+public:
+    size_t size() const { return m_Values.size(); }
+    // New vectors are +0, so growing keeps the mark.
+    void resize(size_t n) { m_Values.resize(n); }
+    Vector3f& operator[](size_t i)
+    {
+        m_KnownCleared = false;
+        return m_Values[i];
+    }
+    const Vector3f& operator[](size_t i) const { return m_Values[i]; }
+    Vector3f* data()
+    {
+        m_KnownCleared = false;
+        return m_Values.data();
+    }
+    const Vector3f* data() const { return m_Values.data(); }
+    Vector3f* DataForZeros() { return m_Values.data(); }
+    bool KnownCleared() const { return m_KnownCleared; }
+    // For a writer that has just stored +0 into every vector.
+    void MarkCleared() { m_KnownCleared = true; }
+
+private:
+    std::vector<Vector3f> m_Values;
+    bool m_KnownCleared = true;
+};
+
 class ParticleBuffer
 {
 public:
@@ -59,7 +92,7 @@ public:
 
     std::vector<Vector3f> position;
     std::vector<Vector3f> velocity;
-    std::vector<Vector3f> animatedVelocity;
+    AnimatedVelocityArray animatedVelocity;
     std::vector<Vector3f> axisOfRotation;
     std::vector<float> rotation;
     std::vector<float> rotationalSpeed;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -20,6 +21,118 @@ inline bool AllZeroBits(const float* f)
     for (int k = 1; k < 6; ++k)
         any = _mm_or_ps(any, Simd::Load4(f + 4 * k));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(any), _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The walk that finds a box of positions: 12 lanes, each one component of
+// every fourth particle of whole blocks, plus one lane per component for
+// single particles (few registers, so that the update keeps them all). A value counts only when strictly
+// below (above) the running one, so NaN never does; apart from the sign of a
+// zero the result does not depend on which lane saw which particle.
+class BoxLanes
+{
+public:
+    static constexpr size_t kBlock = ParticleSimulation::kUpdateBlock;
+
+    // The kBlock particles' positions from p, 3 x kBlock floats; written
+    // out, so that every accumulator stays a register.
+    __attribute__((always_inline)) void TakeBlock(const float* p)
+    {
+        static_assert(kBlock == 8, "a block is two runs of 4 particles");
+        TakeQuad(Simd::Load4(p), m_Low0, m_High0);
+        TakeQuad(Simd::Load4(p + 4), m_Low1, m_High1);
+        TakeQuad(Simd::Load4(p + 8), m_Low2, m_High2);
+        TakeQuad(Simd::Load4(p + 12), m_Low0, m_High0);
+        TakeQuad(Simd::Load4(p + 16), m_Low1, m_High1);
+        TakeQuad(Simd::Load4(p + 20), m_Low2, m_High2);
+    }
+    __attribute__((always_inline)) void TakeOne(const Vector3f& p)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            m_SingleLow[c] = p[c] < m_SingleLow[c] ? p[c] : m_SingleLow[c];
+            m_SingleHigh[c] = p[c] > m_SingleHigh[c] ? p[c] : m_SingleHigh[c];
+        }
+    }
+    __attribute__((always_inline)) void TakeRange(const Vector3f* positions, size_t count)
+    {
+        size_t i = 0;
+        for (; count - i >= kBlock; i += kBlock)
+            TakeBlock(&positions[i].x);
+        for (; i < count; ++i)
+            TakeOne(positions[i]);
+    }
+    // The lanes combined; a zero may still have either sign.
+    __attribute__((always_inline)) void Combine(Vector3f& lo, Vector3f& hi) const
+    {
+        float low[12], high[12];
+        const Simd::float4 lows[3] = {m_Low0, m_Low1, m_Low2};
+        const Simd::float4 highs[3] = {m_High0, m_High1, m_High2};
+        for (int k = 0; k < 3; ++k)
+        {
+            Simd::Store4(low + 4 * k, lows[k]);
+            Simd::Store4(high + 4 * k, highs[k]);
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            float l = m_SingleLow[c], h = m_SingleHigh[c];
+            for (size_t k = size_t(c); k < 12; k += 3)
+            {
+                l = low[k] < l ? low[k] : l;
+                h = high[k] > h ? high[k] : h;
+            }
+            lo[c] = l;
+            hi[c] = h;
+        }
+    }
+
+private:
+    static constexpr float kInf = std::numeric_limits<float>::infinity();
+    __attribute__((always_inline)) static void TakeQuad(Simd::float4 v, Simd::float4& low, Simd::float4& high)
+    {
+        low = Simd::Min(v, low);
+        high = Simd::Max(v, high);
+    }
+
+    Simd::float4 m_Low0 = Simd::Splat(kInf), m_Low1 = m_Low0, m_Low2 = m_Low0;
+    Simd::float4 m_High0 = Simd::Splat(-kInf), m_High1 = m_High0, m_High2 = m_High0;
+    float m_SingleLow[3] = {kInf, kInf, kInf};
+    float m_SingleHigh[3] = {-kInf, -kInf, -kInf};
+};
+
+// Only a zero's sign can depend on the order the walk took particles in
+// (0 and -0 compare equal): a zero bound takes the sign of the first zero
+// in particle order, as the walk in order does.
+void SignZeroBounds(const Vector3f* positions, size_t count, Vector3f& lo, Vector3f& hi)
+{
+    for (int c = 0; c < 3; ++c)
+        for (float* bound : {&lo[c], &hi[c]})
+            if (*bound == 0.0f)
+                for (size_t j = 0; j < count; ++j)
+                    if (positions[j][c] == 0.0f)
+                    {
+                        *bound = positions[j][c];
+                        break;
+                    }
+}
+
+// Asks for the last n elements of an array (killed particles take the
+// last ones, which the pass reaches only at its end).
+template <class T>
+inline void PrefetchTail(const T* values, size_t count, size_t n)
+{
+    const char* end = reinterpret_cast<const char*>(values + count);
+    for (const char* p = reinterpret_cast<const char*>(values + (count - n)); p < end; p += 64)
+        _mm_prefetch(p, _MM_HINT_T0);
+    _mm_prefetch(end - 1, _MM_HINT_T0);
+}
+
+inline void TakeIntoBox(Vector3f& lo, Vector3f& hi, const Vector3f& otherLo, const Vector3f& otherHi)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        lo[c] = otherLo[c] < lo[c] ? otherLo[c] : lo[c];
+        hi[c] = otherHi[c] > hi[c] ? otherHi[c] : hi[c];
+    }
 }
 } // namespace
 
@@ -47,6 +160,7 @@ void ParticleSimulation::PrepareUpdate(const Matrix4x4f& emitterMatrix, const Ve
 void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
 {
     dt *= std::max(0.0f, settings.speed);
+    m_BoxKnown = false;
     const float step = GetTimeStep(dt, fixed, fixedTimeStep);
     if (!(step >= 1e-5f)) // NaN too
         return;
@@ -70,7 +184,12 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
         UpdateIncremental(0, step);
         m_UpdateGravityKnown = false;
     }
-    UpdateBounds(boundsRenderMode, boundsVelocityScale, boundsLengthScale);
+    // The last step's pass found the box on its way (nothing but this
+    // update's starts and merges has moved a particle since).
+    if (m_BoxKnown)
+        SignZeroBounds(buffer.position.data(), buffer.Count(), m_BoxMin, m_BoxMax);
+    UpdateBoundsFromBox(m_BoxKnown, boundsRenderMode, boundsVelocityScale, boundsLengthScale);
+    m_BoxKnown = false;
 }
 
 void ParticleSimulation::UpdateIncremental(size_t from, float step)
@@ -120,11 +239,54 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
     if (!(SqrMagnitude(gravity) >= 9.999999e-9f))
         gravity = Vector3f(0.0f, 0.0f, 0.0f);
     const bool rotates = buffer.HasRotationalSpeed();
+    // Nearly always every animated velocity is known to be +0 already: the
+    // pass then neither reads nor writes them (it is bound by memory).
+    const bool animatedCleared = buffer.animatedVelocity.KnownCleared();
     size_t count = buffer.Count();
     Vector3f* position = buffer.position.data();
     Vector3f* velocity = buffer.velocity.data();
-    Vector3f* animated = buffer.animatedVelocity.data();
+    Vector3f* animated = buffer.animatedVelocity.DataForZeros(); // only +0 is stored
     float* lifetime = buffer.lifetime.data();
+    float* spin = rotates ? buffer.rotationalSpeed.data() : nullptr;
+    // The particles that replace this step's dead come from the end.
+    constexpr size_t kTail = 32;
+    if (count - from > 2 * kTail)
+    {
+        PrefetchTail(position, count, kTail);
+        PrefetchTail(velocity, count, kTail);
+        PrefetchTail(lifetime, count, kTail);
+        PrefetchTail(buffer.rotation.data(), count, kTail);
+        PrefetchTail(buffer.size.data(), count, kTail);
+        PrefetchTail(buffer.color.data(), count, kTail);
+        PrefetchTail(buffer.randomSeed.data(), count, kTail);
+        PrefetchTail(buffer.startLifetime.data(), count, kTail);
+        PrefetchTail(static_cast<const Vector3f*>(animated), count, kTail);
+    }
+    // The pass takes the box of the positions it leaves (from 0 only, the
+    // particles before from being untouched).
+    BoxLanes box;
+    // One particle's step; false when it dies (then only its own slot was written).
+    // Component by component, so that no vector goes through memory: one
+    // read back whole after stores float by float stalls on the stores.
+    auto stepOne = [&](size_t i) {
+        float* v = &velocity[i].x;
+        const float vx = v[0] + gravity.x, vy = v[1] + gravity.y, vz = v[2] + gravity.z;
+        v[0] = vx;
+        v[1] = vy;
+        v[2] = vz;
+        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (rotates)
+            spin[i] = 0.0f;
+        const float age = lifetime[i] - dt;
+        lifetime[i] = age;
+        if (age < 0.0f)
+            return false;
+        float* p = &position[i].x;
+        p[0] += vx * dt;
+        p[1] += vy * dt;
+        p[2] += vz * dt;
+        return true;
+    };
     // The gravity step of one block's velocity components, x y z repeated
     // over the block's six registers.
     const Simd::float4 pull[3] = {_mm_setr_ps(gravity.x, gravity.y, gravity.z, gravity.x),
@@ -134,57 +296,103 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
     const Simd::float4 zero = Simd::Splat(0.0f);
     for (size_t i = from; i < count;)
     {
-        // A block in which no particle dies is each particle's step as below,
-        // eight particles at once: the same operations on the same values.
-        if (count - i >= kUpdateBlock)
+        if (count - i < kUpdateBlock)
         {
-            const Simd::float4 ageLow = Simd::Sub(Simd::Load4(lifetime + i), step);
-            const Simd::float4 ageHigh = Simd::Sub(Simd::Load4(lifetime + i + 4), step);
-            if ((Simd::LessMask(ageLow, zero) | Simd::LessMask(ageHigh, zero)) == 0)
+            if (!stepOne(i))
             {
-                float* v = &velocity[i].x;
-                float* p = &position[i].x;
-                float* a = &animated[i].x;
-                // Animated velocities are nearly always cleared already:
-                // reading them costs half the memory traffic of clearing them.
-                if (!AllZeroBits(a))
-                    for (int k = 0; k < 6; ++k)
-                        Simd::Store4(a + 4 * k, zero);
-                // Written out, so that every register stays one.
-                auto stepQuad = [&](int k, Simd::float4 g) __attribute__((always_inline)) {
-                    const Simd::float4 moved = Simd::Add(Simd::Load4(v + 4 * k), g);
-                    Simd::Store4(v + 4 * k, moved);
-                    Simd::Store4(p + 4 * k, Simd::Add(Simd::Load4(p + 4 * k), Simd::Mul(moved, step)));
-                };
-                stepQuad(0, pull[0]);
-                stepQuad(1, pull[1]);
-                stepQuad(2, pull[2]);
-                stepQuad(3, pull[0]);
-                stepQuad(4, pull[1]);
-                stepQuad(5, pull[2]);
-                Simd::Store4(lifetime + i, ageLow);
-                Simd::Store4(lifetime + i + 4, ageHigh);
-                if (rotates)
-                    for (size_t k = 0; k < kUpdateBlock; ++k)
-                        buffer.rotationalSpeed[i + k] = 0.0f;
-                i += kUpdateBlock;
+                count = KillParticle(buffer, i, count);
                 continue;
             }
-        }
-        velocity[i] += gravity;
-        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
-        if (rotates)
-            buffer.rotationalSpeed[i] = 0.0f;
-        lifetime[i] -= dt;
-        if (lifetime[i] < 0.0f)
-        {
-            count = KillParticle(buffer, i, count);
+            box.TakeOne(position[i]);
+            ++i;
             continue;
         }
-        position[i] += velocity[i] * dt;
-        ++i;
+        // The slots of a block some way ahead that a death will copy into
+        // are asked for now: the pass reads those arrays nowhere else.
+        constexpr size_t kAhead = 4 * kUpdateBlock;
+        if (count - i >= kAhead + kUpdateBlock)
+        {
+            const size_t j = i + kAhead;
+            const Simd::float4 aheadLow = Simd::Sub(Simd::Load4(lifetime + j), step);
+            const Simd::float4 aheadHigh = Simd::Sub(Simd::Load4(lifetime + j + 4), step);
+            if ((Simd::LessMask(aheadLow, zero) | Simd::LessMask(aheadHigh, zero)) != 0)
+            {
+                __builtin_prefetch(buffer.rotation.data() + j, 1);
+                __builtin_prefetch(buffer.size.data() + j, 1);
+                __builtin_prefetch(buffer.color.data() + j, 1);
+                __builtin_prefetch(buffer.randomSeed.data() + j, 1);
+                __builtin_prefetch(buffer.startLifetime.data() + j, 1);
+            }
+        }
+        // Eight particles at once: each one's step as in stepOne, the same
+        // operations on the same values. A dying one's results are
+        // overwritten by the particle that takes its slot.
+        const Simd::float4 ageLow = Simd::Sub(Simd::Load4(lifetime + i), step);
+        const Simd::float4 ageHigh = Simd::Sub(Simd::Load4(lifetime + i + 4), step);
+        const int dying = Simd::LessMask(ageLow, zero) | (Simd::LessMask(ageHigh, zero) << 4);
+        float* v = &velocity[i].x;
+        float* p = &position[i].x;
+        float* a = &animated[i].x;
+        if (!animatedCleared && !AllZeroBits(a))
+            for (int k = 0; k < 6; ++k)
+                Simd::Store4(a + 4 * k, zero);
+        // Written out, so that every register stays one.
+        auto stepQuad = [&](int k, Simd::float4 g) __attribute__((always_inline)) {
+            const Simd::float4 moved = Simd::Add(Simd::Load4(v + 4 * k), g);
+            Simd::Store4(v + 4 * k, moved);
+            Simd::Store4(p + 4 * k, Simd::Add(Simd::Load4(p + 4 * k), Simd::Mul(moved, step)));
+        };
+        stepQuad(0, pull[0]);
+        stepQuad(1, pull[1]);
+        stepQuad(2, pull[2]);
+        stepQuad(3, pull[0]);
+        stepQuad(4, pull[1]);
+        stepQuad(5, pull[2]);
+        Simd::Store4(lifetime + i, ageLow);
+        Simd::Store4(lifetime + i + 4, ageHigh);
+        if (rotates)
+            for (size_t k = 0; k < kUpdateBlock; ++k)
+                spin[i + k] = 0.0f;
+        if (dying != 0)
+        {
+            // Each dying slot in order takes the last particle, as the walk one
+            // at a time does. A last one beyond the block is stepped there; one
+            // inside it is stepped already and dies or lives as its lane does.
+            for (size_t k = 0; k < kUpdateBlock; ++k)
+            {
+                const size_t slot = i + k;
+                if (!(dying >> k & 1) || slot >= count)
+                    continue;
+                for (;;)
+                {
+                    const size_t last = count - 1;
+                    count = KillParticle(buffer, slot, count);
+                    if (slot >= count)
+                        break;
+                    if (last < i + kUpdateBlock ? !(dying >> (last - i) & 1) : stepOne(slot))
+                        break;
+                }
+            }
+            if (count - i < kUpdateBlock)
+            {
+                for (size_t k = i; k < count; ++k)
+                    box.TakeOne(position[k]);
+                break;
+            }
+        }
+        box.TakeBlock(p);
+        i += kUpdateBlock;
     }
     buffer.Resize(count);
+    if (from == 0)
+    {
+        // Every particle was stepped, so every animated velocity is +0 now.
+        buffer.animatedVelocity.MarkCleared();
+        box.Combine(m_BoxMin, m_BoxMax);
+        m_BoxKnown = true;
+    }
+    else
+        m_BoxKnown = false;
 }
 
 void ParticleSimulation::UpdateModulesPreSimulation(size_t from, size_t to, float dt)
@@ -211,7 +419,7 @@ void ParticleSimulation::KillAndIntegrate(size_t from, float dt)
     }
     buffer.Resize(count);
     for (size_t i = from; i < count; ++i)
-        buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt;
+        buffer.position[i] += (buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i]) * dt;
     if (buffer.HasRotationalSpeed())
         for (size_t i = from; i < count; ++i)
             buffer.rotation[i] += dt * buffer.rotationalSpeed[i];
@@ -230,6 +438,23 @@ void ParticleSimulation::StartParticles(ParticleBuffer& target, float t, float d
     const Matrix4x4f emitterMatrix = settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;
     StartParticlesInner(target, first, state.emission, state.emitterVelocity, emitterMatrix, t, dt, continuous,
                         stepsAfter);
+    // New particles only come after the boxed ones; a cut loses the box.
+    if (m_BoxKnown && &target == &buffer)
+        TakeIntoKnownBox(first, count <= n);
+}
+
+void ParticleSimulation::TakeIntoKnownBox(size_t first, bool kept)
+{
+    m_BoxKnown = kept;
+    if (!kept || first >= buffer.Count())
+        return;
+    // A few particles each step: one at a time.
+    const Vector3f* position = buffer.position.data();
+    Vector3f lo = m_BoxMin, hi = m_BoxMax;
+    for (size_t i = first; i < buffer.Count(); ++i)
+        TakeIntoBox(lo, hi, position[i], position[i]);
+    m_BoxMin = lo;
+    m_BoxMax = hi;
 }
 
 void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t first, const EmissionState& emissionState,
@@ -247,7 +472,7 @@ void ParticleSimulation::StartParticlesInner(ParticleBuffer& target, size_t firs
     const bool rotates = target.HasRotationalSpeed();
     Vector3f* position = target.position.data();
     Vector3f* velocity = target.velocity.data();
-    Vector3f* animated = target.animatedVelocity.data();
+    Vector3f* animated = target.animatedVelocity.DataForZeros(); // only +0 is stored
     float* lifetime = target.lifetime.data();
     float* rotation = target.rotation.data();
     float* rotationalSpeed = target.rotationalSpeed.data();
@@ -296,88 +521,28 @@ void ParticleSimulation::MergeStaging()
     buffer.Resize(at + extra);
     buffer.AppendFrom(staging, at, buffer.HasAxisOfRotation(), buffer.GetEmitAccumulatorCount() > 0);
     staging.Resize(0);
+    if (m_BoxKnown)
+        TakeIntoKnownBox(at, true);
 }
 
 void ParticleSimulation::PositionBox(const Vector3f* positions, size_t count, Vector3f& outMin, Vector3f& outMax)
 {
     // The box each component would get from a walk in particle order taking
-    // a value only when strictly below (above) the running one, so NaN never
-    // counts. The walk runs in 3 x kUpdateBlock lanes, each lane one
-    // component of every kUpdateBlock-th particle, stepped four at a time;
-    // lanes then combine the same way. Only a zero's sign can
-    // depend on the order (0 and -0 compare equal): a zero result takes the
-    // sign of the first zero in particle order, as the walk in order does.
-    constexpr size_t kLanes = 3 * kUpdateBlock;
-    const float inf = std::numeric_limits<float>::infinity();
+    // a value only when strictly below (above) the running one.
+    BoxLanes box;
     // No particles may come with no array at all: nothing is read.
-    if (count == 0)
-    {
-        outMin = Vector3f(inf, inf, inf);
-        outMax = Vector3f(-inf, -inf, -inf);
-        return;
-    }
-    const Simd::float4 none = Simd::Splat(inf), noneAbove = Simd::Splat(-inf);
-    Simd::float4 low0 = none, low1 = none, low2 = none, low3 = none, low4 = none, low5 = none;
-    Simd::float4 high0 = noneAbove, high1 = noneAbove, high2 = noneAbove, high3 = noneAbove, high4 = noneAbove,
-                 high5 = noneAbove;
-    const float* flat = &positions[0].x;
-    size_t i = 0;
-    for (; count - i >= kUpdateBlock; i += kUpdateBlock)
-    {
-        const float* p = flat + 3 * i;
-        // Written out, so that every accumulator stays a register.
-        auto takeQuad = [p](int k, Simd::float4& low, Simd::float4& high) __attribute__((always_inline)) {
-            const Simd::float4 v = Simd::Load4(p + 4 * k);
-            low = Simd::Min(v, low);
-            high = Simd::Max(v, high);
-        };
-        takeQuad(0, low0, high0);
-        takeQuad(1, low1, high1);
-        takeQuad(2, low2, high2);
-        takeQuad(3, low3, high3);
-        takeQuad(4, low4, high4);
-        takeQuad(5, low5, high5);
-    }
-    float lo[kLanes], hi[kLanes];
-    const Simd::float4 lows[6] = {low0, low1, low2, low3, low4, low5};
-    const Simd::float4 highs[6] = {high0, high1, high2, high3, high4, high5};
-    for (int k = 0; k < 6; ++k)
-    {
-        Simd::Store4(lo + 4 * k, lows[k]);
-        Simd::Store4(hi + 4 * k, highs[k]);
-    }
-    for (size_t k = 0; i < count; ++i, k += 3)
-        for (size_t c = 0; c < 3; ++c)
-        {
-            const float v = flat[3 * i + c];
-            lo[k + c] = v < lo[k + c] ? v : lo[k + c];
-            hi[k + c] = v > hi[k + c] ? v : hi[k + c];
-        }
-    float box[2][3];
-    for (size_t c = 0; c < 3; ++c)
-    {
-        float l = inf, h = -inf;
-        for (size_t k = c; k < kLanes; k += 3)
-        {
-            l = lo[k] < l ? lo[k] : l;
-            h = hi[k] > h ? hi[k] : h;
-        }
-        for (float* bound : {&l, &h})
-            if (*bound == 0.0f)
-                for (size_t j = 0; j < count; ++j)
-                    if (flat[3 * j + c] == 0.0f)
-                    {
-                        *bound = flat[3 * j + c];
-                        break;
-                    }
-        box[0][c] = l;
-        box[1][c] = h;
-    }
-    outMin = Vector3f(box[0][0], box[0][1], box[0][2]);
-    outMax = Vector3f(box[1][0], box[1][1], box[1][2]);
+    if (count != 0)
+        box.TakeRange(positions, count);
+    box.Combine(outMin, outMax);
+    SignZeroBounds(positions, count, outMin, outMax);
 }
 
 void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float lengthScale)
+{
+    UpdateBoundsFromBox(false, renderMode, velocityScale, lengthScale);
+}
+
+void ParticleSimulation::UpdateBoundsFromBox(bool boxKnown, int renderMode, float velocityScale, float lengthScale)
 {
     const size_t count = buffer.Count();
     if (count == 0)
@@ -385,8 +550,9 @@ void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float
         state.boundsMin = state.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
         return;
     }
-    Vector3f lo, hi;
-    PositionBox(buffer.position.data(), count, lo, hi);
+    Vector3f lo = m_BoxMin, hi = m_BoxMax;
+    if (!boxKnown)
+        PositionBox(buffer.position.data(), count, lo, hi);
     auto grow = [&lo, &hi](const Vector3f& p) {
         lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
@@ -395,7 +561,7 @@ void ParticleSimulation::UpdateBounds(int renderMode, float velocityScale, float
     {
         const Vector3f& p = buffer.position[i];
         {
-            const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
+            const Vector3f v = buffer.velocity[i] + std::as_const(buffer.animatedVelocity)[i];
             const float speedSquared = SqrMagnitude(v);
             if (speedSquared > 1e-5f)
                 grow(p - buffer.velocity[i] * (velocityScale + lengthScale * buffer.size[i] / std::sqrt(speedSquared)));

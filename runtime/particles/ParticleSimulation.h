@@ -92,9 +92,19 @@ private:
                              const Vector3f& emitterVelocity, const Matrix4x4f& emitterMatrix, float t, float dt,
                              int continuous, int stepsAfter);
     size_t KillParticle(ParticleBuffer& target, size_t i, size_t count);
+    // The bounds from the known box (m_BoxMin, m_BoxMax) or a fresh one.
+    void UpdateBoundsFromBox(bool boxKnown, int renderMode, float velocityScale, float lengthScale);
+    // The main buffer's particles from first on join the known box, which
+    // is lost unless kept.
+    void TakeIntoKnownBox(size_t first, bool kept);
 
     Vector3f m_UpdateGravity;
     bool m_UpdateGravityKnown = false;
+    // Within an update, the box of the main buffer's positions as the last
+    // step's pass and the starts and merges after it found it (zeros of
+    // either sign); unknown outside an update.
+    Vector3f m_BoxMin = Vector3f(0.0f, 0.0f, 0.0f), m_BoxMax = Vector3f(0.0f, 0.0f, 0.0f);
+    bool m_BoxKnown = false;
 };
 
 // One system's say in the frame's world-collision raycasts.

@@ -97,7 +97,7 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
     ParticleRandomGenerator draw = random;
     Vector3f* position = buffer.position.data();
     Vector3f* velocity = buffer.velocity.data();
-    Vector3f* animatedVelocity = buffer.animatedVelocity.data();
+    Vector3f* animatedVelocity = buffer.animatedVelocity.DataForZeros();
     float* lifetimes = buffer.lifetime.data();
     float* startLifetimes = buffer.startLifetime.data();
     float* sizes = buffer.size.data();
@@ -172,8 +172,9 @@ void InitialModule::Update(const ParticleSystemMainSettings& settings, const Par
     if (SqrMagnitude(d) >= 9.999999e-9f)
         for (size_t i = first; i < end; ++i)
             buffer.velocity[i] += d;
+    Vector3f* animated = buffer.animatedVelocity.DataForZeros();
     for (size_t i = first; i < end; ++i)
-        buffer.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
     if (buffer.HasRotationalSpeed())
         for (size_t i = first; i < end; ++i)
             buffer.rotationalSpeed[i] = 0.0f;

@@ -327,6 +327,14 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
         {"one animated velocity left in a block", 40, false, {}, true, {{13, Vector3f(0, 0, 0.5f)}}},
         {"a -0 animated velocity", 24, true, {}, true, {{3, Vector3f(0, -0.0f, 0)}, {22, Vector3f(-0.0f, 0, 0)}}},
         {"deaths inside blocks after cleared ones", 48, true, {5, 19, 20, 47}, true, {{30, Vector3f(0, 1, 0)}}},
+        // Blocks that hold the buffer's end: a dying slot takes a particle
+        // of its own block, already stepped, which may die too.
+        {"a dying slot takes a living one of its block", 16, false, {10}, true},
+        {"a dying slot takes dying ones of its block", 16, true, {9, 14, 15}, true},
+        {"every particle of the last block dies", 24, false, {3, 16, 17, 18, 19, 20, 21, 22, 23}, true},
+        {"replacements from beyond the block die", 19, false, {9, 10, 17, 18}, true},
+        {"chains run into the block from beyond", 20, true, {0, 4, 5, 6, 7, 11, 12, 17, 18, 19}},
+        {"deaths in every lane of a block", 40, false, {8, 9, 10, 11, 12, 13, 14, 15, 38}, true},
     };
     std::mt19937 random(11);
     std::uniform_real_distribution<float> spread(-5.0f, 5.0f);
@@ -392,6 +400,146 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
                 EXPECT_EQ(0.0f, sim.buffer.rotationalSpeed[i]) << i;
             }
         }
+    }
+    SetIPhysicsInstance(nullptr);
+}
+
+// The update finds the box of the positions while it steps them, then takes
+// in the particles started and merged after the step: its bounds equal the
+// box of the particles it leaves, found afresh.
+TEST(SimulationTests, BoundsOfAnUpdateEqualAFreshBox)
+{
+    GravityOnlyPhysics physics;
+    SetIPhysicsInstance(&physics);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        size_t count;
+        float dt;
+        float rate;
+        int limit = 100000;
+        size_t staged = 0;
+        float startDelay = 0.0f;
+        int renderMode = 0;
+        bool stillAtZero = false; // every particle at the origin, not moving
+        std::vector<size_t> nanAt = {};
+    };
+    const Case cases[] = {
+        {"deaths and starts", 300, 0.02f, 1000.0f},
+        {"several sub-steps", 203, 0.1f, 500.0f},
+        {"no particles before the starts", 0, 0.02f, 2000.0f},
+        {"a cut by the particle limit", 120, 0.02f, 1000.0f, 40},
+        {"staged particles merged", 90, 0.02f, 300.0f, 100000, 5},
+        {"no step in the start delay", 64, 0.02f, 1000.0f, 100000, 0, 1.0f},
+        {"stretched", 77, 0.02f, 1000.0f, 100000, 0, 0.0f, 1},
+        {"zero bounds", 50, 0.02f, 0.0f, 100000, 0, 0.0f, 0, true},
+        {"NaN never counts", 61, 0.02f, 1000.0f, 100000, 0, 0.0f, 0, false, {0, 9, 60}},
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-5.0f, 5.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSimulation sim = MakeStillSystem(c.rate);
+        sim.initial.startSpeed.SetScalar(c.stillAtZero ? 0.0f : 3.0f);
+        sim.initial.gravityModifier = c.stillAtZero ? 0.0f : 1.0f;
+        sim.initial.maxNumParticles = c.limit;
+        sim.settings.startDelay = c.startDelay;
+        sim.state.delayRemaining = c.startDelay;
+        sim.boundsRenderMode = c.renderMode;
+        sim.boundsVelocityScale = 0.25f;
+        sim.boundsLengthScale = 0.5f;
+        auto fill = [&](ParticleBuffer& buffer, size_t n, float offset) {
+            buffer.Resize(n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                buffer.position[i] = c.stillAtZero ? Vector3f(0, 0, 0)
+                                                   : Vector3f(spread(random), spread(random) + offset, spread(random));
+                buffer.velocity[i] = c.stillAtZero ? Vector3f(0, 0, 0)
+                                                   : Vector3f(spread(random), spread(random), spread(random));
+                buffer.animatedVelocity[i] = Vector3f(0, 0, 0);
+                buffer.lifetime[i] = std::fabs(spread(random)) * 0.02f; // some die in the first steps
+                buffer.size[i] = 1.0f;
+                buffer.randomSeed[i] = uint32_t(i);
+            }
+        };
+        fill(sim.buffer, c.count, 0.0f);
+        fill(sim.staging, c.staged, 100.0f);
+        for (size_t i : c.nanAt)
+            sim.buffer.position[i].x = nan;
+        sim.Update(c.dt, false, 0.02f);
+
+        ParticleSimulation fresh = sim;
+        fresh.UpdateBounds(c.renderMode, 0.25f, 0.5f);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_TRUE(SameBits(fresh.state.boundsMin[k], sim.state.boundsMin[k])) << k << ": " << sim.state.boundsMin[k];
+            EXPECT_TRUE(SameBits(fresh.state.boundsMax[k], sim.state.boundsMax[k])) << k << ": " << sim.state.boundsMax[k];
+        }
+    }
+    SetIPhysicsInstance(nullptr);
+}
+
+// The update skips animated velocities it knows to be cleared; any write to
+// them after a step, however it comes, makes the next step clear them again.
+TEST(SimulationTests, AnimatedVelocitiesWrittenAfterAStepAreClearedByTheNext)
+{
+    GravityOnlyPhysics physics;
+    SetIPhysicsInstance(&physics);
+    const Vector3f written(1.0f, -2.0f, 0.5f);
+    enum Write
+    {
+        kIndexed,
+        kThroughData,
+        kFromScript,
+        kMergedFromStaging,
+    };
+    for (Write write : {kIndexed, kThroughData, kFromScript, kMergedFromStaging})
+    {
+        SCOPED_TRACE(int(write));
+        ParticleSimulation sim;
+        sim.buffer.Resize(40);
+        for (size_t i = 0; i < 40; ++i)
+        {
+            sim.buffer.animatedVelocity[i] = written;
+            sim.buffer.lifetime[i] = 10.0f;
+            sim.buffer.randomSeed[i] = uint32_t(i);
+        }
+        sim.UpdateParticles(0, 0.02f);
+        ASSERT_EQ(0.0f, std::as_const(sim.buffer.animatedVelocity)[17].y);
+        const size_t at = 17;
+        switch (write)
+        {
+        case kIndexed:
+            sim.buffer.animatedVelocity[at] = written;
+            break;
+        case kThroughData:
+            sim.buffer.animatedVelocity.data()[at] = written;
+            break;
+        case kFromScript:
+        {
+            std::vector<ScriptParticle> records(sim.buffer.Count());
+            sim.buffer.CopyToScript(records.data(), records.size());
+            records[at].animatedVelocity = written;
+            sim.buffer.CopyFromScript(records.data(), records.size());
+            break;
+        }
+        case kMergedFromStaging:
+            // A whole block of them, which the next step takes eight at a time.
+            sim.staging.Resize(8);
+            for (size_t i = 0; i < 8; ++i)
+            {
+                sim.staging.animatedVelocity[i] = written;
+                sim.staging.lifetime[i] = 10.0f;
+            }
+            sim.MergeStaging();
+            break;
+        }
+        sim.UpdateParticles(0, 0.02f);
+        for (size_t i = 0; i < sim.buffer.Count(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(SameBits(0.0f, std::as_const(sim.buffer.animatedVelocity)[i][k])) << i;
     }
     SetIPhysicsInstance(nullptr);
 }
