@@ -3,6 +3,7 @@
 // reserved when the jobs are opened and never grow while they run: the jobs
 // hold pointers into them.
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/simd/SkinVertices.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/jobs/JobScheduler.h"
@@ -48,7 +49,13 @@ SkinningJobs gSkinningJobs;
 // a count the deformation does not skin.
 size_t InfluenceBytes(int32_t bonesPerVertex)
 {
-    return bonesPerVertex == 4 ? 32 : bonesPerVertex == 2 ? 16 : bonesPerVertex == 1 ? 4 : 0;
+    switch (bonesPerVertex)
+    {
+    case 1: return sizeof(int32_t);
+    case 2: return sizeof(BoneWeights2);
+    case 4: return sizeof(BoneWeights4);
+    default: return 0;
+    }
 }
 
 int PieceCount(const SkinRecord& record)

@@ -45,6 +45,9 @@ struct ActiveLights
     int pointCount = 0;
     int offScreenSpotCount = 0;
     int offScreenPointCount = 0;
+    // Set when a light of the list was destroyed during the frame (its entry
+    // keeps a null light): only then need light sets look for such entries.
+    bool lightDestroyed = false;
 
     int OnScreenEnd() const { return directionalCount + spotCount + pointCount; }
 };

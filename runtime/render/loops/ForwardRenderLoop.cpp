@@ -200,7 +200,7 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     int candidateCount = 0;
     const int* candidates =
         state.loop->cullOutput != nullptr ? NodeLightCandidates(*state.loop->cullOutput, node, candidateCount) : nullptr;
-    if (candidates != nullptr)
+    if (candidates != nullptr && activeLights.lightDestroyed)
         candidates = LiveLightCandidates(candidates, candidateCount, activeLights, state.liveCandidates);
     const ForwardLightsRenderer lightsRenderer = NodeLightsRenderer(node, renderer);
     ForwardLightsOptions options = baseOptions;

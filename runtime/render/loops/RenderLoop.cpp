@@ -64,7 +64,10 @@ bool ShadowMapSurvivors::Recheck(ActiveLights& lights) const
     {
         ActiveLight& active = lights.lights[i];
         if (active.light != nullptr && !StillThere(m_LightIDs[i], active.light))
+        {
             active.light = nullptr;
+            lights.lightDestroyed = true;
+        }
     }
     return true;
 }
