@@ -31,5 +31,10 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string ReplacementTag(Camera camera);
         // Explicit colour surfaces set, plus 100 with an explicit depth surface (0: the back buffer).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int ExplicitColorSurfaces(Camera camera);
+        // A record's size (empty field) or a field's offset: as the engine reads
+        // the record by its managed name, and as the runtime lays out the type.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int NativeRecordFigure(string record, string field);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int ManagedRecordFigure(System.Type type, string field);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int ManagedRecordAlignment(System.Type type);
     }
 }

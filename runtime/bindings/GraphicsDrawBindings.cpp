@@ -4,6 +4,7 @@
 // A queued draw takes a copy of the script's property block as it is at the
 // call: later changes to the block do not reach that draw.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptMatrixRecords.h"
 #include "runtime/bindings/ScriptPropertyBlock.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
@@ -23,7 +24,8 @@
 
 #include <cstddef>
 
-// The managed argument records of the two queued draws (sequential structs).
+// The managed argument record of the queued draw at a position (a sequential
+// struct; the one at a matrix is with the other records holding a matrix).
 struct ScriptDrawMeshTRArguments
 {
     int layer;
@@ -35,16 +37,6 @@ struct ScriptDrawMeshTRArguments
 };
 static_assert(sizeof(ScriptDrawMeshTRArguments) == 44, "laid out as the managed record");
 
-struct ScriptDrawMeshMatrixArguments
-{
-    int layer;
-    int subMeshIndex;
-    Matrix4x4f matrix;
-    int castShadows;
-    int receiveShadows;
-};
-static_assert(sizeof(ScriptDrawMeshMatrixArguments) == 80, "laid out as the managed record");
-static_assert(offsetof(ScriptDrawMeshMatrixArguments, castShadows) == 72, "laid out as the managed record");
 
 namespace
 {

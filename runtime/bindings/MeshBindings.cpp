@@ -5,6 +5,7 @@
 // the call's text and answers empty arrays.
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/ScriptMatrixRecords.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
@@ -29,32 +30,6 @@
 
 namespace
 {
-// The managed records, laid out as the engine's assembly declares them.
-struct ManagedCombineInstance
-{
-    int32_t meshInstanceID;
-    int32_t subMeshIndex;
-    Matrix4x4f transform;
-};
-static_assert(sizeof(ManagedCombineInstance) == 72, "CombineInstance");
-
-struct ManagedMeshInstance
-{
-    int32_t meshInstanceID;
-    Matrix4x4f transform;
-    Vector4f lightmapTilingOffset;
-};
-static_assert(sizeof(ManagedMeshInstance) == 84, "MeshSubsetCombineUtility.MeshInstance");
-
-struct ManagedSubMeshInstance
-{
-    int32_t meshInstanceID;
-    int32_t vertexOffset;
-    int32_t gameObjectInstanceID; // not read
-    int32_t subMeshIndex;
-    Matrix4x4f transform;
-};
-static_assert(sizeof(ManagedSubMeshInstance) == 80, "MeshSubsetCombineUtility.SubMeshInstance");
 static_assert(sizeof(BoneInfluence) == 32, "BoneWeight");
 
 Mesh* MeshSelf(MonoObject* self) { return ScriptingObjectToChecked<Mesh>(self, kClassMesh); }

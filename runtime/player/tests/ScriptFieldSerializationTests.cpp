@@ -96,6 +96,11 @@ TEST_F(ScriptFieldTest, StoredBytesOfEachKind)
         float f = (float)i;
         matrixRows += std::string(reinterpret_cast<const char*>(&f), 4);
     }
+    // Held column by column: element (row, column) at column * 4 + row.
+    float matrixColumns[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            matrixColumns[column * 4 + row] = (float)(row * 4 + column);
     const std::vector<Row> rows = {
         {"bool true, then int 5", "BoolInt", nullptr, Bytes({1, 0, 0, 0, 5, 0, 0, 0}), ""},
         {"\"abc\"", "OneString", setString("abc", 3), ints({3}) + "abc" + Bytes({0}), ""},
@@ -138,15 +143,22 @@ TEST_F(ScriptFieldTest, StoredBytesOfEachKind)
         {"Color32 1, 2, 3, 4", "OneColor32",
          [](MonoObject* o) { Set<uint32_t>(o, "value", 0x04030201u); }, Bytes({1, 2, 3, 4}), ""},
         {"Matrix4x4 row by row", "OneMatrix",
-         [](MonoObject* o) {
-             // Held column by column: element (row, column) at column * 4 + row.
-             float m[16];
-             for (int row = 0; row < 4; ++row)
-                 for (int column = 0; column < 4; ++column)
-                     m[column * 4 + row] = (float)(row * 4 + column);
-             memcpy((uint8_t*)o + mono_field_get_offset(Field(o, "value")), m, sizeof(m));
+         [&matrixColumns](MonoObject* o) {
+             memcpy((uint8_t*)o + mono_field_get_offset(Field(o, "value")), matrixColumns, sizeof(matrixColumns));
          },
          matrixRows, ""},
+        // A matrix inside a script's struct is read at the runtime's offset.
+        {"a struct of int 7, then a Matrix4x4", "OneTaggedMatrix",
+         [&matrixColumns](MonoObject* o) {
+             MonoClassField* outer = Field(o, "value");
+             MonoClass* inner = mono_class_from_mono_type(mono_field_get_type(outer));
+             uint8_t* value = (uint8_t*)o + mono_field_get_offset(outer) - sizeof(MonoObject);
+             const int tag = 7;
+             memcpy(value + mono_field_get_offset(mono_class_get_field_from_name(inner, "tag")), &tag, sizeof(tag));
+             memcpy(value + mono_field_get_offset(mono_class_get_field_from_name(inner, "matrix")), matrixColumns,
+                    sizeof(matrixColumns));
+         },
+         ints({7}) + matrixRows, ""},
         {"long and short[] are not stored; a list of long is", "OneLong",
          [](MonoObject* o) {
              SetObject(o, "refused", (MonoObject*)NewArray(mono_get_int16_class(), 3));
