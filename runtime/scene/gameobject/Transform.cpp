@@ -782,17 +782,60 @@ void Transform::SendTransformChanged(int mask)
         // the children along rigidly.
         const Transform* rigidly;
     };
+    // A transform carried rigidly whose receiver agreed to miss such moves
+    // (or that has no receiver) only has its flags, count and cache brought
+    // up to date: what AnnounceChange would do, without the call. Every
+    // widget of a moved panel takes this way.
+    const auto carriedQuietly = [](Transform* child, const Transform* by) {
+        return by != nullptr && child->m_PendingChangeMask == 0 &&
+               (child->m_RigidCarryAnchor == by || child->m_WantsTransformChanged == 0);
+    };
+    const auto visit = [carriedQuietly](Transform* child, const Carried& parent, Carried& own) {
+        if (carriedQuietly(child, parent.rigidly))
+        {
+            child->m_CacheValid = 0;
+            child->RaiseHasChanged();
+            own = Carried{parent.mask, child};
+            return true;
+        }
+        const bool rigidly = parent.rigidly != nullptr && child->m_PendingChangeMask == 0;
+        own.mask = child->AnnounceChange(parent.mask, parent.rigidly) | kPositionChanged;
+        own.rigidly = rigidly ? child : nullptr;
+        return true;
+    };
     int sent = AnnounceChange(mask);
     if (m_Children.empty())
         return;
     const bool rigid = (sent & ~(kPositionChanged | kRotationChanged)) == 0 && GetParent() == nullptr;
-    WalkDescendantsPreOrder(this, Carried{sent | kPositionChanged, rigid ? this : nullptr},
-                            [](Transform* child, const Carried& parent, Carried& own) {
-                                const bool rigidly = parent.rigidly != nullptr && child->m_PendingChangeMask == 0;
-                                own.mask = child->AnnounceChange(parent.mask, parent.rigidly) | kPositionChanged;
-                                own.rigidly = rigidly ? child : nullptr;
-                                return true;
-                            });
+    const Carried rootValue{sent | kPositionChanged, rigid ? this : nullptr};
+    if (!rigid)
+    {
+        WalkDescendantsPreOrder(this, rootValue, visit);
+        return;
+    }
+    // The walk's own order, with this transform's children visited in a
+    // plain loop (counts re-read, as handlers may change the hierarchy):
+    // in a rigid move most of them are leaves.
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (i == 0)
+            for (int ahead = 1; ahead < kWalkPrefetchDistance; ++ahead)
+                PrefetchChild(ahead);
+        PrefetchChild(i + kWalkPrefetchDistance);
+        Transform* child = ChildAt(i);
+        if (child == nullptr)
+            continue;
+        if (child->m_Children.empty() && carriedQuietly(child, this))
+        {
+            child->m_CacheValid = 0;
+            child->RaiseHasChanged();
+            continue;
+        }
+        Carried own;
+        visit(child, rootValue, own);
+        if (child->GetChildrenCount() > 0)
+            WalkDescendantsPreOrder(child, own, visit);
+    }
 }
 
 void Transform::InvalidateMatrixCacheRecursive()

@@ -114,7 +114,20 @@ public:
     // --- hierarchy
     Transform* GetParent() const;
     int GetChildrenCount() const { return (int)m_Children.size(); }
-    Transform* ChildAt(int index) const;
+    // Nearly every child is a plain transform held by address: its class is
+    // the one asked for, without a look at the class registry. Inline, as
+    // every walk down the hierarchy asks for each child this way.
+    Transform* ChildAt(int index) const
+    {
+        const TaggedReference& slot = m_Children[(size_t)index];
+        if (!slot.IsInstanceID() && !slot.IsNull())
+        {
+            Object* object = reinterpret_cast<Object*>(slot.RawValue());
+            if (object->GetClassID() == kClassTransform)
+                return static_cast<Transform*>(object);
+        }
+        return ResolveChildAt(index);
+    }
     // Asks for the parts of a child that a walk reads and writes to be
     // brought into the cache; nothing past the end. Only a slot holding an
     // address names a transform: one still holding an instance ID (or none)
@@ -245,6 +258,7 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(Transform)
 
 private:
+    Transform* ResolveChildAt(int index) const;
     int LocalMatrix(Matrix4x4f& out) const;
     // One transform's part of SendTransformChanged; returns the mask it sent.
     // carriedBy: the parent that carried this transform along in a rigid move
