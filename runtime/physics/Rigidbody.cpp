@@ -326,9 +326,13 @@ void Rigidbody::OnTransformChanged(int mask)
     const bool position = full || (mask & 1) != 0;
     if (!rotation && !position)
         return;
+    // Only what the change asks the actor for: a moved panel never has its
+    // world rotation worked out.
     qphys::Pose pose;
-    pose.p = ToKit(transform->WorldPosition());
-    pose.q = ToKit(transform->WorldRotation());
+    if (position)
+        pose.p = ToKit(transform->WorldPosition());
+    if (rotation)
+        pose.q = ToKit(transform->WorldRotation());
     if (!kinematic)
     {
         if (full)

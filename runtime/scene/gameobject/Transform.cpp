@@ -102,10 +102,10 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
 
 Transform::Transform(MemoryLabel label, int creationMode)
-    : Qorta::Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
-      m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged), m_ScaleKind(0),
-      m_WantsTransformChanged(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0),
-      m_RigidCarryRefused(0), m_ChangeCount(0), m_RigidCarryAnchor(nullptr)
+    : Qorta::Component(label, creationMode), m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0),
+      m_PendingChangeMask(kPoseChanged), m_ScaleKind(0), m_WantsTransformChanged(0), m_StoredLinksUnchecked(0),
+      m_InvalidatedByRepair(0), m_RigidCarryRefused(0), m_ChangeCount(0), m_RigidCarryAnchor(nullptr),
+      m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f)
 {
 }
 

@@ -143,7 +143,7 @@ public:
             return;
         const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
         __builtin_prefetch(child);
-        __builtin_prefetch(&child->m_PendingChangeMask);
+        __builtin_prefetch(&child->m_Father);
     }
     Transform* FindRoot() const;
     int HierarchyDepth() const;
@@ -298,10 +298,9 @@ private:
 
     static std::atomic<uint64_t> s_ChangedFlagRaises;
 
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
+    // What a walk down the hierarchy reads and writes of each transform
+    // comes first, next to the object's own header: a change carried through
+    // a wide subtree touches as few cache lines of each child as it can.
     uint8_t m_CachedTransformKind;
     uint8_t m_CacheValid;
     uint8_t m_HasChanged;
@@ -322,6 +321,10 @@ private:
     const Transform* m_RigidCarryAnchor;
     mutable TransformChildren m_Children;
     mutable TaggedReference m_Father;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
 };
 
 // Rotation normalised, or the identity when its length is below 1e-5.
