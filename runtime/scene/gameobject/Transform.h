@@ -142,8 +142,11 @@ public:
         if (slot.IsNull() || slot.IsInstanceID())
             return;
         const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
+        // The object's header (its class), then both ends of the fields a
+        // walk touches (see the member order), whatever lines they fall in.
         __builtin_prefetch(child);
-        __builtin_prefetch(&child->m_Father);
+        __builtin_prefetch(&child->m_CacheValid);
+        __builtin_prefetch(reinterpret_cast<const char*>(&child->m_Children + 1) - 1);
     }
     Transform* FindRoot() const;
     int HierarchyDepth() const;
