@@ -786,12 +786,10 @@ void Transform::SendTransformChanged(int mask)
     // (or that has no receiver) only has its flags, count and cache brought
     // up to date: what AnnounceChange would do, without the call. Every
     // widget of a moved panel takes this way.
-    const auto carriedQuietly = [](Transform* child, const Transform* by) {
-        return by != nullptr && child->m_PendingChangeMask == 0 &&
-               (child->m_RigidCarryAnchor == by || child->m_WantsTransformChanged == 0);
-    };
-    const auto visit = [carriedQuietly](Transform* child, const Carried& parent, Carried& own) {
-        if (carriedQuietly(child, parent.rigidly))
+    const auto visit = [](Transform* child, const Carried& parent, Carried& own) {
+        const Transform* by = parent.rigidly;
+        if (by != nullptr && child->m_PendingChangeMask == 0 &&
+            (child->m_RigidCarryAnchor == by || child->m_WantsTransformChanged == 0))
         {
             child->m_CacheValid = 0;
             child->RaiseHasChanged();
@@ -825,12 +823,6 @@ void Transform::SendTransformChanged(int mask)
         Transform* child = ChildAt(i);
         if (child == nullptr)
             continue;
-        if (child->m_Children.empty() && carriedQuietly(child, this))
-        {
-            child->m_CacheValid = 0;
-            child->RaiseHasChanged();
-            continue;
-        }
         Carried own;
         visit(child, rootValue, own);
         if (child->GetChildrenCount() > 0)
