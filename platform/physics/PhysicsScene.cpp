@@ -323,12 +323,33 @@ void SceneWorld::sendReports()
     for (const auto& [groups, flags] : actorGroupPairFlags)
         wanted = wanted || flags != 0;
     const int manifolds = wanted || !contacts.empty() ? dispatcher->getNumManifolds() : 0;
+    // Most manifolds of a scene join groups that ask for nothing (bodies
+    // resting on the floor), nearly all the same two: the last answer is kept.
+    uint32_t lastGroups = 0;
+    bool lastAsked = false, lastKnown = false;
+    const auto groupsAsk = [&](const Actor& a0, const Actor& a1) {
+        const uint32_t groups = a0.m_group < a1.m_group ? (uint32_t(a0.m_group) << 16 | a1.m_group)
+                                                        : (uint32_t(a1.m_group) << 16 | a0.m_group);
+        if (!lastKnown || groups != lastGroups)
+        {
+            auto flags = actorGroupPairFlags.find(groups);
+            lastGroups = groups;
+            lastAsked = flags != actorGroupPairFlags.end() && flags->second != 0;
+            lastKnown = true;
+        }
+        return lastAsked;
+    };
     for (int m = 0; m < manifolds; ++m)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
         auto* a0 = static_cast<Actor*>(manifold->getBody0()->getUserPointer());
         auto* a1 = static_cast<Actor*>(manifold->getBody1()->getUserPointer());
         if (!a0 || !a1)
+            continue;
+        // Pairs whose groups ask for nothing are not followed: unless
+        // followed already, such a manifold is passed over whole.
+        auto followed = contacts.empty() ? contacts.end() : contacts.find(key(a0, a1));
+        if (followed == contacts.end() && !groupsAsk(*a0, *a1))
             continue;
         ContactPairState* state = nullptr;
         for (int i = 0; i < manifold->getNumContacts(); ++i)
@@ -338,15 +359,9 @@ void SceneWorld::sendReports()
                 continue;
             if (!state)
             {
-                auto it = contacts.find(key(a0, a1));
+                auto it = followed;
                 if (it == contacts.end())
                 {
-                    // Pairs whose groups ask for nothing are not followed.
-                    auto flags = actorGroupPairFlags.find(a0->m_group < a1->m_group
-                                                              ? (uint32_t(a0->m_group) << 16 | a1->m_group)
-                                                              : (uint32_t(a1->m_group) << 16 | a0->m_group));
-                    if (flags == actorGroupPairFlags.end() || flags->second == 0)
-                        break;
                     it = contacts.emplace(key(a0, a1), ContactPairState{}).first;
                     it->second.actors[0] = a0;
                     it->second.actors[1] = a1;

@@ -26,8 +26,6 @@ namespace
 {
 const char* const kTooDeepHierarchy =
     "Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange";
-// The game object's message-mask bit of "OnDidVelocityChange".
-const uint32_t kVelocityChangeMaskBit = 0x20;
 
 template<class Visit>
 void ForEachBody(IntrusiveRingLink& head, Visit visit)
@@ -225,13 +223,20 @@ void PhysicsManager::FixedStep()
     {
         ForEachBody(bucket, [&velocityChanges](Rigidbody& body) {
             qphys::Actor* actor = body.GetActor();
-            Qorta::GameObject* gameObject = body.GetGameObjectPtr();
-            if (actor == nullptr || gameObject == nullptr)
+            if (actor == nullptr)
                 return;
             // Most bodies of a scene at rest sleep: their transforms are not
-            // looked up at all.
-            const bool writeBack = !actor->isSleeping() && !body.IsTransformDriven();
-            if (!writeBack && (gameObject->GetMessageMask() & kVelocityChangeMaskBit) == 0)
+            // looked up at all. A transform-driven body (a moved panel) is
+            // known so from the body alone, without a look at its actor;
+            // neither needs its game object unless its mask may ask for the
+            // velocity.
+            const bool writeBack = !body.IsTransformDriven() && !actor->isSleeping();
+            if (!writeBack && !body.MayWantVelocityChange())
+                return;
+            Qorta::GameObject* gameObject = body.GetGameObjectPtr();
+            if (gameObject == nullptr)
+                return;
+            if (!writeBack && (gameObject->GetMessageMask() & Rigidbody::kVelocityChangeMaskBit) == 0)
                 return;
             Transform* transform = gameObject->FindTransformComponent();
             if (transform == nullptr)
@@ -241,7 +246,7 @@ void PhysicsManager::FixedStep()
                 const qphys::Pose pose = actor->getGlobalPose();
                 transform->SetWorldPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
             }
-            if ((gameObject->GetMessageMask() & kVelocityChangeMaskBit) != 0)
+            if ((gameObject->GetMessageMask() & Rigidbody::kVelocityChangeMaskBit) != 0)
                 velocityChanges.emplace_back(body.GetInstanceID(), FromKit(actor->getLinearVelocity()));
         });
     }

@@ -254,6 +254,7 @@ void Rigidbody::MarkPoseReset()
 
 void Rigidbody::OnGameObjectMaskChanged(uint32_t mask)
 {
+    m_VelocityChangeAsked = (mask & kVelocityChangeMaskBit) != 0;
     if (m_Actor == nullptr)
         return;
     uint16_t group = 0;
@@ -314,10 +315,15 @@ void Rigidbody::OnTransformChanged(int mask)
 {
     if (m_Actor == nullptr)
         return;
-    const PhysicsManager* manager = GetPhysicsManager();
+    // The manager is looked up only for the question it answers: a moved
+    // kinematic body (a panel, every frame) never asks it.
     const bool kinematic = m_Actor->isKinematic();
-    if (manager != nullptr && !manager->ColliderTransformMessagesEnabled() && !kinematic && !m_Actor->isSleeping())
-        return;
+    if (!kinematic && !m_Actor->isSleeping())
+    {
+        const PhysicsManager* manager = GetPhysicsManager();
+        if (manager != nullptr && !manager->ColliderTransformMessagesEnabled())
+            return;
+    }
     Transform* transform = BodyTransform(*this);
     if (transform == nullptr)
         return;
@@ -326,9 +332,13 @@ void Rigidbody::OnTransformChanged(int mask)
     const bool position = full || (mask & 1) != 0;
     if (!rotation && !position)
         return;
+    // Only what the change asks the actor for: a moved panel never has its
+    // world rotation worked out.
     qphys::Pose pose;
-    pose.p = ToKit(transform->WorldPosition());
-    pose.q = ToKit(transform->WorldRotation());
+    if (position)
+        pose.p = ToKit(transform->WorldPosition());
+    if (rotation)
+        pose.q = ToKit(transform->WorldRotation());
     if (!kinematic)
     {
         if (full)

@@ -76,6 +76,14 @@ public:
     qphys::Actor* GetActor() const { return m_Actor; }
     bool IsInMainScene() const { return m_Actor != nullptr && m_InMainScene; }
     bool IsTransformDriven() const { return m_TransformDriven; }
+    // The game object's message-mask bit of "OnDidVelocityChange".
+    static constexpr uint32_t kVelocityChangeMaskBit = 0x20;
+    // Whether the last game-object mask this body was told of (at its
+    // actor's creation and at every change) has that bit: without it the
+    // fixed step need not look at the game object of a body it does not
+    // write back. A mask cleared without a word (a game object being
+    // destroyed) leaves it set, which only costs that look.
+    bool MayWantVelocityChange() const { return m_VelocityChangeAsked; }
     InterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
 
     Vector3f GetVelocity() const;
@@ -178,6 +186,7 @@ private:
     bool m_AutomaticMass = true;
     int m_AppliedCollisionDetection = 0;
     bool m_TransformDriven = false;
+    bool m_VelocityChangeAsked = false;
     InterpolationNode* m_InterpolationNode = nullptr;
 };
 

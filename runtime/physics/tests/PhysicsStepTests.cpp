@@ -171,6 +171,33 @@ TEST_F(PhysicsStepTest, VelocityChangeIsSentWhenTheMaskAsks)
     }
 }
 
+// A body the step does not write back (a moved kinematic one) still hears of
+// its velocity when its game object asks, whichever came first, the script
+// or the body; and not once the script is gone.
+TEST_F(PhysicsStepTest, VelocityChangeReachesABodyNotWrittenBackWhicheverCameFirst)
+{
+    ContactRecorder3D::InterestMask() = 0x20u;
+    for (bool scriptFirst : {true, false})
+    {
+        ContactRecorder3D::Log().clear();
+        Qorta::GameObject* object = NewObject("Panel", Vector3f(0.0f, 10.0f, 0.0f));
+        ContactRecorder3D* recorder = scriptFirst ? AddRecorder(object) : nullptr;
+        Rigidbody* body = AddBody(object);
+        if (!scriptFirst)
+            recorder = AddRecorder(object);
+        body->SetIsKinematic(true);
+        object->FindTransformComponent()->SetWorldPosition(Vector3f(1.0f, 10.0f, 0.0f));
+        ASSERT_TRUE(body->IsTransformDriven());
+        Step(1);
+        EXPECT_EQ(ContactRecorder3D::Log().size(), 1u) << "script first " << scriptFirst;
+        DestroyObjectWithChecks(recorder, 0);
+        ContactRecorder3D::Log().clear();
+        Step(1);
+        EXPECT_TRUE(ContactRecorder3D::Log().empty()) << "script first " << scriptFirst;
+        object->Deactivate(0);
+    }
+}
+
 // A script's "OnDidVelocityChange" may deactivate the next body of the same
 // depth: the step goes on with the bodies still there. It may not destroy
 // anything immediately: the step's reports still point at the colliders.

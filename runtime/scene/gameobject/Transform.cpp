@@ -102,10 +102,10 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
 
 Transform::Transform(MemoryLabel label, int creationMode)
-    : Qorta::Component(label, creationMode), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f),
-      m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged), m_ScaleKind(0),
-      m_WantsTransformChanged(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0),
-      m_RigidCarryRefused(0), m_ChangeCount(0), m_RigidCarryAnchor(nullptr)
+    : Qorta::Component(label, creationMode), m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0),
+      m_PendingChangeMask(kPoseChanged), m_ScaleKind(0), m_WantsTransformChanged(0), m_StoredLinksUnchecked(0),
+      m_InvalidatedByRepair(0), m_RigidCarryRefused(0), m_ChangeCount(0), m_RigidCarryAnchor(nullptr),
+      m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f)
 {
 }
 
@@ -782,17 +782,52 @@ void Transform::SendTransformChanged(int mask)
         // the children along rigidly.
         const Transform* rigidly;
     };
+    // A transform carried rigidly whose receiver agreed to miss such moves
+    // (or that has no receiver) only has its flags, count and cache brought
+    // up to date: what AnnounceChange would do, without the call. Every
+    // widget of a moved panel takes this way.
+    const auto visit = [](Transform* child, const Carried& parent, Carried& own) {
+        const Transform* by = parent.rigidly;
+        if (by != nullptr && child->m_PendingChangeMask == 0 &&
+            (child->m_RigidCarryAnchor == by || child->m_WantsTransformChanged == 0))
+        {
+            child->m_CacheValid = 0;
+            child->RaiseHasChanged();
+            own = Carried{parent.mask, child};
+            return true;
+        }
+        const bool rigidly = parent.rigidly != nullptr && child->m_PendingChangeMask == 0;
+        own.mask = child->AnnounceChange(parent.mask, parent.rigidly) | kPositionChanged;
+        own.rigidly = rigidly ? child : nullptr;
+        return true;
+    };
     int sent = AnnounceChange(mask);
     if (m_Children.empty())
         return;
     const bool rigid = (sent & ~(kPositionChanged | kRotationChanged)) == 0 && GetParent() == nullptr;
-    WalkDescendantsPreOrder(this, Carried{sent | kPositionChanged, rigid ? this : nullptr},
-                            [](Transform* child, const Carried& parent, Carried& own) {
-                                const bool rigidly = parent.rigidly != nullptr && child->m_PendingChangeMask == 0;
-                                own.mask = child->AnnounceChange(parent.mask, parent.rigidly) | kPositionChanged;
-                                own.rigidly = rigidly ? child : nullptr;
-                                return true;
-                            });
+    const Carried rootValue{sent | kPositionChanged, rigid ? this : nullptr};
+    if (!rigid)
+    {
+        WalkDescendantsPreOrder(this, rootValue, visit);
+        return;
+    }
+    // The walk's own order, with this transform's children visited in a
+    // plain loop (counts re-read, as handlers may change the hierarchy):
+    // in a rigid move most of them are leaves.
+    for (int i = 0; i < GetChildrenCount(); ++i)
+    {
+        if (i == 0)
+            for (int ahead = 1; ahead < kWalkPrefetchDistance; ++ahead)
+                PrefetchChild(ahead);
+        PrefetchChild(i + kWalkPrefetchDistance);
+        Transform* child = ChildAt(i);
+        if (child == nullptr)
+            continue;
+        Carried own;
+        visit(child, rootValue, own);
+        if (child->GetChildrenCount() > 0)
+            WalkDescendantsPreOrder(child, own, visit);
+    }
 }
 
 void Transform::InvalidateMatrixCacheRecursive()

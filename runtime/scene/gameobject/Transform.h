@@ -114,7 +114,20 @@ public:
     // --- hierarchy
     Transform* GetParent() const;
     int GetChildrenCount() const { return (int)m_Children.size(); }
-    Transform* ChildAt(int index) const;
+    // Nearly every child is a plain transform held by address: its class is
+    // the one asked for, without a look at the class registry. Inline, as
+    // every walk down the hierarchy asks for each child this way.
+    Transform* ChildAt(int index) const
+    {
+        const TaggedReference& slot = m_Children[(size_t)index];
+        if (!slot.IsInstanceID() && !slot.IsNull())
+        {
+            Object* object = reinterpret_cast<Object*>(slot.RawValue());
+            if (object->GetClassID() == kClassTransform)
+                return static_cast<Transform*>(object);
+        }
+        return ResolveChildAt(index);
+    }
     // Asks for the parts of a child that a walk reads and writes to be
     // brought into the cache; nothing past the end. Only a slot holding an
     // address names a transform: one still holding an instance ID (or none)
@@ -129,8 +142,11 @@ public:
         if (slot.IsNull() || slot.IsInstanceID())
             return;
         const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
+        // The object's header (its class), then both ends of the fields a
+        // walk touches (see the member order), whatever lines they fall in.
         __builtin_prefetch(child);
-        __builtin_prefetch(&child->m_PendingChangeMask);
+        __builtin_prefetch(&child->m_CacheValid);
+        __builtin_prefetch(reinterpret_cast<const char*>(&child->m_Children + 1) - 1);
     }
     Transform* FindRoot() const;
     int HierarchyDepth() const;
@@ -245,6 +261,7 @@ public:
     QORTA_DECLARE_OBJECT_SERIALIZE(Transform)
 
 private:
+    Transform* ResolveChildAt(int index) const;
     int LocalMatrix(Matrix4x4f& out) const;
     // One transform's part of SendTransformChanged; returns the mask it sent.
     // carriedBy: the parent that carried this transform along in a rigid move
@@ -284,10 +301,9 @@ private:
 
     static std::atomic<uint64_t> s_ChangedFlagRaises;
 
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    Matrix4x4f m_CachedLocalToWorld;
+    // What a walk down the hierarchy reads and writes of each transform
+    // comes first, next to the object's own header: a change carried through
+    // a wide subtree touches as few cache lines of each child as it can.
     uint8_t m_CachedTransformKind;
     uint8_t m_CacheValid;
     uint8_t m_HasChanged;
@@ -308,6 +324,10 @@ private:
     const Transform* m_RigidCarryAnchor;
     mutable TransformChildren m_Children;
     mutable TaggedReference m_Father;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
 };
 
 // Rotation normalised, or the identity when its length is below 1e-5.

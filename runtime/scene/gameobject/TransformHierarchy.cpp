@@ -150,18 +150,9 @@ Transform* MatchRootAndFindByPath(Qorta::GameObject& candidate, const char* path
 
 Transform* Transform::GetParent() const { return static_cast<Transform*>(m_Father.ResolveOfClass(kClassTransform)); }
 
-Transform* Transform::ChildAt(int index) const
+Transform* Transform::ResolveChildAt(int index) const
 {
-    // Nearly every child is a plain transform held by address: its class is
-    // the one asked for, without a look at the class registry.
-    TaggedReference& slot = m_Children[index];
-    if (!slot.IsInstanceID() && !slot.IsNull())
-    {
-        Object* object = reinterpret_cast<Object*>(slot.RawValue());
-        if (object->GetClassID() == kClassTransform)
-            return static_cast<Transform*>(object);
-    }
-    return static_cast<Transform*>(slot.ResolveOfClass(kClassTransform));
+    return static_cast<Transform*>(m_Children[index].ResolveOfClass(kClassTransform));
 }
 
 Transform* Transform::FindRoot() const

@@ -3,7 +3,9 @@
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 
 using Qorta::GameObject;
 
@@ -549,6 +551,127 @@ TEST_F(Transforms, CarriedMovesStopOnlyAtAnAgreedReceiver)
     stretched.listener->changedMasks.clear();
     stretched.root->SetWorldPosition(Vector3f(4, 0, 0));
     EXPECT_EQ(stretched.listener->changedMasks, std::vector<int>{1});
+}
+
+// Random forests of receivers, agreed anchors, pending changes, leaves and
+// deeper subtrees, moved at random: every transform below a change gets
+// exactly the messages, count, flag and cache the rules above give it, and
+// nothing outside the subtree changes.
+TEST_F(Transforms, RandomMovesReachExactlyWhatTheCarryRulesSay)
+{
+    struct Node
+    {
+        Transform* transform;
+        TestListener* listener;
+        std::vector<size_t> children;
+        bool root;
+    };
+    std::mt19937 random(74);
+    const auto chance = [&](int percent) { return (int)(random() % 100) < percent; };
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<Node> nodes;
+        const auto add = [&](Transform* parent) {
+            Transform* t = parent != nullptr ? NewChild(parent, "n") : TransformOf(NewObject("root"));
+            TestListener* listener = chance(50) ? Add<TestListener>(t->GetGameObjectPtr(), kClassTestListener) : nullptr;
+            nodes.push_back(Node{t, listener, {}, parent == nullptr});
+            return nodes.size() - 1;
+        };
+        for (int r = 0; r < 2; ++r)
+        {
+            const size_t root = add(nullptr);
+            for (int c = 1 + (int)(random() % 8); c > 0; --c)
+            {
+                const size_t child = add(nodes[root].transform);
+                nodes[root].children.push_back(child);
+                for (int g = chance(35) ? 1 + (int)(random() % 3) : 0; g > 0; --g)
+                {
+                    const size_t grandchild = add(nodes[child].transform);
+                    nodes[child].children.push_back(grandchild);
+                }
+            }
+        }
+        for (int op = 0; op < 25; ++op)
+        {
+            for (Node& n : nodes)
+            {
+                if (n.listener != nullptr && !n.root && chance(60))
+                    n.transform->SetRigidCarryAnchor(n.transform->GetParent(), *n.listener);
+                if (n.listener != nullptr)
+                    n.listener->changedMasks.clear();
+                Matrix4x4f world;
+                n.transform->LocalToWorldMatrix(world);
+                n.transform->SetHasChanged(false);
+            }
+            struct Expected
+            {
+                std::vector<int> masks;
+                uint32_t count;
+                bool changed = false;
+                const Transform* anchor;
+            };
+            std::vector<Expected> expected;
+            for (const Node& n : nodes)
+                expected.push_back(Expected{{}, n.transform->GetChangeCount(), false, n.transform->GetRigidCarryAnchor()});
+            // What the walk gives each transform of the subtree.
+            std::function<void(size_t, int, const Transform*)> reach = [&](size_t i, int mask, const Transform* by) {
+                Transform* t = nodes[i].transform;
+                const int pending = t->GetPendingChangeMask();
+                const bool carriedPast = by != nullptr && by == t->GetRigidCarryAnchor() && pending == 0;
+                const int own = mask | pending;
+                if (t->WantsTransformChanged() && !carriedPast)
+                    expected[i].masks.push_back(own);
+                expected[i].count += 1;
+                expected[i].changed = true;
+                if ((own & (Transform::kScaleChanged | Transform::kParentChanged)) != 0)
+                    expected[i].anchor = nullptr;
+                const bool rigid = by != nullptr ? pending == 0 : ((own & ~3) == 0 && nodes[i].root);
+                for (size_t child : nodes[i].children)
+                    reach(child, own | Transform::kPositionChanged, rigid ? t : nullptr);
+            };
+            std::function<void(size_t)> countBelow = [&](size_t i) {
+                expected[i].count += 1;
+                for (size_t child : nodes[i].children)
+                    countBelow(child);
+            };
+            const int kind = (int)(random() % 5);
+            size_t target = random() % nodes.size();
+            if (kind < 2)
+                while (!nodes[target].root)
+                    target = random() % nodes.size();
+            const float value = (float)(random() % 7) + 1.0f;
+            const int masks[] = {1, 2, 11, 1};
+            if (kind < 4)
+                reach(target, masks[kind], nullptr);
+            Transform* t = nodes[target].transform;
+            switch (kind)
+            {
+            case 0: t->SetWorldPosition(Vector3f(value, 0, 1)); break;
+            case 1: t->SetWorldRotation(Euler(0, value, 0)); break;
+            case 2: t->SetLocalScale(chance(50) ? Vector3f(value, value, value) : Vector3f(value, 1, 1)); break;
+            case 3: t->SetLocalPosition(Vector3f(0, value, 0)); break;
+            default:
+                countBelow(target);
+                expected[target].anchor = nullptr;
+                t->SetLocalPositionDeferred(t->GetLocalPosition() + Vector3f(value, 0, 0));
+                break;
+            }
+            for (size_t i = 0; i < nodes.size(); ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "op " << op << " kind " << kind << " node " << i);
+                const Node& n = nodes[i];
+                if (n.listener != nullptr)
+                {
+                    EXPECT_EQ(n.listener->changedMasks, expected[i].masks);
+                }
+                EXPECT_EQ(n.transform->GetChangeCount(), expected[i].count);
+                EXPECT_EQ(n.transform->GetHasChanged(), expected[i].changed);
+                EXPECT_EQ(n.transform->IsMatrixCacheValid(), !expected[i].changed);
+                EXPECT_EQ(n.transform->GetRigidCarryAnchor(), expected[i].anchor);
+            }
+        }
+    }
 }
 
 // Stored data names children by instance ID until a walk first resolves
