@@ -89,6 +89,9 @@ const double kMaxFinishSpinSeconds = 200e-6;
 // look four times less often.
 const int kPausesPerSpinRound = 64;
 const int kPausesPerIdleSpinRound = 256;
+// The finishing thread looks four times as often: its group is done the
+// moment the last run ticks off, and the line it reads moves only once a run.
+const int kPausesPerFinishSpinRound = 16;
 
 inline void CpuPause()
 {
@@ -476,7 +479,7 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         const double finishSpin = lastRunSeconds < kFinishSpinSeconds      ? kFinishSpinSeconds
                                   : lastRunSeconds > kMaxFinishSpinSeconds ? kMaxFinishSpinSeconds
                                                                            : lastRunSeconds;
-        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin);
+        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin, kPausesPerFinishSpinRound);
         group.doneSemaphore.WaitForSignal();
     }
     RecordJobLength(group.firstFunction, group.measuredNanoseconds.load(std::memory_order_relaxed),
