@@ -60,6 +60,12 @@ const int kMaxOwnerClaimWhileAlone = 256;
 // owner's cache lines away once per job. A power of two.
 const int kBatchWhileQueueing = 64;
 const double kBatchPatienceSeconds = 10e-6;
+// Jobs at least this long on average hold a claim's worth of work in fewer
+// jobs than a batch: waiting for a batch would only idle the workers while
+// the owner queues, and a look at the owner's count per job costs little
+// beside such a job. The owner publishes every one of them, and workers
+// claim them as soon as a claim's worth (often one job) is there.
+const double kLongJobSeconds = kMinSecondsPerClaim / kBatchWhileQueueing;
 
 // How long an idle worker polls before it sleeps, and when a sleeping worker
 // looks once more for a job whose publication crossed its announcement (far
@@ -83,6 +89,9 @@ const double kMaxFinishSpinSeconds = 200e-6;
 // look four times less often.
 const int kPausesPerSpinRound = 64;
 const int kPausesPerIdleSpinRound = 256;
+// The finishing thread looks four times as often: its group is done the
+// moment the last run ticks off, and the line it reads moves only once a run.
+const int kPausesPerFinishSpinRound = 16;
 
 inline void CpuPause()
 {
@@ -141,6 +150,13 @@ int64_t JobLengthHintFor(JobFunction function)
     return picoseconds;
 }
 
+bool JobsRanLong(JobFunction function)
+{
+    JobLengthHint& hint = HintSlotFor(function);
+    return hint.function.load(std::memory_order_relaxed) == function &&
+           hint.picosecondsPerJob.load(std::memory_order_relaxed) >= (int64_t)(kLongJobSeconds * 1e12);
+}
+
 void RecordJobLength(JobFunction function, int64_t nanoseconds, int32_t jobs)
 {
     if (function == nullptr || jobs <= 0)
@@ -166,6 +182,9 @@ struct alignas(64) JobScheduler::JobGroup
     std::atomic<int32_t> state{kGroupFree};
     std::atomic<bool> finishing{false}; // the owner is in the finish
     std::atomic<bool> knownTiny{false};  // the first job's function ran tiny last time
+    // The first job's function ran long last time, or a run of this use did:
+    // the owner publishes every job, and workers claim without batches.
+    std::atomic<bool> knownLong{false};
     // The owner may queue up to jobCount jobs; the first jobCapacity of them
     // fit in the job array (fewer only when the array could not grow).
     int32_t jobCount = 0;
@@ -215,7 +234,11 @@ struct alignas(64) JobScheduler::JobGroup
             const int share = available / threads;
             minimum = byTime < share ? (int)byTime : (share > 1 ? share : 1);
         }
-        return batched && minimum < kBatchWhileQueueing ? kBatchWhileQueueing : minimum;
+        if (!batched || minimum >= kBatchWhileQueueing)
+            return minimum;
+        // Long jobs need no batch; a measured average overrules the hint.
+        const bool longJobs = perJob > 0.0 ? perJob >= kLongJobSeconds : knownLong.load(std::memory_order_relaxed);
+        return longJobs ? minimum : kBatchWhileQueueing;
     }
 
     // Jobs known to be tiny from the start stay with the owner while it
@@ -347,6 +370,7 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
     group.measuredJobs.store(0);
     group.priorPicosecondsPerJob.store(0);
     group.knownTiny.store(false);
+    group.knownLong.store(false);
     group.firstFunction = nullptr;
     group.unfinished.store(kOpenGroupBias);
     const bool reserved = group.Reserve(jobCount, m_JobArrayLabel);
@@ -400,6 +424,7 @@ int JobScheduler::QueueJob(JobGroupID groupID, JobFunction function, void* userD
         const int64_t prior = group.jobCount >= kMinJobsForLengthHint ? JobLengthHintFor(function) : 0;
         group.priorPicosecondsPerJob.store(prior, std::memory_order_relaxed);
         group.knownTiny.store(prior > 0, std::memory_order_relaxed);
+        group.knownLong.store(JobsRanLong(function), std::memory_order_relaxed);
     }
     group.jobs[index] = JobInfo{function, userData, result};
     // Publishes the job. Not a full barrier: that would stall the queueing
@@ -409,8 +434,8 @@ int JobScheduler::QueueJob(JobGroupID groupID, JobFunction function, void* userD
     group.queuedJobs.store(index + 1, std::memory_order_release);
     // Waiting and idle workers poll the batch count: it moves once per batch,
     // and on every job while the workers have (nearly) run out, so that a
-    // group of a few long jobs spreads at once.
-    if (((index + 1) & (kBatchWhileQueueing - 1)) == 0 ||
+    // group of a few long jobs spreads at once; on every long job.
+    if (group.knownLong.load(std::memory_order_relaxed) || ((index + 1) & (kBatchWhileQueueing - 1)) == 0 ||
         index + 1 - group.nextJob.load(std::memory_order_relaxed) <= m_WorkerCount)
         group.queuedBatches.store(index + 1, std::memory_order_release);
     if (m_SleepingWorkers.load() > 0)
@@ -454,7 +479,7 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         const double finishSpin = lastRunSeconds < kFinishSpinSeconds      ? kFinishSpinSeconds
                                   : lastRunSeconds > kMaxFinishSpinSeconds ? kMaxFinishSpinSeconds
                                                                            : lastRunSeconds;
-        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin);
+        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin, kPausesPerFinishSpinRound);
         group.doneSemaphore.WaitForSignal();
     }
     RecordJobLength(group.firstFunction, group.measuredNanoseconds.load(std::memory_order_relaxed),
@@ -511,8 +536,13 @@ void JobScheduler::RunJobs(JobGroup& group, int first, int count)
         if (job.result != nullptr)
             *job.result = value;
     }
-    group.measuredNanoseconds.fetch_add((int64_t)((MonotonicSeconds() - begin) * 1e9), std::memory_order_relaxed);
-    group.measuredJobs.fetch_add(count, std::memory_order_relaxed);
+    const int64_t nanoseconds = (int64_t)((MonotonicSeconds() - begin) * 1e9);
+    const int64_t measured = group.measuredNanoseconds.fetch_add(nanoseconds, std::memory_order_relaxed) + nanoseconds;
+    const int32_t jobs = group.measuredJobs.fetch_add(count, std::memory_order_relaxed) + count;
+    // The average so far, so that one slow run of short jobs does not count;
+    // written once per use, so the owner's line moves once.
+    if (measured >= (int64_t)(kLongJobSeconds * 1e9) * jobs && !group.knownLong.load(std::memory_order_relaxed))
+        group.knownLong.store(true, std::memory_order_relaxed);
     // The full-barrier decrement publishes the results: the finishing thread
     // reads the count (or the done semaphore) before it returns.
     if (group.unfinished.fetch_sub(count) - count == 0)

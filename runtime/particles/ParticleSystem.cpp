@@ -125,8 +125,8 @@ float FixedTimeStep()
 void ParticleSystem::UpdateFullNow(float dt)
 {
     m_Simulation.state.updatingOnJob = false;
-    if (GetGameObjectPtr() != nullptr)
-        PrepareFrame(dt);
+    if (Qorta::GameObject* gameObject = GetGameObjectPtr())
+        PrepareFrame(*gameObject, dt);
     m_Simulation.state.updatingOnJob = false;
     m_Simulation.Update(dt, true, FixedTimeStep());
     PostUpdate();
@@ -262,13 +262,13 @@ void ParticleSystem::RemoveFromActiveList()
     m_ActiveIndex = -1;
 }
 
-void ParticleSystem::PrepareFrame(float dt)
+void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
 {
-    Transform* transform = GetGameObject().FindTransformComponent();
+    Transform* transform = gameObject.FindTransformComponent();
     const Matrix4x4f matrix = transform != nullptr ? transform->LocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
     const Vector3f scale = transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
     m_Simulation.state.updatingOnJob = true;
-    if (auto* renderer = static_cast<ParticleSystemRenderer*>(GetGameObject().FindComponentExactClass(kClassParticleSystemRenderer)))
+    if (auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject.FindComponentExactClass(kClassParticleSystemRenderer)))
     {
         m_Simulation.boundsRenderMode = renderer->m_RenderMode;
         m_Simulation.boundsVelocityScale = renderer->m_VelocityScale;
@@ -320,13 +320,15 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
     for (size_t i = 0; i < s_Active.size();)
     {
         ParticleSystem* system = s_Active[i];
-        if (!system->GameObjectActive())
+        // Resolved once for the test and the preparation.
+        Qorta::GameObject* gameObject = system->GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         {
             // The slot now holds another system: examine it again.
             system->RemoveFromActiveList();
             continue;
         }
-        system->PrepareFrame(dt);
+        system->PrepareFrame(*gameObject, dt);
         system->m_JobTimeStep = dt;
         // Without a scheduler (or a free group) the systems update at once.
         if (s_MainGroup < 0 || scheduler->QueueJob(s_MainGroup, UpdateJob, system, nullptr) == 0)

@@ -72,7 +72,7 @@ public:
 private:
     void AddToActiveList();
     void RemoveFromActiveList();
-    void PrepareFrame(float dt);
+    void PrepareFrame(Qorta::GameObject& gameObject, float dt);
     void PostUpdate();
     bool GameObjectActive();
     static int UpdateJob(void* userData);

@@ -163,6 +163,37 @@ TEST(JobSchedulerStressConcurrency, SleepingWorkersWakeForEachQueuedJob)
     EXPECT_EQ(late, 0) << "rounds whose jobs waited for the finish";
 }
 
+// Groups of one job function whose jobs are long in some rounds and tiny in
+// others, queued by an owner that works a little between jobs (as a frame
+// prepares each job's data): the workers start on long jobs while the owner
+// still queues, whatever the last group of the function measured, and every
+// job runs once.
+TEST(JobSchedulerStressConcurrency, LongAndTinyJobsOfOneFunctionQueuedAmidOwnerWork)
+{
+    JobScheduler scheduler(3, 16, -1);
+    const int kSpins[] = {3, 3, 0, 3, 0, 0, 3};
+    int late = 0;
+    for (int round = 0; round < 70; ++round)
+    {
+        const int spin = kSpins[round % 7];
+        std::vector<StressJob> jobs(100);
+        JobGroupID group = scheduler.OpenJobGroup((int)jobs.size());
+        ASSERT_GE(group, 0);
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            jobs[i].index = (int)i;
+            jobs[i].spinMicroseconds = spin;
+            ASSERT_EQ(scheduler.QueueJob(group, StressJob::Run, &jobs[i], &jobs[i].result), 1);
+            BusyMicroseconds(0.3);
+        }
+        if (spin > 0 && !WaitUntil([&] { return jobs.back().runs.load() + jobs[jobs.size() / 2].runs.load() == 2; }, 2.0))
+            ++late;
+        scheduler.FinishJobGroup(group);
+        EXPECT_EQ(CountWrong(jobs), 0) << "round " << round;
+    }
+    EXPECT_EQ(late, 0) << "rounds of long jobs that waited for the finish";
+}
+
 // Jobs that open, fill and finish groups of their own, on workers and on the
 // finishing owner, while other owners do the same from their threads.
 TEST(JobSchedulerStressConcurrency, GroupsOpenedFromJobsAndSeveralOwners)

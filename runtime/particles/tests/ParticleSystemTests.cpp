@@ -216,6 +216,26 @@ TEST_F(ParticleSystemTest, PlaybackAndTheActiveList)
     EXPECT_TRUE(other->GetSimulation().state.stopped);
 }
 
+// A system whose component was taken off its game object leaves the list at
+// the next frame; the system moved into its slot still gets that frame.
+TEST_F(ParticleSystemTest, FrameDropsASystemWithoutGameObjectAndUpdatesTheOneMovedIntoItsSlot)
+{
+    ParticleSystem* detached = NewSystem("detached", 50.0f);
+    ParticleSystem* middle = NewSystem("middle", 50.0f);
+    ParticleSystem* last = NewSystem("last", 50.0f);
+    for (ParticleSystem* system : { detached, middle, last })
+        system->Play();
+    Qorta::GameObject& owner = detached->GetGameObject();
+    owner.RemoveComponentAtIndex(owner.FindComponentIndex(detached));
+    ParticleSystem::UpdateAllWithDeltaTime(0.1f);
+    ParticleSystem::FinishUpdateAll();
+    EXPECT_FALSE(detached->IsInActiveList());
+    EXPECT_EQ(ParticleSystem::ActiveCount(), 2u);
+    EXPECT_GT(middle->GetParticleCount(), 0u);
+    EXPECT_GT(last->GetParticleCount(), 0u);
+    owner.AddComponentInternal(detached);
+}
+
 // Eight systems updated on three worker threads while the main thread waits
 // for them.
 class ParticleSystemConcurrency : public ParticleSystemTest
