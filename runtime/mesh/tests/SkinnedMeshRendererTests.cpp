@@ -649,3 +649,42 @@ TEST_F(SkinnedMeshTest, BakingIntoItsOwnMeshDeformsItInPlace)
         EXPECT_EQ(mesh->GetLocalAABB().GetMin(), Vector3f(0, 0, 0));
     }
 }
+
+TEST_F(SkinnedMeshTest, BonesKeptBetweenFramesFollowDestroyedAndReplacedTransforms)
+{
+    std::vector<Transform*> bones;
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("kept", NewStripMesh(3), &bones);
+    renderer->BecameVisible();
+    renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
+    std::vector<Vector3f> positions;
+    renderer->GetCachedMesh()->GetVertexPositions(positions);
+    Transform* replacement = NewChild(TransformOf(NewObject("replacement")), "replacement bone");
+    replacement->SetLocalPosition(Vector3f(7, -2, 1));
+
+    for (int step = 0; step < 4; ++step)
+    {
+        if (step == 1)
+            bones[0]->SetLocalPosition(Vector3f(0, 5, 0));
+        if (step == 2)
+        {
+            DestroyObjectWithChecks(bones[1]->GetGameObjectPtr(), 1);
+            bones[1] = nullptr;
+        }
+        if (step == 3)
+        {
+            SkinnedMeshRenderer::BoneArray ids = renderer->GetBones();
+            ids[2] = PPtr<Transform>(replacement);
+            renderer->SetBones(ids);
+            bones[2] = replacement;
+        }
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        const float* p = OwnVBO(*renderer)->Floats();
+        for (int v = 0; v < 12; ++v)
+        {
+            Transform* bone = bones[(size_t)(v / 4)];
+            // A destroyed bone counts as the identity.
+            const Matrix4x4f world = bone != nullptr ? bone->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
+            EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << step << " " << v;
+        }
+    }
+}
