@@ -15,7 +15,7 @@
 namespace
 {
 constexpr float kBlendWeightEpsilon = 0.0001f;
-constexpr size_t kStreamingDestinationBytes = 32 * 1024;
+constexpr size_t kStreamingDestinationBytes = 16 * 1024;
 
 inline float* FloatsAt(uint8_t* bytes) { return reinterpret_cast<float*>(bytes); }
 inline const float* FloatsAt(const uint8_t* bytes) { return reinterpret_cast<const float*>(bytes); }

@@ -45,10 +45,10 @@ TEST_F(SkinnedMeshConcurrency, WorkersWriteWhatTheInlineSkinningWrites)
     }
 }
 
-// Meshes big enough that the device deforms them in pieces of vertices on
-// the workers (uneven piece sizes, the piece cap), beside one just too small
-// for two pieces and one whose blend shapes keep it whole: every byte equals
-// the inline deformation, for each bones-per-vertex form.
+// Meshes the device deforms in pieces of vertices on the workers (last
+// pieces of odd and even lengths), beside one whose blend shapes keep it
+// whole: every byte equals the inline deformation, for each bones-per-vertex
+// form.
 TEST_F(SkinnedMeshConcurrency, MeshesSkinnedInPiecesEqualTheWholeMeshInline)
 {
     const int kVertexCounts[] = { 4095, 4096, 9001, 20000 };
