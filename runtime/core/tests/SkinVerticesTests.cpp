@@ -185,8 +185,8 @@ TEST(SkinVertices, StreamingKernelsWriteWhatThePlainOnesDo)
                 ExpectSameBytes(expected.data(), out, vertices.size());
                 for (std::size_t i = 0; i < sizeof(buffer); ++i)
                 {
-                    if (buffer + i < out || buffer + i >= out + vertices.size())
-                        ASSERT_EQ(0xCD, buffer[i]) << "byte " << i;
+                    const bool written = buffer + i >= out && buffer + i < out + vertices.size();
+                    ASSERT_TRUE(written || buffer[i] == 0xCD) << "byte " << i;
                 }
 
                 std::memcpy(out, vertices.data(), vertices.size());
