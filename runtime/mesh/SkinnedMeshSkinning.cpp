@@ -136,8 +136,17 @@ const ResolvedBone* SkinnedMeshRenderer::ResolveBones(int count)
         for (int i = 0; i < count; ++i)
             if (m_ResolvedBones[(size_t)i].transform == nullptr && m_ResolvedBones[(size_t)i].instanceID != 0)
                 m_ResolvedBones[(size_t)i].transform = m_Bones[(size_t)i].Resolve();
-    // A look-up that loaded an object may have dropped others: read the count
-    // of before the look-ups, so the next call checks again.
+    // A look-up that loaded an object may have dropped others, kept or just
+    // looked up: a transform its ID no longer names counts as gone now (a
+    // look-up in the map alone, which drops nothing), and the count of before
+    // the look-ups makes the next call look every bone up again.
+    if (ObjectMapRemovalCount() != removals)
+        for (int i = 0; i < count; ++i)
+        {
+            ResolvedBone& bone = m_ResolvedBones[(size_t)i];
+            if (bone.transform != nullptr && Object::InstanceIDToObjectNoLock(bone.instanceID) != bone.transform)
+                bone.transform = nullptr;
+        }
     m_BonesResolvedAtRemoval = removals;
     return m_ResolvedBones.data();
 }

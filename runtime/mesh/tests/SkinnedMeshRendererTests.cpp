@@ -7,6 +7,7 @@
 #include "runtime/mesh/SkinDeformation.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/transfer/TypeTree.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
@@ -685,6 +686,71 @@ TEST_F(SkinnedMeshTest, BonesKeptBetweenFramesFollowDestroyedAndReplacedTransfor
             // A destroyed bone counts as the identity.
             const Matrix4x4f world = bone != nullptr ? bone->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
             EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << step << " " << v;
+        }
+    }
+}
+
+namespace
+{
+// Loads nothing; the first look-up of the watched ID destroys a game object
+// (a load whose awakes drop objects).
+struct DroppingPersistence : ObjectPersistence
+{
+    int watchedID = 0;
+    Qorta::GameObject* dropped = nullptr;
+    Object* LoadObjectImmediately(int instanceID) override
+    {
+        if (instanceID == watchedID && dropped != nullptr)
+        {
+            DestroyObjectWithChecks(dropped, 1);
+            dropped = nullptr;
+        }
+        return nullptr;
+    }
+    Object* LoadObjectById(int) override { return nullptr; }
+    bool IsLoadableInstanceID(int) override { return false; }
+    void DetachObjectFromFile(int, int) override {}
+    void InstanceIDToFileReference(int, FileReference& reference) override { reference = FileReference{0, 0}; }
+    void FileReferenceToInstanceID(const FileReference&, int& instanceID) override { instanceID = 0; }
+};
+} // namespace
+
+// Looking up a bone that names nothing may load, and a load may destroy
+// another bone of the same renderer: that bone counts as the identity at once,
+// on the first look-up and on the frames that keep the bones.
+TEST_F(SkinnedMeshTest, BoneDestroyedByLoadingAnotherBoneCountsAsIdentity)
+{
+    const int kUnloaded = 0x7ffffff0;
+    for (int keptFirst = 0; keptFirst < 2; ++keptFirst)
+    {
+        SCOPED_TRACE(keptFirst);
+        std::vector<Transform*> bones;
+        SkinnedMeshRenderer* renderer = NewSkinnedObject("dropping", NewStripMesh(3), &bones);
+        renderer->BecameVisible();
+        renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
+        std::vector<Vector3f> positions;
+        renderer->GetCachedMesh()->GetVertexPositions(positions);
+        bones[0]->SetLocalPosition(Vector3f(0, 4, 0));
+        SkinnedMeshRenderer::BoneArray ids = renderer->GetBones();
+        ids[2].SetInstanceID(kUnloaded);
+        renderer->SetBones(ids);
+        if (keptFirst)
+            SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+
+        ObjectPersistence* previous = GetObjectPersistence();
+        DroppingPersistence persistence;
+        persistence.watchedID = kUnloaded;
+        persistence.dropped = bones[0]->GetGameObjectPtr();
+        SetObjectPersistence(&persistence);
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        SetObjectPersistence(previous);
+        ASSERT_EQ(nullptr, persistence.dropped);
+
+        const float* p = OwnVBO(*renderer)->Floats();
+        for (int v = 0; v < 12; ++v)
+        {
+            const Matrix4x4f world = v < 4 || v >= 8 ? Matrix4x4f::Identity() : bones[1]->GetLocalToWorldMatrix();
+            EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << v;
         }
     }
 }
