@@ -692,20 +692,23 @@ TEST_F(SkinnedMeshTest, BonesKeptBetweenFramesFollowDestroyedAndReplacedTransfor
 
 namespace
 {
-// Loads nothing; the first look-up of the watched ID destroys a game object
-// (a load whose awakes drop objects).
+// A look-up of the watched ID "loads" the given object (none: nothing); the
+// first one also destroys a game object (a load whose awakes drop objects).
 struct DroppingPersistence : ObjectPersistence
 {
     int watchedID = 0;
     Qorta::GameObject* dropped = nullptr;
+    Object* loaded = nullptr;
     Object* LoadObjectImmediately(int instanceID) override
     {
-        if (instanceID == watchedID && dropped != nullptr)
+        if (instanceID != watchedID)
+            return nullptr;
+        if (dropped != nullptr)
         {
             DestroyObjectWithChecks(dropped, 1);
             dropped = nullptr;
         }
-        return nullptr;
+        return loaded;
     }
     Object* LoadObjectById(int) override { return nullptr; }
     bool IsLoadableInstanceID(int) override { return false; }
@@ -753,4 +756,40 @@ TEST_F(SkinnedMeshTest, BoneDestroyedByLoadingAnotherBoneCountsAsIdentity)
             EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << v;
         }
     }
+}
+
+// A bone whose ID named nothing is looked up again on the frames that keep the
+// others, and follows the transform a load gives it.
+TEST_F(SkinnedMeshTest, BoneNamingNothingFollowsWhatALaterLoadGivesIt)
+{
+    const int kUnloaded = 0x7ffffff0;
+    std::vector<Transform*> bones;
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("late", NewStripMesh(3), &bones);
+    renderer->BecameVisible();
+    renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
+    std::vector<Vector3f> positions;
+    renderer->GetCachedMesh()->GetVertexPositions(positions);
+    Transform* late = NewChild(TransformOf(NewObject("late root")), "late bone");
+    late->SetLocalPosition(Vector3f(-3, 6, 2));
+    SkinnedMeshRenderer::BoneArray ids = renderer->GetBones();
+    ids[2].SetInstanceID(kUnloaded);
+    renderer->SetBones(ids);
+
+    ObjectPersistence* previous = GetObjectPersistence();
+    DroppingPersistence persistence;
+    persistence.watchedID = kUnloaded;
+    SetObjectPersistence(&persistence);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        persistence.loaded = frame == 1 ? late : nullptr;
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        const float* p = OwnVBO(*renderer)->Floats();
+        for (int v = 0; v < 12; ++v)
+        {
+            Transform* bone = v < 8 ? bones[(size_t)(v / 4)] : frame == 1 ? late : nullptr;
+            const Matrix4x4f world = bone != nullptr ? bone->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
+            EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << frame << " " << v;
+        }
+    }
+    SetObjectPersistence(previous);
 }
