@@ -8,6 +8,7 @@
 #include "runtime/gfx/GfxRegistrations.h"
 #include "runtime/jobs/JobScheduler.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace
@@ -16,31 +17,34 @@ struct SkinningJobEntry
 {
     SkinRecord record;
     VBO* destination;
-};
-
-// A run of consecutive vertices of one record.
-struct SkinningPiece
-{
-    const SkinningJobEntry* entry;
-    int32_t first;
-    int32_t count;
+    // The record's pieces are numbers [firstPiece, firstPiece + pieceCount)
+    // of the batch (none for a record skinned whole).
+    int32_t firstPiece;
+    int32_t pieceCount;
 };
 
 // A record that only skins (no blend shapes, which are applied to the whole
-// mesh first) deforms each vertex on its own, so its vertices may be split
-// into pieces, one job each, that write what one job would. A frame of a few
-// big meshes then spreads evenly over the threads instead of waiting for
-// whichever one took the last mesh.
-const int32_t kMinVerticesPerPiece = 2048;
-const int kMaxPiecesPerRecord = 8;
+// mesh first) deforms each vertex on its own, so its vertices may be cut into
+// pieces that write what one job would. With workers, the pieces of every
+// such record of the batch are numbered in order, and one job per thread
+// takes the next number until none is left: a frame of a few big meshes ends on
+// every thread within about one piece, and queueing costs a few jobs instead
+// of one per piece (each queued job is a write the waiting workers read). An
+// even piece length keeps every piece's pairs of vertices where the whole
+// record's are, on the 16-byte boundaries the streaming stores need.
+const int32_t kVerticesPerPiece = 512;
+static_assert(kVerticesPerPiece % 2 == 0);
 
 struct SkinningJobs
 {
     DynamicArray<SkinningJobEntry> entries{kMemDynamicArray};
-    DynamicArray<SkinningPiece> pieces{kMemDynamicArray};
+    int32_t pieceCount = 0; // of every split record so far
     uint32_t reserved = 0;
     JobGroupID group = -1;
-    bool split = false; // the group has workers: big records go in pieces
+    bool split = false; // the group has workers: records that only skin go in pieces
+    // Every thread takes its next piece here: a line of its own, so that the
+    // takes do not pull the entries away from the queueing thread.
+    alignas(64) std::atomic<int32_t> nextPiece{0};
 };
 
 SkinningJobs gSkinningJobs;
@@ -58,26 +62,41 @@ size_t InfluenceBytes(int32_t bonesPerVertex)
     }
 }
 
-int PieceCount(const SkinRecord& record)
+bool CanSplit(const SkinRecord& record)
 {
-    if (record.boneCount <= 0 || record.blendCount != 0 || record.gpu || InfluenceBytes(record.bonesPerVertex) == 0 ||
-        record.sourceStride <= 0 || record.destinationStride <= 0)
-        return 1;
-    const int32_t pieces = record.vertexCount / kMinVerticesPerPiece;
-    return pieces < 1 ? 1 : pieces > kMaxPiecesPerRecord ? kMaxPiecesPerRecord : (int)pieces;
+    return record.boneCount > 0 && record.blendCount == 0 && !record.gpu && InfluenceBytes(record.bonesPerVertex) != 0 &&
+           record.sourceStride > 0 && record.destinationStride > 0 && record.vertexCount > 0;
 }
 
-int RunSkinningPiece(void* userData)
+int32_t PieceCount(const SkinRecord& record) { return (record.vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece; }
+
+// Piece `piece` of the entry: kVerticesPerPiece vertices from its start (the
+// last one what is left).
+void RunSkinningPiece(const SkinningJobEntry& entry, int32_t piece)
 {
-    const SkinningPiece& piece = *static_cast<const SkinningPiece*>(userData);
-    SkinRecord record = piece.entry->record;
-    record.source = static_cast<const uint8_t*>(record.source) + (size_t)piece.first * (size_t)record.sourceStride;
-    record.destination = static_cast<uint8_t*>(record.destination) + (size_t)piece.first * (size_t)record.destinationStride;
-    record.influences =
-        static_cast<const uint8_t*>(record.influences) + (size_t)piece.first * InfluenceBytes(record.bonesPerVertex);
-    record.vertexCount = piece.count;
+    SkinRecord record = entry.record;
+    const int32_t first = piece * kVerticesPerPiece;
+    record.source = static_cast<const uint8_t*>(record.source) + (size_t)first * (size_t)record.sourceStride;
+    record.destination = static_cast<uint8_t*>(record.destination) + (size_t)first * (size_t)record.destinationStride;
+    record.influences = static_cast<const uint8_t*>(record.influences) + (size_t)first * InfluenceBytes(record.bonesPerVertex);
+    record.vertexCount = record.vertexCount - first < kVerticesPerPiece ? record.vertexCount - first : kVerticesPerPiece;
     if (void (*skin)(SkinRecord&) = Registered<GfxMeshSlots>().SkinRecordJob)
         skin(record);
+}
+
+// One thread's share of the pieces: whatever is left when it gets here. The
+// numbers only grow, so the entry holding each is found by walking forward.
+int RunSkinningPieces(void* userData)
+{
+    SkinningJobs& jobs = *static_cast<SkinningJobs*>(userData);
+    const SkinningJobEntry* entry = jobs.entries.begin();
+    for (int32_t i = jobs.nextPiece.fetch_add(1, std::memory_order_relaxed); i < jobs.pieceCount;
+         i = jobs.nextPiece.fetch_add(1, std::memory_order_relaxed))
+    {
+        while (i >= entry->firstPiece + entry->pieceCount)
+            ++entry;
+        RunSkinningPiece(*entry, i - entry->firstPiece);
+    }
     return 0;
 }
 
@@ -89,6 +108,16 @@ int RunSkinningJob(void* userData)
     return 0;
 }
 
+// One job per thread (at most one per piece) runs the pieces of the split
+// records, all queued by now.
+void QueuePieceJobs(SkinningJobs& jobs, JobScheduler& scheduler)
+{
+    const int threads = scheduler.GetWorkerCount() + 1;
+    for (int i = 0; i < threads && i < jobs.pieceCount; ++i)
+        if (scheduler.QueueJob(jobs.group, RunSkinningPieces, &jobs, nullptr) == 0)
+            RunSkinningPieces(&jobs);
+}
+
 void ReleaseRecordBuffer(SkinRecord& record)
 {
     if (void (*release)(SkinRecord&) = Registered<GfxMeshSlots>().ReleaseSkinRecordBuffer)
@@ -96,13 +125,17 @@ void ReleaseRecordBuffer(SkinRecord& record)
 }
 } // namespace
 
-// Waits for every queued job, then hands the destinations and the records'
-// buffers back.
+// Queues the pieces' jobs, waits for every queued job, then hands the
+// destinations and the records' buffers back.
 void FinishOpenSkinningJobs()
 {
     SkinningJobs& jobs = gSkinningJobs;
-    if (JobScheduler* scheduler = JobSchedulerInstance(); scheduler != nullptr && jobs.group >= 0)
+    JobScheduler* scheduler = JobSchedulerInstance();
+    if (scheduler != nullptr && jobs.group >= 0)
+    {
+        QueuePieceJobs(jobs, *scheduler);
         scheduler->FinishJobGroup(jobs.group);
+    }
     jobs.group = -1;
     for (SkinningJobEntry& entry : jobs.entries)
     {
@@ -111,7 +144,8 @@ void FinishOpenSkinningJobs()
         ReleaseRecordBuffer(entry.record);
     }
     jobs.entries.clear();
-    jobs.pieces.clear();
+    jobs.pieceCount = 0;
+    jobs.nextPiece.store(0, std::memory_order_relaxed);
     jobs.reserved = 0;
     jobs.split = false;
 }
@@ -125,14 +159,13 @@ void GfxDevice::OpenSkinningJobs(int count)
         count = 0;
     JobScheduler* scheduler = JobSchedulerInstance();
     // Pieces only pay where other threads take some of them.
-    jobs.split = scheduler != nullptr && scheduler->GetWorkerCount() > 0 && count <= INT32_MAX / kMaxPiecesPerRecord;
-    const int jobCount = jobs.split ? count * kMaxPiecesPerRecord : count;
+    const int threads = scheduler != nullptr ? scheduler->GetWorkerCount() + 1 : 1;
+    jobs.split = threads > 1 && count <= INT32_MAX - threads;
+    // A job per record that is not split, and one per thread for the pieces.
+    const int jobCount = jobs.split ? count + threads : count;
     jobs.group = scheduler != nullptr ? scheduler->OpenJobGroup(jobCount) : -1;
     jobs.entries.clear();
     jobs.entries.reserve((size_t)count);
-    jobs.pieces.clear();
-    if (jobs.split)
-        jobs.pieces.reserve((size_t)jobCount);
     jobs.reserved = (uint32_t)count;
 }
 
@@ -151,7 +184,7 @@ bool GfxDevice::QueueSkinningJob(SkinRecord& record, VBO* destination)
         ReleaseRecordBuffer(record);
         return false;
     }
-    jobs.entries.push_back(SkinningJobEntry{record, destination});
+    jobs.entries.push_back(SkinningJobEntry{record, destination, jobs.pieceCount, 0});
     SkinningJobEntry& entry = jobs.entries.back();
     entry.record.destination = output;
     JobScheduler* scheduler = JobSchedulerInstance();
@@ -161,22 +194,14 @@ bool GfxDevice::QueueSkinningJob(SkinRecord& record, VBO* destination)
         RunSkinningJob(&entry);
         return true;
     }
-    const int pieces = jobs.split ? PieceCount(entry.record) : 1;
-    if (pieces == 1)
+    if (jobs.split && CanSplit(entry.record) && PieceCount(entry.record) <= INT32_MAX - jobs.pieceCount)
     {
-        if (scheduler->QueueJob(jobs.group, RunSkinningJob, &entry, nullptr) == 0)
-            RunSkinningJob(&entry);
+        entry.pieceCount = PieceCount(entry.record);
+        jobs.pieceCount += entry.pieceCount;
         return true;
     }
-    const int32_t vertices = entry.record.vertexCount;
-    for (int i = 0; i < pieces; ++i)
-    {
-        const int32_t first = (int32_t)((int64_t)vertices * i / pieces);
-        const int32_t end = (int32_t)((int64_t)vertices * (i + 1) / pieces);
-        jobs.pieces.push_back(SkinningPiece{&entry, first, end - first});
-        if (scheduler->QueueJob(jobs.group, RunSkinningPiece, &jobs.pieces.back(), nullptr) == 0)
-            RunSkinningPiece(&jobs.pieces.back());
-    }
+    if (scheduler->QueueJob(jobs.group, RunSkinningJob, &entry, nullptr) == 0)
+        RunSkinningJob(&entry);
     return true;
 }
 

@@ -15,6 +15,7 @@
 namespace
 {
 constexpr float kBlendWeightEpsilon = 0.0001f;
+constexpr size_t kStreamingDestinationBytes = 16 * 1024;
 
 inline float* FloatsAt(uint8_t* bytes) { return reinterpret_cast<float*>(bytes); }
 inline const float* FloatsAt(const uint8_t* bytes) { return reinterpret_cast<const float*>(bytes); }
@@ -183,8 +184,13 @@ bool SkinVerticesNeon(const SkinRecord& record)
     PrefetchRange(record.boneMatrices, std::min<size_t>((size_t)record.boneCount * 64, 4096));
     PrefetchRange(static_cast<const uint8_t*>(record.source) + record.sourceStride,
                   std::min<size_t>((size_t)record.sourceStride * (size_t)(record.vertexCount - 1), 512));
+    // A destination this big is written past the caches: it would push the
+    // source and the influences out of them, and reading the lines it
+    // overwrites is most of its memory traffic.
+    const bool stream = (size_t)record.destinationStride * (size_t)record.vertexCount >= kStreamingDestinationBytes;
     const SkinVerticesKernel kernel =
-        SelectSkinVerticesKernel(record.bonesPerVertex, record.hasNormals, record.hasNormals && record.hasTangents);
+        (stream ? SelectStreamingSkinVerticesKernel : SelectSkinVerticesKernel)(record.bonesPerVertex, record.hasNormals,
+                                                                               record.hasNormals && record.hasTangents);
     if (kernel == nullptr)
         return true;
     const uint8_t* begin = static_cast<const uint8_t*>(record.source);

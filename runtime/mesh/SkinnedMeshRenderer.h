@@ -33,6 +33,13 @@ enum SkinPrepareFlags : uint32_t
 
 class SkinnedMeshRenderer;
 
+// A bone's instance ID and the transform it named when last looked up.
+struct ResolvedBone
+{
+    int32_t instanceID;
+    Transform* transform;
+};
+
 // A renderer's link in the global list of renderers to skin (visible,
 // enabled and active), in the order they joined.
 struct SkinnedRendererListNode
@@ -134,6 +141,8 @@ public:
 private:
     static void OnAnimatorEvent(void* userData, Object* object, int eventCode);
     void ReleaseOwnVertexBuffer();
+    // The transforms of the first count bones (null for a bone that names none).
+    const ResolvedBone* ResolveBones(int count);
 
     // Stored.
     int32_t m_Quality = 0;
@@ -147,6 +156,8 @@ private:
 
     // Run time.
     Mesh* m_CachedMesh = nullptr;
+    std::vector<ResolvedBone> m_ResolvedBones;
+    uint64_t m_BonesResolvedAtRemoval = 0;
     std::vector<uint16_t> m_SkeletonIndices;
     Object* m_BoundAnimator = nullptr;
     int m_ChannelCount = 0;

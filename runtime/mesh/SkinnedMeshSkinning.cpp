@@ -14,6 +14,7 @@
 #include "runtime/render/CullingGeometry.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
+#include "runtime/scene/object/ObjectMapRemovals.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "runtime/settings/PlayerSettings.h"
 
@@ -97,11 +98,12 @@ bool SkinnedMeshRenderer::CalculateBoneWorldMatrices(Matrix4x4f* out, int count)
     }
     if (count < 1 || count > (int)m_Bones.size())
         return false;
+    const ResolvedBone* bones = ResolveBones(count);
     bool anyResolved = false;
     for (int i = 0; i < count; ++i)
     {
         // A bone that no longer exists counts as the identity.
-        if (Transform* bone = m_Bones[(size_t)i].Resolve())
+        if (Transform* bone = bones[i].transform)
         {
             bone->LocalToWorldMatrix(out[i]);
             anyResolved = true;
@@ -110,6 +112,43 @@ bool SkinnedMeshRenderer::CalculateBoneWorldMatrices(Matrix4x4f* out, int count)
             out[i] = Matrix4x4f::Identity();
     }
     return anyResolved;
+}
+
+// Looking every bone up in the object table each frame is most of a frame's
+// preparation, so the transforms are kept between frames. While no object left
+// the instance-ID map, an ID that named a transform still names it; the IDs
+// themselves are compared, since the stored bones may be replaced wholesale. An
+// ID that named nothing may name a loaded or created object later: it is looked
+// up again each time.
+const ResolvedBone* SkinnedMeshRenderer::ResolveBones(int count)
+{
+    const uint64_t removals = ObjectMapRemovalCount();
+    bool kept = removals == m_BonesResolvedAtRemoval && m_ResolvedBones.size() >= (size_t)count;
+    for (int i = 0; kept && i < count; ++i)
+        kept = m_ResolvedBones[(size_t)i].instanceID == m_Bones[(size_t)i].GetInstanceID();
+    if (!kept)
+    {
+        m_ResolvedBones.resize((size_t)count);
+        for (int i = 0; i < count; ++i)
+            m_ResolvedBones[(size_t)i] = ResolvedBone{m_Bones[(size_t)i].GetInstanceID(), m_Bones[(size_t)i].Resolve()};
+    }
+    else
+        for (int i = 0; i < count; ++i)
+            if (m_ResolvedBones[(size_t)i].transform == nullptr && m_ResolvedBones[(size_t)i].instanceID != 0)
+                m_ResolvedBones[(size_t)i].transform = m_Bones[(size_t)i].Resolve();
+    // A look-up that loaded an object may have dropped others, kept or just
+    // looked up: a transform its ID no longer names counts as gone now (a
+    // look-up in the map alone, which drops nothing), and the count of before
+    // the look-ups makes the next call look every bone up again.
+    if (ObjectMapRemovalCount() != removals)
+        for (int i = 0; i < count; ++i)
+        {
+            ResolvedBone& bone = m_ResolvedBones[(size_t)i];
+            if (bone.transform != nullptr && Object::InstanceIDToObjectNoLock(bone.instanceID) != bone.transform)
+                bone.transform = nullptr;
+        }
+    m_BonesResolvedAtRemoval = removals;
+    return m_ResolvedBones.data();
 }
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count)

@@ -2,6 +2,7 @@
 #include "runtime/core/math/simd/SkinVertices.h"
 #include "runtime/core/tests/KernelTestData.h"
 
+#include <cstring>
 #include <vector>
 
 using kerneltest::ExpectSameBytes;
@@ -150,6 +151,46 @@ TEST(SkinVertices, NoKernelForOtherBoneCountsOrTangentsWithoutNormals)
     {
         SCOPED_TRACE(testing::Message() << c.bones << " bones, normals " << c.normals << ", tangents " << c.tangents);
         EXPECT_EQ(nullptr, SelectSkinVerticesKernel(c.bones, c.normals, c.tangents));
+        EXPECT_EQ(nullptr, SelectStreamingSkinVerticesKernel(c.bones, c.normals, c.tangents));
         EXPECT_EQ(nullptr, ReferenceKernels::SelectSkinVerticesKernel(c.bones, c.normals, c.tangents));
     }
+}
+
+// The streaming kernels against the plain ones: random vertices, odd and even
+// counts, destinations at every 4-byte offset from a 16-byte boundary (the
+// bytes around them untouched), and in place.
+TEST(SkinVertices, StreamingKernelsWriteWhatThePlainOnesDo)
+{
+    const int counts[] = {1, 2, 3, 4, 5, 8, 13, 64, 257};
+    for (const KernelCase& k : kKernels)
+        for (int count : counts)
+            for (std::size_t offset = 0; offset < 16; offset += 4)
+            {
+                SCOPED_TRACE(testing::Message() << k.name << ", count " << count << ", offset " << offset);
+                const SkinVerticesKernel streaming = SelectStreamingSkinVerticesKernel(k.bones, k.normals, k.tangents);
+                ASSERT_NE(nullptr, streaming);
+                FloatSource source((std::uint32_t)(count * 31 + offset + k.stride));
+                std::vector<Matrix4x4f> bones(kBoneCount);
+                for (Matrix4x4f& b : bones)
+                    b = source.NextMatrix();
+                std::vector<std::uint8_t> vertices(k.stride * count);
+                source.Fill(vertices);
+                const std::vector<std::uint8_t> influences = MakeInfluences(k.bones, count, source);
+                const std::vector<std::uint8_t> expected = Skin(k.simd, bones, vertices, influences);
+
+                alignas(16) static std::uint8_t buffer[kSkinStridePNT * 257 + 64];
+                std::memset(buffer, 0xCD, sizeof(buffer));
+                std::uint8_t* out = buffer + 16 + offset;
+                streaming(bones.data(), vertices.data(), vertices.data() + vertices.size(), influences.data(), out);
+                ExpectSameBytes(expected.data(), out, vertices.size());
+                for (std::size_t i = 0; i < sizeof(buffer); ++i)
+                {
+                    const bool written = buffer + i >= out && buffer + i < out + vertices.size();
+                    ASSERT_TRUE(written || buffer[i] == 0xCD) << "byte " << i;
+                }
+
+                std::memcpy(out, vertices.data(), vertices.size());
+                streaming(bones.data(), out, out + vertices.size(), influences.data(), out);
+                ExpectSameBytes(expected.data(), out, vertices.size());
+            }
 }

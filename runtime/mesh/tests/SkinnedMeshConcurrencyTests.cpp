@@ -45,13 +45,13 @@ TEST_F(SkinnedMeshConcurrency, WorkersWriteWhatTheInlineSkinningWrites)
     }
 }
 
-// Meshes big enough that the device deforms them in pieces of vertices on
-// the workers (uneven piece sizes, the piece cap), beside one just too small
-// for two pieces and one whose blend shapes keep it whole: every byte equals
-// the inline deformation, for each bones-per-vertex form.
+// Meshes the device deforms in pieces of vertices on the workers (a mesh of
+// one short piece, last pieces of odd and even lengths), beside one whose
+// blend shapes keep it whole: every byte equals the inline deformation, for each bones-per-vertex
+// form.
 TEST_F(SkinnedMeshConcurrency, MeshesSkinnedInPiecesEqualTheWholeMeshInline)
 {
-    const int kVertexCounts[] = { 4095, 4096, 9001, 20000 };
+    const int kVertexCounts[] = { 7, 4095, 4096, 9001, 20000 };
     const int kBones = 8;
     std::mt19937 random(121);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);

@@ -7,6 +7,7 @@
 #include "runtime/mesh/SkinDeformation.h"
 #include "runtime/mesh/tests/SkinnedMeshFixture.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/transfer/TypeTree.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
@@ -648,4 +649,147 @@ TEST_F(SkinnedMeshTest, BakingIntoItsOwnMeshDeformsItInPlace)
         EXPECT_EQ(mesh->GetLocalAABB().GetMax(), Vector3f(3, 8, 0));
         EXPECT_EQ(mesh->GetLocalAABB().GetMin(), Vector3f(0, 0, 0));
     }
+}
+
+TEST_F(SkinnedMeshTest, BonesKeptBetweenFramesFollowDestroyedAndReplacedTransforms)
+{
+    std::vector<Transform*> bones;
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("kept", NewStripMesh(3), &bones);
+    renderer->BecameVisible();
+    renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
+    std::vector<Vector3f> positions;
+    renderer->GetCachedMesh()->GetVertexPositions(positions);
+    Transform* replacement = NewChild(TransformOf(NewObject("replacement")), "replacement bone");
+    replacement->SetLocalPosition(Vector3f(7, -2, 1));
+
+    for (int step = 0; step < 4; ++step)
+    {
+        if (step == 1)
+            bones[0]->SetLocalPosition(Vector3f(0, 5, 0));
+        if (step == 2)
+        {
+            DestroyObjectWithChecks(bones[1]->GetGameObjectPtr(), 1);
+            bones[1] = nullptr;
+        }
+        if (step == 3)
+        {
+            SkinnedMeshRenderer::BoneArray ids = renderer->GetBones();
+            ids[2] = PPtr<Transform>(replacement);
+            renderer->SetBones(ids);
+            bones[2] = replacement;
+        }
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        const float* p = OwnVBO(*renderer)->Floats();
+        for (int v = 0; v < 12; ++v)
+        {
+            Transform* bone = bones[(size_t)(v / 4)];
+            // A destroyed bone counts as the identity.
+            const Matrix4x4f world = bone != nullptr ? bone->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
+            EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << step << " " << v;
+        }
+    }
+}
+
+namespace
+{
+// A look-up of the watched ID "loads" the given object (none: nothing); the
+// first one also destroys a game object (a load whose awakes drop objects).
+struct DroppingPersistence : ObjectPersistence
+{
+    int watchedID = 0;
+    Qorta::GameObject* dropped = nullptr;
+    Object* loaded = nullptr;
+    Object* LoadObjectImmediately(int instanceID) override
+    {
+        if (instanceID != watchedID)
+            return nullptr;
+        if (dropped != nullptr)
+        {
+            DestroyObjectWithChecks(dropped, 1);
+            dropped = nullptr;
+        }
+        return loaded;
+    }
+    Object* LoadObjectById(int) override { return nullptr; }
+    bool IsLoadableInstanceID(int) override { return false; }
+    void DetachObjectFromFile(int, int) override {}
+    void InstanceIDToFileReference(int, FileReference& reference) override { reference = FileReference{0, 0}; }
+    void FileReferenceToInstanceID(const FileReference&, int& instanceID) override { instanceID = 0; }
+};
+} // namespace
+
+// Looking up a bone that names nothing may load, and a load may destroy
+// another bone of the same renderer: that bone counts as the identity at once,
+// on the first look-up and on the frames that keep the bones.
+TEST_F(SkinnedMeshTest, BoneDestroyedByLoadingAnotherBoneCountsAsIdentity)
+{
+    const int kUnloaded = 0x7ffffff0;
+    for (int keptFirst = 0; keptFirst < 2; ++keptFirst)
+    {
+        SCOPED_TRACE(keptFirst);
+        std::vector<Transform*> bones;
+        SkinnedMeshRenderer* renderer = NewSkinnedObject("dropping", NewStripMesh(3), &bones);
+        renderer->BecameVisible();
+        renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
+        std::vector<Vector3f> positions;
+        renderer->GetCachedMesh()->GetVertexPositions(positions);
+        bones[0]->SetLocalPosition(Vector3f(0, 4, 0));
+        SkinnedMeshRenderer::BoneArray ids = renderer->GetBones();
+        ids[2].SetInstanceID(kUnloaded);
+        renderer->SetBones(ids);
+        if (keptFirst)
+            SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+
+        ObjectPersistence* previous = GetObjectPersistence();
+        DroppingPersistence persistence;
+        persistence.watchedID = kUnloaded;
+        persistence.dropped = bones[0]->GetGameObjectPtr();
+        SetObjectPersistence(&persistence);
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        SetObjectPersistence(previous);
+        ASSERT_EQ(nullptr, persistence.dropped);
+
+        const float* p = OwnVBO(*renderer)->Floats();
+        for (int v = 0; v < 12; ++v)
+        {
+            const Matrix4x4f world = v < 4 || v >= 8 ? Matrix4x4f::Identity() : bones[1]->GetLocalToWorldMatrix();
+            EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << v;
+        }
+    }
+}
+
+// A bone whose ID named nothing is looked up again on the frames that keep the
+// others, and follows the transform a load gives it.
+TEST_F(SkinnedMeshTest, BoneNamingNothingFollowsWhatALaterLoadGivesIt)
+{
+    const int kUnloaded = 0x7ffffff0;
+    std::vector<Transform*> bones;
+    SkinnedMeshRenderer* renderer = NewSkinnedObject("late", NewStripMesh(3), &bones);
+    renderer->BecameVisible();
+    renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
+    std::vector<Vector3f> positions;
+    renderer->GetCachedMesh()->GetVertexPositions(positions);
+    Transform* late = NewChild(TransformOf(NewObject("late root")), "late bone");
+    late->SetLocalPosition(Vector3f(-3, 6, 2));
+    SkinnedMeshRenderer::BoneArray ids = renderer->GetBones();
+    ids[2].SetInstanceID(kUnloaded);
+    renderer->SetBones(ids);
+
+    ObjectPersistence* previous = GetObjectPersistence();
+    DroppingPersistence persistence;
+    persistence.watchedID = kUnloaded;
+    SetObjectPersistence(&persistence);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        persistence.loaded = frame == 1 ? late : nullptr;
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        const float* p = OwnVBO(*renderer)->Floats();
+        for (int v = 0; v < 12; ++v)
+        {
+            Transform* bone = v < 8 ? bones[(size_t)(v / 4)] : frame == 1 ? late : nullptr;
+            const Matrix4x4f world = bone != nullptr ? bone->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
+            EXPECT_TRUE(Near(p + v * 6, SkinnedStripPoint(world, v / 4, positions[(size_t)v]))) << frame << " " << v;
+        }
+    }
+    SetObjectPersistence(previous);
 }

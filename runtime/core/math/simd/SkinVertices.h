@@ -46,6 +46,18 @@ void Skin4BonesP(const Matrix4x4f* bones, const void* sourceBegin, const void* s
 void Skin4BonesPN(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
 void Skin4BonesPNT(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
 
+// The PN and PNT kernels writing whole 16-byte blocks with non-temporal stores
+// (past the caches, fenced before they return) where the destination is 8-byte
+// aligned, plain stores elsewhere: the same bytes as the kernels above, for big
+// destinations nothing reads soon, which then cost no reads of the memory they
+// overwrite.
+void Skin1BonePNStreaming(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
+void Skin1BonePNTStreaming(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
+void Skin2BonesPNStreaming(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
+void Skin2BonesPNTStreaming(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
+void Skin4BonesPNStreaming(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
+void Skin4BonesPNTStreaming(const Matrix4x4f* bones, const void* sourceBegin, const void* sourceEnd, const void* influences, void* destination);
+
 enum
 {
     kSkinVerticesKernelCount = 9
@@ -71,3 +83,6 @@ inline int SkinVerticesKernelIndex(int bonesPerVertex, bool skinNormals, bool sk
 // skin; null for any other bone count and for tangents without normals, which
 // the skinned-mesh code reports as a failure without skinning anything.
 SkinVerticesKernel SelectSkinVerticesKernel(int bonesPerVertex, bool skinNormals, bool skinTangents);
+
+// The streaming kernel for the setting; the plain one for positions only.
+SkinVerticesKernel SelectStreamingSkinVerticesKernel(int bonesPerVertex, bool skinNormals, bool skinTangents);
