@@ -24,17 +24,25 @@ Pose inverse(const Pose& a) { return fromBt(toBt(a).inverse()); }
 void* bulletAllocate(size_t size) { return btAlignedAlloc(size, 16); }
 void bulletRelease(void* memory) { btAlignedFree(memory); }
 
+// Each shape owns its geometry, which names it, and an actor's compound
+// holds its shapes' geometries in list order: the shape comes from what the
+// narrow phase has just read, not from the actor's list, which per contact
+// point of a step would be one more line to fetch.
 Shape* SceneWorld::shapeOf(const btCollisionObject* object, int childIndex)
 {
-    auto* actor = static_cast<Actor*>(object->getUserPointer());
-    if (!actor || actor->m_shapes.empty())
+    const btCollisionShape* geometry = object->getCollisionShape();
+    if (!object->getUserPointer() || !geometry)
         return nullptr;
-    if (childIndex < 0)
-        return actor->m_compound ? nullptr : actor->m_shapes[0];
-    for (Shape* shape : actor->m_shapes)
-        if (shape->m_child == childIndex)
-            return shape;
-    return nullptr;
+    if (geometry->isCompound())
+    {
+        const auto* compound = static_cast<const btCompoundShape*>(geometry);
+        if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
+            return nullptr;
+        geometry = compound->getChildShape(childIndex);
+    }
+    else if (childIndex >= 0)
+        return nullptr;
+    return static_cast<Shape*>(geometry->getUserPointer());
 }
 
 namespace

@@ -151,6 +151,39 @@ TEST_F(KitTest, TriggerEnterStayLeaveAndTwoTriggersStaySilent)
     EXPECT_TRUE(log.statuses.empty());
 }
 
+TEST_F(KitTest, TheTriggerReportNamesTheShapeOfABodyThatWasEntered)
+{
+    TriggerLog log;
+    scene->setUserTriggerReport(&log);
+    BoxShapeDesc shapes[3];
+    const BodyDesc body = FloatingBody();
+    ActorDesc desc;
+    desc.body = &body;
+    for (int i = 0; i < 3; ++i)
+    {
+        shapes[i].dimensions = {0.5f, 0.5f, 0.5f};
+        shapes[i].localPose.p = {3.0f * (float)i, 0, 0};
+        shapes[i].shapeFlags |= kShapeTriggerMask;
+        desc.shapes.push_back(&shapes[i]);
+    }
+    Actor* zones = scene->createActor(desc);
+    ASSERT_NE(zones, nullptr);
+    Actor* probe = box(at(-10, 0, 0), {0.2f, 0.2f, 0.2f});
+    for (int entered : {2, 0, 1})
+    {
+        SCOPED_TRACE(entered);
+        probe->setGlobalPose(at(-10, 0, 0));
+        step(0);
+        log.triggers.clear();
+        log.others.clear();
+        probe->setGlobalPose(at(3.0f * (float)entered, 0, 0));
+        step(0);
+        ASSERT_EQ(log.triggers.size(), 1u);
+        EXPECT_EQ(log.triggers[0], zones->getShapes()[entered]);
+        EXPECT_EQ(log.others[0], probe->getShapes()[0]);
+    }
+}
+
 TEST_F(KitTest, AKinematicTriggerPutOverAStaticShapeEntersAtDtZero)
 {
     TriggerLog log;

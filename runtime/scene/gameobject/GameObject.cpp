@@ -154,7 +154,10 @@ Object* GameObject::ResolveAt(int index)
     Object* object = entry.component.Resolve();
     if (object == nullptr)
         return nullptr;
-    if (!object->IsDerivedFrom(kClassComponent) || !object->IsDerivedFrom(entry.classID))
+    // An entry nearly always names an object of exactly its class, which a
+    // registered class derives from: one look at the registry then.
+    const bool ofEntryClass = object->GetClassID() == entry.classID || object->IsDerivedFrom(entry.classID);
+    if (!ofEntryClass || !object->IsDerivedFrom(kClassComponent))
     {
         entry.component.SetInstanceID(object->GetInstanceID());
         return nullptr;

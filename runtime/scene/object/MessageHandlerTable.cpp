@@ -164,16 +164,6 @@ void MessageHandlerTable::Build(MessageClassRecords& records)
     }
 }
 
-void MessageHandlerTable::Invoke(ClassID classID, Object* receiver, int messageIndex, MessageData& data) const
-{
-    const MessageClassRecord& record = m_Classes[classID];
-    MessageHandler handler = record.HandlerAt(messageIndex);
-    if (handler == nullptr)
-        handler = record.genericHandler;
-    if (handler != nullptr)
-        handler(receiver, messageIndex, data);
-}
-
 bool MessageHandlerTable::WillHandle(ClassID classID, Object* receiver, int messageIndex) const
 {
     const MessageClassRecord& record = m_Classes[classID];

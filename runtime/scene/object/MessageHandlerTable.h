@@ -7,6 +7,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/object/Object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -74,25 +75,48 @@ public:
     // One bit test: can objects of the class receive the message?
     bool CanReceive(ClassID classID, int messageIndex) const
     {
-        if (classID < 0 || classID >= m_ClassCount || messageIndex < 0 || messageIndex >= m_MessageCount)
+        const ptrdiff_t row = ReceiverRow(messageIndex);
+        return row >= 0 && CanReceiveInRow(row, classID);
+    }
+    // CanReceive for a walk over many classes with one message: the first
+    // bit of the message's row, or -1 when the table has no such message.
+    // The bits themselves are read at each test, so switches made while a
+    // walk runs count.
+    ptrdiff_t ReceiverRow(int messageIndex) const
+    {
+        return messageIndex < 0 || messageIndex >= m_MessageCount ? -1 : (ptrdiff_t)messageIndex * m_ClassCount;
+    }
+    bool CanReceiveInRow(ptrdiff_t row, ClassID classID) const
+    {
+        if (classID < 0 || classID >= m_ClassCount)
             return false;
-        size_t bit = (size_t)classID + (size_t)messageIndex * (size_t)m_ClassCount;
+        size_t bit = (size_t)row + (size_t)classID;
         return (m_SupportMatrix[bit >> 5] >> (bit & 31) & 1u) != 0;
     }
     // Switches delivery of one message to one class off or on (the physics
     // write-back silences "OnTransformChanged" this way); nothing caches it.
     void SetCanReceive(ClassID classID, int messageIndex, bool receive)
     {
-        if (classID < 0 || classID >= m_ClassCount || messageIndex < 0 || messageIndex >= m_MessageCount)
+        const ptrdiff_t row = ReceiverRow(messageIndex);
+        if (row < 0 || classID < 0 || classID >= m_ClassCount)
             return;
-        size_t bit = (size_t)classID + (size_t)messageIndex * (size_t)m_ClassCount;
+        size_t bit = (size_t)row + (size_t)classID;
         if (receive)
             m_SupportMatrix[bit >> 5] |= 1u << (bit & 31);
         else
             m_SupportMatrix[bit >> 5] &= ~(1u << (bit & 31));
     }
     // Calls the class's handler for the message, else its generic handler.
-    void Invoke(ClassID classID, Object* receiver, int messageIndex, MessageData& data) const;
+    // Inline: every component a message reaches goes through here.
+    void Invoke(ClassID classID, Object* receiver, int messageIndex, MessageData& data) const
+    {
+        const MessageClassRecord& record = m_Classes[classID];
+        MessageHandler handler = record.HandlerAt(messageIndex);
+        if (handler == nullptr)
+            handler = record.genericHandler;
+        if (handler != nullptr)
+            handler(receiver, messageIndex, data);
+    }
     // The class handles the message itself, or its generic query says it will.
     bool WillHandle(ClassID classID, Object* receiver, int messageIndex) const;
 
@@ -141,10 +165,13 @@ bool VisitMessageReceivers(ComponentList& list, int messageIndex, Visit visit)
     const MessageHandlerTable* table = MessageHandlerTableInstance();
     if (table == nullptr)
         return false;
+    const ptrdiff_t row = table->ReceiverRow(messageIndex);
+    if (row < 0)
+        return false;
     for (int i = 0; i < (int)list.size(); ++i)
     {
         ClassID classID = list.ClassIDAt(i);
-        if (!table->CanReceive(classID, messageIndex))
+        if (!table->CanReceiveInRow(row, classID))
             continue;
         Object* component = list.ResolveAt(i);
         if (component != nullptr && visit(*table, classID, component))

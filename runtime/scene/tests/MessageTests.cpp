@@ -13,6 +13,11 @@ void ScriptHandler(Object* r, int index, MessageData&) { Note(r, MessageHandlerT
 bool ScriptQuery(Object*, int, MessageData&) { return true; }
 
 TestHolder* gHolder = nullptr;
+void SilenceReceivers(Object* r, int index, MessageData&)
+{
+    Note(r, "silences receivers");
+    MessageHandlerTableInstance()->SetCanReceive(kClassTestReceiver, index, false);
+}
 void RemoveOwnComponent(Object* r, int, MessageData&)
 {
     Note(r, "removes itself");
@@ -151,6 +156,23 @@ TEST_F(Messages, HandlerRemovingItsOwnComponentDoesNotStopTheWalk)
     ASSERT_EQ(holder->size(), 4u);
     EXPECT_TRUE(holder->m_Components[2].component.IsInstanceID()) << "a class without the message is not resolved";
     EXPECT_FALSE(holder->m_Components[3].component.IsInstanceID()) << "a receiver's reference is resolved in place";
+}
+
+TEST_F(Messages, ASwitchMadeByAHandlerCountsForTheRestOfTheWalk)
+{
+    RegisterMessageHandler(kClassTestReceiver, kLayersChanged, BaseLayersHandler, 0);
+    RegisterMessageHandler(kClassTestDerived, kLayersChanged, SilenceReceivers, 0);
+    BuildMessageHandlerTable();
+
+    TestHolder holder(kMemBaseObject, 0);
+    holder.m_Components = {
+        {kClassTestReceiver, TaggedReference(Make(kClassTestReceiver, "before"))},
+        {kClassTestDerived, TaggedReference(Make(kClassTestDerived, "switch"))},
+        {kClassTestReceiver, TaggedReference(Make(kClassTestReceiver, "after"))},
+    };
+    MessageData data;
+    SendMessageToComponentList(holder, kLayersChanged, data);
+    EXPECT_EQ(TestLog().calls, (std::vector<std::string>{"before base layers", "switch silences receivers"}));
 }
 
 TEST_F(Messages, NothingIsDeliveredBeforeTheBuildOrForUnindexedMessages)

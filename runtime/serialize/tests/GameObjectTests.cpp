@@ -277,3 +277,32 @@ TEST_F(ObjectModelTest, TheUIModuleListRegistersTheRectangleTransform)
     EXPECT_EQ(Object::ClassIDForName("RectTransform"), kClassRectTransform);
     EXPECT_EQ(Object::BaseClassIDOf(kClassRectTransform), kClassTransform);
 }
+
+TEST_F(GameObjects, AnEntryResolvesOnlyToAComponentOfItsClass)
+{
+    struct Case
+    {
+        const char* what;
+        ClassID objectClass;
+        ClassID entryClass;
+        bool resolves;
+    } cases[] = {
+        {"exactly the entry's class", kClassTransform, kClassTransform, true},
+        {"a class derived from the entry's", kClassRectTransform, kClassTransform, true},
+        {"a base of the entry's class", kClassTransform, kClassRectTransform, false},
+        {"a component of an unrelated class", kClassTestPlain, kClassTransform, false},
+        {"no component, listed under its own class", kClassGameObject, kClassGameObject, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GameObject* object = NewBareObject("listed");
+        Object* listed = Object::CreateByClassID(c.objectClass, 0, kMemBaseObject, 0);
+        object->ComponentEntries().push_back({c.entryClass, TaggedReference(listed)});
+        EXPECT_EQ(object->ResolveAt(0), c.resolves ? listed : nullptr);
+        EXPECT_EQ(object->ComponentEntries()[0].component.IsInstanceID(), !c.resolves)
+            << "a refused object is named by its ID";
+        object->ComponentEntries().clear();
+        DestroyObjectNoChecks(listed);
+    }
+}
