@@ -181,8 +181,11 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
     // The buffer bound to GL_ARRAY_BUFFER during this call; other code binds
     // the target too, so nothing is assumed before the first bind.
     uint32_t bound = kUnknownBufferGLES30;
-    for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
+    // Only arrays the layout uses or GL has on need a look.
+    const uint32_t all = (1u << VertexAttribLayoutGLES30::kAttributeCount) - 1;
+    for (uint32_t pending = (layout.enabledMask | gEnabledAttribsGLES30) & all; pending != 0; pending &= pending - 1)
     {
+        const int i = __builtin_ctz(pending);
         const uint32_t bit = 1u << i;
         if (layout.enabledMask & bit)
         {
