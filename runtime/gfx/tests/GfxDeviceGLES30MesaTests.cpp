@@ -11,6 +11,7 @@
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/VBOGLES30.h"
 #include "runtime/gfx/tests/GLDrawRecorder.h"
@@ -725,6 +726,49 @@ TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChan
     EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 255, 0, 255}, 1));
     Device().ReleaseVBO(green);
     Device().ReleaseVBO(blue);
+}
+
+// Arrays are looked at only where the layout uses one or GL has one on: an
+// array the next layout leaves out is still turned off, and on again later.
+TEST_F(GfxDeviceGLES30Test, ArraysALayoutLeavesOutAreTurnedOffAndOnAgain)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 255, 0, 0);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    ChannelAssigns positionOnly;
+    positionOnly.Bind(kShaderChannelVertex, kVertexInputPosition);
+    auto getAttrib = reinterpret_cast<PFNGLGETVERTEXATTRIBIVPROC>(LookupGLEntryPoint("glGetVertexAttribiv"));
+    ASSERT_NE(getAttrib, nullptr);
+    struct Case
+    {
+        const char* name;
+        ChannelAssigns channels;
+        bool colorArray;
+        int enables, disables;
+    };
+    const Case cases[] = {
+        {"position and colour", PositionAndColor(), true, 2, 0},
+        {"position only", positionOnly, false, 0, 1},
+        {"position only again", positionOnly, false, 0, 0},
+        {"colour again", PositionAndColor(), true, 1, 0},
+    };
+    DisableAllVertexAttribsGLES30();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GLCountingProxy proxy(GL());
+        vbo->DrawSubmesh(c.channels, 0, 6, kVBOTriangles, 0, 4);
+        EXPECT_EQ(c.enables, proxy.Calls(kGLFunction_glEnableVertexAttribArray));
+        EXPECT_EQ(c.disables, proxy.Calls(kGLFunction_glDisableVertexAttribArray));
+        GLint position = -1, color = -1;
+        getAttrib(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &position);
+        getAttrib(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &color);
+        EXPECT_EQ(1, position);
+        EXPECT_EQ(c.colorArray ? 1 : 0, color);
+    }
+    Device().ReleaseVBO(vbo);
 }
 
 // A mesh's index buffer stays bound after its draw, so drawing it again binds
