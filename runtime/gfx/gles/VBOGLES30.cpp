@@ -8,6 +8,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/SameBytes.h"
 
 #include <GLES3/gl3.h>
 
@@ -399,14 +400,28 @@ void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& c
     }
 }
 
+bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
+{
+    for (int s = 0; s < kVBOStreamCount; ++s)
+    {
+        const GLES3VBOStream& stream = m_GLStreams[s];
+        const DataBufferGLES30* buffer = stream.buffers[stream.current];
+        if (key.buffers[s] != (buffer != nullptr ? buffer->GetName() : 0))
+            return false;
+    }
+    return true;
+}
+
 const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels)
 {
     GfxDevice& device = RenderThreadGfxDevice();
     const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
+    // The kept key is compared in place: most draws find it unchanged.
+    if (m_LayoutKept && !texGen && SameBytes<sizeof(ChannelAssigns)>(m_LayoutKey.channels, &channels) &&
+        SameStreamBuffers(m_LayoutKey))
+        return m_Layout;
     AttribLayoutKey key;
     MakeAttribLayoutKey(key, channels);
-    if (m_LayoutKept && !texGen && std::memcmp(&key, &m_LayoutKey, sizeof(key)) == 0)
-        return m_Layout;
     m_Layout = VertexAttribLayoutGLES30{};
     BuildAttribLayout(m_Layout, channels);
     m_LayoutKey = key;

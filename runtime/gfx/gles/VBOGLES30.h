@@ -111,6 +111,7 @@ private:
         uint32_t buffers[kVBOStreamCount];
     };
     void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
+    bool SameStreamBuffers(const AttribLayoutKey& key) const;
 
     void DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology, int indexCount,
                      uint32_t firstByte, int vertexCount);

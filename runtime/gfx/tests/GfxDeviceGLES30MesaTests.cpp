@@ -291,6 +291,63 @@ void main() { color = _Color; }
     }
 }
 
+// The product as written out: column-major, each element summed left to right.
+Matrix4x4f ReferenceProduct(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f out;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            out.Get(row, column) = ((a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column)) +
+                                    a.Get(row, 2) * b.Get(2, column)) +
+                                   a.Get(row, 3) * b.Get(3, column);
+    return out;
+}
+
+TEST_F(GfxDeviceGLES30Test, TheBlockOfAnUnlitDrawHoldsTheExactProductAndGoesToGLOnlyWhenItChanged)
+{
+    std::mt19937 random(80);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    const auto randomMatrix = [&] {
+        Matrix4x4f m;
+        for (int i = 0; i < 16; ++i)
+            m.GetPtr()[i] = value(random);
+        return m;
+    };
+    Device().SetVertexColorsPresent(false);
+    Matrix4x4f projection = randomMatrix(), view = randomMatrix(), world = randomMatrix();
+    for (int draw = 0; draw < 40; ++draw)
+    {
+        SCOPED_TRACE(draw);
+        // Every few draws the same world comes again, and now and then a new camera.
+        const bool sameWorld = draw > 0 && draw % 3 == 0;
+        if (draw % 7 == 0)
+        {
+            projection = randomMatrix();
+            view = randomMatrix();
+        }
+        if (!sameWorld)
+            world = randomMatrix();
+        GLCountingProxy proxy(GL());
+        Device().AssignProjectionMatrix(projection.GetPtr());
+        Device().AssignViewMatrix(view.GetPtr());
+        Device().AssignWorldMatrix(world.GetPtr());
+        Device().PrepareDrawCall();
+
+        const Matrix4x4f mvp = ReferenceProduct(projection, ReferenceProduct(view, world));
+        const bool cameraChanged = draw % 7 == 0;
+        EXPECT_EQ(sameWorld && !cameraChanged ? 0 : 1, proxy.Calls(kGLFunction_glMapBufferRange));
+        // The unlit program's block holds only the MVP.
+        ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
+        const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
+        EXPECT_EQ(0, std::memcmp(block.shadow, mvp.GetPtr(), 64));
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
+        const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64));
+        GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+}
+
 // --- Targets and read-back ---
 
 TEST_F(GfxDeviceGLES30Test, BindingTheSameTargetTwiceBindsAndCountsOnce)
