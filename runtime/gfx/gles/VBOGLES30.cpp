@@ -24,6 +24,11 @@ constexpr uint32_t kMapWriteInvalidateUnsynchronized = 0x2A;
 constexpr uint32_t kMapChunk = 0x3A; // write, invalidate buffer, flush explicit, unsynchronized
 
 uint32_t gEnabledAttribsGLES30 = 0;
+// Moves on at every change of the arrays' mirrors (an apply, a forget, all
+// off): a mesh whose last apply of its kept layout is the latest change finds
+// GL already holding that layout.
+uint64_t gAttribMirrorSerialGLES30 = 1;
+bool gAlwaysApplyAttribLayoutsGLES30 = false;
 
 // What each attribute was last pointed at with glVertexAttribPointer, so an
 // unchanged attribute is not pointed again. The buffer is unknown until then
@@ -212,6 +217,7 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
             GL().glDisableVertexAttribArray(GLuint(i));
     }
     gEnabledAttribsGLES30 = layout.enabledMask;
+    ++gAttribMirrorSerialGLES30;
 }
 
 void DisableAllVertexAttribsGLES30()
@@ -225,6 +231,7 @@ void DisableAllVertexAttribsGLES30()
 
 void ForgetVertexAttribPointersGLES30()
 {
+    ++gAttribMirrorSerialGLES30;
     for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
         applied.buffer = kUnknownBufferGLES30;
     gBoundElementBufferGLES30 = kUnknownBufferGLES30;
@@ -245,6 +252,7 @@ void NoteElementBufferUnboundGLES30()
 
 void ForgetVertexAttribBufferGLES30(uint32_t name)
 {
+    ++gAttribMirrorSerialGLES30;
     for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
         if (applied.buffer == name)
             applied.buffer = kUnknownBufferGLES30;
@@ -256,6 +264,11 @@ void ForgetVertexAttribBufferGLES30(uint32_t name)
 uint32_t EnabledVertexAttribMaskGLES30()
 {
     return gEnabledAttribsGLES30;
+}
+
+void AlwaysApplyAttribLayoutsGLES30(bool always)
+{
+    gAlwaysApplyAttribLayoutsGLES30 = always;
 }
 
 // --- GLES3VBO ---
@@ -422,6 +435,7 @@ const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& 
         return m_Layout;
     AttribLayoutKey key;
     MakeAttribLayoutKey(key, channels);
+    m_AppliedSerial = 0;
     m_Layout = VertexAttribLayoutGLES30{};
     BuildAttribLayout(m_Layout, channels);
     m_LayoutKey = key;
@@ -435,7 +449,14 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
     SetTopologyGLES30(topology);
     RenderThreadGfxDevice().PrepareDrawCall();
-    ApplyVertexAttribLayoutGLES30(AttribLayoutFor(channels));
+    const VertexAttribLayoutGLES30& layout = AttribLayoutFor(channels);
+    // Nothing changed the arrays since this mesh applied the same kept layout:
+    // the apply would find every array as it is and make no call.
+    if (m_AppliedSerial != gAttribMirrorSerialGLES30 || gAlwaysApplyAttribLayoutsGLES30)
+    {
+        ApplyVertexAttribLayoutGLES30(layout);
+        m_AppliedSerial = m_LayoutKept ? gAttribMirrorSerialGLES30 : 0;
+    }
     // The index buffer stays bound after the draw: every index bind and every
     // draw from client-memory indices goes through BindElementBufferGLES30.
     BindElementBufferGLES30(indexBuffer != nullptr ? indexBuffer->GetName() : 0);

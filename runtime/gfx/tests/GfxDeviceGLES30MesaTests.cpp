@@ -18,6 +18,7 @@
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
 #include <climits>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -831,6 +832,144 @@ TEST_F(GfxDeviceGLES30Test, ArraysALayoutLeavesOutAreTurnedOffAndOnAgain)
 // A mesh's index buffer stays bound after its draw, so drawing it again binds
 // nothing; a chunk with indices in client memory, or a write into an index
 // buffer (which leaves the target unbound), must not draw from a stale one.
+// Records the calls that set up and issue draws, with their arguments, in order.
+class GLCallStreamRecorder
+{
+public:
+    explicit GLCallStreamRecorder(const GLFunctions& forwardTo) : m_Table(forwardTo), m_Previous(gGLFunctions)
+    {
+        Forward() = forwardTo;
+        Calls().clear();
+        m_Table.glEnableVertexAttribArray = [](GLuint i) {
+            Note("enable", {i});
+            Forward().glEnableVertexAttribArray(i);
+        };
+        m_Table.glDisableVertexAttribArray = [](GLuint i) {
+            Note("disable", {i});
+            Forward().glDisableVertexAttribArray(i);
+        };
+        m_Table.glVertexAttribPointer = [](GLuint i, GLint n, GLenum type, GLboolean norm, GLsizei stride,
+                                           const void* p) {
+            Note("pointer", {i, uint64_t(n), type, norm, uint64_t(stride), uint64_t(uintptr_t(p))});
+            Forward().glVertexAttribPointer(i, n, type, norm, stride, p);
+        };
+        m_Table.glBindBuffer = [](GLenum target, GLuint name) {
+            Note("bind", {target, name});
+            Forward().glBindBuffer(target, name);
+        };
+        m_Table.glUseProgram = [](GLuint name) {
+            Note("program", {name});
+            Forward().glUseProgram(name);
+        };
+        m_Table.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* p) {
+            Note("elements", {mode, uint64_t(count), type, uint64_t(uintptr_t(p))});
+            Forward().glDrawElements(mode, count, type, p);
+        };
+        m_Table.glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+            Note("arrays", {mode, uint64_t(first), uint64_t(count)});
+            Forward().glDrawArrays(mode, first, count);
+        };
+        SetActiveGLFunctions(&m_Table);
+    }
+    ~GLCallStreamRecorder() { SetActiveGLFunctions(m_Previous); }
+    GLCallStreamRecorder(const GLCallStreamRecorder&) = delete;
+    GLCallStreamRecorder& operator=(const GLCallStreamRecorder&) = delete;
+
+    static std::vector<std::pair<std::string, std::vector<uint64_t>>>& Calls()
+    {
+        static std::vector<std::pair<std::string, std::vector<uint64_t>>> calls;
+        return calls;
+    }
+
+private:
+    static void Note(const char* name, std::vector<uint64_t> arguments) { Calls().push_back({name, arguments}); }
+    static GLFunctions& Forward()
+    {
+        static GLFunctions table;
+        return table;
+    }
+    GLFunctions m_Table;
+    GLFunctions* m_Previous;
+};
+
+// A mesh drawn again with nothing changing the arrays in between skips the
+// layout's apply: a random run of draws of three meshes, immediate batches and
+// resets of the arrays makes the same calls, and the same pixels, as the run
+// with every layout applied in full.
+TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCallsAsApplyingIt)
+{
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) {
+        VBO* vbo = Device().MakeVBO();
+        const TestMesh mesh = ColoredQuads(1, r, g, b);
+        vbo->UploadVertexData(mesh.data);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        vbo->UploadIndexData(indices, 6);
+        return vbo;
+    };
+    VBO* meshes[3] = {make(255, 0, 0), make(0, 0, 255), make(0, 255, 0)};
+    ChannelAssigns positionOnly;
+    positionOnly.Bind(kShaderChannelVertex, kVertexInputPosition);
+    const ChannelAssigns channelSets[2] = {PositionAndColor(), positionOnly};
+
+    // The first run makes the programs and buffers both measured runs then find.
+    std::vector<std::pair<std::string, std::vector<uint64_t>>> streams[3];
+    std::vector<Pixel> pixels[3];
+    for (int run = 0; run < 3; ++run)
+    {
+        const int always = run == 1 ? 1 : 0;
+        AlwaysApplyAttribLayoutsGLES30(always == 1);
+        Device().InvalidateState();
+        Clear(0, 0, 0, 1);
+        std::mt19937 random(7);
+        GLCallStreamRecorder recorder(GL());
+        for (int step = 0; step < 300; ++step)
+        {
+            const int what = int(random() % 12);
+            GLES3VBO* mesh = static_cast<GLES3VBO*>(meshes[random() % 3]);
+            const ChannelAssigns& channels = channelSets[random() % 4 == 0 ? 1 : 0];
+            const float x = float(random() % 16) / 8.0f - 1.0f;
+            if (what == 0)
+                DisableAllVertexAttribsGLES30();
+            else if (what == 1)
+                ForgetVertexAttribPointersGLES30();
+            else if (what == 2)
+                ForgetVertexAttribBufferGLES30(mesh->GetGLStream(0).buffers[mesh->GetGLStream(0).current]->GetName());
+            else if (what == 3)
+            {
+                Device().ImmModeBegin(2);
+                ImmediateQuadGLES30(Device(), x, -1, x + 0.125f, 1);
+                Device().ImmModeEnd();
+            }
+            else
+            {
+                const Matrix4x4f world = Matrix4x4f::FromTranslation(Vector3f(x + 0.9f, 0, 0));
+                Device().AssignWorldMatrix(world.GetPtr());
+                mesh->DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+            }
+        }
+        // Immediate batches take pooled buffers, whose names differ from run
+        // to run: names are numbered in the order they first appear.
+        std::map<uint64_t, uint64_t> names;
+        for (auto& [function, arguments] : GLCallStreamRecorder::Calls())
+            if (function == "bind")
+                arguments[1] = names.emplace(arguments[1], names.size()).first->second;
+        streams[run] = GLCallStreamRecorder::Calls();
+        for (int px = 0; px < kSize; ++px)
+            pixels[run].push_back(ReadPixel(px, 8));
+    }
+    AlwaysApplyAttribLayoutsGLES30(false);
+    ASSERT_EQ(streams[1].size(), streams[2].size());
+    for (size_t i = 0; i < streams[2].size(); ++i)
+    {
+        EXPECT_EQ(streams[1][i].first, streams[2][i].first) << "call " << i;
+        EXPECT_EQ(streams[1][i].second, streams[2][i].second) << "call " << i;
+    }
+    for (int px = 0; px < kSize; ++px)
+        EXPECT_EQ(pixels[1][px], pixels[2][px]) << "x " << px;
+    for (VBO* vbo : meshes)
+        Device().ReleaseVBO(vbo);
+}
+
 TEST_F(GfxDeviceGLES30Test, IndexBuffersStayBoundUntilAnotherDrawOrWriteNeedsTheTarget)
 {
     VBO* red = Device().MakeVBO();
