@@ -415,6 +415,7 @@ void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& c
 
 bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
 {
+#pragma GCC unroll 4
     for (int s = 0; s < kVBOStreamCount; ++s)
     {
         const GLES3VBOStream& stream = m_GLStreams[s];
@@ -464,6 +465,7 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     GL().glDrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
     CountDraw(PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
+#pragma GCC unroll 4
     for (GLES3VBOStream& stream : m_GLStreams)
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
             buffer->MarkUsed();
