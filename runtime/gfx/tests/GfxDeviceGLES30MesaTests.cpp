@@ -18,6 +18,7 @@
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
 #include <climits>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -645,6 +646,37 @@ ChannelAssigns PositionAndColor()
     return channels;
 }
 
+ChannelAssigns PositionOnly()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+    return channels;
+}
+
+// An indexed chunk of all-zero positions and normals, drawn.
+void DrawZeroedChunk(DynamicVBO& dynamic, int vertexCount, int indexCount)
+{
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(
+        dynamic.LockChunk(kPositionAndNormal, vertexCount, indexCount, kChunkIndexedTriangles, vertices, indices));
+    std::memset(vertices, 0, size_t(vertexCount) * 24);
+    std::memset(indices, 0, size_t(indexCount) * 2);
+    dynamic.UnlockChunk(vertexCount, indexCount);
+    dynamic.DrawLastChunk(PositionAndColor());
+}
+
+// A mesh of one full-target quad in one colour, drawn as two triangles.
+VBO* MakeQuadVBO(GfxDevice& device, uint8_t r, uint8_t g, uint8_t b)
+{
+    VBO* vbo = device.MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, r, g, b);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    return vbo;
+}
+
 TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriangles)
 {
     Clear(0, 0, 0, 1);
@@ -731,14 +763,7 @@ TEST_F(GfxDeviceGLES30Test, ABytePositionIsPassedUnnormalised)
 // hand to a new one) points them afresh, and every draw shows its own mesh.
 TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChanged)
 {
-    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) {
-        VBO* vbo = Device().MakeVBO();
-        const TestMesh mesh = ColoredQuads(1, r, g, b);
-        vbo->UploadVertexData(mesh.data);
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        vbo->UploadIndexData(indices, 6);
-        return vbo;
-    };
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
     VBO* red = make(255, 0, 0);
     VBO* blue = make(0, 0, 255);
     const Pixel kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255};
@@ -790,13 +815,8 @@ TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChan
 // array the next layout leaves out is still turned off, and on again later.
 TEST_F(GfxDeviceGLES30Test, ArraysALayoutLeavesOutAreTurnedOffAndOnAgain)
 {
-    VBO* vbo = Device().MakeVBO();
-    const TestMesh mesh = ColoredQuads(1, 255, 0, 0);
-    vbo->UploadVertexData(mesh.data);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    vbo->UploadIndexData(indices, 6);
-    ChannelAssigns positionOnly;
-    positionOnly.Bind(kShaderChannelVertex, kVertexInputPosition);
+    VBO* vbo = MakeQuadVBO(Device(), 255, 0, 0);
+    const ChannelAssigns positionOnly = PositionOnly();
     auto getAttrib = reinterpret_cast<PFNGLGETVERTEXATTRIBIVPROC>(LookupGLEntryPoint("glGetVertexAttribiv"));
     ASSERT_NE(getAttrib, nullptr);
     struct Case
@@ -829,9 +849,6 @@ TEST_F(GfxDeviceGLES30Test, ArraysALayoutLeavesOutAreTurnedOffAndOnAgain)
     Device().ReleaseVBO(vbo);
 }
 
-// A mesh's index buffer stays bound after its draw, so drawing it again binds
-// nothing; a chunk with indices in client memory, or a write into an index
-// buffer (which leaves the target unbound), must not draw from a stale one.
 // Records the calls that set up and issue draws, with their arguments, in order.
 class GLCallStreamRecorder
 {
@@ -898,18 +915,9 @@ private:
 // with every layout applied in full.
 TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCallsAsApplyingIt)
 {
-    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) {
-        VBO* vbo = Device().MakeVBO();
-        const TestMesh mesh = ColoredQuads(1, r, g, b);
-        vbo->UploadVertexData(mesh.data);
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        vbo->UploadIndexData(indices, 6);
-        return vbo;
-    };
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
     VBO* meshes[3] = {make(255, 0, 0), make(0, 0, 255), make(0, 255, 0)};
-    ChannelAssigns positionOnly;
-    positionOnly.Bind(kShaderChannelVertex, kVertexInputPosition);
-    const ChannelAssigns channelSets[2] = {PositionAndColor(), positionOnly};
+    const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
 
     // The first run makes the programs and buffers both measured runs then find.
     std::vector<std::pair<std::string, std::vector<uint64_t>>> streams[3];
@@ -970,6 +978,93 @@ TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCalls
         Device().ReleaseVBO(vbo);
 }
 
+// Whatever happened before (re-uploads, a stream moving to its next buffer,
+// a mesh replaced by one that may get a freed buffer's name, frames, immediate
+// and chunk draws, resets, a lost context), GL's arrays after a mesh draw are
+// exactly those the mesh's layout describes, as GL itself reports them.
+TEST_F(GfxDeviceGLES30Test, AfterAMeshDrawGLsArraysAreThoseOfItsLayoutWhateverCameBefore)
+{
+    auto getAttrib = reinterpret_cast<PFNGLGETVERTEXATTRIBIVPROC>(LookupGLEntryPoint("glGetVertexAttribiv"));
+    auto getPointer =
+        reinterpret_cast<PFNGLGETVERTEXATTRIBPOINTERVPROC>(LookupGLEntryPoint("glGetVertexAttribPointerv"));
+    ASSERT_NE(getAttrib, nullptr);
+    ASSERT_NE(getPointer, nullptr);
+    VBO* meshes[3] = {MakeQuadVBO(Device(), 255, 0, 0), MakeQuadVBO(Device(), 0, 0, 255),
+                      MakeQuadVBO(Device(), 0, 255, 0)};
+    const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
+    DynamicVBO& dynamic = Device().AccessDynamicVBO();
+    int mesh = 0;
+    const std::function<void()> before[] = {
+        [&] { meshes[mesh]->UploadVertexData(ColoredQuads(1, 10, 20, 30).data); },
+        [&] {
+            void* data = nullptr;
+            if (meshes[mesh]->LockVertexStream(0, data))
+                meshes[mesh]->UnlockVertexStream(0);
+        },
+        [&] {
+            Device().ReleaseVBO(meshes[mesh]);
+            meshes[mesh] = MakeQuadVBO(Device(), 1, 2, 3);
+        },
+        [&] {
+            Device().CloseFrame();
+            Device().OpenFrame();
+        },
+        [&] {
+            Device().ImmModeBegin(2);
+            ImmediateQuadGLES30(Device(), -1, -1, 0, 1);
+            Device().ImmModeEnd();
+        },
+        [&] { DrawZeroedChunk(dynamic, 10, 30); },
+        [&] { Device().InvalidateState(); },
+        [&] {
+            Device().ResetAfterContextLoss();
+            RegisterDisplayFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
+            SetAndBindDefaultFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth);
+        },
+    };
+    std::mt19937 random(11);
+    for (int step = 0; step < 1500; ++step)
+    {
+        mesh = int(random() % 3);
+        // Mostly draws, so that the same mesh often comes again untouched.
+        const size_t what = random() % (2 * std::size(before));
+        if (what < std::size(before))
+        {
+            before[what]();
+            continue;
+        }
+        SCOPED_TRACE(step);
+        const ChannelAssigns& channels = channelSets[random() % 3 == 0 ? 1 : 0];
+        GLES3VBO& vbo = static_cast<GLES3VBO&>(*meshes[mesh]);
+        vbo.DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+        VertexAttribLayoutGLES30 want;
+        vbo.BuildAttribLayout(want, channels);
+        for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
+        {
+            GLint enabled = -1, buffer = -1, stride = -1, size = -1;
+            void* pointer = nullptr;
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+            getPointer(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+            const bool wanted = (want.enabledMask >> i) & 1u;
+            ASSERT_EQ(wanted, enabled == 1) << "array " << i;
+            if (!wanted)
+                continue;
+            ASSERT_EQ(want.buffer[i], uint32_t(buffer)) << "array " << i;
+            ASSERT_EQ(want.attribute[i].pointerOrOffset, uintptr_t(pointer)) << "array " << i;
+            ASSERT_EQ(want.attribute[i].stride, stride) << "array " << i;
+            ASSERT_EQ(want.attribute[i].count, size) << "array " << i;
+        }
+    }
+    for (VBO* vbo : meshes)
+        Device().ReleaseVBO(vbo);
+}
+
+// A mesh's index buffer stays bound after its draw, so drawing it again binds
+// nothing; a chunk with indices in client memory, or a write into an index
+// buffer (which leaves the target unbound), must not draw from a stale one.
 TEST_F(GfxDeviceGLES30Test, IndexBuffersStayBoundUntilAnotherDrawOrWriteNeedsTheTarget)
 {
     VBO* red = Device().MakeVBO();
@@ -1219,13 +1314,7 @@ TEST_F(GfxDeviceGLES30Test, NoGLBufferIsMadeAFrameAfterWarmUp)
             Device().ImmModeVertex(0, 0, 0);
         Device().ImmModeEnd();
         vbo->DrawSubmesh(PositionAndColor(), 0, 12, kVBOQuads, 0, 12);
-        void* vertices = nullptr;
-        uint16_t* indices = nullptr;
-        ASSERT_TRUE(dynamic.LockChunk(kPositionAndNormal, 100, 300, kChunkIndexedTriangles, vertices, indices));
-        std::memset(vertices, 0, 2400);
-        std::memset(indices, 0, 600);
-        dynamic.UnlockChunk(100, 300);
-        dynamic.DrawLastChunk(PositionAndColor());
+        DrawZeroedChunk(dynamic, 100, 300);
         Device().CloseFrame();
     };
     for (int warmUp = 0; warmUp < 4; ++warmUp)
