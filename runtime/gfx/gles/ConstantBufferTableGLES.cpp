@@ -5,6 +5,7 @@
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/GlesExtensionTable.h"
+#include "runtime/gfx/gles/SameBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,6 +121,16 @@ void ConstantBufferTableGLES::WriteBytes(int index, int offset, const void* sour
         }
         return;
     }
+    if (length == 64)
+    {
+        // A matrix, written at every draw: compared and copied without a library call.
+        if (!SameBytes<64>(destination, source))
+        {
+            std::memcpy(destination, source, 64);
+            buffer.dirty = 1;
+        }
+        return;
+    }
     if (std::memcmp(destination, source, length) != 0)
     {
         std::memcpy(destination, source, length);
@@ -174,7 +185,10 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
     void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, next, size, access);
     if (mapped != nullptr)
     {
-        std::memcpy(mapped, buffer.shadow, size);
+        if (size == 64)
+            std::memcpy(mapped, buffer.shadow, 64);
+        else
+            std::memcpy(mapped, buffer.shadow, size);
         GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
     }
     else

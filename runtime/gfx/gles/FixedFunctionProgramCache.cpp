@@ -72,10 +72,8 @@ bool FixedFunctionFragmentOrder::operator()(const FixedFunctionKey& a, const Fix
     return UnitsLess(a, b);
 }
 
-FixedFunctionProgramGLES& FixedFunctionProgramCache::GetProgram(const FixedFunctionKey& key)
+FixedFunctionProgramGLES& FixedFunctionProgramCache::FindOrMakeProgram(const FixedFunctionKey& key)
 {
-    if (m_LastProgram != nullptr && std::memcmp(&m_LastKey, &key, sizeof(key)) == 0)
-        return *m_LastProgram;
     m_LastKey = key;
     const auto found = m_Programs.find(key);
     if (found != m_Programs.end())

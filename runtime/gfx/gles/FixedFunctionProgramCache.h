@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/gfx/gles/FixedFunctionKey.h"
+#include "runtime/gfx/gles/SameBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,12 @@ public:
     // asked for and its program are kept beside the maps. A shader that fails to compile is kept (and its failure
     // logged), so the program's link fails and its GL program is 0; the
     // caller makes it current and applies its parameters.
-    FixedFunctionProgramGLES& GetProgram(const FixedFunctionKey& key);
+    FixedFunctionProgramGLES& GetProgram(const FixedFunctionKey& key)
+    {
+        if (m_LastProgram != nullptr && SameBytes<sizeof(FixedFunctionKey)>(&m_LastKey, &key))
+            return *m_LastProgram;
+        return FindOrMakeProgram(key);
+    }
 
     // Deletes every shader and program (after a lost context the names are
     // stale, and GL ignores them); the next lookup compiles anew.
@@ -57,6 +63,7 @@ public:
 
 private:
     void ForgetLast() { m_LastProgram = nullptr; }
+    FixedFunctionProgramGLES& FindOrMakeProgram(const FixedFunctionKey& key);
 
     int m_GlslVersion;
     // Compared byte for byte: keys are built from a full memset, so equal

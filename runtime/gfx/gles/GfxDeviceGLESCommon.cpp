@@ -22,6 +22,9 @@
 #include "runtime/gfx/gles/UniformValueCache.h"
 
 #include <GLES2/gl2ext.h>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -66,9 +69,28 @@ GLenum LookupEnum(const GLenum (&table)[N], int index, GLenum fallback)
     return index >= 0 && size_t(index) < N ? table[index] : fallback;
 }
 
-// out = a * b, column-major.
+// out = a * b, column-major. Every element is summed in the same order on
+// both paths, so the vector one gives the same bits as the plain one.
 void Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
+#if defined(__SSE2__)
+    const float* pa = a.GetPtr();
+    const float* pb = b.GetPtr();
+    const __m128 a0 = _mm_loadu_ps(pa), a1 = _mm_loadu_ps(pa + 4), a2 = _mm_loadu_ps(pa + 8),
+                 a3 = _mm_loadu_ps(pa + 12);
+    __m128 columns[4];
+#pragma GCC unroll 4
+    for (int column = 0; column < 4; ++column)
+    {
+        const float* bc = pb + 4 * column;
+        const __m128 sum01 = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(bc[0])), _mm_mul_ps(a1, _mm_set1_ps(bc[1])));
+        columns[column] = _mm_add_ps(_mm_add_ps(sum01, _mm_mul_ps(a2, _mm_set1_ps(bc[2]))),
+                                     _mm_mul_ps(a3, _mm_set1_ps(bc[3])));
+    }
+    float* po = out.GetPtr();
+    for (int column = 0; column < 4; ++column)
+        _mm_storeu_ps(po + 4 * column, columns[column]);
+#else
     Matrix4x4f result;
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row)
@@ -76,6 +98,7 @@ void Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
                                        a.Get(row, 2) * b.Get(2, column)) +
                                       a.Get(row, 3) * b.Get(3, column);
     out = result;
+#endif
 }
 
 void ScaleUpper3x3(Matrix4x4f& m, float scale)
@@ -1202,7 +1225,12 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
             break;
         }
     }
+    // Most programs read no texture matrix: the sign bits of all eight
+    // locations are tested together first.
+    int32_t anyTexMatrix = -1;
     for (int unit = 0; unit < kFixedFunctionUnits; ++unit)
+        anyTexMatrix &= location(kShaderInstanceMatTexture0 + unit);
+    for (int unit = 0; anyTexMatrix >= 0 && unit < kFixedFunctionUnits; ++unit)
     {
         const int texLocation = location(kShaderInstanceMatTexture0 + unit);
         if (texLocation < 0)

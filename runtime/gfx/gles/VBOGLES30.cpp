@@ -8,6 +8,7 @@
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/GLFunctions.h"
+#include "runtime/gfx/gles/SameBytes.h"
 
 #include <GLES3/gl3.h>
 
@@ -23,6 +24,11 @@ constexpr uint32_t kMapWriteInvalidateUnsynchronized = 0x2A;
 constexpr uint32_t kMapChunk = 0x3A; // write, invalidate buffer, flush explicit, unsynchronized
 
 uint32_t gEnabledAttribsGLES30 = 0;
+// Moves on at every change of the arrays' mirrors (an apply, a forget, all
+// off): a mesh whose last apply of its kept layout is the latest change finds
+// GL already holding that layout.
+uint64_t gAttribMirrorSerialGLES30 = 1;
+bool gAlwaysApplyAttribLayoutsGLES30 = false;
 
 // What each attribute was last pointed at with glVertexAttribPointer, so an
 // unchanged attribute is not pointed again. The buffer is unknown until then
@@ -181,8 +187,11 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
     // The buffer bound to GL_ARRAY_BUFFER during this call; other code binds
     // the target too, so nothing is assumed before the first bind.
     uint32_t bound = kUnknownBufferGLES30;
-    for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
+    // Only arrays the layout uses or GL has on need a look.
+    const uint32_t all = (1u << VertexAttribLayoutGLES30::kAttributeCount) - 1;
+    for (uint32_t pending = (layout.enabledMask | gEnabledAttribsGLES30) & all; pending != 0; pending &= pending - 1)
     {
+        const int i = __builtin_ctz(pending);
         const uint32_t bit = 1u << i;
         if (layout.enabledMask & bit)
         {
@@ -208,6 +217,7 @@ void ApplyVertexAttribLayoutGLES30(const VertexAttribLayoutGLES30& layout)
             GL().glDisableVertexAttribArray(GLuint(i));
     }
     gEnabledAttribsGLES30 = layout.enabledMask;
+    ++gAttribMirrorSerialGLES30;
 }
 
 void DisableAllVertexAttribsGLES30()
@@ -221,6 +231,7 @@ void DisableAllVertexAttribsGLES30()
 
 void ForgetVertexAttribPointersGLES30()
 {
+    ++gAttribMirrorSerialGLES30;
     for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
         applied.buffer = kUnknownBufferGLES30;
     gBoundElementBufferGLES30 = kUnknownBufferGLES30;
@@ -241,6 +252,7 @@ void NoteElementBufferUnboundGLES30()
 
 void ForgetVertexAttribBufferGLES30(uint32_t name)
 {
+    ++gAttribMirrorSerialGLES30;
     for (AppliedAttribGLES30& applied : gAppliedAttribsGLES30)
         if (applied.buffer == name)
             applied.buffer = kUnknownBufferGLES30;
@@ -252,6 +264,11 @@ void ForgetVertexAttribBufferGLES30(uint32_t name)
 uint32_t EnabledVertexAttribMaskGLES30()
 {
     return gEnabledAttribsGLES30;
+}
+
+void AlwaysApplyAttribLayoutsGLES30(bool always)
+{
+    gAlwaysApplyAttribLayoutsGLES30 = always;
 }
 
 // --- GLES3VBO ---
@@ -396,14 +413,30 @@ void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& c
     }
 }
 
+bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
+{
+#pragma GCC unroll 4
+    for (int s = 0; s < kVBOStreamCount; ++s)
+    {
+        const GLES3VBOStream& stream = m_GLStreams[s];
+        const DataBufferGLES30* buffer = stream.buffers[stream.current];
+        if (key.buffers[s] != (buffer != nullptr ? buffer->GetName() : 0))
+            return false;
+    }
+    return true;
+}
+
 const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels)
 {
     GfxDevice& device = RenderThreadGfxDevice();
     const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
+    // The kept key is compared in place: most draws find it unchanged.
+    if (m_LayoutKept && !texGen && SameBytes<sizeof(ChannelAssigns)>(m_LayoutKey.channels, &channels) &&
+        SameStreamBuffers(m_LayoutKey))
+        return m_Layout;
     AttribLayoutKey key;
     MakeAttribLayoutKey(key, channels);
-    if (m_LayoutKept && !texGen && std::memcmp(&key, &m_LayoutKey, sizeof(key)) == 0)
-        return m_Layout;
+    m_AppliedSerial = 0;
     m_Layout = VertexAttribLayoutGLES30{};
     BuildAttribLayout(m_Layout, channels);
     m_LayoutKey = key;
@@ -417,7 +450,14 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
     SetTopologyGLES30(topology);
     RenderThreadGfxDevice().PrepareDrawCall();
-    ApplyVertexAttribLayoutGLES30(AttribLayoutFor(channels));
+    const VertexAttribLayoutGLES30& layout = AttribLayoutFor(channels);
+    // Nothing changed the arrays since this mesh applied the same kept layout:
+    // the apply would find every array as it is and make no call.
+    if (m_AppliedSerial != gAttribMirrorSerialGLES30 || gAlwaysApplyAttribLayoutsGLES30)
+    {
+        ApplyVertexAttribLayoutGLES30(layout);
+        m_AppliedSerial = m_LayoutKept ? gAttribMirrorSerialGLES30 : 0;
+    }
     // The index buffer stays bound after the draw: every index bind and every
     // draw from client-memory indices goes through BindElementBufferGLES30.
     BindElementBufferGLES30(indexBuffer != nullptr ? indexBuffer->GetName() : 0);
@@ -425,6 +465,7 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     GL().glDrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
     CountDraw(PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
+#pragma GCC unroll 4
     for (GLES3VBOStream& stream : m_GLStreams)
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
             buffer->MarkUsed();

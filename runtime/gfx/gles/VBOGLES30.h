@@ -50,6 +50,8 @@ void NoteElementBufferUnboundGLES30();
 // pointed into it are pointed again.
 void ForgetVertexAttribBufferGLES30(uint32_t name);
 uint32_t EnabledVertexAttribMaskGLES30();
+// Tests: every mesh draw applies its layout in full, as if GL's arrays were unknown.
+void AlwaysApplyAttribLayoutsGLES30(bool always);
 
 struct GLES3VBOStream
 {
@@ -111,6 +113,7 @@ private:
         uint32_t buffers[kVBOStreamCount];
     };
     void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
+    bool SameStreamBuffers(const AttribLayoutKey& key) const;
 
     void DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology, int indexCount,
                      uint32_t firstByte, int vertexCount);
@@ -126,6 +129,8 @@ private:
     std::vector<uint16_t> m_QuadScratch;
     AttribLayoutKey m_LayoutKey{};
     bool m_LayoutKept = false;
+    // The arrays' mirror serial right after this mesh applied its kept layout; 0 none.
+    uint64_t m_AppliedSerial = 0;
     VertexAttribLayoutGLES30 m_Layout;
 };
 

@@ -11,12 +11,15 @@
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
+#include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/VBOGLES30.h"
 #include "runtime/gfx/tests/GLDrawRecorder.h"
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
 #include <climits>
+#include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -287,6 +290,63 @@ void main() { color = _Color; }
     {
         EXPECT_TRUE(PixelNear(drawn[0][i], expected[i], 1)) << "plain, x " << i;
         EXPECT_TRUE(PixelNear(drawn[1][i], expected[i], 1)) << "block, x " << i;
+    }
+}
+
+// The product as written out: column-major, each element summed left to right.
+Matrix4x4f ReferenceProduct(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f out;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            out.Get(row, column) = ((a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column)) +
+                                    a.Get(row, 2) * b.Get(2, column)) +
+                                   a.Get(row, 3) * b.Get(3, column);
+    return out;
+}
+
+TEST_F(GfxDeviceGLES30Test, TheBlockOfAnUnlitDrawHoldsTheExactProductAndGoesToGLOnlyWhenItChanged)
+{
+    std::mt19937 random(80);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    const auto randomMatrix = [&] {
+        Matrix4x4f m;
+        for (int i = 0; i < 16; ++i)
+            m.GetPtr()[i] = value(random);
+        return m;
+    };
+    Device().SetVertexColorsPresent(false);
+    Matrix4x4f projection = randomMatrix(), view = randomMatrix(), world = randomMatrix();
+    for (int draw = 0; draw < 40; ++draw)
+    {
+        SCOPED_TRACE(draw);
+        // Every few draws the same world comes again, and now and then a new camera.
+        const bool sameWorld = draw > 0 && draw % 3 == 0;
+        if (draw % 7 == 0)
+        {
+            projection = randomMatrix();
+            view = randomMatrix();
+        }
+        if (!sameWorld)
+            world = randomMatrix();
+        GLCountingProxy proxy(GL());
+        Device().AssignProjectionMatrix(projection.GetPtr());
+        Device().AssignViewMatrix(view.GetPtr());
+        Device().AssignWorldMatrix(world.GetPtr());
+        Device().PrepareDrawCall();
+
+        const Matrix4x4f mvp = ReferenceProduct(projection, ReferenceProduct(view, world));
+        const bool cameraChanged = draw % 7 == 0;
+        EXPECT_EQ(sameWorld && !cameraChanged ? 0 : 1, proxy.Calls(kGLFunction_glMapBufferRange));
+        // The unlit program's block holds only the MVP.
+        ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
+        const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
+        EXPECT_EQ(0, std::memcmp(block.shadow, mvp.GetPtr(), 64));
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
+        const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64));
+        GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
     }
 }
 
@@ -586,6 +646,37 @@ ChannelAssigns PositionAndColor()
     return channels;
 }
 
+ChannelAssigns PositionOnly()
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexInputPosition);
+    return channels;
+}
+
+// An indexed chunk of all-zero positions and normals, drawn.
+void DrawZeroedChunk(DynamicVBO& dynamic, int vertexCount, int indexCount)
+{
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    ASSERT_TRUE(
+        dynamic.LockChunk(kPositionAndNormal, vertexCount, indexCount, kChunkIndexedTriangles, vertices, indices));
+    std::memset(vertices, 0, size_t(vertexCount) * 24);
+    std::memset(indices, 0, size_t(indexCount) * 2);
+    dynamic.UnlockChunk(vertexCount, indexCount);
+    dynamic.DrawLastChunk(PositionAndColor());
+}
+
+// A mesh of one full-target quad in one colour, drawn as two triangles.
+VBO* MakeQuadVBO(GfxDevice& device, uint8_t r, uint8_t g, uint8_t b)
+{
+    VBO* vbo = device.MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, r, g, b);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(indices, 6);
+    return vbo;
+}
+
 TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriangles)
 {
     Clear(0, 0, 0, 1);
@@ -672,14 +763,7 @@ TEST_F(GfxDeviceGLES30Test, ABytePositionIsPassedUnnormalised)
 // hand to a new one) points them afresh, and every draw shows its own mesh.
 TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChanged)
 {
-    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) {
-        VBO* vbo = Device().MakeVBO();
-        const TestMesh mesh = ColoredQuads(1, r, g, b);
-        vbo->UploadVertexData(mesh.data);
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        vbo->UploadIndexData(indices, 6);
-        return vbo;
-    };
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
     VBO* red = make(255, 0, 0);
     VBO* blue = make(0, 0, 255);
     const Pixel kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255};
@@ -725,6 +809,257 @@ TEST_F(GfxDeviceGLES30Test, ArraysArePointedAgainOnlyWhenTheirBufferOrLayoutChan
     EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {0, 255, 0, 255}, 1));
     Device().ReleaseVBO(green);
     Device().ReleaseVBO(blue);
+}
+
+// Arrays are looked at only where the layout uses one or GL has one on: an
+// array the next layout leaves out is still turned off, and on again later.
+TEST_F(GfxDeviceGLES30Test, ArraysALayoutLeavesOutAreTurnedOffAndOnAgain)
+{
+    VBO* vbo = MakeQuadVBO(Device(), 255, 0, 0);
+    const ChannelAssigns positionOnly = PositionOnly();
+    auto getAttrib = reinterpret_cast<PFNGLGETVERTEXATTRIBIVPROC>(LookupGLEntryPoint("glGetVertexAttribiv"));
+    ASSERT_NE(getAttrib, nullptr);
+    struct Case
+    {
+        const char* name;
+        ChannelAssigns channels;
+        bool colorArray;
+        int enables, disables;
+    };
+    const Case cases[] = {
+        {"position and colour", PositionAndColor(), true, 2, 0},
+        {"position only", positionOnly, false, 0, 1},
+        {"position only again", positionOnly, false, 0, 0},
+        {"colour again", PositionAndColor(), true, 1, 0},
+    };
+    DisableAllVertexAttribsGLES30();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GLCountingProxy proxy(GL());
+        vbo->DrawSubmesh(c.channels, 0, 6, kVBOTriangles, 0, 4);
+        EXPECT_EQ(c.enables, proxy.Calls(kGLFunction_glEnableVertexAttribArray));
+        EXPECT_EQ(c.disables, proxy.Calls(kGLFunction_glDisableVertexAttribArray));
+        GLint position = -1, color = -1;
+        getAttrib(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &position);
+        getAttrib(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &color);
+        EXPECT_EQ(1, position);
+        EXPECT_EQ(c.colorArray ? 1 : 0, color);
+    }
+    Device().ReleaseVBO(vbo);
+}
+
+// Records the calls that set up and issue draws, with their arguments, in order.
+class GLCallStreamRecorder
+{
+public:
+    explicit GLCallStreamRecorder(const GLFunctions& forwardTo) : m_Table(forwardTo), m_Previous(gGLFunctions)
+    {
+        Forward() = forwardTo;
+        Calls().clear();
+        m_Table.glEnableVertexAttribArray = [](GLuint i) {
+            Note("enable", {i});
+            Forward().glEnableVertexAttribArray(i);
+        };
+        m_Table.glDisableVertexAttribArray = [](GLuint i) {
+            Note("disable", {i});
+            Forward().glDisableVertexAttribArray(i);
+        };
+        m_Table.glVertexAttribPointer = [](GLuint i, GLint n, GLenum type, GLboolean norm, GLsizei stride,
+                                           const void* p) {
+            Note("pointer", {i, uint64_t(n), type, norm, uint64_t(stride), uint64_t(uintptr_t(p))});
+            Forward().glVertexAttribPointer(i, n, type, norm, stride, p);
+        };
+        m_Table.glBindBuffer = [](GLenum target, GLuint name) {
+            Note("bind", {target, name});
+            Forward().glBindBuffer(target, name);
+        };
+        m_Table.glUseProgram = [](GLuint name) {
+            Note("program", {name});
+            Forward().glUseProgram(name);
+        };
+        m_Table.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* p) {
+            Note("elements", {mode, uint64_t(count), type, uint64_t(uintptr_t(p))});
+            Forward().glDrawElements(mode, count, type, p);
+        };
+        m_Table.glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+            Note("arrays", {mode, uint64_t(first), uint64_t(count)});
+            Forward().glDrawArrays(mode, first, count);
+        };
+        SetActiveGLFunctions(&m_Table);
+    }
+    ~GLCallStreamRecorder() { SetActiveGLFunctions(m_Previous); }
+    GLCallStreamRecorder(const GLCallStreamRecorder&) = delete;
+    GLCallStreamRecorder& operator=(const GLCallStreamRecorder&) = delete;
+
+    static std::vector<std::pair<std::string, std::vector<uint64_t>>>& Calls()
+    {
+        static std::vector<std::pair<std::string, std::vector<uint64_t>>> calls;
+        return calls;
+    }
+
+private:
+    static void Note(const char* name, std::vector<uint64_t> arguments) { Calls().push_back({name, arguments}); }
+    static GLFunctions& Forward()
+    {
+        static GLFunctions table;
+        return table;
+    }
+    GLFunctions m_Table;
+    GLFunctions* m_Previous;
+};
+
+// A mesh drawn again with nothing changing the arrays in between skips the
+// layout's apply: a random run of draws of three meshes, immediate batches and
+// resets of the arrays makes the same calls, and the same pixels, as the run
+// with every layout applied in full.
+TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCallsAsApplyingIt)
+{
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
+    VBO* meshes[3] = {make(255, 0, 0), make(0, 0, 255), make(0, 255, 0)};
+    const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
+
+    // The first run makes the programs and buffers both measured runs then find.
+    std::vector<std::pair<std::string, std::vector<uint64_t>>> streams[3];
+    std::vector<Pixel> pixels[3];
+    for (int run = 0; run < 3; ++run)
+    {
+        const int always = run == 1 ? 1 : 0;
+        AlwaysApplyAttribLayoutsGLES30(always == 1);
+        Device().InvalidateState();
+        Clear(0, 0, 0, 1);
+        std::mt19937 random(7);
+        GLCallStreamRecorder recorder(GL());
+        for (int step = 0; step < 300; ++step)
+        {
+            const int what = int(random() % 12);
+            GLES3VBO* mesh = static_cast<GLES3VBO*>(meshes[random() % 3]);
+            const ChannelAssigns& channels = channelSets[random() % 4 == 0 ? 1 : 0];
+            const float x = float(random() % 16) / 8.0f - 1.0f;
+            if (what == 0)
+                DisableAllVertexAttribsGLES30();
+            else if (what == 1)
+                ForgetVertexAttribPointersGLES30();
+            else if (what == 2)
+                ForgetVertexAttribBufferGLES30(mesh->GetGLStream(0).buffers[mesh->GetGLStream(0).current]->GetName());
+            else if (what == 3)
+            {
+                Device().ImmModeBegin(2);
+                ImmediateQuadGLES30(Device(), x, -1, x + 0.125f, 1);
+                Device().ImmModeEnd();
+            }
+            else
+            {
+                const Matrix4x4f world = Matrix4x4f::FromTranslation(Vector3f(x + 0.9f, 0, 0));
+                Device().AssignWorldMatrix(world.GetPtr());
+                mesh->DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+            }
+        }
+        // Immediate batches take pooled buffers, whose names differ from run
+        // to run: names are numbered in the order they first appear.
+        std::map<uint64_t, uint64_t> names;
+        for (auto& [function, arguments] : GLCallStreamRecorder::Calls())
+            if (function == "bind")
+                arguments[1] = names.emplace(arguments[1], names.size()).first->second;
+        streams[run] = GLCallStreamRecorder::Calls();
+        for (int px = 0; px < kSize; ++px)
+            pixels[run].push_back(ReadPixel(px, 8));
+    }
+    AlwaysApplyAttribLayoutsGLES30(false);
+    ASSERT_EQ(streams[1].size(), streams[2].size());
+    for (size_t i = 0; i < streams[2].size(); ++i)
+    {
+        EXPECT_EQ(streams[1][i].first, streams[2][i].first) << "call " << i;
+        EXPECT_EQ(streams[1][i].second, streams[2][i].second) << "call " << i;
+    }
+    for (int px = 0; px < kSize; ++px)
+        EXPECT_EQ(pixels[1][px], pixels[2][px]) << "x " << px;
+    for (VBO* vbo : meshes)
+        Device().ReleaseVBO(vbo);
+}
+
+// Whatever happened before (re-uploads, a stream moving to its next buffer,
+// a mesh replaced by one that may get a freed buffer's name, frames, immediate
+// and chunk draws, resets, a lost context), GL's arrays after a mesh draw are
+// exactly those the mesh's layout describes, as GL itself reports them.
+TEST_F(GfxDeviceGLES30Test, AfterAMeshDrawGLsArraysAreThoseOfItsLayoutWhateverCameBefore)
+{
+    auto getAttrib = reinterpret_cast<PFNGLGETVERTEXATTRIBIVPROC>(LookupGLEntryPoint("glGetVertexAttribiv"));
+    auto getPointer =
+        reinterpret_cast<PFNGLGETVERTEXATTRIBPOINTERVPROC>(LookupGLEntryPoint("glGetVertexAttribPointerv"));
+    ASSERT_NE(getAttrib, nullptr);
+    ASSERT_NE(getPointer, nullptr);
+    VBO* meshes[3] = {MakeQuadVBO(Device(), 255, 0, 0), MakeQuadVBO(Device(), 0, 0, 255),
+                      MakeQuadVBO(Device(), 0, 255, 0)};
+    const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
+    DynamicVBO& dynamic = Device().AccessDynamicVBO();
+    int mesh = 0;
+    const std::function<void()> before[] = {
+        [&] { meshes[mesh]->UploadVertexData(ColoredQuads(1, 10, 20, 30).data); },
+        [&] {
+            void* data = nullptr;
+            if (meshes[mesh]->LockVertexStream(0, data))
+                meshes[mesh]->UnlockVertexStream(0);
+        },
+        [&] {
+            Device().ReleaseVBO(meshes[mesh]);
+            meshes[mesh] = MakeQuadVBO(Device(), 1, 2, 3);
+        },
+        [&] {
+            Device().CloseFrame();
+            Device().OpenFrame();
+        },
+        [&] {
+            Device().ImmModeBegin(2);
+            ImmediateQuadGLES30(Device(), -1, -1, 0, 1);
+            Device().ImmModeEnd();
+        },
+        [&] { DrawZeroedChunk(dynamic, 10, 30); },
+        [&] { Device().InvalidateState(); },
+        [&] {
+            Device().ResetAfterContextLoss();
+            RegisterDisplayFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
+            SetAndBindDefaultFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth);
+        },
+    };
+    std::mt19937 random(11);
+    for (int step = 0; step < 1500; ++step)
+    {
+        mesh = int(random() % 3);
+        // Mostly draws, so that the same mesh often comes again untouched.
+        const size_t what = random() % (2 * std::size(before));
+        if (what < std::size(before))
+        {
+            before[what]();
+            continue;
+        }
+        SCOPED_TRACE(step);
+        const ChannelAssigns& channels = channelSets[random() % 3 == 0 ? 1 : 0];
+        GLES3VBO& vbo = static_cast<GLES3VBO&>(*meshes[mesh]);
+        vbo.DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
+        VertexAttribLayoutGLES30 want;
+        vbo.BuildAttribLayout(want, channels);
+        for (int i = 0; i < VertexAttribLayoutGLES30::kAttributeCount; ++i)
+        {
+            GLint enabled = -1, buffer = -1, stride = -1, size = -1;
+            void* pointer = nullptr;
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+            getAttrib(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+            getPointer(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+            const bool wanted = (want.enabledMask >> i) & 1u;
+            ASSERT_EQ(wanted, enabled == 1) << "array " << i;
+            if (!wanted)
+                continue;
+            ASSERT_EQ(want.buffer[i], uint32_t(buffer)) << "array " << i;
+            ASSERT_EQ(want.attribute[i].pointerOrOffset, uintptr_t(pointer)) << "array " << i;
+            ASSERT_EQ(want.attribute[i].stride, stride) << "array " << i;
+            ASSERT_EQ(want.attribute[i].count, size) << "array " << i;
+        }
+    }
+    for (VBO* vbo : meshes)
+        Device().ReleaseVBO(vbo);
 }
 
 // A mesh's index buffer stays bound after its draw, so drawing it again binds
@@ -979,13 +1314,7 @@ TEST_F(GfxDeviceGLES30Test, NoGLBufferIsMadeAFrameAfterWarmUp)
             Device().ImmModeVertex(0, 0, 0);
         Device().ImmModeEnd();
         vbo->DrawSubmesh(PositionAndColor(), 0, 12, kVBOQuads, 0, 12);
-        void* vertices = nullptr;
-        uint16_t* indices = nullptr;
-        ASSERT_TRUE(dynamic.LockChunk(kPositionAndNormal, 100, 300, kChunkIndexedTriangles, vertices, indices));
-        std::memset(vertices, 0, 2400);
-        std::memset(indices, 0, 600);
-        dynamic.UnlockChunk(100, 300);
-        dynamic.DrawLastChunk(PositionAndColor());
+        DrawZeroedChunk(dynamic, 100, 300);
         Device().CloseFrame();
     };
     for (int warmUp = 0; warmUp < 4; ++warmUp)
