@@ -54,6 +54,25 @@ std::vector<std::uint8_t> MakeInfluences(int bones, int count, FloatSource& sour
     return bytes;
 }
 
+// Random bones, vertices of the case's stride and influence records.
+struct SkinInput
+{
+    std::vector<Matrix4x4f> bones;
+    std::vector<std::uint8_t> vertices;
+    std::vector<std::uint8_t> influences;
+};
+
+SkinInput MakeInput(const KernelCase& k, int count, std::uint32_t seed)
+{
+    FloatSource source(seed);
+    SkinInput input{std::vector<Matrix4x4f>(kBoneCount), std::vector<std::uint8_t>(k.stride * count), {}};
+    for (Matrix4x4f& b : input.bones)
+        b = source.NextMatrix();
+    source.Fill(input.vertices);
+    input.influences = MakeInfluences(k.bones, count, source);
+    return input;
+}
+
 std::vector<std::uint8_t> Skin(SkinVerticesKernel kernel, const std::vector<Matrix4x4f>& bones, const std::vector<std::uint8_t>& vertices,
                                const std::vector<std::uint8_t>& influences)
 {
@@ -69,13 +88,7 @@ TEST(SkinVertices, EveryKernelAndCountMatchesTheReference)
         for (int count : kerneltest::kCounts)
         {
             SCOPED_TRACE(testing::Message() << k.name << ", count " << count);
-            FloatSource source((std::uint32_t)(count * 17 + k.bones * 3 + (int)k.stride));
-            std::vector<Matrix4x4f> bones(kBoneCount);
-            for (Matrix4x4f& b : bones)
-                b = source.NextMatrix();
-            std::vector<std::uint8_t> vertices(k.stride * count);
-            source.Fill(vertices);
-            const std::vector<std::uint8_t> influences = MakeInfluences(k.bones, count, source);
+            auto [bones, vertices, influences] = MakeInput(k, count, (std::uint32_t)(count * 17 + k.bones * 3 + (int)k.stride));
 
             const SkinVerticesKernel reference = ReferenceKernels::SelectSkinVerticesKernel(k.bones, k.normals, k.tangents);
             ASSERT_NE(nullptr, reference);
@@ -169,13 +182,7 @@ TEST(SkinVertices, StreamingKernelsWriteWhatThePlainOnesDo)
                 SCOPED_TRACE(testing::Message() << k.name << ", count " << count << ", offset " << offset);
                 const SkinVerticesKernel streaming = SelectStreamingSkinVerticesKernel(k.bones, k.normals, k.tangents);
                 ASSERT_NE(nullptr, streaming);
-                FloatSource source((std::uint32_t)(count * 31 + offset + k.stride));
-                std::vector<Matrix4x4f> bones(kBoneCount);
-                for (Matrix4x4f& b : bones)
-                    b = source.NextMatrix();
-                std::vector<std::uint8_t> vertices(k.stride * count);
-                source.Fill(vertices);
-                const std::vector<std::uint8_t> influences = MakeInfluences(k.bones, count, source);
+                auto [bones, vertices, influences] = MakeInput(k, count, (std::uint32_t)(count * 31 + offset + k.stride));
                 const std::vector<std::uint8_t> expected = Skin(k.simd, bones, vertices, influences);
 
                 alignas(16) static std::uint8_t buffer[kSkinStridePNT * 257 + 64];
