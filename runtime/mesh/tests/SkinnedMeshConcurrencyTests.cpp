@@ -5,7 +5,30 @@
 #include <cmath>
 #include <random>
 
-using SkinnedMeshConcurrency = SkinnedMeshTest;
+class SkinnedMeshConcurrency : public SkinnedMeshTest
+{
+protected:
+    // Skins every renderer inline (no scheduler: each job runs as it is
+    // queued), then for a few frames on the given workers, which must write
+    // the same bytes.
+    void ExpectWorkersWriteWhatInlineWrites(const std::vector<SkinnedMeshRenderer*>& renderers, int workers, int frames)
+    {
+        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+        std::vector<std::vector<uint8_t>> inlineResults;
+        for (SkinnedMeshRenderer* renderer : renderers)
+        {
+            inlineResults.push_back(OwnVBO(*renderer)->stream0);
+            std::fill(OwnVBO(*renderer)->stream0.begin(), OwnVBO(*renderer)->stream0.end(), 0);
+        }
+        CreateJobSchedulerWithWorkers(workers);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
+            for (size_t r = 0; r < renderers.size(); ++r)
+                ASSERT_EQ(OwnVBO(*renderers[r])->stream0, inlineResults[r]) << r << " frame " << frame;
+        }
+    }
+};
 
 TEST_F(SkinnedMeshConcurrency, WorkersWriteWhatTheInlineSkinningWrites)
 {
@@ -28,21 +51,7 @@ TEST_F(SkinnedMeshConcurrency, WorkersWriteWhatTheInlineSkinningWrites)
         renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal);
         renderers.push_back(renderer);
     }
-    // Inline: no scheduler, each job runs as it is queued.
-    SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
-    std::vector<std::vector<uint8_t>> inlineResults;
-    for (SkinnedMeshRenderer* renderer : renderers)
-    {
-        inlineResults.push_back(OwnVBO(*renderer)->stream0);
-        std::fill(OwnVBO(*renderer)->stream0.begin(), OwnVBO(*renderer)->stream0.end(), 0);
-    }
-    CreateJobSchedulerWithWorkers(2);
-    for (int frame = 0; frame < 3; ++frame)
-    {
-        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
-        for (int r = 0; r < kRenderers; ++r)
-            ASSERT_EQ(OwnVBO(*renderers[(size_t)r])->stream0, inlineResults[(size_t)r]) << r << " frame " << frame;
-    }
+    ExpectWorkersWriteWhatInlineWrites(renderers, 2, 3);
 }
 
 // Meshes the device deforms in pieces of vertices on the workers (a mesh of
@@ -99,18 +108,5 @@ TEST_F(SkinnedMeshConcurrency, MeshesSkinnedInPiecesEqualTheWholeMeshInline)
             renderer->SkinNow(kVertexMaskPosition | kVertexMaskNormal | kVertexMaskTangent);
             renderers.push_back(renderer);
         }
-    SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
-    std::vector<std::vector<uint8_t>> inlineResults;
-    for (SkinnedMeshRenderer* renderer : renderers)
-    {
-        inlineResults.push_back(OwnVBO(*renderer)->stream0);
-        std::fill(OwnVBO(*renderer)->stream0.begin(), OwnVBO(*renderer)->stream0.end(), 0);
-    }
-    CreateJobSchedulerWithWorkers(3);
-    for (int frame = 0; frame < 2; ++frame)
-    {
-        SkinnedMeshRenderer::UpdateAllSkinning(1, nullptr);
-        for (size_t r = 0; r < renderers.size(); ++r)
-            ASSERT_EQ(OwnVBO(*renderers[r])->stream0, inlineResults[r]) << r << " frame " << frame;
-    }
+    ExpectWorkersWriteWhatInlineWrites(renderers, 3, 2);
 }
