@@ -149,7 +149,14 @@ void ReleaseEmptyClothScenes()
     }
 }
 
-PhysicsManager* GetPhysicsManager() { return dynamic_cast<PhysicsManager*>(GlobalManagerAt(kPhysicsManagerSlot)); }
+// Asked on the way of every moved body: the slot's object is told apart by its
+// class ID (the manager class is final) instead of a dynamic cast.
+PhysicsManager* GetPhysicsManager()
+{
+    GameManager* manager = GlobalManagerAt(kPhysicsManagerSlot);
+    return manager != nullptr && manager->GetClassID() == kClassPhysicsManager ? static_cast<PhysicsManager*>(manager)
+                                                                              : nullptr;
+}
 
 void NormalizeLayerMatrix(PhysicsManager::LayerMatrix& matrix)
 {

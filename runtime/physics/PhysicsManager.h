@@ -50,7 +50,7 @@ size_t ClothSceneSlotCount();
 // Releases the scenes of the slots that hold no cloth and empties them.
 void ReleaseEmptyClothScenes();
 
-class PhysicsManager : public GlobalGameManager
+class PhysicsManager final : public GlobalGameManager
 {
 public:
     typedef std::vector<uint32_t, StlAllocator<uint32_t, kMemPhysics>> LayerMatrix;

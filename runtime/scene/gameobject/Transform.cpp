@@ -813,12 +813,16 @@ void Transform::SendTransformChanged(int mask)
     }
     // The walk's own order, with this transform's children visited in a
     // plain loop (counts re-read, as handlers may change the hierarchy):
-    // in a rigid move most of them are leaves.
+    // in a rigid move most of them are leaves, and runs of them are carried
+    // without a call at all.
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
         if (i == 0)
             for (int ahead = 1; ahead < kWalkPrefetchDistance; ++ahead)
                 PrefetchChild(ahead);
+        i = CarryQuietLeaves(i);
+        if (i >= GetChildrenCount())
+            break;
         PrefetchChild(i + kWalkPrefetchDistance);
         Transform* child = ChildAt(i);
         if (child == nullptr)
@@ -828,6 +832,42 @@ void Transform::SendTransformChanged(int mask)
         if (child->GetChildrenCount() > 0)
             WalkDescendantsPreOrder(child, own, visit);
     }
+}
+
+// The visit's first way for a child that is a plain transform held by
+// address, without children, without pending changes of its own and with no
+// receiver that has to hear of a rigid carry by this transform: its flags,
+// count and cache brought up to date. No handler runs in a run of such
+// children, so the child list is read once for the run; the first child that
+// is anything else ends it and takes the general way.
+int Transform::CarryQuietLeaves(int from)
+{
+    const TaggedReference* slots = m_Children.data();
+    const int count = (int)m_Children.size();
+    const auto carry = [this](const TaggedReference& slot) {
+        if (slot.IsNull() || slot.IsInstanceID())
+            return false;
+        Transform* child = reinterpret_cast<Transform*>(slot.RawValue());
+        if (child->GetClassID() != kClassTransform || child->m_PendingChangeMask != 0 ||
+            (child->m_RigidCarryAnchor != this && child->m_WantsTransformChanged != 0) || !child->m_Children.empty())
+            return false;
+        child->m_CacheValid = 0;
+        child->RaiseHasChanged();
+        return true;
+    };
+    // The prefetch runs ahead of the run by the walk's distance, up to the
+    // end of the list.
+    int i = from;
+    for (; i < count - kWalkPrefetchDistance; ++i)
+    {
+        PrefetchSlot(slots[i + kWalkPrefetchDistance]);
+        if (!carry(slots[i]))
+            return i;
+    }
+    for (; i < count; ++i)
+        if (!carry(slots[i]))
+            return i;
+    return i;
 }
 
 void Transform::InvalidateMatrixCacheRecursive()

@@ -136,9 +136,11 @@ public:
     // without effects and drops it.
     [[gnu::always_inline]] void PrefetchChild(int index) const
     {
-        if (index >= (int)m_Children.size())
-            return;
-        const TaggedReference& slot = m_Children[(size_t)index];
+        if (index < (int)m_Children.size())
+            PrefetchSlot(m_Children[(size_t)index]);
+    }
+    [[gnu::always_inline]] static void PrefetchSlot(const TaggedReference& slot)
+    {
         if (slot.IsNull() || slot.IsInstanceID())
             return;
         const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
@@ -267,6 +269,10 @@ private:
     // carriedBy: the parent that carried this transform along in a rigid move
     // of its root (none when the change is not one).
     int AnnounceChange(int mask, const Transform* carriedBy = nullptr);
+    // Part of SendTransformChanged's rigid move: carries the children from
+    // index from on that need neither a message nor a walk of their own;
+    // returns the index of the first one it did not carry.
+    int CarryQuietLeaves(int from);
     void ComputeAndCacheWorldMatrix();
     void AppendChild(Transform* child);
     void FinishSiblingMove();

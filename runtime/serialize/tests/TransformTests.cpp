@@ -674,6 +674,99 @@ TEST_F(Transforms, RandomMovesReachExactlyWhatTheCarryRulesSay)
     }
 }
 
+// A rigid move carries runs of quiet leaves (agreed receivers or none, no
+// pending change, no children) in one go; each child that needs more, at the
+// start, inside or at the end of a run, in the look-ahead stretch or the
+// last few, is reached as if every child were walked one by one.
+TEST_F(Transforms, ARunOfCarriedLeavesEndsAtEachChildThatNeedsMore)
+{
+    enum Kind
+    {
+        kUnagreedReceiver,
+        kPendingChange,
+        kWithChild,
+        kNamedByID,
+        kNoReceiver,
+    };
+    struct Case
+    {
+        Kind kind;
+        int at;
+    } cases[] = {{kUnagreedReceiver, 0}, {kUnagreedReceiver, 5},  {kUnagreedReceiver, 13}, {kPendingChange, 2},
+                 {kPendingChange, 12},   {kWithChild, 0},         {kWithChild, 7},          {kWithChild, 13},
+                 {kNamedByID, 1},        {kNamedByID, 11},        {kNoReceiver, 4},         {kNoReceiver, 13}};
+    const int kChildren = 14;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << (int)c.kind << " at " << c.at);
+        Transform* root = TransformOf(NewObject("root"));
+        std::vector<Transform*> children;
+        std::vector<TestListener*> listeners;
+        for (int i = 0; i < kChildren; ++i)
+        {
+            Transform* child = NewChild(root, "child");
+            child->SetLocalPosition(Vector3f((float)i, 0, 0));
+            const bool listening = !(i == c.at && c.kind == kNoReceiver);
+            TestListener* listener = listening ? Add<TestListener>(child->GetGameObjectPtr(), kClassTestListener) : nullptr;
+            if (listener != nullptr && !(i == c.at && c.kind == kUnagreedReceiver))
+                ASSERT_TRUE(child->SetRigidCarryAnchor(root, *listener));
+            children.push_back(child);
+            listeners.push_back(listener);
+        }
+        Transform* grandchild = nullptr;
+        TestListener* grandListener = nullptr;
+        if (c.kind == kWithChild)
+        {
+            grandchild = NewChild(children[(size_t)c.at], "grandchild");
+            grandListener = Add<TestListener>(grandchild->GetGameObjectPtr(), kClassTestListener);
+            ASSERT_TRUE(children[(size_t)c.at]->SetRigidCarryAnchor(root, *listeners[(size_t)c.at]));
+        }
+        if (c.kind == kPendingChange)
+            children[(size_t)c.at]->SetLocalPositionDeferred(Vector3f((float)c.at, 1, 0));
+        if (c.kind == kNamedByID)
+            root->ChildrenReferences()[(size_t)c.at].SetInstanceID(children[(size_t)c.at]->GetInstanceID());
+        std::vector<uint32_t> counts;
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            Matrix4x4f world;
+            children[i]->LocalToWorldMatrix(world);
+            children[i]->SetHasChanged(false);
+            counts.push_back(children[i]->GetChangeCount());
+            if (listeners[i] != nullptr)
+                listeners[i]->changedMasks.clear();
+        }
+
+        root->SetWorldPosition(Vector3f(0, 5, 0));
+
+        for (int i = 0; i < kChildren; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "child " << i);
+            Transform* child = children[(size_t)i];
+            EXPECT_EQ(root->ChildAt(i), child);
+            EXPECT_EQ(child->GetChangeCount(), counts[(size_t)i] + 1);
+            EXPECT_TRUE(child->GetHasChanged());
+            EXPECT_FALSE(child->IsMatrixCacheValid());
+            const bool pending = i == c.at && c.kind == kPendingChange;
+            ExpectNear(child->WorldPosition(), Vector3f((float)i, pending ? 6.0f : 5.0f, 0));
+            std::vector<int> masks;
+            if (i == c.at && c.kind == kUnagreedReceiver)
+                masks = {Transform::kPositionChanged};
+            if (pending)
+                masks = {Transform::kPositionChanged};
+            if (listeners[(size_t)i] != nullptr)
+            {
+                EXPECT_EQ(listeners[(size_t)i]->changedMasks, masks);
+            }
+        }
+        if (grandchild != nullptr)
+        {
+            EXPECT_TRUE(grandchild->GetHasChanged());
+            EXPECT_FALSE(grandchild->IsMatrixCacheValid());
+            EXPECT_EQ(grandListener->changedMasks, std::vector<int>{Transform::kPositionChanged});
+        }
+    }
+}
+
 // Stored data names children by instance ID until a walk first resolves
 // them: a walk over a wide child list so named reaches every child, and the
 // look-ahead over slots not yet resolved touches none of them.
