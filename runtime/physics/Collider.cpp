@@ -451,7 +451,7 @@ void Collider::KeepCarriedChangesAway(Transform& own, const Transform& bodyTrans
     const Transform* parent = own.GetParent();
     if (parent != &bodyTransform)
         own.ClearRigidCarryAnchor();
-    else if (own.GetRigidCarryAnchor() != parent)
+    else if (!own.IsRigidlyCarriedBy(parent))
         own.SetRigidCarryAnchor(parent, *this);
 }
 

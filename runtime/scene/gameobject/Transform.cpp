@@ -102,9 +102,9 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
 std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
 
 Transform::Transform(MemoryLabel label, int creationMode)
-    : Qorta::Component(label, creationMode), m_CachedTransformKind(0), m_CacheValid(0), m_HasChanged(0),
-      m_PendingChangeMask(kPoseChanged), m_ScaleKind(0), m_WantsTransformChanged(0), m_StoredLinksUnchecked(0),
-      m_InvalidatedByRepair(0), m_RigidCarryRefused(0), m_ChangeCount(0), m_RigidCarryAnchor(nullptr),
+    : Qorta::Component(label, creationMode), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged),
+      m_KnownLeaf(1), m_WantsTransformChanged(0), m_ScaleKind(0), m_CachedTransformKind(0), m_ChangeCount(0),
+      m_RigidCarryAnchorID(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0), m_RigidCarryRefused(0),
       m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f)
 {
 }
@@ -166,9 +166,17 @@ void Transform::OnGameObjectMaskChanged(uint32_t combinedMask)
     m_RigidCarryRefused = 0;
 }
 
+const Transform* Transform::GetRigidCarryAnchor() const
+{
+    if (m_RigidCarryAnchorID == 0)
+        return nullptr;
+    Object* anchor = PPtrResolve(m_RigidCarryAnchorID);
+    return anchor != nullptr && anchor->IsDerivedFrom(kClassTransform) ? static_cast<const Transform*>(anchor) : nullptr;
+}
+
 bool Transform::SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver)
 {
-    m_RigidCarryAnchor = nullptr;
+    m_RigidCarryAnchorID = 0;
     Qorta::GameObject* gameObject = GetGameObjectPtr();
     const MessageHandlerTable* table = MessageHandlerTableInstance();
     if (m_RigidCarryRefused != 0 || parent == nullptr || parent != GetParent() || gameObject == nullptr ||
@@ -194,7 +202,7 @@ bool Transform::SetRigidCarryAnchor(const Transform* parent, const Qorta::Compon
             return false;
         }
     }
-    m_RigidCarryAnchor = parent;
+    m_RigidCarryAnchorID = parent->GetInstanceID();
     return true;
 }
 
@@ -215,6 +223,7 @@ void Transform::Transfer(TransferFunction& transfer)
         RecomputeScaleKind();
         ++m_ChangeCount;
         ClearRigidCarryAnchor();
+        m_KnownLeaf = 0;
     }
     if ((transfer.GetFlags() & kTransferInMemoryCopy) != 0)
         return;
@@ -738,7 +747,7 @@ Matrix4x4f Transform::WorldToLocalMatrixNoScale() const
 int Transform::AnnounceChange(int mask, const Transform* carriedBy)
 {
     const bool carriedPastReceiver =
-        carriedBy != nullptr && carriedBy == m_RigidCarryAnchor && m_PendingChangeMask == 0;
+        carriedBy != nullptr && carriedBy->GetInstanceID() == m_RigidCarryAnchorID && m_PendingChangeMask == 0;
     mask |= m_PendingChangeMask;
     m_PendingChangeMask = 0;
     m_CacheValid = 0;
@@ -746,7 +755,7 @@ int Transform::AnnounceChange(int mask, const Transform* carriedBy)
     // A new scale or parent here or above may make the agreement unsound
     // (see SetRigidCarryAnchor): the receiver hears of it and agrees anew.
     if ((mask & (kScaleChanged | kParentChanged)) != 0)
-        m_RigidCarryAnchor = nullptr;
+        m_RigidCarryAnchorID = 0;
 
     const bool send = m_WantsTransformChanged != 0 && !carriedPastReceiver;
     if (send || (mask & kParentChanged) != 0)
@@ -789,7 +798,7 @@ void Transform::SendTransformChanged(int mask)
     const auto visit = [](Transform* child, const Carried& parent, Carried& own) {
         const Transform* by = parent.rigidly;
         if (by != nullptr && child->m_PendingChangeMask == 0 &&
-            (child->m_RigidCarryAnchor == by || child->m_WantsTransformChanged == 0))
+            (child->m_RigidCarryAnchorID == by->GetInstanceID() || child->m_WantsTransformChanged == 0))
         {
             child->m_CacheValid = 0;
             child->RaiseHasChanged();
@@ -844,13 +853,21 @@ int Transform::CarryQuietLeaves(int from)
 {
     const TaggedReference* slots = m_Children.data();
     const int count = (int)m_Children.size();
-    const auto carry = [this](const TaggedReference& slot) {
+    const int self = GetInstanceID();
+    const auto carry = [self](const TaggedReference& slot) {
         if (slot.IsNull() || slot.IsInstanceID())
             return false;
         Transform* child = reinterpret_cast<Transform*>(slot.RawValue());
         if (child->GetClassID() != kClassTransform || child->m_PendingChangeMask != 0 ||
-            (child->m_RigidCarryAnchor != this && child->m_WantsTransformChanged != 0) || !child->m_Children.empty())
+            (child->m_RigidCarryAnchorID != self && child->m_WantsTransformChanged != 0))
             return false;
+        // The list itself is looked at only until it is known empty.
+        if (child->m_KnownLeaf == 0)
+        {
+            if (!child->m_Children.empty())
+                return false;
+            child->m_KnownLeaf = 1;
+        }
         child->m_CacheValid = 0;
         child->RaiseHasChanged();
         return true;
@@ -860,7 +877,7 @@ int Transform::CarryQuietLeaves(int from)
     int i = from;
     for (; i < count - kWalkPrefetchDistance; ++i)
     {
-        PrefetchSlot(slots[i + kWalkPrefetchDistance]);
+        PrefetchSlot(slots[i + kWalkPrefetchDistance], false);
         if (!carry(slots[i]))
             return i;
     }

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-class Transform : public Qorta::Component
+// Aligned to a cache line: the part of each transform a rigid move of its
+// parent touches (see the member order) then lies in one line.
+class alignas(64) Transform : public Qorta::Component
 {
 public:
     typedef std::vector<TaggedReference, StlAllocator<TaggedReference, kMemDynamicArray>> TransformChildren;
@@ -137,18 +139,23 @@ public:
     [[gnu::always_inline]] void PrefetchChild(int index) const
     {
         if (index < (int)m_Children.size())
-            PrefetchSlot(m_Children[(size_t)index]);
+            PrefetchSlot(m_Children[(size_t)index], true);
     }
-    [[gnu::always_inline]] static void PrefetchSlot(const TaggedReference& slot)
+    // The child's first line (its class and everything a quiet leaf's carry
+    // touches), and with the child list the end of the list's own fields.
+    [[gnu::always_inline]] static void PrefetchSlot(const TaggedReference& slot, bool withChildList)
     {
         if (slot.IsNull() || slot.IsInstanceID())
             return;
         const Transform* child = reinterpret_cast<const Transform*>(slot.RawValue());
-        // The object's header (its class), then both ends of the fields a
-        // walk touches (see the member order), whatever lines they fall in.
         __builtin_prefetch(child);
-        __builtin_prefetch(&child->m_CacheValid);
-        __builtin_prefetch(reinterpret_cast<const char*>(&child->m_Children + 1) - 1);
+        if (withChildList)
+            __builtin_prefetch(reinterpret_cast<const char*>(&child->m_Children + 1) - 1);
+    }
+    // Whether SetRigidCarryAnchor named this parent and still holds.
+    bool IsRigidlyCarriedBy(const Transform* parent) const
+    {
+        return parent != nullptr && m_RigidCarryAnchorID == parent->GetInstanceID();
     }
     Transform* FindRoot() const;
     int HierarchyDepth() const;
@@ -227,8 +234,9 @@ public:
     // matrices thrown away without messages (a new parent without messages),
     // drop the anchors they reach; the receiver agrees anew.
     bool SetRigidCarryAnchor(const Transform* parent, const Qorta::Component& onlyReceiver);
-    void ClearRigidCarryAnchor() { m_RigidCarryAnchor = nullptr; }
-    const Transform* GetRigidCarryAnchor() const { return m_RigidCarryAnchor; }
+    void ClearRigidCarryAnchor() { m_RigidCarryAnchorID = 0; }
+    // The transform named, while it exists.
+    const Transform* GetRigidCarryAnchor() const;
 
     // One transform takes the place, children and (with pose) the local
     // values of another that is about to be destroyed.
@@ -250,7 +258,13 @@ public:
     void RepairStoredLinks();
 
     // The stored links as they are held (tests of repairs build broken ones).
-    TransformChildren& ChildrenReferences() { return m_Children; }
+    // The list may be changed through the reference right away; one kept
+    // across other changes of the hierarchy must not add children.
+    TransformChildren& ChildrenReferences()
+    {
+        m_KnownLeaf = 0;
+        return m_Children;
+    }
     TaggedReference& FatherReference() { return m_Father; }
 
     static const char* GetClassStringStatic() { return "Transform"; }
@@ -293,7 +307,7 @@ private:
     void ForgetCachedPose()
     {
         m_CacheValid = 0;
-        m_RigidCarryAnchor = nullptr;
+        m_RigidCarryAnchorID = 0;
         RaiseHasChanged();
     }
     void RaiseHasChanged()
@@ -308,14 +322,27 @@ private:
     static std::atomic<uint64_t> s_ChangedFlagRaises;
 
     // What a walk down the hierarchy reads and writes of each transform
-    // comes first, next to the object's own header: a change carried through
-    // a wide subtree touches as few cache lines of each child as it can.
-    uint8_t m_CachedTransformKind;
+    // comes first, next to the object's own header: everything a rigid move
+    // of the parent reads and writes of a quiet leaf (CarryQuietLeaves) lies
+    // in the object's first cache line, with its class in the header.
     uint8_t m_CacheValid;
     uint8_t m_HasChanged;
     uint8_t m_PendingChangeMask;
-    uint8_t m_ScaleKind;
+    // Set while the child list is known to be empty, so that a walk need not
+    // look at the list: set by a walk that found it empty, cleared by every
+    // way that may add a child (adding, reading stored links, handing the
+    // list out).
+    uint8_t m_KnownLeaf;
     uint8_t m_WantsTransformChanged;
+    uint8_t m_ScaleKind;
+    uint8_t m_CachedTransformKind;
+    uint32_t m_ChangeCount;
+    // The instance ID of the transform named by SetRigidCarryAnchor, 0 for
+    // none; only compared. IDs are never given twice, so a transform made
+    // after the named one went can never match.
+    int m_RigidCarryAnchorID;
+    mutable TransformChildren m_Children;
+    mutable TaggedReference m_Father;
     // Set by reading stored links, cleared by their repair.
     uint8_t m_StoredLinksUnchecked;
     // Set by the repair on every transform of the subtree it invalidated, so
@@ -325,11 +352,6 @@ private:
     // that no carried change may be kept from it; cleared with the anchor
     // when the component list is looked at again.
     uint8_t m_RigidCarryRefused;
-    uint32_t m_ChangeCount;
-    // See SetRigidCarryAnchor; only compared, never followed.
-    const Transform* m_RigidCarryAnchor;
-    mutable TransformChildren m_Children;
-    mutable TaggedReference m_Father;
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;

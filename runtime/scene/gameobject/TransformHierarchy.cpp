@@ -193,7 +193,11 @@ int Transform::GetSiblingIndex() const
     return parent != nullptr ? parent->FindChildSlot(this) : 0;
 }
 
-void Transform::AppendChild(Transform* child) { m_Children.push_back(TaggedReference(child)); }
+void Transform::AppendChild(Transform* child)
+{
+    m_KnownLeaf = 0;
+    m_Children.push_back(TaggedReference(child));
+}
 
 void Transform::RemoveChild(const Transform* child)
 {
@@ -309,6 +313,7 @@ void Transform::SetAsFirstSibling()
     if (parent == nullptr || parent->GetChildrenCount() < 2 || parent->ChildAt(0) == this)
         return;
     parent->RemoveChild(this);
+    parent->m_KnownLeaf = 0;
     parent->m_Children.insert(parent->m_Children.begin(), TaggedReference(this));
     FinishSiblingMove();
 }
@@ -331,6 +336,7 @@ void Transform::SetSiblingIndex(int index)
     if (parent->GetChildrenCount() < 2)
         return;
     parent->RemoveChild(this);
+    parent->m_KnownLeaf = 0;
     parent->m_Children.insert(parent->m_Children.begin() + index, TaggedReference(this));
     FinishSiblingMove();
 }

@@ -27,11 +27,12 @@ void PostInitializeAllClasses();
 void CleanupAllClasses();
 
 // The factory of a concrete class: allocates the instance under the given
-// label and runs its constructor with the label and creation mode.
+// label (aligned to 16 bytes, or more when the class asks for it) and runs
+// its constructor with the label and creation mode.
 template<class T>
 Object* ProduceObject(MemoryLabel label, int creationMode)
 {
-    void* memory = LabelAlloc(sizeof(T), label, 16, __FILE__, __LINE__);
+    void* memory = LabelAlloc(sizeof(T), label, alignof(T) > 16 ? (int)alignof(T) : 16, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
     return new (memory) T(label, creationMode);

@@ -685,6 +685,9 @@ TEST_F(Transforms, ARunOfCarriedLeavesEndsAtEachChildThatNeedsMore)
         kUnagreedReceiver,
         kPendingChange,
         kWithChild,
+        // A child given through the list handed out, after a move found the
+        // transform a leaf.
+        kWithChildThroughList,
         kNamedByID,
         kNoReceiver,
     };
@@ -694,12 +697,15 @@ TEST_F(Transforms, ARunOfCarriedLeavesEndsAtEachChildThatNeedsMore)
         int at;
     } cases[] = {{kUnagreedReceiver, 0}, {kUnagreedReceiver, 5},  {kUnagreedReceiver, 13}, {kPendingChange, 2},
                  {kPendingChange, 12},   {kWithChild, 0},         {kWithChild, 7},          {kWithChild, 13},
-                 {kNamedByID, 1},        {kNamedByID, 11},        {kNoReceiver, 4},         {kNoReceiver, 13}};
+                 {kWithChildThroughList, 3}, {kWithChildThroughList, 13}, {kNamedByID, 1}, {kNamedByID, 11},
+                 {kNoReceiver, 4},       {kNoReceiver, 13}};
     const int kChildren = 14;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "kind " << (int)c.kind << " at " << c.at);
         Transform* root = TransformOf(NewObject("root"));
+        // The factory honours the class's alignment.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(root) % alignof(Transform), 0u);
         std::vector<Transform*> children;
         std::vector<TestListener*> listeners;
         for (int i = 0; i < kChildren; ++i)
@@ -709,7 +715,9 @@ TEST_F(Transforms, ARunOfCarriedLeavesEndsAtEachChildThatNeedsMore)
             const bool listening = !(i == c.at && c.kind == kNoReceiver);
             TestListener* listener = listening ? Add<TestListener>(child->GetGameObjectPtr(), kClassTestListener) : nullptr;
             if (listener != nullptr && !(i == c.at && c.kind == kUnagreedReceiver))
+            {
                 ASSERT_TRUE(child->SetRigidCarryAnchor(root, *listener));
+            }
             children.push_back(child);
             listeners.push_back(listener);
         }
@@ -720,6 +728,19 @@ TEST_F(Transforms, ARunOfCarriedLeavesEndsAtEachChildThatNeedsMore)
             grandchild = NewChild(children[(size_t)c.at], "grandchild");
             grandListener = Add<TestListener>(grandchild->GetGameObjectPtr(), kClassTestListener);
             ASSERT_TRUE(children[(size_t)c.at]->SetRigidCarryAnchor(root, *listeners[(size_t)c.at]));
+        }
+        if (c.kind == kWithChildThroughList)
+        {
+            root->SetWorldPosition(Vector3f(0, 1, 0));
+            Transform* parent = children[(size_t)c.at];
+            grandchild = TransformOf(NewObject("grandchild"));
+            grandListener = Add<TestListener>(grandchild->GetGameObjectPtr(), kClassTestListener);
+            parent->ChildrenReferences().push_back(TaggedReference(grandchild));
+            grandchild->FatherReference().SetObject(parent);
+            Matrix4x4f world;
+            grandchild->LocalToWorldMatrix(world);
+            grandchild->SetHasChanged(false);
+            grandListener->changedMasks.clear();
         }
         if (c.kind == kPendingChange)
             children[(size_t)c.at]->SetLocalPositionDeferred(Vector3f((float)c.at, 1, 0));
