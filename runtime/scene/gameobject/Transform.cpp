@@ -823,12 +823,12 @@ void Transform::SendTransformChanged(int mask)
     // The walk's own order, with this transform's children visited in a
     // plain loop (counts re-read, as handlers may change the hierarchy):
     // in a rigid move most of them are leaves, and runs of them are carried
-    // without a call at all.
+    // without a call at all (only their first lines are asked for ahead).
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
         if (i == 0)
             for (int ahead = 1; ahead < kWalkPrefetchDistance; ++ahead)
-                PrefetchChild(ahead);
+                PrefetchChild(ahead, false);
         i = CarryQuietLeaves(i);
         if (i >= GetChildrenCount())
             break;

@@ -136,10 +136,10 @@ public:
     // is passed over, since reaching a member through it is no pointer to an
     // object at all. Forced inline: as a call the compiler takes it for one
     // without effects and drops it.
-    [[gnu::always_inline]] void PrefetchChild(int index) const
+    [[gnu::always_inline]] void PrefetchChild(int index, bool withChildList = true) const
     {
         if (index < (int)m_Children.size())
-            PrefetchSlot(m_Children[(size_t)index], true);
+            PrefetchSlot(m_Children[(size_t)index], withChildList);
     }
     // The child's first line (its class and everything a quiet leaf's carry
     // touches), and with the child list the end of the list's own fields.
