@@ -97,6 +97,15 @@ Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
                     ((xz - wy) * v.x + (yz + wx) * v.y) + (1.0f - (xx + yy)) * v.z);
 }
 
+namespace
+{
+// A carried leaf takes a few cycles, its first line far longer to arrive: a
+// rigid move asks for lines further ahead than the general walk, one per
+// child, and for the first lines of the child list itself.
+const int kCarryPrefetchDistance = 12;
+const size_t kCarryPrefetchBytes = 256;
+} // namespace
+
 // --- construction
 
 std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
@@ -810,6 +819,14 @@ void Transform::SendTransformChanged(int mask)
         own.rigidly = rigidly ? child : nullptr;
         return true;
     };
+    // The child list is asked for before this transform's own receivers run
+    // (a moved body's actor): it is in the cache when the walk starts.
+    {
+        const char* slots = reinterpret_cast<const char*>(m_Children.data());
+        const size_t bytes = m_Children.size() * sizeof(TaggedReference);
+        for (size_t offset = 0; offset < bytes && offset < kCarryPrefetchBytes; offset += 64)
+            __builtin_prefetch(slots + offset);
+    }
     int sent = AnnounceChange(mask);
     if (m_Children.empty())
         return;
@@ -827,7 +844,7 @@ void Transform::SendTransformChanged(int mask)
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
         if (i == 0)
-            for (int ahead = 1; ahead < kWalkPrefetchDistance; ++ahead)
+            for (int ahead = 0; ahead < kCarryPrefetchDistance; ++ahead)
                 PrefetchChild(ahead, false);
         i = CarryQuietLeaves(i);
         if (i >= GetChildrenCount())
@@ -875,9 +892,9 @@ int Transform::CarryQuietLeaves(int from)
     // The prefetch runs ahead of the run by the walk's distance, up to the
     // end of the list.
     int i = from;
-    for (; i < count - kWalkPrefetchDistance; ++i)
+    for (; i < count - kCarryPrefetchDistance; ++i)
     {
-        PrefetchSlot(slots[i + kWalkPrefetchDistance], false);
+        PrefetchSlot(slots[i + kCarryPrefetchDistance], false);
         if (!carry(slots[i]))
             return i;
     }

@@ -114,7 +114,20 @@ public:
     Vector3f PositionPlacingLocalPointAt(const Vector3f& target, const Vector3f& localPoint) const;
 
     // --- hierarchy
-    Transform* GetParent() const;
+    // Inline for the plain case, as ChildAt: a parent held by address whose
+    // class is the one asked for (every move asks for the parent).
+    Transform* GetParent() const
+    {
+        if (!m_Father.IsInstanceID())
+        {
+            Object* object = reinterpret_cast<Object*>(m_Father.RawValue());
+            if (object == nullptr)
+                return nullptr;
+            if (object->GetClassID() == kClassTransform)
+                return static_cast<Transform*>(object);
+        }
+        return ResolveParent();
+    }
     int GetChildrenCount() const { return (int)m_Children.size(); }
     // Nearly every child is a plain transform held by address: its class is
     // the one asked for, without a look at the class registry. Inline, as
@@ -278,6 +291,7 @@ public:
 
 private:
     Transform* ResolveChildAt(int index) const;
+    Transform* ResolveParent() const;
     int LocalMatrix(Matrix4x4f& out) const;
     // One transform's part of SendTransformChanged; returns the mask it sent.
     // carriedBy: the parent that carried this transform along in a rigid move

@@ -148,7 +148,7 @@ Transform* MatchRootAndFindByPath(Qorta::GameObject& candidate, const char* path
 
 // --- links
 
-Transform* Transform::GetParent() const { return static_cast<Transform*>(m_Father.ResolveOfClass(kClassTransform)); }
+Transform* Transform::ResolveParent() const { return static_cast<Transform*>(m_Father.ResolveOfClass(kClassTransform)); }
 
 Transform* Transform::ResolveChildAt(int index) const
 {
