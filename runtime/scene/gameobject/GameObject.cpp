@@ -233,6 +233,19 @@ Component* GameObject::FindComponentDerivedFrom(ClassID classID)
 
 Transform* GameObject::FindTransformComponent()
 {
+    // Nearly always the first entry names a plain transform by address: it
+    // is the answer without a look at the class registry (every moved body
+    // asks).
+    if (!m_Component.empty())
+    {
+        const ComponentPair& first = m_Component[0];
+        if (first.classID == kClassTransform && !first.component.IsInstanceID() && !first.component.IsNull())
+        {
+            Object* object = reinterpret_cast<Object*>(first.component.RawValue());
+            if (object->GetClassID() == kClassTransform)
+                return static_cast<Transform*>(object);
+        }
+    }
     for (int i = 0; i < (int)m_Component.size(); ++i)
         if (IsTransformClass(m_Component[i].classID))
             return ResolveTransformAt(i);

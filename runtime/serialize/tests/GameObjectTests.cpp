@@ -299,6 +299,10 @@ TEST_F(GameObjects, AnEntryResolvesOnlyToAComponentOfItsClass)
         GameObject* object = NewBareObject("listed");
         Object* listed = Object::CreateByClassID(c.objectClass, 0, kMemBaseObject, 0);
         object->ComponentEntries().push_back({c.entryClass, TaggedReference(listed)});
+        // The transform lookup's shortcut for a first entry held by address
+        // answers as resolving the entry does.
+        const bool transformEntry = c.entryClass == kClassTransform || c.entryClass == kClassRectTransform;
+        EXPECT_EQ(object->FindTransformComponent(), transformEntry && c.resolves ? listed : nullptr);
         EXPECT_EQ(object->ResolveAt(0), c.resolves ? listed : nullptr);
         EXPECT_EQ(object->ComponentEntries()[0].component.IsInstanceID(), !c.resolves)
             << "a refused object is named by its ID";
