@@ -788,6 +788,96 @@ TEST_F(Transforms, ARunOfCarriedLeavesEndsAtEachChildThatNeedsMore)
     }
 }
 
+// Random hierarchies of wide roots edited between moves (children given to
+// transforms a move has found to be leaves, reparented, reordered, moved
+// locally): after each edit and each rigid move of a root, every cached
+// world matrix is the product of the local values up the chain, and a moved
+// root's whole subtree has its change flag raised.
+TEST_F(Transforms, RandomEditsBetweenRigidMovesKeepEveryCachedMatrixTrue)
+{
+    std::mt19937 random(7474);
+    const auto below = [&](int n) { return (int)(random() % (uint32_t)n); };
+    std::vector<Transform*> nodes;
+    std::vector<TestListener*> listeners;
+    const auto add = [&](Transform* parent) {
+        Transform* t = parent != nullptr ? NewChild(parent, "n") : TransformOf(NewObject("root"));
+        t->SetLocalPosition(Vector3f((float)below(5), (float)below(3), 0));
+        listeners.push_back(below(2) == 0 ? Add<TestListener>(t->GetGameObjectPtr(), kClassTestListener) : nullptr);
+        nodes.push_back(t);
+    };
+    for (int r = 0; r < 3; ++r)
+    {
+        add(nullptr);
+        Transform* root = nodes.back();
+        for (int c = 10 + below(20); c > 0; --c)
+            add(root);
+    }
+    const auto naive = [](const Transform* t) {
+        Matrix4x4f product = Matrix4x4f::FromRotationTranslationScale(t->GetLocalPosition(), t->GetLocalRotation(),
+                                                                      t->GetLocalScale());
+        for (const Transform* p = t->GetParent(); p != nullptr; p = p->GetParent())
+        {
+            Matrix4x4f local = Matrix4x4f::FromRotationTranslationScale(p->GetLocalPosition(), p->GetLocalRotation(),
+                                                                        p->GetLocalScale());
+            Matrix4x4f out;
+            MultiplyMatrices4x4(&local, &product, &out);
+            product = out;
+        }
+        return product;
+    };
+    const auto expectTrue = [&](const char* when) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            Matrix4x4f cached;
+            nodes[i]->LocalToWorldMatrix(cached);
+            EXPECT_TRUE(Matrix4x4f::CompareApproximately(cached, naive(nodes[i]), 1e-3f)) << when << " node " << i;
+        }
+    };
+    for (int op = 0; op < 400; ++op)
+    {
+        SCOPED_TRACE(testing::Message() << "op " << op);
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            if (listeners[i] != nullptr && nodes[i]->GetParent() != nullptr && below(3) != 0)
+                nodes[i]->SetRigidCarryAnchor(nodes[i]->GetParent(), *listeners[i]);
+            nodes[i]->SetHasChanged(false);
+        }
+        Transform* t = nodes[(size_t)below((int)nodes.size())];
+        Transform* other = nodes[(size_t)below((int)nodes.size())];
+        switch (below(6))
+        {
+        case 0:
+            if (!other->IsDescendantOrSelfOf(t))
+                t->SetParent(other, below(2) == 0 ? Transform::kWorldPoseStays : 0);
+            break;
+        case 1:
+            if (t->GetParent() != nullptr && below(4) == 0)
+                t->SetParent(nullptr);
+            else if (t->GetParent() != nullptr)
+                t->SetSiblingIndex(below(t->GetParent()->GetChildrenCount()));
+            break;
+        case 2:
+            if (nodes.size() < 150)
+                add(t);
+            break;
+        case 3: t->SetLocalPosition(Vector3f((float)below(5), 1, (float)below(3))); break;
+        default:
+        {
+            Transform* root = t->FindRoot();
+            expectTrue("before the move");
+            if (below(2) == 0)
+                root->SetWorldPosition(Vector3f((float)below(9), (float)op, 0));
+            else
+                root->SetWorldRotation(Euler(0, 0.1f * (float)below(30), 0));
+            for (Transform* n : nodes)
+                EXPECT_EQ(n->GetHasChanged(), n->IsDescendantOrSelfOf(root));
+            break;
+        }
+        }
+        expectTrue("after the edit");
+    }
+}
+
 // Stored data names children by instance ID until a walk first resolves
 // them: a walk over a wide child list so named reaches every child, and the
 // look-ahead over slots not yet resolved touches none of them.
