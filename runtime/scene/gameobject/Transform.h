@@ -352,8 +352,10 @@ private:
     uint8_t m_CachedTransformKind;
     uint32_t m_ChangeCount;
     // The instance ID of the transform named by SetRigidCarryAnchor, 0 for
-    // none; only compared. IDs are never given twice, so a transform made
-    // after the named one went can never match.
+    // none; only compared. A runtime ID is never given twice and a stored
+    // object's ID names that stored object only (read again, it is the same
+    // transform), so no other transform made after the named one went can
+    // ever match.
     int m_RigidCarryAnchorID;
     mutable TransformChildren m_Children;
     mutable TaggedReference m_Father;
