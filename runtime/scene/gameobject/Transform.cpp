@@ -179,7 +179,8 @@ const Transform* Transform::GetRigidCarryAnchor() const
 {
     if (m_RigidCarryAnchorID == 0)
         return nullptr;
-    Object* anchor = PPtrResolve(m_RigidCarryAnchorID);
+    // A map look-up only: asking about an anchor must never load one back.
+    Object* anchor = Object::InstanceIDToObjectNoLock(m_RigidCarryAnchorID);
     return anchor != nullptr && anchor->IsDerivedFrom(kClassTransform) ? static_cast<const Transform*>(anchor) : nullptr;
 }
 
