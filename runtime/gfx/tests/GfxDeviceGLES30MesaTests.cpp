@@ -899,24 +899,30 @@ public:
         };
         // Where a uniform block's bytes go in its ring depends on every upload
         // before: the range's offset is left out, the bytes written are kept.
-        m_Table.glBindBufferRange = [](GLenum target, GLuint index, GLuint name, GLintptr offset, GLsizeiptr size) {
-            Note("bind range", {target, index, name, uint64_t(size)});
-            Forward().glBindBufferRange(target, index, name, offset, size);
-        };
-        m_Table.glMapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
-            Note("map", {target, uint64_t(length), access});
-            void* mapped = Forward().glMapBufferRange(target, offset, length, access);
-            Mapped() = {static_cast<const uint8_t*>(mapped), size_t(length)};
-            return mapped;
-        };
-        m_Table.glUnmapBuffer = [](GLenum target) -> GLboolean {
-            const auto [bytes, length] = Mapped();
-            std::vector<uint64_t> written{target};
-            for (size_t i = 0; bytes != nullptr && i < length; ++i)
-                written.push_back(bytes[i]);
-            Note("unmap", written);
-            return Forward().glUnmapBuffer(target);
-        };
+        // Entry points the context lacks stay null: uniform blocks are used
+        // only when they are all there.
+        if (forwardTo.glBindBufferRange != nullptr)
+            m_Table.glBindBufferRange = [](GLenum target, GLuint index, GLuint name, GLintptr offset,
+                                           GLsizeiptr size) {
+                Note("bind range", {target, index, name, uint64_t(size)});
+                Forward().glBindBufferRange(target, index, name, offset, size);
+            };
+        if (forwardTo.glMapBufferRange != nullptr)
+            m_Table.glMapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+                Note("map", {target, uint64_t(length), access});
+                void* mapped = Forward().glMapBufferRange(target, offset, length, access);
+                Mapped() = {static_cast<const uint8_t*>(mapped), size_t(length)};
+                return mapped;
+            };
+        if (forwardTo.glUnmapBuffer != nullptr)
+            m_Table.glUnmapBuffer = [](GLenum target) -> GLboolean {
+                const auto [bytes, length] = Mapped();
+                std::vector<uint64_t> written{target};
+                for (size_t i = 0; bytes != nullptr && i < length; ++i)
+                    written.push_back(bytes[i]);
+                Note("unmap", written);
+                return Forward().glUnmapBuffer(target);
+            };
         m_Table.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* values) {
             NoteFloats("uniform4", location, values, 4 * size_t(count));
             Forward().glUniform4fv(location, count, values);
@@ -1063,9 +1069,15 @@ TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCalls
 // alpha test, topology), of the values the program reads, of the current
 // program behind the device's back, resets, immediate batches and emptied or
 // forgotten program caches makes the same calls, with the same uniform bytes, and the
-// same pixels as the run that builds every key.
-TEST_F(GfxDeviceGLES30Test, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsBuildingEveryKey)
+// same pixels as the run that builds every key. Texture units (combiners,
+// texgen, texture matrices, cube maps) and lights (count, kinds) change too,
+// on both devices.
+TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsBuildingEveryKey)
 {
+    // Buffers pooled by earlier tests belong to their contexts.
+    DataBufferManagerGLES30::Instance().ForgetAll();
+    FixedFunctionProgramCache& cache =
+        IsES3() ? GetFixedFunctionProgramCacheGLES30() : GetFixedFunctionProgramCacheGLES20();
     const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
     VBO* meshes[2] = {make(255, 0, 0), make(0, 0, 255)};
     const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
@@ -1077,6 +1089,13 @@ TEST_F(GfxDeviceGLES30Test, ReusingTheLastFixedFunctionProgramMakesTheSameCallsA
         blends[i] = Device().MakeBlendState(desc);
     }
     const int topologies[3] = {kVBOTriangles, kVBOTriangleStrip, kVBOPoints};
+    ShaderTextureEnv envs[2];
+    TextureCombinersHandle* combiners[3];
+    for (int count = 0; count < 3; ++count)
+        combiners[count] = Device().MakeTextureCombiners(count, envs, nullptr, true, false);
+    Matrix4x4f scroll;
+    scroll.SetIdentity();
+    scroll.Get(0, 3) = 0.25f;
 
     GLCallStream streams[3];
     std::vector<Pixel> pixels[3];
@@ -1090,7 +1109,7 @@ TEST_F(GfxDeviceGLES30Test, ReusingTheLastFixedFunctionProgramMakesTheSameCallsA
         GLCallStreamRecorder recorder(GL());
         for (int step = 0; step < 400; ++step)
         {
-            const int what = int(random() % 24);
+            const int what = int(random() % 28);
             const float x = float(random() % 16) / 8.0f - 1.0f;
             if (what == 0)
                 Device().ApplyConstantColor(ColorRGBAf(float(random() % 2), 1, float(random() % 3) / 2.0f, 1));
@@ -1114,6 +1133,31 @@ TEST_F(GfxDeviceGLES30Test, ReusingTheLastFixedFunctionProgramMakesTheSameCallsA
                 UseProgramGLES(0); // foreign code switching programs through the state record
             else if (what == 6)
                 Device().InvalidateState();
+            else if (what == 24)
+                Device().ApplyTextureCombiners(combiners[random() % 3], nullptr);
+            else if (what == 25)
+            {
+                // Units' texgen, texture matrix and dimension (a cube on either unit).
+                const int unit = int(random() % 2);
+                const bool identity = random() % 2 == 0;
+                Device().ApplyTextureTransform(unit, random() % 4 == 0 ? kTexDimCube : kTexDim2D, int(random() % 6),
+                                               identity, scroll.GetPtr());
+                Device().GetStateGLES().textureUnits[unit].textureDimension = random() % 4 == 0 ? kTexDimCube : kTexDim2D;
+            }
+            else if (what == 26)
+            {
+                GfxVertexLight light;
+                light.type = int32_t(random() % 3); // spot, directional, point
+                light.position = Vector4f(0, 0, -1, light.type == kGfxLightDirectional ? 0.0f : 1.0f);
+                light.spotDirection = Vector4f(0, 0, 1, 0);
+                light.spotAngle = light.type == kGfxLightSpot ? 60.0f : 0.0f;
+                light.range = 10.0f;
+                light.color = ColorRGBAf(1, 1, 1, 1);
+                // One of the enabled lights changes its kind.
+                Device().AssignLight(int(random() % std::max(Device().GetStateGLES().lightCount, 1)), light);
+            }
+            else if (what == 27)
+                Device().SwitchOffLightsFrom(int(random() % 4));
             else if (what == 7)
             {
                 Device().ImmModeBegin(2);
@@ -1126,9 +1170,9 @@ TEST_F(GfxDeviceGLES30Test, ReusingTheLastFixedFunctionProgramMakesTheSameCallsA
                 // program: through GL, or forgotten as after a lost context,
                 // which leaves the state record showing the old name current.
                 if (what == 8 && random() % 3 == 0)
-                    GetFixedFunctionProgramCacheGLES30().Clear();
+                    cache.Clear();
                 else if (what == 8 && random() % 2 == 0)
-                    GetFixedFunctionProgramCacheGLES30().ForgetAll();
+                    cache.ForgetAll();
                 const Matrix4x4f world = Matrix4x4f::FromTranslation(Vector3f(x + 0.9f, 0, 0));
                 Device().AssignWorldMatrix(world.GetPtr());
                 const int topology = topologies[random() % 8 == 0 ? 1 + random() % 2 : 0];
@@ -1141,8 +1185,11 @@ TEST_F(GfxDeviceGLES30Test, ReusingTheLastFixedFunctionProgramMakesTheSameCallsA
     }
     PrepareEveryDrawInFullGLES(false);
     ExpectSameCallsAndPixels(streams[1], streams[2], pixels[1], pixels[2]);
+    for (TextureCombinersHandle*& handle : combiners)
+        Device().ReleaseTextureCombiners(handle);
     for (VBO* vbo : meshes)
         Device().ReleaseVBO(vbo);
+    DataBufferManagerGLES30::Instance().ForgetAll();
 }
 
 // Whatever happened before (re-uploads, a stream moving to its next buffer,
