@@ -1192,6 +1192,30 @@ TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsB
     DataBufferManagerGLES30::Instance().ForgetAll();
 }
 
+// The key build reports an unsupported colour-material mode, and every draw
+// builds it again for such a state rather than reusing the last program.
+TEST_P(GfxDeviceGLESTest, EveryDrawWithAnUnsupportedColorMaterialModeReportsIt)
+{
+    const struct Case
+    {
+        uint8_t lighting;
+        int colorMaterial;
+        size_t reports;
+    } cases[] = {{1, 3, 3}, {1, 2, 0}, {0, 3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lighting " << int(c.lighting) << ", mode " << c.colorMaterial);
+        Device().AssignFixedFunctionLighting(c.lighting, 0, c.colorMaterial);
+        LogCapture log;
+        for (int draw = 0; draw < 3; ++draw)
+            DrawQuad(-1, -1, 1, 1, 0, 1, 1, 1, 1);
+        size_t reports = 0;
+        for (const std::string& message : log.Messages())
+            reports += message.find("Unsupported color material mode") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(c.reports, reports);
+    }
+}
+
 // Whatever happened before (re-uploads, a stream moving to its next buffer,
 // a mesh replaced by one that may get a freed buffer's name, frames, immediate
 // and chunk draws, resets, a lost context), GL's arrays after a mesh draw are
