@@ -1192,6 +1192,22 @@ TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsB
     DataBufferManagerGLES30::Instance().ForgetAll();
 }
 
+// While another state record is the current one, glUseProgram goes through
+// it: a draw whose key inputs are unchanged still makes its program current.
+TEST_P(GfxDeviceGLESTest, AFixedFunctionDrawUnderAnotherStateRecordMakesItsProgramCurrent)
+{
+    Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+    Clear(0, 0, 0, 1);
+    DrawQuad(-1, -1, 1, 1, 0, 1, 0, 0, 1);
+    {
+        DeviceStateGLES other; // current from here on
+        UseProgramGLES(0);
+        DrawQuad(-1, -1, 1, 1, 0, 0, 1, 0, 1);
+        EXPECT_EQ((Pixel{0, 255, 0, 255}), ReadPixel(8, 8));
+    }
+    gDeviceStateGLES = &Device().GetStateGLES();
+}
+
 // The key build reports an unsupported colour-material mode, and every draw
 // builds it again for such a state rather than reusing the last program.
 TEST_P(GfxDeviceGLESTest, EveryDrawWithAnUnsupportedColorMaterialModeReportsIt)
