@@ -103,9 +103,12 @@ FixedFunctionProgramGLES& FixedFunctionProgramCache::FindOrMakeProgram(const Fix
     return *program;
 }
 
+uint32_t FixedFunctionProgramCache::s_Generation = 0;
+
 void FixedFunctionProgramCache::Clear()
 {
     ForgetLast();
+    ++s_Generation;
     for (const auto& entry : m_VertexShaders)
         GL().glDeleteShader(entry.second);
     for (const auto& entry : m_FragmentShaders)
@@ -123,6 +126,7 @@ void FixedFunctionProgramCache::Clear()
 void FixedFunctionProgramCache::ForgetAll()
 {
     ForgetLast();
+    ++s_Generation;
     for (auto& entry : m_Programs)
     {
         entry.second->ForgetProgram();

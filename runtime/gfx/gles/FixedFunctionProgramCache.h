@@ -58,6 +58,9 @@ public:
     void ForgetAll();
 
     size_t GetProgramCount() const { return m_Programs.size(); }
+    // Moves on whenever any cache deletes its programs (Clear, ForgetAll):
+    // a program remembered under an older generation may be gone.
+    static uint32_t Generation() { return s_Generation; }
     size_t GetVertexShaderCount() const { return m_VertexShaders.size(); }
     size_t GetFragmentShaderCount() const { return m_FragmentShaders.size(); }
 
@@ -65,6 +68,7 @@ private:
     void ForgetLast() { m_LastProgram = nullptr; }
     FixedFunctionProgramGLES& FindOrMakeProgram(const FixedFunctionKey& key);
 
+    static uint32_t s_Generation;
     int m_GlslVersion;
     // Compared byte for byte: keys are built from a full memset, so equal
     // bytes mean an equal key (unequal bytes only cost a map lookup).

@@ -79,6 +79,12 @@ void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinS
                                ConstantBufferTableGLES* constantBuffers)
 {
     UseProgramGLES(program.GetProgram());
+    ApplyCurrentFixedFunctionProgram(program, builtins, constantBuffers);
+}
+
+void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
+                                      ConstantBufferTableGLES* constantBuffers)
+{
     if (GetGfxCaps().programsTakeConstantBuffers && constantBuffers != nullptr)
         constantBuffers->ResetBindings();
     ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);

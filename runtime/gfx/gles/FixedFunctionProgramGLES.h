@@ -49,3 +49,6 @@ uint32_t LinkFixedFunctionProgram(FixedFunctionProgramGLES& program);
 // buffers' bindings are reset when programs take them (may be null).
 void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
                                ConstantBufferTableGLES* constantBuffers);
+// The same for a program known to be current already.
+void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
+                                      ConstantBufferTableGLES* constantBuffers);

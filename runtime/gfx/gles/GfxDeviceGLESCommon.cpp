@@ -19,6 +19,7 @@
 #include "runtime/gfx/gles/GlesExtensionTable.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
 #include "runtime/gfx/gles/ProgramUniformsGLES.h"
+#include "runtime/gfx/gles/SameBytes.h"
 #include "runtime/gfx/gles/UniformValueCache.h"
 
 #include <GLES2/gl2ext.h>
@@ -31,6 +32,8 @@
 
 namespace
 {
+bool gPrepareEveryDrawInFullGLES = false;
+
 // Index 0 is the device's own (m_CompareOff): the test is off there.
 const GLenum kCompareFunctions[] = {
     GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS,
@@ -116,6 +119,17 @@ void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, fl
 void SetVector(BuiltinShaderParamValues& values, int index, const float v[4])
 {
     values.SetVectorParam(index, Vector4f(v[0], v[1], v[2], v[3]));
+}
+
+// Bit i: the program reads built-in entry i (its location is not negative).
+uint32_t BoundBuiltinEntries(const BuiltinShaderParamIndices& indices)
+{
+    static_assert(BuiltinShaderParamIndices::kEntryCount <= 32, "one bit per entry");
+    uint32_t bound = 0;
+#pragma GCC unroll 16
+    for (int entry = 0; entry < BuiltinShaderParamIndices::kEntryCount; ++entry)
+        bound |= uint32_t(indices.entries[entry].shaderIndex >= 0) << entry;
+    return bound;
 }
 
 // Vector indices of the fixed-function built-ins, in the table's order after
@@ -365,6 +379,11 @@ DeviceRasterState* GfxDeviceGLESCommon::MakeRasterState(const GfxRasterStateDesc
     return state;
 }
 
+void PrepareEveryDrawInFullGLES(bool always)
+{
+    gPrepareEveryDrawInFullGLES = always;
+}
+
 void GfxDeviceGLESCommon::ApplyBlendState(const DeviceBlendState* deviceState, float alphaRef)
 {
     const BlendStateGLES20* state = static_cast<const BlendStateGLES20*>(deviceState);
@@ -450,6 +469,10 @@ void GfxDeviceGLESCommon::ApplyBlendState(const DeviceBlendState* deviceState, f
 void GfxDeviceGLESCommon::ApplyRasterState(const DeviceRasterState* deviceState)
 {
     const RasterStateGLES20* state = static_cast<const RasterStateGLES20*>(deviceState);
+    // The mirrors hold what this object set: they are reset only together
+    // with the current object.
+    if (state == m_CurrentRaster)
+        return;
     m_CurrentRaster = state;
     if (state == nullptr)
         return;
@@ -1057,12 +1080,14 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
 
     GpuProgramParamLayout* layout = nullptr;
     UniformValueCache* uniforms = nullptr;
+    uint32_t bound = 0;
     if (m_CurrentProgram != nullptr && m_CurrentLayout != nullptr)
     {
         GlslGpuProgramGLES& program = *static_cast<GlslGpuProgramGLES*>(m_CurrentProgram);
         const int variant = ApplyGlslProgram(program, *m_CurrentLayout, m_ParamValues.data());
         layout = m_CurrentLayout;
         uniforms = &program.GetUniformCache(variant);
+        bound = BoundBuiltinEntries(layout->GetBuiltinParams());
     }
     else
     {
@@ -1072,22 +1097,80 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
         const int units = std::min(m_State.activeTextureUnitCount, int(kFixedFunctionUnits));
         for (int unit = 0; unit < units; ++unit)
             SetVector(values, kShaderVecTextureEnvColor0 + unit, m_State.textureUnits[unit].environmentColor);
-        FixedFunctionKey key;
-        BuildFixedFunctionKey(m_State, &m_FogParams.mode, key);
-        FixedFunctionProgramGLES& program = FixedFunctionCache().GetProgram(key);
-        ApplyFixedFunctionProgram(program, values, &m_State.constantBuffers);
+        FixedFunctionProgramGLES& program = FixedFunctionProgramForDraw(bound);
         layout = &program.GetParamLayout();
         uniforms = &program.GetUniformCache();
     }
     m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
-    ApplyMatricesForDraw(*layout, *uniforms);
+    ApplyMatricesForDraw(*layout, *uniforms, bound);
 
-    // The renderer's own values win over the material's, for this draw only.
-    UniformSink sink(*this, *uniforms);
-    ApplyPendingProgramParameters(m_PropertyBlockQueue, m_CurrentProgram != nullptr, *layout, sink);
+    // The renderer's own values win over the material's, for this draw only
+    // (a fixed-function draw only empties the queue).
+    if (m_CurrentProgram != nullptr || !m_PropertyBlockQueue.entries.empty() || !m_PropertyBlockQueue.values.empty())
+    {
+        UniformSink sink(*this, *uniforms);
+        ApplyPendingProgramParameters(m_PropertyBlockQueue, m_CurrentProgram != nullptr, *layout, sink);
+    }
     // Uniform blocks written above reach GL once per draw (none on OpenGL ES 2.0).
     if (m_State.constantBuffers.GetBufferCount() > 0)
         m_State.constantBuffers.UploadAndBind();
+}
+
+void GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const
+{
+    static_assert(sizeof(FixedFunctionKeyInputs) == 64, "compared byte for byte: no padding");
+    inputs.flags[0] = m_State.lightingEnabled;
+    inputs.flags[1] = m_State.separateSpecular;
+    inputs.flags[2] = m_State.colorMaterial;
+    inputs.flags[3] = m_State.vertexColorsPresent;
+    inputs.lightCount = m_State.lightCount;
+    std::memcpy(inputs.lightTypes, m_State.lightTypes, sizeof(inputs.lightTypes));
+    inputs.activeTextureUnitCount = m_State.activeTextureUnitCount;
+    inputs.alphaTestFunction = m_State.alphaTestFunction;
+    inputs.topology = m_State.currentTopology;
+    inputs.fogMode = m_FogParams.mode;
+    inputs.qcomAlphaTest = GetGfxCaps().hasQCOMAlphaTest;
+    inputs.currentProgram = m_State.currentProgram;
+}
+
+FixedFunctionProgramGLES& GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
+{
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    // The key's inputs are compared rather than followed through their
+    // setters: the state record is also written outside the device. The
+    // program's glUseProgram is not due when the record still shows it current.
+    const int units = std::clamp(m_State.activeTextureUnitCount, 0, int(kFixedFunctionUnits));
+    if (m_LastFixedFunctionProgram != nullptr && !gPrepareEveryDrawInFullGLES && gDeviceStateGLES == &m_State &&
+        m_LastFixedFunctionGeneration == FixedFunctionProgramCache::Generation())
+    {
+        FixedFunctionKeyInputs inputs;
+        GatherFixedFunctionKeyInputs(inputs);
+        if (SameBytes<sizeof(inputs)>(&inputs, &m_LastKeyInputs) &&
+            (units == 0 || std::memcmp(m_LastKeyUnits, m_State.textureUnits, sizeof(TextureUnitStateGLES) * units) == 0))
+        {
+            ApplyCurrentFixedFunctionProgram(*m_LastFixedFunctionProgram, values, &m_State.constantBuffers);
+            boundBuiltins = m_LastBoundBuiltins;
+            return *m_LastFixedFunctionProgram;
+        }
+    }
+
+    FixedFunctionKey key;
+    BuildFixedFunctionKey(m_State, &m_FogParams.mode, key);
+    FixedFunctionProgramGLES& program = FixedFunctionCache().GetProgram(key);
+    ApplyFixedFunctionProgram(program, values, &m_State.constantBuffers);
+    boundBuiltins = BoundBuiltinEntries(program.GetParamLayout().GetBuiltinParams());
+    // An unsupported colour-material mode is reported by every key build: such
+    // a state is never reused. The record must be the one glUseProgram went through.
+    m_LastFixedFunctionProgram = nullptr;
+    if (gDeviceStateGLES == &m_State && !(m_State.lightingEnabled && m_State.colorMaterial > 2))
+    {
+        GatherFixedFunctionKeyInputs(m_LastKeyInputs);
+        std::memcpy(m_LastKeyUnits, m_State.textureUnits, sizeof(TextureUnitStateGLES) * units);
+        m_LastFixedFunctionProgram = &program;
+        m_LastBoundBuiltins = boundBuiltins;
+        m_LastFixedFunctionGeneration = FixedFunctionProgramCache::Generation();
+    }
+    return program;
 }
 
 void GfxDeviceGLESCommon::TextureMatrixForDraw(int unitIndex, Matrix4x4f& out) const
@@ -1152,10 +1235,11 @@ void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const Gp
     }
 }
 
-void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms)
+void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
+                                               uint32_t bound)
 {
     const BuiltinShaderParamIndices::Entry* entries = layout.GetBuiltinParams().entries;
-    const auto location = [entries](int entry) { return entries[entry].shaderIndex; };
+    const auto read = [bound](int entry) { return (bound >> entry) & 1u; };
     ConstantBufferTableGLES& table = m_State.constantBuffers;
     const auto upload = [&](int entry, const float* matrix, int bytes) {
         UploadBuiltinMatrix(entries[entry], layout, matrix, bytes, table);
@@ -1165,20 +1249,20 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
     const float scale = m_BuiltinParamValues.GetInstanceScale().w;
 
     Matrix4x4f m;
-    if (location(kShaderInstanceMatMVP) >= 0)
+    if (read(kShaderInstanceMatMVP))
     {
         Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, m);
         upload(kShaderInstanceMatMVP, m.GetPtr(), 64);
     }
-    if (location(kShaderInstanceMatMV) >= 0)
+    if (read(kShaderInstanceMatMV))
         upload(kShaderInstanceMatMV, m_WorldView.GetPtr(), 64);
-    if (location(kShaderInstanceMatTransMV) >= 0)
+    if (read(kShaderInstanceMatTransMV))
     {
         m = m_WorldView;
         m.Transpose();
         upload(kShaderInstanceMatTransMV, m.GetPtr(), 64);
     }
-    if (location(kShaderInstanceMatInvTransMV) >= 0)
+    if (read(kShaderInstanceMatInvTransMV))
     {
         m = m_WorldView;
         if (scaled)
@@ -1187,9 +1271,9 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
         m.Transpose();
         upload(kShaderInstanceMatInvTransMV, m.GetPtr(), 64);
     }
-    if (location(kShaderInstanceMatM) >= 0)
+    if (read(kShaderInstanceMatM))
         upload(kShaderInstanceMatM, m_World.GetPtr(), 64);
-    if (location(kShaderInstanceMatInvM) >= 0)
+    if (read(kShaderInstanceMatInvM))
     {
         m = m_World;
         if (scaled)
@@ -1197,7 +1281,7 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
         Matrix4x4f::InvertAffinePart(m, m);
         upload(kShaderInstanceMatInvM, m.GetPtr(), 64);
     }
-    if (location(kShaderInstanceMatNormalMatrix) >= 0)
+    if (read(kShaderInstanceMatNormalMatrix))
     {
         float normal[9];
         for (int column = 0; column < 3; ++column)
@@ -1206,7 +1290,7 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
         upload(kShaderInstanceMatNormalMatrix, normal, 36);
     }
     const BuiltinShaderParamIndices::Entry& scaleEntry = entries[BuiltinShaderParamIndices::kScaleEntry];
-    if (scaleEntry.shaderIndex >= 0 && scaleEntry.shaderIndex < uniforms.slotCount)
+    if (read(BuiltinShaderParamIndices::kScaleEntry) && scaleEntry.shaderIndex < uniforms.slotCount)
     {
         const float* vector = &m_BuiltinParamValues.GetInstanceScale().x;
         switch (scaleEntry.rows)
@@ -1225,15 +1309,11 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
             break;
         }
     }
-    // Most programs read no texture matrix: the sign bits of all eight
-    // locations are tested together first.
-    int32_t anyTexMatrix = -1;
-    for (int unit = 0; unit < kFixedFunctionUnits; ++unit)
-        anyTexMatrix &= location(kShaderInstanceMatTexture0 + unit);
-    for (int unit = 0; anyTexMatrix >= 0 && unit < kFixedFunctionUnits; ++unit)
+    // Most programs read no texture matrix: one test of all eight bits first.
+    const uint32_t texMatrices = (bound >> kShaderInstanceMatTexture0) & ((1u << kFixedFunctionUnits) - 1);
+    for (int unit = 0; texMatrices != 0 && unit < kFixedFunctionUnits; ++unit)
     {
-        const int texLocation = location(kShaderInstanceMatTexture0 + unit);
-        if (texLocation < 0)
+        if (((texMatrices >> unit) & 1u) == 0)
             continue;
         TextureMatrixForDraw(unit, m);
         upload(kShaderInstanceMatTexture0 + unit, m.GetPtr(), 64);

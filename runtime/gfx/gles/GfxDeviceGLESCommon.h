@@ -94,6 +94,12 @@ private:
 void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const GpuProgramParamLayout& layout,
                          const float* matrix, int byteCount, ConstantBufferTableGLES& table);
 
+// Tests force every fixed-function draw through the whole preparation, to
+// compare its GL calls with those of the draws that reuse the last program.
+void PrepareEveryDrawInFullGLES(bool always);
+
+class FixedFunctionProgramGLES;
+
 class GfxDeviceGLESCommon : public GfxThreadableDevice
 {
 public:
@@ -250,7 +256,12 @@ protected:
 
     DeviceStateGLES m_State;
     StateMirrorsGLES20 m_Mirrors;
-    void ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms);
+    // bound: bit i set when built-in entry i of the layout is read (BoundBuiltinEntries).
+    void ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms, uint32_t bound);
+    // The fixed-function program for the current state: the one the last draw
+    // used when nothing its key is built from has changed since, else the
+    // cache's (then made current).
+    FixedFunctionProgramGLES& FixedFunctionProgramForDraw(uint32_t& boundBuiltins);
     void TextureMatrixForDraw(int unit, Matrix4x4f& out) const;
     void UpdateWorldView() const;
 
@@ -291,4 +302,23 @@ protected:
     const DepthStateGLES20* m_CurrentDepth = nullptr;
     const StencilStateGLES20* m_CurrentStencil = nullptr;
     const RasterStateGLES20* m_CurrentRaster = nullptr;
+
+    // What the fixed-function key of the last draw was built from (all but
+    // the texture units), gathered so that one comparison tells whether the
+    // next draw's key would be the same.
+    struct FixedFunctionKeyInputs
+    {
+        uint8_t flags[4]; // lighting, separate specular, colour material, vertex colours
+        int32_t lightCount;
+        int32_t lightTypes[8];
+        int32_t activeTextureUnitCount, alphaTestFunction, topology, fogMode, qcomAlphaTest;
+        // Not a key input: equal to the program's name, its glUseProgram is not due.
+        int32_t currentProgram;
+    };
+    void GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const;
+    FixedFunctionKeyInputs m_LastKeyInputs{};
+    TextureUnitStateGLES m_LastKeyUnits[kFixedFunctionUnits];
+    FixedFunctionProgramGLES* m_LastFixedFunctionProgram = nullptr; // null: none to reuse
+    uint32_t m_LastBoundBuiltins = 0; // its layout's, which linking fixed
+    uint32_t m_LastFixedFunctionGeneration = 0;
 };

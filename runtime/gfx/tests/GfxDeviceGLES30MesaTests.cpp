@@ -10,6 +10,8 @@
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
+#include "runtime/gfx/gles/DeviceStateGLES.h"
+#include "runtime/gfx/gles/FixedFunctionProgramCache.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/GLEntryPoints.h"
 #include "runtime/gfx/gles/GlslGpuProgramGLES.h"
@@ -18,6 +20,7 @@
 #include "runtime/gfx/tests/GfxDeviceGLES20TestFixture.h"
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -886,6 +889,52 @@ public:
             Note("arrays", {mode, uint64_t(first), uint64_t(count)});
             Forward().glDrawArrays(mode, first, count);
         };
+        m_Table.glEnable = [](GLenum cap) {
+            Note("enable state", {cap});
+            Forward().glEnable(cap);
+        };
+        m_Table.glDisable = [](GLenum cap) {
+            Note("disable state", {cap});
+            Forward().glDisable(cap);
+        };
+        // Where a uniform block's bytes go in its ring depends on every upload
+        // before: the range's offset is left out, the bytes written are kept.
+        // Entry points the context lacks stay null: uniform blocks are used
+        // only when they are all there.
+        if (forwardTo.glBindBufferRange != nullptr)
+            m_Table.glBindBufferRange = [](GLenum target, GLuint index, GLuint name, GLintptr offset,
+                                           GLsizeiptr size) {
+                Note("bind range", {target, index, name, uint64_t(size)});
+                Forward().glBindBufferRange(target, index, name, offset, size);
+            };
+        if (forwardTo.glMapBufferRange != nullptr)
+            m_Table.glMapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+                Note("map", {target, uint64_t(length), access});
+                void* mapped = Forward().glMapBufferRange(target, offset, length, access);
+                Mapped() = {static_cast<const uint8_t*>(mapped), size_t(length)};
+                return mapped;
+            };
+        if (forwardTo.glUnmapBuffer != nullptr)
+            m_Table.glUnmapBuffer = [](GLenum target) -> GLboolean {
+                const auto [bytes, length] = Mapped();
+                std::vector<uint64_t> written{target};
+                for (size_t i = 0; bytes != nullptr && i < length; ++i)
+                    written.push_back(bytes[i]);
+                Note("unmap", written);
+                return Forward().glUnmapBuffer(target);
+            };
+        m_Table.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* values) {
+            NoteFloats("uniform4", location, values, 4 * size_t(count));
+            Forward().glUniform4fv(location, count, values);
+        };
+        m_Table.glUniform1fv = [](GLint location, GLsizei count, const GLfloat* values) {
+            NoteFloats("uniform1", location, values, size_t(count));
+            Forward().glUniform1fv(location, count, values);
+        };
+        m_Table.glUniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values) {
+            NoteFloats("matrix4", location, values, 16 * size_t(count));
+            Forward().glUniformMatrix4fv(location, count, transpose, values);
+        };
         SetActiveGLFunctions(&m_Table);
     }
     ~GLCallStreamRecorder() { SetActiveGLFunctions(m_Previous); }
@@ -900,6 +949,22 @@ public:
 
 private:
     static void Note(const char* name, std::vector<uint64_t> arguments) { Calls().push_back({name, arguments}); }
+    static void NoteFloats(const char* name, GLint location, const GLfloat* values, size_t count)
+    {
+        std::vector<uint64_t> arguments{uint64_t(location)};
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, values + i, 4);
+            arguments.push_back(bits);
+        }
+        Note(name, arguments);
+    }
+    static std::pair<const uint8_t*, size_t>& Mapped()
+    {
+        static std::pair<const uint8_t*, size_t> mapped;
+        return mapped;
+    }
     static GLFunctions& Forward()
     {
         static GLFunctions table;
@@ -908,6 +973,39 @@ private:
     GLFunctions m_Table;
     GLFunctions* m_Previous;
 };
+
+using GLCallStream = std::vector<std::pair<std::string, std::vector<uint64_t>>>;
+
+// The calls recorded so far. Pooled buffers (immediate batches) and programs
+// made again after an emptied cache get other names from run to run: names
+// are numbered in the order they first appear.
+GLCallStream NumberedCallStream()
+{
+    GLCallStream calls = GLCallStreamRecorder::Calls();
+    std::map<uint64_t, uint64_t> buffers, programs;
+    for (auto& [function, arguments] : calls)
+    {
+        if (function == "bind")
+            arguments[1] = buffers.emplace(arguments[1], buffers.size()).first->second;
+        else if (function == "program")
+            arguments[0] = programs.emplace(arguments[0], programs.size()).first->second;
+    }
+    return calls;
+}
+
+void ExpectSameCallsAndPixels(const GLCallStream& expected, const GLCallStream& actual,
+                              const std::vector<Pixel>& expectedPixels, const std::vector<Pixel>& actualPixels)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        EXPECT_EQ(expected[i].first, actual[i].first) << "call " << i;
+        EXPECT_EQ(expected[i].second, actual[i].second) << "call " << i;
+    }
+    ASSERT_EQ(expectedPixels.size(), actualPixels.size());
+    for (size_t px = 0; px < actualPixels.size(); ++px)
+        EXPECT_EQ(expectedPixels[px], actualPixels[px]) << "x " << px;
+}
 
 // A mesh drawn again with nothing changing the arrays in between skips the
 // layout's apply: a random run of draws of three meshes, immediate batches and
@@ -920,7 +1018,7 @@ TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCalls
     const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
 
     // The first run makes the programs and buffers both measured runs then find.
-    std::vector<std::pair<std::string, std::vector<uint64_t>>> streams[3];
+    GLCallStream streams[3];
     std::vector<Pixel> pixels[3];
     for (int run = 0; run < 3; ++run)
     {
@@ -955,27 +1053,183 @@ TEST_F(GfxDeviceGLES30Test, SkippingTheApplyOfAnUnchangedLayoutMakesTheSameCalls
                 mesh->DrawSubmesh(channels, 0, 6, kVBOTriangles, 0, 4);
             }
         }
-        // Immediate batches take pooled buffers, whose names differ from run
-        // to run: names are numbered in the order they first appear.
-        std::map<uint64_t, uint64_t> names;
-        for (auto& [function, arguments] : GLCallStreamRecorder::Calls())
-            if (function == "bind")
-                arguments[1] = names.emplace(arguments[1], names.size()).first->second;
-        streams[run] = GLCallStreamRecorder::Calls();
+        streams[run] = NumberedCallStream();
         for (int px = 0; px < kSize; ++px)
             pixels[run].push_back(ReadPixel(px, 8));
     }
     AlwaysApplyAttribLayoutsGLES30(false);
-    ASSERT_EQ(streams[1].size(), streams[2].size());
-    for (size_t i = 0; i < streams[2].size(); ++i)
-    {
-        EXPECT_EQ(streams[1][i].first, streams[2][i].first) << "call " << i;
-        EXPECT_EQ(streams[1][i].second, streams[2][i].second) << "call " << i;
-    }
-    for (int px = 0; px < kSize; ++px)
-        EXPECT_EQ(pixels[1][px], pixels[2][px]) << "x " << px;
+    ExpectSameCallsAndPixels(streams[1], streams[2], pixels[1], pixels[2]);
     for (VBO* vbo : meshes)
         Device().ReleaseVBO(vbo);
+}
+
+// A fixed-function draw whose key inputs are those of the last draw reuses
+// its program without building the key: a random run of draws between changes
+// of every input of the key (lighting, colour material, vertex colours, fog,
+// alpha test, topology), of the values the program reads, of the current
+// program behind the device's back, resets, immediate batches and emptied or
+// forgotten program caches makes the same calls, with the same uniform bytes, and the
+// same pixels as the run that builds every key. Texture units (combiners,
+// texgen, texture matrices, cube maps) and lights (count, kinds) change too,
+// on both devices.
+TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsBuildingEveryKey)
+{
+    // Buffers pooled by earlier tests belong to their contexts.
+    DataBufferManagerGLES30::Instance().ForgetAll();
+    FixedFunctionProgramCache& cache =
+        IsES3() ? GetFixedFunctionProgramCacheGLES30() : GetFixedFunctionProgramCacheGLES20();
+    const auto make = [this](uint8_t r, uint8_t g, uint8_t b) { return MakeQuadVBO(Device(), r, g, b); };
+    VBO* meshes[2] = {make(255, 0, 0), make(0, 0, 255)};
+    const ChannelAssigns channelSets[2] = {PositionAndColor(), PositionOnly()};
+    const DeviceBlendState* blends[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < 3; ++i)
+    {
+        GfxBlendStateDesc desc;
+        desc.alphaTest = uint8_t(i == 0 ? 0 : i == 1 ? 5 : 8); // off, greater, always
+        blends[i] = Device().MakeBlendState(desc);
+    }
+    const int topologies[3] = {kVBOTriangles, kVBOTriangleStrip, kVBOPoints};
+    ShaderTextureEnv envs[2];
+    TextureCombinersHandle* combiners[3];
+    for (int count = 0; count < 3; ++count)
+        combiners[count] = Device().MakeTextureCombiners(count, envs, nullptr, true, false);
+    Matrix4x4f scroll;
+    scroll.SetIdentity();
+    scroll.Get(0, 3) = 0.25f;
+
+    GLCallStream streams[3];
+    std::vector<Pixel> pixels[3];
+    for (int run = 0; run < 3; ++run)
+    {
+        PrepareEveryDrawInFullGLES(run == 1);
+        Device().InvalidateState();
+        Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+        Clear(0, 0, 0, 1);
+        std::mt19937 random(11);
+        GLCallStreamRecorder recorder(GL());
+        for (int step = 0; step < 400; ++step)
+        {
+            const int what = int(random() % 28);
+            const float x = float(random() % 16) / 8.0f - 1.0f;
+            if (what == 0)
+                Device().ApplyConstantColor(ColorRGBAf(float(random() % 2), 1, float(random() % 3) / 2.0f, 1));
+            else if (what == 1)
+                Device().ApplyBlendState(blends[random() % 3], float(random() % 2) * 0.5f);
+            else if (what == 2)
+            {
+                GfxFogParams fog;
+                fog.mode = int32_t(random() % 4);
+                fog.color = ColorRGBAf(0, 1, 0, 1);
+                fog.density = 0.5f;
+                fog.start = 0.0f;
+                fog.end = float(random() % 3);
+                Device().ApplyFog(fog);
+            }
+            else if (what == 3)
+                Device().TurnOffFog();
+            else if (what == 4)
+                Device().AssignFixedFunctionLighting(uint8_t(random() % 2), 0, int(random() % 3));
+            else if (what == 5)
+                UseProgramGLES(0); // foreign code switching programs through the state record
+            else if (what == 6)
+                Device().InvalidateState();
+            else if (what == 24)
+                Device().ApplyTextureCombiners(combiners[random() % 3], nullptr);
+            else if (what == 25)
+            {
+                // Units' texgen, texture matrix and dimension (a cube on either unit).
+                const int unit = int(random() % 2);
+                const bool identity = random() % 2 == 0;
+                Device().ApplyTextureTransform(unit, random() % 4 == 0 ? kTexDimCube : kTexDim2D, int(random() % 6),
+                                               identity, scroll.GetPtr());
+                Device().GetStateGLES().textureUnits[unit].textureDimension = random() % 4 == 0 ? kTexDimCube : kTexDim2D;
+            }
+            else if (what == 26)
+            {
+                GfxVertexLight light;
+                light.type = int32_t(random() % 3); // spot, directional, point
+                light.position = Vector4f(0, 0, -1, light.type == kGfxLightDirectional ? 0.0f : 1.0f);
+                light.spotDirection = Vector4f(0, 0, 1, 0);
+                light.spotAngle = light.type == kGfxLightSpot ? 60.0f : 0.0f;
+                light.range = 10.0f;
+                light.color = ColorRGBAf(1, 1, 1, 1);
+                // One of the enabled lights changes its kind.
+                Device().AssignLight(int(random() % std::max(Device().GetStateGLES().lightCount, 1)), light);
+            }
+            else if (what == 27)
+                Device().SwitchOffLightsFrom(int(random() % 4));
+            else if (what == 7)
+            {
+                Device().ImmModeBegin(2);
+                ImmediateQuadGLES30(Device(), x, -1, x + 0.125f, 1);
+                Device().ImmModeEnd();
+            }
+            else
+            {
+                // Emptied right before a draw that would otherwise reuse its
+                // program: through GL, or forgotten as after a lost context,
+                // which leaves the state record showing the old name current.
+                if (what == 8 && random() % 3 == 0)
+                    cache.Clear();
+                else if (what == 8 && random() % 2 == 0)
+                    cache.ForgetAll();
+                const Matrix4x4f world = Matrix4x4f::FromTranslation(Vector3f(x + 0.9f, 0, 0));
+                Device().AssignWorldMatrix(world.GetPtr());
+                const int topology = topologies[random() % 8 == 0 ? 1 + random() % 2 : 0];
+                meshes[random() % 2]->DrawSubmesh(channelSets[random() % 4 == 0 ? 1 : 0], 0, 6, topology, 0, 4);
+            }
+        }
+        streams[run] = NumberedCallStream();
+        for (int px = 0; px < kSize; ++px)
+            pixels[run].push_back(ReadPixel(px, 8));
+    }
+    PrepareEveryDrawInFullGLES(false);
+    ExpectSameCallsAndPixels(streams[1], streams[2], pixels[1], pixels[2]);
+    for (TextureCombinersHandle*& handle : combiners)
+        Device().ReleaseTextureCombiners(handle);
+    for (VBO* vbo : meshes)
+        Device().ReleaseVBO(vbo);
+    DataBufferManagerGLES30::Instance().ForgetAll();
+}
+
+// While another state record is the current one, glUseProgram goes through
+// it: a draw whose key inputs are unchanged still makes its program current.
+TEST_P(GfxDeviceGLESTest, AFixedFunctionDrawUnderAnotherStateRecordMakesItsProgramCurrent)
+{
+    Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+    Clear(0, 0, 0, 1);
+    DrawQuad(-1, -1, 1, 1, 0, 1, 0, 0, 1);
+    {
+        DeviceStateGLES other; // current from here on
+        UseProgramGLES(0);
+        DrawQuad(-1, -1, 1, 1, 0, 0, 1, 0, 1);
+        EXPECT_EQ((Pixel{0, 255, 0, 255}), ReadPixel(8, 8));
+    }
+    gDeviceStateGLES = &Device().GetStateGLES();
+}
+
+// The key build reports an unsupported colour-material mode, and every draw
+// builds it again for such a state rather than reusing the last program.
+TEST_P(GfxDeviceGLESTest, EveryDrawWithAnUnsupportedColorMaterialModeReportsIt)
+{
+    const struct Case
+    {
+        uint8_t lighting;
+        int colorMaterial;
+        size_t reports;
+    } cases[] = {{1, 3, 3}, {1, 2, 0}, {0, 3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lighting " << int(c.lighting) << ", mode " << c.colorMaterial);
+        Device().AssignFixedFunctionLighting(c.lighting, 0, c.colorMaterial);
+        LogCapture log;
+        for (int draw = 0; draw < 3; ++draw)
+            DrawQuad(-1, -1, 1, 1, 0, 1, 1, 1, 1);
+        size_t reports = 0;
+        for (const std::string& message : log.Messages())
+            reports += message.find("Unsupported color material mode") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(c.reports, reports);
+    }
 }
 
 // Whatever happened before (re-uploads, a stream moving to its next buffer,
