@@ -86,12 +86,19 @@ const double kFinishSpinSeconds = 20e-6;
 const double kMaxFinishSpinSeconds = 200e-6;
 // About a microsecond between looks, so that waiting workers seldom take the
 // lines the queueing thread writes; idle workers, which look at every group,
-// look four times less often.
-const int kPausesPerSpinRound = 64;
-const int kPausesPerIdleSpinRound = 256;
+// look half as often: every wake of a frame's first group waits for their
+// look, so that much longer would idle every worker for it.
+const double kSpinRoundSeconds = 1e-6;
+const double kIdleSpinRoundSeconds = 2e-6;
+// A worker that finds the lock held tries again for this long before it
+// waits on it: the holder only looks through the groups, but a waiter is
+// handed the lock by a semaphore wake, and workers that see the same new jobs
+// at once would each wait for the one before (several microseconds apiece).
+const double kLockSpinSeconds = 5e-6;
+const double kLockSpinRoundSeconds = 0.1e-6;
 // The finishing thread looks four times as often: its group is done the
 // moment the last run ticks off, and the line it reads moves only once a run.
-const int kPausesPerFinishSpinRound = 16;
+const double kFinishSpinRoundSeconds = 0.25e-6;
 
 inline void CpuPause()
 {
@@ -102,20 +109,26 @@ inline void CpuPause()
 #endif
 }
 
-// Polls the condition about once a microsecond until it holds (true) or the
-// time is up (false).
+// Polls the condition once a round until it holds (true) or the time is up
+// (false). The rounds are timed, not counted in pauses: a pause takes from a
+// few to some forty nanoseconds, depending on the processor.
 template<class Condition>
-bool SpinUntil(const Condition& condition, double seconds, int pausesPerRound = kPausesPerSpinRound)
+bool SpinUntil(const Condition& condition, double seconds, double roundSeconds = kSpinRoundSeconds)
 {
-    const double end = MonotonicSeconds() + seconds;
+    double now = MonotonicSeconds();
+    const double end = now + seconds;
     for (;;)
     {
         if (condition())
             return true;
-        for (int pause = 0; pause < pausesPerRound; ++pause)
-            CpuPause();
-        if (MonotonicSeconds() > end)
+        if (now > end)
             return false;
+        const double nextLook = now + roundSeconds;
+        do
+        {
+            CpuPause();
+            now = MonotonicSeconds();
+        } while (now < nextLook);
     }
 }
 
@@ -479,7 +492,7 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         const double finishSpin = lastRunSeconds < kFinishSpinSeconds      ? kFinishSpinSeconds
                                   : lastRunSeconds > kMaxFinishSpinSeconds ? kMaxFinishSpinSeconds
                                                                            : lastRunSeconds;
-        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin, kPausesPerFinishSpinRound);
+        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin, kFinishSpinRoundSeconds);
         group.doneSemaphore.WaitForSignal();
     }
     RecordJobLength(group.firstFunction, group.measuredNanoseconds.load(std::memory_order_relaxed),
@@ -570,7 +583,8 @@ int JobScheduler::FindGroupWithJobs(int currentGroup, bool exact, int& first, in
     // owners need to open their groups.
     if (!AnyUntakenJob(exact))
         return -1;
-    m_Lock.Lock();
+    if (!SpinUntil([this] { return m_Lock.TryLock(); }, kLockSpinSeconds, kLockSpinRoundSeconds))
+        m_Lock.Lock();
     int found = -1;
     int start = m_LastGroup.load();
     for (int i = 0; i < m_GroupCount; ++i)
@@ -610,7 +624,7 @@ bool JobScheduler::SpinUntilUntakenJob(double busySeconds) const
                            : busySeconds > kMaxIdleSpinSeconds ? kMaxIdleSpinSeconds
                                                                : busySeconds;
     return SpinUntil([this] { return m_Quit.load() != 0 || AnyUntakenJob(false); }, seconds,
-                     kPausesPerIdleSpinRound);
+                     kIdleSpinRoundSeconds);
 }
 
 bool JobScheduler::BatchReady(const JobGroup& group) const

@@ -159,3 +159,37 @@ TEST(Semaphore, FailuresAreReportedAndAFailedWaitIsNoSignal)
         EXPECT_EQ(capture.Messages(), std::vector<std::string>{c.message});
     }
 }
+
+TEST(SemaphoreMutexTryLockConcurrency, TriesAndWaitsShareOneExclusion)
+{
+    // Half the threads take the lock by trying until it is free, half by
+    // waiting on it: a try must never enter beside a holder, nor strand a
+    // waiter that the holder's unlock should hand the lock to.
+    const int kThreads = 4;
+    const int kIterations = 20000;
+    SemaphoreMutex mutex;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    long counter = 0; // guarded by the mutex alone
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kIterations; ++i)
+            {
+                if (t % 2 == 0)
+                    while (!mutex.TryLock())
+                        std::this_thread::yield();
+                else
+                    mutex.Lock();
+                if (inside.fetch_add(1) != 0)
+                    overlaps++;
+                counter++;
+                inside.fetch_sub(1);
+                mutex.Unlock();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, overlaps.load());
+    EXPECT_EQ((long)kThreads * kIterations, counter);
+}

@@ -75,3 +75,22 @@ TEST(SemaphoreMutex, AContendedLockWithoutItsSemaphoreStopsWithOneError)
         "^\\[print 1\\] SemaphoreMutex: a thread must wait for the lock, but the lock's semaphore could not be "
         "created; stopping[^[]*$");
 }
+
+TEST(SemaphoreMutex, TryLockTakesOnlyAFreeLock)
+{
+    SemaphoreMutexWithoutSemaphore mutex;
+    ASSERT_TRUE(mutex.TryLock());
+    EXPECT_EQ(1, mutex.Holders());
+    // Held: neither this thread nor another gets it, and no try waits or
+    // leaves a count behind (a waiter's count would make the unlock signal).
+    EXPECT_FALSE(mutex.TryLock());
+    bool takenOnOtherThread = true;
+    std::thread other([&] { takenOnOtherThread = mutex.TryLock(); });
+    other.join();
+    EXPECT_FALSE(takenOnOtherThread);
+    EXPECT_EQ(1, mutex.Holders());
+    mutex.Unlock();
+    EXPECT_EQ(0, mutex.Holders());
+    EXPECT_TRUE(mutex.TryLock());
+    mutex.Unlock();
+}

@@ -40,6 +40,8 @@ class SemaphoreMutex
 {
 public:
     void Lock();
+    // Takes the lock only when no thread holds it or waits for it; never waits.
+    bool TryLock();
     void Unlock();
 
 protected:

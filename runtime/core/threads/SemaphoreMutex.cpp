@@ -33,6 +33,12 @@ void SemaphoreMutex::Lock()
         StopWithoutSemaphore(kSemaphoreFailed);
 }
 
+bool SemaphoreMutex::TryLock()
+{
+    int free = 0;
+    return m_Counter.compare_exchange_strong(free, 1, std::memory_order_seq_cst);
+}
+
 void SemaphoreMutex::Unlock()
 {
     if (m_Counter.fetch_sub(1, std::memory_order_seq_cst) - 1 != 0)
