@@ -85,11 +85,15 @@ const double kSleepRecheckSeconds = 200e-6;
 const double kFinishSpinSeconds = 20e-6;
 const double kMaxFinishSpinSeconds = 200e-6;
 // About a microsecond between looks, so that waiting workers seldom take the
-// lines the queueing thread writes; idle workers, which look at every group,
-// look half as often: every wake of a frame's first group waits for their
-// look, so that much longer would idle every worker for it.
+// lines the queueing thread writes. Idle workers, which look at every group,
+// look every 8 µs: their looks pull the lines an owner writes, and at 4 µs a
+// short group's round trip already costs a tenth more. An idle worker that
+// was just busy for longer than the shortest idle poll looks as often as a
+// waiting one: the next group of long jobs is likely close behind, each of
+// its workers starts only at its next look, and beside such jobs the looks
+// cost little.
 const double kSpinRoundSeconds = 1e-6;
-const double kIdleSpinRoundSeconds = 2e-6;
+const double kIdleSpinRoundSeconds = 8e-6;
 // A worker that finds the lock held tries again for this long before it
 // waits on it: the holder only looks through the groups, but a waiter is
 // handed the lock by a semaphore wake, and workers that see the same new jobs
@@ -624,7 +628,7 @@ bool JobScheduler::SpinUntilUntakenJob(double busySeconds) const
                            : busySeconds > kMaxIdleSpinSeconds ? kMaxIdleSpinSeconds
                                                                : busySeconds;
     return SpinUntil([this] { return m_Quit.load() != 0 || AnyUntakenJob(false); }, seconds,
-                     kIdleSpinRoundSeconds);
+                     busySeconds > kIdleSpinSeconds ? kSpinRoundSeconds : kIdleSpinRoundSeconds);
 }
 
 bool JobScheduler::BatchReady(const JobGroup& group) const
