@@ -87,7 +87,7 @@ const double kMaxFinishSpinSeconds = 200e-6;
 // About a microsecond between looks, so that waiting workers seldom take the
 // lines the queueing thread writes. Idle workers, which look at every group,
 // look every 8 µs: their looks pull the lines an owner writes, and at 4 µs a
-// short group's round trip already costs a tenth more. An idle worker that
+// short group's round trip already costs a sixth more. An idle worker that
 // was just busy for longer than the shortest idle poll looks as often as a
 // waiting one: the next group of long jobs is likely close behind, each of
 // its workers starts only at its next look, and beside such jobs the looks
