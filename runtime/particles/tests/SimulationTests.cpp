@@ -196,6 +196,44 @@ TEST(SimulationTests, GravityInLocalSpace)
     EXPECT_EQ(sim.initial.GetGravity(sim.settings, sim.state).y, 0.0f);
 }
 
+// The preparation leaves the emitter's inverse to the update, whose gravity
+// then reads it instead of inverting again: for random turned, scaled and
+// singular emitter matrices the update leaves exactly InvertAffinePart's
+// inverse, and the particles exactly the velocities a fresh gravity query
+// gives.
+TEST(SimulationTests, TheUpdateInvertsThePreparedEmitterAsTheGravityQueryDoes)
+{
+    GravityOnlyPhysics physics;
+    SetIPhysicsInstance(&physics);
+    std::mt19937 random(78);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int c = 0; c < 50; ++c)
+    {
+        Quaternionf q(unit(random), unit(random), unit(random), unit(random));
+        const float length = Magnitude(q);
+        q = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        Matrix4x4f m = Matrix4x4f::FromRotationTranslation(Vector3f(unit(random), unit(random), unit(random)), q);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m.Get(i, j) *= c % 5 == 0 ? 0.0f : c % 5 == 1 ? 1.0f + unit(random) : 1.0f;
+        ParticleSimulation sim = MakeStillSystem(0.0f);
+        sim.initial.gravityModifier = 0.5f + float(c % 3);
+        sim.buffer.Resize(1);
+        sim.buffer.velocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
+        sim.buffer.lifetime[0] = sim.buffer.startLifetime[0] = 5.0f;
+        sim.PrepareUpdate(m, Vector3f(1.0f, 1.0f, 1.0f), 0.02f);
+        sim.Update(0.02f, false, 0.0f);
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertAffinePart(m, inverse);
+        EXPECT_EQ(std::memcmp(&sim.state.worldToLocal, &inverse, sizeof inverse), 0) << "case " << c;
+        ASSERT_EQ(sim.buffer.Count(), 1u) << "case " << c;
+        const Vector3f expected = Vector3f(0.0f, 0.0f, 0.0f) + sim.initial.GetGravity(sim.settings, sim.state) * 0.02f;
+        EXPECT_EQ(std::memcmp(&sim.buffer.velocity[0], &expected, sizeof expected), 0)
+            << "case " << c << ": " << sim.buffer.velocity[0].z << " against " << expected.z;
+    }
+    SetIPhysicsInstance(nullptr);
+}
+
 TEST(SimulationTests, BoundsArePaddedBySize)
 {
     ParticleSimulation sim;
