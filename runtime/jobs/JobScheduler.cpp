@@ -119,6 +119,20 @@ bool SpinUntil(const Condition& condition, double seconds, int pausesPerRound = 
     }
 }
 
+// The scheduler lock is held for a fraction of a microsecond, and workers
+// often want it at the same moment (a group's first jobs are published to
+// all of them at once). Waiting on the lock's semaphore would put each late
+// one to sleep in the kernel and wake it microseconds later, and make every
+// unlock pay for a wake: a thread polls the lock this long first.
+const double kLockSpinSeconds = 5e-6;
+const int kPausesPerLockSpinRound = 8;
+
+void LockSpinningFirst(SemaphoreMutex& lock)
+{
+    if (!SpinUntil([&lock] { return lock.TryLock(); }, kLockSpinSeconds, kPausesPerLockSpinRound))
+        lock.Lock();
+}
+
 JobScheduler* gJobScheduler = nullptr;
 
 // The average job length last measured for a job function, in a small
@@ -333,7 +347,7 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
 {
     if (jobCount < 0)
         jobCount = 0;
-    m_Lock.Lock();
+    LockSpinningFirst(m_Lock);
     // Prefer a group no worker still stands on, so that the open does not wait.
     int chosen = -1;
     for (int pass = 0; pass < 2 && chosen < 0; ++pass)
@@ -570,7 +584,7 @@ int JobScheduler::FindGroupWithJobs(int currentGroup, bool exact, int& first, in
     // owners need to open their groups.
     if (!AnyUntakenJob(exact))
         return -1;
-    m_Lock.Lock();
+    LockSpinningFirst(m_Lock);
     int found = -1;
     int start = m_LastGroup.load();
     for (int i = 0; i < m_GroupCount; ++i)
