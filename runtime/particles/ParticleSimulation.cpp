@@ -268,7 +268,8 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
         PrefetchTail(buffer.color.data(), count, kTail);
         PrefetchTail(buffer.randomSeed.data(), count, kTail);
         PrefetchTail(buffer.startLifetime.data(), count, kTail);
-        PrefetchTail(static_cast<const Vector3f*>(animated), count, kTail);
+        if (!animatedCleared)
+            PrefetchTail(static_cast<const Vector3f*>(animated), count, kTail);
     }
     // The pass takes the box of the positions it leaves (from 0 only, the
     // particles before from being untouched).
@@ -282,7 +283,8 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
         v[0] = vx;
         v[1] = vy;
         v[2] = vz;
-        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (!animatedCleared)
+            animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
         if (rotates)
             spin[i] = 0.0f;
         const float age = lifetime[i] - dt;
