@@ -129,8 +129,10 @@ const int kPausesPerLockSpinRound = 8;
 
 void LockSpinningFirst(SemaphoreMutex& lock)
 {
-    if (!SpinUntil([&lock] { return lock.TryLock(); }, kLockSpinSeconds, kPausesPerLockSpinRound))
-        lock.Lock();
+    // A free lock is taken without a look at the clock.
+    if (lock.TryLock() || SpinUntil([&lock] { return lock.TryLock(); }, kLockSpinSeconds, kPausesPerLockSpinRound))
+        return;
+    lock.Lock();
 }
 
 JobScheduler* gJobScheduler = nullptr;
