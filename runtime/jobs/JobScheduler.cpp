@@ -94,10 +94,8 @@ const double kMaxFinishSpinSeconds = 200e-6;
 // cost little.
 const double kSpinRoundSeconds = 1e-6;
 const double kIdleSpinRoundSeconds = 8e-6;
-// A worker that finds the lock held tries again for this long before it
-// waits on it: the holder only looks through the groups, but a waiter is
-// handed the lock by a semaphore wake, and workers that see the same new jobs
-// at once would each wait for the one before (several microseconds apiece).
+// How long, and how often, a thread that finds the scheduler lock held tries
+// it again before it waits on it (see LockSpinningFirst).
 const double kLockSpinSeconds = 5e-6;
 const double kLockSpinRoundSeconds = 0.1e-6;
 // The finishing thread looks four times as often: its group is done the
@@ -134,6 +132,19 @@ bool SpinUntil(const Condition& condition, double seconds, double roundSeconds =
             now = MonotonicSeconds();
         } while (now < nextLook);
     }
+}
+
+// The scheduler lock is held for a fraction of a microsecond, and workers
+// often want it at the same moment (a group's first jobs are published to
+// all of them at once). Waiting on the lock's semaphore would put each late
+// one to sleep in the kernel and wake it microseconds later, and make every
+// unlock pay for a wake: a thread polls the lock for kLockSpinSeconds first.
+void LockSpinningFirst(SemaphoreMutex& lock)
+{
+    // A free lock is taken without a look at the clock.
+    if (lock.TryLock() || SpinUntil([&lock] { return lock.TryLock(); }, kLockSpinSeconds, kLockSpinRoundSeconds))
+        return;
+    lock.Lock();
 }
 
 JobScheduler* gJobScheduler = nullptr;
@@ -350,7 +361,7 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
 {
     if (jobCount < 0)
         jobCount = 0;
-    m_Lock.Lock();
+    LockSpinningFirst(m_Lock);
     // Prefer a group no worker still stands on, so that the open does not wait.
     int chosen = -1;
     for (int pass = 0; pass < 2 && chosen < 0; ++pass)
@@ -587,8 +598,7 @@ int JobScheduler::FindGroupWithJobs(int currentGroup, bool exact, int& first, in
     // owners need to open their groups.
     if (!AnyUntakenJob(exact))
         return -1;
-    if (!SpinUntil([this] { return m_Lock.TryLock(); }, kLockSpinSeconds, kLockSpinRoundSeconds))
-        m_Lock.Lock();
+    LockSpinningFirst(m_Lock);
     int found = -1;
     int start = m_LastGroup.load();
     for (int i = 0; i < m_GroupCount; ++i)

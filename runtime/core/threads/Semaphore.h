@@ -40,7 +40,7 @@ class SemaphoreMutex
 {
 public:
     void Lock();
-    // Takes the lock only when no thread holds it or waits for it; never waits.
+    // Takes the lock only when it is free (no holder, no waiter); never waits.
     bool TryLock();
     void Unlock();
 

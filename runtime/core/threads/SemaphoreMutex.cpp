@@ -35,8 +35,10 @@ void SemaphoreMutex::Lock()
 
 bool SemaphoreMutex::TryLock()
 {
-    int free = 0;
-    return m_Counter.compare_exchange_strong(free, 1, std::memory_order_seq_cst);
+    // A look first, so that threads polling a held lock leave its line shared.
+    int expected = 0;
+    return m_Counter.load(std::memory_order_relaxed) == 0 &&
+           m_Counter.compare_exchange_strong(expected, 1, std::memory_order_seq_cst);
 }
 
 void SemaphoreMutex::Unlock()
