@@ -113,7 +113,7 @@ inline void CpuPause()
 
 // Polls the condition once a round until it holds (true) or the time is up
 // (false). The rounds are timed, not counted in pauses: a pause takes from a
-// few to some forty nanoseconds, depending on the processor.
+// few to about thirty nanoseconds, depending on the processor.
 template<class Condition>
 bool SpinUntil(const Condition& condition, double seconds, double roundSeconds = kSpinRoundSeconds)
 {
