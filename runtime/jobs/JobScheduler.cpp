@@ -85,13 +85,22 @@ const double kSleepRecheckSeconds = 200e-6;
 const double kFinishSpinSeconds = 20e-6;
 const double kMaxFinishSpinSeconds = 200e-6;
 // About a microsecond between looks, so that waiting workers seldom take the
-// lines the queueing thread writes; idle workers, which look at every group,
-// look four times less often.
-const int kPausesPerSpinRound = 64;
-const int kPausesPerIdleSpinRound = 256;
+// lines the queueing thread writes. Idle workers, which look at every group,
+// look every 8 µs: their looks pull the lines an owner writes, and at 4 µs a
+// short group's round trip already costs a sixth more. An idle worker that
+// was just busy for longer than the shortest idle poll looks as often as a
+// waiting one: the next group of long jobs is likely close behind, each of
+// its workers starts only at its next look, and beside such jobs the looks
+// cost little.
+const double kSpinRoundSeconds = 1e-6;
+const double kIdleSpinRoundSeconds = 8e-6;
+// How long, and how often, a thread that finds the scheduler lock held tries
+// it again before it waits on it (see LockSpinningFirst).
+const double kLockSpinSeconds = 5e-6;
+const double kLockSpinRoundSeconds = 0.1e-6;
 // The finishing thread looks four times as often: its group is done the
 // moment the last run ticks off, and the line it reads moves only once a run.
-const int kPausesPerFinishSpinRound = 16;
+const double kFinishSpinRoundSeconds = 0.25e-6;
 
 inline void CpuPause()
 {
@@ -102,21 +111,40 @@ inline void CpuPause()
 #endif
 }
 
-// Polls the condition about once a microsecond until it holds (true) or the
-// time is up (false).
+// Polls the condition once a round until it holds (true) or the time is up
+// (false). The rounds are timed, not counted in pauses: a pause takes from a
+// few to about thirty nanoseconds, depending on the processor.
 template<class Condition>
-bool SpinUntil(const Condition& condition, double seconds, int pausesPerRound = kPausesPerSpinRound)
+bool SpinUntil(const Condition& condition, double seconds, double roundSeconds = kSpinRoundSeconds)
 {
-    const double end = MonotonicSeconds() + seconds;
+    double now = MonotonicSeconds();
+    const double end = now + seconds;
     for (;;)
     {
         if (condition())
             return true;
-        for (int pause = 0; pause < pausesPerRound; ++pause)
-            CpuPause();
-        if (MonotonicSeconds() > end)
+        if (now > end)
             return false;
+        const double nextLook = now + roundSeconds;
+        do
+        {
+            CpuPause();
+            now = MonotonicSeconds();
+        } while (now < nextLook);
     }
+}
+
+// The scheduler lock is held for a fraction of a microsecond, and workers
+// often want it at the same moment (a group's first jobs are published to
+// all of them at once). Waiting on the lock's semaphore would put each late
+// one to sleep in the kernel and wake it microseconds later, and make every
+// unlock pay for a wake: a thread polls the lock for kLockSpinSeconds first.
+void LockSpinningFirst(SemaphoreMutex& lock)
+{
+    // A free lock is taken without a look at the clock.
+    if (lock.TryLock() || SpinUntil([&lock] { return lock.TryLock(); }, kLockSpinSeconds, kLockSpinRoundSeconds))
+        return;
+    lock.Lock();
 }
 
 JobScheduler* gJobScheduler = nullptr;
@@ -333,7 +361,7 @@ JobGroupID JobScheduler::OpenJobGroup(int jobCount)
 {
     if (jobCount < 0)
         jobCount = 0;
-    m_Lock.Lock();
+    LockSpinningFirst(m_Lock);
     // Prefer a group no worker still stands on, so that the open does not wait.
     int chosen = -1;
     for (int pass = 0; pass < 2 && chosen < 0; ++pass)
@@ -479,7 +507,7 @@ void JobScheduler::FinishJobGroup(JobGroupID groupID)
         const double finishSpin = lastRunSeconds < kFinishSpinSeconds      ? kFinishSpinSeconds
                                   : lastRunSeconds > kMaxFinishSpinSeconds ? kMaxFinishSpinSeconds
                                                                            : lastRunSeconds;
-        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin, kPausesPerFinishSpinRound);
+        SpinUntil([&] { return group.unfinished.load() == 0; }, finishSpin, kFinishSpinRoundSeconds);
         group.doneSemaphore.WaitForSignal();
     }
     RecordJobLength(group.firstFunction, group.measuredNanoseconds.load(std::memory_order_relaxed),
@@ -570,7 +598,7 @@ int JobScheduler::FindGroupWithJobs(int currentGroup, bool exact, int& first, in
     // owners need to open their groups.
     if (!AnyUntakenJob(exact))
         return -1;
-    m_Lock.Lock();
+    LockSpinningFirst(m_Lock);
     int found = -1;
     int start = m_LastGroup.load();
     for (int i = 0; i < m_GroupCount; ++i)
@@ -610,7 +638,7 @@ bool JobScheduler::SpinUntilUntakenJob(double busySeconds) const
                            : busySeconds > kMaxIdleSpinSeconds ? kMaxIdleSpinSeconds
                                                                : busySeconds;
     return SpinUntil([this] { return m_Quit.load() != 0 || AnyUntakenJob(false); }, seconds,
-                     kPausesPerIdleSpinRound);
+                     busySeconds > kIdleSpinSeconds ? kSpinRoundSeconds : kIdleSpinRoundSeconds);
 }
 
 bool JobScheduler::BatchReady(const JobGroup& group) const

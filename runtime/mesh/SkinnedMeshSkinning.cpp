@@ -63,6 +63,22 @@ private:
     std::vector<Matrix4x4f> m_Heap;
 };
 
+// Asks for the lines of [begin, begin + bytes) to be written. x86 compilers
+// emit the write prefetch only under its own target flag (processors without
+// it run it as a no-op), so it is spelled out there.
+inline void PrefetchForWriting(void* begin, size_t bytes)
+{
+    for (size_t offset = 0; offset < bytes; offset += 64)
+    {
+        char* line = static_cast<char*>(begin) + offset;
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetchw %0" : : "m"(*line));
+#else
+        __builtin_prefetch(line, 1);
+#endif
+    }
+}
+
 Object* FindAnimatorInParents(Qorta::GameObject* gameObject)
 {
     if (gameObject == nullptr)
@@ -99,6 +115,10 @@ bool SkinnedMeshRenderer::CalculateBoneWorldMatrices(Matrix4x4f* out, int count)
     if (count < 1 || count > (int)m_Bones.size())
         return false;
     const ResolvedBone* bones = ResolveBones(count);
+    // The record's matrices usually sit where the last frame's skinning jobs
+    // read them, in the workers' caches: taking every line back at once costs
+    // one wait for the other caches instead of one per bone.
+    PrefetchForWriting(out, sizeof(Matrix4x4f) * (size_t)count);
     bool anyResolved = false;
     for (int i = 0; i < count; ++i)
     {

@@ -145,8 +145,13 @@ void ParticleBuffer::CopyParticle(size_t dst, size_t src)
 {
     position[dst] = position[src];
     velocity[dst] = velocity[src];
-    Vector3f* animated = animatedVelocity.DataForZeros();
-    animated[dst] = animated[src];
+    // While every animated velocity is known to be +0, both slots hold it
+    // already: the update's deaths then do not touch the array at all.
+    if (!animatedVelocity.KnownCleared())
+    {
+        Vector3f* animated = animatedVelocity.DataForZeros();
+        animated[dst] = animated[src];
+    }
     rotation[dst] = rotation[src];
     size[dst] = size[src];
     color[dst] = color[src];

@@ -149,7 +149,9 @@ void ParticleSimulation::PrepareUpdate(const Matrix4x4f& emitterMatrix, const Ve
 {
     const Vector3f oldPosition = state.localToWorld.GetPosition();
     state.localToWorld = emitterMatrix;
-    Matrix4x4f::InvertAffinePart(emitterMatrix, state.worldToLocal);
+    // Systems are prepared one after another on the calling thread: the
+    // inverse is left to the update, which runs on the system's job.
+    m_WorldToLocalPending = true;
     state.emitterScale = emitterScale;
     if (state.playing && dt > 1e-4f)
         state.emitterVelocity = settings.moveWithTransform ? Vector3f(0.0f, 0.0f, 0.0f)
@@ -159,6 +161,12 @@ void ParticleSimulation::PrepareUpdate(const Matrix4x4f& emitterMatrix, const Ve
 
 void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
 {
+    const bool inverseKnown = m_WorldToLocalPending;
+    if (m_WorldToLocalPending)
+    {
+        Matrix4x4f::InvertAffinePart(state.localToWorld, state.worldToLocal);
+        m_WorldToLocalPending = false;
+    }
     dt *= std::max(0.0f, settings.speed);
     m_BoxKnown = false;
     const float step = GetTimeStep(dt, fixed, fixedTimeStep);
@@ -168,7 +176,7 @@ void ParticleSimulation::Update(float dt, bool fixed, float fixedTimeStep)
     {
         // The gravity query inverts the emitter's matrix in local space:
         // once for the whole update, not for every step and start.
-        m_UpdateGravity = initial.GetGravity(settings, state);
+        m_UpdateGravity = initial.GetGravity(settings, state, inverseKnown ? &state.worldToLocal : nullptr);
         m_UpdateGravityKnown = true;
         state.pendingTime += dt;
         if (emission.m_Type == EmissionModule::kEmitOverDistance)
@@ -260,7 +268,8 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
         PrefetchTail(buffer.color.data(), count, kTail);
         PrefetchTail(buffer.randomSeed.data(), count, kTail);
         PrefetchTail(buffer.startLifetime.data(), count, kTail);
-        PrefetchTail(static_cast<const Vector3f*>(animated), count, kTail);
+        if (!animatedCleared)
+            PrefetchTail(static_cast<const Vector3f*>(animated), count, kTail);
     }
     // The pass takes the box of the positions it leaves (from 0 only, the
     // particles before from being untouched).
@@ -274,7 +283,8 @@ void ParticleSimulation::UpdateParticles(size_t from, float dt)
         v[0] = vx;
         v[1] = vy;
         v[2] = vz;
-        animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (!animatedCleared)
+            animated[i] = Vector3f(0.0f, 0.0f, 0.0f);
         if (rotates)
             spin[i] = 0.0f;
         const float age = lifetime[i] - dt;

@@ -100,6 +100,9 @@ private:
 
     Vector3f m_UpdateGravity;
     bool m_UpdateGravityKnown = false;
+    // state.worldToLocal is owed for the state.localToWorld the last
+    // preparation set; the next update works it out.
+    bool m_WorldToLocalPending = false;
     // Within an update, the box of the main buffer's positions as the last
     // step's pass and the starts and merges after it found it (zeros of
     // either sign); unknown outside an update.

@@ -265,8 +265,17 @@ void ParticleSystem::RemoveFromActiveList()
 void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
 {
     Transform* transform = gameObject.FindTransformComponent();
-    const Matrix4x4f matrix = transform != nullptr ? transform->LocalToWorldMatrixNoScale() : Matrix4x4f::Identity();
-    const Vector3f scale = transform != nullptr ? transform->WorldScaleDiagonal() : Vector3f(1.0f, 1.0f, 1.0f);
+    Matrix4x4f matrix = Matrix4x4f::Identity();
+    Vector3f scale(1.0f, 1.0f, 1.0f);
+    if (transform != nullptr)
+    {
+        // One walk up the hierarchy for the pose; the scale reuses its rotation.
+        Vector3f position;
+        Quaternionf rotation;
+        transform->WorldPositionAndRotation(position, rotation);
+        matrix = Matrix4x4f::FromRotationTranslation(position, rotation);
+        scale = transform->WorldScaleDiagonal(rotation);
+    }
     m_Simulation.state.updatingOnJob = true;
     if (auto* renderer = static_cast<ParticleSystemRenderer*>(gameObject.FindComponentExactClass(kClassParticleSystemRenderer)))
     {

@@ -96,50 +96,60 @@ TEST_F(SemaphoreMutexConcurrency, InterruptedWaiterDoesNotEnterBesideTheHolder)
     EXPECT_TRUE(entered);
 }
 
+// Every thread locks plainly, or half of them poll TryLock first (as the job
+// scheduler's workers do) beside the others' waits and hand-offs.
 TEST_F(SemaphoreMutexConcurrency, ThreadsKeepExclusionWhileSignalsArrive)
 {
-    const int kThreads = 4;
-    const int kIterations = 20000;
-    // Workers go on past their iterations until this many signals have come.
-    const int kSignals = 200;
-    SemaphoreMutex mutex;
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    std::atomic<int> finished{0};
-    std::atomic<long> iterations{0};
-    long counter = 0; // guarded by the mutex alone
-    const int signalsBefore = gSignalsHandled.load();
-
-    std::vector<std::thread> workers;
-    for (int t = 0; t < kThreads; ++t)
-        workers.emplace_back([&] {
-            long done = 0;
-            for (; done < kIterations || gSignalsHandled.load() - signalsBefore < kSignals; ++done)
-            {
-                mutex.Lock();
-                if (inside.fetch_add(1) != 0)
-                    overlaps++;
-                counter++;
-                inside.fetch_sub(1);
-                mutex.Unlock();
-            }
-            iterations += done;
-            finished++;
-        });
-
-    while (finished.load() < kThreads)
+    for (const bool halfTryFirst : {false, true})
     {
-        // Finished workers are not yet joined, so their handles stay valid.
-        for (std::thread& worker : workers)
-            pthread_kill(worker.native_handle(), SIGUSR1);
-        sched_yield();
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+        SCOPED_TRACE(halfTryFirst ? "half poll TryLock first" : "all lock");
+        const int kThreads = 4;
+        const int kIterations = 20000;
+        // Workers go on past their iterations until this many signals have come.
+        const int kSignals = 200;
+        SemaphoreMutex mutex;
+        std::atomic<int> inside{0};
+        std::atomic<int> overlaps{0};
+        std::atomic<int> finished{0};
+        std::atomic<long> iterations{0};
+        long counter = 0; // guarded by the mutex alone
+        const int signalsBefore = gSignalsHandled.load();
 
-    EXPECT_EQ(overlaps, 0);
-    EXPECT_EQ(counter, iterations.load());
-    EXPECT_GE(gSignalsHandled.load() - signalsBefore, kSignals);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t)
+            workers.emplace_back([&, t] {
+                long done = 0;
+                for (; done < kIterations || gSignalsHandled.load() - signalsBefore < kSignals; ++done)
+                {
+                    bool taken = false;
+                    for (int poll = 0; halfTryFirst && t % 2 == 1 && poll < 64 && !taken; ++poll)
+                        taken = mutex.TryLock();
+                    if (!taken)
+                        mutex.Lock();
+                    if (inside.fetch_add(1) != 0)
+                        overlaps++;
+                    counter++;
+                    inside.fetch_sub(1);
+                    mutex.Unlock();
+                }
+                iterations += done;
+                finished++;
+            });
+
+        while (finished.load() < kThreads)
+        {
+            // Finished workers are not yet joined, so their handles stay valid.
+            for (std::thread& worker : workers)
+                pthread_kill(worker.native_handle(), SIGUSR1);
+            sched_yield();
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+
+        EXPECT_EQ(overlaps, 0);
+        EXPECT_EQ(counter, iterations.load());
+        EXPECT_GE(gSignalsHandled.load() - signalsBefore, kSignals);
+    }
 }
 
 TEST(Semaphore, FailuresAreReportedAndAFailedWaitIsNoSignal)
@@ -158,4 +168,38 @@ TEST(Semaphore, FailuresAreReportedAndAFailedWaitIsNoSignal)
         c.operation(semaphore);
         EXPECT_EQ(capture.Messages(), std::vector<std::string>{c.message});
     }
+}
+
+TEST(SemaphoreMutexTryLockConcurrency, TriesAndWaitsShareOneExclusion)
+{
+    // Half the threads take the lock by trying until it is free, half by
+    // waiting on it: a try must never enter beside a holder, nor strand a
+    // waiter that the holder's unlock should hand the lock to.
+    const int kThreads = 4;
+    const int kIterations = 20000;
+    SemaphoreMutex mutex;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    long counter = 0; // guarded by the mutex alone
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kIterations; ++i)
+            {
+                if (t % 2 == 0)
+                    while (!mutex.TryLock())
+                        std::this_thread::yield();
+                else
+                    mutex.Lock();
+                if (inside.fetch_add(1) != 0)
+                    overlaps++;
+                counter++;
+                inside.fetch_sub(1);
+                mutex.Unlock();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, overlaps.load());
+    EXPECT_EQ((long)kThreads * kIterations, counter);
 }

@@ -61,6 +61,27 @@ TEST(SemaphoreMutex, WithoutItsSemaphoreAnUncontendedLockStillWorks)
     EXPECT_TRUE(log.Messages().empty());
 }
 
+TEST(SemaphoreMutex, TryLockTakesOnlyAFreeLock)
+{
+    // Without a semaphore, so that nothing in this test may wait.
+    SemaphoreMutexWithoutSemaphore mutex;
+    EXPECT_TRUE(mutex.TryLock());
+    EXPECT_EQ(1, mutex.Holders());
+    bool takenElsewhere = true;
+    std::thread([&] { takenElsewhere = mutex.TryLock(); }).join();
+    EXPECT_FALSE(takenElsewhere) << "held";
+    EXPECT_FALSE(mutex.TryLock()) << "not recursive";
+    EXPECT_EQ(1, mutex.Holders()) << "a refused try leaves no waiter behind";
+    mutex.Unlock();
+    EXPECT_EQ(0, mutex.Holders());
+    std::thread([&] {
+        takenElsewhere = mutex.TryLock();
+        mutex.Unlock();
+    }).join();
+    EXPECT_TRUE(takenElsewhere) << "free again";
+    EXPECT_EQ(0, mutex.Holders());
+}
+
 TEST(SemaphoreMutex, AContendedLockWithoutItsSemaphoreStopsWithOneError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -40,6 +40,8 @@ class SemaphoreMutex
 {
 public:
     void Lock();
+    // Takes the lock only when it is free (no holder, no waiter); never waits.
+    bool TryLock();
     void Unlock();
 
 protected:

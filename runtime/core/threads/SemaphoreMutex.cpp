@@ -33,6 +33,14 @@ void SemaphoreMutex::Lock()
         StopWithoutSemaphore(kSemaphoreFailed);
 }
 
+bool SemaphoreMutex::TryLock()
+{
+    // A look first, so that threads polling a held lock leave its line shared.
+    int expected = 0;
+    return m_Counter.load(std::memory_order_relaxed) == 0 &&
+           m_Counter.compare_exchange_strong(expected, 1, std::memory_order_seq_cst);
+}
+
 void SemaphoreMutex::Unlock()
 {
     if (m_Counter.fetch_sub(1, std::memory_order_seq_cst) - 1 != 0)

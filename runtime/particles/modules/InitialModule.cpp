@@ -150,7 +150,8 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
         std::fill(buffer.emitAccumulator[a].begin() + first, buffer.emitAccumulator[a].begin() + count, 0.0f);
 }
 
-Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state) const
+Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                                   const Matrix4x4f* worldToLocal) const
 {
     IPhysics* physics = IPhysicsInstance();
     if (physics == nullptr)
@@ -159,8 +160,9 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, c
     if (settings.moveWithTransform)
     {
         Matrix4x4f inverse;
-        Matrix4x4f::InvertAffinePart(state.localToWorld, inverse);
-        g = inverse.MultiplyVector3(g);
+        if (worldToLocal == nullptr)
+            Matrix4x4f::InvertAffinePart(state.localToWorld, inverse);
+        g = (worldToLocal != nullptr ? *worldToLocal : inverse).MultiplyVector3(g);
     }
     return g;
 }

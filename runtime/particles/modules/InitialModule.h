@@ -24,7 +24,10 @@ public:
     void ResetSeed(const ParticleSystemMainSettings& settings);
     void Start(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
                const Matrix4x4f& emitterMatrix, size_t first, float t);
-    Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state) const;
+    // worldToLocal: the inverse of state.localToWorld (InvertAffinePart's),
+    // when the caller has it already.
+    Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state,
+                        const Matrix4x4f* worldToLocal = nullptr) const;
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRunState& state, ParticleBuffer& buffer,
                 size_t first, size_t end, float dt) const;
 

@@ -196,6 +196,44 @@ TEST(SimulationTests, GravityInLocalSpace)
     EXPECT_EQ(sim.initial.GetGravity(sim.settings, sim.state).y, 0.0f);
 }
 
+// The preparation leaves the emitter's inverse to the update, whose gravity
+// then reads it instead of inverting again: for random turned, scaled and
+// singular emitter matrices the update leaves exactly InvertAffinePart's
+// inverse, and the particles exactly the velocities a fresh gravity query
+// gives.
+TEST(SimulationTests, TheUpdateInvertsThePreparedEmitterAsTheGravityQueryDoes)
+{
+    GravityOnlyPhysics physics;
+    SetIPhysicsInstance(&physics);
+    std::mt19937 random(78);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int c = 0; c < 50; ++c)
+    {
+        Quaternionf q(unit(random), unit(random), unit(random), unit(random));
+        const float length = Magnitude(q);
+        q = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+        Matrix4x4f m = Matrix4x4f::FromRotationTranslation(Vector3f(unit(random), unit(random), unit(random)), q);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m.Get(i, j) *= c % 5 == 0 ? 0.0f : c % 5 == 1 ? 1.0f + unit(random) : 1.0f;
+        ParticleSimulation sim = MakeStillSystem(0.0f);
+        sim.initial.gravityModifier = 0.5f + float(c % 3);
+        sim.buffer.Resize(1);
+        sim.buffer.velocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
+        sim.buffer.lifetime[0] = sim.buffer.startLifetime[0] = 5.0f;
+        sim.PrepareUpdate(m, Vector3f(1.0f, 1.0f, 1.0f), 0.02f);
+        sim.Update(0.02f, false, 0.0f);
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertAffinePart(m, inverse);
+        EXPECT_EQ(std::memcmp(&sim.state.worldToLocal, &inverse, sizeof inverse), 0) << "case " << c;
+        ASSERT_EQ(sim.buffer.Count(), 1u) << "case " << c;
+        const Vector3f expected = Vector3f(0.0f, 0.0f, 0.0f) + sim.initial.GetGravity(sim.settings, sim.state) * 0.02f;
+        EXPECT_EQ(std::memcmp(&sim.buffer.velocity[0], &expected, sizeof expected), 0)
+            << "case " << c << ": " << sim.buffer.velocity[0].z << " against " << expected.z;
+    }
+    SetIPhysicsInstance(nullptr);
+}
+
 TEST(SimulationTests, BoundsArePaddedBySize)
 {
     ParticleSimulation sim;
@@ -341,63 +379,74 @@ TEST(SimulationTests, StepOfManyParticlesEqualsTheStepOfEachInTurn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ParticleSimulation sim;
-        sim.initial.gravityModifier = 1.5f;
-        if (c.rotates)
-            sim.buffer.EnableRotationalSpeed();
-        sim.buffer.Resize(c.count);
-        for (size_t i = 0; i < c.count; ++i)
+        // Cleared cases run once more with the mark that every animated
+        // velocity is +0 (as after a step from particle 0): the step and its
+        // copies then leave them alone.
+        for (const bool marked : {false, true})
         {
-            sim.buffer.position[i] = Vector3f(spread(random), spread(random), spread(random));
-            sim.buffer.velocity[i] = Vector3f(spread(random), spread(random), spread(random));
-            sim.buffer.animatedVelocity[i] = c.cleared ? Vector3f(0, 0, 0) : Vector3f(1, 2, 3);
-            sim.buffer.lifetime[i] = 1.0f + std::fabs(spread(random));
-            sim.buffer.randomSeed[i] = uint32_t(i);
-            if (c.rotates)
-                sim.buffer.rotationalSpeed[i] = 4.0f;
-        }
-        for (size_t i : c.dying)
-            sim.buffer.lifetime[i] = dt * 0.5f;
-        for (const auto& [i, value] : c.animated)
-            sim.buffer.animatedVelocity[i] = value;
-        const size_t from = std::string(c.name) == "from inside a block" ? 5 : 0;
-
-        // Each particle in turn: the killed one takes the last, not yet stepped.
-        ParticleBuffer expected = sim.buffer;
-        const Vector3f gravity = sim.initial.GetGravity(sim.settings, sim.state) * dt;
-        size_t count = expected.Count();
-        for (size_t i = from; i < count;)
-        {
-            expected.velocity[i] += gravity;
-            expected.animatedVelocity[i] = Vector3f(0, 0, 0);
-            if (c.rotates)
-                expected.rotationalSpeed[i] = 0.0f;
-            expected.lifetime[i] -= dt;
-            if (expected.lifetime[i] < 0.0f)
-            {
-                expected.CopyParticle(i, --count);
+            if (marked && !(c.cleared && c.animated.empty()))
                 continue;
-            }
-            expected.position[i] += expected.velocity[i] * dt;
-            ++i;
-        }
-        expected.Resize(count);
-
-        sim.UpdateParticles(from, dt);
-        ASSERT_EQ(expected.Count(), sim.buffer.Count());
-        for (size_t i = 0; i < count; ++i)
-        {
-            for (int k = 0; k < 3; ++k)
-            {
-                EXPECT_TRUE(SameBits(expected.position[i][k], sim.buffer.position[i][k])) << i;
-                EXPECT_TRUE(SameBits(expected.velocity[i][k], sim.buffer.velocity[i][k])) << i;
-                EXPECT_TRUE(SameBits(expected.animatedVelocity[i][k], sim.buffer.animatedVelocity[i][k])) << i;
-            }
-            EXPECT_TRUE(SameBits(expected.lifetime[i], sim.buffer.lifetime[i])) << i;
-            EXPECT_EQ(expected.randomSeed[i], sim.buffer.randomSeed[i]) << i;
+            SCOPED_TRACE(marked ? "marked cleared" : "not marked");
+            ParticleSimulation sim;
+            sim.initial.gravityModifier = 1.5f;
             if (c.rotates)
+                sim.buffer.EnableRotationalSpeed();
+            sim.buffer.Resize(c.count);
+            for (size_t i = 0; i < c.count; ++i)
             {
-                EXPECT_EQ(0.0f, sim.buffer.rotationalSpeed[i]) << i;
+                sim.buffer.position[i] = Vector3f(spread(random), spread(random), spread(random));
+                sim.buffer.velocity[i] = Vector3f(spread(random), spread(random), spread(random));
+                sim.buffer.animatedVelocity[i] = c.cleared ? Vector3f(0, 0, 0) : Vector3f(1, 2, 3);
+                sim.buffer.lifetime[i] = 1.0f + std::fabs(spread(random));
+                sim.buffer.randomSeed[i] = uint32_t(i);
+                if (c.rotates)
+                    sim.buffer.rotationalSpeed[i] = 4.0f;
+            }
+            for (size_t i : c.dying)
+                sim.buffer.lifetime[i] = dt * 0.5f;
+            for (const auto& [i, value] : c.animated)
+                sim.buffer.animatedVelocity[i] = value;
+            const size_t from = std::string(c.name) == "from inside a block" ? 5 : 0;
+            if (marked)
+                sim.buffer.animatedVelocity.MarkCleared();
+
+            // Each particle in turn: the killed one takes the last, not yet stepped.
+            ParticleBuffer expected = sim.buffer;
+            const Vector3f gravity = sim.initial.GetGravity(sim.settings, sim.state) * dt;
+            size_t count = expected.Count();
+            for (size_t i = from; i < count;)
+            {
+                expected.velocity[i] += gravity;
+                expected.animatedVelocity[i] = Vector3f(0, 0, 0);
+                if (c.rotates)
+                    expected.rotationalSpeed[i] = 0.0f;
+                expected.lifetime[i] -= dt;
+                if (expected.lifetime[i] < 0.0f)
+                {
+                    expected.CopyParticle(i, --count);
+                    continue;
+                }
+                expected.position[i] += expected.velocity[i] * dt;
+                ++i;
+            }
+            expected.Resize(count);
+
+            sim.UpdateParticles(from, dt);
+            ASSERT_EQ(expected.Count(), sim.buffer.Count());
+            for (size_t i = 0; i < count; ++i)
+            {
+                for (int k = 0; k < 3; ++k)
+                {
+                    EXPECT_TRUE(SameBits(expected.position[i][k], sim.buffer.position[i][k])) << i;
+                    EXPECT_TRUE(SameBits(expected.velocity[i][k], sim.buffer.velocity[i][k])) << i;
+                    EXPECT_TRUE(SameBits(expected.animatedVelocity[i][k], sim.buffer.animatedVelocity[i][k])) << i;
+                }
+                EXPECT_TRUE(SameBits(expected.lifetime[i], sim.buffer.lifetime[i])) << i;
+                EXPECT_EQ(expected.randomSeed[i], sim.buffer.randomSeed[i]) << i;
+                if (c.rotates)
+                {
+                    EXPECT_EQ(0.0f, sim.buffer.rotationalSpeed[i]) << i;
+                }
             }
         }
     }

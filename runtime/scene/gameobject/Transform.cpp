@@ -588,10 +588,19 @@ Matrix3x3f Transform::WorldScaleMatrixNoRotation() const
     return m;
 }
 
-Vector3f Transform::WorldScaleDiagonal() const
+Vector3f Transform::WorldScaleDiagonal() const { return WorldScaleDiagonal(WorldRotation()); }
+
+// The diagonal of WorldScaleMatrixNoRotation, element by element the same
+// sums, without the six off-diagonal ones nobody reads (emitters and
+// colliders ask for this every frame).
+Vector3f Transform::WorldScaleDiagonal(const Quaternionf& worldRotation) const
 {
-    Matrix3x3f m = WorldScaleMatrixNoRotation();
-    return Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2));
+    const Matrix3x3f unturn = Conjugate(worldRotation).ToMatrix3x3f();
+    const Matrix3x3f world = WorldRotationScaleMatrix();
+    float d[3];
+    for (int i = 0; i < 3; ++i)
+        d[i] = (unturn.Get(i, 0) * world.Get(0, i) + unturn.Get(i, 1) * world.Get(1, i)) + unturn.Get(i, 2) * world.Get(2, i);
+    return Vector3f(d[0], d[1], d[2]);
 }
 
 int Transform::LocalMatrix(Matrix4x4f& out) const

@@ -98,6 +98,9 @@ public:
     Matrix3x3f WorldRotationScaleMatrix() const;
     Matrix3x3f WorldScaleMatrixNoRotation() const;
     Vector3f WorldScaleDiagonal() const;
+    // The same, given WorldRotation() (or the rotation of
+    // WorldPositionAndRotation, which is the same) by a caller that has it.
+    Vector3f WorldScaleDiagonal(const Quaternionf& worldRotation) const;
     int LocalToWorldMatrix(Matrix4x4f& out);
     Matrix4x4f GetLocalToWorldMatrix() { Matrix4x4f m; LocalToWorldMatrix(m); return m; }
     int WorldMatrixAndScaleKind(Matrix4x4f& world, Matrix4x4f& scale, float& uniformScale) const;

@@ -3,6 +3,7 @@
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -376,6 +377,42 @@ TEST_F(Transforms, WorldConversionsAndZeroScaleAxes)
     ExpectNear(child->InverseTransformPointRecursive(child->TransformPoint(Vector3f(1, 2, 3))), Vector3f(1, 2, 3));
     EXPECT_EQ(child->HierarchyDepth(), 1);
     EXPECT_EQ(child->FindRoot(), parent);
+}
+
+// The world scale's diagonal works out only the three sums it returns: on
+// random hierarchies (turns, mirrored, zero and far-off scales) each is, bit
+// for bit, the diagonal of the whole scale matrix, also given the rotation
+// of the pose walk.
+TEST_F(Transforms, TheWorldScaleDiagonalIsBitForBitTheScaleMatrixDiagonal)
+{
+    std::mt19937 random(78);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float scales[] = {1.0f, -1.0f, 0.0f, 2.5f, -0.3f, 1e-20f, 3e18f, 1.0000001f};
+    const auto scale = [&] {
+        return random() % 3 == 0 ? scales[random() % 8] : unit(random) * 4.0f;
+    };
+    std::vector<Transform*> nodes;
+    for (int i = 0; i < 200; ++i)
+    {
+        Transform* parent = nodes.empty() || random() % 6 == 0 ? nullptr : nodes[random() % nodes.size()];
+        Transform* t = parent != nullptr ? NewChild(parent, "n") : TransformOf(NewObject("root"));
+        const Quaternionf turn = random() % 4 == 0 ? Quaternionf::Identity()
+                                                   : Quaternionf(unit(random), unit(random), unit(random), unit(random));
+        t->SetLocalTRS(Vector3f(unit(random), unit(random), unit(random)), turn, Vector3f(scale(), scale(), scale()));
+        nodes.push_back(t);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const Matrix3x3f full = nodes[i]->WorldScaleMatrixNoRotation();
+        const Vector3f expected(full.Get(0, 0), full.Get(1, 1), full.Get(2, 2));
+        Vector3f position;
+        Quaternionf rotation;
+        nodes[i]->WorldPositionAndRotation(position, rotation);
+        for (const Vector3f& got : {nodes[i]->WorldScaleDiagonal(), nodes[i]->WorldScaleDiagonal(rotation)})
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "node " << i << " depth " << nodes[i]->HierarchyDepth() << ": " << got.x << " " << got.y << " "
+                << got.z << " against " << expected.x << " " << expected.y << " " << expected.z;
+    }
 }
 
 // The raise count moves once for each flag that goes from clear to set, by a
