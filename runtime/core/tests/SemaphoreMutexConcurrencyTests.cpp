@@ -96,13 +96,17 @@ TEST_F(SemaphoreMutexConcurrency, InterruptedWaiterDoesNotEnterBesideTheHolder)
     EXPECT_TRUE(entered);
 }
 
-// Every thread locks plainly, or half of them poll TryLock first (as the job
-// scheduler's workers do) beside the others' waits and hand-offs.
+// Every thread locks plainly; or half of them poll TryLock first (as the job
+// scheduler's workers do); or half only ever try until the lock is free. A try
+// must never enter beside a holder, nor strand a waiter that the holder's
+// unlock hands the lock to.
 TEST_F(SemaphoreMutexConcurrency, ThreadsKeepExclusionWhileSignalsArrive)
 {
-    for (const bool halfTryFirst : {false, true})
+    enum class Tries { None, PollFirst, Only };
+    for (const Tries tries : {Tries::None, Tries::PollFirst, Tries::Only})
     {
-        SCOPED_TRACE(halfTryFirst ? "half poll TryLock first" : "all lock");
+        SCOPED_TRACE(tries == Tries::None ? "all lock" : tries == Tries::PollFirst ? "half poll TryLock first"
+                                                                                  : "half only try");
         const int kThreads = 4;
         const int kIterations = 20000;
         // Workers go on past their iterations until this many signals have come.
@@ -121,8 +125,9 @@ TEST_F(SemaphoreMutexConcurrency, ThreadsKeepExclusionWhileSignalsArrive)
                 long done = 0;
                 for (; done < kIterations || gSignalsHandled.load() - signalsBefore < kSignals; ++done)
                 {
+                    const bool trying = tries != Tries::None && t % 2 == 1;
                     bool taken = false;
-                    for (int poll = 0; halfTryFirst && t % 2 == 1 && poll < 64 && !taken; ++poll)
+                    for (int poll = 0; trying && (tries == Tries::Only || poll < 64) && !taken; ++poll)
                         taken = mutex.TryLock();
                     if (!taken)
                         mutex.Lock();
@@ -168,38 +173,4 @@ TEST(Semaphore, FailuresAreReportedAndAFailedWaitIsNoSignal)
         c.operation(semaphore);
         EXPECT_EQ(capture.Messages(), std::vector<std::string>{c.message});
     }
-}
-
-TEST(SemaphoreMutexTryLockConcurrency, TriesAndWaitsShareOneExclusion)
-{
-    // Half the threads take the lock by trying until it is free, half by
-    // waiting on it: a try must never enter beside a holder, nor strand a
-    // waiter that the holder's unlock should hand the lock to.
-    const int kThreads = 4;
-    const int kIterations = 20000;
-    SemaphoreMutex mutex;
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    long counter = 0; // guarded by the mutex alone
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kIterations; ++i)
-            {
-                if (t % 2 == 0)
-                    while (!mutex.TryLock())
-                        std::this_thread::yield();
-                else
-                    mutex.Lock();
-                if (inside.fetch_add(1) != 0)
-                    overlaps++;
-                counter++;
-                inside.fetch_sub(1);
-                mutex.Unlock();
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, overlaps.load());
-    EXPECT_EQ((long)kThreads * kIterations, counter);
 }
