@@ -185,6 +185,7 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
     void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, next, size, access);
     if (mapped != nullptr)
     {
+        // A matrix block, nearly every upload: a copy of known size is inlined.
         if (size == 64)
             std::memcpy(mapped, buffer.shadow, 64);
         else

@@ -154,10 +154,9 @@ Object* GameObject::ResolveAt(int index)
     Object* object = entry.component.Resolve();
     if (object == nullptr)
         return nullptr;
-    // An entry nearly always names an object of exactly its class, which a
-    // registered class derives from: one look at the registry then.
-    const bool ofEntryClass = object->GetClassID() == entry.classID || object->IsDerivedFrom(entry.classID);
-    if (!ofEntryClass || !object->IsDerivedFrom(kClassComponent))
+    // The entry's class first: an entry nearly always names an object of
+    // exactly that class, which IsDerivedFrom answers without the registry.
+    if (!object->IsDerivedFrom(entry.classID) || !object->IsDerivedFrom(kClassComponent))
     {
         entry.component.SetInstanceID(object->GetInstanceID());
         return nullptr;

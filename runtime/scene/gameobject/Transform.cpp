@@ -816,8 +816,7 @@ void Transform::SendTransformChanged(int mask)
     // widget of a moved panel takes this way.
     const auto visit = [](Transform* child, const Carried& parent, Carried& own) {
         const Transform* by = parent.rigidly;
-        if (by != nullptr && child->m_PendingChangeMask == 0 &&
-            (child->m_RigidCarryAnchorID == by->GetInstanceID() || child->m_WantsTransformChanged == 0))
+        if (by != nullptr && child->QuietWhenCarriedBy(by->GetInstanceID()))
         {
             child->m_CacheValid = 0;
             child->RaiseHasChanged();
@@ -851,11 +850,10 @@ void Transform::SendTransformChanged(int mask)
     // plain loop (counts re-read, as handlers may change the hierarchy):
     // in a rigid move most of them are leaves, and runs of them are carried
     // without a call at all (only their first lines are asked for ahead).
+    for (int ahead = 0; ahead < kCarryPrefetchDistance; ++ahead)
+        PrefetchChild(ahead, false);
     for (int i = 0; i < GetChildrenCount(); ++i)
     {
-        if (i == 0)
-            for (int ahead = 0; ahead < kCarryPrefetchDistance; ++ahead)
-                PrefetchChild(ahead, false);
         i = CarryQuietLeaves(i);
         if (i >= GetChildrenCount())
             break;
@@ -885,8 +883,7 @@ int Transform::CarryQuietLeaves(int from)
         if (slot.IsNull() || slot.IsInstanceID())
             return false;
         Transform* child = reinterpret_cast<Transform*>(slot.RawValue());
-        if (child->GetClassID() != kClassTransform || child->m_PendingChangeMask != 0 ||
-            (child->m_RigidCarryAnchorID != self && child->m_WantsTransformChanged != 0))
+        if (child->GetClassID() != kClassTransform || !child->QuietWhenCarriedBy(self))
             return false;
         // The list itself is looked at only until it is known empty.
         if (child->m_KnownLeaf == 0)

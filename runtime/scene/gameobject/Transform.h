@@ -304,6 +304,13 @@ private:
     // index from on that need neither a message nor a walk of their own;
     // returns the index of the first one it did not carry.
     int CarryQuietLeaves(int from);
+    // Whether a rigid carry by the transform of this instance ID needs no
+    // more of this one than its flags, count and cache: nothing of its own is
+    // pending, and its receiver agreed to miss such moves, or it has none.
+    bool QuietWhenCarriedBy(int carrierID) const
+    {
+        return m_PendingChangeMask == 0 && (m_RigidCarryAnchorID == carrierID || m_WantsTransformChanged == 0);
+    }
     void ComputeAndCacheWorldMatrix();
     void AppendChild(Transform* child);
     void FinishSiblingMove();

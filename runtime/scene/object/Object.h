@@ -89,7 +89,13 @@ public:
     bool HasAllocatorBlockHeader() const { return (m_Flags & kBlockHeaderBit) != 0; }
     ScriptingObject* GetManagedWrapper() const { return m_ManagedWrapper; }
     ScriptingGCHandle GetManagedWrapperHandle() const { return m_ManagedWrapperHandle; }
-    bool IsDerivedFrom(ClassID baseClassID) const { return IsDerivedFromClassID(GetClassID(), baseClassID); }
+    // Nearly every question names the object's own class, which it derives
+    // from (an object is made only for a registered class): no look at the
+    // class registry then.
+    bool IsDerivedFrom(ClassID baseClassID) const
+    {
+        return GetClassID() == baseClassID || IsDerivedFromClassID(GetClassID(), baseClassID);
+    }
 
     // --- class registry
     static void InitializeRegistry();

@@ -56,10 +56,8 @@ public:
     // goes on naming it by ID.
     Object* ResolveOfClass(ClassID classID)
     {
-        // Nearly every link names an object of exactly its class: no look
-        // at the class registry then.
         Object* object = Resolve();
-        if (object == nullptr || object->GetClassID() == classID || object->IsDerivedFrom(classID))
+        if (object == nullptr || object->IsDerivedFrom(classID))
             return object;
         SetInstanceID(object->GetInstanceID());
         return nullptr;
