@@ -73,7 +73,12 @@ bool CanSplit(const SkinRecord& record)
            record.sourceStride > 0 && record.destinationStride > 0 && record.vertexCount > 0;
 }
 
-int32_t PieceCount(const SkinRecord& record) { return (record.vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece; }
+// In 64 bits: a count within a piece of the int32 limit would wrap negative
+// and leave the record unskinned.
+int32_t PieceCount(const SkinRecord& record)
+{
+    return (int32_t)(((int64_t)record.vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece);
+}
 
 // Pieces [piece, piece + count) of the entry: kVerticesPerPiece vertices each
 // from the first one's start (the record's last piece what is left).
