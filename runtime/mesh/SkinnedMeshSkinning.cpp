@@ -339,7 +339,10 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channels, uint32_t flags, SkinRec
     record.blendCount = blend ? blendCount : 0;
     record.vertexCount = (int32_t)mesh->GetVertexCount();
     record.gpu = gpu;
-    record.AllocateBuffer();
+    // Without its block the record has nowhere to put its matrices or weights:
+    // the renderer is not deformed this frame.
+    if (!record.AllocateBuffer())
+        return false;
 
     if (skin)
     {
