@@ -27,10 +27,14 @@ struct SkinningJobEntry
 // mesh first) deforms each vertex on its own, so its vertices may be cut into
 // pieces that write what one job would. With workers, the pieces of every
 // such record of the batch are numbered in order, and one job per thread
-// takes the next number until none is left: a frame of a few big meshes ends on
-// every thread within about one piece, and queueing costs a few jobs instead
-// of one per piece (each queued job is a write the waiting workers read). An
-// even piece length keeps every piece's pairs of vertices where the whole
+// claims runs of the next numbers until none is left: queueing costs a few
+// jobs instead of one per piece (each queued job is a write the waiting
+// workers read). A claim is half of an even split of what is left among the
+// threads, at least one piece and never past its record's end: while much is
+// left, each thread streams through a long stretch of one mesh and the shared
+// count moves seldom (each take pulls its line from the thread before); at
+// the end single pieces let every thread finish within about one piece. An
+// even piece length keeps every claim's pairs of vertices where the whole
 // record's are, on the 16-byte boundaries the streaming stores need.
 const int32_t kVerticesPerPiece = 512;
 static_assert(kVerticesPerPiece % 2 == 0);
@@ -42,6 +46,7 @@ struct SkinningJobs
     uint32_t reserved = 0;
     JobGroupID group = -1;
     bool split = false; // the group has workers: records that only skin go in pieces
+    int32_t threads = 1; // the workers and the finishing thread
     // Every thread takes its next piece here: a line of its own, so that the
     // takes do not pull the entries away from the queueing thread.
     alignas(64) std::atomic<int32_t> nextPiece{0};
@@ -68,34 +73,54 @@ bool CanSplit(const SkinRecord& record)
            record.sourceStride > 0 && record.destinationStride > 0 && record.vertexCount > 0;
 }
 
-int32_t PieceCount(const SkinRecord& record) { return (record.vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece; }
+// In 64 bits: a count within a piece of the int32 limit would wrap negative
+// and leave the record unskinned.
+int32_t PieceCount(const SkinRecord& record)
+{
+    return (int32_t)(((int64_t)record.vertexCount + kVerticesPerPiece - 1) / kVerticesPerPiece);
+}
 
-// Piece `piece` of the entry: kVerticesPerPiece vertices from its start (the
-// last one what is left).
-void RunSkinningPiece(const SkinningJobEntry& entry, int32_t piece)
+// Pieces [piece, piece + count) of the entry: kVerticesPerPiece vertices each
+// from the first one's start (the record's last piece what is left).
+void RunSkinningPieces(const SkinningJobEntry& entry, int32_t piece, int32_t count)
 {
     SkinRecord record = entry.record;
-    const int32_t first = piece * kVerticesPerPiece;
+    const int64_t first = (int64_t)piece * kVerticesPerPiece;
+    const int64_t wanted = (int64_t)count * kVerticesPerPiece;
     record.source = static_cast<const uint8_t*>(record.source) + (size_t)first * (size_t)record.sourceStride;
     record.destination = static_cast<uint8_t*>(record.destination) + (size_t)first * (size_t)record.destinationStride;
     record.influences = static_cast<const uint8_t*>(record.influences) + (size_t)first * InfluenceBytes(record.bonesPerVertex);
-    record.vertexCount = record.vertexCount - first < kVerticesPerPiece ? record.vertexCount - first : kVerticesPerPiece;
+    record.vertexCount = (int32_t)(record.vertexCount - first < wanted ? record.vertexCount - first : wanted);
     if (void (*skin)(SkinRecord&) = Registered<GfxMeshSlots>().SkinRecordJob)
         skin(record);
 }
 
+// How many pieces a thread claims from `first` on, which lies in the entry.
+int32_t ClaimLength(const SkinningJobs& jobs, const SkinningJobEntry& entry, int32_t first)
+{
+    int32_t claim = (jobs.pieceCount - first) / (2 * jobs.threads);
+    claim = claim < 1 ? 1 : claim;
+    const int32_t leftInEntry = entry.firstPiece + entry.pieceCount - first;
+    return claim < leftInEntry ? claim : leftInEntry;
+}
+
 // One thread's share of the pieces: whatever is left when it gets here. The
 // numbers only grow, so the entry holding each is found by walking forward.
-int RunSkinningPieces(void* userData)
+int RunSkinningPieceClaims(void* userData)
 {
     SkinningJobs& jobs = *static_cast<SkinningJobs*>(userData);
     const SkinningJobEntry* entry = jobs.entries.begin();
-    for (int32_t i = jobs.nextPiece.fetch_add(1, std::memory_order_relaxed); i < jobs.pieceCount;
-         i = jobs.nextPiece.fetch_add(1, std::memory_order_relaxed))
+    int32_t first = jobs.nextPiece.load(std::memory_order_relaxed);
+    while (first < jobs.pieceCount)
     {
-        while (i >= entry->firstPiece + entry->pieceCount)
+        while (first >= entry->firstPiece + entry->pieceCount)
             ++entry;
-        RunSkinningPiece(*entry, i - entry->firstPiece);
+        const int32_t count = ClaimLength(jobs, *entry, first);
+        // A failed exchange leaves the newer count in first.
+        if (!jobs.nextPiece.compare_exchange_weak(first, first + count, std::memory_order_relaxed))
+            continue;
+        RunSkinningPieces(*entry, first - entry->firstPiece, count);
+        first = jobs.nextPiece.load(std::memory_order_relaxed);
     }
     return 0;
 }
@@ -112,10 +137,9 @@ int RunSkinningJob(void* userData)
 // records, all queued by now.
 void QueuePieceJobs(SkinningJobs& jobs, JobScheduler& scheduler)
 {
-    const int threads = scheduler.GetWorkerCount() + 1;
-    for (int i = 0; i < threads && i < jobs.pieceCount; ++i)
-        if (scheduler.QueueJob(jobs.group, RunSkinningPieces, &jobs, nullptr) == 0)
-            RunSkinningPieces(&jobs);
+    for (int i = 0; i < jobs.threads && i < jobs.pieceCount; ++i)
+        if (scheduler.QueueJob(jobs.group, RunSkinningPieceClaims, &jobs, nullptr) == 0)
+            RunSkinningPieceClaims(&jobs);
 }
 
 void ReleaseRecordBuffer(SkinRecord& record)
@@ -148,6 +172,7 @@ void FinishOpenSkinningJobs()
     jobs.nextPiece.store(0, std::memory_order_relaxed);
     jobs.reserved = 0;
     jobs.split = false;
+    jobs.threads = 1;
 }
 
 void GfxDevice::OpenSkinningJobs(int count)
@@ -161,6 +186,7 @@ void GfxDevice::OpenSkinningJobs(int count)
     // Pieces only pay where other threads take some of them.
     const int threads = scheduler != nullptr ? scheduler->GetWorkerCount() + 1 : 1;
     jobs.split = threads > 1 && count <= INT32_MAX - threads;
+    jobs.threads = threads;
     // A job per record that is not split, and one per thread for the pieces.
     const int jobCount = jobs.split ? count + threads : count;
     jobs.group = scheduler != nullptr ? scheduler->OpenJobGroup(jobCount) : -1;

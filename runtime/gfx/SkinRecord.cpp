@@ -5,17 +5,20 @@
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/memory/MemoryManager.h"
 
-void SkinRecord::AllocateBuffer()
+bool SkinRecord::AllocateBuffer()
 {
     ReleaseBuffer();
     const size_t matrixBytes = (size_t)(boneCount > 0 ? boneCount : 0) * sizeof(Matrix4x4f);
     const size_t weightBytes = (size_t)(blendCount > 0 ? blendCount : 0) * sizeof(float);
     if (matrixBytes + weightBytes == 0)
-        return;
+        return true;
     uint8_t* block = static_cast<uint8_t*>(QORTA_MALLOC_ALIGNED(kMemSkinning, matrixBytes + weightBytes, 64));
+    if (block == nullptr)
+        return false;
     ownedBuffer = block;
     boneMatrices = matrixBytes != 0 ? reinterpret_cast<Matrix4x4f*>(block) : nullptr;
     blendWeights = weightBytes != 0 ? reinterpret_cast<float*>(block + matrixBytes) : nullptr;
+    return true;
 }
 
 void SkinRecord::ReleaseBuffer()

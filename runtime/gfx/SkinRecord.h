@@ -39,7 +39,9 @@ struct SkinRecord
 
     // Zeroes every field (the owned buffer is not freed).
     void Init() { *this = SkinRecord(); }
-    // boneCount x 64 + blendCount x 4 bytes; nothing when both are 0.
-    void AllocateBuffer();
+    // boneCount x 64 + blendCount x 4 bytes; nothing when both are 0. False
+    // when the block could not be had (the allocator reported it): no
+    // matrices and no weights then.
+    bool AllocateBuffer();
     void ReleaseBuffer();
 };

@@ -4,6 +4,7 @@
 // skinning object), the cloth pass and baking into a mesh.
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/MatrixKernels.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GPUSkinningInfo.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/SkinRecord.h"
@@ -47,20 +48,31 @@ bool BoxIsEmpty(const MinMaxAABB& box)
            (box.m_Max.x == -inf && box.m_Max.y == -inf && box.m_Max.z == -inf);
 }
 
-// Bone matrices of up to 31 bones on the stack, more from the heap.
+// Bone matrices of up to 31 bones on the stack, more from the calling
+// thread's temporary allocator; neither is initialised. data() is null when
+// the temporary memory could not be had.
 class BoneMatrixScratch
 {
 public:
     explicit BoneMatrixScratch(int count)
     {
         if (count > kStackBones)
-            m_Heap.resize((size_t)count);
+            m_Heap = static_cast<Matrix4x4f*>(QORTA_MALLOC(kMemTempAlloc, sizeof(Matrix4x4f) * (size_t)count));
+        else
+            m_Heap = reinterpret_cast<Matrix4x4f*>(m_Stack);
     }
-    Matrix4x4f* data() { return m_Heap.empty() ? m_Stack : m_Heap.data(); }
+    ~BoneMatrixScratch()
+    {
+        if (m_Heap != nullptr && m_Heap != reinterpret_cast<Matrix4x4f*>(m_Stack))
+            QORTA_FREE(kMemTempAlloc, m_Heap);
+    }
+    BoneMatrixScratch(const BoneMatrixScratch&) = delete;
+    BoneMatrixScratch& operator=(const BoneMatrixScratch&) = delete;
+    Matrix4x4f* data() { return m_Heap; }
 
 private:
-    Matrix4x4f m_Stack[kStackBones];
-    std::vector<Matrix4x4f> m_Heap;
+    alignas(64) unsigned char m_Stack[kStackBones * sizeof(Matrix4x4f)];
+    Matrix4x4f* m_Heap = nullptr;
 };
 
 // Asks for the lines of [begin, begin + bytes) to be written. x86 compilers
@@ -115,10 +127,6 @@ bool SkinnedMeshRenderer::CalculateBoneWorldMatrices(Matrix4x4f* out, int count)
     if (count < 1 || count > (int)m_Bones.size())
         return false;
     const ResolvedBone* bones = ResolveBones(count);
-    // The record's matrices usually sit where the last frame's skinning jobs
-    // read them, in the workers' caches: taking every line back at once costs
-    // one wait for the other caches instead of one per bone.
-    PrefetchForWriting(out, sizeof(Matrix4x4f) * (size_t)count);
     bool anyResolved = false;
     for (int i = 0; i < count; ++i)
     {
@@ -173,12 +181,22 @@ const ResolvedBone* SkinnedMeshRenderer::ResolveBones(int count)
 
 bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count)
 {
-    if (!CalculateBoneWorldMatrices(out, count))
+    // The record's matrices usually sit where the last frame's skinning jobs
+    // read them, in the workers' caches, and every store to such a line waits
+    // for the other caches to give it up. So the world matrices go to scratch
+    // memory of this thread, every output line is asked for at once, and the
+    // product below writes each of them once, by which time most have come.
+    // Without scratch memory the product runs in place.
+    BoneMatrixScratch scratch(count);
+    Matrix4x4f* world = scratch.data() != nullptr ? scratch.data() : out;
+    if (count > 0)
+        PrefetchForWriting(out, sizeof(Matrix4x4f) * (size_t)count);
+    if (!CalculateBoneWorldMatrices(world, count))
         return false;
     const std::vector<Matrix4x4f>& bindPoses = m_CachedMesh->GetBindposes();
     if ((int)bindPoses.size() < count)
         return false;
-    BuildSkinMatricesNeon(&root, out, bindPoses.data(), out, count);
+    BuildSkinMatricesNeon(&root, world, bindPoses.data(), out, count);
     return true;
 }
 
@@ -225,6 +243,8 @@ bool SkinnedMeshRenderer::CalculateRootBounds(MinMaxAABB& out)
     if (count < 1)
         return false;
     BoneMatrixScratch matrices(count);
+    if (matrices.data() == nullptr)
+        return false;
     Transform* root = RootBoneOrSelf();
     const Matrix4x4f worldToLocal = root != nullptr ? root->WorldToLocalMatrix() : Matrix4x4f::Identity();
     return CalculateBoneMatricesRelative(worldToLocal, matrices.data(), count) &&
@@ -319,7 +339,10 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channels, uint32_t flags, SkinRec
     record.blendCount = blend ? blendCount : 0;
     record.vertexCount = (int32_t)mesh->GetVertexCount();
     record.gpu = gpu;
-    record.AllocateBuffer();
+    // Without its block the record has nowhere to put its matrices or weights:
+    // the renderer is not deformed this frame.
+    if (!record.AllocateBuffer())
+        return false;
 
     if (skin)
     {
@@ -663,7 +686,7 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& target)
         Transform* self = TransformForRendering();
         const Matrix4x4f worldToLocal = self != nullptr ? self->WorldToLocalMatrixNoScale() : Matrix4x4f::Identity();
         MinMaxAABB box;
-        if (CalculateBoneMatricesRelative(worldToLocal, matrices.data(), boneCount) &&
+        if (matrices.data() != nullptr && CalculateBoneMatricesRelative(worldToLocal, matrices.data(), boneCount) &&
             CalculateBoundsFromBones(matrices.data(), boneCount, box))
             target.SetBounds(AABB((box.m_Max + box.m_Min) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
     }
