@@ -57,22 +57,22 @@ public:
     explicit BoneMatrixScratch(int count)
     {
         if (count > kStackBones)
-            m_Heap = static_cast<Matrix4x4f*>(QORTA_MALLOC(kMemTempAlloc, sizeof(Matrix4x4f) * (size_t)count));
+            m_Matrices = static_cast<Matrix4x4f*>(QORTA_MALLOC(kMemTempAlloc, sizeof(Matrix4x4f) * (size_t)count));
         else
-            m_Heap = reinterpret_cast<Matrix4x4f*>(m_Stack);
+            m_Matrices = reinterpret_cast<Matrix4x4f*>(m_Stack);
     }
     ~BoneMatrixScratch()
     {
-        if (m_Heap != nullptr && m_Heap != reinterpret_cast<Matrix4x4f*>(m_Stack))
-            QORTA_FREE(kMemTempAlloc, m_Heap);
+        if (m_Matrices != nullptr && m_Matrices != reinterpret_cast<Matrix4x4f*>(m_Stack))
+            QORTA_FREE(kMemTempAlloc, m_Matrices);
     }
     BoneMatrixScratch(const BoneMatrixScratch&) = delete;
     BoneMatrixScratch& operator=(const BoneMatrixScratch&) = delete;
-    Matrix4x4f* data() { return m_Heap; }
+    Matrix4x4f* data() { return m_Matrices; }
 
 private:
     alignas(64) unsigned char m_Stack[kStackBones * sizeof(Matrix4x4f)];
-    Matrix4x4f* m_Heap = nullptr;
+    Matrix4x4f* m_Matrices = nullptr;
 };
 
 // Asks for the lines of [begin, begin + bytes) to be written. x86 compilers

@@ -161,8 +161,11 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, c
     {
         Matrix4x4f inverse;
         if (worldToLocal == nullptr)
+        {
             Matrix4x4f::InvertAffinePart(state.localToWorld, inverse);
-        g = (worldToLocal != nullptr ? *worldToLocal : inverse).MultiplyVector3(g);
+            worldToLocal = &inverse;
+        }
+        g = worldToLocal->MultiplyVector3(g);
     }
     return g;
 }
