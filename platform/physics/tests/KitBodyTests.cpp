@@ -98,7 +98,8 @@ TEST_F(KitTest, AngularSpeedIsClampedAfterEachStep)
     {
         float actorLimit, sdkLimit, expected;
     };
-    const Case cases[] = {{-1, 7, 7}, {20, 7, 20}, {-1, 3, 3}, {200, 7, 100}};
+    // A negative SDK limit holds the body still rather than turning it round.
+    const Case cases[] = {{-1, 7, 7}, {20, 7, 20}, {-1, 3, 3}, {200, 7, 100}, {-1, -1, 0}};
     const BodyDesc body = Floating();
     for (const Case& c : cases)
     {
@@ -112,6 +113,90 @@ TEST_F(KitTest, AngularSpeedIsClampedAfterEachStep)
             << "actor " << c.actorLimit << " sdk " << c.sdkLimit;
         scene->releaseActor(*a);
     }
+}
+
+namespace
+{
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Pose& p)
+{
+    return Finite(p.p) && std::isfinite(p.q.x) && std::isfinite(p.q.y) && std::isfinite(p.q.z) && std::isfinite(p.q.w);
+}
+} // namespace
+
+// Pushes near the float limit, alone or summed, scaled by the mass or the
+// inertia, or on the lightest body, and speeds past what one step can carry:
+// each is refused or its body stopped, with a report, and the body stays
+// finite and simulated.
+TEST_F(KitTest, HostileForcesLeaveTheBodyFiniteAndSimulated)
+{
+    const float huge = 3e38f;
+    struct Case
+    {
+        const char* name;
+        float mass;
+        void (*push)(Actor&, float);
+    };
+    const Case cases[] = {
+        {"two forces", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}); a.addForce({f, 0, 0}); }},
+        {"a velocity change scaled by the mass", 10, [](Actor& a, float f) { a.addForce({f, 0, 0}, kVelocityChange); }},
+        {"an acceleration scaled by the mass", 10, [](Actor& a, float f) { a.addForce({0, f, 0}, kAcceleration); }},
+        {"two impulses", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}, kImpulse); a.addForce({f, 0, 0}, kImpulse); }},
+        {"two smooth impulses", 1,
+         [](Actor& a, float f) { a.addForce({f, 0, 0}, kSmoothImpulse); a.addForce({f, 0, 0}, kSmoothImpulse); }},
+        {"two torques", 1, [](Actor& a, float f) { a.addTorque({0, f, 0}); a.addTorque({0, f, 0}); }},
+        {"two spin changes", 1,
+         [](Actor& a, float f) { a.addTorque({0, f, 0}, kVelocityChange); a.addTorque({0, f, 0}, kVelocityChange); }},
+        {"a force far from the centre", 1, [](Actor& a, float f) { a.addForceAtPos({0, f, 0}, {1e30f, 0, 0}); }},
+        {"a force on the lightest body", kMinBodyMass, [](Actor& a, float f) { a.addForce({f, 0, 0}); }},
+        {"a speed one step cannot carry", 1, [](Actor& a, float) { a.setLinearVelocity({6e7f, 0, 0}); }},
+    };
+    for (const Case& c : cases)
+    {
+        const BodyDesc body = Floating(c.mass);
+        Actor* a = box(at(1, 2, 3), {0.5f, 0.5f, 0.5f}, &body);
+        output.messages.clear();
+        c.push(*a, huge);
+        step(0.02f, 2);
+        EXPECT_FALSE(output.messages.empty()) << c.name;
+        EXPECT_TRUE(Finite(a->getGlobalPose())) << c.name;
+        EXPECT_TRUE(Finite(a->getLinearVelocity())) << c.name;
+        EXPECT_TRUE(Finite(a->getAngularVelocity())) << c.name;
+        // Still simulated: a plain velocity moves it by the step's distance.
+        const float x = a->getGlobalPose().p.x;
+        a->setLinearVelocity({1, 0, 0});
+        a->setAngularVelocity({0, 0, 0});
+        step(0.02f);
+        EXPECT_NEAR(a->getGlobalPose().p.x - x, 0.02f, 1e-4f) << c.name;
+        scene->releaseActor(*a);
+    }
+}
+
+// One call steps at most maxTimestep x maxIter, as a frame's advance is
+// capped: a time of 1e30 does not send bodies to infinity.
+TEST_F(KitTest, AStepLongerThanTheSceneTakesIsCut)
+{
+    const BodyDesc body = Floating();
+    Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    a->setLinearVelocity({1, 0, 0});
+    step(1e30f);
+    EXPECT_NEAR(a->getGlobalPose().p.x, 8.0f / 60.0f, 1e-4f);
+
+    SceneDesc desc;
+    desc.gravity = {0, -9.81f, 0};
+    desc.maxTimestep = 1.0f;
+    Scene* falling = sdk->createScene(desc);
+    extraScenes.push_back(falling);
+    BodyDesc heavy;
+    ActorDesc actor;
+    BoxShapeDesc shape;
+    shape.dimensions = {0.5f, 0.5f, 0.5f};
+    actor.shapes.push_back(&shape);
+    actor.body = &heavy;
+    Actor* b = falling->createActor(actor);
+    falling->simulate(1e30f);
+    falling->fetchResults(true);
+    EXPECT_NEAR(b->getLinearVelocity().y, -9.81f * 8, 1e-2f) << "one step of 8 s";
 }
 
 TEST_F(KitTest, AWakeCounterKeepsABodyAwakeAndSleepSpeedsComeFromTheSdk)
