@@ -78,6 +78,7 @@ TEST_F(RigidbodyTest, StoredValuesTheKitRefusesTakeDefaultsOnAwake)
         {0.0f, inf, 0.2f, 1e-7f, 0.0f, 0.2f},
         {-3.0f, 0.1f, nan, 1e-7f, 0.1f, 0.05f},
         {4.0f, 0.1f, 0.2f, 4.0f, 0.1f, 0.2f},
+        {1e25f, 0.1f, 0.2f, 1e20f, 0.1f, 0.2f},
     };
     for (const Case& c : cases)
     {
@@ -97,17 +98,22 @@ TEST_F(RigidbodyTest, StoredValuesTheKitRefusesTakeDefaultsOnAwake)
     }
 }
 
-TEST_F(RigidbodyTest, CheckConsistencyRaisesATinyMass)
+TEST_F(RigidbodyTest, CheckConsistencyKeepsTheMassInTheKitsRange)
 {
-    Rigidbody* body = AddBody(NewObject("Body"));
-    body->m_Mass = 0.0f;
-    body->CheckConsistency();
-    EXPECT_FLOAT_EQ(body->m_Mass, 1e-7f);
+    const float cases[][2] = {{0.0f, 1e-7f}, {1e25f, 1e20f}, {3.0f, 3.0f}};
+    for (const auto& c : cases)
+    {
+        Rigidbody* body = AddBody(NewObject("Body"));
+        body->m_Mass = c[0];
+        body->CheckConsistency();
+        EXPECT_FLOAT_EQ(body->m_Mass, c[1]) << "mass " << c[0];
+    }
 }
 
 // Values set at run time keep the stored fields what the actor holds: a tiny
-// mass is raised as the consistency check would, a non-finite or negative one
-// is refused and the body keeps its mass (and later colliders still share it).
+// or huge mass is brought into the kit's range as the consistency check would,
+// a non-finite or negative one is refused and the body keeps its mass (and
+// later colliders still share it).
 TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -122,6 +128,7 @@ TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
         {0.0f, 0.0f, 1e-7f, 0.0f},
         {-5.0f, inf, 1e-7f, 0.3f},
         {4.0f, 0.5f, 4.0f, 0.5f},
+        {1e25f, 0.5f, 1e20f, 0.5f},
     };
     for (const Case& c : cases)
     {
