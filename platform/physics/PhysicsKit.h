@@ -293,11 +293,10 @@ public:
     void setUserNotify(Notify* notify);
 
     // simulate records the step; fetchResults runs exactly one step of that
-    // time (0: collision detection alone), then sends the reports. One step
-    // is at most the descriptor's maxTimestep x maxIter (the default's when
-    // that product is not a positive time); a longer one is cut to it. A body
-    // the step sent too far to simulate (or whose pose or velocity is not
-    // finite) is reported and stopped where it was.
+    // time (0: collision detection alone), then sends the reports. A time
+    // above kMaxStepTime is cut to it. A body the step would send too far to
+    // simulate (or whose pose or velocity is not finite) is reported and
+    // stopped where it was.
     void simulate(float dt);
     bool checkResults() const { return m_pending; }
     bool fetchResults(bool block = true);
@@ -337,7 +336,6 @@ private:
     Sdk& m_sdk;
     std::unique_ptr<SceneWorld> m_world;
     float m_dt = 0;
-    float m_maxDt = (1.0f / 60.0f) * 8;
     bool m_pending = false;
 };
 

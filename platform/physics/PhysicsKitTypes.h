@@ -59,6 +59,10 @@ struct Capsule
 // value outside this range would turn into an infinite or NaN pose.
 constexpr float kMinBodyMass = 1e-20f, kMaxBodyMass = 1e20f;
 
+// The longest time one simulate call steps, the longest fixed step the
+// engine's time manager allows.
+constexpr float kMaxStepTime = 10.0f;
+
 // SDK parameters by number.
 enum SdkParameter : int
 {

@@ -550,9 +550,6 @@ void SceneWorld::sendReports()
 
 Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_unique<SceneWorld>(*this))
 {
-    const float maxDt = desc.maxTimestep * static_cast<float>(desc.maxIter);
-    if (std::isfinite(maxDt) && maxDt > 0)
-        m_maxDt = maxDt;
     SceneWorld& w = *m_world;
     std::fill(std::begin(w.groupCollision), std::end(w.groupCollision), 0xFFFFFFFFu);
     w.config = bulletNew<btDefaultCollisionConfiguration>();
@@ -797,9 +794,9 @@ void Scene::simulate(float dt)
         m_sdk.report(kErrorInvalidParameter, "simulate: the time is not finite and positive", __FILE__, __LINE__);
         return;
     }
-    // As the time manager caps a frame's advance: one call steps at most the
-    // scene's sub-step times its sub-step count.
-    m_dt = std::min(dt, m_maxDt);
+    // As the time manager caps a fixed step: a longer time would only send
+    // every body where a float keeps no usable place.
+    m_dt = std::min(dt, kMaxStepTime);
     m_pending = true;
 }
 

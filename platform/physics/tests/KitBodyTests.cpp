@@ -172,31 +172,20 @@ TEST_F(KitTest, HostileForcesLeaveTheBodyFiniteAndSimulated)
     }
 }
 
-// One call steps at most maxTimestep x maxIter, as a frame's advance is
-// capped: a time of 1e30 does not send bodies to infinity.
-TEST_F(KitTest, AStepLongerThanTheSceneTakesIsCut)
+// One call steps at most kMaxStepTime: a time of 1e30 does not send bodies
+// to infinity.
+TEST_F(KitTest, AStepLongerThanTheKitTakesIsCut)
 {
-    const BodyDesc body = Floating();
-    Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+    const BodyDesc floating = Floating();
+    Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &floating);
     a->setLinearVelocity({1, 0, 0});
+    BodyDesc falling;
+    Actor* b = box(at(10, 0, 0), {0.5f, 0.5f, 0.5f}, &falling);
+    scene->setGravity({0, -9.81f, 0});
     step(1e30f);
-    EXPECT_NEAR(a->getGlobalPose().p.x, 8.0f / 60.0f, 1e-4f);
-
-    SceneDesc desc;
-    desc.gravity = {0, -9.81f, 0};
-    desc.maxTimestep = 1.0f;
-    Scene* falling = sdk->createScene(desc);
-    extraScenes.push_back(falling);
-    BodyDesc heavy;
-    ActorDesc actor;
-    BoxShapeDesc shape;
-    shape.dimensions = {0.5f, 0.5f, 0.5f};
-    actor.shapes.push_back(&shape);
-    actor.body = &heavy;
-    Actor* b = falling->createActor(actor);
-    falling->simulate(1e30f);
-    falling->fetchResults(true);
-    EXPECT_NEAR(b->getLinearVelocity().y, -9.81f * 8, 1e-2f) << "one step of 8 s";
+    EXPECT_NEAR(a->getGlobalPose().p.x, kMaxStepTime, 1e-4f);
+    EXPECT_NEAR(b->getLinearVelocity().y, -9.81f * kMaxStepTime, 1e-3f);
+    EXPECT_NEAR(b->getGlobalPose().p.y, -9.81f * kMaxStepTime * kMaxStepTime, 0.1f);
 }
 
 TEST_F(KitTest, AWakeCounterKeepsABodyAwakeAndSleepSpeedsComeFromTheSdk)
