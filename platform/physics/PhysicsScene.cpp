@@ -377,9 +377,7 @@ void SceneWorld::settleBodies(bool clampSpin)
 // to: the body goes to the origin.
 void SceneWorld::restoreBody(Actor& actor)
 {
-    scene.getSdk().report(kErrorInvalidOperation,
-                          "fetchResults: a body went too fast for one step; it was stopped where it was", __FILE__,
-                          __LINE__);
+    ++stoppedBodies;
     btRigidBody* body = actor.m_body;
     btTransform t = body->getWorldTransform();
     const btMatrix3x3& r = t.getBasis();
@@ -543,6 +541,10 @@ void SceneWorld::sendReports()
         state.insideNow = false;
         it = now || state.gone ? std::next(it) : triggers.erase(it);
     }
+    for (; stoppedBodies > 0; --stoppedBodies)
+        scene.getSdk().report(kErrorInvalidOperation,
+                              "fetchResults: a body went too fast for one step; it was stopped where it was", __FILE__,
+                              __LINE__);
     reporting = false;
     std::erase_if(contacts, [](const auto& entry) { return entry.second.gone; });
     std::erase_if(triggers, [](const auto& entry) { return entry.second.gone; });

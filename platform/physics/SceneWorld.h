@@ -97,6 +97,10 @@ struct SceneWorld
     bool stepping = false;
     bool reporting = false; // inside sendReports: pairs that end are marked, not erased
     float stepDt = 0;
+    // Bodies stopped in this fetch, reported with the others in sendReports:
+    // the output stream may run a script, which must not release a body
+    // while the step or a walk over the actors still holds it.
+    uint32_t stoppedBodies = 0;
 
     // Actors moved since their broad-phase bounds were brought up to date, in
     // the order they moved: a query brings them up to date first, and a step

@@ -2,6 +2,8 @@
 // waking and sleeping, mass from shapes and moving between scenes.
 #include "platform/physics/tests/KitFixture.h"
 
+#include <utility>
+
 using namespace qphys;
 
 namespace
@@ -169,6 +171,31 @@ TEST_F(KitTest, HostileForcesLeaveTheBodyFiniteAndSimulated)
         step(0.02f);
         EXPECT_NEAR(a->getGlobalPose().p.x - x, 0.02f, 1e-4f) << c.name;
         scene->releaseActor(*a);
+    }
+}
+
+// The report of a stopped body reaches the engine's log, where a script may
+// release bodies: it comes once the step and its walks are done, whether the
+// step caught the body (3e7) or Bullet had taken it out (6e7).
+TEST_F(KitTest, TheReportOfAStoppedBodyMayReleaseIt)
+{
+    const BodyDesc body = Floating();
+    for (float speed : {6e7f, 3e7f})
+    {
+        Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+        Actor* b = box(at(0, 5, 0), {0.5f, 0.5f, 0.5f}, &body);
+        a->setLinearVelocity({speed, 0, 0});
+        b->setLinearVelocity({speed, 0, 0});
+        output.messages.clear();
+        output.onReport = [&] {
+            for (Actor** actor : {&a, &b})
+                if (*actor)
+                    scene->releaseActor(*std::exchange(*actor, nullptr));
+        };
+        step(0.02f);
+        output.onReport = nullptr;
+        EXPECT_EQ(scene->getNbActors(), 0u) << speed;
+        EXPECT_EQ(output.messages.size(), 2u) << speed;
     }
 }
 
