@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace qphys
 {
@@ -777,7 +778,13 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
             for (double& i : part.inertia)
                 i *= k;
         }
-    const detail::MassFrame frame = detail::combineMass(parts.data(), parts.size());
+    detail::MassFrame frame = detail::combineMass(parts.data(), parts.size());
+    // A mass the kit takes fits any shape: an inertia the shapes would put
+    // outside the range (a heavy body on a large shape, a light one on a tiny
+    // shape) is held at its end rather than leaving the body its old mass.
+    for (float* axis : {&frame.inertia.x, &frame.inertia.y, &frame.inertia.z})
+        if (*axis > 0)
+            *axis = std::clamp(*axis, kMinBodyMass, kMaxBodyMass);
     if (!detail::validMass(frame.mass) || !detail::validInertia(frame.inertia.x) ||
         !detail::validInertia(frame.inertia.y) || !detail::validInertia(frame.inertia.z))
     {

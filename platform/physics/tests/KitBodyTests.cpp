@@ -282,6 +282,33 @@ TEST_F(KitTest, MassFromShapesKeepsTheTotalMovesTheCentreAndSkipsTriggers)
     EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
 }
 
+// Every mass the kit takes fits any shape: a heavy body on a large box or a
+// light one on a tiny box takes its mass, the inertia held in range.
+TEST_F(KitTest, MassFromShapesTakesEveryMassInRangeOnAnyShape)
+{
+    const struct
+    {
+        float mass, half;
+    } cases[] = {{kMaxBodyMass, 10}, {kMaxBodyMass, 1e4f}, {1e-7f, 1e-7f}};
+    for (const auto& c : cases)
+    {
+        const BodyDesc body = Floating();
+        Actor* a = box(at(0, 0, 0), {c.half, c.half, c.half}, &body);
+        ASSERT_NE(a, nullptr) << c.half;
+        output.messages.clear();
+        EXPECT_TRUE(a->updateMassFromShapes(0, c.mass)) << c.mass << " on " << c.half;
+        EXPECT_TRUE(output.messages.empty()) << c.mass << " on " << c.half;
+        EXPECT_FLOAT_EQ(a->getMass(), c.mass) << c.half;
+        const Vec3 i = a->getMassSpaceInertiaTensor();
+        for (float axis : {i.x, i.y, i.z})
+        {
+            EXPECT_GE(axis, kMinBodyMass) << c.half;
+            EXPECT_LE(axis, kMaxBodyMass) << c.half;
+        }
+        scene->releaseActor(*a);
+    }
+}
+
 TEST_F(KitTest, ABodyMovedBetweenScenesKeepsItsVelocity)
 {
     BodyDesc body = Floating(3);

@@ -149,6 +149,20 @@ TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
     }
 }
 
+// The largest mass the field keeps is one the actor takes whatever its
+// colliders' size.
+TEST_F(RigidbodyTest, TheHeaviestMassReachesTheActorOfALargeBody)
+{
+    Qorta::GameObject* object = NewObject("Body");
+    AddBox(object, Vector3f(20.0f, 20.0f, 20.0f));
+    Rigidbody* body = AddBody(object, 2.0f);
+    LogCapture log;
+    body->SetMass(1e25f);
+    EXPECT_FLOAT_EQ(body->m_Mass, 1e20f);
+    EXPECT_FLOAT_EQ(body->GetMass(), 1e20f);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
 bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Pushes near the float limit through every kind of push a script has, alone,
