@@ -128,39 +128,49 @@ bool Finite(const Pose& p)
 
 // Pushes near the float limit, alone or summed, scaled by the mass or the
 // inertia, or on the lightest body, and speeds past what one step can carry:
-// each is refused or its body stopped, with a report, and the body stays
+// a push whose sum or velocity would not be finite is refused (code 1, first
+// of the reports), others have their body stopped (code 2); the body stays
 // finite and simulated.
 TEST_F(KitTest, HostileForcesLeaveTheBodyFiniteAndSimulated)
 {
     const float huge = 3e38f;
+    const int refused = kErrorInvalidParameter, stopped = kErrorInvalidOperation;
     struct Case
     {
         const char* name;
         float mass;
         void (*push)(Actor&, float);
+        int firstCode;
     };
     const Case cases[] = {
-        {"two forces", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}); a.addForce({f, 0, 0}); }},
-        {"a velocity change scaled by the mass", 10, [](Actor& a, float f) { a.addForce({f, 0, 0}, kVelocityChange); }},
-        {"an acceleration scaled by the mass", 10, [](Actor& a, float f) { a.addForce({0, f, 0}, kAcceleration); }},
-        {"two impulses", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}, kImpulse); a.addForce({f, 0, 0}, kImpulse); }},
+        {"two forces", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}); a.addForce({f, 0, 0}); }, refused},
+        {"a velocity change scaled by the mass", 10, [](Actor& a, float f) { a.addForce({f, 0, 0}, kVelocityChange); },
+         refused},
+        {"an acceleration scaled by the mass", 10, [](Actor& a, float f) { a.addForce({0, f, 0}, kAcceleration); },
+         refused},
+        {"two impulses", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}, kImpulse); a.addForce({f, 0, 0}, kImpulse); },
+         refused},
         {"two smooth impulses", 1,
-         [](Actor& a, float f) { a.addForce({f, 0, 0}, kSmoothImpulse); a.addForce({f, 0, 0}, kSmoothImpulse); }},
-        {"two torques", 1, [](Actor& a, float f) { a.addTorque({0, f, 0}); a.addTorque({0, f, 0}); }},
+         [](Actor& a, float f) { a.addForce({f, 0, 0}, kSmoothImpulse); a.addForce({f, 0, 0}, kSmoothImpulse); },
+         refused},
+        {"two torques", 1, [](Actor& a, float f) { a.addTorque({0, f, 0}); a.addTorque({0, f, 0}); }, refused},
         {"two spin changes", 1,
-         [](Actor& a, float f) { a.addTorque({0, f, 0}, kVelocityChange); a.addTorque({0, f, 0}, kVelocityChange); }},
-        {"a force far from the centre", 1, [](Actor& a, float f) { a.addForceAtPos({0, f, 0}, {1e30f, 0, 0}); }},
-        {"a force on the lightest body", kMinBodyMass, [](Actor& a, float f) { a.addForce({f, 0, 0}); }},
-        {"a speed one step cannot carry", 1, [](Actor& a, float) { a.setLinearVelocity({6e7f, 0, 0}); }},
+         [](Actor& a, float f) { a.addTorque({0, f, 0}, kVelocityChange); a.addTorque({0, f, 0}, kVelocityChange); },
+         refused},
+        {"a force far from the centre", 1, [](Actor& a, float f) { a.addForceAtPos({0, f, 0}, {1e30f, 0, 0}); },
+         refused},
+        {"a force on the lightest body", kMinBodyMass, [](Actor& a, float f) { a.addForce({f, 0, 0}); }, stopped},
+        {"a speed one step cannot carry", 1, [](Actor& a, float) { a.setLinearVelocity({6e7f, 0, 0}); }, stopped},
     };
     for (const Case& c : cases)
     {
         const BodyDesc body = Floating(c.mass);
         Actor* a = box(at(1, 2, 3), {0.5f, 0.5f, 0.5f}, &body);
-        output.messages.clear();
+        output.codes.clear();
         c.push(*a, huge);
         step(0.02f, 2);
-        EXPECT_FALSE(output.messages.empty()) << c.name;
+        ASSERT_FALSE(output.codes.empty()) << c.name;
+        EXPECT_EQ(output.codes.front(), c.firstCode) << c.name;
         EXPECT_TRUE(Finite(a->getGlobalPose())) << c.name;
         EXPECT_TRUE(Finite(a->getLinearVelocity())) << c.name;
         EXPECT_TRUE(Finite(a->getAngularVelocity())) << c.name;
