@@ -1,25 +1,45 @@
 // 1,000 boxes and spheres piling in a static container, stepped one second
 // (60 steps of 1/60 s): through the physics kit layer (simulate, fetch, the
 // poses read through the actors) against the same world built and stepped
-// with plain Bullet calls (same shapes, masses and iterations, one
-// stepSimulation(dt, 0) per step, poses into an array). The baseline is the
-// only code outside the layer that includes Bullet. A third run puts every
-// actor in report group 2, so that each touching pair is reported each fetch.
+// with plain Bullet calls (one stepSimulation(dt, 0) per step, poses into an
+// array). Both builds take every setting from the one world description
+// below, so both tell the same story: each layer run fails when its pile's
+// mean height differs from the baseline's by more than kHeightTolerance. The
+// baseline is the only code outside the layer that includes Bullet. A third
+// run puts every actor in report group 2, so that each touching pair is
+// reported each fetch.
 #include "platform/physics/PhysicsKit.h"
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace
 {
+// The world both builds make.
 constexpr int kBodies = 1000;
 constexpr int kSteps = 60;
 constexpr float kDt = 1.0f / 60;
 constexpr float kHalf = 0.4f;
+constexpr float kGravity = -9.81f;
 constexpr int kIterations = 4;
+constexpr float kMass = 1.0f;
+constexpr float kInertia = 1.0f;
+// The friction of every contact; no contact bounces. The kit averages the two
+// materials' frictions; Bullet, which multiplies the two bodies' frictions,
+// is told to average them too while the baseline runs.
+constexpr float kFriction = 0.5f;
+constexpr float kBoxMargin = 0.04f; // what the kit gives each of these boxes
+constexpr float kSleepLinear = 0.15f, kSleepAngular = 0.14f;
+// The two piles differ only by the kit's own rules (its angular speed limit,
+// its contact filtering): well within this share of the mean height. A
+// friction of 0.25 in one of them moves it by about twice as much.
+constexpr double kHeightTolerance = 4e-4;
 
 class HeapAllocator : public qphys::Allocator
 {
@@ -82,6 +102,8 @@ double MeanHeight(const std::vector<Pose>& poses)
     return sum / static_cast<double>(poses.size());
 }
 
+double BulletMeanHeight();
+
 struct CountContacts : qphys::ContactReport
 {
     void onContactNotify(const qphys::ContactPair& pair, uint32_t) override { count += pair.pointCount; }
@@ -98,8 +120,11 @@ void Layer(benchmark::State& state, uint16_t group)
     {
         state.PauseTiming();
         qphys::SceneDesc sceneDesc;
-        sceneDesc.gravity = {0, -9.81f, 0};
+        sceneDesc.gravity = {0, kGravity, 0};
         qphys::Scene* scene = sdk.createScene(sceneDesc);
+        qphys::MaterialDesc material;
+        material.dynamicFriction = material.staticFriction = kFriction;
+        scene->getMaterialFromIndex(0)->loadFromDesc(material);
         scene->setActorGroupPairFlags(2, 2, qphys::kContactStartTouch | qphys::kContactEndTouch | qphys::kContactTouch);
         scene->setUserContactReport(&contacts);
         for (const Wall& w : kWalls)
@@ -114,8 +139,13 @@ void Layer(benchmark::State& state, uint16_t group)
         }
         std::vector<qphys::Actor*> actors;
         qphys::BodyDesc body;
+        body.mass = kMass;
+        body.massSpaceInertia = {kInertia, kInertia, kInertia};
         body.solverIterationCount = kIterations;
+        body.linearDamping = 0;
         body.angularDamping = 0;
+        body.sleepLinearVelocity = kSleepLinear;
+        body.sleepAngularVelocity = kSleepAngular;
         for (const Slot& s : Slots())
         {
             qphys::BoxShapeDesc box;
@@ -148,83 +178,124 @@ void Layer(benchmark::State& state, uint16_t group)
         state.ResumeTiming();
     }
     state.counters["contact_points_reported"] = static_cast<double>(reports);
-    state.counters["mean_height"] = MeanHeight(poses);
+    const double height = MeanHeight(poses);
+    state.counters["mean_height"] = height;
+    const double baseline = BulletMeanHeight();
+    state.counters["height_ratio"] = height / baseline;
+    if (!(std::fabs(height / baseline - 1.0) <= kHeightTolerance))
+    {
+        char message[160];
+        std::snprintf(message, sizeof message, "the kit's pile (mean height %.5f) and Bullet's (%.5f) disagree", height,
+                      baseline);
+        state.SkipWithError(message);
+    }
 }
 
 void BM_Physics3DLayerGroup0(benchmark::State& state) { Layer(state, 0); }
 void BM_Physics3DLayerGroup2(benchmark::State& state) { Layer(state, 2); }
+
+btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b)
+{
+    return 0.5f * (a->getFriction() + b->getFriction());
+}
+
+// The world in plain Bullet calls; timed runs the steps only.
+template<class Pause, class Resume>
+void RunBullet(std::vector<Pose>& poses, Pause pause, Resume resume)
+{
+    pause();
+    const CalculateCombinedCallback bulletFriction = gCalculateCombinedFrictionCallback;
+    gCalculateCombinedFrictionCallback = AverageFriction;
+    auto* config = new btDefaultCollisionConfiguration();
+    auto* dispatcher = new btCollisionDispatcher(config);
+    auto* broadphase = new btDbvtBroadphase();
+    auto* solver = new btSequentialImpulseConstraintSolver();
+    auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config);
+    world->setGravity(btVector3(0, kGravity, 0));
+    world->getSolverInfo().m_numIterations = kIterations;
+    const float friction = kFriction;
+    std::vector<btCollisionShape*> shapes;
+    std::vector<btRigidBody*> bodies;
+    for (const Wall& w : kWalls)
+    {
+        auto* shape = new btBoxShape(btVector3(w.hx, w.hy, w.hz));
+        shape->setMargin(kBoxMargin);
+        shapes.push_back(shape);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
+        info.m_startWorldTransform.setOrigin(btVector3(w.x, w.y, w.z));
+        info.m_friction = friction;
+        info.m_restitution = 0;
+        auto* body = new btRigidBody(info);
+        world->addRigidBody(body);
+        bodies.push_back(body);
+    }
+    std::vector<btRigidBody*> dynamic;
+    for (const Slot& s : Slots())
+    {
+        btConvexInternalShape* shape = s.sphere ? static_cast<btConvexInternalShape*>(new btSphereShape(kHalf))
+                                                : new btBoxShape(btVector3(kHalf, kHalf, kHalf));
+        if (!s.sphere)
+            shape->setMargin(kBoxMargin);
+        shapes.push_back(shape);
+        btRigidBody::btRigidBodyConstructionInfo info(kMass, nullptr, shape, btVector3(kInertia, kInertia, kInertia));
+        info.m_startWorldTransform.setOrigin(btVector3(s.x, s.y, s.z));
+        info.m_linearDamping = 0;
+        info.m_angularDamping = 0;
+        info.m_friction = friction;
+        info.m_restitution = 0;
+        auto* body = new btRigidBody(info);
+        body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+        world->addRigidBody(body);
+        bodies.push_back(body);
+        dynamic.push_back(body);
+    }
+    resume();
+    for (int step = 0; step < kSteps; ++step)
+    {
+        world->stepSimulation(kDt, 0, kDt);
+        for (size_t i = 0; i < dynamic.size(); ++i)
+        {
+            const btTransform& t = dynamic[i]->getWorldTransform();
+            const btQuaternion q = t.getRotation();
+            poses[i] = {{t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()}, {q.x(), q.y(), q.z(), q.w()}};
+        }
+    }
+    benchmark::DoNotOptimize(poses.data());
+    pause();
+    for (btRigidBody* body : bodies)
+    {
+        world->removeRigidBody(body);
+        delete body;
+    }
+    for (btCollisionShape* shape : shapes)
+        delete shape;
+    delete world;
+    delete solver;
+    delete broadphase;
+    delete dispatcher;
+    delete config;
+    gCalculateCombinedFrictionCallback = bulletFriction;
+    resume();
+}
+
+// Bullet's pile, run once, untimed: what each layer run is held against.
+double BulletMeanHeight()
+{
+    static const double height = [] {
+        Kit();
+        std::vector<Pose> poses(kBodies);
+        RunBullet(poses, [] {}, [] {});
+        return MeanHeight(poses);
+    }();
+    return height;
+}
 
 void BM_Physics3DBulletDirect(benchmark::State& state)
 {
     Kit();
     std::vector<Pose> poses(kBodies);
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto* config = new btDefaultCollisionConfiguration();
-        auto* dispatcher = new btCollisionDispatcher(config);
-        auto* broadphase = new btDbvtBroadphase();
-        auto* solver = new btSequentialImpulseConstraintSolver();
-        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config);
-        world->setGravity(btVector3(0, -9.81f, 0));
-        world->getSolverInfo().m_numIterations = kIterations;
-        std::vector<btCollisionShape*> shapes;
-        std::vector<btRigidBody*> bodies;
-        for (const Wall& w : kWalls)
-        {
-            auto* shape = new btBoxShape(btVector3(w.hx, w.hy, w.hz));
-            shape->setMargin(0.04f);
-            shapes.push_back(shape);
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
-            info.m_startWorldTransform.setOrigin(btVector3(w.x, w.y, w.z));
-            auto* body = new btRigidBody(info);
-            world->addRigidBody(body);
-            bodies.push_back(body);
-        }
-        std::vector<btRigidBody*> dynamic;
-        for (const Slot& s : Slots())
-        {
-            btCollisionShape* shape = s.sphere ? static_cast<btCollisionShape*>(new btSphereShape(kHalf))
-                                               : new btBoxShape(btVector3(kHalf, kHalf, kHalf));
-            shapes.push_back(shape);
-            btVector3 inertia(1, 1, 1);
-            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, inertia);
-            info.m_startWorldTransform.setOrigin(btVector3(s.x, s.y, s.z));
-            info.m_linearDamping = 0;
-            info.m_angularDamping = 0;
-            auto* body = new btRigidBody(info);
-            body->setSleepingThresholds(0.15f, 0.14f);
-            world->addRigidBody(body);
-            bodies.push_back(body);
-            dynamic.push_back(body);
-        }
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-        {
-            world->stepSimulation(kDt, 0, kDt);
-            for (size_t i = 0; i < dynamic.size(); ++i)
-            {
-                const btTransform& t = dynamic[i]->getWorldTransform();
-                const btQuaternion q = t.getRotation();
-                poses[i] = {{t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()}, {q.x(), q.y(), q.z(), q.w()}};
-            }
-        }
-        benchmark::DoNotOptimize(poses.data());
-        state.PauseTiming();
-        for (btRigidBody* body : bodies)
-        {
-            world->removeRigidBody(body);
-            delete body;
-        }
-        for (btCollisionShape* shape : shapes)
-            delete shape;
-        delete world;
-        delete solver;
-        delete broadphase;
-        delete dispatcher;
-        delete config;
-        state.ResumeTiming();
-    }
+        RunBullet(poses, [&] { state.PauseTiming(); }, [&] { state.ResumeTiming(); });
     state.counters["mean_height"] = MeanHeight(poses);
 }
 

@@ -13,11 +13,9 @@ OutputStream* cookingOutput();
 inline bool finite(float v) { return std::isfinite(v); }
 inline bool finite(const Vec3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
 inline bool finite(const Quat& q) { return finite(q.x) && finite(q.y) && finite(q.z) && finite(q.w); }
-// Masses and inertias the kit gives Bullet: Bullet takes their inverses and
-// weighs them by gravity in single precision, so a value outside this range
-// would turn into an infinite or NaN pose. A zero inertia axis never turns.
-constexpr float kMinMass = 1e-20f, kMaxMass = 1e20f;
-inline bool validMass(double m) { return m >= kMinMass && m <= kMaxMass; }
+// Masses and inertias the kit gives Bullet (kMinBodyMass..kMaxBodyMass). A
+// zero inertia axis never turns.
+inline bool validMass(double m) { return m >= kMinBodyMass && m <= kMaxBodyMass; }
 inline bool validInertia(double i) { return i == 0 || validMass(i); }
 
 // A pose the kit takes: finite, with a unit-length rotation (within 1e-3).

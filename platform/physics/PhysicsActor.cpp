@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace qphys
 {
@@ -576,6 +577,8 @@ namespace
 // torques).
 int baseMode(int mode) { return mode == kVelocityChange ? kImpulse : mode == kSmoothVelocityChange ? kSmoothImpulse : mode == kAcceleration ? kForce : mode; }
 bool scaledMode(int mode) { return mode == kVelocityChange || mode == kSmoothVelocityChange || mode == kAcceleration; }
+
+bool finiteBt(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 } // namespace
 
 void Actor::addForce(const Vec3& force, int mode, bool wakeUp) { addForceAtPos(force, getCMassGlobalPosition(), mode, wakeUp); }
@@ -596,6 +599,26 @@ void Actor::addForceAtPos(const Vec3& force, const Vec3& worldPos, int mode, boo
     if (scaledMode(mode))
         f *= m_mass;
     const btVector3 rel = toBt(worldPos) - m_body->getCenterOfMassPosition();
+    // What the push leaves behind (the step's sums, or the velocities an
+    // impulse sets at once) must stay finite: two pushes near the float
+    // limit, or one scaled by the mass, would hand Bullet an infinite body.
+    const btVector3 torque = rel.cross(f);
+    bool finiteResult = false;
+    switch (baseMode(mode))
+    {
+    case kForce:
+        finiteResult = finiteBt(m_body->getTotalForce() + f) && finiteBt(m_body->getTotalTorque() + torque);
+        break;
+    case kImpulse:
+        finiteResult = finiteBt(m_body->getLinearVelocity() + f * m_body->getInvMass()) &&
+                       finiteBt(m_body->getAngularVelocity() + m_body->getInvInertiaTensorWorld() * torque);
+        break;
+    case kSmoothImpulse:
+        finiteResult = finiteBt(toBt(m_smoothForce) + f) && finiteBt(toBt(m_smoothTorque) + torque);
+        break;
+    }
+    if (!finiteResult)
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "addForce: the body's force or velocity would not be finite");
     switch (baseMode(mode))
     {
     case kForce:
@@ -607,7 +630,7 @@ void Actor::addForceAtPos(const Vec3& force, const Vec3& worldPos, int mode, boo
     case kSmoothImpulse:
     {
         m_smoothForce = fromBt(toBt(m_smoothForce) + f);
-        m_smoothTorque = fromBt(toBt(m_smoothTorque) + rel.cross(f));
+        m_smoothTorque = fromBt(toBt(m_smoothTorque) + torque);
         break;
     }
     }
@@ -628,6 +651,21 @@ void Actor::addTorque(const Vec3& torque, int mode, bool wakeUp)
         const btVector3 local = basis.transpose() * t;
         t = basis * (local * toBt(m_inertia));
     }
+    bool finiteResult = false;
+    switch (baseMode(mode))
+    {
+    case kForce:
+        finiteResult = finiteBt(m_body->getTotalTorque() + t);
+        break;
+    case kImpulse:
+        finiteResult = finiteBt(m_body->getAngularVelocity() + m_body->getInvInertiaTensorWorld() * t);
+        break;
+    case kSmoothImpulse:
+        finiteResult = finiteBt(toBt(m_smoothTorque) + t);
+        break;
+    }
+    if (!finiteResult)
+        KIT_REFUSE(m_scene.getSdk(), kErrorInvalidParameter, "addTorque: the body's torque or spin would not be finite");
     switch (baseMode(mode))
     {
     case kForce:
@@ -740,7 +778,13 @@ bool Actor::updateMassFromShapes(float density, float totalMass)
             for (double& i : part.inertia)
                 i *= k;
         }
-    const detail::MassFrame frame = detail::combineMass(parts.data(), parts.size());
+    detail::MassFrame frame = detail::combineMass(parts.data(), parts.size());
+    // A mass the kit takes fits any shape: an inertia the shapes would put
+    // outside the range (a heavy body on a large shape, a light one on a tiny
+    // shape) is held at its end rather than leaving the body its old mass.
+    for (float* axis : {&frame.inertia.x, &frame.inertia.y, &frame.inertia.z})
+        if (*axis > 0)
+            *axis = std::clamp(*axis, kMinBodyMass, kMaxBodyMass);
     if (!detail::validMass(frame.mass) || !detail::validInertia(frame.inertia.x) ||
         !detail::validInertia(frame.inertia.y) || !detail::validInertia(frame.inertia.z))
     {

@@ -293,7 +293,10 @@ public:
     void setUserNotify(Notify* notify);
 
     // simulate records the step; fetchResults runs exactly one step of that
-    // time (0: collision detection alone), then sends the reports.
+    // time (0: collision detection alone), then sends the reports. A time
+    // above kMaxStepTime is cut to it. A body the step would send too far to
+    // simulate (or whose pose or velocity is not finite) is reported and
+    // stopped where it was.
     void simulate(float dt);
     bool checkResults() const { return m_pending; }
     bool fetchResults(bool block = true);

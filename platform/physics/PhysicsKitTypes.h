@@ -54,6 +54,15 @@ struct Capsule
     float radius = 0;
 };
 
+// The masses (and inertia values) a body takes; others are refused. Bullet
+// takes their inverses and weighs them by gravity in single precision, so a
+// value outside this range would turn into an infinite or NaN pose.
+constexpr float kMinBodyMass = 1e-20f, kMaxBodyMass = 1e20f;
+
+// The longest time one simulate call steps, the longest fixed step the
+// engine's time manager allows.
+constexpr float kMaxStepTime = 10.0f;
+
 // SDK parameters by number.
 enum SdkParameter : int
 {

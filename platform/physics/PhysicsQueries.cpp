@@ -117,6 +117,15 @@ bool raySphere(const btVector3& o, const btVector3& d, const btVector3& c, float
 
 bool rayCapsule(const btVector3& o, const btVector3& d, float r, float h, float& t, btVector3& n)
 {
+    // A start inside (within r of the axis segment) hits at once, as the box
+    // and the sphere do: the side test below only sees the cylinder from out.
+    const float axisY = std::min(std::max(o.y(), -0.5f * h), 0.5f * h);
+    if ((o - btVector3(0, axisY, 0)).length2() <= r * r)
+    {
+        t = 0;
+        n = -d;
+        return true;
+    }
     bool hit = false;
     float best = INFINITY;
     // The side: the infinite cylinder around y, then clipped to the segment.

@@ -54,6 +54,36 @@ struct KitDispatcher : btCollisionDispatcher
     btManifoldArray scratch;
 };
 
+// Bullet stops simulating a body whose bounds, swept over one step, pass
+// 1e6, and no wake-up, pose or velocity brings it back; a step of such a
+// speed would also have carried it where a float keeps no usable place.
+// Before the step moves anything, a body that fast (or whose velocities are
+// not finite) is stopped where it is.
+struct KitDynamicsWorld : btDiscreteDynamicsWorld
+{
+    KitDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                     btCollisionConfiguration* config, SceneWorld& w)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), world(w)
+    {
+    }
+    void integrateTransforms(btScalar timeStep) override
+    {
+        const btScalar limit = kMaxStepTravel / timeStep;
+        for (Actor* actor : world.actors)
+        {
+            const btRigidBody* body = SceneWorld::bodyOf(*actor);
+            if (!body->isActive() || body->isStaticOrKinematicObject())
+                continue;
+            const btVector3& v = body->getLinearVelocity();
+            const btVector3& spin = body->getAngularVelocity();
+            if (!(v.length2() < limit * limit) || !std::isfinite(spin.length2()))
+                world.restoreBody(*actor);
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+    SceneWorld& world;
+};
+
 struct KitFilter : btOverlapFilterCallback
 {
     explicit KitFilter(SceneWorld& w) : world(w) {}
@@ -302,19 +332,69 @@ void SceneWorld::forgetActor(const Actor* actor)
 
 float SceneWorld::sdkParameter(int parameter) const { return scene.getSdk().getParameter(parameter); }
 
-void SceneWorld::clampAngularVelocities()
+namespace
 {
-    const float sdkMax = sdkParameter(kParamMaxAngularVelocity);
+// NaN for any coordinate that is not finite, 0 otherwise: one test per body.
+btScalar nonFiniteMark(const btVector3& v) { return v.x() * 0 + v.y() * 0 + v.z() * 0; }
+
+bool finiteState(const btRigidBody& body)
+{
+    const btTransform& t = body.getWorldTransform();
+    const btMatrix3x3& r = t.getBasis();
+    return std::isfinite(nonFiniteMark(t.getOrigin()) + nonFiniteMark(r[0]) + nonFiniteMark(r[1]) +
+                         nonFiniteMark(r[2]) + nonFiniteMark(body.getLinearVelocity()) +
+                         nonFiniteMark(body.getAngularVelocity()));
+}
+} // namespace
+
+void SceneWorld::settleBodies(bool clampSpin)
+{
+    // A negative limit would turn every spin around: none is below 0.
+    const float sdkMax = std::max(0.0f, sdkParameter(kParamMaxAngularVelocity));
     for (Actor* actor : actors)
     {
         if (!actor->m_dynamic || actor->isKinematic())
             continue;
+        btRigidBody* body = actor->m_body;
+        if (body->getActivationState() == DISABLE_SIMULATION || !finiteState(*body))
+        {
+            restoreBody(*actor);
+            continue;
+        }
+        if (!clampSpin)
+            continue;
         const float limit = actor->m_maxAngularVelocity < 0 ? sdkMax : actor->m_maxAngularVelocity;
-        const btVector3 w = actor->m_body->getAngularVelocity();
+        const btVector3 w = body->getAngularVelocity();
         const btScalar len = w.length();
         if (len > limit && len > 0)
-            actor->m_body->setAngularVelocity(w * (limit / len));
+            body->setAngularVelocity(w * (limit / len));
     }
+}
+
+// A body Bullet stopped simulating was not moved by that step, and one
+// caught before the step moves it has not moved either: it stays where it
+// was, at rest and awake. A pose that is not finite has nothing to go back
+// to: the body goes to the origin.
+void SceneWorld::restoreBody(Actor& actor)
+{
+    ++stoppedBodies;
+    btRigidBody* body = actor.m_body;
+    btTransform t = body->getWorldTransform();
+    const btMatrix3x3& r = t.getBasis();
+    if (!std::isfinite(nonFiniteMark(t.getOrigin()) + nonFiniteMark(r[0]) + nonFiniteMark(r[1]) + nonFiniteMark(r[2])))
+        t = actor.bodyFromPose(Pose{});
+    body->forceActivationState(ACTIVE_TAG);
+    body->setDeactivationTime(0);
+    body->setWorldTransform(t);
+    body->setInterpolationWorldTransform(t);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    body->clearForces();
+    actor.m_smoothForce = {};
+    actor.m_smoothTorque = {};
+    actor.markBoundsStale();
 }
 
 void SceneWorld::sendReports()
@@ -461,6 +541,10 @@ void SceneWorld::sendReports()
         state.insideNow = false;
         it = now || state.gone ? std::next(it) : triggers.erase(it);
     }
+    for (; stoppedBodies > 0; --stoppedBodies)
+        scene.getSdk().report(kErrorInvalidOperation,
+                              "fetchResults: a body went too fast for one step; it was stopped where it was", __FILE__,
+                              __LINE__);
     reporting = false;
     std::erase_if(contacts, [](const auto& entry) { return entry.second.gone; });
     std::erase_if(triggers, [](const auto& entry) { return entry.second.gone; });
@@ -476,7 +560,7 @@ Scene::Scene(Sdk& sdk, const SceneDesc& desc) : m_sdk(sdk), m_world(std::make_un
     w.dispatcher = dispatcher;
     w.broadphase = bulletNew<btDbvtBroadphase>();
     w.solver = bulletNew<btSequentialImpulseConstraintSolver>();
-    w.world = bulletNew<btDiscreteDynamicsWorld>(w.dispatcher, w.broadphase, w.solver, w.config);
+    w.world = bulletNew<KitDynamicsWorld>(w.dispatcher, w.broadphase, w.solver, w.config, w);
     w.filter = bulletNew<KitFilter>(w);
     w.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(w.filter);
     w.world->setGravity(toBt(desc.gravity));
@@ -712,7 +796,9 @@ void Scene::simulate(float dt)
         m_sdk.report(kErrorInvalidParameter, "simulate: the time is not finite and positive", __FILE__, __LINE__);
         return;
     }
-    m_dt = dt;
+    // As the time manager caps a fixed step: a longer time would only send
+    // every body where a float keeps no usable place.
+    m_dt = std::min(dt, kMaxStepTime);
     m_pending = true;
 }
 
@@ -776,8 +862,7 @@ bool Scene::fetchResults(bool)
     else
         w.world->performDiscreteCollisionDetection();
     w.stepping = false;
-    if (dt > 0)
-        w.clampAngularVelocities();
+    w.settleBodies(dt > 0);
     m_pending = false;
     w.sendReports();
     return true;

@@ -30,6 +30,10 @@ namespace qphys
 // A point counts as touching within this distance (Bullet keeps points up to
 // its breaking threshold, 0.02).
 constexpr float kTouchMargin = 0.01f;
+// The farthest a body may go in one step: half the 1e6 that Bullet's swept
+// bounds may span before it stops simulating the body, room for the body's
+// own size.
+constexpr float kMaxStepTravel = 5e5f;
 
 btVector3 toBt(const Vec3& v);
 btQuaternion toBt(const Quat& q);
@@ -93,6 +97,10 @@ struct SceneWorld
     bool stepping = false;
     bool reporting = false; // inside sendReports: pairs that end are marked, not erased
     float stepDt = 0;
+    // Bodies stopped in this fetch, reported with the others in sendReports:
+    // the output stream may run a script, which must not release a body
+    // while the step or a walk over the actors still holds it.
+    uint32_t stoppedBodies = 0;
 
     // Actors moved since their broad-phase bounds were brought up to date, in
     // the order they moved: a query brings them up to date first, and a step
@@ -118,11 +126,18 @@ struct SceneWorld
     void forgetShape(const Shape* shape);
     void forgetActor(const Actor* actor);
     void sendReports();
-    void clampAngularVelocities();
+    // After each fetch: a body Bullet took out of the simulation (its swept
+    // bounds grew past 1e6) or whose pose or velocity is no longer finite is
+    // reported and stopped where it was; with clampSpin the others have their
+    // angular speed clamped to their limit. The step itself stops a body
+    // before it would travel kMaxStepTravel or more.
+    void settleBodies(bool clampSpin);
+    void restoreBody(Actor& actor);
     void applyAnisotropy();
     float sdkParameter(int parameter) const;
     static Shape* shapeOf(const btCollisionObject* object, int childIndex);
     static btCollisionShape* geometry(const Shape& shape) { return shape.m_geometry; }
+    static const btRigidBody* bodyOf(const Actor& actor) { return actor.m_body; }
 };
 } // namespace qphys
 

@@ -15,8 +15,8 @@ bool CompressRotationCurves(const QuaternionCurves& curves, CompressedAnimationC
 
 // Resizes the curves to the records' count and decodes each record into the
 // curve of its index. A damaged record (item counts that disagree, slopes
-// neither 4 nor 8 per key, a bit size over 32, too few data bytes) leaves its
-// curve without keys and is reported with the clip's name; the count of such
-// records is returned.
+// neither 4 nor 8 per key, a bit size over 32, too few data bytes, key times
+// out of order) leaves its curve without keys and is reported with the clip's
+// name; the count of such records is returned.
 int DecompressRotationCurves(const CompressedAnimationCurves& compressed, QuaternionCurves& curves,
                              const char* clipName, int clipInstanceID = 0);

@@ -33,16 +33,22 @@ void CompressedAnimationCurve::PackTimes(const KeyframeQuaternion* keys, int cou
     PackInts(m_Times, deltas.data(), count);
 }
 
-void CompressedAnimationCurve::UnpackTimes(KeyframeQuaternion* keys) const
+bool CompressedAnimationCurve::UnpackTimes(KeyframeQuaternion* keys) const
 {
     std::vector<uint32_t> deltas(m_Times.m_NumItems);
     UnpackInts(m_Times, deltas.data());
-    uint32_t sum = 0;
+    // The writer's deltas never carry a sum past 32 bits (its times are in
+    // order): one that does is damage that would put a key before the one
+    // ahead of it, which the curve's sampling cannot take.
+    uint64_t sum = 0;
     for (size_t i = 0; i < deltas.size(); ++i)
     {
         sum += deltas[i];
+        if (sum > 0xFFFFFFFFu)
+            return false;
         keys[i].time = (float)((double)sum * 0.01);
     }
+    return true;
 }
 
 void CompressedAnimationCurve::CompressQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path,
@@ -91,7 +97,8 @@ bool CompressedAnimationCurve::DecompressQuaternionCurve(AnimationCurveQuaternio
         (m_Slopes.m_NumItems != 4 * (uint64_t)n && m_Slopes.m_NumItems != 8 * (uint64_t)n))
         return false;
     std::vector<KeyframeQuaternion> keys(n);
-    UnpackTimes(keys.data());
+    if (!UnpackTimes(keys.data()))
+        return false;
     std::vector<Quaternionf> values(n);
     UnpackQuaternions(m_Values, values.data());
     std::vector<float> slopes(m_Slopes.m_NumItems);

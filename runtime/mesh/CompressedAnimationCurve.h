@@ -20,11 +20,13 @@ struct CompressedAnimationCurve
     // reports that itself.
     void CompressQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path, bool warnBeforeZero = true);
     // Refuses (false, curve untouched) a record whose value or slope counts
-    // disagree with its key count, or whose vectors hold too few bytes.
+    // disagree with its key count, whose vectors hold too few bytes, or whose
+    // key times would not come out in order.
     bool DecompressQuaternionCurve(AnimationCurveQuaternion& curve, TempString* outPath = nullptr) const;
     void PackTimes(const KeyframeQuaternion* keys, int count);
     // Fills the keys' times; the caller sizes keys to m_Times.m_NumItems.
-    void UnpackTimes(KeyframeQuaternion* keys) const;
+    // False when the times would not come out in order.
+    bool UnpackTimes(KeyframeQuaternion* keys) const;
 
     static const char* GetTypeString() { return "CompressedAnimationCurve"; }
     static constexpr size_t kMinStoredSize = 52;

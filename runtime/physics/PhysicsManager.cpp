@@ -291,8 +291,9 @@ float PhysicsManager::GetMaxAngularVelocity() const
 
 void PhysicsManager::SetMaxAngularVelocity(float value)
 {
+    // A negative maximum would turn every spin around: it is clamped to 0.
     if (qphys::Sdk* sdk = PhysicsSDKInstance())
-        sdk->setParameter(qphys::kParamMaxAngularVelocity, value);
+        sdk->setParameter(qphys::kParamMaxAngularVelocity, value < 0.0f ? 0.0f : value);
 }
 
 void PhysicsManager::SetSolverIterationCount(int count)

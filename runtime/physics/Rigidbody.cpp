@@ -24,6 +24,9 @@ const char* const kInertiaTensorError = "Inertia tensor must be larger then zero
 namespace
 {
 const float kMinMass = 1e-7f;
+// The kit refuses heavier bodies; a field above it would disagree with the
+// mass the actor keeps.
+const float kMaxMass = qphys::kMaxBodyMass;
 const float kWakeCounter = 0.4f;
 const float kSweepInfinity = 1e6f;
 const int kRaycastColliderClass = 140;
@@ -68,8 +71,7 @@ void SanitizeStoredRigidbody(Rigidbody& body)
 {
     if (!Finite(body.m_Mass))
         body.m_Mass = 1.0f;
-    if (body.m_Mass <= kMinMass)
-        body.m_Mass = kMinMass;
+    body.m_Mass = std::clamp(body.m_Mass, kMinMass, kMaxMass);
     if (!Finite(body.m_Drag))
         body.m_Drag = 0.0f;
     if (!Finite(body.m_AngularDrag))
@@ -90,8 +92,7 @@ Rigidbody::~Rigidbody()
 void Rigidbody::CheckConsistency()
 {
     Qorta::Component::CheckConsistency();
-    if (m_Mass <= kMinMass)
-        m_Mass = kMinMass;
+    m_Mass = std::clamp(m_Mass, kMinMass, kMaxMass);
 }
 
 void Rigidbody::ResetToDefaults()
@@ -428,15 +429,16 @@ float Rigidbody::GetMass() const { return m_Actor->getMass(); }
 
 void Rigidbody::SetMass(float mass)
 {
-    // The field stays above 1e-7 as the consistency check keeps it; a mass
-    // that is not a number (or infinite) is refused by the kit and the field
-    // keeps the mass the actor still has, which later colliders share.
+    // The field stays within 1e-7..1e20 as the consistency check keeps it
+    // (the kit takes no heavier body); a mass that is not a number (or
+    // infinite) is refused by the kit and the field keeps the mass the actor
+    // still has, which later colliders share.
     if (!Finite(mass))
     {
         m_Actor->setMass(mass);
         return;
     }
-    m_Mass = mass <= kMinMass ? kMinMass : mass;
+    m_Mass = std::clamp(mass, kMinMass, kMaxMass);
     mass = m_Mass;
     if (m_AutomaticMass)
         UpdateMassDistribution();

@@ -193,7 +193,8 @@ private:
 void RegisterClass_Rigidbody();
 
 // The stored values a loaded body may hold that the kit refuses: non-finite
-// mass or drags take their defaults, a mass at most 1e-7 becomes 1e-7.
+// mass or drags take their defaults, a mass at most 1e-7 becomes 1e-7 and
+// one above the kit's 1e20 becomes 1e20.
 void SanitizeStoredRigidbody(Rigidbody& body);
 
 template<class TransferFunction>

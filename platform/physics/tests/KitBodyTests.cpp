@@ -2,6 +2,8 @@
 // waking and sleeping, mass from shapes and moving between scenes.
 #include "platform/physics/tests/KitFixture.h"
 
+#include <utility>
+
 using namespace qphys;
 
 namespace
@@ -98,7 +100,8 @@ TEST_F(KitTest, AngularSpeedIsClampedAfterEachStep)
     {
         float actorLimit, sdkLimit, expected;
     };
-    const Case cases[] = {{-1, 7, 7}, {20, 7, 20}, {-1, 3, 3}, {200, 7, 100}};
+    // A negative SDK limit holds the body still rather than turning it round.
+    const Case cases[] = {{-1, 7, 7}, {20, 7, 20}, {-1, 3, 3}, {200, 7, 100}, {-1, -1, 0}};
     const BodyDesc body = Floating();
     for (const Case& c : cases)
     {
@@ -112,6 +115,114 @@ TEST_F(KitTest, AngularSpeedIsClampedAfterEachStep)
             << "actor " << c.actorLimit << " sdk " << c.sdkLimit;
         scene->releaseActor(*a);
     }
+}
+
+namespace
+{
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Pose& p)
+{
+    return Finite(p.p) && std::isfinite(p.q.x) && std::isfinite(p.q.y) && std::isfinite(p.q.z) && std::isfinite(p.q.w);
+}
+} // namespace
+
+// Pushes near the float limit, alone or summed, scaled by the mass or the
+// inertia, or on the lightest body, and speeds past what one step can carry:
+// a push whose sum or velocity would not be finite is refused (code 1, first
+// of the reports), others have their body stopped (code 2); the body stays
+// finite and simulated.
+TEST_F(KitTest, HostileForcesLeaveTheBodyFiniteAndSimulated)
+{
+    const float huge = 3e38f;
+    const int refused = kErrorInvalidParameter, stopped = kErrorInvalidOperation;
+    struct Case
+    {
+        const char* name;
+        float mass;
+        void (*push)(Actor&, float);
+        int firstCode;
+    };
+    const Case cases[] = {
+        {"two forces", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}); a.addForce({f, 0, 0}); }, refused},
+        {"a velocity change scaled by the mass", 10, [](Actor& a, float f) { a.addForce({f, 0, 0}, kVelocityChange); },
+         refused},
+        {"an acceleration scaled by the mass", 10, [](Actor& a, float f) { a.addForce({0, f, 0}, kAcceleration); },
+         refused},
+        {"two impulses", 1, [](Actor& a, float f) { a.addForce({f, 0, 0}, kImpulse); a.addForce({f, 0, 0}, kImpulse); },
+         refused},
+        {"two smooth impulses", 1,
+         [](Actor& a, float f) { a.addForce({f, 0, 0}, kSmoothImpulse); a.addForce({f, 0, 0}, kSmoothImpulse); },
+         refused},
+        {"two torques", 1, [](Actor& a, float f) { a.addTorque({0, f, 0}); a.addTorque({0, f, 0}); }, refused},
+        {"two spin changes", 1,
+         [](Actor& a, float f) { a.addTorque({0, f, 0}, kVelocityChange); a.addTorque({0, f, 0}, kVelocityChange); },
+         refused},
+        {"a force far from the centre", 1, [](Actor& a, float f) { a.addForceAtPos({0, f, 0}, {1e30f, 0, 0}); },
+         refused},
+        {"a force on the lightest body", kMinBodyMass, [](Actor& a, float f) { a.addForce({f, 0, 0}); }, stopped},
+        {"a speed one step cannot carry", 1, [](Actor& a, float) { a.setLinearVelocity({6e7f, 0, 0}); }, stopped},
+    };
+    for (const Case& c : cases)
+    {
+        const BodyDesc body = Floating(c.mass);
+        Actor* a = box(at(1, 2, 3), {0.5f, 0.5f, 0.5f}, &body);
+        output.codes.clear();
+        c.push(*a, huge);
+        step(0.02f, 2);
+        ASSERT_FALSE(output.codes.empty()) << c.name;
+        EXPECT_EQ(output.codes.front(), c.firstCode) << c.name;
+        EXPECT_TRUE(Finite(a->getGlobalPose())) << c.name;
+        EXPECT_TRUE(Finite(a->getLinearVelocity())) << c.name;
+        EXPECT_TRUE(Finite(a->getAngularVelocity())) << c.name;
+        // Still simulated: a plain velocity moves it by the step's distance.
+        const float x = a->getGlobalPose().p.x;
+        a->setLinearVelocity({1, 0, 0});
+        a->setAngularVelocity({0, 0, 0});
+        step(0.02f);
+        EXPECT_NEAR(a->getGlobalPose().p.x - x, 0.02f, 1e-4f) << c.name;
+        scene->releaseActor(*a);
+    }
+}
+
+// The report of a stopped body reaches the engine's log, where a script may
+// release bodies: it comes once the step and its walks are done, whether the
+// step caught the body (3e7) or Bullet had taken it out (6e7).
+TEST_F(KitTest, TheReportOfAStoppedBodyMayReleaseIt)
+{
+    const BodyDesc body = Floating();
+    for (float speed : {6e7f, 3e7f})
+    {
+        Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &body);
+        Actor* b = box(at(0, 5, 0), {0.5f, 0.5f, 0.5f}, &body);
+        a->setLinearVelocity({speed, 0, 0});
+        b->setLinearVelocity({speed, 0, 0});
+        output.messages.clear();
+        output.onReport = [&] {
+            for (Actor** actor : {&a, &b})
+                if (*actor)
+                    scene->releaseActor(*std::exchange(*actor, nullptr));
+        };
+        step(0.02f);
+        output.onReport = nullptr;
+        EXPECT_EQ(scene->getNbActors(), 0u) << speed;
+        EXPECT_EQ(output.messages.size(), 2u) << speed;
+    }
+}
+
+// One call steps at most kMaxStepTime: a time of 1e30 does not send bodies
+// to infinity.
+TEST_F(KitTest, AStepLongerThanTheKitTakesIsCut)
+{
+    const BodyDesc floating = Floating();
+    Actor* a = box(at(0, 0, 0), {0.5f, 0.5f, 0.5f}, &floating);
+    a->setLinearVelocity({1, 0, 0});
+    BodyDesc falling;
+    Actor* b = box(at(10, 0, 0), {0.5f, 0.5f, 0.5f}, &falling);
+    scene->setGravity({0, -9.81f, 0});
+    step(1e30f);
+    EXPECT_NEAR(a->getGlobalPose().p.x, kMaxStepTime, 1e-4f);
+    EXPECT_NEAR(b->getLinearVelocity().y, -9.81f * kMaxStepTime, 1e-3f);
+    EXPECT_NEAR(b->getGlobalPose().p.y, -9.81f * kMaxStepTime * kMaxStepTime, 0.1f);
 }
 
 TEST_F(KitTest, AWakeCounterKeepsABodyAwakeAndSleepSpeedsComeFromTheSdk)
@@ -179,6 +290,33 @@ TEST_F(KitTest, MassFromShapesKeepsTheTotalMovesTheCentreAndSkipsTriggers)
     RaycastHit hit;
     EXPECT_NE(scene->raycastClosestShape({{4, 10, 3}, {0, -1, 0}}, kAllShapes, hit), nullptr);
     EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
+}
+
+// Every mass the kit takes fits any shape: a heavy body on a large box or a
+// light one on a tiny box takes its mass, the inertia held in range.
+TEST_F(KitTest, MassFromShapesTakesEveryMassInRangeOnAnyShape)
+{
+    const struct
+    {
+        float mass, half;
+    } cases[] = {{kMaxBodyMass, 10}, {kMaxBodyMass, 1e4f}, {1e-7f, 1e-7f}};
+    for (const auto& c : cases)
+    {
+        const BodyDesc body = Floating();
+        Actor* a = box(at(0, 0, 0), {c.half, c.half, c.half}, &body);
+        ASSERT_NE(a, nullptr) << c.half;
+        output.messages.clear();
+        EXPECT_TRUE(a->updateMassFromShapes(0, c.mass)) << c.mass << " on " << c.half;
+        EXPECT_TRUE(output.messages.empty()) << c.mass << " on " << c.half;
+        EXPECT_FLOAT_EQ(a->getMass(), c.mass) << c.half;
+        const Vec3 i = a->getMassSpaceInertiaTensor();
+        for (float axis : {i.x, i.y, i.z})
+        {
+            EXPECT_GE(axis, kMinBodyMass) << c.half;
+            EXPECT_LE(axis, kMaxBodyMass) << c.half;
+        }
+        scene->releaseActor(*a);
+    }
 }
 
 TEST_F(KitTest, ABodyMovedBetweenScenesKeepsItsVelocity)

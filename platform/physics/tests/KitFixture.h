@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     {
         codes.push_back(code);
         messages.push_back(message);
+        if (onReport)
+            onReport();
     }
     int reportAssertViolation(const char* message, const char*, int) override
     {
@@ -57,6 +60,7 @@ public:
     void print(const char* message) override { messages.push_back(message); }
     std::vector<int> codes;
     std::vector<std::string> messages;
+    std::function<void()> onReport; // what the engine's log may do: run a script
 };
 
 class KitTest : public ::testing::Test

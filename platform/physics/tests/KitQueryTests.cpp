@@ -43,6 +43,44 @@ TEST_F(KitTest, ARayMeetsTheNearFaceOfAUnitBox)
     EXPECT_EQ(scene->raycastClosestShape(kAlongX, kAllShapes, hit, 0xFFFFFFFF, 4.4f), nullptr) << "beyond reach";
 }
 
+// A ray that starts inside a shape hits it at distance 0, whichever shape
+// and whichever part of a capsule it starts in.
+TEST_F(KitTest, ARayStartingInsideAShapeHitsItAtDistanceZero)
+{
+    BoxShapeDesc boxShape;
+    boxShape.dimensions = {0.5f, 0.5f, 0.5f};
+    SphereShapeDesc sphereShape;
+    sphereShape.radius = 0.5f;
+    CapsuleShapeDesc capsuleShape; // radius 0.5, the segment from y -1 to 1
+    capsuleShape.radius = 0.5f;
+    capsuleShape.height = 2.0f;
+    struct Case
+    {
+        const char* name;
+        const ShapeDesc* shape;
+        Ray ray;
+    };
+    const Case cases[] = {
+        {"box", &boxShape, {{0.2f, 0.1f, 0}, {1, 0, 0}}},
+        {"sphere", &sphereShape, {{0.2f, 0.1f, 0}, {1, 0, 0}}},
+        {"capsule cylinder, across", &capsuleShape, {{0.3f, 0.5f, 0}, {1, 0, 0}}},
+        {"capsule cylinder, along the axis", &capsuleShape, {{0.1f, 0.5f, 0}, {0, 1, 0}}},
+        {"capsule cap", &capsuleShape, {{0, 1.3f, 0}, {0, 0, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        ActorDesc desc;
+        desc.shapes.push_back(c.shape);
+        Actor* actor = scene->createActor(desc);
+        ASSERT_NE(actor, nullptr) << c.name;
+        RaycastHit hit;
+        EXPECT_EQ(scene->raycastClosestShape(c.ray, kAllShapes, hit), actor->getShapes()[0]) << c.name;
+        EXPECT_EQ(hit.distance, 0.0f) << c.name;
+        EXPECT_TRUE(scene->raycastAnyShape(c.ray, kAllShapes)) << c.name;
+        scene->releaseActor(*actor);
+    }
+}
+
 TEST_F(KitTest, ClosestAnyAndAllOverThreeBoxes)
 {
     Actor* far = box(at(9, 0, 0), {0.5f, 0.5f, 0.5f});

@@ -8,6 +8,7 @@
 #include "runtime/animation/ClipMuscleConstant.h"
 #include "runtime/animation/CompressedRotationCurves.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/mesh/PackedBitVector.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
@@ -583,6 +584,11 @@ TEST_F(AnimationClipStoredFormTest, DamagedCompressedCurvesLoadEmpty)
         { "slopes neither 4n nor 8n", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 5; } },
         { "bit size over 32", [](CompressedAnimationCurve& c) { c.m_Times.m_BitSize = 33; } },
         { "too few data bytes", [](CompressedAnimationCurve& c) { c.m_Slopes.m_Data.resize(1); } },
+        { "a time delta that carries the sum past 32 bits",
+          [](CompressedAnimationCurve& c) {
+              const uint32_t deltas[] = { 100, 0xFFFFFFF0u };
+              PackInts(c.m_Times, deltas, 2);
+          } },
     };
     for (const Case& c : cases)
     {

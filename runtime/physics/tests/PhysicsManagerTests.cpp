@@ -162,6 +162,9 @@ TEST_F(PhysicsManagerTest, KitParametersRoundTripAndSolverIterationsAreClamped)
     EXPECT_NEAR(m_Manager->GetSleepVelocity(), 0.15f, 1e-6f);
     m_Manager->SetBounceThreshold(2.0f);
     EXPECT_EQ(m_Manager->GetBounceThreshold(), 2.0f);
+    // A negative maximum would turn every spin around.
+    m_Manager->SetMaxAngularVelocity(-1.0f);
+    EXPECT_EQ(m_Manager->GetMaxAngularVelocity(), 0.0f);
     EXPECT_EQ(m_Manager->GetMinPenetrationForPenalty(), 0.01f) << "the construction's value";
 }
 

@@ -78,6 +78,7 @@ TEST_F(RigidbodyTest, StoredValuesTheKitRefusesTakeDefaultsOnAwake)
         {0.0f, inf, 0.2f, 1e-7f, 0.0f, 0.2f},
         {-3.0f, 0.1f, nan, 1e-7f, 0.1f, 0.05f},
         {4.0f, 0.1f, 0.2f, 4.0f, 0.1f, 0.2f},
+        {1e25f, 0.1f, 0.2f, 1e20f, 0.1f, 0.2f},
     };
     for (const Case& c : cases)
     {
@@ -97,17 +98,22 @@ TEST_F(RigidbodyTest, StoredValuesTheKitRefusesTakeDefaultsOnAwake)
     }
 }
 
-TEST_F(RigidbodyTest, CheckConsistencyRaisesATinyMass)
+TEST_F(RigidbodyTest, CheckConsistencyKeepsTheMassInTheKitsRange)
 {
-    Rigidbody* body = AddBody(NewObject("Body"));
-    body->m_Mass = 0.0f;
-    body->CheckConsistency();
-    EXPECT_FLOAT_EQ(body->m_Mass, 1e-7f);
+    const float cases[][2] = {{0.0f, 1e-7f}, {1e25f, 1e20f}, {3.0f, 3.0f}};
+    for (const auto& c : cases)
+    {
+        Rigidbody* body = AddBody(NewObject("Body"));
+        body->m_Mass = c[0];
+        body->CheckConsistency();
+        EXPECT_FLOAT_EQ(body->m_Mass, c[1]) << "mass " << c[0];
+    }
 }
 
 // Values set at run time keep the stored fields what the actor holds: a tiny
-// mass is raised as the consistency check would, a non-finite or negative one
-// is refused and the body keeps its mass (and later colliders still share it).
+// or huge mass is brought into the kit's range as the consistency check would,
+// a non-finite or negative one is refused and the body keeps its mass (and
+// later colliders still share it).
 TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -122,6 +128,7 @@ TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
         {0.0f, 0.0f, 1e-7f, 0.0f},
         {-5.0f, inf, 1e-7f, 0.3f},
         {4.0f, 0.5f, 4.0f, 0.5f},
+        {1e25f, 0.5f, 1e20f, 0.5f},
     };
     for (const Case& c : cases)
     {
@@ -140,6 +147,94 @@ TEST_F(RigidbodyTest, SettersKeepTheStoredFieldsTheActorTook)
         AddBox(object);
         EXPECT_FLOAT_EQ(body->GetMass(), c.wantMass) << "a collider added after mass " << c.mass;
     }
+}
+
+// The largest mass the field keeps is one the actor takes whatever its
+// colliders' size.
+TEST_F(RigidbodyTest, TheHeaviestMassReachesTheActorOfALargeBody)
+{
+    Qorta::GameObject* object = NewObject("Body");
+    AddBox(object, Vector3f(20.0f, 20.0f, 20.0f));
+    Rigidbody* body = AddBody(object, 2.0f);
+    LogCapture log;
+    body->SetMass(1e25f);
+    EXPECT_FLOAT_EQ(body->m_Mass, 1e20f);
+    EXPECT_FLOAT_EQ(body->GetMass(), 1e20f);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+bool FiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Pushes near the float limit through every kind of push a script has, alone,
+// summed or scaled by the mass, and a speed no step can carry: each is
+// refused or its body stopped with a message, and neither the body nor its
+// Transform takes a value that is not finite.
+TEST_F(RigidbodyTest, HostileForcesLeaveTheBodyAndItsTransformFinite)
+{
+    const float huge = 3e38f;
+    struct Case
+    {
+        const char* name;
+        void (*push)(Rigidbody&, float);
+    };
+    const Case cases[] = {
+        {"two forces", [](Rigidbody& b, float f) { b.AddForce(Vector3f(f, 0, 0), 0); b.AddForce(Vector3f(f, 0, 0), 0); }},
+        {"a velocity change scaled by the mass",
+         [](Rigidbody& b, float f) { b.SetMass(10.0f); b.AddForce(Vector3f(0, f, 0), 2); }},
+        {"two relative torques",
+         [](Rigidbody& b, float f) { b.AddRelativeTorque(Vector3f(0, f, 0), 0); b.AddRelativeTorque(Vector3f(0, f, 0), 0); }},
+        {"a force far from the body", [](Rigidbody& b, float f) { b.AddForceAtPosition(Vector3f(0, f, 0), Vector3f(1e30f, 0, 0), 0); }},
+        {"two explosions",
+         [](Rigidbody& b, float f) {
+             b.AddExplosionForce(f, Vector3f(0, 0, 0), 0.0f, 0.0f, 1);
+             b.AddExplosionForce(f, Vector3f(0, 0, 0), 0.0f, 0.0f, 1);
+         }},
+        {"a force on the lightest body", [](Rigidbody& b, float f) { b.SetMass(0.0f); b.AddForce(Vector3f(f, 0, 0), 0); }},
+        {"a speed one step cannot carry", [](Rigidbody& b, float) { b.SetVelocity(Vector3f(6e7f, 0, 0)); }},
+    };
+    float z = 0.0f; // each case's body out of the others' way
+    for (const Case& c : cases)
+    {
+        Qorta::GameObject* object = NewObject("Body", Vector3f(0.0f, 5.0f, z += 10.0f));
+        AddBox(object);
+        Rigidbody* body = AddBody(object);
+        body->SetUseGravity(false);
+        LogCapture log;
+        c.push(*body, huge);
+        Step(2);
+        EXPECT_FALSE(log.Messages().empty()) << c.name;
+        const Transform* transform = TransformOf(object);
+        const Quaternionf q = transform->WorldRotation();
+        EXPECT_TRUE(FiniteVector(transform->WorldPosition())) << c.name;
+        EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << c.name;
+        EXPECT_TRUE(FiniteVector(body->GetVelocity())) << c.name;
+        EXPECT_TRUE(FiniteVector(body->GetAngularVelocity())) << c.name;
+        EXPECT_TRUE(FiniteVector(body->GetPosition())) << c.name;
+        body->SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+        const float x = transform->WorldPosition().x;
+        Step(1);
+        EXPECT_NEAR(transform->WorldPosition().x - x, 0.02f, 1e-4f) << c.name << ": the body still moves";
+    }
+}
+
+// Bullet stops simulating a body its step would carry too far, for good: the
+// step stops it where it was instead, with one report, and it moves again.
+TEST_F(RigidbodyTest, ABodyTooFastForAStepIsStoppedOnceAndMovesAgain)
+{
+    Qorta::GameObject* object = NewObject("Body", Vector3f(0.0f, 5.0f, 0.0f));
+    AddBox(object);
+    Rigidbody* body = AddBody(object);
+    body->SetUseGravity(false);
+    LogCapture log;
+    body->SetVelocity(Vector3f(6e7f, 0.0f, 0.0f));
+    Step(3);
+    EXPECT_EQ(CountMessages(log, "too fast for one step"), 1);
+    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_VEC3_NEAR(TransformOf(object)->WorldPosition(), 0.0f, 5.0f, 0.0f, 1e-5f);
+    EXPECT_VEC3_NEAR(body->GetVelocity(), 0.0f, 0.0f, 0.0f, 0.0f);
+    body->SetVelocity(Vector3f(0.0f, 1.0f, 0.0f));
+    Step(1);
+    EXPECT_VEC3_NEAR(TransformOf(object)->WorldPosition(), 0.0f, 5.02f, 0.0f, 1e-4f);
 }
 
 // A box dropped onto a floor comes to rest with its centre half its height
