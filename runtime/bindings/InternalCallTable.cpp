@@ -18,7 +18,8 @@ namespace
 // One entry per binding file; the order of registration does not matter.
 // Calls that reach engine objects, the scene or loading run on the main
 // thread only; the files marked any-thread compute, log, keep script-owned
-// values or do their own locking.
+// values (curves, gradients, styles: the script-field reader makes them on
+// the loading thread) or do their own locking.
 enum ThreadRule
 {
     kMainThreadOnly,
@@ -73,7 +74,7 @@ const BindingFile kBindingFiles[] = {
     {AssetBundleBindingRows, kMainThreadOnly},
     {CameraBindingRows, kMainThreadOnly},
     {FontBindingRows, kMainThreadOnly},
-    {GUIStyleBindingRows, kMainThreadOnly},
+    {GUIStyleBindingRows, kAnyThread},
     {EventBindingRows, kMainThreadOnly},
     {GLBindingRows, kMainThreadOnly},
     {QualitySettingsBindingRows, kMainThreadOnly},
@@ -94,20 +95,23 @@ const BindingFile kBindingFiles[] = {
     {AudioBindingRows, kMainThreadOnly},
 };
 
-// Rows that take the other file's rule. Finalizers run on the runtime's
-// finalizer thread and release what their object owns through these; the
-// unhandled-exception handler decides by the thread it runs on; the clock is
-// read by worker code; the web and system calls that make engine
-// objects do so on the main thread only.
+// Rows that take the other file's rule. Constructors make, and finalizers
+// (on the runtime's finalizer thread) release, the native record their object
+// owns through these, wherever the object is made (field initializers run on
+// the loading thread); the unhandled-exception handler decides by the thread
+// it runs on; the clock is read by worker code; the web and system calls that
+// make engine objects do so on the main thread only.
 const char* const kRowsAgainstTheirFile[] = {
     "QortaEngine.AsyncOperation::InternalDestroy",
     "QortaEngine.Coroutine::ReleaseCoroutine",
+    "QortaEngine.TextGenerator::Init",
     "QortaEngine.TextGenerator::Dispose_cpp",
-    "QortaEngine.GUIStyleState::Cleanup",
-    "QortaEngine.RectOffset::Cleanup",
-    "QortaEngine.GUIStyle::Cleanup",
+    "QortaEngine.Event::Init",
+    "QortaEngine.Event::InitCopy",
     "QortaEngine.Event::Cleanup",
+    "QortaEngine.MaterialPropertyBlock::InitBlock",
     "QortaEngine.MaterialPropertyBlock::DestroyBlock",
+    "QortaEngine.AnimationEvent::Create",
     "QortaEngine.AnimationEvent::Destroy",
     "QortaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
     "QortaEngine.Time::get_realtimeSinceStartup",

@@ -37,15 +37,15 @@ std::vector<GatedCall>& GatedCalls()
 // "QortaEngine.Outer/Inner::Method" is shown as "Outer.Inner.Method".
 std::string ShownName(const char* row)
 {
-    std::string name = row;
-    const std::string prefix = "QortaEngine.";
-    if (name.compare(0, prefix.size(), prefix) == 0)
-        name.erase(0, prefix.size());
-    if (size_t at = name.find("::"); at != std::string::npos)
-        name.replace(at, 2, ".");
-    for (char& c : name)
-        if (c == '/')
-            c = '.';
+    const char kPrefix[] = "QortaEngine.";
+    const char* at = strncmp(row, kPrefix, sizeof(kPrefix) - 1) == 0 ? row + sizeof(kPrefix) - 1 : row;
+    std::string name;
+    for (; *at != '\0'; ++at)
+    {
+        if (at[0] == ':' && at[1] == ':')
+            ++at;
+        name.push_back(*at == ':' || *at == '/' ? '.' : *at);
+    }
     return name;
 }
 } // namespace
