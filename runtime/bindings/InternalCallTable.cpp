@@ -95,13 +95,15 @@ const BindingFile kBindingFiles[] = {
     {AudioBindingRows, kMainThreadOnly},
 };
 
-// Rows that take the other file's rule. Constructors make, and finalizers
-// (on the runtime's finalizer thread) release, the native record their object
-// owns through these, wherever the object is made (field initializers run on
-// the loading thread); the unhandled-exception handler decides by the thread
+// Rows that take the other file's rule. The loading thread constructs the
+// scripts it loads; constructors make, and finalizers (on the runtime's
+// finalizer thread) release, the native record their object owns through
+// these, wherever the object is made (field initializers run on the loading
+// thread); the unhandled-exception handler decides by the thread
 // it runs on; the clock is read by worker code; the web and system calls that
 // make engine objects do so on the main thread only.
 const char* const kRowsAgainstTheirFile[] = {
+    "QortaEngine.MonoBehaviour::.ctor",
     "QortaEngine.AsyncOperation::InternalDestroy",
     "QortaEngine.Coroutine::ReleaseCoroutine",
     "QortaEngine.TextGenerator::Init",
