@@ -18,8 +18,9 @@
 
 namespace
 {
-// Enough for every row of the table with room to grow; a row past it is
-// registered ungated (and the table's test fails).
+// Enough for every row of the table with room to grow (the ".rept" count of
+// the entry points below); a row past it is registered ungated, and the
+// table's test fails.
 constexpr uint32_t kGateCapacity = 4096;
 const char kOffMainThread[] = "%s can only be called from the main thread.";
 
