@@ -59,6 +59,9 @@ namespace QortaEngine.Tests
                 StringAssert.StartsWith("Could not create sprite with pixelsPerUnit ", error.Message);
                 StringAssert.EndsWith(c.text + ": it must be a positive finite number.", error.Message);
             }
+            // Positive and finite, yet 64 pixels at this scale overflow.
+            var tiny = Assert.Throws<ArgumentException>(() => Sprite.Create(m_Texture, new Rect(0, 0, 64, 32), Vector2.zero, 1e-38f));
+            Assert.AreEqual("Could not create sprite with pixelsPerUnit 1e-38: the rectangle would be infinitely large in units.", tiny.Message);
         }
 
         [Test]

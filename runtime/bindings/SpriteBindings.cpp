@@ -62,6 +62,13 @@ MonoObject* Sprite_Create(MonoObject* textureObject, const Rectf* rect, const Ve
             ThrowArgumentException("Could not create sprite with pixelsPerUnit %f: it must be a positive finite number.",
                                    pixelsPerUnit),
             nullptr);
+    // A scale so small that the rectangle in units overflows is as bad: the
+    // bounds come out infinite and their centre not a number.
+    if (!std::isfinite(rect->width / pixelsPerUnit) || !std::isfinite(rect->height / pixelsPerUnit))
+        SCRIPTINGAPI_RAISE_AND_RETURN(
+            ThrowArgumentException("Could not create sprite with pixelsPerUnit %g: the rectangle would be infinitely large in units.",
+                                   pixelsPerUnit),
+            nullptr);
     Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
     if (sprite == nullptr)
         return nullptr;
