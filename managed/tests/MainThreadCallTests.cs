@@ -33,6 +33,7 @@ namespace QortaEngine.Tests
             held.transform.position = new Vector3(1, 2, 3);
             Mesh mesh = new Mesh();
             Transform heldTransform = held.transform;
+            var block = new MaterialPropertyBlock();
             var refused = new[]
             {
                 new { call = "Resources.UnloadUnusedAssets", run = (Action)(() => Resources.UnloadUnusedAssets()) },
@@ -44,6 +45,9 @@ namespace QortaEngine.Tests
                 new { call = "Mesh.set_subMeshCount", run = (Action)(() => mesh.subMeshCount = 3) },
                 new { call = "Application.LoadLevelAsync", run = (Action)(() => Application.LoadLevel("level0")) },
                 new { call = "Time.get_deltaTime", run = (Action)(() => { float dt = Time.deltaTime; }) },
+                // Results the caller finds through a hidden address, and in two integer registers.
+                new { call = "MaterialPropertyBlock.GetMatrix", run = (Action)(() => block.GetMatrix(7).ToString()) },
+                new { call = "Screen.get_currentResolution", run = (Action)(() => Screen.currentResolution.ToString()) },
             };
             foreach (var c in refused)
             {
