@@ -249,14 +249,24 @@ namespace QortaEngine.Tests
         public void SubMeshesTopologyAndBlendShapeErrors()
         {
             Mesh mesh = Quad("sub");
-            string log = RenderTestCalls.Logged(() => mesh.subMeshCount = -1);
-            StringAssert.Contains("subMeshCount can't be set to negative value", log);
-            Assert.AreEqual(1, mesh.subMeshCount);
+            // Refused counts log their error and leave the mesh as it was.
+            var refused = new[]
+            {
+                new { count = -1, message = "subMeshCount can't be set to negative value" },
+                new { count = int.MaxValue, message = "subMeshCount can't be set to 2147483647: a mesh holds at most 97612893 sub-meshes." },
+                new { count = 97612894, message = "subMeshCount can't be set to 97612894" },
+            };
+            foreach (var c in refused)
+            {
+                string refusal = RenderTestCalls.Logged(() => mesh.subMeshCount = c.count);
+                StringAssert.Contains(c.message, refusal, c.count.ToString());
+                Assert.AreEqual(1, mesh.subMeshCount, c.count.ToString());
+            }
             mesh.subMeshCount = 2;
             mesh.SetIndices(new[] { 0, 1, 1, 3 }, MeshTopology.Lines, 1);
             Assert.AreEqual(MeshTopology.Lines, mesh.GetTopology(1));
             CollectionAssert.AreEqual(new[] { 0, 1, 1, 3 }, mesh.GetIndices(1));
-            log = RenderTestCalls.Logged(() => Assert.AreEqual(MeshTopology.Triangles, mesh.GetTopology(2)));
+            string log = RenderTestCalls.Logged(() => Assert.AreEqual(MeshTopology.Triangles, mesh.GetTopology(2)));
             StringAssert.Contains("Failed getting topology. Submesh index is out of bounds.", log);
             Assert.AreEqual(0, mesh.blendShapeCount);
             Assert.AreEqual(-1, mesh.GetBlendShapeIndex("smile"));

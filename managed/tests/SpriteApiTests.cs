@@ -44,6 +44,24 @@ namespace QortaEngine.Tests
                 Assert.AreEqual("Could not create sprite " + c.text, error.Message);
             }
             Assert.IsNull(Sprite.Create(null, new Rect(0, 0, 1, 1), Vector2.zero));
+
+            var scales = new[] {
+                new { pixelsPerUnit = 0f, text = "0.000000" },
+                new { pixelsPerUnit = -1f, text = "-1.000000" },
+                new { pixelsPerUnit = float.NaN, text = "nan" },
+                new { pixelsPerUnit = float.PositiveInfinity, text = "inf" },
+            };
+            foreach (var c in scales)
+            {
+                var error = Assert.Throws<ArgumentException>(
+                    () => Sprite.Create(m_Texture, new Rect(0, 0, 8, 8), Vector2.zero, c.pixelsPerUnit), c.text);
+                // The runtime's NaN carries the sign bit, printed "-nan".
+                StringAssert.StartsWith("Could not create sprite with pixelsPerUnit ", error.Message);
+                StringAssert.EndsWith(c.text + ": it must be a positive finite number.", error.Message);
+            }
+            // Positive and finite, yet 64 pixels at this scale overflow.
+            var tiny = Assert.Throws<ArgumentException>(() => Sprite.Create(m_Texture, new Rect(0, 0, 64, 32), Vector2.zero, 1e-38f));
+            Assert.AreEqual("Could not create sprite with pixelsPerUnit 1e-38: the rectangle would be infinitely large in units.", tiny.Message);
         }
 
         [Test]

@@ -87,8 +87,6 @@ namespace QortaEngine.Tests
             ResourceRequest request = Resources.LoadAsync("sys" + id + "/folder/item", typeof(TextAsset));
             WWWPeerTests.FramesUntil(() => request.isDone);
             Assert.AreEqual(item, request.loadedAsset);
-            AsyncOperation unload = Resources.UnloadUnusedAssets();
-            Assert.IsNotNull(unload);
         }
 
         // Only assets are unloaded: a scene's game object or component stays

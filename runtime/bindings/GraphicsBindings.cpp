@@ -69,8 +69,7 @@ void MaterialPropertyBlock_DestroyBlock(MonoObject* self)
     if (native == nullptr)
         return;
     ScriptFields::SetNativeValueOf(self, nullptr);
-    if (--native->referenceCount <= 0)
-        delete native;
+    delete native;
 }
 
 FastPropertyName Name(int id) { return FastPropertyName(id); }

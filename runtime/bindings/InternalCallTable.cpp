@@ -1,6 +1,7 @@
 // The list of binding files and the registration of their rows.
 #include "runtime/bindings/InternalCallTable.h"
 
+#include "runtime/bindings/MainThreadCallGate.h"
 #include "runtime/bindings/WWWBindings.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 #include "runtime/scripting/ScriptingRuntime.h"
@@ -9,81 +10,154 @@
 #include "runtime/scene/modules/EngineModules.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 
+#include <cstring>
+#include <iterator>
+
 namespace
 {
 // One entry per binding file; the order of registration does not matter.
-InternalCallGroup (*const kBindingFiles[])() = {
-    ObjectBindingRows,
-    ResourcesBindingRows,
-    LogWriterBindingRows,
-    MathBindingRows,
-    TimeBindingRows,
-    ComponentBindingRows,
-    GameObjectBindingRows,
-    BehaviourBindingRows,
-    DebugBindingRows,
-    TransformBindingRows,
-    MonoBehaviourBindingRows,
-    CoroutineBindingRows,
-    InputBindingRows,
-    RandomBindingRows,
-    PlayerPrefsBindingRows,
-    ApplicationBindingRows,
-    DisplayBindingRows,
-    AsyncOperationBindingRows,
-    WeakListenerBindingRows,
-    GizmoBindingRows,
-    CurveGradientBindingRows,
-    TextAssetBindingRows,
-    CachingBindingRows,
-    WWWBindingRows,
-    PhysicsBindingRows,
-    LightBindingRows,
-    WindZoneBindingRows,
-    ProjectorOcclusionBindingRows,
-    Collider2DBindingRows,
-    Joint2DBindingRows,
-    Physics2DBindingRows,
-    RigidbodyBindingRows,
-    Rigidbody2DBindingRows,
-    TextMeshLineTrailBindingRows,
-    LODGroupBindingRows,
-    CursorBindingRows,
-    CrashReportBindingRows,
-    HandheldBindingRows,
-    iPhoneBindingRows,
-    SystemInfoBindingRows,
-    AssetBundleBindingRows,
-    CameraBindingRows,
-    FontBindingRows,
-    GUIStyleBindingRows,
-    EventBindingRows,
-    GLBindingRows,
-    QualitySettingsBindingRows,
-    ScreenBindingRows,
-    LightmapBindingRows,
-    GeometryUtilityBindingRows,
-    LightProbeGroupBindingRows,
-    MeshBindingRows,
-    RendererBindingRows,
-    ShaderMaterialBindingRows,
-    SpriteBindingRows,
-    GraphicsBindingRows,
-    CameraRenderBindingRows,
-    GraphicsDrawBindingRows,
-    TextureBindingRows,
-    AnimationBindingRows,
-    GameObjectAnimationBindingRows,
-    AudioBindingRows,
+// Calls that reach engine objects, the scene or loading run on the main
+// thread only; the files marked any-thread compute, log, keep script-owned
+// values (curves, gradients, styles: the script-field reader makes them on
+// the loading thread) or do their own locking.
+enum ThreadRule
+{
+    kMainThreadOnly,
+    kAnyThread,
 };
+struct BindingFile
+{
+    InternalCallGroup (*rows)();
+    ThreadRule rule;
+};
+const BindingFile kBindingFiles[] = {
+    {ObjectBindingRows, kMainThreadOnly},
+    {ResourcesBindingRows, kMainThreadOnly},
+    {LogWriterBindingRows, kAnyThread},
+    {MathBindingRows, kAnyThread},
+    {TimeBindingRows, kMainThreadOnly},
+    {ComponentBindingRows, kMainThreadOnly},
+    {GameObjectBindingRows, kMainThreadOnly},
+    {BehaviourBindingRows, kMainThreadOnly},
+    {DebugBindingRows, kAnyThread},
+    {TransformBindingRows, kMainThreadOnly},
+    {MonoBehaviourBindingRows, kMainThreadOnly},
+    {CoroutineBindingRows, kMainThreadOnly},
+    {InputBindingRows, kMainThreadOnly},
+    {RandomBindingRows, kMainThreadOnly},
+    {PlayerPrefsBindingRows, kAnyThread},
+    {ApplicationBindingRows, kMainThreadOnly},
+    {DisplayBindingRows, kMainThreadOnly},
+    {AsyncOperationBindingRows, kMainThreadOnly},
+    {WeakListenerBindingRows, kMainThreadOnly},
+    {GizmoBindingRows, kMainThreadOnly},
+    {CurveGradientBindingRows, kAnyThread},
+    {TextAssetBindingRows, kMainThreadOnly},
+    {CachingBindingRows, kMainThreadOnly},
+    {WWWBindingRows, kAnyThread},
+    {PhysicsBindingRows, kMainThreadOnly},
+    {LightBindingRows, kMainThreadOnly},
+    {WindZoneBindingRows, kMainThreadOnly},
+    {ProjectorOcclusionBindingRows, kMainThreadOnly},
+    {Collider2DBindingRows, kMainThreadOnly},
+    {Joint2DBindingRows, kMainThreadOnly},
+    {Physics2DBindingRows, kMainThreadOnly},
+    {RigidbodyBindingRows, kMainThreadOnly},
+    {Rigidbody2DBindingRows, kMainThreadOnly},
+    {TextMeshLineTrailBindingRows, kMainThreadOnly},
+    {LODGroupBindingRows, kMainThreadOnly},
+    {CursorBindingRows, kMainThreadOnly},
+    {CrashReportBindingRows, kMainThreadOnly},
+    {HandheldBindingRows, kMainThreadOnly},
+    {iPhoneBindingRows, kMainThreadOnly},
+    {SystemInfoBindingRows, kAnyThread},
+    {AssetBundleBindingRows, kMainThreadOnly},
+    {CameraBindingRows, kMainThreadOnly},
+    {FontBindingRows, kMainThreadOnly},
+    {GUIStyleBindingRows, kAnyThread},
+    {EventBindingRows, kMainThreadOnly},
+    {GLBindingRows, kMainThreadOnly},
+    {QualitySettingsBindingRows, kMainThreadOnly},
+    {ScreenBindingRows, kMainThreadOnly},
+    {LightmapBindingRows, kMainThreadOnly},
+    {GeometryUtilityBindingRows, kMainThreadOnly},
+    {LightProbeGroupBindingRows, kMainThreadOnly},
+    {MeshBindingRows, kMainThreadOnly},
+    {RendererBindingRows, kMainThreadOnly},
+    {ShaderMaterialBindingRows, kMainThreadOnly},
+    {SpriteBindingRows, kMainThreadOnly},
+    {GraphicsBindingRows, kMainThreadOnly},
+    {CameraRenderBindingRows, kMainThreadOnly},
+    {GraphicsDrawBindingRows, kMainThreadOnly},
+    {TextureBindingRows, kMainThreadOnly},
+    {AnimationBindingRows, kMainThreadOnly},
+    {GameObjectAnimationBindingRows, kMainThreadOnly},
+    {AudioBindingRows, kMainThreadOnly},
+};
+
+// Rows that take the other file's rule. The loading thread constructs the
+// scripts it loads; constructors make, and finalizers (on the runtime's
+// finalizer thread) release, the native record their object owns through
+// these, wherever the object is made (field initializers run on the loading
+// thread); the unhandled-exception handler decides by the thread
+// it runs on; the clock is read by worker code; the web and system calls that
+// make engine objects do so on the main thread only.
+const char* const kRowsAgainstTheirFile[] = {
+    "QortaEngine.MonoBehaviour::.ctor",
+    "QortaEngine.AsyncOperation::InternalDestroy",
+    "QortaEngine.Coroutine::ReleaseCoroutine",
+    "QortaEngine.TextGenerator::Init",
+    "QortaEngine.TextGenerator::Dispose_cpp",
+    "QortaEngine.Event::Init",
+    "QortaEngine.Event::InitCopy",
+    "QortaEngine.Event::Cleanup",
+    "QortaEngine.MaterialPropertyBlock::InitBlock",
+    "QortaEngine.MaterialPropertyBlock::DestroyBlock",
+    "QortaEngine.AnimationEvent::Create",
+    "QortaEngine.AnimationEvent::Destroy",
+    "QortaEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+    "QortaEngine.Time::get_realtimeSinceStartup",
+    "QortaEngine.WWW::GetTexture",
+    "QortaEngine.WWW::LoadImageIntoTexture",
+    "QortaEngine.WWW::GetAudioClipInternal",
+    "QortaEngine.WWW::get_assetBundle",
+    "QortaEngine.ScriptableObject::CreateInstance",
+    "QortaEngine.ScriptableObject::CreateInstanceFromType",
+    "QortaEngine.ScriptableObject::INTERNAL_CALL_SetDirty",
+};
+
+bool RunsOnMainThreadOnly(const char* name, ThreadRule rule)
+{
+    bool against = false;
+    for (const char* row : kRowsAgainstTheirFile)
+        against = against || strcmp(row, name) == 0;
+    return (rule == kMainThreadOnly) != against;
+}
 } // namespace
+
+std::vector<const char*> InternalCallsAgainstTheirFile()
+{
+    return std::vector<const char*>(std::begin(kRowsAgainstTheirFile), std::end(kRowsAgainstTheirFile));
+}
+
+bool InternalCallRunsOnMainThreadOnly(const char* name)
+{
+    for (const BindingFile& file : kBindingFiles)
+    {
+        InternalCallGroup group = file.rows();
+        for (int i = 0; i < group.count; ++i)
+            if (strcmp(group.rows[i].name, name) == 0)
+                return RunsOnMainThreadOnly(name, file.rule);
+    }
+    return false;
+}
 
 std::vector<InternalCallRow> GeneratedInternalCallRows()
 {
     std::vector<InternalCallRow> rows;
-    for (InternalCallGroup (*file)() : kBindingFiles)
+    for (const BindingFile& file : kBindingFiles)
     {
-        InternalCallGroup group = file();
+        InternalCallGroup group = file.rows();
         rows.insert(rows.end(), group.rows, group.rows + group.count);
     }
     return rows;
@@ -91,11 +165,15 @@ std::vector<InternalCallRow> GeneratedInternalCallRows()
 
 void RegisterGeneratedInternalCalls()
 {
-    for (InternalCallGroup (*file)() : kBindingFiles)
+    for (const BindingFile& file : kBindingFiles)
     {
-        InternalCallGroup group = file();
+        InternalCallGroup group = file.rows();
         for (int i = 0; i < group.count; ++i)
-            RegisterInternalCall(group.rows[i].name, group.rows[i].function);
+        {
+            const InternalCallRow& row = group.rows[i];
+            const void* gate = RunsOnMainThreadOnly(row.name, file.rule) ? MainThreadGateFor(row.name, row.function) : nullptr;
+            RegisterInternalCall(row.name, gate != nullptr ? gate : row.function);
+        }
     }
 }
 

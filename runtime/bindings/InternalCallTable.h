@@ -87,6 +87,11 @@ InternalCallGroup AnimationBindingRows();
 InternalCallGroup GameObjectAnimationBindingRows();
 InternalCallGroup AudioBindingRows();
 
+// Whether the row of that name is registered behind a main-thread gate
+// (MainThreadCallGate.h); false for a name the table does not hold.
+bool InternalCallRunsOnMainThreadOnly(const char* name);
+// The names that take the other rule than their binding file's.
+std::vector<const char*> InternalCallsAgainstTheirFile();
 // Every row of every binding file, in table order.
 std::vector<InternalCallRow> GeneratedInternalCallRows();
 // Registers each row through RegisterInternalCall.

@@ -1,5 +1,5 @@
-// The native part of a managed MaterialPropertyBlock: the block and a
-// reference count, kept in the pointer field right after the managed header.
+// The native part of a managed MaterialPropertyBlock: the block, owned by the
+// managed object alone and kept in the pointer field right after its header.
 #pragma once
 
 #include "runtime/scripting/ScriptingTypes.h"
@@ -8,7 +8,6 @@
 struct ScriptPropertyBlock
 {
     MaterialPropertyBlock block;
-    int referenceCount = 1;
 };
 
 // The native block of a managed one, or null (for a null reference too).

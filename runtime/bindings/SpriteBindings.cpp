@@ -17,6 +17,8 @@
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <cmath>
+
 namespace
 {
 Sprite* SpriteSelf(MonoObject* self) { return ScriptingObjectToChecked<Sprite>(self, kClassSprite); }
@@ -53,6 +55,20 @@ MonoObject* Sprite_Create(MonoObject* textureObject, const Rectf* rect, const Ve
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.",
                                                              rect->x, rect->y, rect->width, rect->height, width, height),
                                       nullptr);
+    // Bounds are the rectangle divided by it: zero, negative (inverted bounds)
+    // and non-finite scales make no sprite.
+    if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit))
+        SCRIPTINGAPI_RAISE_AND_RETURN(
+            ThrowArgumentException("Could not create sprite with pixelsPerUnit %f: it must be a positive finite number.",
+                                   pixelsPerUnit),
+            nullptr);
+    // A scale so small that the rectangle in units overflows is as bad: the
+    // bounds come out infinite and their centre not a number.
+    if (!std::isfinite(rect->width / pixelsPerUnit) || !std::isfinite(rect->height / pixelsPerUnit))
+        SCRIPTINGAPI_RAISE_AND_RETURN(
+            ThrowArgumentException("Could not create sprite with pixelsPerUnit %g: the rectangle would be infinitely large in units.",
+                                   pixelsPerUnit),
+            nullptr);
     Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
     if (sprite == nullptr)
         return nullptr;

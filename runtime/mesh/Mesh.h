@@ -71,6 +71,9 @@ public:
         kClassID = kClassMesh
     };
     static constexpr int kMaxVertexCount = 65535;
+    // A mesh is stored as one object of a serialized file, whose byte size is
+    // 32-bit: past this many sub-mesh records it could not be written or read again.
+    static constexpr int kMaxSubMeshCount = (int)(0xFFFFFFFFu / SubMesh::kMinStoredSize);
 
     Mesh(MemoryLabel label, int creationMode);
     ~Mesh() override;
@@ -170,7 +173,8 @@ public:
     {
         return SetSubMeshIndices(indices, count, subMesh, topology, kIndicesFromScript);
     }
-    void SetSubMeshCount(int count, bool notify);
+    // A count past kMaxSubMeshCount is refused with an error and changes nothing.
+    bool SetSubMeshCount(int count, bool notify);
     void Clear(bool keepVertexLayout);
     void SetBounds(const AABB& bounds);
     void RecalculateBounds();

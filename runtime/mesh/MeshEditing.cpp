@@ -35,6 +35,7 @@ const char kBoneWeightsOutOfBounds[] =
 const char kGetTrianglesOutOfBounds[] = "Failed getting triangles. Submesh index is out of bounds.";
 const char kGetIndicesOutOfBounds[] = "Failed getting indices. Submesh index is out of bounds.";
 const char kTrianglesOfLines[] = "Failed getting triangles. Submesh topology is lines or points.";
+const char kSubMeshCountTooLarge[] = "subMeshCount can't be set to %d: a mesh holds at most %d sub-meshes.";
 const char kTopologyOutOfBounds[] = "Failed getting topology. Submesh index is out of bounds.";
 const char kEditModeInstance[] = "Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak "
                                  "meshes. Please use MeshFilter.sharedMesh instead.";
@@ -410,25 +411,30 @@ bool Mesh::SetSubMeshIndices(const void* indices, int count, int subMesh, int to
     return true;
 }
 
-void Mesh::SetSubMeshCount(int count, bool notify)
+bool Mesh::SetSubMeshCount(int count, bool notify)
 {
+    if (count > kMaxSubMeshCount)
+    {
+        LogStringFormat(kLogModeError, GetInstanceID(), kSubMeshCountTooLarge, count, kMaxSubMeshCount);
+        return false;
+    }
     WaitForRenderThread();
     count = std::max(count, 0);
     const size_t oldCount = m_SubMeshes.size();
     if ((size_t)count == oldCount)
-        return;
+        return true;
     if (count == 0)
     {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
-        return;
+        return true;
     }
     if ((size_t)count < oldCount)
     {
         m_IndexBuffer.resize(std::min<size_t>(m_IndexBuffer.size(), m_SubMeshes[(size_t)count].firstByte));
         m_SubMeshes.resize((size_t)count);
         ClampSubMeshRanges();
-        return;
+        return true;
     }
     SubMesh added;
     added.firstByte = (uint32_t)m_IndexBuffer.size();
@@ -438,6 +444,7 @@ void Mesh::SetSubMeshCount(int count, bool notify)
         RecalculateBounds();
         NotifyBoundsChanged();
     }
+    return true;
 }
 
 void Mesh::Clear(bool keepVertexLayout)

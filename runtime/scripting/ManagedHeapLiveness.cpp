@@ -11,9 +11,12 @@
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <mono/metadata/blob.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
 #include <mono/metadata/tokentype.h>
+#include <mono/utils/mono-error.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +29,22 @@
 
 // Exported by the runtime without a public declaration.
 extern "C" void* mono_vtable_get_static_field_data(MonoVTable* vtable);
+extern "C" MonoGenericContext* mono_class_get_context(MonoClass* klass);
+extern "C" MonoClass* mono_class_get_checked(MonoImage* image, uint32_t typeToken, MonoError* error);
+
+// The runtime's generic instantiation records (Mono 6.8, no small
+// configuration): a context names the class's type arguments, which say
+// whether any of them is still a type parameter.
+struct RuntimeGenericInst
+{
+    int32_t id;
+    uint32_t typeArgumentCountAndOpen; // 22 bits of count, then the open bit
+};
+struct RuntimeGenericContext
+{
+    const RuntimeGenericInst* classInst;
+    const RuntimeGenericInst* methodInst;
+};
 
 struct _MonoProfiler
 {
@@ -166,6 +185,12 @@ const int kReportBatch = 64;
 // that keeps outgrowing its tables while it is walked.
 const int kMaxWalkAttempts = 40;
 
+struct OpenNestedName
+{
+    MonoClass* open;      // as the type specification names it
+    MonoClass* enclosing; // the generic definition it is nested in
+};
+
 struct StaticRoots
 {
     const char* data;
@@ -192,6 +217,14 @@ struct ClassKnowledge
     std::vector<StaticRoots> statics;
     std::unordered_set<MonoImage*> seededImages;
     std::unordered_set<MonoVTable*> staticsTaken;
+    // Reference-typed thread and context statics: read as each walk is
+    // queued, by the thread that queues it.
+    std::vector<std::pair<MonoVTable*, MonoClassField*>> threadStatics;
+    // Closed instantiations seeded, the open names of plain classes nested in
+    // generic classes, and how many instantiations have had those made.
+    std::vector<MonoClass*> instantiations;
+    std::vector<OpenNestedName> openNestedNames;
+    size_t nestedSeeded = 0;
     int arrayLengthOffset = -1;
     int arrayDataOffset = -1;
     int instanceIDOffset = -1;
@@ -339,8 +372,19 @@ void TakeStatics(ClassKnowledge& k, MonoClass* klass, MonoVTable* vtable)
         if ((flags & kFieldStatic) == 0 || (flags & (kFieldLiteral | kFieldHasRVA)) != 0)
             continue;
         int offset = (int)mono_field_get_offset(field);
-        if (offset < 0) // thread and context statics live elsewhere
+        if (offset < 0)
+        {
+            // Thread and context statics live apart, one value a thread:
+            // only the queuing thread's own reference is read.
+            MonoType* type = mono_field_get_type(field);
+            const int kind = mono_type_get_type(type);
+            const bool reference = kind == MONO_TYPE_CLASS || kind == MONO_TYPE_OBJECT || kind == MONO_TYPE_SZARRAY ||
+                                   kind == MONO_TYPE_ARRAY ||
+                                   (kind == MONO_TYPE_GENERICINST && !mono_type_generic_inst_is_valuetype(type));
+            if (reference && !mono_type_is_byref(type))
+                k.threadStatics.push_back({vtable, field});
             continue;
+        }
         AppendTypeReferences(mono_field_get_type(field), offset, scratch, 0);
     }
     if (scratch.empty())
@@ -383,6 +427,81 @@ bool LearnVTable(ClassKnowledge& k, MonoVTable* vtable)
     return true;
 }
 
+bool IsClosedInstantiation(MonoClass* klass)
+{
+    auto* context = reinterpret_cast<const RuntimeGenericContext*>(mono_class_get_context(klass));
+    if (context == nullptr || context->classInst == nullptr)
+        return false;
+    const uint32_t kOpenBit = 1u << 22;
+    return (context->classInst->typeArgumentCountAndOpen & kOpenBit) == 0;
+}
+
+MonoClass* DefinitionOf(MonoClass* instantiation)
+{
+    // An instantiation's own token names its definition.
+    return mono_class_get(mono_class_get_image(instantiation), mono_class_get_type_token(instantiation));
+}
+
+// A closed instantiation: its layout, and its statics outside the core library.
+void SeedInstantiation(ClassKnowledge& k, MonoClass* klass, MonoDomain* domain)
+{
+    MonoVTable* vtable = mono_class_vtable(domain, klass);
+    if (vtable == nullptr || k.staticsTaken.count(vtable) != 0)
+        return;
+    LearnVTable(k, vtable);
+    if (mono_class_get_image(klass) != mono_get_corlib())
+        TakeStatics(k, klass, vtable);
+    else
+        k.staticsTaken.insert(vtable);
+    k.instantiations.push_back(klass);
+}
+
+// A plain class nested in a generic class takes its enclosing class's type
+// parameters, so the code of that class names it open (Outer<T>.Inner): such
+// a name, made for a closed instantiation of the enclosing class, is that
+// instantiation's nested class (Outer<int>.Inner), which no code may name.
+// Nested classes with parameters of their own are left out.
+void NoteOpenNestedName(ClassKnowledge& k, MonoClass* klass)
+{
+    auto* context = reinterpret_cast<const RuntimeGenericContext*>(mono_class_get_context(klass));
+    if (context == nullptr || context->classInst == nullptr || context->methodInst != nullptr)
+        return;
+    MonoClass* definition = DefinitionOf(klass);
+    MonoClass* enclosing = definition != nullptr ? mono_class_get_nesting_type(definition) : nullptr;
+    const char* name = definition != nullptr ? mono_class_get_name(definition) : nullptr;
+    if (enclosing == nullptr || name == nullptr || strchr(name, '`') != nullptr || !IsGenericDefinition(enclosing))
+        return;
+    k.openNestedNames.push_back({klass, enclosing});
+}
+
+// Makes the nested classes of every instantiation seeded so far, and of those
+// made here, for their type arguments.
+void SeedNestedInstantiations(ClassKnowledge& k, MonoDomain* domain)
+{
+    for (; k.nestedSeeded < k.instantiations.size(); ++k.nestedSeeded)
+    {
+        MonoClass* instantiation = k.instantiations[k.nestedSeeded];
+        MonoClass* definition = DefinitionOf(instantiation);
+        MonoGenericContext* context = mono_class_get_context(instantiation);
+        for (size_t i = 0; i < k.openNestedNames.size() && definition != nullptr; ++i)
+        {
+            const OpenNestedName& open = k.openNestedNames[i];
+            if (open.enclosing != definition)
+                continue;
+            // A name that the enclosing class's own code did not write (its
+            // type parameters are another class's) may not fit: the runtime
+            // then makes nothing.
+            MonoType* made = mono_class_inflate_generic_type(mono_class_get_type(open.open), context);
+            if (made == nullptr)
+                continue;
+            MonoClass* madeClass = mono_class_from_mono_type(made);
+            mono_metadata_free_type(made);
+            if (madeClass != nullptr && IsClosedInstantiation(madeClass))
+                SeedInstantiation(k, madeClass, domain);
+        }
+    }
+}
+
 void SeedImage(ClassKnowledge& k, MonoImage* image, MonoDomain* domain)
 {
     bool takeStatics = image != mono_get_corlib();
@@ -398,6 +517,31 @@ void SeedImage(ClassKnowledge& k, MonoImage* image, MonoDomain* domain)
         LearnVTable(k, vtable);
         if (takeStatics)
             TakeStatics(k, klass, vtable);
+    }
+    // The instantiations the image's code names (its type specifications):
+    // what the runtime can enumerate of generic classes' statics. One made
+    // only through reflection is named nowhere and stays unseen.
+    if (!takeStatics)
+        return;
+    int specs = mono_image_get_table_rows(image, MONO_TABLE_TYPESPEC);
+    for (int row = 1; row <= specs; ++row)
+    {
+        // A name whose types cannot be loaded (an assembly it needs is not
+        // there) is skipped: the public lookup would end the process.
+        MonoError error;
+        mono_error_init(&error);
+        MonoClass* klass = mono_class_get_checked(image, MONO_TOKEN_TYPE_SPEC | (uint32_t)row, &error);
+        if (!mono_error_ok(&error))
+        {
+            mono_error_cleanup(&error);
+            continue;
+        }
+        if (klass == nullptr)
+            continue;
+        if (IsClosedInstantiation(klass))
+            SeedInstantiation(k, klass, domain);
+        else
+            NoteOpenNestedName(k, klass);
     }
 }
 
@@ -418,6 +562,10 @@ void PrepareKnowledge(ClassKnowledge& k, MonoClass* filter)
         k.statics.clear();
         k.seededImages.clear();
         k.staticsTaken.clear();
+        k.threadStatics.clear();
+        k.instantiations.clear();
+        k.openNestedNames.clear();
+        k.nestedSeeded = 0;
         KnownVTables().clear();
         k.filter = filter;
     }
@@ -436,6 +584,7 @@ void PrepareKnowledge(ClassKnowledge& k, MonoClass* filter)
     for (MonoImage* image : images)
         if (k.seededImages.insert(image).second)
             SeedImage(k, image, domain);
+    SeedNestedInstantiations(k, domain);
 }
 } // namespace
 
@@ -447,6 +596,9 @@ struct LivenessState
     // Queued roots: null stands for the statics.
     std::vector<MonoObject*> roots;
     std::vector<uint32_t> handles;
+    // The queuing thread's thread-static references, walked with the statics.
+    std::vector<MonoObject*> threadStaticValues;
+    std::vector<uint32_t> threadStaticHandles;
 
     // The window's fixed tables.
     PointerTable visited;
@@ -613,6 +765,8 @@ void WalkInWindow(LivenessState& state)
             for (const StaticRoots& statics : k.statics)
                 for (uint32_t i = 0; i < statics.offsetCount && !state.stopped; ++i)
                     AddObject(k, state, ReadReference(statics.data + offsets[statics.firstOffset + i]));
+            for (MonoObject* value : state.threadStaticValues)
+                AddObject(k, state, value);
         }
         Drain(k, state);
         state.rootReportEnds[r] = state.reportCount;
@@ -708,6 +862,10 @@ void ReleaseRoots(LivenessState& state)
             mono_gchandle_free(handle);
     state.handles.clear();
     state.roots.clear();
+    for (uint32_t handle : state.threadStaticHandles)
+        mono_gchandle_free(handle);
+    state.threadStaticHandles.clear();
+    state.threadStaticValues.clear();
 }
 } // namespace
 
@@ -718,6 +876,12 @@ void InstallManagedHeapLivenessListener()
     static MonoProfiler profiler;
     gProfiler = mono_profiler_create(&profiler);
     mono_profiler_set_gc_event_callback(gProfiler, OnCollectorEvent);
+}
+
+void LivenessPrepareClassTables(MonoClass* filterClass)
+{
+    if (filterClass != nullptr)
+        PrepareKnowledge(Knowledge(), filterClass);
 }
 
 LivenessState* LivenessCalculationBegin(MonoClass* filterClass, int expectedObjectCount, LivenessReportCallback callback,
@@ -753,6 +917,15 @@ void LivenessCalculationFromStatics(LivenessState* state)
         return;
     state->roots.push_back(nullptr);
     state->handles.push_back(0);
+    for (const auto& [vtable, field] : Knowledge().threadStatics)
+    {
+        MonoObject* value = nullptr;
+        mono_field_static_get_value(vtable, field, &value);
+        if (value == nullptr)
+            continue;
+        state->threadStaticValues.push_back(value);
+        state->threadStaticHandles.push_back(mono_gchandle_new(value, 0));
+    }
 }
 
 void LivenessCalculationFromRoot(MonoObject* root, LivenessState* state)

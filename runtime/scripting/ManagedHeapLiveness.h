@@ -24,6 +24,11 @@ typedef void (*LivenessReportCallback)(const int* instanceIDs, int count, void* 
 // Installs the collector-event listener; the runtime start-up calls it once.
 void InstallManagedHeapLivenessListener();
 
+// Learns the classes of every loaded assembly for walks reporting the filter
+// class (a walk learns what is new itself; this takes the bulk of that work
+// out of the first walk, to the time scripts load).
+void LivenessPrepareClassTables(MonoClass* filterClass);
+
 // Prepares a walk whose reports are the instances of the filter class and its
 // subclasses (the engine's managed Object; without one nothing is reported).
 // The expected object count sizes the fixed tables (at least 1,000 entries,
@@ -31,7 +36,9 @@ void InstallManagedHeapLivenessListener();
 LivenessState* LivenessCalculationBegin(MonoClass* filterClass, int expectedObjectCount, LivenessReportCallback callback,
                                         void* userData);
 // Queue roots for the next run: the static fields of every loaded class
-// outside the core library, and one object (held by a collector handle until
+// outside the core library and of the generic instantiations their code
+// names (with the plain classes nested in those), the calling thread's own
+// thread-static references, and one object (held by a collector handle until
 // the state ends). A queued object itself is reported only when something
 // walked reaches it again.
 void LivenessCalculationFromStatics(LivenessState* state);

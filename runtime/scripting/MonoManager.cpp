@@ -9,6 +9,7 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/ManagedHeapLiveness.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScript.h"
@@ -304,6 +305,9 @@ int MonoManager::EndReloadAssembly(const AssemblyLoadMask& mask)
     bool failed = LoadAssemblies(mask);
     RebuildClassIDToScriptingClass();
     SetupBuiltinClasses();
+    // The unused-asset pass's heap walk needs every class's layout: learned
+    // now, the first unload does not pay for it.
+    LivenessPrepareClassTables(BuiltinClassAt(0));
 
     if (Object::FindAllDerivedObjects(kClassMonoBehaviour, nullptr, 0) != 0)
         LogString(kLogModeError, "Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");

@@ -131,6 +131,9 @@ struct UpdateListMirror
     std::vector<int> instanceIDs;
 };
 
+// The arrays are held by the list object, not pinned: the raw state address
+// (and the behaviours' copies of it) stays valid only because the collector
+// never moves objects, which the runtime's start-up checks.
 void ReadMirrorArrays(UpdateListMirror& mirror)
 {
     MonoArray* states = nullptr;
@@ -187,6 +190,7 @@ void FillMirrorEntry(UpdateListMirror& mirror, int index, BehaviourListNode& nod
     }
     mono_array_setref(mirror.targets, index, target);
     mono_array_setref(mirror.calls, index, call);
+    // A raw address into the unpinned state array (see ReadMirrorArrays).
     mirror.states[index + 1] = state;
     mirror.nodes[(size_t)index] = &node;
     mirror.instanceIDs[(size_t)index] = member.GetInstanceID();

@@ -40,6 +40,7 @@ namespace
 {
 const char kRootDomainName[] = "Qorta Root Domain";
 const char kRuntimeVersion[] = "v2.0.50727";
+const char kMovingCollector[] = "The scripting runtime's collector moves objects; the engine needs the non-moving build of the runtime.";
 const char kDomainConfigFileName[] = "Assembly-CSharp.dll.config";
 // The profile folder the runtime loads its core library from under its root.
 const char kClassLibraryProfile[] = "mono/4.5";
@@ -143,6 +144,14 @@ bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;
+    // The update dispatch keeps raw addresses into managed arrays it does not
+    // pin: only a collector that never moves objects may run under it. The
+    // non-moving build has one generation; the moving one has a nursery.
+    if (mono_gc_max_generation() != 0)
+    {
+        LogString(kLogModeError, kMovingCollector);
+        return false;
+    }
     mono_thread_set_main(mono_thread_current());
     // The class library's networking (TLS streams, web requests, proxies)
     // reads the application's configuration on first use and fails when the

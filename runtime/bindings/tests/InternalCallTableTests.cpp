@@ -2,6 +2,7 @@
 // method has a row and every row a method; the names follow one pattern; the
 // runtime registered every row at start-up.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/MainThreadCallGate.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/scripting/InternalCallRegistry.h"
 #include "runtime/scripting/ManagedImportCheck.h"
@@ -51,4 +52,28 @@ TEST_F(InternalCallTableTest, RowsAreNamedOnceUnderTheEngineNamespacesAndRegiste
         EXPECT_TRUE(seen.insert(name).second) << name << " twice";
         EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name << " not registered";
     }
+}
+
+TEST_F(InternalCallTableTest, RowsAgainstTheirFileAreRowsAndEveryGatedRowHasAGate)
+{
+    for (const char* name : InternalCallsAgainstTheirFile())
+    {
+        bool found = false;
+        for (const InternalCallRow& row : GeneratedInternalCallRows())
+            found = found || std::string(row.name) == name;
+        EXPECT_TRUE(found) << name << " names no row";
+    }
+    // The gates are handed out again for a name registered before, so asking
+    // for every gated row once more must not run out.
+    int gated = 0;
+    for (const InternalCallRow& row : GeneratedInternalCallRows())
+        if (InternalCallRunsOnMainThreadOnly(row.name))
+        {
+            ++gated;
+            EXPECT_NE(MainThreadGateFor(row.name, row.function), nullptr) << row.name;
+        }
+    EXPECT_GT(gated, 0);
+    EXPECT_TRUE(InternalCallRunsOnMainThreadOnly("QortaEngine.Resources::UnloadUnusedAssets"));
+    EXPECT_FALSE(InternalCallRunsOnMainThreadOnly("QortaEngine.Mathf::PerlinNoise"));
+    EXPECT_FALSE(InternalCallRunsOnMainThreadOnly("QortaEngine.Coroutine::ReleaseCoroutine"));
 }

@@ -211,19 +211,21 @@ TEST_F(ManagedHeapLivenessTest, ArraysAndStructsAreFollowedAndReportedInBatches)
     }
 }
 
-TEST_F(ManagedHeapLivenessTest, StaticsOfScriptClassesAreRootsButNotThoseOfTheCoreLibraryOrGenericClasses)
+TEST_F(ManagedHeapLivenessTest, StaticsOfScriptClassesAndTheirNamedInstantiationsAreRootsButNotThoseOfTheCoreLibrary)
 {
     Call(m_Graphs, "HoldInStatic", {Call(m_Graphs, "Holding", {Wrapper(21)})});
     Call(m_Graphs, "HoldInStaticPair", {Wrapper(22)});
     Call(m_Graphs, "HoldInConsole", {Wrapper(23)});
-    // The known limit: statics of a generic class's instantiations are not enumerated.
     Call(m_Graphs, "HoldInGenericStatic", {Wrapper(24)});
+    // The known limit: an instantiation that no code names is not enumerated.
+    Call(m_Graphs, "HoldInReflectedGenericStatic", {Wrapper(25)});
 
     std::vector<int> reported = Walk({nullptr}).Sorted();
     EXPECT_TRUE(std::binary_search(reported.begin(), reported.end(), 21));
     EXPECT_TRUE(std::binary_search(reported.begin(), reported.end(), 22));
     EXPECT_FALSE(std::binary_search(reported.begin(), reported.end(), 23)) << "held by the console writer only";
-    EXPECT_FALSE(std::binary_search(reported.begin(), reported.end(), 24)) << "held by a generic class's static only";
+    EXPECT_TRUE(std::binary_search(reported.begin(), reported.end(), 24)) << "held by a named instantiation's static";
+    EXPECT_FALSE(std::binary_search(reported.begin(), reported.end(), 25)) << "held by an unnamed instantiation's static only";
 }
 
 TEST_F(ManagedHeapLivenessTest, TablesTooSmallGiveTheSameReportsThroughRepeatedWalks)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@ struct HostRun
     std::string output;
 };
 
-HostRun RunHost(const std::string& managedFolder, const std::string& assembly)
+// The environment is prefixed to the command ("NAME=value ...").
+HostRun RunHost(const std::string& managedFolder, const std::string& assembly, const std::string& environment = "")
 {
     HostRun run;
-    std::string command = std::string(QORTA_MANAGED_TEST_HOST) + " " + managedFolder + " " + assembly + " 2>&1";
+    std::string command = environment + " " + QORTA_MANAGED_TEST_HOST + " " + managedFolder + " " + assembly + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -81,5 +83,27 @@ TEST(ManagedTestHost, AMissingTestAssemblyFailsTheRun)
     HostRun run = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "NoSuchTests.dll");
     EXPECT_EQ(1, run.exitStatus) << run.output;
     EXPECT_EQ(1u, LinesStartingWith(run.output, "0 passed, 1 failed").size()) << run.output;
+}
+
+// The update dispatch keeps raw addresses into managed arrays it does not pin:
+// under a collector that moves objects the runtime must not start at all.
+TEST(ManagedTestHost, TheRuntimeRefusesToStartUnderAMovingCollector)
+{
+#ifndef QORTA_MONO_MOVING_RUNTIME
+    GTEST_SKIP() << "the moving build of the runtime is not installed";
+#else
+    // Put first, the moving build answers every runtime call; the address
+    // sanitizer's runtime then no longer comes first, which it accepts when told.
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    std::string environment = std::string("LD_PRELOAD=") + QORTA_MONO_MOVING_RUNTIME + " ASAN_OPTIONS='" +
+                              (sanitizer != nullptr ? std::string(sanitizer) + ":" : std::string()) +
+                              "verify_asan_link_order=0:detect_leaks=0'";
+    HostRun run = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "QortaEngine.RunnerOutcomes.dll", environment);
+    EXPECT_EQ(1, run.exitStatus) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("The scripting runtime's collector moves objects; the engine needs the non-moving build of the runtime."))
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(" passed, ")) << "no test ran\n" << run.output;
+#endif
 }
 } // namespace
