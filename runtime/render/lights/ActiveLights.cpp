@@ -207,6 +207,11 @@ bool IsPointLightCulledForRenderer(const ActiveLight& a, const LightCullRenderer
 }
 } // namespace
 
+bool ActiveLightRendersShadows(const ActiveLight& active)
+{
+    return active.castsShadows && active.light != nullptr && active.light->GetShadowType() != 0;
+}
+
 void PyramidCornersFromMatrix(float range, float cotangent, const Matrix4x4f& lightToWorld, Vector3f corners[5])
 {
     const float half = range / cotangent;

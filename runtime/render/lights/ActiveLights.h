@@ -52,6 +52,10 @@ struct ActiveLights
     int OnScreenEnd() const { return directionalCount + spotCount + pointCount; }
 };
 
+// Whether the light gets a shadow map this frame: it may cast into this view
+// (always so for a directional light) and its shadow type is not "none".
+bool ActiveLightRendersShadows(const ActiveLight& active);
+
 // What the camera's culling hands over besides its ShadowCullData.
 struct ActiveLightsCullParameters
 {

@@ -215,7 +215,7 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     if (shadowsEnabled && state.loop->shadowCullInfo != nullptr &&
         IsShadowReceiverInRange(*state.loop->shadowCullInfo, node.info.worldAABB) && renderer.GetReceiveShadows())
     {
-        if (lights.mainLight != nullptr && lights.mainLight->castsShadows)
+        if (lights.mainLight != nullptr && ActiveLightRendersShadows(*lights.mainLight))
         {
             if (state.mainShadow.light == nullptr)
                 state.mainShadow.light = lights.mainLight;
@@ -228,7 +228,7 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
             for (int i = 0; i < lights.pixelLightCount; ++i)
             {
                 const ActiveLight* light = pixelLights[i];
-                if (light == nullptr || !light->castsShadows)
+                if (light == nullptr || !ActiveLightRendersShadows(*light))
                     continue;
                 ShadowedLight* found = nullptr;
                 for (ShadowedLight& shadowed : state.additionalShadows)
