@@ -73,9 +73,13 @@ bool Camera::IsValidToRender() const
         return false;
     if (!(m_FarClip > m_NearClip))
         return false;
+    // A stored camera is loaded without its consistency check: an infinite
+    // value would make the culling planes NaN.
+    if (!std::isfinite(m_NearClip) || !std::isfinite(m_FarClip) || !std::isfinite(r.width) || !std::isfinite(r.height))
+        return false;
     if (m_Orthographic)
-        return std::fabs(m_OrthographicSize) >= 0.000001f;
-    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 0.000001f;
+        return std::fabs(m_OrthographicSize) >= 0.000001f && std::isfinite(m_OrthographicSize);
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 0.000001f && std::isfinite(m_FieldOfView);
 }
 
 int Camera::CalculateRenderingPath() const
