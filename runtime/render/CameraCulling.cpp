@@ -221,7 +221,7 @@ void Camera::CustomCull(const CullOptions& options, CameraCullOutput& output)
     }
     if (output.shadowCullingWanted)
     {
-        output.shadowCullInfo.reset(new ShadowCullData());
+        output.shadowCullInfo = output.TakeShadowCullData();
         BuildShadowCullData(*this, GetPosition(), output.replacementShader, output.replacementTag,
                             output.replacementHasTag, &output.setup, *output.shadowCullInfo);
         if (output.occlusionQuery != nullptr && output.setup.useOcclusionCulling)
@@ -363,7 +363,8 @@ void CullSceneForCamera(SceneCullSetup& setup, CameraCullOutput& output)
     // entries stay in place with their removal waiting, and are dropped from
     // the nodes once the calls are over (so the lights are found for what
     // will really be drawn, where the calls left it).
-    std::vector<const SceneNode*> willRender;
+    std::vector<const SceneNode*>& willRender = output.willRender;
+    willRender.clear();
     for (int l = 0; l < kSceneCullListCount; ++l)
     {
         const IndexList& list = output.visible[l];

@@ -263,17 +263,38 @@ bool CalculateLightScreenRect(const ShadowCullData& data, const Light& light, co
     return bounds.m_Max.x > bounds.m_Min.x || bounds.m_Max.y > bounds.m_Min.y;
 }
 
+void ActiveLights::Clear()
+{
+    lights.clear();
+    hasMainLight = false;
+    directionalCount = spotCount = pointCount = offScreenSpotCount = offScreenPointCount = 0;
+    lightDestroyed = false;
+}
+
 void FindActiveLights(const ActiveLightsCullParameters& parameters, const ShadowCullData& data, ActiveLights& out)
 {
-    out = ActiveLights();
+    out.Clear();
     LightManager* manager = LightManagerInstance();
     if (manager == nullptr)
         return;
     const ViewPlane view{data.viewDirection, -Dot(data.position, data.viewDirection)};
     const bool shadowsPossible = data.shadowDistance > parameters.nearClip;
 
-    std::vector<Light*> directional;
-    std::vector<LightSphere> spheres;
+    // Kept between cameras and frames (main thread only; nothing here culls
+    // again), so that a frame like the last allocates nothing.
+    struct Scratch
+    {
+        std::vector<Light*> directional;
+        std::vector<LightSphere> spheres;
+        std::vector<int> inView;
+        std::vector<OffScreenCandidate> offScreen;
+        std::vector<float> packed;
+    };
+    static Scratch scratch;
+    std::vector<Light*>& directional = scratch.directional;
+    std::vector<LightSphere>& spheres = scratch.spheres;
+    directional.clear();
+    spheres.clear();
     directional.reserve(size_t(manager->Count()));
     spheres.reserve(size_t(manager->Count()));
     manager->ForEach([&](Light& light) {
@@ -294,8 +315,10 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
             LogString(1, kUnsupportedActiveLightType, light.GetInstanceID());
     });
 
-    std::vector<int> inView;
-    std::vector<OffScreenCandidate> offScreen;
+    std::vector<int>& inView = scratch.inView;
+    std::vector<OffScreenCandidate>& offScreen = scratch.offScreen;
+    inView.clear();
+    offScreen.clear();
     inView.reserve(spheres.size());
     offScreen.reserve(spheres.size());
     for (int i = 0; i < int(spheres.size()); ++i)
@@ -310,7 +333,8 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
 
     if (parameters.useOcclusionCulling && parameters.occlusion != nullptr && !inView.empty())
     {
-        std::vector<float> packed(spheres.size() * 4);
+        std::vector<float>& packed = scratch.packed;
+        packed.assign(spheres.size() * 4, 0.0f);
         for (size_t i = 0; i < spheres.size(); ++i)
         {
             packed[4 * i] = spheres[i].center.x;

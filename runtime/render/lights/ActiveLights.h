@@ -50,6 +50,8 @@ struct ActiveLights
     bool lightDestroyed = false;
 
     int OnScreenEnd() const { return directionalCount + spotCount + pointCount; }
+    // Empty, keeping the list's storage.
+    void Clear();
 };
 
 // Whether the light gets a shadow map this frame: it may cast into this view

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -89,6 +90,72 @@ struct ForwardState
     std::vector<ShadowedLight> additionalShadows;
     ShadowedLight mainShadow;
     bool opaque = false;
+    BatchRenderer* batch = nullptr;
+};
+
+// The working arrays and batch renderer of forward passes, kept between them
+// so that a frame like the last allocates nothing: one set a nesting depth
+// (a script a pass calls may render another camera), taken by a pass and
+// given back, emptied, when it returns.
+struct ForwardScratch
+{
+    std::vector<int> liveCandidates;
+    std::vector<ForwardObjectEntry> objects;
+    std::vector<uint8_t> lightSets;
+    std::vector<RenderPassEntry> passes;
+    std::vector<ShadowedLight> additionalShadows;
+    BatchRenderer batch;
+};
+
+std::vector<std::unique_ptr<ForwardScratch>>& ForwardScratchPool()
+{
+    static std::vector<std::unique_ptr<ForwardScratch>> pool;
+    return pool;
+}
+
+class ForwardScratchLease
+{
+public:
+    explicit ForwardScratchLease(ForwardState& state) : m_State(state)
+    {
+        std::vector<std::unique_ptr<ForwardScratch>>& pool = ForwardScratchPool();
+        if (pool.empty())
+            m_Scratch = std::make_unique<ForwardScratch>();
+        else
+        {
+            m_Scratch = std::move(pool.back());
+            pool.pop_back();
+        }
+        m_Scratch->batch.Discard();
+        Swap();
+        m_State.batch = &m_Scratch->batch;
+    }
+    ~ForwardScratchLease()
+    {
+        Swap();
+        m_Scratch->liveCandidates.clear();
+        m_Scratch->objects.clear();
+        m_Scratch->lightSets.clear();
+        m_Scratch->passes.clear();
+        m_Scratch->additionalShadows.clear();
+        m_Scratch->batch.Discard();
+        ForwardScratchPool().push_back(std::move(m_Scratch));
+    }
+    ForwardScratchLease(const ForwardScratchLease&) = delete;
+    ForwardScratchLease& operator=(const ForwardScratchLease&) = delete;
+
+private:
+    void Swap()
+    {
+        m_State.liveCandidates.swap(m_Scratch->liveCandidates);
+        m_State.objects.swap(m_Scratch->objects);
+        m_State.lightSets.swap(m_Scratch->lightSets);
+        m_State.passes.swap(m_Scratch->passes);
+        m_State.additionalShadows.swap(m_Scratch->additionalShadows);
+    }
+
+    ForwardState& m_State;
+    std::unique_ptr<ForwardScratch> m_Scratch;
 };
 
 void ReturnShadowTexture(RenderTexture*& texture)
@@ -348,7 +415,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     const RenderObjectList& records = *state.records;
     const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
     const RenderSettings* renderSettings = RenderSettingsInstance();
-    BatchRenderer batch;
+    BatchRenderer& batch = *state.batch;
     ForwardDrawState previous;
     const ShaderChannelBinding* channels = nullptr;
     int lastQueue = loop.queueRangeBegin;
@@ -600,6 +667,7 @@ bool RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records
     baseOptions.ambient = ambient;
 
     ForwardState state;
+    const ForwardScratchLease lease(state);
     state.loop = &loop;
     state.records = &records;
     state.activeLights = &activeLights;
