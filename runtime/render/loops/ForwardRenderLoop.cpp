@@ -88,6 +88,7 @@ struct ForwardState
     std::vector<uint8_t> lightSets;
     std::vector<RenderPassEntry> passes;
     std::vector<ShadowedLight> additionalShadows;
+    std::vector<int> survivorIDs;
     ShadowedLight mainShadow;
     bool opaque = false;
     BatchRenderer* batch = nullptr;
@@ -104,6 +105,7 @@ struct ForwardScratch
     std::vector<uint8_t> lightSets;
     std::vector<RenderPassEntry> passes;
     std::vector<ShadowedLight> additionalShadows;
+    std::vector<int> survivorIDs;
     BatchRenderer batch;
 };
 
@@ -138,6 +140,7 @@ public:
         m_Scratch->lightSets.clear();
         m_Scratch->passes.clear();
         m_Scratch->additionalShadows.clear();
+        m_Scratch->survivorIDs.clear();
         m_Scratch->batch.Discard();
         ForwardScratchPool().push_back(std::move(m_Scratch));
     }
@@ -152,6 +155,7 @@ private:
         m_State.lightSets.swap(m_Scratch->lightSets);
         m_State.passes.swap(m_Scratch->passes);
         m_State.additionalShadows.swap(m_Scratch->additionalShadows);
+        m_State.survivorIDs.swap(m_Scratch->survivorIDs);
     }
 
     ForwardState& m_State;
@@ -365,7 +369,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     bool anyShadowMap = false;
     std::optional<ShadowMapSurvivors> survivors;
     if (state.mainShadow.light != nullptr || !state.additionalShadows.empty())
-        survivors.emplace(*state.activeLights, loop.camera);
+        survivors.emplace(*state.activeLights, loop.camera, state.survivorIDs);
     const auto cameraGone = [&state] {
         ReturnShadowTexture(state.mainShadow.shadowTexture);
         for (ShadowedLight& shadowed : state.additionalShadows)

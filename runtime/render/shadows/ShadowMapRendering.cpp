@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -212,6 +214,60 @@ void RenderDirectionalSplits(RenderTexture& texture, const Light& light, const S
         DrawShadowCasters(s, items.data(), int(items.size()), draws.data(), int(draws.size()), info);
     }
 }
+
+// A shadow map's caster lists, kept between maps so that a frame like the last
+// allocates nothing: one set a nesting depth (the casters' scripts, told they
+// became visible, may render another camera's shadows), taken by a map and
+// given back when it is done.
+struct ShadowCasterScratch
+{
+    ShadowCasterItems items{kMemRenderer};
+    ShadowCasterDraws draws{kMemRenderer};
+    std::vector<int> listStorage[kSceneCullListCount];
+};
+
+std::vector<std::unique_ptr<ShadowCasterScratch>>& ShadowCasterScratchPool()
+{
+    static std::vector<std::unique_ptr<ShadowCasterScratch>> pool;
+    return pool;
+}
+
+class ShadowCasterScratchLease
+{
+public:
+    ShadowCasterScratchLease()
+    {
+        std::vector<std::unique_ptr<ShadowCasterScratch>>& pool = ShadowCasterScratchPool();
+        if (pool.empty())
+            m_Scratch = std::make_unique<ShadowCasterScratch>();
+        else
+        {
+            m_Scratch = std::move(pool.back());
+            pool.pop_back();
+        }
+        m_Scratch->items.clear();
+        m_Scratch->draws.clear();
+    }
+    ~ShadowCasterScratchLease() { ShadowCasterScratchPool().push_back(std::move(m_Scratch)); }
+    ShadowCasterScratchLease(const ShadowCasterScratchLease&) = delete;
+    ShadowCasterScratchLease& operator=(const ShadowCasterScratchLease&) = delete;
+
+    ShadowCasterScratch& operator*() const { return *m_Scratch; }
+
+    // Empty lists with room for each entry list of the set-up.
+    void InitLists(const SceneCullSetup& setup, IndexList lists[kSceneCullListCount]) const
+    {
+        for (int l = 0; l < kSceneCullListCount; ++l)
+        {
+            std::vector<int>& storage = m_Scratch->listStorage[l];
+            storage.resize(size_t(std::max(setup.lists[l].count, 0)));
+            lists[l] = {storage.empty() ? nullptr : storage.data(), 0, int(storage.size())};
+        }
+    }
+
+private:
+    std::unique_ptr<ShadowCasterScratch> m_Scratch;
+};
 } // namespace
 
 int ShadowNextPowerOfTwo(int value)
@@ -359,12 +415,11 @@ RenderTexture* RenderShadowMap(ShadowCascadeInfo& info, const ActiveLight& activ
 
     const ShadowLightFrame frame = ShadowLightFrameOf(light);
     MinMaxAABB casters;
-    ShadowCasterItems items(kMemTempAlloc);
-    ShadowCasterDraws draws(kMemTempAlloc);
-    items.reserve(64);
-    draws.reserve(64);
+    const ShadowCasterScratchLease scratch;
+    ShadowCasterItems& items = (*scratch).items;
+    ShadowCasterDraws& draws = (*scratch).draws;
     IndexList lists[kSceneCullListCount];
-    InitShadowNodeLists(*info.sceneCullSetup, lists);
+    scratch.InitLists(*info.sceneCullSetup, lists);
     CullShadowCasters(light, frame, info, excludeLightmapped, lists);
     const int lightID = light.GetInstanceID();
     const int cameraID = info.camera != nullptr ? info.camera->GetInstanceID() : 0;
@@ -376,7 +431,6 @@ RenderTexture* RenderShadowMap(ShadowCascadeInfo& info, const ActiveLight& activ
         IsLiveObject(&light, lightID) && (info.camera == nullptr || IsLiveObject(info.camera, cameraID));
     if (survived)
         CollectShadowCasters(light, info, lists, casters, items, draws);
-    FreeShadowNodeLists(lists);
     if (items.size() == 0)
     {
         pool->Release(texture);
