@@ -96,10 +96,6 @@ CharacterInfo* Font::FindEntry(int code, int size, int style, bool& direct)
 
 bool Font::LookupCharacter(int code, int size, int style)
 {
-    // No glyph is rendered past the size cap: an entry a request left there
-    // holds no glyph.
-    if (size > kMaxFontMetric)
-        return false;
     bool direct = false;
     CharacterInfo* entry = FindEntry(code, size, style, direct);
     if (entry != nullptr && direct && entry->width == 0.0f && !entry->rendered)
@@ -148,6 +144,8 @@ float Font::GetCharacterAdvance(int code, int size, int style)
 bool Font::LookupCharacterRectsAndAdvance(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped,
                                           float& advance)
 {
+    // No glyph is rendered past the size cap: the entry a request leaves
+    // there (so that layout does not ask again) is no character for scripts.
     if (size > kMaxFontMetric)
         return false;
     bool direct = false;

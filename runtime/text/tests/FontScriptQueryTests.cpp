@@ -36,8 +36,9 @@ TEST_F(FontScriptQueryTest, OneSearchAnswersAsTheThreeQueries)
     }
 }
 
-// Past the 4096 size cap no glyph is rendered: a request there leaves no
-// character that the queries would answer for with an empty advance.
+// Past the 4096 size cap no glyph is rendered: the entry a request leaves
+// there is no character the scripts' query answers for (with an empty
+// advance), though the engine's own lookup finds it.
 TEST_F(FontScriptQueryTest, SizesPastTheCapHaveNoCharacters)
 {
     Font* font = NewDynamicFont(kDejaVuSans, 16);
@@ -49,7 +50,7 @@ TEST_F(FontScriptQueryTest, SizesPastTheCapHaveNoCharacters)
         Rectf vert, uv;
         bool flipped = false;
         float advance = -1.0f;
-        EXPECT_FALSE(font->LookupCharacter('Q', size, 0));
+        EXPECT_TRUE(font->LookupCharacter('Q', size, 0));
         EXPECT_FALSE(font->LookupCharacterRectsAndAdvance('Q', size, 0, vert, uv, flipped, advance));
         EXPECT_EQ(advance, -1.0f);
     }
