@@ -115,7 +115,9 @@ void CameraRenderDriver::ApplyPendingChanges()
         if (Camera* camera = ResolveCamera(id))
             RemoveCamera(*camera);
         // A camera destroyed while it rendered leaves its scratch behind.
-        m_CullScratch.erase(id);
+        auto scratch = m_CullScratch.find(id);
+        if (scratch != m_CullScratch.end() && !scratch->second.inUse)
+            m_CullScratch.erase(scratch);
     }
     CameraList additions;
     additions.swap(m_PendingAdditions);
