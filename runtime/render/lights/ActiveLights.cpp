@@ -280,8 +280,10 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
     const ViewPlane view{data.viewDirection, -Dot(data.position, data.viewDirection)};
     const bool shadowsPossible = data.shadowDistance > parameters.nearClip;
 
-    // Kept between cameras and frames (main thread only; nothing here culls
-    // again), so that a frame like the last allocates nothing.
+    // Kept between cameras and frames (main thread only), so that a frame
+    // like the last allocates nothing. The walk logs a light of a type it
+    // does not know, and a script's log callback may render another camera:
+    // a search started meanwhile takes lists of its own.
     struct Scratch
     {
         std::vector<Light*> directional;
@@ -290,7 +292,21 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
         std::vector<OffScreenCandidate> offScreen;
         std::vector<float> packed;
     };
-    static Scratch scratch;
+    static Scratch kept;
+    static bool keptInUse = false;
+    Scratch nested;
+    Scratch& scratch = keptInUse ? nested : kept;
+    struct Hold
+    {
+        bool& inUse;
+        const bool taken;
+        ~Hold()
+        {
+            if (taken)
+                inUse = false;
+        }
+    } hold{keptInUse, !keptInUse};
+    keptInUse = true;
     std::vector<Light*>& directional = scratch.directional;
     std::vector<LightSphere>& spheres = scratch.spheres;
     directional.clear();
