@@ -5,6 +5,7 @@
 
 #include "platform/occlusion/OcclusionKit.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/shadows/ShadowCullData.h"
@@ -280,8 +281,7 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
     const ViewPlane view{data.viewDirection, -Dot(data.position, data.viewDirection)};
     const bool shadowsPossible = data.shadowDistance > parameters.nearClip;
 
-    // Kept between cameras and frames (main thread only), so that a frame
-    // like the last allocates nothing. The walk logs a light of a type it
+    // Kept between cameras and frames. The walk logs a light of a type it
     // does not know, and a script's log callback may render another camera:
     // a search started meanwhile takes lists of its own.
     struct Scratch
@@ -292,21 +292,8 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
         std::vector<OffScreenCandidate> offScreen;
         std::vector<float> packed;
     };
-    static Scratch kept;
-    static bool keptInUse = false;
-    Scratch nested;
-    Scratch& scratch = keptInUse ? nested : kept;
-    struct Hold
-    {
-        bool& inUse;
-        const bool taken;
-        ~Hold()
-        {
-            if (taken)
-                inUse = false;
-        }
-    } hold{keptInUse, !keptInUse};
-    keptInUse = true;
+    const KeptScratchLease<Scratch> lease;
+    Scratch& scratch = *lease;
     std::vector<Light*>& directional = scratch.directional;
     std::vector<LightSphere>& spheres = scratch.spheres;
     directional.clear();

@@ -15,6 +15,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/DeviceWorldMatrix.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/Renderer.h"
@@ -34,7 +35,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -95,9 +95,8 @@ struct ForwardState
 };
 
 // The working arrays and batch renderer of forward passes, kept between them
-// so that a frame like the last allocates nothing: one set a nesting depth
-// (a script a pass calls may render another camera), taken by a pass and
-// given back, emptied, when it returns.
+// (one set a nesting depth: a script a pass calls may render another camera)
+// and given back emptied when a pass returns.
 struct ForwardScratch
 {
     std::vector<int> liveCandidates;
@@ -109,25 +108,11 @@ struct ForwardScratch
     BatchRenderer batch;
 };
 
-std::vector<std::unique_ptr<ForwardScratch>>& ForwardScratchPool()
-{
-    static std::vector<std::unique_ptr<ForwardScratch>> pool;
-    return pool;
-}
-
 class ForwardScratchLease
 {
 public:
     explicit ForwardScratchLease(ForwardState& state) : m_State(state)
     {
-        std::vector<std::unique_ptr<ForwardScratch>>& pool = ForwardScratchPool();
-        if (pool.empty())
-            m_Scratch = std::make_unique<ForwardScratch>();
-        else
-        {
-            m_Scratch = std::move(pool.back());
-            pool.pop_back();
-        }
         m_Scratch->batch.Discard();
         Swap();
         m_State.batch = &m_Scratch->batch;
@@ -142,7 +127,6 @@ public:
         m_Scratch->additionalShadows.clear();
         m_Scratch->survivorIDs.clear();
         m_Scratch->batch.Discard();
-        ForwardScratchPool().push_back(std::move(m_Scratch));
     }
     ForwardScratchLease(const ForwardScratchLease&) = delete;
     ForwardScratchLease& operator=(const ForwardScratchLease&) = delete;
@@ -159,7 +143,7 @@ private:
     }
 
     ForwardState& m_State;
-    std::unique_ptr<ForwardScratch> m_Scratch;
+    KeptScratchLease<ForwardScratch> m_Scratch;
 };
 
 void ReturnShadowTexture(RenderTexture*& texture)

@@ -10,6 +10,7 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/render/TargetClearing.h"
@@ -29,7 +30,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace
@@ -215,10 +215,9 @@ void RenderDirectionalSplits(RenderTexture& texture, const Light& light, const S
     }
 }
 
-// A shadow map's caster lists, kept between maps so that a frame like the last
-// allocates nothing: one set a nesting depth (the casters' scripts, told they
-// became visible, may render another camera's shadows), taken by a map and
-// given back when it is done.
+// A shadow map's caster lists, kept between maps (one set a nesting depth:
+// the casters' scripts, told they became visible, may render another camera's
+// shadows).
 struct ShadowCasterScratch
 {
     ShadowCasterItems items{kMemRenderer};
@@ -226,31 +225,14 @@ struct ShadowCasterScratch
     std::vector<int> listStorage[kSceneCullListCount];
 };
 
-std::vector<std::unique_ptr<ShadowCasterScratch>>& ShadowCasterScratchPool()
-{
-    static std::vector<std::unique_ptr<ShadowCasterScratch>> pool;
-    return pool;
-}
-
 class ShadowCasterScratchLease
 {
 public:
     ShadowCasterScratchLease()
     {
-        std::vector<std::unique_ptr<ShadowCasterScratch>>& pool = ShadowCasterScratchPool();
-        if (pool.empty())
-            m_Scratch = std::make_unique<ShadowCasterScratch>();
-        else
-        {
-            m_Scratch = std::move(pool.back());
-            pool.pop_back();
-        }
         m_Scratch->items.clear();
         m_Scratch->draws.clear();
     }
-    ~ShadowCasterScratchLease() { ShadowCasterScratchPool().push_back(std::move(m_Scratch)); }
-    ShadowCasterScratchLease(const ShadowCasterScratchLease&) = delete;
-    ShadowCasterScratchLease& operator=(const ShadowCasterScratchLease&) = delete;
 
     ShadowCasterScratch& operator*() const { return *m_Scratch; }
 
@@ -266,7 +248,7 @@ public:
     }
 
 private:
-    std::unique_ptr<ShadowCasterScratch> m_Scratch;
+    KeptScratchLease<ShadowCasterScratch> m_Scratch;
 };
 } // namespace
 
