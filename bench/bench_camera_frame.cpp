@@ -20,6 +20,7 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgram.h"
 #include "runtime/gfx/PropertySheet.h"
+#include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/gfx/gles/GLCountingProxy.h"
 #include "runtime/gfx/gles/GLESCaps.h"
 #include "runtime/gfx/gles/GfxDeviceGLES20.h"
@@ -33,6 +34,7 @@
 #include "runtime/render/CameraRenderDriver.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/GraphicsSettings.h"
+#include "runtime/render/RenderServices.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/lights/Light.h"
@@ -125,6 +127,7 @@ struct CameraFrameFixture
     GfxDeviceGLES20* device = nullptr;
     Mesh* sphere = nullptr;
     Camera* camera = nullptr;
+    Light* light = nullptr;
     std::vector<Transform*> transforms;
     int indexCount = 0;
 
@@ -189,7 +192,7 @@ struct CameraFrameFixture
 
         Qorta::GameObject* lightObject = NewGameObjectWithFlagsAndComponents("Light", false, 0, "Transform", "Light", nullptr);
         lightObject->FindTransformComponent()->SetLocalRotation(Quaternionf::FromEulerRadians(Vector3f(0.5f, 0.3f, 0.0f)));
-        Light* light = static_cast<Light*>(lightObject->FindComponentExactClass(kClassLight));
+        light = static_cast<Light*>(lightObject->FindComponentExactClass(kClassLight));
         light->ResetToDefaults();
         light->SetType(kLightDirectional);
         light->SetEnabledStored(true);
@@ -336,6 +339,37 @@ void BM_CameraFrame(benchmark::State& state)
     BenchTimedRunsCountingAllocations(state, kRenderers, "allocations per frame", 1, [&f] { f.EngineFrame(); });
 }
 BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame with the light casting hard shadows at the first quality
+// level that has them: the shadow caster culling and lists and the shadow map
+// (the material has no caster pass, so the map stays empty) join the frame.
+void BM_CameraFrameWithShadows(benchmark::State& state)
+{
+    CameraFrameFixture& f = Fixture();
+    if (!Ready(state, f))
+        return;
+    QualitySettings* quality = QualitySettingsPointer();
+    int level = 0;
+    while (level < 6 && QualitySettings::DefaultLevel(level).shadows == 0)
+        ++level;
+    if (quality == nullptr || level == 6)
+    {
+        state.SkipWithError("no quality level with shadows");
+        return;
+    }
+    const int previousLevel = quality->GetCurrentIndex();
+    quality->SetCurrentIndex(level, false);
+    if (TempRenderTexturePoolInstance() == nullptr)
+        CreateTempRenderTexturePool();
+    InstallRenderServices();
+    f.light->SetShadowType(1);
+    f.device->InvalidateState();
+    BenchWarmUp([&f] { f.EngineFrame(); });
+    BenchTimedRunsCountingAllocations(state, kRenderers, "allocations per frame", 1, [&f] { f.EngineFrame(); });
+    f.light->SetShadowType(0);
+    quality->SetCurrentIndex(previousLevel, false);
+}
+BENCHMARK(BM_CameraFrameWithShadows)->Unit(benchmark::kMillisecond);
 
 void BM_RawDraws(benchmark::State& state)
 {

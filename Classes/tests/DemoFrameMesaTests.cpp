@@ -38,9 +38,10 @@ using Frame = PlayerFrame;
 // Writes the demo's Data folder with the given game assemblies, newest
 // graphics API (2 OpenGL ES 2.0, 3 OpenGL ES 3.0) and main camera rendering
 // path (-1 the player settings'), runs the player over it on Mesa with the
-// player options, writing its frames into the folder.
+// player options, writing its frames into the folder. The scene's lights
+// cast shadows of the given type.
 void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGraphics, int renderingPath,
-                   const std::string& playerOptions, const std::string& framesFolder)
+                   const std::string& playerOptions, const std::string& framesFolder, int lightShadowType = 1)
 {
     TemporaryFolder bundle, root;
     CleanupAllClasses();
@@ -51,6 +52,7 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
     options.gameAssemblies = gameAssemblies;
     options.targetIOSGraphics = targetGraphics;
     options.mainCameraRenderingPath = renderingPath;
+    options.lightShadowType = lightShadowType;
     std::string error;
     ASSERT_TRUE(WriteDataFolder(bundle.Path() + "/Data", options, error)) << error;
     for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
@@ -75,10 +77,10 @@ void RunDemoPlayer(const std::vector<std::string>& gameAssemblies, int targetGra
 
 // Three frames of the demo, the third one read back.
 void RenderDemoFrame(const std::vector<std::string>& gameAssemblies, int targetGraphics, Frame& frame,
-                     int renderingPath = -1)
+                     int renderingPath = -1, int lightShadowType = 1)
 {
     TemporaryFolder frames;
-    RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, "-frames 3", frames.Path());
+    RunDemoPlayer(gameAssemblies, targetGraphics, renderingPath, "-frames 3", frames.Path(), lightShadowType);
     if (::testing::Test::HasFatalFailure())
         return;
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));
@@ -456,8 +458,8 @@ void ExpectDemoMeshQuads(const Frame& frame)
 // The ground's top (normal +y), right of the cube: a point found by following
 // the light past a point of the cube's top face gets the ambient alone
 // (shadow strength 1); a point whose way to the light is free gets the lit
-// formula.
-void ExpectGroundInAndOutOfShadow(const Frame& frame, int tolerance)
+// formula. Without shadows both get the lit formula.
+void ExpectGroundInAndOutOfShadow(const Frame& frame, int tolerance, bool shadows = true)
 {
     const Vector3f forward = DataFolderDemoFrame::LightRotation().ToMatrix4x4f().GetAxis(2);
     const Vector3f towardsLight = forward * -1.0f;
@@ -477,7 +479,7 @@ void ExpectGroundInAndOutOfShadow(const Frame& frame, int tolerance)
         Vector3f point;
         ColorRGBAf color;
         const char* what;
-    } samples[] = {{shadowed, groundShadowed, "ground in the cube's shadow"},
+    } samples[] = {{shadowed, shadows ? groundShadowed : groundLit, "ground in the cube's shadow"},
                    {lit, groundLit, "lit ground"}};
     for (const auto& sample : samples)
     {
@@ -972,6 +974,22 @@ TEST_P(DemoFrameMesaTest, TheUiLabelsShowFreeTypesCoverage)
     if (HasFatalFailure())
         return;
     ExpectDemoUiLabels(frame);
+}
+
+// With every light's shadow type "none" neither loop makes a shadow map for
+// the directional light (which may always cast into the view): the ground
+// under the cube gets the lit formula.
+TEST_P(DemoFrameMesaTest, LightsWithShadowsOffCastNone)
+{
+    for (const int renderingPath : {1, 2})
+    {
+        SCOPED_TRACE(renderingPath == 1 ? "forward" : "deferred lighting");
+        Frame frame;
+        RenderDemoFrame({}, GetParam(), frame, renderingPath, 0);
+        if (HasFatalFailure())
+            return;
+        ExpectGroundInAndOutOfShadow(frame, 4, false);
+    }
 }
 
 // Lit through the deferred pre-pass: the same colours, within what the 8-bit

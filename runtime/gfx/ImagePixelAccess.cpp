@@ -234,6 +234,10 @@ int TexelCoordinate(float floored, int size, bool clamp)
         return (int)floored;
     if (clamp || size <= 0)
         return floored < 0.0f ? -1 : std::max(size, 0);
+    // An infinite coordinate (a huge one times the size overflows to one) has
+    // no place within a repeat: it samples texel 0, as NaN does.
+    if (std::isinf(floored))
+        return 0;
     double wrapped = std::fmod((double)floored, (double)size);
     if (wrapped < 0.0)
         wrapped += size;
@@ -346,9 +350,10 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
     const float floorY = std::floor(fy);
     const int ix = TexelCoordinate(floorX, width, clamp);
     const int iy = TexelCoordinate(floorY, height, clamp);
-    // A NaN coordinate samples texel 0 rather than spreading NaN.
-    const float tx = std::isnan(fx) ? 0.0f : fx - floorX;
-    const float ty = std::isnan(fy) ? 0.0f : fy - floorY;
+    // A NaN or infinite coordinate samples its texel alone rather than
+    // spreading NaN (infinity minus infinity) through the weights.
+    const float tx = std::isfinite(fx) ? fx - floorX : 0.0f;
+    const float ty = std::isfinite(fy) ? fy - floorY : 0.0f;
     const int xs[4] = { ix, ix + 1, ix, ix + 1 };
     const int ys[4] = { iy, iy, iy + 1, iy + 1 };
     ColorRGBAf texels[4]; // t00, t10 (right), t01 (below), t11

@@ -329,6 +329,16 @@ bool RenderTexture::Create()
             CreateFailed(": maxRenderTextureSize is too small");
             return false;
         }
+        // Halving brings a size down to a working limit set below what the
+        // device can make; past the device's own maximum it would only turn a
+        // script's mistake into a surface of the largest size (gigabytes)
+        // that nobody asked for.
+        const int deviceMaximum = std::max(caps.maxRenderBufferSize, device->GetMaxRenderTextureSize());
+        if (m_Width > deviceMaximum || m_Height > deviceMaximum)
+        {
+            CreateFailed(": requested size is too large.");
+            return false;
+        }
         // Halving stops at 4: a device whose own limit is below that would
         // otherwise be asked forever.
         if (m_Width <= 4 && m_Height <= 4)
@@ -336,8 +346,11 @@ bool RenderTexture::Create()
             CreateFailed(": requested size is too large.");
             return false;
         }
-        m_Width = std::max(m_Width / 2, 4);
-        m_Height = std::max(m_Height / 2, 4);
+        // A side at 4 or below stays as it is: 65536 x 1 halves to 32768 x 1.
+        if (m_Width > 4)
+            m_Width /= 2;
+        if (m_Height > 4)
+            m_Height /= 2;
     }
     if (m_ColorFormat < 0 || m_ColorFormat >= kRTFormatCount || !caps.supportsRenderTextureFormat[m_ColorFormat])
     {

@@ -5,6 +5,7 @@
 #include "runtime/core/memory/StlAllocator.h"
 
 #include <map>
+#include <string_view>
 
 namespace
 {
@@ -43,14 +44,15 @@ void CleanupShaderKeywordTable()
 int ShaderKeywordIndex(const char* name)
 {
     InitShaderKeywordTable();
-    EngineString key(name);
-    ShaderKeywordMap::const_iterator found = gKeywords->find(key);
+    // Looked up as a view: the render loops ask every frame, and a name past
+    // the short-string size would otherwise be a heap copy each time.
+    ShaderKeywordMap::const_iterator found = gKeywords->find(std::string_view(name));
     if (found != gKeywords->end())
         return found->second;
     const int index = int(gKeywords->size());
     if (index >= kMaxShaderKeywords)
         return index;
-    gKeywords->emplace(std::move(key), index);
+    gKeywords->emplace(EngineString(name), index);
     return index;
 }
 

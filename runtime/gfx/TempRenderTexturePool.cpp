@@ -82,8 +82,8 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
             rt->IsCreated() && node->requested.width == width && node->requested.height == height;
         if (!sameSize && !shrunkFromRequest)
             continue;
-        m_HandedOut.emplace(node->instanceID, node->requested);
-        m_Free.erase(node);
+        NoteHandedOut(node->instanceID, node->requested);
+        m_SpareFreeNodes.splice(m_SpareFreeNodes.end(), m_Free, node);
         TextureSettings& settings = rt->AccessSettings();
         settings.Reset();
         settings.m_WrapMode = TextureSettings::kWrapClamp;
@@ -113,8 +113,22 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
     rt->SetAntiAliasing(antiAliasing);
     rt->SetDepthOption(depthOption);
     rt->AwakeAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    m_HandedOut.emplace(rt->GetInstanceID(), RequestedSize{width, height});
+    NoteHandedOut(rt->GetInstanceID(), RequestedSize{width, height});
     return rt;
+}
+
+void TempRenderTexturePool::NoteHandedOut(int32_t instanceID, const RequestedSize& requested)
+{
+    if (m_SpareHandedOutNodes.empty())
+    {
+        m_HandedOut.emplace(instanceID, requested);
+        return;
+    }
+    auto node = std::move(m_SpareHandedOutNodes.back());
+    m_SpareHandedOutNodes.pop_back();
+    node.key() = instanceID;
+    node.mapped() = requested;
+    m_HandedOut.insert(std::move(node));
 }
 
 void TempRenderTexturePool::Release(RenderTexture* texture)
@@ -129,8 +143,15 @@ void TempRenderTexturePool::Release(RenderTexture* texture)
         return;
     }
     const RequestedSize requested = found->second;
-    m_HandedOut.erase(found);
-    m_Free.push_back(FreeNode{m_FrameCounter, texture->GetInstanceID(), requested});
+    m_SpareHandedOutNodes.push_back(m_HandedOut.extract(found));
+    const FreeNode freed{m_FrameCounter, texture->GetInstanceID(), requested};
+    if (m_SpareFreeNodes.empty())
+        m_Free.push_back(freed);
+    else
+    {
+        m_SpareFreeNodes.front() = freed;
+        m_Free.splice(m_Free.end(), m_SpareFreeNodes, m_SpareFreeNodes.begin());
+    }
 }
 
 void TempRenderTexturePool::ReleaseIdle(int maxAge)

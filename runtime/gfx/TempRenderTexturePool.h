@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 class RenderTexture;
 
@@ -69,6 +70,11 @@ private:
     std::list<FreeNode> m_Free;
     // Instance ID -> the size it was asked with.
     std::map<int32_t, RequestedSize> m_HandedOut;
+    // A texture moves between the two lists every frame: their nodes are
+    // kept for the next move, so that a frame like the last allocates nothing.
+    std::list<FreeNode> m_SpareFreeNodes;
+    std::vector<std::map<int32_t, RequestedSize>::node_type> m_SpareHandedOutNodes;
+    void NoteHandedOut(int32_t instanceID, const RequestedSize& requested);
     int32_t m_CreatedCount = 0;
     int32_t m_FrameCounter = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -185,6 +186,8 @@ void Mesh::MarkDataDirty(uint32_t channelMask, bool indicesChanged)
 {
     m_VerticesDirty |= channelMask != 0;
     m_IndicesDirty |= indicesChanged;
+    if (indicesChanged)
+        ++m_IndexGeneration;
     if ((channelMask & kVertexMaskPosition) != 0 || indicesChanged)
     {
         if (auto slot = Registered<MeshCollisionSlots>().MarkDirty)
@@ -325,6 +328,34 @@ bool Mesh::ValidateData(const char** outReason) const
     return true;
 }
 
+bool Mesh::SubMeshIndicesInRange(int subMesh) const
+{
+    if (subMesh < 0 || (size_t)subMesh >= m_SubMeshes.size())
+        return true;
+    const SubMesh& sub = m_SubMeshes[(size_t)subMesh];
+    const uint32_t vertexCount = GetVertexCount();
+    if (m_SubMeshRangeChecks.size() < m_SubMeshes.size())
+        m_SubMeshRangeChecks.resize(m_SubMeshes.size());
+    SubMeshRangeCheck& check = m_SubMeshRangeChecks[(size_t)subMesh];
+    // Stored sub-meshes are edited in place too: the range is part of the key.
+    if (check.generation == m_IndexGeneration && check.firstByte == sub.firstByte &&
+        check.indexCount == sub.indexCount && check.firstVertex == sub.firstVertex &&
+        check.vertexCount == sub.vertexCount && check.meshVertices == vertexCount)
+        return check.holds;
+    bool holds = (uint64_t)sub.firstVertex + sub.vertexCount <= vertexCount &&
+                 (uint64_t)sub.firstByte + (uint64_t)sub.indexCount * 2 <= m_IndexBuffer.size();
+    const uint8_t* first = holds ? m_IndexBuffer.data() + sub.firstByte : nullptr;
+    for (uint32_t i = 0; holds && i < sub.indexCount; ++i)
+    {
+        uint16_t index;
+        memcpy(&index, first + (size_t)i * 2, 2);
+        holds = index >= sub.firstVertex && index - sub.firstVertex < sub.vertexCount;
+    }
+    check = SubMeshRangeCheck{m_IndexGeneration, sub.firstByte, sub.indexCount, sub.firstVertex, sub.vertexCount,
+                              vertexCount, holds};
+    return holds;
+}
+
 void Mesh::MakeEmptyAfterFailedRead(const char* reason)
 {
     LogStringFormat(kLogModeError, GetInstanceID(), "Mesh '%s' is left empty: %s.", GetObjectName(), reason);
@@ -338,12 +369,14 @@ void Mesh::MakeEmptyAfterFailedRead(const char* reason)
     m_LocalAABB = AABB();
     FreeSkinningCaches();
     m_VerticesDirty = m_IndicesDirty = true;
+    ++m_IndexGeneration;
 }
 
 void Mesh::FinishRead(const CompressedMesh* compressed)
 {
     FreeSkinningCaches();
     m_VerticesDirty = m_IndicesDirty = true;
+    ++m_IndexGeneration;
     if (compressed != nullptr)
     {
         // The plain fields were stored empty; the packed form replaces them.

@@ -230,6 +230,11 @@ public:
     // The stored form's consistency (index ranges, topologies, skin, blend
     // shapes); a mesh that fails it is logged and emptied.
     bool ValidateData(const char** outReason) const;
+    // Whether the sub-mesh's stored vertex range lies within the vertices and
+    // every one of its indices within that range (true for an index without
+    // a sub-mesh: nothing is read). Batching copies vertices by the range; the
+    // answer is kept until the indices, the range or the vertex count change.
+    bool SubMeshIndicesInRange(int subMesh) const;
 
 private:
     template<class T>
@@ -278,6 +283,15 @@ private:
     bool m_Dynamic = false;
     bool m_EngineInternal = false;
     bool m_Released = false;
+    // Counts the changes of the index buffer (each marks it for upload).
+    uint32_t m_IndexGeneration = 1;
+    struct SubMeshRangeCheck
+    {
+        uint32_t generation = 0; // 0: not checked
+        uint32_t firstByte = 0, indexCount = 0, firstVertex = 0, vertexCount = 0, meshVertices = 0;
+        bool holds = false;
+    };
+    mutable std::vector<SubMeshRangeCheck> m_SubMeshRangeChecks;
 
     friend void CompressMesh(CompressedMesh& compressed, Mesh& mesh, int level);
     friend bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh);

@@ -14,8 +14,8 @@
 #include "runtime/serialize/BuildSettings.h"
 #include "runtime/shaders/MaterialPropertyBlock.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace
 {
@@ -30,28 +30,6 @@ bool DynamicBatchingEnabled()
 {
     const BuildSettings* settings = BuildSettingsInstance();
     return settings != nullptr && settings->m_EnableDynamicBatching;
-}
-
-// A sub-mesh's vertex range is stored beside its indices: its vertices are
-// copied into the batch by that range and its indices renumbered from it, so
-// a range past the vertices or indices outside it would read past the mesh
-// or address a neighbour's vertices.
-bool SubMeshRangeHolds(const Mesh& mesh, const SubMesh& sub)
-{
-    if ((uint64_t)sub.firstVertex + sub.vertexCount > mesh.GetVertexCount())
-        return false;
-    const std::vector<uint8_t>& buffer = mesh.GetIndexBuffer();
-    if ((uint64_t)sub.firstByte + (uint64_t)sub.indexCount * 2 > buffer.size())
-        return false;
-    const uint8_t* first = buffer.data() + sub.firstByte;
-    for (uint32_t i = 0; i < sub.indexCount; ++i)
-    {
-        uint16_t index;
-        memcpy(&index, first + (size_t)i * 2, 2);
-        if (index < sub.firstVertex || index - sub.firstVertex >= sub.vertexCount)
-            return false;
-    }
-    return true;
 }
 
 // The channels a batch of this mesh carries: those the pass reads, the mesh
@@ -76,10 +54,18 @@ void AssignBlock(GfxDevice& device, const MaterialPropertyBlock* block)
     device.AssignPropertyBlock(view);
 }
 
-// Nodes [first, end) one at a time, each with the scale the device held
-// before the run.
+// The scale parameter's write clears the LOD fade beside it; the draws of a
+// run keep the fade the render loop set for it.
+void AssignScaleKeepingFade(GfxDevice& device, float scale, float fade)
+{
+    device.AssignScaleParam(scale);
+    device.GetBuiltinParamValues().SetInstanceLODFade(fade);
+}
+
+// Nodes [first, end) one at a time, each with the scale and LOD fade the
+// device held before the run.
 void DrawSingly(GfxDevice& device, const BatchEntry* nodes, size_t first, size_t end, const ChannelAssigns& channels,
-                const MaterialPropertyBlock* block, float scale)
+                const MaterialPropertyBlock* block, float scale, float fade)
 {
     for (size_t k = first; k < end; ++k)
     {
@@ -88,20 +74,26 @@ void DrawSingly(GfxDevice& device, const BatchEntry* nodes, size_t first, size_t
         if (vbo == nullptr)
             continue;
         AssignBlock(device, block);
-        device.AssignScaleParam(scale);
+        AssignScaleKeepingFade(device, scale, fade);
         AssignDeviceWorldMatrix(nodes[k].worldMatrix, nodes[k].transformType);
         DrawVBOSubMesh(*vbo, *mesh, channels, nodes[k].subsetIndex);
     }
 }
 } // namespace
 
-SubMesh GetSubMeshClamped(const Mesh& mesh, int subMeshIndex)
+int GetSubMeshClampedIndex(const Mesh& mesh, int subMeshIndex)
 {
     const int count = mesh.GetSubMeshCount();
     if (count == 0)
-        return SubMesh();
+        return -1;
     const uint32_t last = (uint32_t)count - 1;
-    return mesh.GetSubMesh((int)std::min((uint32_t)subMeshIndex, last));
+    return (int)std::min((uint32_t)subMeshIndex, last);
+}
+
+SubMesh GetSubMeshClamped(const Mesh& mesh, int subMeshIndex)
+{
+    const int index = GetSubMeshClampedIndex(mesh, subMeshIndex);
+    return index < 0 ? SubMesh() : mesh.GetSubMesh(index);
 }
 
 bool CanDynamicBatchSubMesh(const Mesh& mesh, uint32_t channelMask, uint32_t vertexCount)
@@ -118,6 +110,7 @@ void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const C
 {
     GfxDevice& device = CurrentGfxDevice();
     const float scale = device.GetBuiltinParamValues().GetInstanceScale().w;
+    const float fade = device.GetBuiltinParamValues().GetInstanceScale().z;
     if (count == 0)
         return;
     const MaterialPropertyBlock* block = RendererOf(nodes[0]).BaseRenderer::GetPropertyBlock();
@@ -164,7 +157,7 @@ void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const C
             const std::vector<uint8_t>& indexBuffer = mesh->GetIndexBuffer();
             if (end - n < 2 || indexBuffer.empty())
             {
-                DrawSingly(device, nodes, n, end, channels, block, scale);
+                DrawSingly(device, nodes, n, end, channels, block, scale, fade);
                 n = end;
                 continue;
             }
@@ -182,9 +175,10 @@ void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const C
         }
 
         if (!dynamicBatching || !CanDynamicBatchSubMesh(*mesh, mask, first.vertexCount) ||
-            indices >= kDynamicBatchMaxIndices || topology == kPrimitiveLineStrip || !SubMeshRangeHolds(*mesh, first))
+            indices >= kDynamicBatchMaxIndices || topology == kPrimitiveLineStrip ||
+            !mesh->SubMeshIndicesInRange(GetSubMeshClampedIndex(*mesh, nodes[n].subsetIndex)))
         {
-            DrawSingly(device, nodes, n, n + 1, channels, block, scale);
+            DrawSingly(device, nodes, n, n + 1, channels, block, scale, fade);
             ++n;
             continue;
         }
@@ -201,7 +195,8 @@ void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const C
             if (sub.topology != topology || !CanDynamicBatchSubMesh(*nextMesh, mask, sub.vertexCount) ||
                 vertices + sub.vertexCount > kDynamicBatchMaxVertices ||
                 indices + BatchIndexCount(sub) > kDynamicBatchMaxIndices ||
-                !SubMeshRangeHolds(*nextMesh, sub) || nextMesh->PrepareVertexBuffer(mask) == nullptr ||
+                !nextMesh->SubMeshIndicesInRange(GetSubMeshClampedIndex(*nextMesh, nodes[end].subsetIndex)) ||
+                nextMesh->PrepareVertexBuffer(mask) == nullptr ||
                 BatchChannels(*nextMesh, mask) != masked)
                 break;
             vertices += sub.vertexCount;
@@ -214,7 +209,7 @@ void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const C
         }
         if (end - n < 2)
         {
-            DrawSingly(device, nodes, n, end, channels, block, scale);
+            DrawSingly(device, nodes, n, end, channels, block, scale, fade);
             n = end;
             continue;
         }
@@ -237,7 +232,7 @@ void MeshRenderer::RenderMultiple(const BatchEntry* nodes, size_t count, const C
         // holds for them, so normals are renormalised.
         if ((lastKind & 1) != 0)
             lastKind = (lastKind & ~3) | 2;
-        device.AssignScaleParam(1.0f);
+        AssignScaleKeepingFade(device, 1.0f, fade);
         device.CloseDynamicBatch((uint32_t)lastKind);
         device.PlaceCommandFence();
         n = end;

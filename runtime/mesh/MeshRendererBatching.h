@@ -25,6 +25,8 @@ enum : uint32_t
 // Sub-mesh min(index, count - 1), the index read unsigned; an empty sub-mesh
 // (no indices, no vertices) when the mesh has none.
 SubMesh GetSubMeshClamped(const Mesh& mesh, int subMeshIndex);
+// The index GetSubMeshClamped reads; -1 when the mesh has no sub-mesh.
+int GetSubMeshClampedIndex(const Mesh& mesh, int subMeshIndex);
 // False for meshes with reduced-precision streams, without main-memory
 // indices or vertices, or above 300 vertices; else whether vertexCount x the
 // number of channels stays within 900.

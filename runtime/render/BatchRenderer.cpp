@@ -76,6 +76,13 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAs
     renderer->RenderSubsetWithChannels(subsetIndex, *channels);
 }
 
+void BatchRenderer::Discard()
+{
+    m_Entries.clear();
+    m_CurrentChannels = nullptr;
+    m_CurrentKind = 0;
+}
+
 void BatchRenderer::Flush()
 {
     const size_t count = m_Entries.size();

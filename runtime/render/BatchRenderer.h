@@ -54,6 +54,9 @@ public:
     // Draws the pending run and empties it. The render loops call it before
     // changing state the run depends on and at the end of their loop.
     void Flush();
+    // Drops the pending run without drawing it: a kept batch renderer starts
+    // again empty.
+    void Discard();
 
     size_t GetPendingCount() const { return m_Entries.size(); }
     const ChannelAssigns* GetCurrentChannels() const { return m_CurrentChannels; }

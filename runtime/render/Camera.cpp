@@ -84,15 +84,95 @@ void Camera::ResetToDefaults()
     m_DirtyWorldToClip = m_DirtyProjection = m_DirtyWorldToCamera = true;
 }
 
+namespace
+{
+const float kDefaultFieldOfView = 60.0f;
+const float kDefaultNearClip = 0.3f;
+const float kDefaultFarClip = 1000.0f;
+const float kDefaultOrthographicSize = 5.0f;
+
+void WarnCameraValue(const Camera& camera, const char* what, float given, float kept)
+{
+    LogStringFormat(kLogModeWarning, camera.GetInstanceID(), "Camera '%s': %s %g is not allowed; it is %g.",
+                    camera.GetObjectName(), what, given, kept);
+}
+
+bool FiniteRect(const Rectf& rect)
+{
+    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height);
+}
+} // namespace
+
+// Repairs values a stored file (or an edit) left that no projection can be
+// made of. The near and far repairs are silent, as stored cameras have
+// always been repaired; a value that is not finite becomes the default, with
+// a warning.
 void Camera::CheckConsistency()
 {
     Behaviour::CheckConsistency();
     m_RenderingPath = std::clamp(m_RenderingPath, -1, 2);
+    if (!std::isfinite(m_FieldOfView))
+    {
+        WarnCameraValue(*this, "field of view", m_FieldOfView, kDefaultFieldOfView);
+        m_FieldOfView = kDefaultFieldOfView;
+    }
+    if (!std::isfinite(m_OrthographicSize))
+    {
+        WarnCameraValue(*this, "orthographic size", m_OrthographicSize, kDefaultOrthographicSize);
+        m_OrthographicSize = kDefaultOrthographicSize;
+    }
+    if (!std::isfinite(m_NearClip) || !std::isfinite(m_FarClip))
+    {
+        WarnCameraValue(*this, std::isfinite(m_NearClip) ? "far clip plane" : "near clip plane",
+                        std::isfinite(m_NearClip) ? m_FarClip : m_NearClip,
+                        std::isfinite(m_NearClip) ? kDefaultFarClip : kDefaultNearClip);
+        m_NearClip = std::isfinite(m_NearClip) ? m_NearClip : kDefaultNearClip;
+        m_FarClip = std::isfinite(m_FarClip) ? m_FarClip : kDefaultFarClip;
+    }
     if (!m_Orthographic && m_NearClip < 0.01f)
         m_NearClip = 0.01f;
     if (m_FarClip < m_NearClip + 0.01f)
         m_FarClip = m_NearClip + 0.01f;
+    if (!FiniteRect(m_NormalizedViewPortRect))
+    {
+        LogStringFormat(kLogModeWarning, GetInstanceID(), "Camera '%s': a viewport that is not finite is the whole target.",
+                        GetObjectName());
+        m_NormalizedViewPortRect = Rectf(0, 0, 1, 1);
+    }
+    MarkProjectionDirty();
 }
+
+// A value that is not finite keeps the previous one. A finite value is
+// stored as given, even one the camera cannot render with (it is then
+// refused at culling, IsValidToRender); that is said once, when it is set.
+void Camera::TakeFiniteValue(const char* what, float value, float& field)
+{
+    if (!std::isfinite(value))
+    {
+        WarnCameraValue(*this, what, value, field);
+        return;
+    }
+    field = value;
+    MarkProjectionDirty();
+    WarnIfNotRenderable();
+}
+
+void Camera::WarnIfNotRenderable() const
+{
+    if (!IsValidToRender())
+        LogStringFormat(kLogModeWarning, GetInstanceID(),
+                        "Camera '%s' does not render: its viewport is empty, its far clip plane is not beyond its near "
+                        "one, or its field of view, orthographic size or perspective near plane is 0.",
+                        GetObjectName());
+}
+
+void Camera::SetFieldOfView(float value) { TakeFiniteValue("field of view", value, m_FieldOfView); }
+
+void Camera::SetNear(float value) { TakeFiniteValue("near clip plane", value, m_NearClip); }
+
+void Camera::SetFar(float value) { TakeFiniteValue("far clip plane", value, m_FarClip); }
+
+void Camera::SetOrthographicSize(float value) { TakeFiniteValue("orthographic size", value, m_OrthographicSize); }
 
 void Camera::AwakeAfterLoad(int mode)
 {
@@ -159,6 +239,12 @@ void Camera::ResetAspectIfImplicit()
 
 void Camera::SetNormalizedViewportRect(const Rectf& rect)
 {
+    if (!FiniteRect(rect))
+    {
+        LogStringFormat(kLogModeWarning, GetInstanceID(), "Camera '%s': a viewport that is not finite is not taken.",
+                        GetObjectName());
+        return;
+    }
     m_NormalizedViewPortRect = rect;
     ResetAspectIfImplicit();
 }
@@ -357,6 +443,12 @@ Rectf Camera::CalcViewportPixelRect(bool originAtZero) const
 
 void Camera::SetPixelRect(const Rectf& rect)
 {
+    if (!FiniteRect(rect))
+    {
+        LogStringFormat(kLogModeWarning, GetInstanceID(), "Camera '%s': a viewport that is not finite is not taken.",
+                        GetObjectName());
+        return;
+    }
     float width = 0, height = 0;
     if (RenderTexture* texture = GetTargetTexture())
     {
@@ -456,6 +548,13 @@ Ray Camera::ScreenPointToRay(const Vector2f& s)
             return fallback();
         ray = Ray(nearPoint, Normalize(farPoint - nearPoint));
     }
+    // A projection the camera cannot render with (near at far, a zero size)
+    // unprojects to infinities rather than failing: the same fallback.
+    const bool finite = std::isfinite(ray.m_Origin.x) && std::isfinite(ray.m_Origin.y) && std::isfinite(ray.m_Origin.z) &&
+                        std::isfinite(ray.m_Direction.x) && std::isfinite(ray.m_Direction.y) &&
+                        std::isfinite(ray.m_Direction.z);
+    if (!finite)
+        return fallback();
     m_LastRayKey = key;
     m_LastRay = ray;
     m_LastRayValid = true;

@@ -167,13 +167,17 @@ public:
     float GetDepth() const { return m_Depth; }
     void SetDepth(float depth);
     float GetFieldOfView() const { return m_FieldOfView; }
-    void SetFieldOfView(float value) { m_FieldOfView = value; MarkProjectionDirty(); }
+    // A value that is not finite (from a script) would make the projection,
+    // rays and culling NaN: the setters keep the previous value and warn.
+    // Finite values are stored, with a warning when the camera cannot render
+    // with them.
+    void SetFieldOfView(float value);
     float GetNear() const { return m_NearClip; }
-    void SetNear(float value) { m_NearClip = value; MarkProjectionDirty(); }
+    void SetNear(float value);
     float GetFar() const { return m_FarClip; }
-    void SetFar(float value) { m_FarClip = value; MarkProjectionDirty(); }
+    void SetFar(float value);
     float GetOrthographicSize() const { return m_OrthographicSize; }
-    void SetOrthographicSize(float value) { m_OrthographicSize = value; MarkProjectionDirty(); }
+    void SetOrthographicSize(float value);
     bool GetOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool value) { m_Orthographic = value; MarkProjectionDirty(); }
     float GetAspect() const { return m_Aspect; }
@@ -360,6 +364,8 @@ private:
     CubeRenderFields BeginCubeRender(RenderTexture* target);
     void EndCubeRender(const CubeRenderFields& saved);
 
+    void TakeFiniteValue(const char* what, float value, float& field);
+    void WarnIfNotRenderable() const;
     void MarkProjectionDirty()
     {
         m_DirtyProjection = true;

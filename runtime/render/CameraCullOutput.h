@@ -2,7 +2,9 @@
 // visible index lists (static scene, dynamic scene, one-frame renderers and
 // two lists that other systems fill), the visible nodes with their renderers'
 // transform info, the per-group LOD masks and fades, the set-up and the
-// occlusion layer's result. Made empty and destroyed around each camera.
+// occlusion layer's result. Made empty for a camera's culling, or emptied
+// (Reset) when the camera render driver keeps one per camera across frames,
+// so that a frame like the last one allocates nothing.
 #pragma once
 
 #include "platform/occlusion/OcclusionKit.h"
@@ -31,6 +33,12 @@ struct CameraCullOutput
     ~CameraCullOutput();
     CameraCullOutput(const CameraCullOutput&) = delete;
     CameraCullOutput& operator=(const CameraCullOutput&) = delete;
+
+    // As made, keeping the storage of every list (and of the shadow culling
+    // record) for the next culling.
+    void Reset();
+    // An emptied shadow culling record: the one kept by Reset, else a new one.
+    std::unique_ptr<ShadowCullData> TakeShadowCullData();
 
     // Sizes each visible list to its entry list's count.
     void AllocateVisibleLists();
@@ -67,6 +75,9 @@ struct CameraCullOutput
     // Indices into the active lights of those that cast shadows this frame.
     std::vector<int> shadowCastingLights;
     std::unique_ptr<ShadowCullData> shadowCullInfo;
+    std::unique_ptr<ShadowCullData> spareShadowCullInfo;
+    // The visible nodes that want OnWillRenderObject, while culling calls them.
+    std::vector<const SceneNode*> willRender;
     OcclusionCameraQuery* occlusionQuery = nullptr;
     int renderingPath = 1;
     bool forwardWithoutDualLightmaps = false;

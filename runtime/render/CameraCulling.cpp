@@ -73,9 +73,13 @@ bool Camera::IsValidToRender() const
         return false;
     if (!(m_FarClip > m_NearClip))
         return false;
+    // A stored camera is loaded without its consistency check: an infinite
+    // value would make the culling planes NaN.
+    if (!std::isfinite(m_NearClip) || !std::isfinite(m_FarClip) || !std::isfinite(r.width) || !std::isfinite(r.height))
+        return false;
     if (m_Orthographic)
-        return std::fabs(m_OrthographicSize) >= 0.000001f;
-    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 0.000001f;
+        return std::fabs(m_OrthographicSize) >= 0.000001f && std::isfinite(m_OrthographicSize);
+    return m_NearClip > 0.0f && std::fabs(m_FieldOfView) >= 0.000001f && std::isfinite(m_FieldOfView);
 }
 
 int Camera::CalculateRenderingPath() const
@@ -217,7 +221,7 @@ void Camera::CustomCull(const CullOptions& options, CameraCullOutput& output)
     }
     if (output.shadowCullingWanted)
     {
-        output.shadowCullInfo.reset(new ShadowCullData());
+        output.shadowCullInfo = output.TakeShadowCullData();
         BuildShadowCullData(*this, GetPosition(), output.replacementShader, output.replacementTag,
                             output.replacementHasTag, &output.setup, *output.shadowCullInfo);
         if (output.occlusionQuery != nullptr && output.setup.useOcclusionCulling)
@@ -359,7 +363,8 @@ void CullSceneForCamera(SceneCullSetup& setup, CameraCullOutput& output)
     // entries stay in place with their removal waiting, and are dropped from
     // the nodes once the calls are over (so the lights are found for what
     // will really be drawn, where the calls left it).
-    std::vector<const SceneNode*> willRender;
+    std::vector<const SceneNode*>& willRender = output.willRender;
+    willRender.clear();
     for (int l = 0; l < kSceneCullListCount; ++l)
     {
         const IndexList& list = output.visible[l];

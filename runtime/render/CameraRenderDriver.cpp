@@ -98,6 +98,9 @@ void CameraRenderDriver::RemoveCamera(Camera& camera)
     {
         RemoveID(m_OnscreenCameras, id);
         RemoveID(m_OffscreenCameras, id);
+        auto scratch = m_CullScratch.find(id);
+        if (scratch != m_CullScratch.end() && !scratch->second.inUse)
+            m_CullScratch.erase(scratch);
     }
     if (ResolveCamera(m_CurrentCamera) == &camera)
         m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras.front();
@@ -108,8 +111,14 @@ void CameraRenderDriver::ApplyPendingChanges()
     CameraList removals;
     removals.swap(m_PendingRemovals);
     for (int id : removals)
+    {
         if (Camera* camera = ResolveCamera(id))
             RemoveCamera(*camera);
+        // A camera destroyed while it rendered leaves its scratch behind.
+        auto scratch = m_CullScratch.find(id);
+        if (scratch != m_CullScratch.end() && !scratch->second.inUse)
+            m_CullScratch.erase(scratch);
+    }
     CameraList additions;
     additions.swap(m_PendingAdditions);
     for (int id : additions)
@@ -119,7 +128,6 @@ void CameraRenderDriver::ApplyPendingChanges()
 
 void CameraRenderDriver::RenderOneCamera(Camera* camera)
 {
-    CameraCullOutput output;
     if (camera == nullptr)
     {
         m_CurrentCamera = 0;
@@ -127,12 +135,29 @@ void CameraRenderDriver::RenderOneCamera(Camera* camera)
     }
     SetCurrentCamera(camera);
     const int id = camera->GetInstanceID();
+    CullScratch& scratch = m_CullScratch[id];
+    std::unique_ptr<CameraCullOutput> nested;
+    if (scratch.output == nullptr)
+        scratch.output = std::make_unique<CameraCullOutput>();
+    CameraCullOutput* output = scratch.output.get();
+    if (scratch.inUse)
+    {
+        nested = std::make_unique<CameraCullOutput>();
+        output = nested.get();
+    }
+    else
+        output->Reset();
+    const bool held = !scratch.inUse;
+    scratch.inUse = true;
     if (camera->GetEnabled())
-        camera->Cull(output);
+        camera->Cull(*output);
     // Culling runs scripts that may disable or destroy the camera.
     camera = ResolveCamera(id);
     if (camera != nullptr && camera->GetEnabled())
-        camera->Render(output, kRenderFlagSetRenderTarget);
+        camera->Render(*output, kRenderFlagSetRenderTarget);
+    // The map's nodes stay where they are while others join it.
+    if (held)
+        m_CullScratch[id].inUse = false;
 }
 
 void CameraRenderDriver::RenderOffscreenCameras()

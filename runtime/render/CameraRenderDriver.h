@@ -12,6 +12,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 
 class Behaviour;
 class Camera;
@@ -70,6 +71,15 @@ private:
     CameraList m_PendingAdditions;
     CameraList m_PendingRemovals;
     bool m_Rendering = false;
+    // Each camera's cull output, kept across frames so that its lists keep
+    // their storage; dropped when the camera leaves the lists. In use while
+    // its camera culls and renders (a nested pass takes one of its own).
+    struct CullScratch
+    {
+        std::unique_ptr<CameraCullOutput> output;
+        bool inUse = false;
+    };
+    std::map<int, CullScratch> m_CullScratch;
     Rectf m_WindowRect{0, 0, 128, 128};
     RectInt m_WindowPixelRect{0, 0, 128, 128};
     RenderableMap m_Renderables;

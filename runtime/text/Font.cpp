@@ -144,6 +144,10 @@ float Font::GetCharacterAdvance(int code, int size, int style)
 bool Font::LookupCharacterRectsAndAdvance(int code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped,
                                           float& advance)
 {
+    // No glyph is rendered past the size cap: the entry a request leaves
+    // there (so that layout does not ask again) is no character for scripts.
+    if (size > kMaxFontMetric)
+        return false;
     bool direct = false;
     CharacterInfo* entry = FindEntry(code, size, style, direct);
     CharacterInfo* looked = entry;

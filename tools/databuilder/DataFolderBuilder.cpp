@@ -979,7 +979,7 @@ RenderSettings* NewDemoRenderSettings(SerializedFileWriter& writer, int64_t& loc
 }
 
 // The first scene's directional light, on "Directional Light".
-void AddSceneLights(const std::vector<Qorta::GameObject*>& objects)
+void AddSceneLights(const std::vector<Qorta::GameObject*>& objects, int shadowType)
 {
     if (Object::FindClassRecord(kClassLight) == nullptr)
         return;
@@ -994,7 +994,7 @@ void AddSceneLights(const std::vector<Qorta::GameObject*>& objects)
             light->SetType(kLightDirectional);
             light->SetColor(DataFolderDemoFrame::LightColor());
             light->SetIntensity(DataFolderDemoFrame::kLightIntensity);
-            light->SetShadowType(1);
+            light->SetShadowType(shadowType);
             light->SetEnabledStored(true);
             gameObject->FindTransformComponent()->SetLocalRotation(DataFolderDemoFrame::LightRotation());
         }
@@ -1044,7 +1044,7 @@ MonoBehaviour* AddScript(Qorta::GameObject& gameObject, MonoScript& script);
 // scene's main camera.
 void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const SceneObjects& scene,
                      std::vector<Qorta::GameObject*>& roots, AudioClip* tone, int cameraRenderingPath,
-                     const std::vector<MonoScript*>& cameraScripts)
+                     const std::vector<MonoScript*>& cameraScripts, int lightShadowType)
 {
     std::vector<Qorta::GameObject*> objects;
     for (const char* name : scene.roots)
@@ -1061,7 +1061,7 @@ void AddSceneObjects(SerializedFileWriter& writer, int64_t& localID, const Scene
     if (tone != nullptr)
         AddSceneSound(objects, tone);
     AddSceneColliders(objects);
-    AddSceneLights(objects);
+    AddSceneLights(objects, lightShadowType);
     if (std::string(scene.fileName) == "mainData")
     {
         AddSceneCamera(objects, cameraRenderingPath);
@@ -1181,7 +1181,7 @@ void AddDemoCube(SerializedFileWriter& writer, int64_t& localID, std::vector<Qor
 // that they light nothing else), and the small boxes whose shadows they
 // throw onto it.
 void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
-                    std::vector<Object*>& assets, Qorta::Material* material)
+                    std::vector<Object*>& assets, Qorta::Material* material, int shadowType)
 {
     if (Object::FindClassRecord(kClassMeshRenderer) == nullptr || Object::FindClassRecord(kClassLight) == nullptr)
         return;
@@ -1246,7 +1246,7 @@ void AddDemoLitWall(SerializedFileWriter& writer, int64_t& localID, std::vector<
         light->SetRange(entry.range);
         light->SetSpotAngle(DataFolderLitWall::kSpotAngle);
         light->SetCullingMask(1u << DataFolderLitWall::kLayer);
-        light->SetShadowType(1);
+        light->SetShadowType(shadowType);
         light->SetEnabledStored(true);
         added.push_back(gameObject);
     }
@@ -3394,7 +3394,8 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
             for (const char* name : {"DemoTriangle", "DemoGlyphText"})
                 if (MonoScript* cameraScript = ScriptNamed(save, name))
                     cameraScripts.push_back(cameraScript);
-        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts);
+        AddSceneObjects(writer, localID, scene, sceneRoots, tone, options.mainCameraRenderingPath, cameraScripts,
+                        options.lightShadowType);
         if (demoScene)
             AddDemoCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)
@@ -3418,7 +3419,7 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (demoScene)
             AddDemoCubeView(writer, localID, sceneRoots, managers);
         if (demoScene)
-            AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial);
+            AddDemoLitWall(writer, localID, sceneRoots, managers, diffuseMaterial, options.lightShadowType);
         if (demoScene)
             AddDemoTurningCube(writer, localID, sceneRoots, managers, diffuseMaterial);
         if (demoScene)

@@ -31,6 +31,8 @@ struct DataFolderOptions
     // The first scene's camera's rendering path (-1 follows the player
     // settings, 1 forward, 2 deferred lighting).
     int mainCameraRenderingPath = -1;
+    // The shadow type of every light of the first scene (0 none, 1 hard).
+    int lightShadowType = 1;
     // Stored as "usesOnMouseEvents" of the build settings: the player loop
     // sends the scripts' mouse messages each frame. The command line's
     // --uses-on-mouse-events 1 sets it.

@@ -240,6 +240,15 @@ TEST(ImagePixelAccessTest, BilinearSampleBetweenTexelCentres)
         {1e20f, 0.0f, false, 0.0f},
         {0.0f, 1e20f, true, 200.0f},
         {0.0f, -3e9f, false, 0.0f},
+        // Infinite coordinates, and finite ones whose product with the size
+        // overflows to infinity, clamp to the edge texel or repeat onto texel 0.
+        {INFINITY, 0.0f, true, 100.0f},
+        {-INFINITY, 0.0f, true, 0.0f},
+        {0.0f, 3e38f, true, 200.0f},
+        {INFINITY, 0.0f, false, 0.0f},
+        {-INFINITY, 0.0f, false, 0.0f},
+        {3e38f, 0.0f, false, 0.0f},
+        {0.0f, -INFINITY, false, 0.0f},
     };
     for (const Case& c : cases)
     {

@@ -92,6 +92,51 @@ TEST_F(RenderTextureTest, OversizedPowerOfTwoHalvesToTheLimit)
     EXPECT_FLOAT_EQ(rt->GetTexelSize()[0], 1.0f / 2048.0f);
 }
 
+// Below a working limit lower than the device's maximum a power-of-two size
+// halves until it fits, a side already at 4 or less staying as it is; a side
+// past the device's maximum is refused before any surface is made.
+TEST_F(RenderTextureTest, SizesHalveToTheWorkingLimitAndStopAtTheDeviceMaximum)
+{
+    struct Case
+    {
+        int width, height;
+        bool created;
+        int expectWidth, expectHeight;
+    };
+    const Case cases[] = {
+        {4096, 1, true, 2048, 1},      {1, 4096, true, 1, 2048},          {4096, 2, true, 2048, 2},
+        {4096, 16, true, 2048, 8},     {2048, 2048, true, 2048, 2048},    {8192, 8192, false, 8192, 8192},
+        {8192, 1, false, 8192, 1},     {65536, 65536, false, 65536, 65536},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TearDown();
+        SetUp();
+        ASSERT_EQ(GetGfxCaps().maxRenderBufferSize, 4096);
+        m_Device->SetMaxRenderTextureSize(2048);
+        RenderTexture* rt = NewTexture(c.width, c.height);
+        CapturedLog log;
+        EXPECT_EQ(rt->Create(), c.created);
+        EXPECT_EQ(rt->GetWidth(), c.expectWidth);
+        EXPECT_EQ(rt->GetHeight(), c.expectHeight);
+        if (c.created)
+        {
+            EXPECT_TRUE(CapturedLog::Entries().empty());
+            ASSERT_NE(rt->GetColorSurface(), nullptr);
+            EXPECT_EQ(rt->GetColorSurface()->width, c.expectWidth);
+            EXPECT_EQ(rt->GetColorSurface()->height, c.expectHeight);
+        }
+        else
+        {
+            EXPECT_EQ(Texts(CapturedLog::Entries()),
+                      std::vector<std::string>{"RenderTexture.Create failed: requested size is too large."});
+            EXPECT_TRUE(m_Device->surfaces.empty());
+            EXPECT_EQ(m_Device->GetRenderTextureMemory(), 0);
+        }
+    }
+}
+
 TEST_F(RenderTextureTest, SurfacesByKindOfTarget)
 {
     GfxCaps& caps = GetGfxCaps();

@@ -12,6 +12,10 @@
 namespace
 {
 std::vector<std::string> gBatchLog;
+// The LOD fade the device holds at each draw (single, static or dynamic batch).
+std::vector<float> gFadeAtDraw;
+
+float DeviceFade() { return CurrentGfxDevice().GetBuiltinParamValues().GetInstanceScale().z; }
 
 std::string Num(float v)
 {
@@ -27,6 +31,7 @@ public:
                      uint32_t firstVertex, int vertexCount) override
     {
         gBatchLog.push_back("draw " + std::to_string(firstByte) + " " + std::to_string(indexCount));
+        gFadeAtDraw.push_back(DeviceFade());
         UploadRecordingVBO::DrawSubmesh(channels, firstByte, indexCount, topology, firstVertex, vertexCount);
     }
 };
@@ -65,6 +70,7 @@ public:
     void CloseStaticBatch(VBO&, const float worldMatrix[16], uint32_t flags) override
     {
         gBatchLog.push_back("close static at " + Num(worldMatrix[12]) + " flags " + std::to_string(flags));
+        gFadeAtDraw.push_back(DeviceFade());
     }
     bool OpenDynamicBatch(const ChannelAssigns&, uint32_t mask, int maxVertices, int maxIndices, int topology) override
     {
@@ -81,6 +87,7 @@ public:
     void CloseDynamicBatch(uint32_t flags) override
     {
         gBatchLog.push_back("close dynamic " + std::to_string(dynamicAdds) + " flags " + std::to_string(flags));
+        gFadeAtDraw.push_back(DeviceFade());
         dynamicAdds = 0;
     }
     int dynamicAdds = 0;
@@ -341,4 +348,65 @@ TEST_F(MeshBatchingTest, SubMeshesMayBatchWithin300VerticesAnd900Attributes)
     const SubMesh none = GetSubMeshClamped(*noSubMeshes, 2);
     EXPECT_EQ(none.indexCount, 0u);
     EXPECT_EQ(GetSubMeshClamped(*mesh301, -1).indexCount, 3u) << "a negative index reads as the last sub-mesh";
+}
+
+// The render loop sets an object's LOD fade beside its scale; every draw of
+// the run, batched or single, sees that fade and the scale it should.
+TEST_F(MeshBatchingTest, EveryDrawOfARunKeepsTheLODFade)
+{
+    Mesh* small = NewMesh("small", 3, {0, 1, 2});
+    Mesh* large = NewMesh("large", 301, {0, 1, 300});
+    Mesh* combined = NewMesh("combined", 6, {0, 1, 2});
+    combined->SetSubMeshCount(2, true);
+    const uint32_t second[3] = {3, 4, 5};
+    combined->SetTrianglesFromScript(second, 3, 1, kPrimitiveTriangles);
+    MeshRenderer* firstPart = NewMeshObject("part 0", combined);
+    MeshRenderer* secondPart = NewMeshObject("part 1", combined);
+    firstPart->AssignSubsetIndex(0, 0);
+    secondPart->AssignSubsetIndex(0, 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<BatchEntry> nodes;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"dynamic batch and a leftover",
+         {Node(NewMeshObject("a", small), 1), Node(NewMeshObject("b", small), 2), Node(NewMeshObject("c", large), 3)},
+         2},
+        {"static batch", {Node(firstPart, 0, 0, 4), Node(secondPart, 0, 1, 4)}, 1},
+    };
+    auto* device = static_cast<BatchRecordingDevice*>(m_Device);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device->AssignScaleParam(0.5f);
+        device->GetBuiltinParamValues().SetInstanceLODFade(0.25f);
+        gFadeAtDraw.clear();
+        MeshRenderer::RenderMultiple(c.nodes.data(), c.nodes.size(), Binding(kVertexMaskPosition));
+        EXPECT_EQ(gFadeAtDraw, std::vector<float>(c.draws, 0.25f));
+        EXPECT_EQ(device->GetBuiltinParamValues().GetInstanceScale().z, 0.25f);
+    }
+}
+
+// The index range check is made once per change of the indices: bytes
+// changed behind the mesh's back keep the kept answer until the indices are
+// marked for upload (as every edit does), and a change of the stored range
+// brings a new one.
+TEST_F(MeshBatchingTest, TheIndexRangeCheckIsKeptUntilTheIndicesChange)
+{
+    Mesh* mesh = NewMesh("quad", 4, {0, 1, 2, 0, 2, 3});
+    EXPECT_TRUE(mesh->SubMeshIndicesInRange(0));
+    EXPECT_TRUE(mesh->SubMeshIndicesInRange(-1)) << "no sub-mesh, nothing read";
+    uint16_t* bytes = reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(mesh->GetIndexBuffer().data()));
+    bytes[5] = 9;
+    EXPECT_TRUE(mesh->SubMeshIndicesInRange(0)) << "not scanned again";
+    mesh->MarkDataDirty(0, true);
+    EXPECT_FALSE(mesh->SubMeshIndicesInRange(0)) << "index 9 of 4 vertices";
+    const uint32_t inside[3] = {0, 1, 3};
+    mesh->SetTrianglesFromScript(inside, 3, 0, kPrimitiveTriangles);
+    EXPECT_TRUE(mesh->SubMeshIndicesInRange(0));
+    SubMesh& sub = const_cast<SubMesh&>(mesh->GetSubMesh(0));
+    sub.vertexCount = 2;
+    EXPECT_FALSE(mesh->SubMeshIndicesInRange(0)) << "index 3 is outside the shrunk range";
 }

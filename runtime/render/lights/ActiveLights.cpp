@@ -5,6 +5,7 @@
 
 #include "platform/occlusion/OcclusionKit.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/shadows/ShadowCullData.h"
@@ -207,6 +208,11 @@ bool IsPointLightCulledForRenderer(const ActiveLight& a, const LightCullRenderer
 }
 } // namespace
 
+bool ActiveLightRendersShadows(const ActiveLight& active)
+{
+    return active.castsShadows && active.light != nullptr && active.light->GetShadowType() != 0;
+}
+
 void PyramidCornersFromMatrix(float range, float cotangent, const Matrix4x4f& lightToWorld, Vector3f corners[5])
 {
     const float half = range / cotangent;
@@ -258,17 +264,40 @@ bool CalculateLightScreenRect(const ShadowCullData& data, const Light& light, co
     return bounds.m_Max.x > bounds.m_Min.x || bounds.m_Max.y > bounds.m_Min.y;
 }
 
+void ActiveLights::Clear()
+{
+    lights.clear();
+    hasMainLight = false;
+    directionalCount = spotCount = pointCount = offScreenSpotCount = offScreenPointCount = 0;
+    lightDestroyed = false;
+}
+
 void FindActiveLights(const ActiveLightsCullParameters& parameters, const ShadowCullData& data, ActiveLights& out)
 {
-    out = ActiveLights();
+    out.Clear();
     LightManager* manager = LightManagerInstance();
     if (manager == nullptr)
         return;
     const ViewPlane view{data.viewDirection, -Dot(data.position, data.viewDirection)};
     const bool shadowsPossible = data.shadowDistance > parameters.nearClip;
 
-    std::vector<Light*> directional;
-    std::vector<LightSphere> spheres;
+    // Kept between cameras and frames. The walk logs a light of a type it
+    // does not know, and a script's log callback may render another camera:
+    // a search started meanwhile takes lists of its own.
+    struct Scratch
+    {
+        std::vector<Light*> directional;
+        std::vector<LightSphere> spheres;
+        std::vector<int> inView;
+        std::vector<OffScreenCandidate> offScreen;
+        std::vector<float> packed;
+    };
+    const KeptScratchLease<Scratch> lease;
+    Scratch& scratch = *lease;
+    std::vector<Light*>& directional = scratch.directional;
+    std::vector<LightSphere>& spheres = scratch.spheres;
+    directional.clear();
+    spheres.clear();
     directional.reserve(size_t(manager->Count()));
     spheres.reserve(size_t(manager->Count()));
     manager->ForEach([&](Light& light) {
@@ -289,8 +318,10 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
             LogString(1, kUnsupportedActiveLightType, light.GetInstanceID());
     });
 
-    std::vector<int> inView;
-    std::vector<OffScreenCandidate> offScreen;
+    std::vector<int>& inView = scratch.inView;
+    std::vector<OffScreenCandidate>& offScreen = scratch.offScreen;
+    inView.clear();
+    offScreen.clear();
     inView.reserve(spheres.size());
     offScreen.reserve(spheres.size());
     for (int i = 0; i < int(spheres.size()); ++i)
@@ -305,7 +336,8 @@ void FindActiveLights(const ActiveLightsCullParameters& parameters, const Shadow
 
     if (parameters.useOcclusionCulling && parameters.occlusion != nullptr && !inView.empty())
     {
-        std::vector<float> packed(spheres.size() * 4);
+        std::vector<float>& packed = scratch.packed;
+        packed.assign(spheres.size() * 4, 0.0f);
         for (size_t i = 0; i < spheres.size(); ++i)
         {
             packed[4 * i] = spheres[i].center.x;

@@ -50,7 +50,13 @@ struct ActiveLights
     bool lightDestroyed = false;
 
     int OnScreenEnd() const { return directionalCount + spotCount + pointCount; }
+    // Empty, keeping the list's storage.
+    void Clear();
 };
+
+// Whether the light gets a shadow map this frame: it may cast into this view
+// (always so for a directional light) and its shadow type is not "none".
+bool ActiveLightRendersShadows(const ActiveLight& active);
 
 // What the camera's culling hands over besides its ShadowCullData.
 struct ActiveLightsCullParameters

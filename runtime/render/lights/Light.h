@@ -16,6 +16,7 @@
 #include "runtime/scene/transfer/TransferPasses.h"
 #include "runtime/transfer/MathTransfer.h"
 
+#include <algorithm>
 #include <vector>
 
 class Light;
@@ -205,7 +206,8 @@ public:
     ShadowSettings& GetShadowSettings() { return m_Shadows; }
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
     int GetShadowType() const { return m_Shadows.m_Type; }
-    void SetShadowType(int type) { m_Shadows.m_Type = type; }
+    // Read by the render loops each frame: a change shows in the next one.
+    void SetShadowType(int type) { m_Shadows.m_Type = std::clamp(type, 0, 2); }
     int GetShadowResolution() const;
 
     // --- derived

@@ -15,6 +15,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/DeviceWorldMatrix.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/Renderer.h"
@@ -87,8 +88,62 @@ struct ForwardState
     std::vector<uint8_t> lightSets;
     std::vector<RenderPassEntry> passes;
     std::vector<ShadowedLight> additionalShadows;
+    std::vector<int> survivorIDs;
     ShadowedLight mainShadow;
     bool opaque = false;
+    BatchRenderer* batch = nullptr;
+};
+
+// The working arrays and batch renderer of forward passes, kept between them
+// (one set a nesting depth: a script a pass calls may render another camera)
+// and given back emptied when a pass returns.
+struct ForwardScratch
+{
+    std::vector<int> liveCandidates;
+    std::vector<ForwardObjectEntry> objects;
+    std::vector<uint8_t> lightSets;
+    std::vector<RenderPassEntry> passes;
+    std::vector<ShadowedLight> additionalShadows;
+    std::vector<int> survivorIDs;
+    BatchRenderer batch;
+};
+
+class ForwardScratchLease
+{
+public:
+    explicit ForwardScratchLease(ForwardState& state) : m_State(state)
+    {
+        m_Scratch->batch.Discard();
+        Swap();
+        m_State.batch = &m_Scratch->batch;
+    }
+    ~ForwardScratchLease()
+    {
+        Swap();
+        m_Scratch->liveCandidates.clear();
+        m_Scratch->objects.clear();
+        m_Scratch->lightSets.clear();
+        m_Scratch->passes.clear();
+        m_Scratch->additionalShadows.clear();
+        m_Scratch->survivorIDs.clear();
+        m_Scratch->batch.Discard();
+    }
+    ForwardScratchLease(const ForwardScratchLease&) = delete;
+    ForwardScratchLease& operator=(const ForwardScratchLease&) = delete;
+
+private:
+    void Swap()
+    {
+        m_State.liveCandidates.swap(m_Scratch->liveCandidates);
+        m_State.objects.swap(m_Scratch->objects);
+        m_State.lightSets.swap(m_Scratch->lightSets);
+        m_State.passes.swap(m_Scratch->passes);
+        m_State.additionalShadows.swap(m_Scratch->additionalShadows);
+        m_State.survivorIDs.swap(m_Scratch->survivorIDs);
+    }
+
+    ForwardState& m_State;
+    KeptScratchLease<ForwardScratch> m_Scratch;
 };
 
 void ReturnShadowTexture(RenderTexture*& texture)
@@ -215,7 +270,7 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
     if (shadowsEnabled && state.loop->shadowCullInfo != nullptr &&
         IsShadowReceiverInRange(*state.loop->shadowCullInfo, node.info.worldAABB) && renderer.GetReceiveShadows())
     {
-        if (lights.mainLight != nullptr && lights.mainLight->castsShadows)
+        if (lights.mainLight != nullptr && ActiveLightRendersShadows(*lights.mainLight))
         {
             if (state.mainShadow.light == nullptr)
                 state.mainShadow.light = lights.mainLight;
@@ -228,7 +283,7 @@ void AddForwardObject(ForwardState& state, uint32_t objectIndex, const ActiveLig
             for (int i = 0; i < lights.pixelLightCount; ++i)
             {
                 const ActiveLight* light = pixelLights[i];
-                if (light == nullptr || !light->castsShadows)
+                if (light == nullptr || !ActiveLightRendersShadows(*light))
                     continue;
                 ShadowedLight* found = nullptr;
                 for (ShadowedLight& shadowed : state.additionalShadows)
@@ -298,7 +353,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     bool anyShadowMap = false;
     std::optional<ShadowMapSurvivors> survivors;
     if (state.mainShadow.light != nullptr || !state.additionalShadows.empty())
-        survivors.emplace(*state.activeLights, loop.camera);
+        survivors.emplace(*state.activeLights, loop.camera, state.survivorIDs);
     const auto cameraGone = [&state] {
         ReturnShadowTexture(state.mainShadow.shadowTexture);
         for (ShadowedLight& shadowed : state.additionalShadows)
@@ -348,7 +403,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     const RenderObjectList& records = *state.records;
     const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
     const RenderSettings* renderSettings = RenderSettingsInstance();
-    BatchRenderer batch;
+    BatchRenderer& batch = *state.batch;
     ForwardDrawState previous;
     const ShaderChannelBinding* channels = nullptr;
     int lastQueue = loop.queueRangeBegin;
@@ -600,6 +655,7 @@ bool RenderForwardObjects(RenderLoopState& loop, const RenderObjectList& records
     baseOptions.ambient = ambient;
 
     ForwardState state;
+    const ForwardScratchLease lease(state);
     state.loop = &loop;
     state.records = &records;
     state.activeLights = &activeLights;

@@ -645,7 +645,7 @@ RenderTexture* RenderPrePassLight(RenderLoopState& state, const ActiveLight& act
     const QualitySetting* quality = lighting.quality;
     const ShadowMapSlots& shadowSlots = GetShadowMapSlots();
     bool shadowed = false;
-    if (active.castsShadows && !lighting.receivers.IsEmpty() && quality != nullptr && quality->shadows != 0 &&
+    if (ActiveLightRendersShadows(active) && !lighting.receivers.IsEmpty() && quality != nullptr && quality->shadows != 0 &&
         shadowSlots.RenderShadowMap != nullptr && state.shadowCullInfo != nullptr)
     {
         // Hard shadows only at quality level 1.

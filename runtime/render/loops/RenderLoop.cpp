@@ -48,8 +48,14 @@ bool StillThere(int instanceID, const Object* object)
 } // namespace
 
 ShadowMapSurvivors::ShadowMapSurvivors(const ActiveLights& lights, const Camera* camera)
-    : m_Camera(camera), m_CameraID(camera != nullptr ? camera->GetInstanceID() : 0)
+    : ShadowMapSurvivors(lights, camera, m_OwnLightIDs)
 {
+}
+
+ShadowMapSurvivors::ShadowMapSurvivors(const ActiveLights& lights, const Camera* camera, std::vector<int>& storage)
+    : m_LightIDs(storage), m_Camera(camera), m_CameraID(camera != nullptr ? camera->GetInstanceID() : 0)
+{
+    m_LightIDs.clear();
     m_LightIDs.reserve(lights.lights.size());
     for (const ActiveLight& active : lights.lights)
         m_LightIDs.push_back(active.light != nullptr ? active.light->GetInstanceID() : 0);

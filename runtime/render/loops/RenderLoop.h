@@ -69,13 +69,18 @@ class ShadowMapSurvivors
 {
 public:
     ShadowMapSurvivors(const ActiveLights& lights, const Camera* camera);
+    // The same, noting the IDs in the caller's storage (kept between frames).
+    ShadowMapSurvivors(const ActiveLights& lights, const Camera* camera, std::vector<int>& storage);
+    ShadowMapSurvivors(const ShadowMapSurvivors&) = delete;
+    ShadowMapSurvivors& operator=(const ShadowMapSurvivors&) = delete;
     // Each destroyed light's entry gets a null light, so that the rest of the
     // camera's frame passes it by. False when the camera is gone, and its
     // loop state with it: the caller leaves at once.
     bool Recheck(ActiveLights& lights) const;
 
 private:
-    std::vector<int> m_LightIDs;
+    std::vector<int> m_OwnLightIDs;
+    std::vector<int>& m_LightIDs;
     const Camera* m_Camera = nullptr;
     int m_CameraID = 0;
 };

@@ -10,6 +10,7 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/KeptScratch.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/render/TargetClearing.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -212,6 +214,42 @@ void RenderDirectionalSplits(RenderTexture& texture, const Light& light, const S
         DrawShadowCasters(s, items.data(), int(items.size()), draws.data(), int(draws.size()), info);
     }
 }
+
+// A shadow map's caster lists, kept between maps (one set a nesting depth:
+// the casters' scripts, told they became visible, may render another camera's
+// shadows).
+struct ShadowCasterScratch
+{
+    ShadowCasterItems items{kMemRenderer};
+    ShadowCasterDraws draws{kMemRenderer};
+    std::vector<int> listStorage[kSceneCullListCount];
+};
+
+class ShadowCasterScratchLease
+{
+public:
+    ShadowCasterScratchLease()
+    {
+        m_Scratch->items.clear();
+        m_Scratch->draws.clear();
+    }
+
+    ShadowCasterScratch& operator*() const { return *m_Scratch; }
+
+    // Empty lists with room for each entry list of the set-up.
+    void InitLists(const SceneCullSetup& setup, IndexList lists[kSceneCullListCount]) const
+    {
+        for (int l = 0; l < kSceneCullListCount; ++l)
+        {
+            std::vector<int>& storage = m_Scratch->listStorage[l];
+            storage.resize(size_t(std::max(setup.lists[l].count, 0)));
+            lists[l] = {storage.empty() ? nullptr : storage.data(), 0, int(storage.size())};
+        }
+    }
+
+private:
+    KeptScratchLease<ShadowCasterScratch> m_Scratch;
+};
 } // namespace
 
 int ShadowNextPowerOfTwo(int value)
@@ -359,12 +397,11 @@ RenderTexture* RenderShadowMap(ShadowCascadeInfo& info, const ActiveLight& activ
 
     const ShadowLightFrame frame = ShadowLightFrameOf(light);
     MinMaxAABB casters;
-    ShadowCasterItems items(kMemTempAlloc);
-    ShadowCasterDraws draws(kMemTempAlloc);
-    items.reserve(64);
-    draws.reserve(64);
+    const ShadowCasterScratchLease scratch;
+    ShadowCasterItems& items = (*scratch).items;
+    ShadowCasterDraws& draws = (*scratch).draws;
     IndexList lists[kSceneCullListCount];
-    InitShadowNodeLists(*info.sceneCullSetup, lists);
+    scratch.InitLists(*info.sceneCullSetup, lists);
     CullShadowCasters(light, frame, info, excludeLightmapped, lists);
     const int lightID = light.GetInstanceID();
     const int cameraID = info.camera != nullptr ? info.camera->GetInstanceID() : 0;
@@ -376,7 +413,6 @@ RenderTexture* RenderShadowMap(ShadowCascadeInfo& info, const ActiveLight& activ
         IsLiveObject(&light, lightID) && (info.camera == nullptr || IsLiveObject(info.camera, cameraID));
     if (survived)
         CollectShadowCasters(light, info, lists, casters, items, draws);
-    FreeShadowNodeLists(lists);
     if (items.size() == 0)
     {
         pool->Release(texture);

@@ -2,6 +2,7 @@
 // shadow view of a camera at the origin looking down -z (90 degrees).
 #include "runtime/render/tests/LightFixture.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/render/lights/ActiveLights.h"
 #include "runtime/render/shadows/ShadowCullData.h"
 
@@ -165,5 +166,37 @@ TEST_F(ActiveLightsTest, SpriteInsideAPointLightsBoxIsLitWithoutTheSphereTest)
     std::vector<int> indices;
     CullActiveLightsForRenderer(lights, renderer, false, indices);
     EXPECT_EQ(indices.size(), 1u);
+}
+
+// A script's log callback runs while the search walks the lights (a light of
+// a type it does not know is logged) and may render another camera: the
+// search that starts leaves the walk's own lists alone.
+TEST_F(ActiveLightsTest, ASearchStartedFromTheLogLeavesTheRunningOneAlone)
+{
+    NewLight("first", kLightDirectional);
+    NewLight("unknown", kLightDirectional)->SetType(7);
+    NewLight("second", kLightDirectional);
+    static const ActiveLightsCullParameters* parameters = nullptr;
+    static const ShadowCullData* data = nullptr;
+    static int nestedDirectional = -1;
+    parameters = &m_Parameters;
+    data = &m_Data;
+    nestedDirectional = -1;
+    SetScriptLogCallback(
+        [](const char*, const char*, LogType) {
+            if (nestedDirectional != -1)
+                return;
+            nestedDirectional = 0;
+            ActiveLights nested;
+            FindActiveLights(*parameters, *data, nested);
+            nestedDirectional = nested.directionalCount;
+        },
+        false);
+    const ActiveLights lights = Find();
+    SetScriptLogCallback(nullptr, false);
+    EXPECT_EQ(nestedDirectional, 2);
+    ASSERT_EQ(lights.directionalCount, 2);
+    EXPECT_EQ(NameOf(lights.lights[0]), "first");
+    EXPECT_EQ(NameOf(lights.lights[1]), "second");
 }
 } // namespace

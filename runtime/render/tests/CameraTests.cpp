@@ -3,10 +3,13 @@
 // culling plane.
 #include "runtime/render/tests/CameraFixture.h"
 
+#include "runtime/core/tests/LogCapture.h"
+#include "runtime/render/SceneCulling.h"
 #include "runtime/scene/tests/SerializeTestSupport.h"
 #include "runtime/transfer/FieldRenameTable.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -279,4 +282,137 @@ TEST_F(CameraTest, FarCullPlaneAndLayerDistances)
     ExtractFrustumPlanesFromMatrix(camera->GetViewProjectionMatrix(), extracted);
     EXPECT_EQ(planes[5].distance, extracted[5].distance) << "a custom view keeps the extracted planes";
     EXPECT_NEAR(base, extracted[5].distance - 1000.0f, 1e-3f);
+}
+
+// Degenerate values from scripts. One that is not finite is not taken: the
+// setter keeps the previous value (second column) and warns, and the camera
+// still renders. A finite one the camera cannot render with is stored, as
+// given, with a warning, and culling refuses the camera. Either way rays
+// stay finite (the fallback ray where nothing can be unprojected), and so
+// do the culling planes of a camera that renders.
+TEST_F(CameraTest, DegenerateValuesFromScriptsWarnAndLeaveRaysAndCullingFinite)
+{
+    using Setter = std::function<void(Camera&, float)>;
+    using Getter = std::function<float(const Camera&)>;
+    const Setter fieldOfView = [](Camera& c, float v) { c.SetFieldOfView(v); };
+    const Getter getFieldOfView = [](const Camera& c) { return c.GetFieldOfView(); };
+    const Setter nearPlane = [](Camera& c, float v) { c.SetNear(v); };
+    const Getter getNear = [](const Camera& c) { return c.GetNear(); };
+    const Setter farPlane = [](Camera& c, float v) { c.SetFar(v); };
+    const Getter getFar = [](const Camera& c) { return c.GetFar(); };
+    const Setter size = [](Camera& c, float v) { c.SetOrthographicSize(v); };
+    const Getter getSize = [](const Camera& c) { return c.GetOrthographicSize(); };
+    const Setter viewportX = [](Camera& c, float v) { c.SetNormalizedViewportRect(Rectf(v, 0, 1, 1)); };
+    const Setter viewportWidth = [](Camera& c, float v) { c.SetNormalizedViewportRect(Rectf(0, 0, v, 1)); };
+    const Getter getViewportX = [](const Camera& c) { return c.GetNormalizedViewportRect().x; };
+    const Getter getViewportWidth = [](const Camera& c) { return c.GetNormalizedViewportRect().width; };
+    const Setter pixelRect = [](Camera& c, float v) { c.SetPixelRect(Rectf(0, 0, v, 64)); };
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        Setter set;
+        float value;
+        Getter get;
+        float kept;
+        bool renders;
+    };
+    const Case cases[] = {
+        {"field of view NaN", false, fieldOfView, NAN, getFieldOfView, 60.0f, true},
+        {"field of view infinite", false, fieldOfView, inf, getFieldOfView, 60.0f, true},
+        {"field of view -infinite", false, fieldOfView, -inf, getFieldOfView, 60.0f, true},
+        {"near NaN", false, nearPlane, NAN, getNear, 0.3f, true},
+        {"near infinite", false, nearPlane, inf, getNear, 0.3f, true},
+        {"far NaN", false, farPlane, NAN, getFar, 1000.0f, true},
+        {"far -infinite", false, farPlane, -inf, getFar, 1000.0f, true},
+        {"orthographic size NaN", true, size, NAN, getSize, 5.0f, true},
+        {"orthographic size infinite", true, size, inf, getSize, 5.0f, true},
+        {"viewport x NaN", false, viewportX, NAN, getViewportX, 0.0f, true},
+        {"viewport width infinite", false, viewportWidth, inf, getViewportWidth, 1.0f, true},
+        {"pixel rectangle width NaN", false, pixelRect, NAN, getViewportWidth, 1.0f, true},
+        {"near at far", false, nearPlane, 1000.0f, getNear, 1000.0f, false},
+        {"far before near", false, farPlane, -1.0f, getFar, -1.0f, false},
+        {"orthographic near at far", true, nearPlane, 1000.0f, getNear, 1000.0f, false},
+        {"near 0 in perspective", false, nearPlane, 0.0f, getNear, 0.0f, false},
+        {"orthographic size 0", true, size, 0.0f, getSize, 0.0f, false},
+        {"field of view 0", false, fieldOfView, 0.0f, getFieldOfView, 0.0f, false},
+    };
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera* camera = NewCamera("degenerate", 0, Vector3f(0, 0, -10));
+        camera->SetOrthographic(c.orthographic);
+        LogCapture capture;
+        c.set(*camera, c.value);
+        EXPECT_EQ(c.get(*camera), c.kept);
+        const std::vector<std::string> messages = capture.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Camera 'degenerate'"), std::string::npos) << messages[0];
+        EXPECT_EQ(camera->IsValidToRender(), c.renders);
+
+        const Ray ray = camera->ScreenPointToRay(Vector2f(64, 64));
+        EXPECT_TRUE(finite(ray.m_Origin) && finite(ray.m_Direction));
+        if (!c.renders)
+            continue;
+        SceneCullSetup setup;
+        camera->CalculateCullingParameters(setup);
+        ASSERT_GE(setup.planeCount, 6);
+        for (int i = 0; i < setup.planeCount; ++i)
+            EXPECT_TRUE(finite(setup.planes[i].normal) && std::isfinite(setup.planes[i].distance)) << "plane " << i;
+    }
+}
+
+// A stored camera holding the same values: CheckConsistency gives each the
+// default (or, for the far plane, the one beyond the near plane) and warns.
+TEST_F(CameraTest, CheckConsistencyRepairsStoredValuesNoProjectionCanBeMadeOf)
+{
+    Camera* camera = NewCamera("camera");
+    camera->SetOrthographic(true);
+    const std::string written = WriteWithBody(*camera);
+    // From the end of the stored form: ... viewport x, y, width, height, near,
+    // far, field of view, the orthographic byte (padded), orthographic size,
+    // then 36 more bytes.
+    const size_t sizeAt = written.size() - 40;
+    using Getter = std::function<float(const Camera&)>;
+    const Getter getFieldOfView = [](const Camera& c) { return c.GetFieldOfView(); };
+    const Getter getSize = [](const Camera& c) { return c.GetOrthographicSize(); };
+    const Getter getNear = [](const Camera& c) { return c.GetNear(); };
+    const Getter getFar = [](const Camera& c) { return c.GetFar(); };
+    const Getter getViewportX = [](const Camera& c) { return c.GetNormalizedViewportRect().x; };
+    const Getter getViewportHeight = [](const Camera& c) { return c.GetNormalizedViewportRect().height; };
+    struct Case
+    {
+        const char* name;
+        size_t at;
+        float value;
+        Getter get;
+        float repaired;
+    };
+    const Case cases[] = {
+        {"field of view NaN", sizeAt - 8, NAN, getFieldOfView, 60.0f},
+        {"field of view infinite", sizeAt - 8, INFINITY, getFieldOfView, 60.0f},
+        {"orthographic size NaN", sizeAt, NAN, getSize, 5.0f},
+        {"near NaN", sizeAt - 16, NAN, getNear, 0.3f},
+        {"far infinite", sizeAt - 12, INFINITY, getFar, 1000.0f},
+        {"viewport x NaN", sizeAt - 32, NAN, getViewportX, 0.0f},
+        {"viewport height infinite", sizeAt - 20, INFINITY, getViewportHeight, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera* loaded = NewCamera("loaded");
+        std::string stored = written;
+        stored.replace(0, 4, Words({loaded->GetGameObject().GetInstanceID()}));
+        stored.replace(c.at, 4, Floats({c.value}));
+        ASSERT_EQ(ReadWithBody(*loaded, stored), stored.size());
+        LogCapture capture;
+        loaded->CheckConsistency();
+        EXPECT_NEAR(c.get(*loaded), c.repaired, 1e-4f);
+        EXPECT_EQ(capture.Messages().size(), 1u);
+        const Ray ray = loaded->ScreenPointToRay(Vector2f(64, 64));
+        EXPECT_TRUE(std::isfinite(ray.m_Direction.x) && std::isfinite(ray.m_Direction.y) &&
+                    std::isfinite(ray.m_Direction.z));
+    }
 }

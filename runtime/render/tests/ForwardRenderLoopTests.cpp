@@ -231,6 +231,7 @@ TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
         return nullptr;
     };
     Light* sun = NewLight("Sun", kLightDirectional);
+    sun->SetShadowType(1);
     ActiveLight& active = AddActiveLight(sun);
     active.castsShadows = true;
     m_Output.activeLights.hasMainLight = true;
@@ -248,6 +249,20 @@ TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
     EXPECT_EQ(shadowMaps, 1);
     // No map came back: the object still draws, unshadowed.
     EXPECT_EQ(Draws(), (std::vector<std::string>{"a:A", "a:A"}));
+
+    // A directional light may always cast into the view; its shadow type
+    // decides, frame by frame, whether it gets a map.
+    const struct
+    {
+        int shadowType, maps;
+    } frames[] = {{0, 0}, {2, 1}, {1, 1}, {0, 0}};
+    for (const auto& frame : frames)
+    {
+        sun->SetShadowType(frame.shadowType);
+        shadowMaps = 0;
+        Render(true);
+        EXPECT_EQ(shadowMaps, frame.maps) << "shadow type " << frame.shadowType;
+    }
     caps.ResetToDefaults();
     caps.hasFixedFunction = 1;
 }

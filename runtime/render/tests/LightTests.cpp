@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,20 @@ TEST_F(LightTest, IntensityAndRangeSettersClamp)
     }
     light->SetRange(-5.0f);
     EXPECT_EQ(light->GetRange(), 0.0f);
+}
+
+TEST_F(LightTest, ShadowTypeSetterKeepsTheThreeTypes)
+{
+    Light* light = NewLight("L", kLightDirectional);
+    const struct
+    {
+        int in, type;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {INT_MAX, 2}, {INT_MIN, 0}};
+    for (const auto& c : cases)
+    {
+        light->SetShadowType(c.in);
+        EXPECT_EQ(light->GetShadowType(), c.type) << c.in;
+    }
 }
 
 TEST_F(LightTest, SpotAngleIsClampedAndTheConeValuesFollow)

@@ -2,6 +2,7 @@
 // for a missing one), the scale-and-offset and the lightmap matrix.
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/gfx/BuiltinTextures.h"
+#include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/tests/TextureAssetTestSupport.h"
 #include "runtime/render/LightmapSetup.h"
@@ -15,6 +16,10 @@ class LightmapSetupTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The device's texture entries are unlinked from a destroyed texture
+        // only through the slots the property sheets fill: without them the
+        // tear-down would touch the freed lightmaps.
+        Tintwork::InitializeModule();
         RegisterTextureAssetClasses();
         m_Scope = std::make_unique<AssetDeviceScope>();
         BuildBuiltinTextures();

@@ -35,3 +35,23 @@ TEST_F(FontScriptQueryTest, OneSearchAnswersAsTheThreeQueries)
         EXPECT_EQ(advance, advanceBefore);
     }
 }
+
+// Past the 4096 size cap no glyph is rendered: the entry a request leaves
+// there is no character the scripts' query answers for (with an empty
+// advance), though the engine's own lookup finds it.
+TEST_F(FontScriptQueryTest, SizesPastTheCapHaveNoCharacters)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    const std::vector<uint16_t> requested = UTF16("Q");
+    for (const int size : {4097, 100000})
+    {
+        SCOPED_TRACE(size);
+        font->RequestCharacters(requested.data(), (int)requested.size(), size, 0, nullptr, 0);
+        Rectf vert, uv;
+        bool flipped = false;
+        float advance = -1.0f;
+        EXPECT_TRUE(font->LookupCharacter('Q', size, 0));
+        EXPECT_FALSE(font->LookupCharacterRectsAndAdvance('Q', size, 0, vert, uv, flipped, advance));
+        EXPECT_EQ(advance, -1.0f);
+    }
+}

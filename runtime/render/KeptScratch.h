@@ -1,0 +1,43 @@
+// Working storage the render path keeps between frames, so that a frame like
+// the last allocates nothing. A pass may run scripts that start another pass
+// of the same kind (another camera's render, its shadows): each nesting depth
+// takes a set of its own from the pool and gives it back, as it is, when it
+// is done. The taker empties what it reads. Main thread only, as the render
+// passes are.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+template<class T>
+class KeptScratchLease
+{
+public:
+    KeptScratchLease()
+    {
+        std::vector<std::unique_ptr<T>>& pool = Pool();
+        if (pool.empty())
+            m_Scratch = std::make_unique<T>();
+        else
+        {
+            m_Scratch = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~KeptScratchLease() { Pool().push_back(std::move(m_Scratch)); }
+    KeptScratchLease(const KeptScratchLease&) = delete;
+    KeptScratchLease& operator=(const KeptScratchLease&) = delete;
+
+    T& operator*() const { return *m_Scratch; }
+    T* operator->() const { return m_Scratch.get(); }
+
+private:
+    static std::vector<std::unique_ptr<T>>& Pool()
+    {
+        static std::vector<std::unique_ptr<T>> pool;
+        return pool;
+    }
+
+    std::unique_ptr<T> m_Scratch;
+};
