@@ -40,6 +40,7 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/GlobalManagerLoading.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
@@ -166,6 +167,11 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // The scripting manager loaded its assemblies as it woke and named each
+    // one it did not load: a game without all of its code (or with none) does
+    // not run, as one without its settings does not.
+    if (MonoManager* scripts = MonoManagerPointer(); scripts != nullptr && scripts->AnyAssemblyFailed())
+        return false;
     CallSlot(Registered<GUISlots>().SetDefaultFont);
     return true;
 }

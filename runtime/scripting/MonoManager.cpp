@@ -157,6 +157,7 @@ int MonoManager::BeginReloadAssembly()
 {
     PrintConsole("Begin MonoManager ReloadAssembly\n");
     m_ReloadStartTime = MonotonicSeconds();
+    m_AnyAssemblyFailed = false;
     CallAssemblyReloadLogHook(GetInstanceID());
 
     if (!m_Images.empty())
@@ -199,7 +200,7 @@ void MonoManager::ClearAfterFailedLoad()
     m_Builtins.Clear();
 }
 
-AssemblyLoadMask MonoManager::CollectAssembliesToLoad() const
+AssemblyLoadMask MonoManager::CollectAssembliesToLoad()
 {
     AssemblyLoadMask mask(m_AssemblyNames.size(), false);
     if (!mask.empty())
@@ -215,8 +216,9 @@ AssemblyLoadMask MonoManager::CollectAssembliesToLoad() const
     return mask;
 }
 
-void MonoManager::ReportAssemblyLoadFailure(const EngineString& relativePath) const
+void MonoManager::ReportAssemblyLoadFailure(const EngineString& relativePath)
 {
+    m_AnyAssemblyFailed = true;
     EngineString message = "Loading script assembly \"" + relativePath + "\" failed!";
     EmitLogMessage(message.c_str(), 0, kLoaderFile, 0, kLogModeAssemblyLoadFailed, GetInstanceID(), 0);
 }

@@ -38,9 +38,12 @@ public:
     // The awake step: loads the assemblies and rebuilds every table.
     int ReloadAssembly();
     int BeginReloadAssembly();
-    AssemblyLoadMask CollectAssembliesToLoad() const;
+    AssemblyLoadMask CollectAssembliesToLoad();
     // The error that names a script assembly which did not load.
-    void ReportAssemblyLoadFailure(const EngineString& relativePath) const;
+    void ReportAssemblyLoadFailure(const EngineString& relativePath);
+    // Whether the last reload reported any assembly that it did not load
+    // (missing, damaged or refused by the runtime).
+    bool AnyAssemblyFailed() const { return m_AnyAssemblyFailed; }
     int EndReloadAssembly(const AssemblyLoadMask& mask);
     bool LoadAssemblies(const AssemblyLoadMask& mask);
 
@@ -86,6 +89,7 @@ private:
     std::vector<EngineString, StlAllocator<EngineString, kMemScriptManager>> m_AssemblyNames;
     DynamicArray<MonoVTable*> m_ClassVTables{kMemScriptManager};
     double m_ReloadStartTime;
+    bool m_AnyAssemblyFailed = false;
 };
 
 // The published start of the runtime class records, read without the manager.
