@@ -9,6 +9,7 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/AssemblyDigest.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScript.h"
@@ -178,6 +179,23 @@ int MonoManager::BeginReloadAssembly()
     m_Images.clear();
 
     ConfigureRuntimeAssemblyPolicy();
+
+    // The runtime's metadata loader ends the process on some damage instead
+    // of failing: an assembly of the folder that its digest does not describe
+    // is refused before the runtime reads any assembly, and the whole reload
+    // with it (a referenced library loads whenever the runtime resolves it).
+    const std::vector<EngineString> damaged = FindDamagedAssemblies(MakeAbsolutePath(kManagedFolder));
+    for (const EngineString& name : damaged)
+    {
+        const EngineString relativePath = JoinPath(kManagedFolder, name);
+        PrintConsole("%s does not match its digest\n", relativePath.c_str());
+        ReportAssemblyLoadFailure(relativePath);
+    }
+    if (!damaged.empty())
+    {
+        ClearAfterFailedLoad();
+        return kReloadEngineAssemblyFailed;
+    }
 
     AssemblyLoadMask engineOnly(2, false);
     engineOnly[0] = true;

@@ -436,7 +436,12 @@ TEST_F(EngineLifecycleTest, ScriptAssembliesThatDoNotLoadEndTheStartAndOnesThatT
         if (test.replacement == nullptr)
             std::ofstream(target, std::ios::binary) << std::string(4096, '\x5a');
         else if (*test.replacement != '\0')
+        {
+            // Another game's assembly, recorded as the builder would.
             std::filesystem::copy_file(test.replacement, target);
+            std::string error;
+            ASSERT_TRUE(WriteAssemblyDigest(target, error)) << error;
+        }
 
         ChildTestResult child = RunChild("RunsFramesAndCleansUp");
         for (const char* line : test.lines)
