@@ -188,7 +188,8 @@ int MonoManager::BeginReloadAssembly()
     for (const EngineString& name : damaged)
     {
         const EngineString relativePath = JoinPath(kManagedFolder, name);
-        PrintConsole("%s does not match its digest\n", relativePath.c_str());
+        if (IsExistingFile(relativePath))
+            PrintConsole("%s does not match its digest\n", relativePath.c_str());
         ReportAssemblyLoadFailure(relativePath);
     }
     if (!damaged.empty())
