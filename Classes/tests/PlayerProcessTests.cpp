@@ -247,9 +247,11 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
 // it and refuses a damaged one before the runtime reads any: whatever the
 // damage, and for the engine's assembly as for the game's and the demo's, the
 // player names the file and ends its start with status 1, running no frame
-// without the code. A folder without digests (written before them) loads
-// its assemblies unchecked.
-TEST_F(PlayerProcessTest, ADamagedOrMissingAssemblyIsNamedAndEndsThePlayerWithOne)
+// without the code. So does a missing engine assembly; a missing script
+// assembly is named and left out, and the game runs without its scripts. A
+// folder without digests (written before them) loads its assemblies
+// unchecked.
+TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOne)
 {
     DataFolderOptions options;
     options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
@@ -265,13 +267,19 @@ TEST_F(PlayerProcessTest, ADamagedOrMissingAssemblyIsNamedAndEndsThePlayerWithOn
         const char* damage;
         void (*change)(std::string&); // null: the assembly is removed
         bool toDigest = false;         // the change is made to the assembly's digest
+        bool runs = false;             // the player runs its frames all the same
     };
     const Case cases[] = {
-        {"QortaEngine.dll", "a bit flip", flipABit},   {"QortaEngine.dll", "a cut", cut},
-        {"QortaEngine.dll", "missing", nullptr},       {"QortaEngine.dll", "a damaged digest", flipABit, true},
-        {"Assembly-CSharp.dll", "a bit flip", flipABit}, {"Assembly-CSharp.dll", "a cut", cut},
-        {"Assembly-CSharp.dll", "missing", nullptr},   {"QortaDemo.dll", "a bit flip", flipABit},
-        {"QortaDemo.dll", "a cut", cut},               {"QortaDemo.dll", "missing", nullptr},
+        {"QortaEngine.dll", "a bit flip", flipABit},
+        {"QortaEngine.dll", "a cut", cut},
+        {"QortaEngine.dll", "missing", nullptr},
+        {"QortaEngine.dll", "a damaged digest", flipABit, true},
+        {"Assembly-CSharp.dll", "a bit flip", flipABit},
+        {"Assembly-CSharp.dll", "a cut", cut},
+        {"Assembly-CSharp.dll", "missing", nullptr, false, true},
+        {"QortaDemo.dll", "a bit flip", flipABit},
+        {"QortaDemo.dll", "a cut", cut},
+        {"QortaDemo.dll", "missing", nullptr, false, true},
     };
     for (const Case& test : cases)
     {
@@ -291,12 +299,18 @@ TEST_F(PlayerProcessTest, ADamagedOrMissingAssemblyIsNamedAndEndsThePlayerWithOn
             std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
         }
         const PlayerRun run = Run(Data() + " -frames 3");
-        EXPECT_EQ(1, run.status) << run.console;
+        EXPECT_EQ(test.runs ? 0 : 1, run.status) << run.console;
         const size_t named =
             run.console.find(std::string("Loading script assembly \"Managed/") + test.assembly + "\" failed!");
         if (named == std::string::npos)
         {
             ADD_FAILURE() << "the file is not named\n" << run.console;
+            continue;
+        }
+        if (test.runs)
+        {
+            EXPECT_EQ(std::string::npos, run.console.find("does not match its digest")) << run.console;
+            EXPECT_NE(std::string::npos, run.console.find("Ran 3 frames\n", named)) << run.console;
             continue;
         }
         EXPECT_NE(std::string::npos, run.console.find("   gfx intialization failed\n", named)) << run.console;

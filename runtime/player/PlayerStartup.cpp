@@ -167,9 +167,10 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    // The scripting manager loaded its assemblies as it woke and named each
-    // one it did not load: a game without all of its code (or with none) does
-    // not run, as one without its settings does not.
+    // The scripting manager loaded its assemblies as it woke: a game whose
+    // code failed to load (or the engine's) does not run, as one without its
+    // settings does not. A listed script assembly that is absent is only
+    // left out.
     if (MonoManager* scripts = MonoManagerPointer(); scripts != nullptr && scripts->AnyAssemblyFailed())
         return false;
     CallSlot(Registered<GUISlots>().SetDefaultFont);

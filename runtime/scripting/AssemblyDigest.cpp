@@ -37,6 +37,10 @@ std::vector<EngineString> FindDamagedAssemblies(std::string_view folder)
                                                            kAssemblyDigestSuffix) != 0)
             continue;
         const EngineString assemblyPath = entry.substr(0, entry.size() - kSuffixLength);
+        // An assembly that is gone cannot reach the runtime: what its absence
+        // means is the loader's to say.
+        if (!IsExistingFile(assemblyPath))
+            continue;
         EngineString digest;
         EngineString assembly;
         // A digest that cannot be read vouches for nothing.

@@ -19,7 +19,7 @@ EngineString AssemblyDigestText(const void* bytes, size_t size);
 bool AssemblyMatchesDigest(std::string_view digestText, const void* bytes, size_t size);
 
 // The file names of the folder's assemblies that their digest does not
-// describe: other bytes, a digest that is not one, or the assembly gone while
-// its digest is there. An assembly without a digest (a folder written before
-// digests, or one a host assembles itself) is not checked.
+// describe: other bytes, or a digest that is not one. An assembly without a
+// digest (a folder written before digests, or one a host assembles itself) is
+// not checked, nor a digest whose assembly is gone.
 std::vector<EngineString> FindDamagedAssemblies(std::string_view folder);

@@ -188,12 +188,12 @@ int MonoManager::BeginReloadAssembly()
     for (const EngineString& name : damaged)
     {
         const EngineString relativePath = JoinPath(kManagedFolder, name);
-        if (IsExistingFile(relativePath))
-            PrintConsole("%s does not match its digest\n", relativePath.c_str());
+        PrintConsole("%s does not match its digest\n", relativePath.c_str());
         ReportAssemblyLoadFailure(relativePath);
     }
     if (!damaged.empty())
     {
+        m_AnyAssemblyFailed = true;
         ClearAfterFailedLoad();
         return kReloadEngineAssemblyFailed;
     }
@@ -219,7 +219,7 @@ void MonoManager::ClearAfterFailedLoad()
     m_Builtins.Clear();
 }
 
-AssemblyLoadMask MonoManager::CollectAssembliesToLoad()
+AssemblyLoadMask MonoManager::CollectAssembliesToLoad() const
 {
     AssemblyLoadMask mask(m_AssemblyNames.size(), false);
     if (!mask.empty())
@@ -228,16 +228,16 @@ AssemblyLoadMask MonoManager::CollectAssembliesToLoad()
     {
         mask[i] = IsExistingFile(AssemblyPath((int)i));
         // A listed assembly that is not there is skipped, but named: its
-        // scripts would otherwise only show up as missing ones.
+        // scripts would otherwise only show up as missing ones. The game
+        // runs on without them, so this is no failed load.
         if (!mask[i] && !m_AssemblyNames[i].empty())
             ReportAssemblyLoadFailure(AssemblyPath((int)i));
     }
     return mask;
 }
 
-void MonoManager::ReportAssemblyLoadFailure(const EngineString& relativePath)
+void MonoManager::ReportAssemblyLoadFailure(const EngineString& relativePath) const
 {
-    m_AnyAssemblyFailed = true;
     EngineString message = "Loading script assembly \"" + relativePath + "\" failed!";
     EmitLogMessage(message.c_str(), 0, kLoaderFile, 0, kLogModeAssemblyLoadFailed, GetInstanceID(), 0);
 }
@@ -298,6 +298,7 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
         {
             ReportAssemblyLoadFailure(relativePath);
             failed = true;
+            m_AnyAssemblyFailed = true;
         }
     }
 

@@ -38,11 +38,12 @@ public:
     // The awake step: loads the assemblies and rebuilds every table.
     int ReloadAssembly();
     int BeginReloadAssembly();
-    AssemblyLoadMask CollectAssembliesToLoad();
+    AssemblyLoadMask CollectAssembliesToLoad() const;
     // The error that names a script assembly which did not load.
-    void ReportAssemblyLoadFailure(const EngineString& relativePath);
-    // Whether the last reload reported any assembly that it did not load
-    // (missing, damaged or refused by the runtime).
+    void ReportAssemblyLoadFailure(const EngineString& relativePath) const;
+    // Whether the last reload tried an assembly and could not load it (the
+    // engine's missing, one its digest does not describe, or one the runtime
+    // refused); a listed script assembly that is absent is skipped, not failed.
     bool AnyAssemblyFailed() const { return m_AnyAssemblyFailed; }
     int EndReloadAssembly(const AssemblyLoadMask& mask);
     bool LoadAssemblies(const AssemblyLoadMask& mask);

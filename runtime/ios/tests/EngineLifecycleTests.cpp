@@ -401,9 +401,10 @@ TEST_F(EngineLifecycleTest, TheDemoDataIsWrittenWithoutMessages)
 
 // The stored scripting manager names the game's assembly. One whose Awake
 // throws leaves the player running its frames, with the scene's script
-// disabled; one that does not load (missing, or bytes that are no assembly,
-// the engine's as the game's) is named, and the start ends with status 1
-// instead of running frames without that code.
+// disabled; a missing one is named and left out, the scene's script missing;
+// one that does not load (bytes that are no assembly, the engine's as the
+// game's) is named, and the start ends with status 1 instead of running
+// frames without that code.
 TEST_F(EngineLifecycleTest, ScriptAssembliesThatDoNotLoadEndTheStartAndOnesThatThrowRun)
 {
     struct Case
@@ -416,8 +417,9 @@ TEST_F(EngineLifecycleTest, ScriptAssembliesThatDoNotLoadEndTheStartAndOnesThatT
     };
     const Case cases[] = {
         {"missing game assembly", "Assembly-CSharp.dll", "",
-         {"Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!", "   gfx intialization failed\n"},
-         nullptr},
+         {"Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",
+          "The referenced script on this Behaviour is missing!"},
+         "(none) enabled"},
         {"corrupt game assembly", "Assembly-CSharp.dll", nullptr,
          {"Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!", "   gfx intialization failed\n"},
          nullptr},

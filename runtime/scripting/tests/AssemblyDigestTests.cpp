@@ -1,6 +1,7 @@
 // The digest text beside an assembly: only the exact form names the bytes,
 // and a folder check refuses exactly the assemblies their digests do not
-// describe, leaving those without a digest unchecked.
+// describe, leaving those without a digest unchecked and a digest without its
+// assembly to the loader.
 #include "runtime/scripting/AssemblyDigest.h"
 
 #include "testing/FileTestSupport.h"
@@ -54,9 +55,12 @@ TEST(AssemblyDigest, TheFolderCheckNamesWhatItsDigestsDoNotDescribe)
     std::filesystem::remove(folder / "Gone.dll");
     folder.WriteFile("Unrecorded.dll", "any bytes");
 
+    record("Undigestible.dll", "undigestible bytes");
+    folder.WriteFile(std::string("Undigestible.dll") + kAssemblyDigestSuffix, "not a digest\n");
+
     std::vector<EngineString> damaged = FindDamagedAssemblies(folder.Path());
     std::sort(damaged.begin(), damaged.end());
     ASSERT_EQ(2u, damaged.size());
     EXPECT_EQ("Changed.dll", damaged[0]);
-    EXPECT_EQ("Gone.dll", damaged[1]);
+    EXPECT_EQ("Undigestible.dll", damaged[1]);
 }
