@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -239,4 +240,91 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
         for (const char* raw : {"[0x", "<filename unknown>", "(wrapper", "\nat "})
             EXPECT_EQ(std::string::npos, trace.find(raw)) << raw << " in\n" << trace;
     }
+}
+
+// The runtime's metadata loader ends the process on some damage, so the
+// player checks each assembly against the digest the builder recorded beside
+// it and refuses a damaged one before the runtime reads any: whatever the
+// damage, and for the engine's assembly as for the game's and the demo's, the
+// player names the file and ends its start with status 1, running no frame
+// without the code. So does a missing engine assembly; a missing script
+// assembly is named and left out, and the game runs without its scripts. A
+// folder without digests (written before them) loads its assemblies
+// unchecked.
+TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOne)
+{
+    DataFolderOptions options;
+    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY};
+    WriteData(options);
+    TemporaryFolder pristine;
+    std::filesystem::copy(m_Bundle.Path() + "/Data", pristine.Path() + "/Data",
+                          std::filesystem::copy_options::recursive);
+    const auto flipABit = [](std::string& bytes) { bytes[bytes.size() / 2] ^= 0x10; };
+    const auto cut = [](std::string& bytes) { bytes.resize(bytes.size() / 2); };
+    struct Case
+    {
+        const char* assembly;
+        const char* damage;
+        void (*change)(std::string&); // null: the assembly is removed
+        bool toDigest = false;         // the change is made to the assembly's digest
+        bool runs = false;             // the player runs its frames all the same
+    };
+    const Case cases[] = {
+        {"QortaEngine.dll", "a bit flip", flipABit},
+        {"QortaEngine.dll", "a cut", cut},
+        {"QortaEngine.dll", "missing", nullptr},
+        {"QortaEngine.dll", "a damaged digest", flipABit, true},
+        {"Assembly-CSharp.dll", "a bit flip", flipABit},
+        {"Assembly-CSharp.dll", "a cut", cut},
+        {"Assembly-CSharp.dll", "missing", nullptr, false, true},
+        {"QortaDemo.dll", "a bit flip", flipABit},
+        {"QortaDemo.dll", "a cut", cut},
+        {"QortaDemo.dll", "missing", nullptr, false, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.assembly) + ", " + test.damage);
+        std::filesystem::remove_all(m_Bundle.Path() + "/Data");
+        std::filesystem::copy(pristine.Path() + "/Data", m_Bundle.Path() + "/Data",
+                              std::filesystem::copy_options::recursive);
+        const std::string assembly = m_Bundle.Path() + "/Data/Managed/" + test.assembly;
+        const std::string target = test.toDigest ? assembly + ".digest" : assembly;
+        if (test.change == nullptr)
+            std::filesystem::remove(target);
+        else
+        {
+            std::string bytes;
+            ASSERT_TRUE(ReadTestFile(target, bytes));
+            test.change(bytes);
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        const PlayerRun run = Run(Data() + " -frames 3");
+        EXPECT_EQ(test.runs ? 0 : 1, run.status) << run.console;
+        const size_t named =
+            run.console.find(std::string("Loading script assembly \"Managed/") + test.assembly + "\" failed!");
+        if (named == std::string::npos)
+        {
+            ADD_FAILURE() << "the file is not named\n" << run.console;
+            continue;
+        }
+        if (test.runs)
+        {
+            EXPECT_EQ(std::string::npos, run.console.find("does not match its digest")) << run.console;
+            EXPECT_NE(std::string::npos, run.console.find("Ran 3 frames\n", named)) << run.console;
+            continue;
+        }
+        EXPECT_NE(std::string::npos, run.console.find("   gfx intialization failed\n", named)) << run.console;
+        EXPECT_EQ(std::string::npos, run.console.find("Ran ")) << run.console;
+    }
+
+    std::filesystem::remove_all(m_Bundle.Path() + "/Data");
+    std::filesystem::copy(pristine.Path() + "/Data", m_Bundle.Path() + "/Data",
+                          std::filesystem::copy_options::recursive);
+    for (const auto& entry : std::filesystem::directory_iterator(m_Bundle.Path() + "/Data/Managed"))
+        if (entry.path().extension() == ".digest")
+            std::filesystem::remove(entry.path());
+    const PlayerRun unchecked = Run(Data() + " -frames 3");
+    EXPECT_EQ(0, unchecked.status) << unchecked.console;
+    EXPECT_NE(std::string::npos, unchecked.console.find("Ran 3 frames\n")) << unchecked.console;
+    EXPECT_EQ(std::string::npos, unchecked.console.find("failed!")) << unchecked.console;
 }

@@ -3,10 +3,17 @@
 // has nothing yet only delays the decoder. The length is known exactly when
 // the whole source was scanned (accurate time, or a source we can rewind),
 // else estimated from the first frame.
+//
+// A source that can go back is decoded with the channel count of its first
+// frame fixed: libmpg123 mixes a later frame of the other layout (a damaged
+// header says so as easily as a real change) into it. Its count runs the same
+// decoding as playback, so the length is what plays. A download ends at such
+// a frame.
 #include "platform/audio/SoundDecoder.h"
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +29,8 @@ void InitializeLibrary()
     std::call_once(once, [] { mpg123_init(); });
 }
 
-mpg123_handle* NewHandle()
+// A handle that puts out the given channel count (0: whichever the stream has).
+mpg123_handle* NewHandle(int channels)
 {
     InitializeLibrary();
     mpg123_handle* handle = mpg123_new(nullptr, nullptr);
@@ -33,8 +41,9 @@ mpg123_handle* NewHandle()
     const long* rates = nullptr;
     size_t count = 0;
     mpg123_rates(&rates, &count);
+    const int layouts = channels == 1 ? MPG123_MONO : channels == 2 ? MPG123_STEREO : MPG123_MONO | MPG123_STEREO;
     for (size_t i = 0; i < count; ++i)
-        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        mpg123_format(handle, rates[i], layouts, MPG123_ENC_SIGNED_16);
     if (mpg123_open_feed(handle) != MPG123_OK)
     {
         mpg123_delete(handle);
@@ -58,6 +67,8 @@ public:
 private:
     // Feeds one piece; 0, 22 at the end of the bytes, or 54.
     int Feed();
+    // Fills up to `wanted` bytes, feeding as needed: 0 when full, else 22 or 54.
+    int Decode(unsigned char* out, size_t wanted, size_t* filled);
     // Decodes the whole source with a second handle to count its frames.
     uint32_t CountFrames();
 
@@ -87,7 +98,7 @@ int MpegDecoder::Feed()
 int MpegDecoder::Open(SoundByteSource& source, bool accurateLength)
 {
     m_Source = &source;
-    m_Handle = NewHandle();
+    m_Handle = NewHandle(0);
     if (!m_Handle)
         return 43; // memory
     const uint32_t start = source.Position();
@@ -129,12 +140,12 @@ int MpegDecoder::Open(SoundByteSource& source, bool accurateLength)
     {
         // Count the frames from the first byte, then start again there.
         mpg123_delete(m_Handle);
-        m_Handle = NewHandle();
+        m_Handle = NewHandle(channels);
         m_SourceEnded = false;
         uint32_t frames = m_Handle ? CountFrames() : 0;
         if (m_Handle)
             mpg123_delete(m_Handle);
-        m_Handle = NewHandle();
+        m_Handle = NewHandle(channels);
         m_SourceEnded = false;
         if (!m_Handle || source.Seek(start) != kOk)
             return 43;
@@ -157,73 +168,53 @@ uint32_t MpegDecoder::CountFrames()
 {
     // Decoding costs little next to playing; it gives the count the player
     // will actually hand out, encoder delay and padding included.
-    uint64_t samples = 0;
+    uint64_t bytes = 0;
     KitVector<unsigned char> out(65536);
     for (;;)
     {
-        size_t done = 0;
-        int status = mpg123_read(m_Handle, out.data(), out.size(), &done);
-        samples += done / 2;
-        if (status == MPG123_NEED_MORE)
-        {
-            if (Feed() != kOk)
-            {
-                // Drain what the last piece left.
-                while (mpg123_read(m_Handle, out.data(), out.size(), &done) == MPG123_OK && done > 0)
-                    samples += done / 2;
-                break;
-            }
-        }
-        else if (status != MPG123_OK && status != MPG123_NEW_FORMAT)
+        size_t filled = 0;
+        const int result = Decode(out.data(), out.size(), &filled);
+        bytes += filled;
+        if (result != kOk)
             break;
     }
-    return uint32_t(samples / uint64_t(m_Format.channels));
+    return uint32_t(std::min<uint64_t>(bytes / FrameBytes(), 0xFFFFFFFEu));
 }
 
-int MpegDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
+int MpegDecoder::Decode(unsigned char* out, size_t wanted, size_t* filled)
 {
-    unsigned char* out = static_cast<unsigned char*>(frames);
-    const uint32_t frameBytes = FrameBytes();
-    size_t wanted = size_t(frameCount) * frameBytes;
-    size_t filled = 0;
-    int result = kOk;
-    while (filled < wanted)
+    *filled = 0;
+    while (*filled < wanted)
     {
         size_t done = 0;
-        int status = mpg123_read(m_Handle, out + filled, wanted - filled, &done);
-        filled += done;
+        int status = mpg123_read(m_Handle, out + *filled, wanted - *filled, &done);
+        *filled += done;
         if (status == MPG123_NEED_MORE)
         {
             int fed = Feed();
             if (fed != kOk)
-            {
-                result = fed == kNotReady ? kNotReady : kFileEof;
-                break;
-            }
-        }
-        else if (status == MPG123_DONE)
-        {
-            result = kFileEof;
-            break;
+                return fed == kNotReady ? kNotReady : kFileEof;
         }
         else if (status == MPG123_NEW_FORMAT)
         {
             long rate;
             int channels, encoding;
             mpg123_getformat(m_Handle, &rate, &channels, &encoding);
-            // A stream that changes its layout midway ends there.
+            // The handle allows one layout only; this is for the first frame.
             if (channels != m_Format.channels)
-            {
-                result = kFileEof;
-                break;
-            }
+                return kFileEof;
         }
         else if (status != MPG123_OK)
-        {
-            result = kFileEof;
-            break;
-        }
+            return kFileEof;
     }
+    return kOk;
+}
+
+int MpegDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
+{
+    const uint32_t frameBytes = FrameBytes();
+    size_t filled = 0;
+    const int result = Decode(static_cast<unsigned char*>(frames), size_t(frameCount) * frameBytes, &filled);
     *framesRead = uint32_t(filled / frameBytes);
     return result;
 }

@@ -6,9 +6,10 @@
 // A damaged page (a failed checksum) is a hole in the packets. vorbisfile
 // reports it and goes on, but hands out the next samples as if nothing were
 // missing until a page's granule position puts it back in step. The decoder
-// keeps the timeline instead: the packets from the hole until that granule
-// are dropped and heard as silence, the samples after it land where the
-// stream places them, and a measured stream ends at its measured length.
+// keeps the timeline instead: what vorbisfile decodes after the hole is held
+// until that granule says where it ends, then placed there, so the lost
+// packets are heard as silence and every decoded sample plays at its place;
+// a measured stream ends at its measured length.
 #include "platform/audio/SoundDecoder.h"
 
 #include <vorbis/vorbisfile.h>
@@ -40,9 +41,9 @@ private:
     static int SeekCallback(void* self, ogg_int64_t offset, int whence);
     static long TellCallback(void* self);
 
-    // Where decoded samples that arrive at `start` (vorbisfile's count)
-    // belong: silence for a gap, or the overlap dropped.
-    void PlaceAfterHole(ogg_int64_t start, uint32_t frames, char* data);
+    // The held samples, starting at `position` of the timeline: silence for
+    // a gap before them, or the part already heard dropped.
+    void PlaceHeld(ogg_int64_t position);
 
     OggVorbis_File m_File;
     bool m_Opened = false;
@@ -55,9 +56,10 @@ private:
     // granule is not 0 have an offset).
     ogg_int64_t m_CountOffset = 0;
     // Between a hole and the granule that puts vorbisfile back in step; the
-    // page offset when the hole was met.
+    // page offset when the hole was met, and what vorbisfile decoded since.
     bool m_InHole = false;
     ogg_int64_t m_HolePage = 0;
+    KitVector<char> m_Held;
     // Silence still owed, then decoded bytes waiting behind it.
     uint64_t m_SilenceOwed = 0;
     KitVector<char> m_Waiting;
@@ -77,6 +79,9 @@ ogg_int64_t SaturatingSubtract(ogg_int64_t a, ogg_int64_t b)
 // A gap of unknown length (a download, which cannot be measured) is filled
 // with at most this much silence: about 24 s at 44.1 kHz.
 const uint64_t kMaxUnmeasuredGapFrames = 1u << 20;
+// About what one page can hold (255 packets of at most 4096 frames); a stream
+// that goes on longer without a granule is taken to run on in step.
+const uint64_t kMaxHeldFrames = 1u << 20;
 
 size_t VorbisDecoder::ReadCallback(void* buffer, size_t size, size_t count, void* self)
 {
@@ -193,28 +198,49 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
         long n = ov_read(&m_File, out + done, int(bytesLeft > 0x100000 ? 0x100000 : bytesLeft), 0, 2, 1, &section);
         if (n == OV_HOLE)
         {
-            if (!m_InHole)
-            {
-                m_InHole = true;
-                m_HolePage = ov_raw_tell(&m_File);
-            }
+            // A second hole before a granule placed the first: what was held
+            // has nothing else to go by, so it runs on from what was heard.
+            if (m_InHole)
+                PlaceHeld(ogg_int64_t(m_Position));
+            m_InHole = true;
+            m_HolePage = ov_raw_tell(&m_File);
             continue;
         }
         if (n < 0)
         {
+            if (m_InHole)
+            {
+                m_InHole = false;
+                PlaceHeld(ogg_int64_t(m_Position));
+                continue;
+            }
             *framesRead = done / frameBytes;
             return done > 0 ? kOk : kFormat;
         }
-        if (n == 0)
+        if (n == 0 && !m_NotReady)
         {
+            if (m_InHole)
+            {
+                // vorbisfile never applies the last page's granule: it is the
+                // stream's end, so a measured stream's held samples end at its
+                // length.
+                m_InHole = false;
+                const uint64_t held = m_Held.size() / frameBytes;
+                PlaceHeld(measured && m_Format.lengthFrames >= m_Position + held
+                              ? ogg_int64_t(m_Format.lengthFrames - held)
+                              : ogg_int64_t(m_Position));
+                continue;
+            }
             // A measured stream is as long as it said, whatever was lost
             // near its end.
-            if (!m_NotReady && m_Format.lengthFrames != 0xFFFFFFFFu && m_Position < m_Format.lengthFrames)
+            if (measured && m_Position < m_Format.lengthFrames)
             {
-                m_InHole = false;
                 m_SilenceOwed = m_Format.lengthFrames - m_Position;
                 continue;
             }
+        }
+        if (n == 0)
+        {
             *framesRead = done / frameBytes;
             return m_NotReady ? kNotReady : kFileEof;
         }
@@ -226,16 +252,21 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
             return kFileEof;
         }
         const uint32_t got = uint32_t(n) / frameBytes;
-        const ogg_int64_t start = ov_pcm_tell(&m_File) - got;
+        // A hostile granule puts vorbisfile's count anywhere in 64 bits.
+        const ogg_int64_t start = SaturatingSubtract(ov_pcm_tell(&m_File), got);
         if (m_InHole)
         {
+            const uint64_t held = m_Held.size() / frameBytes;
+            m_Held.insert(m_Held.end(), out + done, out + done + n);
             // Until the count jumps, or a page after the one that showed the
             // hole has been read (its granule, if any, has been applied),
             // vorbisfile's positions still run on from before the hole.
-            if (start == before && ov_raw_tell(&m_File) == m_HolePage)
+            if (start == before && ov_raw_tell(&m_File) == m_HolePage && held + got < kMaxHeldFrames)
                 continue;
+            // The held samples come right before these, which are where the
+            // count now says.
             m_InHole = false;
-            PlaceAfterHole(start, got, out + done);
+            PlaceHeld(SaturatingSubtract(SaturatingSubtract(start, ogg_int64_t(held)), m_CountOffset));
             continue;
         }
         m_CountOffset = SaturatingSubtract(start, ogg_int64_t(m_Position));
@@ -245,13 +276,13 @@ int VorbisDecoder::Read(void* frames, uint32_t frameCount, uint32_t* framesRead)
     return kOk;
 }
 
-void VorbisDecoder::PlaceAfterHole(ogg_int64_t start, uint32_t frames, char* data)
+void VorbisDecoder::PlaceHeld(ogg_int64_t position)
 {
     const uint32_t frameBytes = FrameBytes();
+    const uint64_t frames = m_Held.size() / frameBytes;
+    uint64_t skip = 0;
     // Past either end of the count: a huge forward gap is capped as any gap
     // is, a huge backward one drops the samples.
-    const ogg_int64_t position = SaturatingSubtract(start, m_CountOffset);
-    uint32_t skip = 0;
     if (position > ogg_int64_t(m_Position))
     {
         uint64_t gap = uint64_t(position) - m_Position;
@@ -264,10 +295,11 @@ void VorbisDecoder::PlaceAfterHole(ogg_int64_t start, uint32_t frames, char* dat
     {
         // Samples placed before what was already heard: only their end
         // is new.
-        skip = uint32_t(std::min<uint64_t>(m_Position - uint64_t(position), frames));
+        skip = std::min<uint64_t>(m_Position - uint64_t(position), frames);
     }
-    m_Waiting.assign(data + size_t(skip) * frameBytes, data + size_t(frames) * frameBytes);
+    m_Waiting.assign(m_Held.begin() + ptrdiff_t(skip * frameBytes), m_Held.end());
     m_WaitingRead = 0;
+    m_Held.clear();
 }
 
 int VorbisDecoder::SeekFrame(uint32_t frame)
@@ -278,6 +310,7 @@ int VorbisDecoder::SeekFrame(uint32_t frame)
         return 20;
     m_Position = frame;
     m_InHole = false;
+    m_Held.clear();
     m_SilenceOwed = 0;
     m_Waiting.clear();
     m_WaitingRead = 0;

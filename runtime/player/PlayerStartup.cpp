@@ -40,6 +40,7 @@
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/scene/transfer/LoadedObjectQueues.h"
 #include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/serialize/GlobalManagerLoading.h"
 #include "runtime/serialize/PathNamePersistentManager.h"
@@ -166,6 +167,12 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // The scripting manager loaded its assemblies as it woke: a game whose
+    // code failed to load (or the engine's) does not run, as one without its
+    // settings does not. A listed script assembly that is absent is only
+    // left out.
+    if (MonoManager* scripts = MonoManagerPointer(); scripts != nullptr && scripts->AnyAssemblyFailed())
+        return false;
     CallSlot(Registered<GUISlots>().SetDefaultFont);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/device/DeviceInfo.h"
 #include "runtime/scene/object/ClassRegistry.h"
+#include "runtime/scripting/AssemblyDigest.h"
 #include "runtime/scripting/ManagedHeapLiveness.h"
 #include "runtime/scripting/ManagedLookup.h"
 #include "runtime/scripting/MonoManagerAccess.h"
@@ -158,6 +159,7 @@ int MonoManager::BeginReloadAssembly()
 {
     PrintConsole("Begin MonoManager ReloadAssembly\n");
     m_ReloadStartTime = MonotonicSeconds();
+    m_AnyAssemblyFailed = false;
     CallAssemblyReloadLogHook(GetInstanceID());
 
     if (!m_Images.empty())
@@ -178,6 +180,24 @@ int MonoManager::BeginReloadAssembly()
     m_Images.clear();
 
     ConfigureRuntimeAssemblyPolicy();
+
+    // The runtime's metadata loader ends the process on some damage instead
+    // of failing: an assembly of the folder that its digest does not describe
+    // is refused before the runtime reads any assembly, and the whole reload
+    // with it (a referenced library loads whenever the runtime resolves it).
+    const std::vector<EngineString> damaged = FindDamagedAssemblies(MakeAbsolutePath(kManagedFolder));
+    for (const EngineString& name : damaged)
+    {
+        const EngineString relativePath = JoinPath(kManagedFolder, name);
+        PrintConsole("%s does not match its digest\n", relativePath.c_str());
+        ReportAssemblyLoadFailure(relativePath);
+    }
+    if (!damaged.empty())
+    {
+        m_AnyAssemblyFailed = true;
+        ClearAfterFailedLoad();
+        return kReloadEngineAssemblyFailed;
+    }
 
     AssemblyLoadMask engineOnly(2, false);
     engineOnly[0] = true;
@@ -209,7 +229,8 @@ AssemblyLoadMask MonoManager::CollectAssembliesToLoad() const
     {
         mask[i] = IsExistingFile(AssemblyPath((int)i));
         // A listed assembly that is not there is skipped, but named: its
-        // scripts would otherwise only show up as missing ones.
+        // scripts would otherwise only show up as missing ones. The game
+        // runs on without them, so this is no failed load.
         if (!mask[i] && !m_AssemblyNames[i].empty())
             ReportAssemblyLoadFailure(AssemblyPath((int)i));
     }
@@ -278,6 +299,7 @@ bool MonoManager::LoadAssemblies(const AssemblyLoadMask& mask)
         {
             ReportAssemblyLoadFailure(relativePath);
             failed = true;
+            m_AnyAssemblyFailed = true;
         }
     }
 

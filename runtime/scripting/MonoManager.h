@@ -41,6 +41,10 @@ public:
     AssemblyLoadMask CollectAssembliesToLoad() const;
     // The error that names a script assembly which did not load.
     void ReportAssemblyLoadFailure(const EngineString& relativePath) const;
+    // Whether the last reload tried an assembly and could not load it (the
+    // engine's missing, one its digest does not describe, or one the runtime
+    // refused); a listed script assembly that is absent is skipped, not failed.
+    bool AnyAssemblyFailed() const { return m_AnyAssemblyFailed; }
     int EndReloadAssembly(const AssemblyLoadMask& mask);
     bool LoadAssemblies(const AssemblyLoadMask& mask);
 
@@ -86,6 +90,7 @@ private:
     std::vector<EngineString, StlAllocator<EngineString, kMemScriptManager>> m_AssemblyNames;
     DynamicArray<MonoVTable*> m_ClassVTables{kMemScriptManager};
     double m_ReloadStartTime;
+    bool m_AnyAssemblyFailed = false;
 };
 
 // The published start of the runtime class records, read without the manager.

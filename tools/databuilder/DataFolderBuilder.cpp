@@ -39,6 +39,7 @@
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scripting/AssemblyDigest.h"
 #include "runtime/scripting/MonoBehaviour.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/MonoScript.h"
@@ -3516,15 +3517,33 @@ bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& opt
         if (!written)
             break;
         std::filesystem::path assembly(path);
-        std::filesystem::copy_file(assembly, folder / "Managed" / assembly.filename(),
-                                   std::filesystem::copy_options::overwrite_existing, code);
+        const std::filesystem::path copy = folder / "Managed" / assembly.filename();
+        std::filesystem::copy_file(assembly, copy, std::filesystem::copy_options::overwrite_existing, code);
         if (code)
         {
             error = "could not copy " + path + ": " + code.message();
             written = false;
         }
+        else
+            written = WriteAssemblyDigest(copy.string(), error);
     }
     return written;
+}
+
+bool WriteAssemblyDigest(const std::string& assemblyPath, std::string& error)
+{
+    std::ifstream file(assemblyPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const EngineString digest = AssemblyDigestText(bytes.data(), bytes.size());
+    std::ofstream out(assemblyPath + kAssemblyDigestSuffix, std::ios::binary | std::ios::trunc);
+    out.write(digest.data(), std::streamsize(digest.size()));
+    out.close();
+    if (!file || !out)
+    {
+        error = "could not record the digest of " + assemblyPath;
+        return false;
+    }
+    return true;
 }
 
 void RegisterClassesForDataBuilding()

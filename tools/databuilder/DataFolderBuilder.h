@@ -481,6 +481,11 @@ const std::vector<std::string>& DataFolderGameScenePaths();
 // file cannot be written.
 bool WriteDataFolder(const std::string& dataFolder, const DataFolderOptions& options, std::string& error);
 
+// The digest beside an assembly in "Managed" ("<file>.digest"), by which the
+// player refuses a damaged one; the builder records one for every assembly it
+// copies, and a test that puts another assembly in its place records it anew.
+bool WriteAssemblyDigest(const std::string& assemblyPath, std::string& error);
+
 // A shader text with an "!!GLES3" twin beside each "!!GLES" sub-program: the
 // same GLSL in the 3.00 dialect, for the OpenGL ES 3.0 device. A sub-program
 // text ends at its first quote (texts have no escapes), then its brace.

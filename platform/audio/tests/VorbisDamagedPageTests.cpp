@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace qaudio;
@@ -135,5 +136,90 @@ TEST(VorbisDamagedPage, GranulesThatJumpToTheEndsOfTheCountEndCleanly)
         EXPECT_EQ(0u, loud) << "samples after the jump to the end of the count that are not silent";
         reference->release();
         sound->release();
+    }
+}
+
+// What vorbisfile decodes after a damaged page is heard, where the next
+// granule puts it: the page after each damaged one plays the whole stream's
+// samples (past the first packet, whose overlap lacks the lost one), the
+// damaged pages are silence, and a damaged page just before the last no
+// longer silences the rest of the clip. That last page's granule is the
+// stream's end, which says where its samples end, but without the lost count
+// libvorbis cannot cut its final packet's padding: the page plays early by at
+// most that padding.
+TEST(VorbisDamagedPage, ThePagesAfterDamagedOnesPlayWhereTheirGranulesPutThem)
+{
+    OfflineSystem kit;
+    const std::string whole = EncodeOggVorbis(NoisyOggTone(1, 10), 1, 22050);
+    const std::vector<OggPageSpan> pages = OggPages(whole);
+    // The two header pages, then audio pages that each end on a granule.
+    ASSERT_GE(pages.size(), 14u);
+    for (size_t page = 2; page < pages.size(); ++page)
+        ASSERT_GT(pages[page].granule, pages[page - 1].granule) << page;
+    const size_t last = pages.size() - 1;
+    // The first packet after a hole and the packet the hole cut in two.
+    const size_t kOverlap = 2048;
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> damaged;
+    };
+    const Case cases[] = {
+        {"the page before the last", {last - 1}},
+        {"three pages apart", {4, 8, 12}},
+        {"two pages in a row", {6, 7}},
+    };
+    for (const Case& test : cases)
+    {
+        std::string damaged = whole;
+        std::vector<bool> lost(pages.size(), false);
+        for (size_t page : test.damaged)
+        {
+            damaged = DamageOggPage(damaged, page);
+            lost[page] = true;
+        }
+        for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM, MODE_CREATECOMPRESSEDSAMPLE})
+        {
+            SCOPED_TRACE(std::string(test.name) + (mode == MODE_CREATESTREAM   ? ", stream"
+                                                   : mode == MODE_CREATESAMPLE ? ", sample"
+                                                                               : ", compressed sample"));
+            Sound* reference = nullptr;
+            Sound* sound = nullptr;
+            ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, whole, mode | MODE_ACCURATETIME, &reference));
+            ASSERT_EQ(OK, soundtest::CreateFromMemory(kit.system, damaged, mode | MODE_ACCURATETIME, &sound));
+            const std::vector<float> expected = soundtest::PullAll(reference);
+            const std::vector<float> heard = soundtest::PullAll(sound);
+            reference->release();
+            sound->release();
+            ASSERT_EQ(size_t(pages[last].granule), expected.size());
+            ASSERT_EQ(expected.size(), heard.size()) << "every frame of the length is heard";
+
+            for (size_t page = 2; page < pages.size(); ++page)
+            {
+                const size_t begin = size_t(pages[page - 1].granule);
+                const size_t end = size_t(pages[page].granule);
+                size_t wrong = 0;
+                if (lost[page])
+                {
+                    for (size_t f = begin; f + kOverlap < end; ++f)
+                        wrong += heard[f] == 0.0f ? 0 : 1;
+                    EXPECT_EQ(0u, wrong) << "sounding frames of damaged page " << page;
+                    continue;
+                }
+                if (page == last && lost[page - 1])
+                {
+                    size_t early = 0;
+                    while (early < kOverlap && !std::equal(heard.begin() + ptrdiff_t(begin + kOverlap),
+                                                           heard.begin() + ptrdiff_t(end - kOverlap),
+                                                           expected.begin() + ptrdiff_t(begin + kOverlap + early)))
+                        ++early;
+                    EXPECT_LT(early, kOverlap) << "the last page is heard nowhere near its place";
+                    continue;
+                }
+                for (size_t f = lost[page - 1] ? begin + kOverlap : begin; f < end; ++f)
+                    wrong += heard[f] == expected[f] ? 0 : 1;
+                EXPECT_EQ(0u, wrong) << "frames of page " << page << " that differ from the whole stream's";
+            }
+        }
     }
 }

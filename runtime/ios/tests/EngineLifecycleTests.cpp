@@ -399,10 +399,13 @@ TEST_F(EngineLifecycleTest, TheDemoDataIsWrittenWithoutMessages)
         ADD_FAILURE() << "the builder printed: " << line.text;
 }
 
-// The stored scripting manager names the game's assembly; whatever the Data
-// folder holds under that name, the player starts, runs its frames and
-// cleans up, and the scene's script is what the assemblies allow.
-TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunning)
+// The stored scripting manager names the game's assembly. One whose Awake
+// throws leaves the player running its frames, with the scene's script
+// disabled; a missing one is named and left out, the scene's script missing;
+// one that does not load (bytes that are no assembly, the engine's as the
+// game's) is named, and the start ends with status 1 instead of running
+// frames without that code.
+TEST_F(EngineLifecycleTest, ScriptAssembliesThatDoNotLoadEndTheStartAndOnesThatThrowRun)
 {
     struct Case
     {
@@ -410,7 +413,7 @@ TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunni
         const char* assembly;    // the file under Data/Managed to replace
         const char* replacement; // a path to copy, "" to remove it, or nullptr for garbage bytes
         std::vector<const char*> lines;
-        const char* sceneScript;
+        const char* sceneScript; // null: the start fails
     };
     const Case cases[] = {
         {"missing game assembly", "Assembly-CSharp.dll", "",
@@ -418,14 +421,10 @@ TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunni
           "The referenced script on this Behaviour is missing!"},
          "(none) enabled"},
         {"corrupt game assembly", "Assembly-CSharp.dll", nullptr,
-         {"Failed loading assembly Managed/Assembly-CSharp.dll\n",
-          "Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!",
-          "The referenced script on this Behaviour is missing!"},
-         "(none) enabled"},
+         {"Loading script assembly \"Managed/Assembly-CSharp.dll\" failed!", "   gfx intialization failed\n"},
+         nullptr},
         {"corrupt engine assembly", "QortaEngine.dll", nullptr,
-         {"Loading script assembly \"Managed/QortaEngine.dll\" failed!",
-          "The referenced script on this Behaviour is missing!"},
-         "(none) enabled"},
+         {"Loading script assembly \"Managed/QortaEngine.dll\" failed!", "   gfx intialization failed\n"}, nullptr},
         {"script throws in Awake", "Assembly-CSharp.dll", QORTA_THROWING_GAME_ASSEMBLY,
          {"InvalidOperationException: the defaults cannot wake"}, "BrenwickOldDefaults disabled"},
     };
@@ -439,18 +438,29 @@ TEST_F(EngineLifecycleTest, DamagedOrThrowingScriptAssembliesLeaveThePlayerRunni
         if (test.replacement == nullptr)
             std::ofstream(target, std::ios::binary) << std::string(4096, '\x5a');
         else if (*test.replacement != '\0')
+        {
+            // Another game's assembly, recorded as the builder would.
             std::filesystem::copy_file(test.replacement, target);
+            std::string error;
+            ASSERT_TRUE(WriteAssemblyDigest(target, error)) << error;
+        }
 
         ChildTestResult child = RunChild("RunsFramesAndCleansUp");
-        EXPECT_TRUE(child.Passed()) << child.output;
-        EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
         for (const char* line : test.lines)
             EXPECT_NE(child.output.find(line), std::string::npos) << line << child.output;
+        EXPECT_EQ(child.output.find("is already registered"), std::string::npos) << child.output;
+        if (test.sceneScript == nullptr)
+        {
+            EXPECT_EQ(child.exitStatus, 1) << child.output;
+            EXPECT_EQ(child.output.find("scene script on "), std::string::npos) << child.output;
+            continue;
+        }
+        EXPECT_TRUE(child.Passed()) << child.output;
+        EXPECT_NE(child.output.find("cleaned up\n"), std::string::npos) << child.output;
         EXPECT_EQ(CountOf(child.output, std::string("scene script on Save Settings: ") + test.sceneScript + "\n"), 1u)
             << child.output;
         // A behaviour whose Awake threw is disabled before its first Update.
         EXPECT_EQ(child.output.find("a disabled behaviour was updated"), std::string::npos) << child.output;
-        EXPECT_EQ(child.output.find("is already registered"), std::string::npos) << child.output;
     }
 }
 
